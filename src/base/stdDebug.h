@@ -1,0 +1,19 @@
+#pragma once
+// Assertions that report and let execution go on.
+//
+// A failed STD_ASSERT hands the expression, file and line to renderMain_Assert,
+// which gives the display back once and returns. The macro is an expression
+// whose value is the condition, so a guard that must also refuse bad data is
+// written in one line:
+//     if (!STD_ASSERT(index < count)) return 0;
+
+#include <cstdint>
+
+void renderMain_Assert(const char* expression, const char* file, int line);
+
+#define STD_ASSERT(expr) \
+    ((expr) ? true : (renderMain_Assert(#expr, __FILE__, __LINE__), false))
+
+// Failed assertions since start-up; tests read and reset it to catch
+// assertions they did not expect.
+extern uint32_t stdDebug_nAssertions;

@@ -1,0 +1,16 @@
+#pragma once
+// Milliseconds and sleeping, in place of timeGetTime and Sleep.
+//
+// platTime_GetMilliseconds counts from an arbitrary start on CLOCK_MONOTONIC
+// and wraps at 2^32 like the counter it replaces. Tests install their own
+// counter with platTime_SetSource to drive wrap-around and stalls.
+
+#include <cstdint>
+
+using PlatTimeSource = uint32_t (*)();
+
+uint32_t platTime_GetMilliseconds();
+void platTime_Sleep(uint32_t milliseconds);
+
+// nullptr puts the real clock back.
+void platTime_SetSource(PlatTimeSource source);
