@@ -1,0 +1,3 @@
+#include "Game/Net/netGame.h"
+
+NetGame netGame;

@@ -1,0 +1,45 @@
+#pragma once
+// The network session. Until the multiplayer subsystem is built this holds
+// only what the lower subsystems ask of it: the player slots with their role
+// and state, the session state and the game options word. With no session
+// every slot is free, so IsServer() and IsClient() are both false.
+
+#include <cstdint>
+
+class GameActor;
+
+constexpr int NETGAME_MAXPLAYERS = 8;
+
+constexpr uint32_t NETPLAYER_ROLE_CLIENT = 1;
+constexpr uint32_t NETPLAYER_ROLE_SERVER = 2;
+
+constexpr uint32_t NETPLAYER_STATE_FREE = 0;
+constexpr uint32_t NETPLAYER_STATE_JOINED = 2;
+constexpr uint32_t NETPLAYER_STATE_READY = 3;
+constexpr uint32_t NETPLAYER_STATE_INGAME = 4;
+constexpr uint32_t NETPLAYER_STATE_ENTERING = 5;
+
+constexpr uint32_t NETGAME_FLAG_STMODERATION = 0x400;
+
+struct NetPlayer {
+    uint32_t role = 0;
+    uint32_t state = NETPLAYER_STATE_FREE;
+    GameActor* pActor = nullptr;
+
+    bool IsConnected() const { return state != NETPLAYER_STATE_FREE; }
+};
+
+struct NetGame {
+    NetPlayer aPlayers[NETGAME_MAXPLAYERS];
+    uint32_t localSlot = 0;
+    uint32_t sessionState = 0;
+    uint32_t gameFlags = 0;
+    uint32_t bStorytellerMode = 0;
+
+    NetPlayer& Local() { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
+    const NetPlayer& Local() const { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
+    bool IsServer() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_SERVER; }
+    bool IsClient() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_CLIENT; }
+};
+
+extern NetGame netGame;
