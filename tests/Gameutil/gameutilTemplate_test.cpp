@@ -1,0 +1,134 @@
+#include "Gameutil/gameutilTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/stdDebug.h"
+#include "support/kotWriter.h"
+
+namespace {
+
+class TemplateFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(gameutilTemplate_Startup(), 1);
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override { gameutilTemplate_Shutdown(); }
+
+    static GameTemplateFile* Load(const char* name, const KotWriter& w) {
+        std::vector<uint8_t> b = w.Build();
+        return gameutilTemplate_LoadBuffer(name, b.data(), b.size());
+    }
+};
+
+TEST_F(TemplateFiles, LoadsTemplatesByLowerCasedNameWithTheirModifiers) {
+    KotWriter w;
+    KotTemplate& a = w.Add("Vampire_Guard");
+    a.modifiers.push_back(KotModifier::Int(16, 0));
+    a.modifiers.push_back(KotModifier::String(4, "guard.kod"));
+    a.modifiers.push_back(KotModifier::Float(13, 12.5f));
+    w.Add("lamp").modifiers.push_back(KotModifier::Int(16, 2));
+
+    GameTemplateFile* f = Load("people", w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "people.KOT");
+    EXPECT_EQ(f->numTemplates, 2u);
+
+    GameTemplate* t = gameutilTemplate_Find("VAMPIRE_guard");
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->name, "vampire_guard");
+    ASSERT_EQ(t->numModifiers, 3u);
+    char s[32];
+    t->GetModifier(4)->StringValue(s);
+    EXPECT_STREQ(s, "guard.kod");
+    EXPECT_FLOAT_EQ(t->GetModifier(13)->FloatValue(), 12.5f);
+    EXPECT_EQ(t->GetModifier(99), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("lamp")->GetModifier(16)->IntValue(), 2);
+
+    // A second load of the same file (any case, with or without extension)
+    // returns the record already loaded.
+    EXPECT_EQ(Load("PEOPLE.kot", KotWriter{}), f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(TemplateFiles, RefusesBadHeaders) {
+    struct Case {
+        const char* what;
+        uint32_t version;
+        bool empty;
+        size_t cut;  // bytes kept; 0 = whole file
+    } cases[] = {
+        {"version 2", 2, false, 0},
+        {"no templates", 1, true, 0},
+        {"header cut short", 1, false, 6},
+        {"index cut short", 1, false, 12 + 20},
+    };
+    for (const Case& c : cases) {
+        KotWriter w;
+        w.version = c.version;
+        if (!c.empty) w.Add("thing").modifiers.push_back(KotModifier::Int(16, 2));
+        std::vector<uint8_t> b = w.Build();
+        if (c.cut) b.resize(c.cut);
+        EXPECT_EQ(gameutilTemplate_LoadBuffer("bad", b.data(), b.size()), nullptr) << c.what;
+        EXPECT_EQ(gameutilTemplate_Find("thing"), nullptr) << c.what;
+    }
+}
+
+TEST_F(TemplateFiles, ModifierListPastTheEndLeavesTemplateEmpty) {
+    KotWriter w;
+    KotTemplate& far = w.Add("far");
+    far.modifiers.push_back(KotModifier::Int(16, 2));
+    far.offsetOverride = 100000;
+    w.Add("near").modifiers.push_back(KotModifier::Int(16, 1));
+    std::vector<uint8_t> b = w.Build();
+    // Also a list whose count claims more modifiers than the file holds.
+    w.templates[1].modifiers.push_back(KotModifier::Int(7, 1));
+    std::vector<uint8_t> b2 = w.Build();
+    b2.resize(b2.size() - 10);
+
+    ASSERT_NE(gameutilTemplate_LoadBuffer("a", b.data(), b.size()), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("far")->numModifiers, 0u);
+    EXPECT_EQ(gameutilTemplate_Find("near")->numModifiers, 1u);
+    gameutilTemplate_UnloadFile("a");
+    ASSERT_NE(gameutilTemplate_LoadBuffer("b", b2.data(), b2.size()), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("near")->numModifiers, 0u);
+}
+
+TEST_F(TemplateFiles, NamesWithoutTerminatorAreCutAt31) {
+    KotWriter w;
+    std::string full(32, 'x');  // fills the field, no NUL
+    w.Add(full).modifiers.push_back(KotModifier::RawString(4, std::string(32, 'm')));
+    ASSERT_NE(Load("long", w), nullptr);
+    GameTemplate* t = gameutilTemplate_Find(std::string(31, 'x').c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::strlen(t->name), 31u);
+    // A lookup compares the first 31 characters.
+    EXPECT_EQ(gameutilTemplate_Find(std::string(40, 'X').c_str()), t);
+    char s[32];
+    t->aModifiers[0].StringValue(s);
+    EXPECT_EQ(std::strlen(s), 31u);
+}
+
+TEST_F(TemplateFiles, FirstFileKeepsANameAndUnloadLeavesTheWinner) {
+    KotWriter first, second;
+    first.Add("door").modifiers.push_back(KotModifier::Int(16, 2));
+    second.Add("DOOR").modifiers.push_back(KotModifier::Int(16, 8));
+    second.Add("chest").modifiers.push_back(KotModifier::Int(16, 8));
+    ASSERT_NE(Load("first", first), nullptr);
+    ASSERT_NE(Load("second", second), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 2);
+
+    // Unloading the loser keeps the winner's template findable.
+    EXPECT_EQ(gameutilTemplate_UnloadFile("second"), 1);
+    ASSERT_NE(gameutilTemplate_Find("door"), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 2);
+    EXPECT_EQ(gameutilTemplate_Find("chest"), nullptr);
+    EXPECT_EQ(gameutilTemplate_UnloadFile("second"), 0);
+
+    EXPECT_EQ(gameutilTemplate_UnloadFile("first.kot"), 1);
+    EXPECT_EQ(gameutilTemplate_Find("door"), nullptr);
+}
+
+}  // namespace
