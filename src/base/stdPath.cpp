@@ -1,0 +1,161 @@
+#include "base/stdPath.h"
+
+#include <cstring>
+
+#include "base/stdString.h"
+
+namespace {
+
+size_t BaseOffset(const char* path)
+{
+    size_t base = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (stdPath_IsSeparator(path[i])) base = i + 1;
+    return base;
+}
+
+// Index of the base name's last ".", or npos.
+size_t LastDot(const char* path)
+{
+    const char* base = path + BaseOffset(path);
+    const char* dot = std::strrchr(base, '.');
+    return dot ? static_cast<size_t>(dot - path) : std::string_view::npos;
+}
+
+}  // namespace
+
+const char* stdPath_GetBaseName(const char* path) { return path + BaseOffset(path); }
+char* stdPath_GetBaseName(char* path) { return path + BaseOffset(path); }
+
+const char* stdPath_GetExtension(const char* path)
+{
+    size_t dot = LastDot(path);
+    return dot == std::string_view::npos ? nullptr : path + dot + 1;
+}
+
+int stdPath_AddExtension(char* path, size_t size, const char* extension)
+{
+    if (LastDot(path) != std::string_view::npos) return 0;
+    size_t len = std::strlen(path), ext = std::strlen(extension);
+    if (len + 1 + ext + 1 > size) return 0;
+    path[len] = '.';
+    std::memcpy(path + len + 1, extension, ext + 1);
+    return 1;
+}
+
+char* stdPath_StripExtension(char* path)
+{
+    size_t dot = LastDot(path);
+    if (dot == std::string_view::npos) return nullptr;
+    path[dot] = 0;
+    return path + dot + 1;
+}
+
+void stdPath_ClearExtension(char* path)
+{
+    size_t dot = LastDot(path);
+    if (dot != std::string_view::npos) path[dot + 1] = 0;
+}
+
+int stdPath_ChangeExtension(char* path, size_t size, const char* extension)
+{
+    size_t dot = LastDot(path);
+    size_t stem = dot == std::string_view::npos ? std::strlen(path) : dot;
+    size_t ext = std::strlen(extension);
+    if (stem + 1 + ext + 1 > size) return 0;
+    path[stem] = '.';
+    std::memcpy(path + stem + 1, extension, ext + 1);
+    return 1;
+}
+
+size_t stdPath_GetTitle(char* path)
+{
+    size_t start = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (path[i] == ':' || stdPath_IsSeparator(path[i])) start = i + 1;
+    std::memmove(path, path + start, std::strlen(path + start) + 1);
+    char* dot = std::strrchr(path, '.');
+    if (dot) *dot = 0;
+    return std::strlen(path) + 1;
+}
+
+void stdPath_CopyBaseName(char* out, size_t size, const char* path)
+{
+    stdString_Copy(out, size, stdPath_GetBaseName(path));
+}
+
+void stdPath_CopyDirectory(char* out, size_t size, const char* path)
+{
+    stdString_Copy(out, size, path);
+    if (!size) return;
+    char* cut = nullptr;
+    for (char* p = out; *p; ++p)
+        if (stdPath_IsSeparator(*p)) cut = p;
+    if (cut) *cut = 0;
+}
+
+void stdPath_CopyTitle(char* out, size_t size, const char* path)
+{
+    stdString_Copy(out, size, stdPath_GetBaseName(path));
+    if (!size) return;
+    char* dot = std::strrchr(out, '.');
+    if (dot) *dot = 0;
+}
+
+int stdPath_Join(char* out, size_t size, const char* folder, const char* name)
+{
+    if (!out || size == 0) return 0;
+    int whole = stdString_Copy(out, size, folder);
+    size_t len = std::strlen(out);
+    if (len && !stdPath_IsSeparator(out[len - 1])) {
+        if (len + 1 < size) {
+            out[len++] = '\\';
+            out[len] = 0;
+        } else {
+            whole = 0;
+        }
+    }
+    if (!stdString_Copy(out + len, size - len, name)) whole = 0;
+    return whole;
+}
+
+int stdPath_Join3(char* out, size_t size, const char* a, const char* b, const char* c)
+{
+    int whole = stdPath_Join(out, size, a, b);
+    size_t len = std::strlen(out);
+    // Join onto what we have so far; the folder copy is the buffer itself.
+    if (len && !stdPath_IsSeparator(out[len - 1])) {
+        if (len + 1 < size) {
+            out[len++] = '\\';
+            out[len] = 0;
+        } else {
+            whole = 0;
+        }
+    }
+    if (!stdString_Copy(out + len, size - len, c)) whole = 0;
+    return whole;
+}
+
+bool stdPath_IsPlainName(std::string_view name, size_t maxLength)
+{
+    if (name.empty() || name.size() >= maxLength) return false;
+    if (name == "." || name == "..") return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name)
+        if (c == 0 || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+bool stdPath_IsContainedPath(const char* path)
+{
+    if (!path || !*path) return false;
+    if (stdPath_IsSeparator(path[0]) || std::strchr(path, ':')) return false;
+    const char* p = path;
+    while (*p) {
+        const char* e = p;
+        while (*e && !stdPath_IsSeparator(*e)) ++e;
+        if (e - p == 2 && p[0] == '.' && p[1] == '.') return false;
+        p = *e ? e + 1 : e;
+    }
+    return true;
+}

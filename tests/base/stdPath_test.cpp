@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/stdPath.h"
+#include "base/stdString.h"
+
+TEST(StdPath, BaseNameAndExtension)
+{
+    EXPECT_STREQ(stdPath_GetBaseName("Ui\\Materials\\torch.kam"), "torch.kam");
+    EXPECT_STREQ(stdPath_GetBaseName("plain"), "plain");
+    EXPECT_STREQ(stdPath_GetExtension("Ui\\torch.kam"), "kam");
+    EXPECT_STREQ(stdPath_GetExtension("a.b.tar"), "tar");
+    // A dot in the folder is not the file's extension.
+    EXPECT_EQ(stdPath_GetExtension("Data.old\\readme"), nullptr);
+    EXPECT_STREQ(stdPath_GetExtension("name."), "");
+}
+
+TEST(StdPath, AddAndChangeExtensionStayInsideTheBuffer)
+{
+    char p[12] = "Data.d\\file";
+    EXPECT_EQ(stdPath_AddExtension(p, sizeof p, "x"), 0);  // would need 14 bytes
+    EXPECT_STREQ(p, "Data.d\\file");
+    char q[32] = "Data.d\\file";
+    EXPECT_EQ(stdPath_AddExtension(q, sizeof q, "kob"), 1);
+    EXPECT_STREQ(q, "Data.d\\file.kob");
+    EXPECT_EQ(stdPath_AddExtension(q, sizeof q, "tga"), 0);  // already has one
+    EXPECT_EQ(stdPath_ChangeExtension(q, sizeof q, "tga"), 1);
+    EXPECT_STREQ(q, "Data.d\\file.tga");
+    char r[10] = "abc.d";
+    EXPECT_EQ(stdPath_ChangeExtension(r, sizeof r, "longer"), 0);
+    EXPECT_STREQ(r, "abc.d");
+}
+
+TEST(StdPath, StripClearTitle)
+{
+    char a[32] = "x.y\\name.ext";
+    EXPECT_STREQ(stdPath_StripExtension(a), "ext");
+    EXPECT_STREQ(a, "x.y\\name");
+    EXPECT_EQ(stdPath_StripExtension(a), nullptr);
+    char b[32] = "name.ext";
+    stdPath_ClearExtension(b);
+    EXPECT_STREQ(b, "name.");
+    char c[32] = "C:\\games\\level.kil";
+    EXPECT_EQ(stdPath_GetTitle(c), 6u);
+    EXPECT_STREQ(c, "level");
+    char out[6];
+    stdPath_CopyTitle(out, sizeof out, "Levels\\townhall.kil");
+    EXPECT_STREQ(out, "townh");
+    stdPath_CopyDirectory(out, sizeof out, "ab\\cd");
+    EXPECT_STREQ(out, "ab");
+}
+
+TEST(StdPath, JoinCases)
+{
+    const struct { const char *folder, *name, *out; } cases[] = {
+        {"", "file.txt", "file.txt"},
+        {"Misc", "file.txt", "Misc\\file.txt"},
+        {"Misc\\", "file.txt", "Misc\\file.txt"},
+        {"/tmp/data/", "file.txt", "/tmp/data/file.txt"},
+    };
+    for (auto c : cases) {
+        char out[64];
+        EXPECT_EQ(stdPath_Join(out, sizeof out, c.folder, c.name), 1);
+        EXPECT_STREQ(out, c.out);
+    }
+    char small[8];
+    EXPECT_EQ(stdPath_Join(small, sizeof small, "Misc", "file.txt"), 0);
+    EXPECT_STREQ(small, "Misc\\fi");
+    char three[32];
+    EXPECT_EQ(stdPath_Join3(three, sizeof three, "a", "b\\", "c"), 1);
+    EXPECT_STREQ(three, "a\\b\\c");
+}
+
+TEST(StdPath, PlainNamesRefuseEverythingThatCouldClimbOrEscape)
+{
+    using namespace std::literals;
+    EXPECT_TRUE(stdPath_IsPlainName("slot01", 32));
+    EXPECT_TRUE(stdPath_IsPlainName("my path.kcp", 32));
+    for (std::string_view bad : {""sv, "."sv, ".."sv, "..\\x"sv, "a/b"sv, "a\\b"sv, "C:x"sv, "a::b"sv,
+                                 "in\0side"sv, "12345678"sv})
+        EXPECT_FALSE(stdPath_IsPlainName(bad, 8)) << std::string(bad);
+    EXPECT_TRUE(stdPath_IsContainedPath("Ui\\TitleScreen.kui"));
+    EXPECT_TRUE(stdPath_IsContainedPath("a..b\\c"));
+    EXPECT_FALSE(stdPath_IsContainedPath("Ui\\..\\..\\etc"));
+    EXPECT_FALSE(stdPath_IsContainedPath(".."));
+    EXPECT_FALSE(stdPath_IsContainedPath("\\abs"));
+}
