@@ -1,0 +1,122 @@
+#include "base/stdIni.h"
+
+#include "platform/platProfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* STDINI_FILE_NAME = "lirenne.ini";
+
+std::string stdIni_path;
+bool stdIni_bPathBuilt = false;
+
+// Built once. The current folder may be of any length here: the fixed
+// 260-character buffer it once had to fit in would cut a deep folder's path
+// and send the options to some other file.
+void stdIni_BuildPath()
+{
+    if (stdIni_bPathBuilt) return;
+    std::string cwd;
+    std::vector<char> buf(512);
+    for (;;) {
+        if (getcwd(buf.data(), buf.size())) {
+            cwd = buf.data();
+            break;
+        }
+        if (errno != ERANGE) break;
+        buf.resize(buf.size() * 2);
+    }
+    stdIni_path = cwd.empty() ? std::string(STDINI_FILE_NAME) : cwd + "/" + STDINI_FILE_NAME;
+    stdIni_bPathBuilt = true;
+}
+
+void stdIni_Copy(char* dst, const char* src)
+{
+    snprintf(dst, STDINI_SECTION_SIZE, "%s", src ? src : "");
+}
+
+}  // namespace
+
+StdIni::StdIni(const char* section)
+{
+    stdIni_BuildPath();
+    stdIni_Copy(m_section, section);
+}
+
+StdIni::StdIni()
+{
+    stdIni_BuildPath();
+    m_section[0] = '\0';
+}
+
+void StdIni::SetSection(const char* section)
+{
+    stdIni_Copy(m_section, section);
+}
+
+const char* StdIni::GetFilePath()
+{
+    stdIni_BuildPath();
+    return stdIni_path.c_str();
+}
+
+void StdIni::SetFilePath(const char* path)
+{
+    if (path) {
+        stdIni_path = path;
+        stdIni_bPathBuilt = true;
+    } else {
+        stdIni_path.clear();
+        stdIni_bPathBuilt = false;
+    }
+}
+
+int32_t StdIni::GetInt(const char* key, int32_t defaultValue) const
+{
+    return platProfile_GetInt(m_section, key, defaultValue, stdIni_path.c_str());
+}
+
+bool StdIni::GetBool(const char* key, bool defaultValue) const
+{
+    return platProfile_GetInt(m_section, key, defaultValue ? 1 : 0, stdIni_path.c_str()) != 0;
+}
+
+void StdIni::GetString(const char* key, char* buffer, size_t size, const char* defaultText) const
+{
+    platProfile_GetString(m_section, key, defaultText, buffer, size, stdIni_path.c_str());
+}
+
+float StdIni::GetFloat(const char* key, float defaultValue) const
+{
+    float value;
+    if (!platProfile_GetStruct(m_section, key, &value, sizeof value, stdIni_path.c_str())) return defaultValue;
+    return value;
+}
+
+void StdIni::SetInt(const char* key, int32_t value) const
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    platProfile_WriteString(m_section, key, text, stdIni_path.c_str());
+}
+
+void StdIni::SetBool(const char* key, bool value) const
+{
+    platProfile_WriteString(m_section, key, value ? "1" : "0", stdIni_path.c_str());
+}
+
+void StdIni::SetFloat(const char* key, float value) const
+{
+    platProfile_WriteStruct(m_section, key, &value, sizeof value, stdIni_path.c_str());
+}
+
+void StdIni::SetString(const char* key, const char* text) const
+{
+    platProfile_WriteString(m_section, key, text ? text : "", stdIni_path.c_str());
+}

@@ -1,0 +1,349 @@
+#include "platform/platProfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+char platProfile_Fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool platProfile_IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string platProfile_Trim(const std::string& s)
+{
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && platProfile_IsBlank(s[b])) ++b;
+    while (e > b && platProfile_IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::string platProfile_TrimName(const char* name)
+{
+    return platProfile_Trim(name ? std::string(name) : std::string());
+}
+
+int platProfile_HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool platProfile_NameEquals(const char* a, const char* b)
+{
+    if (!a || !b) return a == b;
+    while (*a && *b) {
+        if (platProfile_Fold(*a) != platProfile_Fold(*b)) return false;
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+PlatProfileFile::Line PlatProfileFile::MakeLine(const std::string& raw)
+{
+    Line line;
+    line.raw = raw;
+    std::string t = platProfile_Trim(raw);
+    if (!t.empty() && t[0] == '[') {
+        size_t close = t.find(']');
+        if (close != std::string::npos) {
+            line.kind = 1;
+            line.name = platProfile_Trim(t.substr(1, close - 1));
+            return line;
+        }
+    }
+    size_t eq = t.find('=');
+    if (eq != std::string::npos) {
+        line.kind = 2;
+        line.name = platProfile_Trim(t.substr(0, eq));
+        std::string v = platProfile_Trim(t.substr(eq + 1));
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        line.value = v;
+    }
+    return line;
+}
+
+void PlatProfileFile::Parse(const std::string& text)
+{
+    m_lines.clear();
+    m_bCrLf = false;
+    m_bEndsWithNewline = text.empty() || text.back() == '\n' || text.back() == '\r';
+    size_t pos = 0;
+    bool first = true;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        std::string raw = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (end == std::string::npos) {
+            pos = text.size();
+        } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+            if (first) m_bCrLf = true;
+            pos = end + 2;
+        } else {
+            pos = end + 1;
+        }
+        first = false;
+        m_lines.push_back(MakeLine(raw));
+    }
+}
+
+std::string PlatProfileFile::Text() const
+{
+    const char* eol = m_bCrLf ? "\r\n" : "\n";
+    std::string out;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        out += m_lines[i].raw;
+        if (i + 1 < m_lines.size() || m_bEndsWithNewline) out += eol;
+    }
+    return out;
+}
+
+bool PlatProfileFile::Load(const char* path)
+{
+    m_lines.clear();
+    m_bCrLf = false;
+    m_bEndsWithNewline = true;
+    if (!path) return false;
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    Parse(text);
+    return ok;
+}
+
+bool PlatProfileFile::Save(const char* path) const
+{
+    if (!path || !*path) return false;
+    std::string tmp = std::string(path) + ".XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return false;
+    // Keep the permissions of the file being replaced (mkstemp makes 0600).
+    struct stat st {};
+    if (stat(path, &st) == 0) fchmod(fd, st.st_mode & 07777);
+    else fchmod(fd, 0644);
+    std::string text = Text();
+    const char* p = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(name.data(), path) != 0) ok = false;
+    if (!ok) unlink(name.data());
+    return ok;
+}
+
+int PlatProfileFile::FindSection(const char* section) const
+{
+    std::string want = platProfile_TrimName(section);
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == 1 && platProfile_NameEquals(m_lines[i].name.c_str(), want.c_str()))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int PlatProfileFile::SectionEnd(int header) const
+{
+    size_t i = static_cast<size_t>(header) + 1;
+    while (i < m_lines.size() && m_lines[i].kind != 1) ++i;
+    return static_cast<int>(i);
+}
+
+int PlatProfileFile::FindKey(int header, const char* key) const
+{
+    std::string want = platProfile_TrimName(key);
+    int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (m_lines[i].kind == 2 && platProfile_NameEquals(m_lines[i].name.c_str(), want.c_str())) return i;
+    return -1;
+}
+
+bool PlatProfileFile::HasSection(const char* section) const
+{
+    return FindSection(section) >= 0;
+}
+
+const std::string* PlatProfileFile::Find(const char* section, const char* key) const
+{
+    int header = FindSection(section);
+    if (header < 0) return nullptr;
+    int k = FindKey(header, key);
+    return k < 0 ? nullptr : &m_lines[k].value;
+}
+
+void PlatProfileFile::AddSection(const char* section)
+{
+    if (FindSection(section) >= 0) return;
+    // A blank line before a new section, as the Windows functions leave it.
+    if (!m_lines.empty() && !platProfile_Trim(m_lines.back().raw).empty()) m_lines.push_back(MakeLine(""));
+    m_lines.push_back(MakeLine("[" + platProfile_TrimName(section) + "]"));
+    m_bEndsWithNewline = true;
+}
+
+void PlatProfileFile::Set(const char* section, const char* key, const char* value)
+{
+    std::string k = platProfile_TrimName(key);
+    std::string v = value ? value : "";
+    // A line end inside a value would start a new line of the file (and could
+    // plant keys of its own), so the value ends there.
+    size_t cut = v.find_first_of("\r\n");
+    if (cut != std::string::npos) v.resize(cut);
+    int header = FindSection(section);
+    if (header < 0) {
+        AddSection(section);
+        header = FindSection(section);
+    }
+    int at = FindKey(header, key);
+    if (at >= 0) {
+        // Keep the key's own spelling; only the value changes.
+        m_lines[at] = MakeLine(m_lines[at].name + "=" + v);
+        return;
+    }
+    int end = SectionEnd(header);
+    int insert = end;
+    while (insert - 1 > header && platProfile_Trim(m_lines[insert - 1].raw).empty()) --insert;
+    m_lines.insert(m_lines.begin() + insert, MakeLine(k + "=" + v));
+    if (insert == static_cast<int>(m_lines.size()) - 1) m_bEndsWithNewline = true;
+}
+
+void PlatProfileFile::RemoveKey(const char* section, const char* key)
+{
+    int header = FindSection(section);
+    if (header < 0) return;
+    int at = FindKey(header, key);
+    if (at >= 0) m_lines.erase(m_lines.begin() + at);
+}
+
+void PlatProfileFile::RemoveSection(const char* section)
+{
+    int header = FindSection(section);
+    if (header < 0) return;
+    int end = SectionEnd(header);
+    m_lines.erase(m_lines.begin() + header, m_lines.begin() + end);
+}
+
+std::vector<std::string> PlatProfileFile::Sections() const
+{
+    std::vector<std::string> out;
+    for (const Line& l : m_lines)
+        if (l.kind == 1) out.push_back(l.name);
+    return out;
+}
+
+size_t platProfile_GetString(const char* section, const char* key, const char* defaultText, char* buffer,
+                             size_t size, const char* path)
+{
+    if (!buffer || size == 0) return 0;
+    PlatProfileFile file;
+    file.Load(path);
+    const std::string* v = file.Find(section, key);
+    const char* src = v ? v->c_str() : (defaultText ? defaultText : "");
+    size_t n = strlen(src);
+    if (n > size - 1) n = size - 1;
+    memcpy(buffer, src, n);
+    buffer[n] = '\0';
+    return n;
+}
+
+int32_t platProfile_GetInt(const char* section, const char* key, int32_t defaultValue, const char* path)
+{
+    PlatProfileFile file;
+    file.Load(path);
+    const std::string* v = file.Find(section, key);
+    if (!v || v->empty()) return defaultValue;
+    const char* p = v->c_str();
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = (*p++ == '-');
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    // Wraps like the 32-bit conversion it stands for.
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+std::string platProfile_EncodeStruct(const void* data, size_t size)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    std::string out;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < size; ++i) {
+        out += HEX[b[i] >> 4];
+        out += HEX[b[i] & 15];
+        sum += b[i];
+    }
+    out += HEX[(sum >> 4) & 15];
+    out += HEX[sum & 15];
+    return out;
+}
+
+bool platProfile_DecodeStruct(const std::string& text, void* data, size_t size)
+{
+    if (text.size() != 2 * size + 2) return false;
+    std::vector<uint8_t> bytes(size + 1);
+    for (size_t i = 0; i <= size; ++i) {
+        int hi = platProfile_HexDigit(text[2 * i]);
+        int lo = platProfile_HexDigit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    uint32_t sum = 0;
+    for (size_t i = 0; i < size; ++i) sum += bytes[i];
+    if ((sum & 0xFF) != bytes[size]) return false;
+    if (size) memcpy(data, bytes.data(), size);
+    return true;
+}
+
+bool platProfile_GetStruct(const char* section, const char* key, void* data, size_t size, const char* path)
+{
+    PlatProfileFile file;
+    file.Load(path);
+    const std::string* v = file.Find(section, key);
+    return v && platProfile_DecodeStruct(*v, data, size);
+}
+
+bool platProfile_WriteString(const char* section, const char* key, const char* value, const char* path)
+{
+    if (!section || !key) return false;
+    PlatProfileFile file;
+    file.Load(path);
+    file.Set(section, key, value);
+    return file.Save(path);
+}
+
+bool platProfile_WriteStruct(const char* section, const char* key, const void* data, size_t size,
+                             const char* path)
+{
+    return platProfile_WriteString(section, key, platProfile_EncodeStruct(data, size).c_str(), path);
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "base/stdIni.h"
+#include "support/testTempDir.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct StdIniFixture : testing::Test {
+    TestTempDir dir;
+    void SetUp() override { StdIni::SetFilePath(dir.File("lirenne.ini").c_str()); }
+    void TearDown() override { StdIni::SetFilePath(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(StdIniFixture, TypedValuesRoundTrip)
+{
+    StdIni ini("gameOptions");
+    EXPECT_EQ(ini.GetInt("Count", 42), 42);
+    ini.SetInt("Count", -17);
+    EXPECT_EQ(ini.GetInt("Count", 0), -17);
+
+    ini.SetBool("Flag", 5);
+    EXPECT_NE(dir.Read("lirenne.ini").find("Flag=1"), std::string::npos);
+    EXPECT_TRUE(ini.GetBool("Flag", false));
+    ini.SetBool("Flag", 0);
+    EXPECT_FALSE(ini.GetBool("Flag", true));
+
+    ini.SetString("Driver", "gfxcore.dll");
+    char buf[5];
+    ini.GetString("Driver", buf, sizeof buf, "x");
+    EXPECT_STREQ(buf, "gfxc");
+    ini.GetString("Nothing", buf, sizeof buf, "def");
+    EXPECT_STREQ(buf, "def");
+}
+
+TEST_F(StdIniFixture, FloatsRoundTripBitForBit)
+{
+    StdIni ini("render");
+    for (float f : {0.0f, -0.0f, 1.0f / 3.0f, 1e-40f, -123456.789f, INFINITY}) {
+        ini.SetFloat("F", f);
+        float back = ini.GetFloat("F", 99.0f);
+        EXPECT_EQ(0, memcmp(&f, &back, sizeof f)) << f;
+    }
+    EXPECT_EQ(ini.GetFloat("Missing", 2.5f), 2.5f);
+}
+
+TEST_F(StdIniFixture, HandEditedFloatWithAWrongCheckByteReadsTheDefault)
+{
+    dir.Write("lirenne.ini", "[render]\ngamma=0000C03FFE\nok=0000C03FFF\nshort=0000C03F\nplain=1.5\n");
+    StdIni ini("render");
+    EXPECT_EQ(ini.GetFloat("gamma", 1.0f), 1.0f);
+    EXPECT_EQ(ini.GetFloat("ok", 1.0f), 1.5f);
+    EXPECT_EQ(ini.GetFloat("short", 1.0f), 1.0f);
+    EXPECT_EQ(ini.GetFloat("plain", 1.0f), 1.0f);
+}
+
+TEST_F(StdIniFixture, SectionNamesKeepThirtyOneCharacters)
+{
+    std::string longName(40, 'q');
+    StdIni ini(longName.c_str());
+    EXPECT_EQ(strlen(ini.GetSection()), 31u);
+    ini.SetInt("k", 3);
+    StdIni shortIni(std::string(31, 'Q').c_str());  // the same section, any case
+    EXPECT_EQ(shortIni.GetInt("k", 0), 3);
+    shortIni.SetSection("other");
+    EXPECT_EQ(shortIni.GetInt("k", 0), 0);
+}
+
+TEST(StdIni, PathIsTheCurrentFolderOfAnyLengthAndStaysPut)
+{
+    TestTempDir dir;
+    // Deeper than the 259 characters a Windows current folder could hold.
+    std::string deep = dir.Path();
+    while (deep.size() < 400) deep += "/" + std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    StdIni::SetFilePath(nullptr);
+    {
+        TestScopedCwd cwd(deep);
+        StdIni ini("s");
+        ini.SetInt("k", 1);
+        EXPECT_EQ(std::string(StdIni::GetFilePath()), std::filesystem::current_path().string() + "/lirenne.ini");
+        TestScopedCwd elsewhere(dir.Path());
+        StdIni again("s");
+        EXPECT_EQ(again.GetInt("k", 0), 1);  // still the first folder's file
+    }
+    EXPECT_TRUE(std::filesystem::exists(deep + "/lirenne.ini"));
+    StdIni::SetFilePath(nullptr);
+}

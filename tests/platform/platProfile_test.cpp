@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "platform/platProfile.h"
+#include "support/testTempDir.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+struct ProfileFixture : testing::Test {
+    TestTempDir dir;
+    std::string path = dir.File("test.ini");
+    std::string Get(const char* section, const char* key, const char* def = "<none>")
+    {
+        char buf[256];
+        platProfile_GetString(section, key, def, buf, sizeof buf, path.c_str());
+        return buf;
+    }
+};
+
+}  // namespace
+
+TEST_F(ProfileFixture, ReadsWithTheWindowsRules)
+{
+    dir.Write("test.ini",
+              "; a comment\r\n"
+              "[Render]\r\n"
+              "  Gamma =  1.5  \r\n"
+              "Name=\"quoted value\"\r\n"
+              "Empty=\r\n"
+              "Neg=-12abc\r\n"
+              "Text=abc\r\n"
+              "[ other ]\r\n"
+              "Gamma=2\r\n"
+              "[render]\r\n"
+              "Gamma=ignored: the first section of a name wins\r\n");
+    EXPECT_EQ(Get("render", "GAMMA"), "1.5");
+    EXPECT_EQ(Get("RENDER", "name"), "quoted value");
+    EXPECT_EQ(Get("Other", "gamma"), "2");
+    EXPECT_EQ(Get("Render", "Missing"), "<none>");
+    EXPECT_EQ(Get("Nowhere", "Gamma"), "<none>");
+    EXPECT_EQ(Get("Render", "Empty"), "");
+
+    const char* p = path.c_str();
+    EXPECT_EQ(platProfile_GetInt("Render", "Neg", 7, p), -12);
+    EXPECT_EQ(platProfile_GetInt("Render", "Text", 7, p), 0);
+    EXPECT_EQ(platProfile_GetInt("Render", "Empty", 7, p), 7);
+    EXPECT_EQ(platProfile_GetInt("Render", "Missing", 7, p), 7);
+}
+
+TEST_F(ProfileFixture, GetStringCutsToTheBuffer)
+{
+    dir.Write("test.ini", "[s]\nk=abcdefgh\n");
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(platProfile_GetString("s", "k", "", buf, sizeof buf, path.c_str()), 3u);
+    EXPECT_STREQ(buf, "abc");
+    char def[3];
+    platProfile_GetString("s", "none", "long default", def, sizeof def, path.c_str());
+    EXPECT_STREQ(def, "lo");
+}
+
+TEST_F(ProfileFixture, WritesUpdateInPlaceAndKeepTheRest)
+{
+    dir.Write("test.ini",
+              "; keep me\r\n"
+              "[A]\r\n"
+              "One=1\r\n"
+              "Two=2\r\n"
+              "\r\n"
+              "[B]\r\n"
+              "x=y\r\n");
+    const char* p = path.c_str();
+    ASSERT_TRUE(platProfile_WriteString("a", "ONE", "11", p));
+    ASSERT_TRUE(platProfile_WriteString("A", "Three", "3", p));
+    ASSERT_TRUE(platProfile_WriteString("C", "New", "n", p));
+    EXPECT_EQ(dir.Read("test.ini"),
+              "; keep me\r\n"
+              "[A]\r\n"
+              "One=11\r\n"
+              "Two=2\r\n"
+              "Three=3\r\n"
+              "\r\n"
+              "[B]\r\n"
+              "x=y\r\n"
+              "\r\n"
+              "[C]\r\n"
+              "New=n\r\n");
+}
+
+TEST_F(ProfileFixture, WritingCreatesTheFileAndNoTempFileStays)
+{
+    const char* p = path.c_str();
+    ASSERT_TRUE(platProfile_WriteString("S", "K", "v", p));
+    EXPECT_EQ(dir.Read("test.ini"), "[S]\nK=v\n");
+    EXPECT_EQ(Get("s", "k"), "v");
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) (void)e, ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ProfileFixture, ALineEndInAValueCannotPlantAKey)
+{
+    const char* p = path.c_str();
+    platProfile_WriteString("S", "Name", "bob\n[T]\nevil=1", p);
+    EXPECT_EQ(Get("S", "Name"), "bob");
+    EXPECT_EQ(Get("T", "evil"), "<none>");
+}
+
+TEST_F(ProfileFixture, AFailedWriteKeepsTheOldFile)
+{
+    std::string missing = dir.File("no/such/folder/test.ini");
+    EXPECT_FALSE(platProfile_WriteString("S", "K", "v", missing.c_str()));
+    dir.Write("test.ini", "[S]\nK=old\n");
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    bool wrote = platProfile_WriteString("S", "K", "new", path.c_str());
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+    if (getuid() != 0) {
+        EXPECT_FALSE(wrote);
+    }
+    if (!wrote) {
+        EXPECT_EQ(dir.Read("test.ini"), "[S]\nK=old\n");
+    }
+}
+
+TEST(PlatProfile, StructFormCarriesAChecksum)
+{
+    const uint8_t bytes[4] = {0x00, 0x00, 0xC0, 0x3F};  // 1.5f
+    std::string text = platProfile_EncodeStruct(bytes, 4);
+    EXPECT_EQ(text, "0000C03FFF");
+    uint8_t back[4] = {};
+    EXPECT_TRUE(platProfile_DecodeStruct(text, back, 4));
+    EXPECT_EQ(0, memcmp(bytes, back, 4));
+
+    struct Case { const char* text; };
+    for (Case c : {Case{"0000C03FFE"}, Case{"0000C03F"}, Case{"0000C03FFF00"}, Case{"0000CG3FFF"}, Case{""}}) {
+        uint8_t out[4] = {9, 9, 9, 9};
+        EXPECT_FALSE(platProfile_DecodeStruct(c.text, out, 4)) << c.text;
+        EXPECT_EQ(out[0], 9) << c.text;
+    }
+    EXPECT_TRUE(platProfile_DecodeStruct("0000c03fff", back, 4));  // either case of hex digit
+}
