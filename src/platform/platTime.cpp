@@ -1,5 +1,6 @@
 #include "platform/platTime.h"
 
+#include <sched.h>
 #include <ctime>
 
 static PlatTimeSource platTime_pfnSource = nullptr;
@@ -25,4 +26,9 @@ void platTime_Sleep(uint32_t milliseconds)
 void platTime_SetSource(PlatTimeSource source)
 {
     platTime_pfnSource = source;
+}
+
+void platTime_Yield()
+{
+    sched_yield();
 }

@@ -14,3 +14,6 @@ void platTime_Sleep(uint32_t milliseconds);
 
 // nullptr puts the real clock back.
 void platTime_SetSource(PlatTimeSource source);
+
+// Gives the rest of the time slice to other threads (in place of a 0 ms sleep).
+void platTime_Yield();
