@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # an independent TGA writer the bitmap tests check the reader against
+  imagemagick
   # window, input and OpenGL
   libsdl2-dev libepoxy-dev libgl1-mesa-dri xvfb xauth
   # fonts for the sample data tree
