@@ -1,0 +1,57 @@
+#pragma once
+// Bitmap fonts (.kfd) drawn into 16- and 32-bit bitmaps.
+//
+// A glyph's pixels are intensities (0 transparent, 1-255 brighter); a colour
+// ramp of 256 entries per colour turns them into pixels, built on first use
+// and kept while any font is loaded. Glyph rows are stored bottom row first,
+// like bitmap rows: row j of a glyph lands on target row y + y offset + j.
+
+#include <cstdint>
+
+class StdByteReader;
+struct StdBitmap;
+
+constexpr uint32_t STDFONT_NUM_GLYPHS = 256;
+constexpr uint32_t STDFONT_NO_BITMAP = 0xFFFFFFFFu;
+constexpr uint32_t STDFONT_HEADER_SIZE = 6196;
+constexpr uint32_t STDFONT_GLYPHS_OFFSET = 8;
+constexpr uint32_t STDFONT_GLYPH_SIZE = 24;
+constexpr uint32_t STDFONT_ROWS_OFFSET = 6192;
+
+struct StdFontGlyph {
+    int32_t xOffset;
+    int32_t yOffset;
+    uint32_t width;
+    uint32_t height;
+    uint32_t advance;
+    uint32_t bitmapOffset;  // STDFONT_NO_BITMAP: nothing to draw
+};
+
+struct StdFont {
+    uint32_t lineHeight;
+    uint32_t pitch;       // bytes per row of the glyph bitmap
+    StdFontGlyph aGlyphs[STDFONT_NUM_GLYPHS];
+    uint8_t* pBitmap;     // numRows x pitch bytes
+    char name[32];        // written by the interface's resource table
+    uint32_t refCount;    // the same
+    uint32_t numRows;
+};
+
+extern StdFont* stdFont_pCurFont;
+extern StdFont* stdFont_pDefaultFont;
+extern uint32_t stdFont_numFonts;
+
+// stdFont_Load (name) comes with the data files.
+// The parser behind stdFont_Load: a whole .kfd file. Null for a short file or
+// a glyph whose rectangle does not lie inside the glyph bitmap.
+StdFont* stdFont_Read(StdByteReader& file);
+void stdFont_Free(StdFont* font);
+StdFont* stdFont_Select(StdFont* font);
+void stdFont_SetDefaultFont(StdFont* font);
+int stdFont_GetStringWidth(const StdFont* font, const char* text);
+int stdFont_GetCharAdvance(const StdFont* font, char c);
+void stdFont_DrawString16(StdBitmap* bitmap, int x, int y, const char* text, uint32_t unused, int r, int g, int b);
+void stdFont_DrawString32(StdBitmap* bitmap, int x, int y, const char* text, uint32_t unused, int r, int g, int b);
+
+// Ramps built so far (the ramp cache is keyed by colour).
+uint32_t stdFont_GetNumRamps();
