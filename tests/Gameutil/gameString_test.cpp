@@ -1,0 +1,245 @@
+#include "Gameutil/gameString.h"
+
+#include "support/klsWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class GameStringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gameString_Shutdown();
+        ASSERT_EQ(gameString_Startup(), 1);
+    }
+    void TearDown() override { gameString_Shutdown(); }
+
+    int Load(const std::string& name, const KlsWriter& w)
+    {
+        std::string text = w.Build();
+        return gameString_LoadText(name.c_str(), text.data(), text.size());
+    }
+};
+
+}  // namespace
+
+TEST_F(GameStringTest, TableLinesAreParsedAsTheGameWritesThem)
+{
+    KlsWriter w;
+    w.bCrLf = true;
+    w.Add("UI_OK", "Okay");
+    w.Raw("   \t# an indented comment");
+    w.Raw("// another comment");
+    w.Blank();
+    w.Raw("   ");
+    w.Raw("LONELYKEY");
+    w.Raw("LONELYKEY2   ");
+    w.Raw("spaced \t  text with  inner blanks and a tail  ");
+    w.Raw("\tindented Indented key");
+    w.Raw("abcdefghijklmnopqrstuvwxyz0123456789 cut key");
+    w.Raw("ui_ok Fine");  // same key in small letters: the later line wins
+    w.Raw("percent 100% sure");
+    ASSERT_EQ(Load("first", w), 1);
+
+    EXPECT_STREQ(gameString_Get("ui_ok"), "Fine");
+    EXPECT_STREQ(gameString_Get("UI_OK"), "Fine");
+    EXPECT_STREQ(gameString_Get("SPACED"), "text with  inner blanks and a tail  ");
+    EXPECT_STREQ(gameString_Get("indented"), "Indented key");
+    EXPECT_STREQ(gameString_Get("abcdefghijklmnopqrstuvwxyz01234"), "cut key");
+    EXPECT_STREQ(gameString_Get("percent"), "100% sure");
+    // Comments and keys alone added nothing.
+    EXPECT_EQ(gameString_numStrings, 6);
+    EXPECT_STREQ(gameString_Get("lonelykey"), "lonelykey");
+    ASSERT_EQ(gameString_numFiles, 1);
+    EXPECT_STREQ(gameString_aFiles[0].name, "first");
+    EXPECT_EQ(gameString_aFiles[0].numStrings, 6u);
+}
+
+TEST_F(GameStringTest, LongLinesAreCutAndTheRestSkipped)
+{
+    std::string text(1500, 'x');
+    KlsWriter w;
+    w.bFinalNewline = false;
+    w.Add("long", text);
+    w.Add("next", "after");
+    ASSERT_EQ(Load("long", w), 1);
+    EXPECT_EQ(std::string(gameString_Get("long")), std::string(1023 - 5, 'x'));
+    EXPECT_STREQ(gameString_Get("next"), "after");
+}
+
+TEST_F(GameStringTest, LaterTableOverridesAndEarlierTextsStayValid)
+{
+    ASSERT_EQ(Load("system", KlsWriter().Add("Greeting", "Hello").Add("Only", "first")), 1);
+    const char* old = gameString_Get("greeting");
+    ASSERT_EQ(Load("_patch", KlsWriter().Add("GREETING", "Good evening")), 1);
+    EXPECT_STREQ(gameString_Get("Greeting"), "Good evening");
+    EXPECT_STREQ(gameString_Get("only"), "first");
+    EXPECT_STREQ(old, "Hello");  // still owned until shut-down
+}
+
+TEST_F(GameStringTest, ATableIsReadOnceEvenWhenItAddedNothing)
+{
+    ASSERT_EQ(Load("System", KlsWriter().Add("k", "one")), 1);
+    EXPECT_EQ(Load("SYSTEM", KlsWriter().Add("k", "two")), 1);
+    EXPECT_STREQ(gameString_Get("k"), "one");
+
+    ASSERT_EQ(Load("empty", KlsWriter().Comment("nothing here")), 1);
+    EXPECT_EQ(Load("empty", KlsWriter().Add("k", "three")), 1);
+    EXPECT_STREQ(gameString_Get("k"), "one");
+    EXPECT_EQ(gameString_numFiles, 2);
+}
+
+TEST_F(GameStringTest, SeventeenthTableIsRefused)
+{
+    for (int i = 0; i < GAMESTRING_MAX_FILES; ++i)
+        ASSERT_EQ(Load("t" + std::to_string(i), KlsWriter().Add("k" + std::to_string(i), "v")), 1);
+    EXPECT_EQ(Load("late", KlsWriter().Add("late", "text")), 0);
+    EXPECT_EQ(gameString_numFiles, GAMESTRING_MAX_FILES);
+    EXPECT_STREQ(gameString_Get("late"), "late");
+    EXPECT_EQ(Load("t3", KlsWriter()), 1);  // known tables still answer 1
+}
+
+TEST_F(GameStringTest, UnknownKeysEchoAndDoNotCrowdOutLaterTables)
+{
+    std::string key40 = "NoSuchKeyAtAllButItIsFortyCharactersLong";
+    ASSERT_EQ(key40.size(), 40u);
+    const char* a = gameString_Get(key40.c_str());
+    EXPECT_EQ(std::string(a), key40);
+    EXPECT_EQ(gameString_Get(key40.c_str()), a);
+
+    // A long session of lookups of missing keys and formatted numbers.
+    for (int i = 0; i < GAMESTRING_MAX_UNKNOWN + 500; ++i) {
+        gameString_Get(("missing_" + std::to_string(i)).c_str());
+        gameString_Format("missing_0", ("%d" + std::to_string(i)).c_str());
+    }
+    EXPECT_STREQ(gameString_Get("yet_another_missing_key"), " ");  // echoes are full
+
+    KlsWriter w;
+    for (int i = 0; i < 3000; ++i) w.Add("chronicle_" + std::to_string(i), "text " + std::to_string(i));
+    w.Add("missing_7", "found at last");
+    ASSERT_EQ(Load("chronicle", w), 1);
+    EXPECT_STREQ(gameString_Get("chronicle_2999"), "text 2999");
+    EXPECT_STREQ(gameString_Get("missing_7"), "found at last");
+    EXPECT_EQ(gameString_numStrings, 3001);
+}
+
+TEST_F(GameStringTest, TextsBeyondTheRecordsAreDropped)
+{
+    KlsWriter w;
+    for (int i = 0; i < GAMESTRING_MAX_STRINGS + 10; ++i) w.Add("k" + std::to_string(i), "v");
+    ASSERT_EQ(Load("big", w), 1);
+    EXPECT_EQ(gameString_numStrings, GAMESTRING_MAX_STRINGS);
+    EXPECT_EQ(gameString_aFiles[0].numStrings, static_cast<uint32_t>(GAMESTRING_MAX_STRINGS));
+    EXPECT_STREQ(gameString_Get("k4095"), "v");
+    EXPECT_STREQ(gameString_Get("k4096"), "k4096");
+    EXPECT_EQ(gameString_Add("extra", "text"), 0);
+}
+
+TEST_F(GameStringTest, AddRefusesPresentKeys)
+{
+    EXPECT_EQ(gameString_Add("Fresh", "new"), 1);
+    EXPECT_STREQ(gameString_Get("fresh"), "new");
+    EXPECT_EQ(gameString_Add("FRESH", "other"), 0);
+    EXPECT_STREQ(gameString_Get("fresh"), "new");
+}
+
+TEST_F(GameStringTest, FormatFillsPlaceholders)
+{
+    KlsWriter w;
+    w.Add("RPG_OUTOFAMMO", "%A is out of ammunition");
+    w.Add("UI_SLOT", "Slot %d");
+    w.Add("MSG", "%P meets %s in %l.");
+    w.Add("CLAN_X", "the Clan");
+    w.Add("PLACE", "the harbour");
+    w.Add("PCT", "Loaded 100%");
+    w.Add("PCT2", "50% off for %P");
+    w.Add("BOTH", "[%a|%A]");
+    ASSERT_EQ(Load("game", w), 1);
+    int before = gameString_numUnknown;
+
+    struct Case {
+        const char* key;
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"RPG_OUTOFAMMO", "%ABob", "Bob is out of ammunition"},
+        {"UI_SLOT", "%d12", "Slot 12"},
+        // Small letter: looked up; a text that is no key comes out as it is.
+        {"MSG", "%PAnna%sclan_x%lplace", "Anna meets the Clan in the harbour."},
+        {"MSG", "%PAnna%snobody%lPLACE", "Anna meets nobody in the harbour."},
+        // Letters differing only in case do not match; a missing item leaves nothing.
+        {"MSG", "%pAnna", " meets  in ."},
+        {"BOTH", "%aclan_x%Aclan_x", "[the Clan|clan_x]"},
+        {"PCT", "%Px", "Loaded 100%"},
+        {"PCT2", "%PAnna", "50% off for Anna"},
+        {"UI_SLOT", "", "Slot "},
+        {"UI_SLOT", "junk before%d7%", "Slot 7"},
+        // The first item of a letter is used.
+        {"UI_SLOT", "%d1%d2", "Slot 1"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(gameString_Format(c.key, c.args), c.out) << c.key << " " << c.args;
+    // Looking up arguments stored nothing.
+    EXPECT_EQ(gameString_numUnknown, before);
+
+    EXPECT_STREQ(gameString_Format("ui_slot", nullptr), "Slot %d");
+}
+
+TEST_F(GameStringTest, OutsideTextIsNeverATemplate)
+{
+    ASSERT_EQ(Load("game", KlsWriter().Add("HELLO", "Hello %P, from %S")), 1);
+
+    // An unknown key with "%" in it comes back as it was given.
+    EXPECT_STREQ(gameString_Format("Name %s %d %", "%sX%dY"), "Name %s %d %");
+
+    // A player's name holding "%" stays one item when built with the helper.
+    char args[128] = "";
+    ASSERT_EQ(gameString_AppendArgument(args, sizeof args, 'P', "Bob%Sevil%"), 1);
+    ASSERT_EQ(gameString_AppendArgument(args, sizeof args, 'S', "the host"), 1);
+    EXPECT_STREQ(args, "%PBob%%Sevil%%%Sthe host");
+    EXPECT_STREQ(gameString_Format("hello", args), "Hello Bob%Sevil%, from the host");
+
+    char small[8] = "%Pab";
+    EXPECT_EQ(gameString_AppendArgument(small, sizeof small, 'S', "%%"), 0);
+    EXPECT_STREQ(small, "%Pab");
+}
+
+TEST_F(GameStringTest, FormatBuffersAreBounded)
+{
+    std::string longText(1100, 'y');
+    KlsWriter w;
+    w.Add("LONG", "%A%A");
+    w.Add("MANY", "%A%B%C%D%E%F%G%H%I%J%K%L%M%N%O%P%Q%R");
+    w.Add("END", "ends with %");
+    ASSERT_EQ(Load("game", w), 1);
+
+    std::string args = "%A" + std::string(300, 'a');
+    std::string out = gameString_Format("LONG", args.c_str());
+    EXPECT_EQ(out, std::string(254, 'a'));  // each item keeps 127 characters
+
+    std::string many;
+    for (char c = 'A'; c <= 'R'; ++c) many += std::string("%") + c + c;
+    EXPECT_STREQ(gameString_Format("MANY", many.c_str()), "ABCDEFGHIJKLMNOP");  // 16 items
+
+    std::string big;
+    for (int i = 0; i < 9; ++i) big += "%A" + std::string(127, 'b');
+    ASSERT_EQ(Load("big", KlsWriter().Add("NINE", "%A%A%A%A%A%A%A%A%A")), 1);
+    EXPECT_EQ(std::string(gameString_Format("NINE", big.c_str())).size(), 1023u);
+
+    EXPECT_STREQ(gameString_Format("END", "%Ax"), "ends with %");
+}
+
+TEST(GameStringLifecycle, WithoutStartupLookupsAreBlankAndShutdownFreesAll)
+{
+    gameString_Shutdown();
+    EXPECT_STREQ(gameString_Get("anything"), " ");
+    EXPECT_STREQ(gameString_Format("anything", "%Ax"), "");
+    EXPECT_EQ(gameString_LoadFile("system"), 0);
+    ASSERT_EQ(gameString_Startup(), 1);
+    gameString_Get("echo");
+    EXPECT_EQ(gameString_Shutdown(), 1);
+    EXPECT_EQ(gameString_numUnknown, 0);
+    EXPECT_EQ(gameString_Shutdown(), 1);
+}
