@@ -1,5 +1,8 @@
 #include "platform/platInput.h"
 
+#include "support/testTempDir.h"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -209,4 +212,30 @@ TEST(PlatInputDevices, NothingIsQueuedBeforeAcquireOrWithoutABuffer)
     EXPECT_EQ(n, 0u);  // buffer size 0 buffers nothing
     EXPECT_EQ(platInput_GetDeviceData(nullptr, ev, &n), PLATINPUT_ERR_INVALIDPARAM);
     platInput_Reset();
+}
+
+// With a real (dummy-driver) window the pointer is held in relative mode
+// exactly while the mouse is acquired.
+TEST(PlatInputRelativeMouse, HeldWhileAcquired)
+{
+    TestScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("input", 0, 0, 64, 64, 0);
+    ASSERT_NE(window, nullptr);
+    platInput_Reset();
+    platInput_Create();
+    PlatInputDevice* mouse = platInput_CreateDevice(PLATINPUT_MOUSE);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    ASSERT_EQ(platInput_Acquire(mouse), PLATINPUT_OK);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+    platInput_HandleEvent(Focus(false));
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    platInput_HandleEvent(Focus(true));
+    ASSERT_EQ(platInput_Acquire(mouse), PLATINPUT_OK);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+    platInput_Unacquire(mouse);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    platInput_Reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
