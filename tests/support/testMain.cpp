@@ -6,3 +6,12 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Leaks that belong to system libraries, not to us; LeakSanitizer asks for
+// this list at exit. Add a line per library.
+//   libdbus-1: SDL's video start-up opens a D-Bus connection whose buffers
+//   the library keeps for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
