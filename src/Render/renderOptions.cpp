@@ -1,0 +1,429 @@
+#include "Render/renderOptions.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "Render/renderMain.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+
+RenderOptions renderOptions = {};
+RenderPreset renderOptions_aPresets[RENDER_NUM_PRESETS] = {};
+
+namespace {
+
+struct ModelLODRow { float scale, minDist, min, max; };
+struct ShadowRow { uint32_t mode; float detail, height, maxDist, fullDist; };
+
+constexpr ModelLODRow kModelLODRows[RENDER_NUM_LOD_ROWS] = {
+    {0.04f, 100.0f, 0.0f, 0.5f},  {0.03f, 100.0f, 0.0f, 0.6f},  {0.025f, 130.0f, 0.0f, 0.8f},
+    {0.02f, 150.0f, 0.1f, 0.9f},  {0.015f, 180.0f, 0.1f, 1.0f}, {0.015f, 200.0f, 0.2f, 1.0f},
+    {0.01f, 200.0f, 0.2f, 1.0f},  {0.005f, 400.0f, 0.4f, 1.0f}, {0.002f, 800.0f, 0.6f, 1.0f},
+    {0.001f, 1000.0f, 1.0f, 1.0f},
+};
+
+constexpr ShadowRow kShadowRows[RENDER_NUM_SHADOW_ROWS] = {
+    {0, 0.0f, 2.0f, 1000.0f, 500.0f},   {1, 0.1f, 2.0f, 1000.0f, 500.0f},   {1, 0.1f, 2.0f, 2000.0f, 1000.0f},
+    {2, 0.15f, 2.0f, 2000.0f, 1000.0f}, {2, 0.15f, 3.0f, 3000.0f, 1600.0f}, {3, 0.15f, 3.0f, 3000.0f, 1600.0f},
+    {3, 0.25f, 3.0f, 3000.0f, 1600.0f}, {3, 0.5f, 3.0f, 4000.0f, 2000.0f},  {3, 0.8f, 3.0f, 4000.0f, 2000.0f},
+    {3, 1.0f, 4.0f, 6000.0f, 3000.0f},
+};
+
+struct PresetRow
+{
+    uint32_t detailFlags, optionFlags, lodRow, maxMipSize, maxMips, skipMips, shadowRow, maxThingShadows;
+    uint8_t maxThingLights;
+    uint32_t maxDecals;
+    float particleLOD, uiHeadLOD;
+};
+
+constexpr PresetRow kPresetRows[4] = {
+    {0x39D, 0, 1, 256, 4, 0, 0, 0, 1, 0, 0.2f, 0.2f},
+    {0x210, 0, 3, 256, 4, 0, 2, 1, 2, 250, 0.5f, 0.5f},
+    {0, 0, 6, 256, 4, 0, 5, 1, 4, 500, 1.0f, 1.0f},
+    {0, 0, 8, 256, 4, 0, 7, 1, 4, 500, 1.0f, 1.0f},
+};
+
+// Not-a-number counts as the low end.
+float clampf(float v, float lo, float hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
+float notNegative(float v) { return v < 0.0f ? 0.0f : v; }
+
+// Counts read from the ini file index tables sized by these limits, so they
+// are held to them on load as the presets are when applied.
+void clampCounts(uint32_t& maxMipSize, uint32_t& maxMips, uint32_t& skipMips, uint8_t& maxThingLights,
+                 uint32_t& maxDecals)
+{
+    if (maxMipSize < RENDER_MIN_MIPSIZE) maxMipSize = RENDER_MIN_MIPSIZE;
+    if (maxMips > RENDER_MAX_MIPS) maxMips = RENDER_MAX_MIPS;
+    if (skipMips > RENDER_MAX_SKIPMIPS) skipMips = RENDER_MAX_SKIPMIPS;
+    if (maxThingLights > RENDER_MAX_THINGLIGHTS) maxThingLights = RENDER_MAX_THINGLIGHTS;
+    if (maxDecals > RENDER_MAX_DECALS) maxDecals = RENDER_MAX_DECALS;
+}
+
+// Options are written back at exit only once they were read: a run that ends
+// before loading (a second copy of the program, a failed start) must not
+// overwrite the player's settings with the defaults.
+bool renderOptions_bLoaded = false;
+
+void renderOptions_SaveAtExit()
+{
+    if (renderOptions_bLoaded) renderOptions.Save();
+}
+
+uint8_t toU8(int32_t v) { return static_cast<uint8_t>(v); }
+uint32_t toU32(int32_t v) { return static_cast<uint32_t>(v); }
+int32_t toI32(uint32_t v) { return static_cast<int32_t>(v); }
+
+struct RenderOptionsInit
+{
+    RenderOptionsInit()
+    {
+        renderOptions.SetDefaults();
+        std::atexit(renderOptions_SaveAtExit);
+    }
+} renderOptions_init;
+
+} // namespace
+
+template <typename T>
+static void renderOptions_SetModelRow(T* p, uint32_t row)
+{
+    if (!p || row > RENDER_ROW_INDEX_ONLY) return;
+    p->modelLODIndex = row;
+    if (row == RENDER_ROW_INDEX_ONLY) return;
+    p->modelLODScale = kModelLODRows[row].scale;
+    p->modelLODMinDist = kModelLODRows[row].minDist;
+    p->modelLODMin = kModelLODRows[row].min;
+    p->modelLODMax = kModelLODRows[row].max;
+}
+
+template <typename T>
+static void renderOptions_SetShadowRow(T* p, uint32_t row)
+{
+    if (!p || row > RENDER_ROW_INDEX_ONLY) return;
+    p->shadowDetailIndex = row;
+    if (row == RENDER_ROW_INDEX_ONLY) return;
+    p->shadowMode = kShadowRows[row].mode;
+    p->shadowDetail = kShadowRows[row].detail;
+    p->shadowHeight = kShadowRows[row].height;
+    p->shadowMaxDist = kShadowRows[row].maxDist;
+    p->shadowFullDist = kShadowRows[row].fullDist;
+}
+
+void renderMain_SetModelLODIndex(RenderPreset* pPreset, uint32_t row) { renderOptions_SetModelRow(pPreset, row); }
+void renderMain_SetShadowDetailIndex(RenderPreset* pPreset, uint32_t row) { renderOptions_SetShadowRow(pPreset, row); }
+void renderMain_SetModelLODIndex(RenderOptions* pOptions, uint32_t row) { renderOptions_SetModelRow(pOptions, row); }
+void renderMain_SetShadowDetailIndex(RenderOptions* pOptions, uint32_t row) { renderOptions_SetShadowRow(pOptions, row); }
+
+void RenderOptions::SetDefaults()
+{
+    for (uint32_t i = 0; i < 4; ++i) {
+        const PresetRow& r = kPresetRows[i];
+        RenderPreset& p = renderOptions_aPresets[i];
+        p = RenderPreset{};
+        p.detailFlags = r.detailFlags;
+        p.optionFlags = r.optionFlags;
+        renderMain_SetModelLODIndex(&p, r.lodRow);
+        p.maxMipSize = r.maxMipSize;
+        p.maxMips = r.maxMips;
+        p.skipMips = r.skipMips;
+        p.maxThingLights = r.maxThingLights;
+        renderMain_SetShadowDetailIndex(&p, r.shadowRow);
+        p.maxThingShadows = r.maxThingShadows;
+        p.maxDecals = r.maxDecals;
+        p.particleLOD = r.particleLOD;
+        p.uiHeadLOD = r.uiHeadLOD;
+        p.bOptionFlag2 = 0;
+    }
+    renderOptions_aPresets[RENDER_PRESET_CUSTOM] = renderOptions_aPresets[2];
+
+    renderFlags = 0;
+    optionFlags = 0;
+    useDevice = 1;
+    detailFlags = 0;
+    ApplyPreset(&renderOptions_aPresets[2]);
+    curDetailLevel = 2;
+
+    screenWidth = savedScreenWidth = 640;
+    screenHeight = savedScreenHeight = 480;
+    screenDepth = savedScreenDepth = 16;
+    gamma = 1.4f;
+    pLightStyles = renderMain_aLightStyles;
+    std::strncpy(driver, "gfxcore.dll", sizeof(driver));
+    driver[sizeof(driver) - 1] = 0;
+}
+
+void RenderOptions::ApplyPreset(const RenderPreset* p)
+{
+    if (!p) return;
+    detailFlags = p->detailFlags;
+    optionFlags = p->optionFlags;
+    modelLODIndex = p->modelLODIndex;
+    modelLODScale = notNegative(p->modelLODScale);
+    modelLODMinDist = notNegative(p->modelLODMinDist);
+    float oldMax = modelLODMax;
+    modelLODMin = clampf(p->modelLODMin, 0.0f, oldMax);
+    modelLODMax = clampf(p->modelLODMax, modelLODMin, 1.0f);
+    maxMipSize = p->maxMipSize < RENDER_MIN_MIPSIZE ? RENDER_MIN_MIPSIZE : p->maxMipSize;
+    maxMips = p->maxMips > RENDER_MAX_MIPS ? RENDER_MAX_MIPS : p->maxMips;
+    skipMips = p->skipMips > RENDER_MAX_SKIPMIPS ? RENDER_MAX_SKIPMIPS : p->skipMips;
+    shadowMode = p->shadowMode;
+    shadowDetailIndex = p->shadowDetailIndex;
+    shadowDetail = p->shadowDetail;
+    shadowHeight = p->shadowHeight;
+    shadowMaxDist = p->shadowMaxDist;
+    shadowFullDist = p->shadowFullDist;
+    maxThingShadows = p->maxThingShadows;
+    if (p->maxThingLights <= RENDER_MAX_THINGLIGHTS) maxThingLights = p->maxThingLights;
+    maxDecals = p->maxDecals;
+    if (maxDecals == 0) detailFlags |= RENDER_DETAIL_NODECALS;
+    else detailFlags &= ~RENDER_DETAIL_NODECALS;
+    particleLOD = notNegative(p->particleLOD);
+    uiHeadLOD = notNegative(p->uiHeadLOD);
+    bOptionFlag2 = p->bOptionFlag2;
+}
+
+void RenderOptions::SetDetailLevel(uint32_t level)
+{
+    // Callers pass 0-4; one past the presets is not read.
+    if (!STD_ASSERT(level < RENDER_NUM_PRESETS)) return;
+    ApplyPreset(&renderOptions_aPresets[level]);
+    curDetailLevel = level;
+}
+
+void RenderOptions::Load()
+{
+    StdIni ini("render");
+    curDetailLevel = toU32(ini.GetInt("curDetailLevel", toI32(curDetailLevel)));
+    optionFlags = toU32(ini.GetInt("optionFlags", toI32(optionFlags)));
+    useDevice = toU8(ini.GetInt("useDevice", useDevice));
+    detailFlags = toU32(ini.GetInt("detailFlags", toI32(detailFlags)));
+    modelLODIndex = toU32(ini.GetInt("modelLODIndex", toI32(modelLODIndex)));
+    modelLODScale = ini.GetFloat("modelLODScale", modelLODScale);
+    modelLODMinDist = ini.GetFloat("modelLODMinDist", modelLODMinDist);
+    modelLODMin = ini.GetFloat("modelLODMin", modelLODMin);
+    modelLODMax = ini.GetFloat("modelLODMax", modelLODMax);
+    maxMipSize = toU32(ini.GetInt("maxMipSize", toI32(maxMipSize)));
+    maxMips = toU32(ini.GetInt("maxMips", toI32(maxMips)));
+    skipMips = toU32(ini.GetInt("skipMips", toI32(skipMips)));
+    shadowDetailIndex = toU32(ini.GetInt("shadowDetailIndex", toI32(shadowDetailIndex)));
+    shadowMode = toU32(ini.GetInt("shadowMode", toI32(shadowMode)));
+    shadowDetail = ini.GetFloat("shadowDetail", shadowDetail);
+    shadowHeight = ini.GetFloat("shadowHeight", shadowHeight);
+    shadowMaxDist = ini.GetFloat("shadowMaxDist", shadowMaxDist);
+    shadowFullDist = ini.GetFloat("shadowFullDist", shadowFullDist);
+    maxThingShadows = toU32(ini.GetInt("maxThingShadows", toI32(maxThingShadows)));
+    maxThingLights = toU8(ini.GetInt("maxThingLights", maxThingLights));
+    maxDecals = toU32(ini.GetInt("maxDecals", toI32(maxDecals)));
+    particleLOD = ini.GetFloat("particleLOD", particleLOD);
+    uiHeadLOD = ini.GetFloat("uiHeadLOD", uiHeadLOD);
+    bOptionFlag2 = (optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
+    gamma = ini.GetFloat("gamma", gamma);
+    savedScreenWidth = screenWidth = static_cast<uint16_t>(ini.GetInt("screenWidth", savedScreenWidth));
+    savedScreenHeight = screenHeight = static_cast<uint16_t>(ini.GetInt("screenHeight", savedScreenHeight));
+    savedScreenDepth = screenDepth = toU8(ini.GetInt("screenDepth", savedScreenDepth));
+    char name[sizeof(driver)];
+    ini.GetString("driver", name, sizeof(name), driver);
+    name[sizeof(name) - 1] = 0;
+    std::memcpy(driver, name, sizeof(driver));
+    clampCounts(maxMipSize, maxMips, skipMips, maxThingLights, maxDecals);
+
+    RenderPreset& c = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    StdIni custom("renderCustom");
+    c.optionFlags = toU32(custom.GetInt("optionFlags", toI32(c.optionFlags)));
+    c.detailFlags = toU32(custom.GetInt("detailFlags", toI32(c.detailFlags)));
+    c.modelLODIndex = toU32(custom.GetInt("modelLODIndex", toI32(c.modelLODIndex)));
+    c.modelLODScale = custom.GetFloat("modelLODScale", c.modelLODScale);
+    c.modelLODMinDist = custom.GetFloat("modelLODMinDist", c.modelLODMinDist);
+    c.modelLODMin = custom.GetFloat("modelLODMin", c.modelLODMin);
+    c.modelLODMax = custom.GetFloat("modelLODMax", c.modelLODMax);
+    c.maxMipSize = toU32(custom.GetInt("maxMipSize", toI32(c.maxMipSize)));
+    c.maxMips = toU32(custom.GetInt("maxMips", toI32(c.maxMips)));
+    c.skipMips = toU32(custom.GetInt("skipMips", toI32(c.skipMips)));
+    c.shadowDetailIndex = toU32(custom.GetInt("shadowDetailIndex", toI32(c.shadowDetailIndex)));
+    c.shadowMode = toU32(custom.GetInt("shadowMode", toI32(c.shadowMode)));
+    c.shadowDetail = custom.GetFloat("shadowDetail", c.shadowDetail);
+    c.shadowHeight = custom.GetFloat("shadowHeight", c.shadowHeight);
+    c.shadowMaxDist = custom.GetFloat("shadowMaxDist", c.shadowMaxDist);
+    c.shadowFullDist = custom.GetFloat("shadowFullDist", c.shadowFullDist);
+    c.maxThingShadows = toU32(custom.GetInt("maxThingShadows", toI32(c.maxThingShadows)));
+    c.maxThingLights = toU8(custom.GetInt("maxThingLights", c.maxThingLights));
+    c.maxDecals = toU32(custom.GetInt("maxDecals", toI32(c.maxDecals)));
+    c.particleLOD = custom.GetFloat("particleLOD", c.particleLOD);
+    c.uiHeadLOD = custom.GetFloat("uiHeadLOD", c.uiHeadLOD);
+    c.bOptionFlag2 = (c.optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
+    clampCounts(c.maxMipSize, c.maxMips, c.skipMips, c.maxThingLights, c.maxDecals);
+
+    renderOptions_bLoaded = true;
+}
+
+static uint32_t renderOptions_WithFlag2(uint32_t flags, uint32_t bFlag2)
+{
+    return bFlag2 ? (flags | RENDER_OPTION_32BIT) : (flags & ~RENDER_OPTION_32BIT);
+}
+
+void RenderOptions::Save()
+{
+    StdIni ini("render");
+    ini.SetInt("curDetailLevel", toI32(curDetailLevel));
+    ini.SetInt("optionFlags", toI32(renderOptions_WithFlag2(optionFlags, bOptionFlag2)));
+    ini.SetInt("useDevice", useDevice);
+    ini.SetInt("detailFlags", toI32(detailFlags));
+    ini.SetInt("modelLODIndex", toI32(modelLODIndex));
+    ini.SetFloat("modelLODScale", modelLODScale);
+    ini.SetFloat("modelLODMinDist", modelLODMinDist);
+    ini.SetFloat("modelLODMin", modelLODMin);
+    ini.SetFloat("modelLODMax", modelLODMax);
+    ini.SetInt("maxMipSize", toI32(maxMipSize));
+    ini.SetInt("maxMips", toI32(maxMips));
+    ini.SetInt("skipMips", toI32(skipMips));
+    ini.SetInt("shadowDetailIndex", toI32(shadowDetailIndex));
+    ini.SetInt("shadowMode", toI32(shadowMode));
+    ini.SetFloat("shadowDetail", shadowDetail);
+    ini.SetFloat("shadowHeight", shadowHeight);
+    ini.SetFloat("shadowMaxDist", shadowMaxDist);
+    ini.SetFloat("shadowFullDist", shadowFullDist);
+    ini.SetInt("maxThingShadows", toI32(maxThingShadows));
+    ini.SetInt("maxThingLights", maxThingLights);
+    ini.SetInt("maxDecals", toI32(maxDecals));
+    ini.SetFloat("particleLOD", particleLOD);
+    ini.SetFloat("uiHeadLOD", uiHeadLOD);
+    ini.SetFloat("gamma", gamma);
+    ini.SetInt("screenWidth", savedScreenWidth);
+    ini.SetInt("screenHeight", savedScreenHeight);
+    ini.SetInt("screenDepth", savedScreenDepth);
+    char name[sizeof(driver)];
+    std::memcpy(name, driver, sizeof(name));
+    name[sizeof(name) - 1] = 0;
+    ini.SetString("driver", name);
+
+    const RenderPreset& c = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    StdIni custom("renderCustom");
+    custom.SetInt("optionFlags", toI32(renderOptions_WithFlag2(c.optionFlags, c.bOptionFlag2)));
+    custom.SetInt("detailFlags", toI32(c.detailFlags));
+    custom.SetInt("modelLODIndex", toI32(c.modelLODIndex));
+    custom.SetFloat("modelLODScale", c.modelLODScale);
+    custom.SetFloat("modelLODMinDist", c.modelLODMinDist);
+    custom.SetFloat("modelLODMin", c.modelLODMin);
+    custom.SetFloat("modelLODMax", c.modelLODMax);
+    custom.SetInt("maxMipSize", toI32(c.maxMipSize));
+    custom.SetInt("maxMips", toI32(c.maxMips));
+    custom.SetInt("skipMips", toI32(c.skipMips));
+    custom.SetInt("shadowDetailIndex", toI32(c.shadowDetailIndex));
+    custom.SetInt("shadowMode", toI32(c.shadowMode));
+    custom.SetFloat("shadowDetail", c.shadowDetail);
+    custom.SetFloat("shadowHeight", c.shadowHeight);
+    custom.SetFloat("shadowMaxDist", c.shadowMaxDist);
+    custom.SetFloat("shadowFullDist", c.shadowFullDist);
+    custom.SetInt("maxThingShadows", toI32(c.maxThingShadows));
+    custom.SetInt("maxThingLights", c.maxThingLights);
+    custom.SetInt("maxDecals", toI32(c.maxDecals));
+    custom.SetFloat("particleLOD", c.particleLOD);
+    custom.SetFloat("uiHeadLOD", c.uiHeadLOD);
+}
+
+// ---------------------------------------------------------------------------
+// Command-line switches.
+
+namespace {
+
+struct CommandLineOption
+{
+    const char* pName;
+    int numArgs;
+};
+
+constexpr CommandLineOption kCommandLine[] = {
+    {"window", 0},   {"full", 0},       {"tl", 0},          {"32", 0},       {"novsync", 0},
+    {"nofog", 0},    {"gamma", 1},      {"size", 2},        {"depth", 1},    {"shadowDetail", 5},
+    {"vertexLight", 0}, {"board", 1},   {"zbuffer", 0},     {"modellod", 1}, {"render", 1},
+    {"maxmip", 1},   {"skipmip", 1},
+};
+
+bool sameName(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+const CommandLineOption* findOption(const char* pName)
+{
+    if (!pName) return nullptr;
+    for (const CommandLineOption& o : kCommandLine) {
+        if (sameName(o.pName, pName)) return &o;
+    }
+    return nullptr;
+}
+
+// The standard decimal conversions: a token that is no number gives 0.
+int32_t argInt(const char* s) { return static_cast<int32_t>(std::strtol(s, nullptr, 10)); }
+uint32_t argUnsigned(const char* s) { return static_cast<uint32_t>(std::strtol(s, nullptr, 10)); }
+float argFloat(const char* s) { return std::strtof(s, nullptr); }
+
+} // namespace
+
+int renderOptions_CommandLineArgCount(const char* pName)
+{
+    const CommandLineOption* o = findOption(pName);
+    return o ? o->numArgs : -1;
+}
+
+int renderOptions_ApplyCommandLine(const char* pName, const char* const* apArgs, int numArgs)
+{
+    const CommandLineOption* o = findOption(pName);
+    if (!o) return 0;
+    if (!apArgs) numArgs = 0;
+    if (numArgs > o->numArgs) numArgs = o->numArgs;
+    for (int i = 0; i < numArgs; ++i) {
+        if (!apArgs[i]) numArgs = i;
+    }
+    RenderOptions& r = renderOptions;
+    const char* n = o->pName;
+    auto is = [n](const char* s) { return std::strcmp(n, s) == 0; };
+
+    if (is("window")) r.renderFlags |= RENDER_FLAG_WINDOWED;
+    else if (is("full")) r.renderFlags &= ~RENDER_FLAG_WINDOWED;
+    else if (is("tl")) r.optionFlags |= RENDER_OPTION_TL;
+    else if (is("32")) r.optionFlags |= RENDER_OPTION_32BIT;
+    else if (is("novsync")) r.optionFlags |= RENDER_OPTION_NOVSYNC;
+    else if (is("nofog")) r.detailFlags |= RENDER_DETAIL_NOFOG;
+    else if (is("vertexLight")) r.detailFlags |= RENDER_DETAIL_VERTEXLIGHTING;
+    else if (is("zbuffer")) r.optionFlags &= ~RENDER_OPTION_ZBUFFER;
+    else if (is("gamma")) {
+        if (numArgs >= 1) r.gamma = clampf(argFloat(apArgs[0]), 0.5f, 2.0f);
+    } else if (is("size")) {
+        if (numArgs >= 1) r.screenWidth = static_cast<uint16_t>(argInt(apArgs[0]));
+        if (numArgs >= 2) r.screenHeight = static_cast<uint16_t>(argInt(apArgs[1]));
+    } else if (is("depth")) {
+        if (numArgs >= 1) r.screenDepth = static_cast<uint8_t>(argInt(apArgs[0]));
+    } else if (is("shadowDetail")) {
+        if (numArgs >= 1) r.shadowMode = static_cast<uint32_t>(argInt(apArgs[0]));
+        if (numArgs >= 2) r.shadowDetail = argFloat(apArgs[1]);
+        if (numArgs >= 3) r.shadowHeight = argFloat(apArgs[2]);
+        if (numArgs >= 4) r.shadowMaxDist = argFloat(apArgs[3]);
+        if (numArgs >= 5) r.shadowFullDist = argFloat(apArgs[4]);
+    } else if (is("board")) {
+        if (numArgs >= 1) r.useDevice = static_cast<uint8_t>(argInt(apArgs[0]));
+    } else if (is("modellod")) {
+        if (numArgs >= 1) r.modelLODScale = notNegative(argFloat(apArgs[0]));
+    } else if (is("render")) {
+        if (numArgs >= 1) {
+            std::strncpy(r.driver, apArgs[0], sizeof(r.driver) - 1);
+            r.driver[sizeof(r.driver) - 1] = 0;
+        }
+    } else if (is("maxmip")) {
+        if (numArgs >= 1) {
+            uint32_t v = argUnsigned(apArgs[0]);
+            r.maxMipSize = v <= RENDER_MIN_MIPSIZE ? RENDER_MIN_MIPSIZE : v;
+        }
+    } else if (is("skipmip")) {
+        if (numArgs >= 1) {
+            uint32_t v = argUnsigned(apArgs[0]);
+            r.skipMips = v > RENDER_MAX_SKIPMIPS ? RENDER_MAX_SKIPMIPS : v;
+        }
+    }
+    return numArgs;
+}

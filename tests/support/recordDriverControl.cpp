@@ -1,0 +1,52 @@
+#include "recordDriverControl.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+std::string RecordDriverControl::Path()
+{
+    return std::string(CORVANE_BINARY_DIR) + "/bin/librecorddriver.so";
+}
+
+template <typename T>
+static void recordDriverControl_Bind(void* h, const char* name, T& out)
+{
+    void* sym = dlsym(h, name);
+    std::memcpy(&out, &sym, sizeof(out));
+}
+
+bool RecordDriverControl::Open()
+{
+    void* h = dlopen(Path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    recordDriverControl_Bind(h, "recordDriver_SetVersion", SetVersion);
+    recordDriverControl_Bind(h, "recordDriver_SetNullEntry", SetNullEntry);
+    recordDriverControl_Bind(h, "recordDriver_SetFailStartup", SetFailStartup);
+    recordDriverControl_Bind(h, "recordDriver_SetFailOpen", SetFailOpen);
+    recordDriverControl_Bind(h, "recordDriver_SetShutdownHook", SetShutdownHook);
+    recordDriverControl_Bind(h, "recordDriver_Reset", Reset);
+    recordDriverControl_Bind(h, "recordDriver_NumCalls", NumCalls);
+    recordDriverControl_Bind(h, "recordDriver_GetCall", GetCall);
+    if (!SetVersion || !SetNullEntry || !SetFailStartup || !SetFailOpen || !SetShutdownHook || !Reset || !NumCalls ||
+        !GetCall)
+        return false;
+    Reset();
+    return true;
+}
+
+std::vector<std::string> RecordDriverControl::Calls() const
+{
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < NumCalls(); ++i) out.emplace_back(GetCall(i));
+    return out;
+}
+
+std::vector<std::string> RecordDriverControl::CallsStartingWith(const std::string& prefix) const
+{
+    std::vector<std::string> out;
+    for (const std::string& c : Calls()) {
+        if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    }
+    return out;
+}
