@@ -1,12 +1,22 @@
 #include "recordDriverControl.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 
+// The library is built into the folder of the test executables.
 std::string RecordDriverControl::Path()
 {
-    return std::string(CORVANE_BINARY_DIR) + "/bin/librecorddriver.so";
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    std::string dir = ".";
+    if (n > 0) {
+        buf[n] = 0;
+        dir = buf;
+        dir = dir.substr(0, dir.rfind('/'));
+    }
+    return dir + "/librecorddriver.so";
 }
 
 template <typename T>
