@@ -1,0 +1,71 @@
+#include "math/mathMisc.h"
+
+#include <cstring>
+
+#include "base/stdDebug.h"
+
+uint32_t mathMisc_dwRandSeed = 1;
+uint32_t mathMisc_dwRandomState = 0;
+
+void mathMisc_SRand(uint32_t seed) { mathMisc_dwRandSeed = seed; }
+
+int mathMisc_Rand()
+{
+    // The portable generator of the C standard's own example: 15 bits from
+    // the high half of a 32-bit congruential state.
+    mathMisc_dwRandSeed = mathMisc_dwRandSeed * 1103515245u + 12345u;
+    return static_cast<int>((mathMisc_dwRandSeed >> 16) & 0x7fffu);
+}
+
+float mathMisc_RandomFractionOf(uint32_t state)
+{
+    const uint32_t bits = 0x3f800000u | (state & 0x007fffffu);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f - 1.0f;
+}
+
+int32_t mathMisc_RandomInt(int32_t min, int32_t max)
+{
+    if (!STD_ASSERT(min <= max)) return min;
+    const float r = mathMisc_RandomFraction();
+    const double span = static_cast<double>(max) - static_cast<double>(min) + 1.0;
+    int64_t v = static_cast<int64_t>(min) + static_cast<int64_t>(span * static_cast<double>(r));
+    // r < 1, yet keep the ends exact whatever the rounding did.
+    if (v > max) v = max;
+    return static_cast<int32_t>(v);
+}
+
+uint32_t mathMisc_NextPowerOfTwo(uint32_t n)
+{
+    if (n < 2 || n > 0x80000000u) return 1;
+    uint32_t p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+bool mathMisc_RectsOverlap(const MathRectInt& a, const MathRectInt& b)
+{
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+void mathMisc_RectUnionInt(MathRectInt* rect, const MathRectInt& other)
+{
+    if (other.x0 < rect->x0) rect->x0 = other.x0;
+    if (other.y0 < rect->y0) rect->y0 = other.y0;
+    if (other.x1 > rect->x1) rect->x1 = other.x1;
+    if (other.y1 > rect->y1) rect->y1 = other.y1;
+}
+
+float mathMisc_InvSqrt(float x)
+{
+    uint32_t i;
+    std::memcpy(&i, &x, sizeof i);
+    i = 0x5f3759dfu - (i >> 1);
+    float y;
+    std::memcpy(&y, &i, sizeof y);
+    const float half = 0.5f * x;
+    y = y * (1.5f - half * y * y);
+    y = y * (1.5f - half * y * y);
+    return y;
+}

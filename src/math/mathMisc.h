@@ -1,0 +1,67 @@
+#pragma once
+// The math library's chief header: vectors, matrices, angles, table
+// trigonometry, integer and fast-distance helpers, intersection tests, the
+// game's random numbers and a few small helpers.
+
+#include <cstdint>
+
+#include "math/mathAngle.h"
+#include "math/mathFast.h"
+#include "math/mathInt.h"
+#include "math/mathMatrix.h"
+#include "math/mathMatrix44.h"
+#include "math/mathTrig.h"
+#include "math/mathVector.h"
+
+// --- the standard random integer ---------------------------------------------
+// 0 to MATHMISC_RAND_MAX, from one seedable generator. The C library's rand
+// is not used anywhere: its range differs between platforms (glibc's reaches
+// 2^31 - 1), and every chance in the game is this value divided by 32767.
+constexpr int MATHMISC_RAND_MAX = 32767;
+
+extern uint32_t mathMisc_dwRandSeed;
+
+void mathMisc_SRand(uint32_t seed);
+int mathMisc_Rand();
+
+// --- the shared generator ------------------------------------------------------
+// One 32-bit linear congruential state for the whole game, drawn by
+// treasure, shops, particles and combat. Host and clients write the state
+// directly so that they draw the same numbers.
+constexpr uint32_t MATHMISC_LCG_MULTIPLIER = 1664525u;
+constexpr uint32_t MATHMISC_LCG_INCREMENT = 1013904223u;
+
+extern uint32_t mathMisc_dwRandomState;
+
+// Advances the state (modulo 2^32) and returns it.
+inline uint32_t mathMisc_RandomNext()
+{
+    mathMisc_dwRandomState = mathMisc_dwRandomState * MATHMISC_LCG_MULTIPLIER + MATHMISC_LCG_INCREMENT;
+    return mathMisc_dwRandomState;
+}
+
+// Turns a state into a fraction in [0, 1): its low 23 bits as the mantissa of
+// a number in [1, 2), minus 1.
+float mathMisc_RandomFractionOf(uint32_t state);
+
+// One draw as a fraction in [0, 1).
+inline float mathMisc_RandomFraction() { return mathMisc_RandomFractionOf(mathMisc_RandomNext()); }
+
+// One draw as a whole number in [min, max]: min + trunc((max - min + 1) * r).
+// min > max asserts and gives min.
+int32_t mathMisc_RandomInt(int32_t min, int32_t max);
+
+// --- small helpers -------------------------------------------------------------
+struct MathRectInt
+{
+    int32_t x0, y0, x1, y1;
+};
+
+// Smallest power of two >= n; 1 for n < 2 (and for n beyond 2^31).
+uint32_t mathMisc_NextPowerOfTwo(uint32_t n);
+// Overlap of two rectangles; shared edges count.
+bool mathMisc_RectsOverlap(const MathRectInt& a, const MathRectInt& b);
+// Grows rect to hold other.
+void mathMisc_RectUnionInt(MathRectInt* rect, const MathRectInt& other);
+// 1 / sqrt(x) from the bit-pattern estimate and two Newton steps.
+float mathMisc_InvSqrt(float x);
