@@ -8,6 +8,7 @@
 #include "math/mathAngle.h"
 #include "math/mathFast.h"
 #include "math/mathInt.h"
+#include "math/mathIntersect.h"
 #include "math/mathMatrix.h"
 #include "math/mathMatrix44.h"
 #include "math/mathTrig.h"

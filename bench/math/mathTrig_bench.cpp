@@ -1,0 +1,77 @@
+// Table sine and cosine against the C library's, which is the baseline.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "math/mathTrig.h"
+
+namespace {
+
+std::vector<float> Angles()
+{
+    std::vector<float> a(4096);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i) * 0.73f - 1000.0f;
+    return a;
+}
+
+float StdPass(const std::vector<float>& angles)
+{
+    float sum = 0;
+    for (float deg : angles) {
+        const float r = deg * (3.14159265f / 180.0f);
+        sum += std::sin(r) + std::cos(r);
+    }
+    return sum;
+}
+
+float TablePass(const std::vector<float>& angles)
+{
+    float sum = 0;
+    for (float deg : angles) {
+        float s, c;
+        mathTrig_SinCos(deg, &s, &c);
+        sum += s + c;
+    }
+    return sum;
+}
+
+void BM_StdSinCos(benchmark::State& state)
+{
+    const auto angles = Angles();
+    for (auto _ : state) benchmark::DoNotOptimize(StdPass(angles));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(angles.size()));
+}
+BENCHMARK(BM_StdSinCos);
+
+void BM_TableSinCos(benchmark::State& state)
+{
+    const auto angles = Angles();
+    for (auto _ : state) benchmark::DoNotOptimize(TablePass(angles));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(angles.size()));
+}
+BENCHMARK(BM_TableSinCos);
+
+// Both in the same iteration, reported as the table's time over the
+// baseline's (below 1 means the table is faster).
+void BM_TableOverStdRatio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto angles = Angles();
+    Clock::duration tStd{}, tTable{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(StdPass(angles));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(TablePass(angles));
+        auto t2 = Clock::now();
+        tStd += t1 - t0;
+        tTable += t2 - t1;
+    }
+    if (tStd.count() > 0)
+        state.counters["table_over_std"] = static_cast<double>(tTable.count()) / static_cast<double>(tStd.count());
+}
+BENCHMARK(BM_TableOverStdRatio);
+
+}  // namespace

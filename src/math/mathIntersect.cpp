@@ -1,0 +1,185 @@
+#include "math/mathIntersect.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float mathIntersect_Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+bool mathIntersect_SweepSphereSphere(const Vector3& o, const Vector3& u, float L, float r0, const Vector3& c,
+                                     float r1, float* out)
+{
+    const float R = r0 + r1;
+    Vector3 w;
+    mathVector_Subtract3(&w, c, o);
+    if (L == 0.0f) {
+        if (mathVector_Length3(w) >= R) return false;
+        *out = 0.0f;
+        return true;
+    }
+    const float p = mathVector_Dot3(w, u);
+    if (p < 0.0f || p > R + L) return false;
+    Vector3 perp;
+    mathVector_Scale3(&perp, u, p);
+    mathVector_Subtract3(&perp, w, perp);
+    const float m = mathVector_Length3(perp);
+    if (m >= R) return false;
+    const float t = p - std::sqrt(R * R - m * m);
+    // A contact that would begin past the length still counts, at distance 0:
+    // callers treat it as already touching.
+    *out = (t > L || t < 0.0f) ? 0.0f : t;
+    return true;
+}
+
+bool mathIntersect_SweepPointPlane(const Vector3& o, const Vector3& u, float L, uint32_t, const Vector3& n,
+                                   const Vector3& q, float* out)
+{
+    Vector3 oq;
+    mathVector_Subtract3(&oq, o, q);
+    float d = mathVector_Dot3(oq, n);
+    if (std::fabs(d) < 1e-5f) d = 0.0f;
+    if (d < 0.0f || d > L) return false;
+    const float s = -mathVector_Dot3(u, n);
+    if (!(s > 0.0f)) return false;   // parallel or moving away
+    if (d == 0.0f) {
+        *out = 0.0f;
+        return true;
+    }
+    if (s * L < d) return false;
+    *out = std::max(d / s, 0.0f);
+    return true;
+}
+
+bool mathIntersect_SweepCylinder(const Vector3& o, const Vector3& u, float L, const Vector3& b, float r, float h,
+                                 float* out)
+{
+    float tmin, tmax;
+    if (u.z != 0.0f) {
+        float t0 = (b.z - o.z) / u.z;
+        float t1 = (b.z + h - o.z) / u.z;
+        if ((t0 < 0.0f && t1 < 0.0f) || (t0 > L && t1 > L)) return false;
+        t0 = mathIntersect_Clamp(t0, 0.0f, L);
+        t1 = mathIntersect_Clamp(t1, 0.0f, L);
+        tmin = std::min(t0, t1);
+        tmax = std::max(t0, t1);
+    } else {
+        if (o.z < b.z || o.z > b.z + h) return false;
+        tmin = 0.0f;
+        tmax = L;
+    }
+
+    const float ex = b.x - o.x, ey = b.y - o.y;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    const float along = len == 0.0f ? 0.0f : (ex * u.x + ey * u.y) / len;
+    float tc;
+    bool atEntry = false;
+    if (len == 0.0f || along == 0.0f) {
+        // Starting on the axis, or moving straight up or down (or square to the
+        // axis): the horizontal distance does not shrink along the way, so the
+        // sweep is judged where it enters the height slab.
+        tc = 0.0f;
+        atEntry = true;
+    } else {
+        tc = len / along;
+        if (tc < 0.0f || tc > L + r) return false;
+    }
+    tc = mathIntersect_Clamp(tc, tmin, tmax);
+
+    const float px = o.x + tc * u.x - b.x, py = o.y + tc * u.y - b.y;
+    const float m = std::sqrt(px * px + py * py);
+    if (m >= r) return false;
+    *out = mathIntersect_Clamp(atEntry ? tc : tc - (r - m), 0.0f, L);
+    return true;
+}
+
+bool mathIntersect_SweepBox(const Vector3& o, const Vector3& u, float L, const Matrix34& M, const BoundingBox& ext,
+                            float* out)
+{
+    Vector3 p0 = o, p1;
+    mathVector_Scale3(&p1, u, L);
+    mathVector_Add3(&p1, o);
+    const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+
+    // Clips the segment p0..p1 to the half space a . p <= lim.
+    auto clip = [&](const Vector3& a, float lim) {
+        const float s0 = mathVector_Dot3(a, p0), s1 = mathVector_Dot3(a, p1);
+        const float au = mathVector_Dot3(a, u);
+        if (s0 > lim) {
+            // Outside at the start: it must come in, moving against a.
+            if (s1 > lim || !(au < 0.0f)) return false;
+            Vector3 step;
+            mathVector_Scale3(&step, u, (s0 - lim) / -au);
+            mathVector_Add3(&p0, step);
+        } else if (s1 > lim && au > 0.0f) {
+            Vector3 step;
+            mathVector_Scale3(&step, u, (lim - s0) / au);
+            mathVector_Add3(&p1, p0, step);
+        }
+        return true;
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        const Vector3& a = *axes[i];
+        const float P = mathVector_Dot3(a, M.pos);
+        if (!clip(a, P + ext.max[i])) return false;
+        Vector3 neg;
+        mathVector_Negate3(&neg, a);
+        if (!clip(neg, -P - ext.min[i])) return false;
+    }
+    *out = mathVector_Dot3(u, p0) - mathVector_Dot3(u, o);
+    return true;
+}
+
+bool mathIntersect_CylinderCylinder(const Vector3& b0, float r0, float h0, const Vector3& b1, float r1, float h1)
+{
+    return b0.z + h0 >= b1.z && b1.z + h1 >= b0.z && r0 + r1 >= mathVector_Distance2(b0, b1);
+}
+
+bool mathIntersect_CapsuleBox(const Vector3& b, float r, float h, const Matrix34& M, const BoundingBox& ext)
+{
+    const Vector3 e0 = {b.x, b.y, b.z + r};
+    const Vector3 e1 = {b.x, b.y, b.z + h - r};
+    const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+    for (int i = 0; i < 3; ++i) {
+        const Vector3& a = *axes[i];
+        const float P = mathVector_Dot3(a, M.pos);
+        const float s0 = mathVector_Dot3(a, e0), s1 = mathVector_Dot3(a, e1);
+        if (s0 - r > P + ext.max[i] && s1 - r > P + ext.max[i]) return false;
+        if (s0 + r < P + ext.min[i] && s1 + r < P + ext.min[i]) return false;
+    }
+    return true;
+}
+
+bool mathIntersect_SphereBox(const Vector3& c, float r, const Matrix34& M, const BoundingBox& ext)
+{
+    const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+    for (int i = 0; i < 3; ++i) {
+        const float s = mathVector_Dot3(*axes[i], c);
+        const float P = mathVector_Dot3(*axes[i], M.pos);
+        if (P + ext.max[i] < s - r || P + ext.min[i] > s + r) return false;
+    }
+    return true;
+}
+
+bool mathIntersect_SphereSphere(const Vector3& c0, float r0, const Vector3& c1, float r1, float* distance)
+{
+    const float d = mathVector_Distance3(c0, c1);
+    if (distance) *distance = d;
+    return r0 + r1 >= d;
+}
+
+bool mathIntersect_SphereCylinder(const Vector3& c, float r, const Vector3& b, float cr, float h, float* distance)
+{
+    const float d = mathVector_Distance2(c, b);
+    if (distance) *distance = d;
+    return c.z <= b.z + h + r && c.z + r >= b.z && r + cr >= d;
+}
+
+float mathIntersect_PlaneHeight(const Vector3& p, const Vector3& n, float d)
+{
+    if (n.z == 0.0f) return p.z;
+    return -(p.x * n.x + p.y * n.y - d) / n.z;
+}
