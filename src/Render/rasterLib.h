@@ -254,9 +254,11 @@ struct RasterLib
     /*  3 */ int (*funcMain_Open)(RenderOptions* pOptions);
     /*  4 */ void (*funcMain_Close)();
     /*  5 */ void (*funcMain_GetStats)(RasterStats* pStats, uint32_t bReset);
-    /*  6 */ void (*funcMain_Clear)(uint32_t color, uint32_t bDepthOnly);
+    // Clears colour (to the ARGB word) and depth inside the clip rectangle.
+    /*  6 */ void (*funcMain_Clear)(uint32_t color, uint32_t word);
     /*  7 */ uint32_t (*funcMain_Swap)(uint32_t word);
     /*  8 */ void (*funcMain_FlushFrames)(uint32_t word);
+    // x0, y0 inclusive, x1, y1 exclusive, screen pixels with y downward.
     /*  9 */ void (*funcMain_SetClipRect)(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     /* 10 */ void (*funcMain_SetTextureBuffer)(void* pBuffer);
     /* 11 */ void* (*funcMain_LockBuffer)(RasterLockInfo* pInfo);
@@ -309,7 +311,12 @@ static_assert(sizeof(RasterLib) == 8 + RASTERLIB_NUM_ENTRIES * sizeof(void*));
 using RlMainInitializeFn = void (*)(RasterLib* pLib);
 #define RASTERLIB_EXPORT_NAME "rlMain_Initialize"
 
-// Screen-face flags (funcDraw_ScreenFaceImmediate, funcDraw_Face).
-constexpr uint32_t RASTER_FACE_ALPHABLEND = 0x1;   // blend by the colour's alpha
-constexpr uint32_t RASTER_FACE_ADDITIVE = 0x2;     // add to what is there
-constexpr uint32_t RASTER_FACE_NOTEXTURE = 0x4;    // colour only
+// Face flags (funcDraw_ScreenFaceImmediate, funcDraw_Face). Faces are always
+// blended by their alpha (the colour's alpha times the texture's), so an
+// opaque colour on an opaque texture simply covers what is there.
+constexpr uint32_t RASTER_FACE_BLEND = 0x1;
+constexpr uint32_t RASTER_FACE_TEXALPHA = 0x2;
+constexpr uint32_t RASTER_FACE_NODEPTHWRITE = 0x4;
+constexpr uint32_t RASTER_FACE_FILTER = 0x8;       // bilinear filtering
+constexpr uint32_t RASTER_FACE_DARKEN = 0x10;      // multiplies what is there
+constexpr uint32_t RASTER_FACE_ADDITIVE = 0x20;    // adds to what is there
