@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # an ordinary ZIP tool the archive reader is checked against
+  zip
   # an independent TGA writer the bitmap tests check the reader against
   imagemagick
   # window, input and OpenGL

@@ -1,0 +1,303 @@
+#include "base/stdKob.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+#include "base/stdHashtable.h"
+#include "base/stdString.h"
+#include "platform/platFile.h"
+
+namespace {
+
+void FoldName(char* name)
+{
+    for (char* p = name; *p; ++p) {
+        if (*p == '/') *p = '\\';
+        *p = stdString_FoldChar(*p);
+    }
+}
+
+bool ReadExact(PlatFile* f, void* out, size_t n) { return platFile_Read(f, out, n) == n; }
+
+void FreeArchive(StdKob* k)
+{
+    if (!k) return;
+    if (k->pNameTable) stdHashtable_Destroy(k->pNameTable);
+    std::free(k->aEntries);
+    std::free(k->aMembers);
+    if (k->pStream) platFile_Close(k->pStream);
+    std::free(k);
+}
+
+// Positions the shared stream for this member unless it was the last one read.
+bool Position(StdKobMember* m)
+{
+    StdKob* k = m->pArchive;
+    if (k->pLastPositioned == m) return true;
+    int64_t at = static_cast<int64_t>(m->pEntry->dataOffset) + m->position;
+    if (!platFile_Seek(k->pStream, at, 0)) return false;
+    k->pLastPositioned = m;
+    return true;
+}
+
+// Finds where a member's bytes start from its local header, once.
+bool ReadLocalHeader(StdKob* k, StdKobEntry* e)
+{
+    if (e->bLocalRead) return true;
+    k->pLastPositioned = nullptr;  // the stream moves
+    uint8_t h[STDKOB_LOCAL_HEADER_SIZE];
+    if (!platFile_Seek(k->pStream, e->localOffset, 0) || !ReadExact(k->pStream, h, sizeof h)) return false;
+    StdByteReader r(h, sizeof h);
+    if (r.U32() != STDKOB_SIG_LOCAL) return false;
+    r.Seek(26);
+    uint32_t nameLen = r.U16();
+    uint32_t extraLen = r.U16();
+    uint64_t data = uint64_t(e->localOffset) + STDKOB_LOCAL_HEADER_SIZE + nameLen + extraLen;
+    if (data + e->size > uint64_t(k->fileSize) - STDKOB_END_RECORD_SIZE) return false;
+    e->dataOffset = static_cast<uint32_t>(data);
+    e->bLocalRead = 1;
+    return true;
+}
+
+}  // namespace
+
+StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
+{
+    if (!path || !*path || numMemberSlots == 0) return nullptr;
+    StdKob* k = static_cast<StdKob*>(std::calloc(1, sizeof(StdKob)));
+    if (!k) return nullptr;
+    stdString_Copy(k->path, sizeof k->path, path);
+    k->pStream = platFile_Open(path, "rb");
+    k->numMemberSlots = numMemberSlots;
+    k->aMembers = static_cast<StdKobMember*>(std::calloc(numMemberSlots, sizeof(StdKobMember)));
+    if (!k->pStream || !k->aMembers) {
+        FreeArchive(k);
+        return nullptr;
+    }
+    k->fileSize = platFile_Size(k->pStream);
+
+    // The end record must be the file's last 22 bytes: no trailing comment.
+    uint8_t end[STDKOB_END_RECORD_SIZE];
+    if (k->fileSize < STDKOB_END_RECORD_SIZE || k->fileSize > int64_t(UINT32_MAX) ||
+        !platFile_Seek(k->pStream, k->fileSize - STDKOB_END_RECORD_SIZE, 0) || !ReadExact(k->pStream, end, sizeof end)) {
+        FreeArchive(k);
+        return nullptr;
+    }
+    StdByteReader er(end, sizeof end);
+    if (er.U32() != STDKOB_SIG_END) {
+        FreeArchive(k);
+        return nullptr;
+    }
+    er.Seek(8);
+    uint32_t count = er.U16();
+    er.Seek(16);
+    uint32_t dirOffset = er.U32();
+    const uint64_t dirEnd = uint64_t(k->fileSize) - STDKOB_END_RECORD_SIZE;
+    if (count > STDKOB_MAX_ENTRIES) count = STDKOB_MAX_ENTRIES;
+    // Every record takes at least its fixed part, so the count must fit.
+    if (dirOffset > dirEnd || uint64_t(count) * STDKOB_CENTRAL_RECORD_SIZE > dirEnd - dirOffset) {
+        FreeArchive(k);
+        return nullptr;
+    }
+    k->aEntries = static_cast<StdKobEntry*>(std::calloc(count ? count : 1, sizeof(StdKobEntry)));
+    k->pNameTable = stdHashtable_Create(1024, "stdKob");
+    if (!k->aEntries || !k->pNameTable || !platFile_Seek(k->pStream, dirOffset, 0)) {
+        FreeArchive(k);
+        return nullptr;
+    }
+
+    uint64_t pos = dirOffset;
+    char skip[1024];
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t fixed[STDKOB_CENTRAL_RECORD_SIZE];
+        if (!ReadExact(k->pStream, fixed, sizeof fixed)) break;
+        StdByteReader r(fixed, sizeof fixed);
+        r.Seek(10);
+        uint32_t method = r.U16();
+        r.Seek(20);
+        uint32_t size = r.U32();
+        r.Seek(28);
+        uint32_t nameLen = r.U16();
+        uint32_t extraLen = r.U16();
+        uint32_t commentLen = r.U16();
+        r.Seek(42);
+        uint32_t localOffset = r.U32();
+
+        uint64_t recordEnd = pos + STDKOB_CENTRAL_RECORD_SIZE + nameLen + extraLen + commentLen;
+        uint64_t dataStart = uint64_t(localOffset) + STDKOB_LOCAL_HEADER_SIZE + nameLen + extraLen;
+        bool bad = recordEnd > dirEnd || nameLen == 0 || dataStart + size > dirEnd;
+        char name[STDKOB_NAME_LEN];
+        bool keep = !bad && method == 0 && nameLen < STDKOB_NAME_LEN;
+        if (!bad) {
+            // The name is read whole even when it is too long to keep.
+            uint32_t left = nameLen;
+            uint32_t n = 0;
+            while (left) {
+                uint32_t chunk = left < sizeof skip ? left : sizeof skip;
+                if (!ReadExact(k->pStream, skip, chunk)) {
+                    bad = true;
+                    break;
+                }
+                if (std::memchr(skip, 0, chunk)) bad = true;
+                if (keep) {
+                    std::memcpy(name + n, skip, chunk);
+                    n += chunk;
+                }
+                left -= chunk;
+            }
+            if (keep) name[n] = 0;
+        }
+        if (bad) {
+            FreeArchive(k);
+            return nullptr;
+        }
+        for (uint32_t left = extraLen + commentLen; left;) {
+            uint32_t chunk = left < sizeof skip ? left : sizeof skip;
+            if (!ReadExact(k->pStream, skip, chunk)) {
+                FreeArchive(k);
+                return nullptr;
+            }
+            left -= chunk;
+        }
+        pos = recordEnd;
+        if (!keep) continue;
+
+        StdKobEntry& e = k->aEntries[k->numEntries++];
+        std::memcpy(e.name, name, nameLen + 1);
+        FoldName(e.name);
+        e.size = size;
+        e.localOffset = localOffset;
+        e.dataOffset = static_cast<uint32_t>(dataStart);
+        e.bLocalRead = 0;
+        stdHashtable_Insert(k->pNameTable, e.name, &e);  // a name already there keeps its first entry
+    }
+    if (pos < dirOffset + uint64_t(count) * STDKOB_CENTRAL_RECORD_SIZE) {
+        FreeArchive(k);  // the directory ended early
+        return nullptr;
+    }
+    return k;
+}
+
+void stdKob_Close(StdKob* archive)
+{
+    if (!archive) return;
+    for (uint32_t i = 0; i < archive->numMemberSlots; ++i) STD_ASSERT(!archive->aMembers[i].bInUse);
+    FreeArchive(archive);
+}
+
+StdKobMember* stdKob_OpenMember(StdKob* archive, const char* name)
+{
+    if (!archive || !name) return nullptr;
+    char key[STDKOB_NAME_LEN];
+    if (!stdString_Copy(key, sizeof key, name)) return nullptr;  // a cut name could find another member
+    FoldName(key);
+    StdKobEntry* e = static_cast<StdKobEntry*>(stdHashtable_Find(archive->pNameTable, key));
+    if (!e) return nullptr;
+    StdKobMember* slot = nullptr;
+    for (uint32_t i = 0; i < archive->numMemberSlots && !slot; ++i)
+        if (!archive->aMembers[i].bInUse) slot = &archive->aMembers[i];
+    if (!slot) return nullptr;
+    if (!ReadLocalHeader(archive, e)) return nullptr;
+    slot->bInUse = 1;
+    slot->pArchive = archive;
+    slot->pEntry = e;
+    slot->position = 0;
+    slot->bEnd = 0;
+    return slot;
+}
+
+void stdKob_CloseMember(StdKobMember* member)
+{
+    if (!member || !member->bInUse) return;
+    if (member->pArchive->pLastPositioned == member) member->pArchive->pLastPositioned = nullptr;
+    member->bInUse = 0;
+}
+
+uint32_t stdKob_Read(void* buffer, uint32_t itemSize, uint32_t count, StdKobMember* member)
+{
+    if (!member || !member->bInUse || !buffer || itemSize == 0 || count == 0) return 0;
+    uint32_t size = member->pEntry->size;
+    if (uint32_t(member->position) >= size) {
+        member->bEnd = 1;
+        return 0;
+    }
+    uint32_t items = (size - member->position) / itemSize;
+    if (items > count) items = count;
+    if (items == 0) return 0;
+    if (!Position(member)) return 0;
+    size_t want = size_t(items) * itemSize;
+    size_t got = platFile_Read(member->pArchive->pStream, buffer, want);
+    uint32_t whole = static_cast<uint32_t>(got / itemSize);
+    member->position += static_cast<int32_t>(whole * itemSize);
+    if (got != size_t(whole) * itemSize || got < want) member->pArchive->pLastPositioned = nullptr;
+    return whole;
+}
+
+char* stdKob_Gets(char* buffer, int capacity, StdKobMember* member)
+{
+    if (!member || !member->bInUse || !buffer || capacity <= 0) return nullptr;
+    uint32_t size = member->pEntry->size;
+    if (uint32_t(member->position) >= size) {
+        member->bEnd = 1;
+        return nullptr;
+    }
+    uint32_t left = size - member->position;
+    int cap = (uint64_t(left) + 1 < uint64_t(capacity)) ? int(left + 1) : capacity;
+    if (!Position(member)) return nullptr;
+    size_t consumed = 0;
+    char* r = platFile_Gets(member->pArchive->pStream, buffer, cap, &consumed);
+    member->position += static_cast<int32_t>(consumed);
+    if (!r) member->pArchive->pLastPositioned = nullptr;
+    return r;
+}
+
+char16_t* stdKob_GetWs(char16_t* buffer, int capacity, StdKobMember* member)
+{
+    if (!member || !member->bInUse || !buffer || capacity <= 0) return nullptr;
+    uint32_t size = member->pEntry->size;
+    // A lone byte left over cannot make a character: it is the end as well.
+    if (uint32_t(member->position) >= size || size - member->position < 2) {
+        member->bEnd = 1;
+        return nullptr;
+    }
+    uint32_t left = (size - member->position) / 2;
+    int cap = (uint64_t(left) + 1 < uint64_t(capacity)) ? int(left + 1) : capacity;
+    if (!Position(member)) return nullptr;
+    char16_t* r = platFile_GetWs(member->pArchive->pStream, buffer, cap);
+    if (!r) {
+        member->pArchive->pLastPositioned = nullptr;
+        return nullptr;
+    }
+    size_t n = 0;
+    while (n < size_t(cap) && r[n]) ++n;
+    // A NUL character inside the line still took its two bytes: count from
+    // the stream instead of the text when they differ.
+    int64_t at = platFile_Tell(member->pArchive->pStream) - member->pEntry->dataOffset;
+    member->position = at >= 0 ? static_cast<int32_t>(at) : member->position + static_cast<int32_t>(2 * n);
+    return r;
+}
+
+int stdKob_Seek(StdKobMember* member, int32_t offset, int origin)
+{
+    if (!member || !member->bInUse) return 0;
+    int64_t base;
+    switch (origin) {
+        case 0: base = 0; break;
+        case 1: base = member->position; break;
+        case 2: base = member->pEntry->size; break;
+        default: return 0;
+    }
+    int64_t to = base + offset;
+    // A position before the member would read the bytes in front of it.
+    if (to < 0 || to > INT32_MAX) return 0;
+    member->position = static_cast<int32_t>(to);
+    if (member->pArchive->pLastPositioned == member) member->pArchive->pLastPositioned = nullptr;
+    if (uint64_t(to) >= member->pEntry->size) member->bEnd = 1;
+    return 1;
+}
+
+int32_t stdKob_Tell(StdKobMember* member) { return member ? member->position : 0; }
+
+int stdKob_Eof(StdKobMember* member) { return member ? member->bEnd : 1; }

@@ -1,0 +1,566 @@
+#include "platform/platFile.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class PlatFile {
+public:
+    FILE* fp = nullptr;
+    bool bWritable = false;
+    bool bWritten = false;
+    // A memory file: shared bytes, a position and an end indicator.
+    std::shared_ptr<const std::vector<uint8_t>> mem;
+    size_t pos = 0;
+    bool bEof = false;
+};
+
+namespace {
+
+inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::string FoldText(const std::string& s)
+{
+    std::string r(s);
+    for (char& c : r) c = Fold(c);
+    return r;
+}
+
+// ---- per-folder name cache ----
+
+struct FolderCache {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    bool bStable = false;  // read well after the folder last changed
+    std::vector<std::string> names;                      // sorted by folded name
+    std::unordered_map<std::string, size_t> folded;      // folded name -> first index
+    std::unordered_set<std::string> exact;
+};
+
+std::unordered_map<std::string, FolderCache>& Cache()
+{
+    static std::unordered_map<std::string, FolderCache> cache;
+    return cache;
+}
+
+// File times are kept at the kernel's coarse clock, so a folder changed within
+// the same tick as our read would look unchanged. A listing read less than
+// this long after the folder's last change is read again next time.
+const int64_t STABLE_NS = 2000000000LL;
+
+int64_t ToNs(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+const FolderCache* GetFolder(const std::string& folder)
+{
+    struct stat st;
+    auto& cache = Cache();
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        cache.erase(folder);
+        return nullptr;
+    }
+    auto it = cache.find(folder);
+    if (it != cache.end()) {
+        FolderCache& fc = it->second;
+        if (fc.bStable && fc.dev == st.st_dev && fc.ino == st.st_ino && fc.mtime.tv_sec == st.st_mtim.tv_sec &&
+            fc.mtime.tv_nsec == st.st_mtim.tv_nsec)
+            return &fc;
+    }
+    DIR* d = opendir(folder.c_str());
+    if (!d) {
+        cache.erase(folder);
+        return nullptr;
+    }
+    FolderCache fc;
+    fc.dev = st.st_dev;
+    fc.ino = st.st_ino;
+    fc.mtime = st.st_mtim;
+    while (dirent* e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        fc.names.emplace_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(fc.names.begin(), fc.names.end(), [](const std::string& a, const std::string& b) {
+        std::string fa = FoldText(a), fb = FoldText(b);
+        return fa != fb ? fa < fb : a < b;
+    });
+    for (size_t i = 0; i < fc.names.size(); ++i) {
+        fc.folded.emplace(FoldText(fc.names[i]), i);
+        fc.exact.insert(fc.names[i]);
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    fc.bStable = ToNs(now) - ToNs(st.st_mtim) > STABLE_NS;
+    FolderCache& slot = cache[folder];
+    slot = std::move(fc);
+    return &slot;
+}
+
+const std::string* Lookup(const FolderCache* fc, const std::string& name)
+{
+    if (fc->exact.count(name)) return &name;
+    auto it = fc->folded.find(FoldText(name));
+    return it == fc->folded.end() ? nullptr : &fc->names[it->second];
+}
+
+std::string ParentOf(const std::string& resolved)
+{
+    size_t slash = resolved.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return resolved.substr(0, slash);
+}
+
+void Invalidate(const std::string& resolved) { Cache().erase(ParentOf(resolved)); }
+
+void Append(std::string& cur, const std::string& e)
+{
+    if (cur.empty())
+        cur = e;
+    else if (cur.back() == '/')
+        cur += e;
+    else
+        cur += "/" + e;
+}
+
+// ---- memory files ----
+
+std::string MemoryKey(const char* path)
+{
+    std::string p(path ? path : "");
+    for (char& c : p) c = (c == '\\') ? '/' : Fold(c);
+    std::string out = (!p.empty() && p[0] == '/') ? "/" : "";
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string e = p.substr(i, j - i);
+        if (!e.empty() && e != ".") {
+            if (!out.empty() && out.back() != '/') out += '/';
+            out += e;
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>>& Memory()
+{
+    static std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
+    return files;
+}
+
+// ---- failure injection ----
+
+struct Injection {
+    bool bActive = false;
+    uint32_t ops = 0;
+    uint32_t nth = 0;
+    bool bSticky = false;
+    uint32_t count = 0;
+} g_injection;
+
+bool FailOp(uint32_t kind)
+{
+    Injection& in = g_injection;
+    if (!in.bActive || !(in.ops & kind)) return false;
+    uint32_t index = in.count++;
+    return index == in.nth || (in.bSticky && index > in.nth);
+}
+
+uint64_t FileTime(const timespec& t)
+{
+    const uint64_t EPOCH_1601 = 11644473600ULL;
+    return (static_cast<uint64_t>(t.tv_sec) + EPOCH_1601) * 10000000ULL + static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+}  // namespace
+
+bool platFile_ResolvePath(const char* path, std::string& out)
+{
+    std::string p(path ? path : "");
+    std::replace(p.begin(), p.end(), '\\', '/');
+    bool bAbsolute = !p.empty() && p[0] == '/';
+    std::vector<std::string> elems;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string e = p.substr(i, j - i);
+        if (!e.empty() && e != ".") elems.push_back(std::move(e));
+        i = j + 1;
+    }
+    std::string cur = bAbsolute ? "/" : "";
+    bool bExists = true;
+    for (const std::string& e : elems) {
+        if (!bExists || e == "..") {
+            Append(cur, e);
+            if (bExists) {
+                struct stat st;
+                bExists = stat(cur.c_str(), &st) == 0;
+            }
+            continue;
+        }
+        const FolderCache* fc = GetFolder(cur.empty() ? "." : cur);
+        const std::string* real = fc ? Lookup(fc, e) : nullptr;
+        if (!real) {
+            bExists = false;
+            Append(cur, e);
+            continue;
+        }
+        Append(cur, *real);
+    }
+    if (cur.empty()) cur = ".";
+    out = cur;
+    return bExists;
+}
+
+PlatFile* platFile_Open(const char* path, const char* mode)
+{
+    if (!path || !*path || !mode || !*mode) return nullptr;
+    bool bWrite = std::strpbrk(mode, "wa+") != nullptr;
+    if (!bWrite) {
+        auto& mem = Memory();
+        if (!mem.empty()) {
+            auto it = mem.find(MemoryKey(path));
+            if (it != mem.end()) {
+                PlatFile* f = new PlatFile;
+                f->mem = it->second;
+                return f;
+            }
+        }
+    }
+    std::string m;
+    for (const char* c = mode; *c; ++c)
+        if (std::strchr("rwa+b", *c)) m += *c;
+    if (m.empty() || !std::strchr("rwa", m[0])) return nullptr;
+
+    std::string real(path);
+    std::replace(real.begin(), real.end(), '\\', '/');
+    FILE* fp = nullptr;
+    if (!bWrite) {
+        fp = std::fopen(real.c_str(), m.c_str());
+        if (!fp && (errno == ENOENT || errno == ENOTDIR)) {
+            std::string resolved;
+            if (platFile_ResolvePath(path, resolved)) fp = std::fopen(resolved.c_str(), m.c_str());
+        }
+    } else {
+        std::string resolved;
+        platFile_ResolvePath(path, resolved);
+        fp = std::fopen(resolved.c_str(), m.c_str());
+        if (fp) Invalidate(resolved);
+    }
+    if (!fp) return nullptr;
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    PlatFile* f = new PlatFile;
+    f->fp = fp;
+    f->bWritable = bWrite;
+    return f;
+}
+
+int platFile_Close(PlatFile* file)
+{
+    if (!file) return 1;
+    int ok = 1;
+    if (file->fp) {
+        if (file->bWritten && !platFile_Flush(file)) ok = 0;
+        if (std::fclose(file->fp) != 0) ok = 0;
+    }
+    delete file;
+    return ok;
+}
+
+size_t platFile_Read(PlatFile* file, void* buffer, size_t bytes)
+{
+    if (!file || !buffer || bytes == 0) return 0;
+    if (file->fp) return std::fread(buffer, 1, bytes, file->fp);
+    size_t size = file->mem->size();
+    size_t left = file->pos < size ? size - file->pos : 0;
+    size_t n = bytes < left ? bytes : left;
+    if (n) std::memcpy(buffer, file->mem->data() + file->pos, n);
+    file->pos += n;
+    if (n < bytes) file->bEof = true;
+    return n;
+}
+
+size_t platFile_Write(PlatFile* file, const void* buffer, size_t bytes)
+{
+    if (!file || !file->fp || !file->bWritable || !buffer || bytes == 0) return 0;
+    if (FailOp(PLATFILE_OP_WRITE)) return 0;
+    file->bWritten = true;
+    return std::fwrite(buffer, 1, bytes, file->fp);
+}
+
+char* platFile_Gets(PlatFile* file, char* buffer, int capacity, size_t* consumed)
+{
+    if (consumed) *consumed = 0;
+    if (!file || !buffer || capacity <= 0) return nullptr;
+    int n = 0;
+    if (file->fp) {
+        while (n < capacity - 1) {
+            int c = getc_unlocked(file->fp);
+            if (c == EOF) break;
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
+        if (n == 0 && capacity > 1) return nullptr;
+        if (std::ferror(file->fp)) return nullptr;
+    } else {
+        const std::vector<uint8_t>& m = *file->mem;
+        while (n < capacity - 1) {
+            if (file->pos >= m.size()) {
+                file->bEof = true;
+                break;
+            }
+            char c = static_cast<char>(m[file->pos++]);
+            buffer[n++] = c;
+            if (c == '\n') break;
+        }
+        if (n == 0 && capacity > 1) return nullptr;
+    }
+    buffer[n] = 0;
+    if (consumed) *consumed = static_cast<size_t>(n);
+    return buffer;
+}
+
+char16_t* platFile_GetWs(PlatFile* file, char16_t* buffer, int capacity)
+{
+    if (!file || !buffer || capacity <= 0) return nullptr;
+    int n = 0;
+    while (n < capacity - 1) {
+        uint8_t b[2];
+        if (platFile_Read(file, b, 2) != 2) break;
+        char16_t c = static_cast<char16_t>(b[0] | (b[1] << 8));
+        buffer[n++] = c;
+        if (c == u'\n') break;
+    }
+    if (n == 0 && capacity > 1) return nullptr;
+    buffer[n] = 0;
+    return buffer;
+}
+
+int platFile_Eof(PlatFile* file)
+{
+    if (!file) return 1;
+    if (file->fp) return std::feof(file->fp) ? 1 : 0;
+    return file->bEof ? 1 : 0;
+}
+
+int64_t platFile_Tell(PlatFile* file)
+{
+    if (!file) return -1;
+    if (file->fp) return ftello(file->fp);
+    return static_cast<int64_t>(file->pos);
+}
+
+int platFile_Seek(PlatFile* file, int64_t offset, int origin)
+{
+    if (!file) return 0;
+    if (file->fp) {
+        int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+        if (whence < 0) return 0;
+        return fseeko(file->fp, static_cast<off_t>(offset), whence) == 0 ? 1 : 0;
+    }
+    int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(file->pos)
+                 : origin == 2 ? static_cast<int64_t>(file->mem->size()) : -1;
+    if (base < 0) return 0;
+    if (offset < 0 && -offset > base) return 0;
+    file->pos = static_cast<size_t>(base + offset);
+    file->bEof = false;
+    return 1;
+}
+
+int platFile_Flush(PlatFile* file)
+{
+    if (!file) return 0;
+    if (!file->fp) return 1;
+    if (file->bWritable && FailOp(PLATFILE_OP_FLUSH)) return 0;
+    return std::fflush(file->fp) == 0 ? 1 : 0;
+}
+
+int64_t platFile_Size(PlatFile* file)
+{
+    if (!file) return -1;
+    if (!file->fp) return static_cast<int64_t>(file->mem->size());
+    std::fflush(file->fp);
+    struct stat st;
+    if (fstat(fileno(file->fp), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool platFile_IsMemory(PlatFile* file) { return file && !file->fp; }
+
+int platFile_Exists(const char* path)
+{
+    if (!path || !*path) return 0;
+    if (!Memory().empty() && Memory().count(MemoryKey(path))) return 1;
+    std::string resolved;
+    return platFile_ResolvePath(path, resolved) ? 1 : 0;
+}
+
+int platFile_IsFolder(const char* path)
+{
+    std::string resolved;
+    if (!path || !platFile_ResolvePath(path, resolved)) return 0;
+    struct stat st;
+    return stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t platFile_GetSize(const char* path)
+{
+    if (!path) return -1;
+    if (!Memory().empty()) {
+        auto it = Memory().find(MemoryKey(path));
+        if (it != Memory().end()) return static_cast<int64_t>(it->second->size());
+    }
+    std::string resolved;
+    struct stat st;
+    if (!platFile_ResolvePath(path, resolved) || stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int platFile_CreateFolder(const char* path)
+{
+    if (!path || !*path) return 0;
+    std::string resolved;
+    if (platFile_ResolvePath(path, resolved)) return 0;  // already there
+    if (mkdir(resolved.c_str(), 0777) != 0) return 0;
+    Invalidate(resolved);
+    return 1;
+}
+
+int platFile_RemoveFolder(const char* path)
+{
+    std::string resolved;
+    if (!path || !platFile_ResolvePath(path, resolved)) return 0;
+    if (rmdir(resolved.c_str()) != 0) return 0;
+    Invalidate(resolved);
+    Cache().erase(resolved);
+    return 1;
+}
+
+int platFile_Delete(const char* path)
+{
+    std::string resolved;
+    if (!path || !platFile_ResolvePath(path, resolved)) return 0;
+    struct stat st;
+    if (lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return 0;
+    }
+    if (unlink(resolved.c_str()) != 0) return 0;
+    Invalidate(resolved);
+    return 1;
+}
+
+int platFile_Rename(const char* from, const char* to)
+{
+    if (!from || !to) return 0;
+    if (FailOp(PLATFILE_OP_RENAME)) return 0;
+    std::string rf, rt;
+    if (!platFile_ResolvePath(from, rf)) return 0;
+    platFile_ResolvePath(to, rt);
+    if (std::rename(rf.c_str(), rt.c_str()) != 0) return 0;
+    Invalidate(rf);
+    Invalidate(rt);
+    return 1;
+}
+
+bool platFile_MatchWildcard(const char* pattern, const char* name)
+{
+    // Iterative match with one backtrack point for the last "*".
+    const char *p = pattern, *n = name, *star = nullptr, *resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p == '?' || (*p && Fold(*p) == Fold(*n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            break;
+        }
+    }
+    if (!*n) {
+        while (*p == '*') ++p;
+        if (!*p) return true;
+    }
+    // "x.*" also matches a name without a dot that matches "x".
+    size_t len = std::strlen(pattern);
+    if (len >= 2 && pattern[len - 2] == '.' && pattern[len - 1] == '*' && !std::strchr(name, '.')) {
+        std::string stem(pattern, len - 2);
+        return platFile_MatchWildcard(stem.c_str(), name);
+    }
+    return false;
+}
+
+bool platFile_Search(const char* pattern, std::vector<PlatDirEntry>& out)
+{
+    out.clear();
+    if (!pattern) return false;
+    std::string p(pattern);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    size_t slash = p.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::string resolved;
+    if (!platFile_ResolvePath(folder.c_str(), resolved)) return false;
+    const FolderCache* fc = GetFolder(resolved);
+    if (!fc) return false;
+    std::vector<std::string> names;
+    names.push_back(".");
+    names.push_back("..");
+    names.insert(names.end(), fc->names.begin(), fc->names.end());
+    for (const std::string& name : names) {
+        if (!platFile_MatchWildcard(leaf.c_str(), name.c_str())) continue;
+        std::string full = resolved;
+        Append(full, name);
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0) continue;
+        PlatDirEntry e;
+        e.name = name;
+        e.bFolder = S_ISDIR(st.st_mode);
+        e.bReadOnly = !(st.st_mode & S_IWUSR);
+        e.writeTime = FileTime(st.st_mtim);
+        struct stat lst;
+        e.bLink = lstat(full.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+        out.push_back(std::move(e));
+    }
+    return true;
+}
+
+void platFile_AddMemoryFile(const char* path, const void* data, size_t size)
+{
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (size) bytes->assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    Memory()[MemoryKey(path)] = std::move(bytes);
+}
+
+void platFile_RemoveMemoryFile(const char* path) { Memory().erase(MemoryKey(path)); }
+void platFile_ClearMemoryFiles() { Memory().clear(); }
+
+void platFile_InjectFailure(uint32_t ops, uint32_t nth, bool bSticky)
+{
+    g_injection = Injection{true, ops, nth, bSticky, 0};
+}
+
+void platFile_ClearFailure() { g_injection = Injection{}; }
+uint32_t platFile_GetOpCount() { return g_injection.count; }
+void platFile_FlushCache() { Cache().clear(); }

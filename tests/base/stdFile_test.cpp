@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "support/kobWriter.h"
+#include "support/tempDataTree.h"
+
+namespace {
+
+class StdFileTest : public ::testing::Test {
+protected:
+    TempDataTree tree;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        stdFile_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+
+    static std::string Text(StdFileHandle h)
+    {
+        std::vector<uint8_t> b;
+        EXPECT_TRUE(stdFile_ReadAll(h, b));
+        return std::string(b.begin(), b.end());
+    }
+    static std::string OpenText(const char* name, int category)
+    {
+        StdFileHandle h = stdFile_Open(name, "rb", category);
+        if (!h) return "<none>";
+        std::string s = Text(h);
+        stdFile_Close(h);
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(StdFileTest, LooseFilesComeBeforeArchivesAndRootsInOrder)
+{
+    tree.WriteText("Misc/a.txt", "loose root 1");
+    tree.Write("data.kob", KobWriter()
+                               .AddText("misc/a.txt", "member root 1")
+                               .AddText("misc/b.txt", "only in root 1's archive")
+                               .Build());
+    stdFile_Startup();
+    ASSERT_EQ(stdFile_aRoots[1].numArchives, 1u);
+    EXPECT_EQ(OpenText("a.txt", FILE_CATEGORY_MISC), "loose root 1");
+    EXPECT_EQ(OpenText("B.TXT", FILE_CATEGORY_MISC), "only in root 1's archive");
+
+    StdFileHandle h = stdFile_Open("b.txt", "rb", FILE_CATEGORY_MISC);
+    char path[STDFILE_PATH_LEN];
+    stdFile_GetPath(h, path);
+    EXPECT_STREQ(path, "Misc\\b.txt");  // a member keeps the name as asked
+    stdFile_Close(h);
+
+    // An archive in root 0 hides both the loose file and the member of root 1.
+    tree.Write("user/u.kob", KobWriter().AddText("Misc/A.TXT", "member root 0").Build());
+    stdFile_SetExtraRoot("user");
+    EXPECT_EQ(OpenText("a.txt", FILE_CATEGORY_MISC), "member root 0");
+    tree.WriteText("user/Misc/a.txt", "loose root 0");
+    EXPECT_EQ(OpenText("a.txt", FILE_CATEGORY_MISC), "loose root 0");
+    ASSERT_EQ(stdFile_GetFullPath("a.txt", FILE_CATEGORY_MISC, path), 1);
+    EXPECT_STREQ(path, "user\\Misc\\a.txt");
+    stdFile_SetExtraRoot("");
+    EXPECT_EQ(stdFile_aRoots[0].path[0], 0);
+    EXPECT_EQ(OpenText("a.txt", FILE_CATEGORY_MISC), "loose root 1");
+}
+
+TEST_F(StdFileTest, NamesResolveWithoutCaseOrSeparatorKind)
+{
+    tree.WriteText("UI/titlescreen.KUI", "layout");
+    stdFile_Startup();
+    EXPECT_EQ(OpenText("TitleScreen.kui", FILE_CATEGORY_UI), "layout");
+    StdFileHandle h = stdFile_OpenPath("ui\\TitleScreen.kui", "rb");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(Text(h), "layout");
+    stdFile_Close(h);
+    EXPECT_EQ(stdFile_ExistsPath("Ui/TITLESCREEN.kui"), 1);
+    EXPECT_EQ(stdFile_GetSize("ui\\titlescreen.kui"), 6);
+    EXPECT_EQ(stdFile_GetSize("ui\\missing.kui"), 0);
+}
+
+TEST_F(StdFileTest, TheInstallMediumIsSearchedOnlyForLevelsVideoAndStreams)
+{
+    tree.WriteText("cd/Levels/town.kil", "level");
+    tree.WriteText("cd/Video/logo.bik", "movie");
+    tree.WriteText("cd/Sounds/Music/theme.mp3", "music");
+    tree.WriteText("cd/Misc/only.txt", "misc");
+    stdFile_Startup();
+    stdFile_SetCDRoot("cd", 1);
+    EXPECT_EQ(OpenText("town.kil", FILE_CATEGORY_LEVELS), "level");
+    EXPECT_EQ(OpenText("logo.bik", FILE_CATEGORY_VIDEO), "movie");
+    EXPECT_EQ(OpenText("theme.mp3", FILE_CATEGORY_STREAMS), "music");
+    EXPECT_EQ(OpenText("only.txt", FILE_CATEGORY_MISC), "<none>");
+    EXPECT_EQ(OpenText("Levels\\town.kil", FILE_CATEGORY_MISC), "<none>");
+    EXPECT_EQ(stdFile_bUseCDRoot, 1);
+    EXPECT_EQ(stdFile_ExistsPath("Misc\\only.txt"), 1);
+}
+
+TEST_F(StdFileTest, CategoryFoldersAreTriedInOrderBeforeTheBareName)
+{
+    tree.WriteText("torch.kam", "bare");
+    stdFile_Startup();
+    EXPECT_EQ(OpenText("torch.kam", FILE_CATEGORY_MATERIALS), "bare");
+    tree.WriteText("Materials/New_Caldera/torch.kam", "last folder");
+    EXPECT_EQ(OpenText("torch.kam", FILE_CATEGORY_MATERIALS), "last folder");
+    tree.WriteText("Materials/torch.kam", "third folder");
+    EXPECT_EQ(OpenText("torch.kam", FILE_CATEGORY_MATERIALS), "third folder");
+    tree.Write("m.kob", KobWriter().AddText("ui/materials/torch.kam", "first folder, archive").Build());
+    stdFile_SetRoot(1, ".", 1);
+    EXPECT_EQ(OpenText("torch.kam", FILE_CATEGORY_MATERIALS), "first folder, archive");
+    EXPECT_EQ(OpenText("torch.kam", FILE_CATEGORY_RESERVED), "bare");
+    EXPECT_EQ(stdFile_aCategories[FILE_CATEGORY_STREAMS].numFolders, 3u);
+    EXPECT_STREQ(stdFile_aCategories[FILE_CATEGORY_SOUNDS].apFolders[5], "Misc\\Foley");
+}
+
+TEST_F(StdFileTest, ThirtyTwoHandlesAtMost)
+{
+    tree.WriteText("Misc/f.txt", "x");
+    stdFile_Startup();
+    std::vector<StdFileHandle> open;
+    for (int i = 0; i < 32; ++i) {
+        StdFileHandle h = stdFile_Open("f.txt", "rb", FILE_CATEGORY_MISC);
+        ASSERT_NE(h, 0u);
+        open.push_back(h);
+    }
+    EXPECT_EQ(stdFile_Open("f.txt", "rb", FILE_CATEGORY_MISC), 0u);
+    stdFile_Close(open[7]);
+    StdFileHandle again = stdFile_Open("f.txt", "rb", FILE_CATEGORY_MISC);
+    EXPECT_EQ(again, open[7]);  // the lowest free slot
+    for (StdFileHandle h : open) stdFile_Close(h);
+}
+
+TEST_F(StdFileTest, WritesNeverLandInArchiveMembers)
+{
+    tree.MakeDir("Misc");
+    tree.Write("s.kob", KobWriter().AddText("misc/save.txt", "archived").Build());
+    stdFile_Startup();
+    StdFileHandle h = stdFile_Open("save.txt", "rb", FILE_CATEGORY_MISC);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(stdFile_Write("zz", 1, 2, h), 0u);
+    EXPECT_EQ(stdFile_Printf(h, "%d", 5), 0);
+    EXPECT_EQ(Text(h), "archived");
+    stdFile_Close(h);
+
+    // Update in place needs the loose file; the member is not an answer.
+    EXPECT_EQ(stdFile_Open("save.txt", "r+b", FILE_CATEGORY_MISC), 0u);
+    h = stdFile_Open("save.txt", "wb", FILE_CATEGORY_MISC);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(stdFile_Write("new", 1, 3, h), 3u);
+    stdFile_Printf(h, " %s=%d", "n", 7);
+    EXPECT_EQ(stdFile_Flush(h), 1);
+    stdFile_Close(h);
+    EXPECT_EQ(tree.ReadText("Misc/save.txt"), "new n=7");
+    EXPECT_EQ(OpenText("save.txt", FILE_CATEGORY_MISC), "new n=7");
+}
+
+TEST_F(StdFileTest, PathsThatWouldBeCutAreRefused)
+{
+    std::string root(100, 'u');
+    std::string name = "Misc\\" + std::string(30, 'n');  // root + "\" + name is 136 characters
+    std::string cut = (root + "\\" + name).substr(0, 127);
+    tree.WriteText(cut, "the wrong file");
+    stdFile_Startup();
+    ASSERT_EQ(stdFile_SetRoot(0, root.c_str(), 1), 1);
+    EXPECT_EQ(stdFile_OpenPath(name.c_str(), "rb"), 0u);
+    EXPECT_EQ(stdFile_OpenPath(std::string(128, 'a').c_str(), "rb"), 0u);
+    EXPECT_EQ(stdFile_SetRoot(0, std::string(200, 'r').c_str(), 1), 0);
+    EXPECT_EQ(stdFile_aRoots[0].path[0], 0);
+}
+
+TEST_F(StdFileTest, NamesCannotClimbOutOfARoot)
+{
+    tree.WriteText("secret.txt", "outside");
+    tree.WriteText("game/Misc/ok.txt", "inside");
+    stdFile_Startup();
+    stdFile_SetRoot(1, "game", 1);
+    EXPECT_EQ(OpenText("ok.txt", FILE_CATEGORY_MISC), "inside");
+    EXPECT_EQ(stdFile_OpenPath("..\\secret.txt", "rb"), 0u);
+    EXPECT_EQ(OpenText("..\\..\\secret.txt", FILE_CATEGORY_MISC), "<none>");
+    EXPECT_EQ(stdFile_OpenPath("Misc/../../secret.txt", "rb"), 0u);
+}
+
+TEST_F(StdFileTest, LooseFilesAndMembersReadAlike)
+{
+    const std::string content = "ab\ncdefg\nz";
+    tree.WriteText("Misc/loose.txt", content);
+    tree.Write("r.kob", KobWriter().AddText("misc/packed.txt", content).Build());
+    stdFile_Startup();
+    for (const char* name : {"loose.txt", "packed.txt"}) {
+        SCOPED_TRACE(name);
+        StdFileHandle h = stdFile_Open(name, "rt", FILE_CATEGORY_MISC);
+        ASSERT_NE(h, 0u);
+        char line[5];
+        ASSERT_NE(stdFile_Gets(line, sizeof line, h), nullptr);
+        EXPECT_STREQ(line, "ab\n");
+        ASSERT_NE(stdFile_Gets(line, sizeof line, h), nullptr);
+        EXPECT_STREQ(line, "cdef");
+        EXPECT_EQ(stdFile_Tell(h), 7);
+        ASSERT_NE(stdFile_Gets(line, sizeof line, h), nullptr);
+        EXPECT_STREQ(line, "g\n");
+        ASSERT_NE(stdFile_Gets(line, sizeof line, h), nullptr);
+        EXPECT_STREQ(line, "z");
+        EXPECT_EQ(stdFile_Gets(line, sizeof line, h), nullptr);
+        EXPECT_NE(stdFile_Eof(h), 0);
+
+        EXPECT_EQ(stdFile_Seek(h, 3, 0), 1);
+        char item[8] = {};
+        EXPECT_EQ(stdFile_Read(item, 3, 2, h), 2u);
+        EXPECT_EQ(std::string(item, 6), "cdefg\n");
+        EXPECT_EQ(stdFile_Seek(h, -2, 2), 1);
+        EXPECT_EQ(stdFile_Read(item, 4, 1, h), 0u);  // fewer bytes left than one item
+        EXPECT_EQ(stdFile_Read(item, 4, 0, h), 0u);
+        stdFile_Close(h);
+    }
+}
+
+TEST_F(StdFileTest, ListingByExtensionSpansRootsAndArchives)
+{
+    tree.WriteText("Misc/Templates/global.kot", "");
+    tree.WriteText("Misc/Templates/_Extra.KOT", "");
+    tree.WriteText("Misc/Templates/notes.txt", "");
+    tree.Write("t.kob", KobWriter()
+                            .AddText("misc/templates/_extra.kot", "")
+                            .AddText("elsewhere/deep/packed.kot", "")
+                            .AddText("misc/templates/long.kotx", "")
+                            .AddText("misc/templates/readme.txt", "")
+                            .AddText("misc/templates/noext", "")
+                            .Build());
+    tree.WriteText("user/Misc/Templates/mine.kot", "");
+    stdFile_Startup();
+    stdFile_SetExtraRoot("user");
+    ASSERT_EQ(stdFile_ListByExtension("Misc\\Templates", "kot"), 5);
+    std::vector<std::string> names(stdFile_aListNames, stdFile_aListNames + stdFile_numListNames);
+    EXPECT_EQ(names, (std::vector<std::string>{"mine.kot", "_Extra.KOT", "global.kot", "packed.kot", "long.kotx"}));
+
+    KobWriter many;
+    for (int i = 0; i < 1100; ++i) many.AddText("m/t" + std::to_string(i) + ".kot", "");
+    tree.Write("many.kob", many.Build());
+    stdFile_SetRoot(1, ".", 1);
+    EXPECT_EQ(stdFile_ListByExtension("Misc\\Templates", "kot"), 1024);
+    EXPECT_EQ(stdFile_AddListName("another.kot"), 0);
+}
+
+TEST_F(StdFileTest, AHandleOutlivesTheArchiveItReadFrom)
+{
+    tree.Write("user/u.kob", KobWriter().AddText("misc/m.txt", "member").Build());
+    stdFile_Startup();
+    stdFile_SetExtraRoot("user");
+    StdFileHandle h = stdFile_Open("m.txt", "rb", FILE_CATEGORY_MISC);
+    ASSERT_NE(h, 0u);
+    stdFile_SetExtraRoot("");  // the archive closes under the open handle
+    char b[8];
+    EXPECT_EQ(stdFile_Read(b, 1, sizeof b, h), 0u);
+    EXPECT_EQ(stdFile_Gets(b, sizeof b, h), nullptr);
+    stdFile_Close(h);
+    EXPECT_EQ(stdFile_aOpenFiles[h - 1].bInUse, 0u);
+}
+
+TEST_F(StdFileTest, EmptyNamesAndBadHandlesFail)
+{
+    stdFile_Startup();
+    EXPECT_EQ(stdFile_Open("", "rb", FILE_CATEGORY_MISC), 0u);
+    EXPECT_EQ(stdFile_Open("x", "rb", FILE_CATEGORY_MISC), 0u);
+    EXPECT_EQ(stdFile_Exists("x", FILE_CATEGORY_MISC), 0);
+    char b[4];
+    EXPECT_EQ(stdFile_Read(b, 1, 4, 0), 0u);
+    EXPECT_EQ(stdFile_Read(b, 1, 4, 33), 0u);
+    EXPECT_EQ(stdFile_Open("x", "rb", 25), 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 3u);
+    stdDebug_nAssertions = 0;
+}

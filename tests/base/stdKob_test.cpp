@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/stdDebug.h"
+#include "base/stdKob.h"
+#include "platform/platFile.h"
+#include "support/kobWriter.h"
+#include "support/tempDataTree.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Archives under test are handed over as memory files: no disk involved.
+StdKob* OpenBytes(const std::vector<uint8_t>& bytes, uint32_t slots = 32)
+{
+    platFile_AddMemoryFile("test.kob", bytes.data(), bytes.size());
+    StdKob* k = stdKob_Open("test.kob", slots);
+    platFile_RemoveMemoryFile("test.kob");
+    return k;
+}
+
+std::string ReadMember(StdKob* k, const char* name)
+{
+    StdKobMember* m = stdKob_OpenMember(k, name);
+    if (!m) return "<none>";
+    std::string s;
+    char buf[7];
+    uint32_t n;
+    while ((n = stdKob_Read(buf, 1, sizeof buf, m)) > 0) s.append(buf, n);
+    stdKob_CloseMember(m);
+    return s;
+}
+
+}  // namespace
+
+TEST(StdKob, MembersAreFoundWithoutCaseAndWithEitherSeparator)
+{
+    StdKob* k = OpenBytes(KobWriter()
+                              .AddText("ui/Materials/Torch.kam", "torch")
+                              .AddText("misc/dup.txt", "first")
+                              .AddText("MISC/DUP.TXT", "second")
+                              .Build());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->numEntries, 3u);
+    EXPECT_STREQ(k->aEntries[0].name, "ui\\materials\\torch.kam");
+    EXPECT_EQ(ReadMember(k, "UI\\MATERIALS\\torch.KAM"), "torch");
+    EXPECT_EQ(ReadMember(k, "ui/materials/torch.kam"), "torch");
+    EXPECT_EQ(ReadMember(k, "Misc\\Dup.txt"), "first");  // the first of equal names
+    EXPECT_STREQ(k->aEntries[2].name, "misc\\dup.txt");  // the second stays listed
+    EXPECT_EQ(ReadMember(k, "torch.kam"), "<none>");
+    EXPECT_EQ(stdKob_OpenMember(k, std::string(200, 'x').c_str()), nullptr);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, DataStartsAfterTheLocalHeadersOwnExtraField)
+{
+    KobWriterMember a;
+    a.name = "a.bin";
+    a.data = Bytes("AAAA");
+    a.extra = {0x55, 0x54, 0x01, 0x00, 0x07};                       // central: 5 bytes
+    a.localExtra = {0x55, 0x54, 0x05, 0x00, 0x07, 1, 2, 3, 4, 9, 9}; // local: 11 bytes
+    a.bOwnLocalExtra = true;
+    a.comment = "member comment";
+    KobWriterMember b;
+    b.name = "b.bin";
+    b.data = Bytes("BBBBBB");
+    b.extra = {1, 2, 3};
+    StdKob* k = OpenBytes(KobWriter().Add(a).Add(b).Build());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(ReadMember(k, "a.bin"), "AAAA");
+    EXPECT_EQ(ReadMember(k, "b.bin"), "BBBBBB");
+    stdKob_Close(k);
+}
+
+TEST(StdKob, TwoMembersReadAlternatelyYieldTheirOwnBytes)
+{
+    std::string x, y;
+    for (int i = 0; i < 300; ++i) {
+        x += static_cast<char>('a' + i % 26);
+        y += static_cast<char>('0' + i % 10);
+    }
+    StdKob* k = OpenBytes(KobWriter().AddText("x", x).AddText("y", y).Build());
+    ASSERT_NE(k, nullptr);
+    StdKobMember* mx = stdKob_OpenMember(k, "x");
+    StdKobMember* my = stdKob_OpenMember(k, "y");
+    ASSERT_TRUE(mx && my);
+    std::string gx, gy;
+    for (int i = 0; i < 100; ++i) {
+        char c[3];
+        ASSERT_EQ(stdKob_Read(c, 3, 1, mx), 1u);
+        gx.append(c, 3);
+        ASSERT_EQ(stdKob_Read(c, 1, 3, my), 3u);
+        gy.append(c, 3);
+    }
+    EXPECT_EQ(gx, x);
+    EXPECT_EQ(gy, y);
+    char c;
+    EXPECT_EQ(stdKob_Read(&c, 1, 1, mx), 0u);
+    EXPECT_EQ(stdKob_Eof(mx), 1);
+    EXPECT_EQ(stdKob_Eof(my), 0);
+    stdKob_CloseMember(mx);
+    stdKob_CloseMember(my);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, LinesAndTheEndFlag)
+{
+    StdKob* k = OpenBytes(KobWriter().AddText("t.txt", "first\nz").AddText("one", "Q").Build());
+    ASSERT_NE(k, nullptr);
+    StdKobMember* m = stdKob_OpenMember(k, "t.txt");
+    char line[64];
+    ASSERT_NE(stdKob_Gets(line, sizeof line, m), nullptr);
+    EXPECT_STREQ(line, "first\n");
+    ASSERT_NE(stdKob_Gets(line, sizeof line, m), nullptr);
+    EXPECT_STREQ(line, "z");  // a last line of one character, no newline
+    EXPECT_EQ(stdKob_Eof(m), 0);
+    EXPECT_EQ(stdKob_Gets(line, sizeof line, m), nullptr);
+    EXPECT_EQ(stdKob_Eof(m), 1);
+    stdKob_CloseMember(m);
+
+    m = stdKob_OpenMember(k, "one");
+    char c = 0;
+    EXPECT_EQ(stdKob_Read(&c, 1, 1, m), 1u);
+    EXPECT_EQ(c, 'Q');
+    EXPECT_EQ(stdKob_Eof(m), 0);
+    EXPECT_EQ(stdKob_Read(&c, 1, 1, m), 0u);
+    EXPECT_EQ(stdKob_Eof(m), 1);
+    stdKob_CloseMember(m);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, WideLinesStayInsideTheMember)
+{
+    // "hi\n" in 16-bit characters, then one odd byte.
+    std::vector<uint8_t> wide = {'h', 0, 'i', 0, '\n', 0, 'x', 0, '!'};
+    StdKob* k = OpenBytes(KobWriter().Add("w.txt", wide).Build());
+    StdKobMember* m = stdKob_OpenMember(k, "w.txt");
+    char16_t line[16];
+    ASSERT_NE(stdKob_GetWs(line, 16, m), nullptr);
+    EXPECT_EQ(std::u16string(line), u"hi\n");
+    ASSERT_NE(stdKob_GetWs(line, 16, m), nullptr);
+    EXPECT_EQ(std::u16string(line), u"x");
+    EXPECT_EQ(stdKob_Tell(m), 8);
+    EXPECT_EQ(stdKob_GetWs(line, 16, m), nullptr);  // a lone byte is no character
+    EXPECT_EQ(stdKob_Eof(m), 1);
+    stdKob_CloseMember(m);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, SeeksKeepTheEndFlagAndRefuseBadTargets)
+{
+    StdKob* k = OpenBytes(KobWriter().AddText("pad", "PPPP").AddText("m", "0123456789").Build());
+    StdKobMember* m = stdKob_OpenMember(k, "m");
+    char b[4] = {};
+    EXPECT_EQ(stdKob_Seek(m, 0, 2), 1);
+    EXPECT_EQ(stdKob_Eof(m), 1);
+    EXPECT_EQ(stdKob_Seek(m, 0, 0), 1);
+    EXPECT_EQ(stdKob_Eof(m), 1);  // a seek never clears the flag
+    EXPECT_EQ(stdKob_Read(b, 1, 2, m), 2u);
+    EXPECT_EQ(std::string(b, 2), "01");
+
+    EXPECT_EQ(stdKob_Seek(m, 5, 3), 0);
+    EXPECT_EQ(stdKob_Tell(m), 2);
+    // Before the member lie another member's bytes: never reachable.
+    EXPECT_EQ(stdKob_Seek(m, -3, 1), 0);
+    EXPECT_EQ(stdKob_Seek(m, -11, 2), 0);
+    EXPECT_EQ(stdKob_Tell(m), 2);
+    EXPECT_EQ(stdKob_Seek(m, -3, 2), 1);
+    EXPECT_EQ(stdKob_Read(b, 1, 4, m), 3u);
+    EXPECT_EQ(std::string(b, 3), "789");
+    EXPECT_EQ(stdKob_Seek(m, 20, 0), 1);
+    EXPECT_EQ(stdKob_Read(b, 1, 1, m), 0u);
+    stdKob_CloseMember(m);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, MemberSlotsRunOut)
+{
+    StdKob* k = OpenBytes(KobWriter().AddText("a", "a").Build(), 2);
+    StdKobMember* m1 = stdKob_OpenMember(k, "a");
+    StdKobMember* m2 = stdKob_OpenMember(k, "a");
+    ASSERT_TRUE(m1 && m2);
+    EXPECT_EQ(stdKob_OpenMember(k, "a"), nullptr);
+    stdKob_CloseMember(m1);
+    StdKobMember* m3 = stdKob_OpenMember(k, "a");
+    EXPECT_EQ(m3, m1);
+    stdKob_CloseMember(m2);
+    stdKob_CloseMember(m3);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, AnEndRecordAnnouncing25000EntriesKeepsTheFirst20000)
+{
+    KobWriter w;
+    for (int i = 0; i < 25000; ++i) w.AddText("f" + std::to_string(i), "");
+    StdKob* k = OpenBytes(w.Build());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->numEntries, 20000u);
+    EXPECT_EQ(ReadMember(k, "f19999"), "");
+    EXPECT_EQ(stdKob_OpenMember(k, "f20000"), nullptr);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, CompressedAndOverlongMembersAreLeftOut)
+{
+    KobWriterMember packed;
+    packed.name = "packed.bin";
+    packed.data = Bytes("xxxx");
+    packed.method = 8;
+    KobWriter w;
+    w.Add(packed).AddText(std::string(130, 'n'), "long").AddText("after", "kept");
+    StdKob* k = OpenBytes(w.Build());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->numEntries, 1u);
+    EXPECT_EQ(ReadMember(k, "after"), "kept");  // records after them are still read whole
+    stdKob_Close(k);
+}
+
+TEST(StdKob, MalformedArchivesAreRefusedWhole)
+{
+    auto base = [](KobLayout* lay) {
+        return KobWriter().AddText("a.txt", "alpha").AddText("b.txt", "bravo").Build(lay);
+    };
+    KobLayout lay;
+    const std::vector<uint8_t> good = base(&lay);
+    struct Case {
+        const char* what;
+        void (*patch)(std::vector<uint8_t>&, const KobLayout&);
+    };
+    const Case cases[] = {
+        {"trailing comment", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch16(b, l.endRecord + 20, 3);
+             b.insert(b.end(), {'a', 'b', 'c'});
+         }},
+        {"no end signature", [](std::vector<uint8_t>& b, const KobLayout& l) { b[l.endRecord] = 'X'; }},
+        {"directory past the end", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch32(b, l.endRecord + 16, 0x7FFFFFFF);
+         }},
+        {"more records than the directory holds", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch16(b, l.endRecord + 8, 500);
+         }},
+        {"member data past the end", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch32(b, l.central[1] + 20, 0x10000000);
+         }},
+        {"local header past the end", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch32(b, l.central[0] + 42, 0xFFFFFFF0);
+         }},
+        {"name running past the directory", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch16(b, l.central[1] + 28, 60000);
+         }},
+        {"extra field running past the directory", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch16(b, l.central[1] + 30, 200);
+         }},
+        {"empty name", [](std::vector<uint8_t>& b, const KobLayout& l) {
+             kobWriter_Patch16(b, l.central[0] + 28, 0);
+         }},
+        {"NUL inside a name", [](std::vector<uint8_t>& b, const KobLayout& l) { b[l.central[0] + 46 + 1] = 0; }},
+        {"shorter than an end record", [](std::vector<uint8_t>& b, const KobLayout&) { b.resize(10); }},
+    };
+    {
+        StdKob* k = OpenBytes(good);
+        ASSERT_NE(k, nullptr);
+        stdKob_Close(k);
+    }
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.patch(bytes, lay);
+        StdKob* k = OpenBytes(bytes);
+        EXPECT_EQ(k, nullptr) << c.what;
+        if (k) stdKob_Close(k);
+    }
+    EXPECT_EQ(stdKob_Open("no such archive.kob", 32), nullptr);
+}
+
+TEST(StdKob, AMemberWhoseLocalHeaderIsWrongDoesNotOpen)
+{
+    KobLayout lay;
+    std::vector<uint8_t> b = KobWriter().AddText("a.txt", "alpha").AddText("b.txt", "bravo").Build(&lay);
+    b[lay.local[1]] = 'Q';                                // no local signature
+    kobWriter_Patch16(b, lay.local[0] + 28, 0xFFF0);      // local extra runs past the file
+    StdKob* k = OpenBytes(b);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(stdKob_OpenMember(k, "a.txt"), nullptr);
+    EXPECT_EQ(stdKob_OpenMember(k, "b.txt"), nullptr);
+    stdKob_Close(k);
+}
+
+TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
+{
+    if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zip tool";
+    TempDataTree tree;
+    std::vector<uint8_t> binary(70000);
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    tree.Write("src/Ui/Menu.kui", Bytes("menu line\r\nsecond\r\n"));
+    tree.Write("src/3D/Models/box.kod", binary);
+    tree.Write("src/readme.txt", Bytes("r"));
+    std::string cmd = "cd '" + tree.Abs("src") + "' && zip -q -0 -r -X ../zipped.kob . && zip -q -0 ../zipped.kob readme.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    cmd = "cd '" + tree.Abs("src") + "' && zip -q -0 -r ../ut.kob .";  // with the time extra fields
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* name : {"zipped.kob", "ut.kob"}) {
+        SCOPED_TRACE(name);
+        StdKob* k = stdKob_Open(tree.Abs(name).c_str(), 32);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(ReadMember(k, "ui\\menu.kui"), "menu line\r\nsecond\r\n");
+        std::string got = ReadMember(k, "3d\\MODELS\\Box.kod");
+        EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end()), binary);
+        EXPECT_EQ(ReadMember(k, "readme.txt"), "r");
+        stdKob_Close(k);
+    }
+}

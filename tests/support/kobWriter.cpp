@@ -1,0 +1,128 @@
+#include "support/kobWriter.h"
+
+#include <cstdio>
+
+#include "base/stdBytes.h"
+
+uint32_t kobWriter_Crc32(const uint8_t* data, size_t size)
+{
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void kobWriter_Patch16(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    b.at(at) = v & 0xFF;
+    b.at(at + 1) = v >> 8;
+}
+
+void kobWriter_Patch32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b.at(at + i) = (v >> (8 * i)) & 0xFF;
+}
+
+KobWriter& KobWriter::Add(std::string_view name, const std::vector<uint8_t>& data)
+{
+    KobWriterMember m;
+    m.name = name;
+    m.data = data;
+    return Add(m);
+}
+
+KobWriter& KobWriter::AddText(std::string_view name, std::string_view text)
+{
+    return Add(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+KobWriter& KobWriter::Add(const KobWriterMember& member)
+{
+    members_.push_back(member);
+    return *this;
+}
+
+std::vector<uint8_t> KobWriter::Build(KobLayout* layout) const
+{
+    StdByteWriter w;
+    KobLayout lay;
+    std::vector<uint32_t> crcs;
+    for (const KobWriterMember& m : members_) {
+        const std::vector<uint8_t>& lx = m.bOwnLocalExtra ? m.localExtra : m.extra;
+        uint32_t crc = kobWriter_Crc32(m.data.data(), m.data.size());
+        crcs.push_back(crc);
+        lay.local.push_back(w.Size());
+        w.U32(0x04034b50);
+        w.U16(10);        // version needed
+        w.U16(0);         // flags
+        w.U16(m.method);
+        w.U16(0);         // time
+        w.U16(0x21);      // date: 1980-01-01
+        w.U32(crc);
+        w.U32(static_cast<uint32_t>(m.data.size()));
+        w.U32(static_cast<uint32_t>(m.data.size()));
+        w.U16(static_cast<uint16_t>(m.name.size()));
+        w.U16(static_cast<uint16_t>(lx.size()));
+        w.Bytes(m.name.data(), m.name.size());
+        w.Bytes(lx.data(), lx.size());
+        w.Bytes(m.data.data(), m.data.size());
+    }
+    lay.directory = w.Size();
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const KobWriterMember& m = members_[i];
+        lay.central.push_back(w.Size());
+        w.U32(0x02014b50);
+        w.U16(0x031E);    // made by: version 3.0
+        w.U16(10);
+        w.U16(0);
+        w.U16(m.method);
+        w.U16(0);
+        w.U16(0x21);
+        w.U32(crcs[i]);
+        w.U32(static_cast<uint32_t>(m.data.size()));
+        w.U32(static_cast<uint32_t>(m.data.size()));
+        w.U16(static_cast<uint16_t>(m.name.size()));
+        w.U16(static_cast<uint16_t>(m.extra.size()));
+        w.U16(static_cast<uint16_t>(m.comment.size()));
+        w.U16(0);         // disk
+        w.U16(0);         // internal attributes
+        w.U32(0);         // external attributes
+        w.U32(static_cast<uint32_t>(lay.local[i]));
+        w.Bytes(m.name.data(), m.name.size());
+        w.Bytes(m.extra.data(), m.extra.size());
+        w.Bytes(m.comment.data(), m.comment.size());
+    }
+    size_t dirSize = w.Size() - lay.directory;
+    lay.endRecord = w.Size();
+    uint16_t count = bDeclaredCount_ ? declaredCount_ : static_cast<uint16_t>(members_.size());
+    w.U32(0x06054b50);
+    w.U16(0);
+    w.U16(0);
+    w.U16(count);
+    w.U16(count);
+    w.U32(static_cast<uint32_t>(dirSize));
+    w.U32(static_cast<uint32_t>(lay.directory));
+    w.U16(static_cast<uint16_t>(archiveComment_.size()));
+    w.Bytes(archiveComment_.data(), archiveComment_.size());
+    if (layout) *layout = lay;
+    return w.Data();
+}
+
+bool KobWriter::WriteFile(const std::string& path) const
+{
+    std::vector<uint8_t> bytes = Build();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
