@@ -9,9 +9,24 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
+
+// Bytes of a memory file, shared by the registry and every open stream of it.
+// (A plain count: the layer is built without RTTI, and shared_ptr's control
+// block is a virtual class the sanitizers check across that boundary.)
+struct MemBytes {
+    std::vector<uint8_t> bytes;
+    int refs = 1;
+    size_t size() const { return bytes.size(); }
+    const uint8_t* data() const { return bytes.data(); }
+    const uint8_t& operator[](size_t i) const { return bytes[i]; }
+};
+
+static void Release(MemBytes* m)
+{
+    if (m && --m->refs == 0) delete m;
+}
 
 class PlatFile {
 public:
@@ -19,7 +34,7 @@ public:
     bool bWritable = false;
     bool bWritten = false;
     // A memory file: shared bytes, a position and an end indicator.
-    std::shared_ptr<const std::vector<uint8_t>> mem;
+    struct MemBytes* mem = nullptr;
     size_t pos = 0;
     bool bEof = false;
 };
@@ -153,10 +168,18 @@ std::string MemoryKey(const char* path)
     return out;
 }
 
-std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>>& Memory()
+struct MemoryFiles {
+    std::unordered_map<std::string, MemBytes*> map;
+    ~MemoryFiles()
+    {
+        for (auto& kv : map) Release(kv.second);
+    }
+};
+
+std::unordered_map<std::string, MemBytes*>& Memory()
 {
-    static std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
-    return files;
+    static MemoryFiles files;
+    return files.map;
 }
 
 // ---- failure injection ----
@@ -235,6 +258,7 @@ PlatFile* platFile_Open(const char* path, const char* mode)
             if (it != mem.end()) {
                 PlatFile* f = new PlatFile;
                 f->mem = it->second;
+                f->mem->refs++;
                 return f;
             }
         }
@@ -279,6 +303,7 @@ int platFile_Close(PlatFile* file)
         if (file->bWritten && !platFile_Flush(file)) ok = 0;
         if (std::fclose(file->fp) != 0) ok = 0;
     }
+    Release(file->mem);
     delete file;
     return ok;
 }
@@ -319,7 +344,7 @@ char* platFile_Gets(PlatFile* file, char* buffer, int capacity, size_t* consumed
         if (n == 0 && capacity > 1) return nullptr;
         if (std::ferror(file->fp)) return nullptr;
     } else {
-        const std::vector<uint8_t>& m = *file->mem;
+        const MemBytes& m = *file->mem;
         while (n < capacity - 1) {
             if (file->pos >= m.size()) {
                 file->bEof = true;
@@ -548,13 +573,26 @@ bool platFile_Search(const char* pattern, std::vector<PlatDirEntry>& out)
 
 void platFile_AddMemoryFile(const char* path, const void* data, size_t size)
 {
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (size) bytes->assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    Memory()[MemoryKey(path)] = std::move(bytes);
+    MemBytes* bytes = new MemBytes;
+    if (size) bytes->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    MemBytes*& slot = Memory()[MemoryKey(path)];
+    Release(slot);
+    slot = bytes;
 }
 
-void platFile_RemoveMemoryFile(const char* path) { Memory().erase(MemoryKey(path)); }
-void platFile_ClearMemoryFiles() { Memory().clear(); }
+void platFile_RemoveMemoryFile(const char* path)
+{
+    auto it = Memory().find(MemoryKey(path));
+    if (it == Memory().end()) return;
+    Release(it->second);
+    Memory().erase(it);
+}
+
+void platFile_ClearMemoryFiles()
+{
+    for (auto& kv : Memory()) Release(kv.second);
+    Memory().clear();
+}
 
 void platFile_InjectFailure(uint32_t ops, uint32_t nth, bool bSticky)
 {
