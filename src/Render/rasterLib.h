@@ -158,6 +158,13 @@ struct RenderBitmap
     uint8_t* apMips[RENDER_BITMAP_MAX_MIPS]; // the first is pPixels
     uint32_t numMips;                       // 0: the driver builds its own levels
     uint32_t nBytes;
+
+    // The game's side (renderBitmap); the driver only reads the fields.
+    int Load();
+    int Precache();
+    int Release();
+    uint32_t ComputeSize();
+    void Blit(int x, int y, int width, int height, const RenderBitmap* pSource, int sx, int sy);
 };
 
 // ---------------------------------------------------------------------------

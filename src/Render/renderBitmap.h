@@ -1,9 +1,30 @@
 #pragma once
-// Render bitmaps: the shared, reference-counted bitmap records of the renderer.
+// Textures by name: TGA files converted to a driver pixel format, reduced to
+// the render options' size limits and handed to the raster driver. Bitmaps
+// are shared by name with a reference count; blank bitmaps are drawing
+// targets owned by whoever made them.
 
 #include <cstdint>
 
+#include "Render/rasterLib.h"
+
+// renderBitmap_Get flags (only used when the bitmap is made)
+constexpr uint32_t RENDERBITMAP_GET_NOLOAD = 0x1;     // load at the first RenderBitmap::Load
+constexpr uint32_t RENDERBITMAP_GET_ALPHA4 = 0x2;     // 16-bit images keep four alpha bits
+constexpr uint32_t RENDERBITMAP_GET_NOREDUCE = 0x4;   // never reduced
+
+// RenderBitmap::flags
+constexpr uint32_t RENDERBITMAP_FLAG_LOADED = 0x4;    // pixels loaded and owned
+constexpr uint32_t RENDERBITMAP_FLAG_ALPHA1 = 0x8;    // 16-bit images as ARGB1555, not ARGB4444
+constexpr uint32_t RENDERBITMAP_FLAG_32BIT = 0x10;    // 32-bit textures
+constexpr uint32_t RENDERBITMAP_FLAG_NOREDUCE = 0x20;
+
 extern uint32_t renderBitmap_bStartup;
+extern uint32_t renderBitmap_numBitmaps;
+extern uint32_t renderBitmap_numBytes;
+extern uint32_t renderBitmap_peakBytes;
 
 int renderBitmap_Startup();
 int renderBitmap_Shutdown();
+RenderBitmap* renderBitmap_Get(const char* name, uint32_t flags);
+RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType);

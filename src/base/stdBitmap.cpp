@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
 #include "base/stdHashtable.h"
 
 int stdBitmap_bStartup = 0;
@@ -82,6 +84,33 @@ StdBitmap* stdBitmap_Find(const char* name)
 {
     if (!stdBitmap_pHashtable || !name) return nullptr;
     return static_cast<StdBitmap*>(stdHashtable_Find(stdBitmap_pHashtable, name));
+}
+
+StdBitmap* stdBitmap_Load(const char* name, uint32_t pixelType, int category)
+{
+    if (!STD_ASSERT(name != nullptr && pixelType < STDBITMAP_NUM_TYPES)) return nullptr;
+    if (StdBitmap* cached = stdBitmap_Find(name)) {
+        if (!STD_ASSERT(cached->refCount < 0xFFFF)) return nullptr;
+        ++cached->refCount;
+        return cached;
+    }
+    StdFileHandle fh = stdFile_Open(name, "rb", category);
+    if (!fh) return nullptr;
+    std::vector<uint8_t> bytes;
+    int read = stdFile_ReadAll(fh, bytes);
+    stdFile_Close(fh);
+    if (!read) return nullptr;
+    StdByteReader file(bytes);
+    StdTgaHeader h;
+    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_IsReadableTga(h)) return nullptr;
+    StdBitmap* bm = stdBitmap_Alloc(name, h.width, h.height, pixelType);
+    if (!bm) return nullptr;
+    if (!stdBitmap_ReadTgaPixels(file, bm->pPixels, h, pixelType)) {
+        stdBitmap_FreeBlock(bm);
+        return nullptr;
+    }
+    if (stdBitmap_pHashtable) stdHashtable_Insert(stdBitmap_pHashtable, bm->name, bm);
+    return bm;
 }
 
 int stdBitmap_Release(StdBitmap* bm)

@@ -65,7 +65,10 @@ uint32_t stdBitmap_BytesPerPixel(uint32_t pixelType);
 size_t stdBitmap_PixelBytes(uint32_t width, uint32_t height, uint32_t pixelType);
 
 StdBitmap* stdBitmap_Find(const char* name);
-// stdBitmap_Load (name, pixel type, data category) comes with the data files.
+// A cached bitmap of that name gains a reference; otherwise the file is opened
+// by the name as given in the category. Null when it is missing or is not an
+// image the reader converts (stdBitmap_IsReadableTga).
+StdBitmap* stdBitmap_Load(const char* name, uint32_t pixelType, int category);
 int stdBitmap_Release(StdBitmap* bitmap);
 StdBitmap* stdBitmap_CreateFilled(int width, int height, int r, int g, int b, int a, uint32_t pixelType);
 StdBitmap* stdBitmap_Copy(const StdBitmap* bitmap);

@@ -8,7 +8,10 @@
 #include "base/stdBitmap.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
 #include "base/stdHashtable.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
 
 StdFont* stdFont_pCurFont = nullptr;
 StdFont* stdFont_pDefaultFont = nullptr;
@@ -68,6 +71,22 @@ StdFont* stdFont_Read(StdByteReader& file)
     if (stdFont_numFonts == 0 && !stdFont_pRamps) stdFont_pRamps = stdHashtable_Create(512, "stdFont");
     ++stdFont_numFonts;
     return f;
+}
+
+StdFont* stdFont_Load(const char* name)
+{
+    if (!STD_ASSERT(name != nullptr)) return nullptr;
+    char path[32];
+    stdString_Copy(path, sizeof path, name);
+    if (!stdPath_ChangeExtension(path, sizeof path, "kfd")) return nullptr;
+    StdFileHandle fh = stdFile_Open(path, "rb", FILE_CATEGORY_UI);
+    if (!fh) return nullptr;
+    std::vector<uint8_t> bytes;
+    int read = stdFile_ReadAll(fh, bytes);
+    stdFile_Close(fh);
+    if (!read) return nullptr;
+    StdByteReader file(bytes);
+    return stdFont_Read(file);
 }
 
 void stdFont_Free(StdFont* f)

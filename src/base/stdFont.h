@@ -41,7 +41,9 @@ extern StdFont* stdFont_pCurFont;
 extern StdFont* stdFont_pDefaultFont;
 extern uint32_t stdFont_numFonts;
 
-// stdFont_Load (name) comes with the data files.
+// The name (31 characters) with its extension replaced by "kfd", in the
+// interface category. Null when it does not open or does not read.
+StdFont* stdFont_Load(const char* name);
 // The parser behind stdFont_Load: a whole .kfd file. Null for a short file or
 // a glyph whose rectangle does not lie inside the glyph bitmap.
 StdFont* stdFont_Read(StdByteReader& file);

@@ -10,6 +10,8 @@
 
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
 #include "support/tgaWriter.h"
 
 namespace {
@@ -357,4 +359,35 @@ TEST(StdBitmapBlit, MismatchedPixelSizesAreRefused)
     EXPECT_EQ(Px32(d32, 1, 1), 0u);
     stdBitmap_Release(s16);
     stdBitmap_Release(d32);
+}
+
+TEST(StdBitmapLoad, CachedByNameUntilTheLastRelease)
+{
+    ASSERT_EQ(stdBitmap_Startup(), 1);
+    stdFile_Startup();
+    TgaImage img = tgaWriter_MakePattern(3, 2);
+    std::vector<uint8_t> good = tgaWriter_Write(img);
+    TgaWriteOptions rle;
+    rle.imageType = 10;
+    std::vector<uint8_t> packed = tgaWriter_Write(img, rle);
+    platFile_AddMemoryFile("Materials/pattern.tga", good.data(), good.size());
+    platFile_AddMemoryFile("Materials/packed.tga", packed.data(), packed.size());
+
+    StdBitmap* a = stdBitmap_Load("pattern.tga", STDBITMAP_ARGB8888, FILE_CATEGORY_MATERIALS);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 3);
+    EXPECT_EQ(Px32(a, 2, 1), img.At(2, 1));
+    StdBitmap* b = stdBitmap_Load("PATTERN.TGA", STDBITMAP_RGB565, FILE_CATEGORY_MATERIALS);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(stdBitmap_Find("pattern.tga"), a);
+    EXPECT_EQ(stdBitmap_Release(b), 1);
+    EXPECT_EQ(stdBitmap_Release(a), 0);
+    EXPECT_EQ(stdBitmap_Find("pattern.tga"), nullptr);
+
+    EXPECT_EQ(stdBitmap_Load("packed.tga", STDBITMAP_ARGB8888, FILE_CATEGORY_MATERIALS), nullptr);
+    EXPECT_EQ(stdBitmap_Load("pattern", STDBITMAP_ARGB8888, FILE_CATEGORY_MATERIALS), nullptr);  // no extension added
+    EXPECT_EQ(stdBitmap_numBitmaps, 0u);
+    platFile_ClearMemoryFiles();
+    stdFile_Shutdown();
+    stdBitmap_Shutdown();
 }

@@ -8,6 +8,8 @@
 
 #include "base/stdBitmap.h"
 #include "base/stdBytes.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
 #include "support/kfdWriter.h"
 
 namespace {
@@ -244,4 +246,19 @@ TEST(StdFont, GeneratedDefaultFontMeasuresAndSitsOnItsBaseline)
     EXPECT_LT(hi, 15);
     stdBitmap_Release(bm);
     stdFont_Free(font);
+}
+
+TEST(StdFont, LoadsByNameWithTheExtensionReplacedFromTheInterfaceFolders)
+{
+    stdFile_Startup();
+    std::vector<uint8_t> bytes = kfdWriter_Write(Fixture());
+    platFile_AddMemoryFile("Ui/Icons/Title.kfd", bytes.data(), bytes.size());
+    StdFont* f = stdFont_Load("title.fnt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(stdFont_GetStringWidth(f, "AB"), 7);
+    EXPECT_EQ(stdFont_numFonts, 1u);
+    stdFont_Free(f);
+    EXPECT_EQ(stdFont_Load("missing.kfd"), nullptr);
+    platFile_ClearMemoryFiles();
+    stdFile_Shutdown();
 }
