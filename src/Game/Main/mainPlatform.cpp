@@ -1,8 +1,423 @@
 #include "Game/Main/mainPlatform.h"
 
-int WinMain(int argc, char** argv)
+#include "Game/AI/aiMain.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Render/renderOptions.h"
+#include "base/stdIni.h"
+#include "base/stdInput.h"
+#include "base/stdPlatform.h"
+#include "base/stdRegistry.h"
+#include "platform/platTime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+void* mainPlatform_hInstance = nullptr;
+PlatWindowHandle mainPlatform_hWnd = nullptr;
+uint32_t mainPlatform_bActive = 0;
+uint32_t mainPlatform_bQuit = 0;
+uint32_t mainPlatform_bSound = 1;
+uint32_t mainPlatform_bCutscenes = 1;
+uint32_t mainPlatform_bMd = 0;
+char mainPlatform_userDir[MAINPLATFORM_USERDIR_SIZE];
+char mainPlatform_chronicleName[MAINPLATFORM_NAME_SIZE];
+char mainPlatform_levelName[MAINPLATFORM_NAME_SIZE];
+char mainPlatform_sceneName[MAINPLATFORM_NAME_SIZE];
+uint32_t mainPlatform_bChronicleArg = 0;
+uint32_t mainPlatform_bLevelArg = 0;
+uint32_t mainPlatform_bSceneArg = 0;
+uint32_t mainPlatform_bStartChronicle = 0;
+uint32_t mainPlatform_bStartLevel = 0;
+uint32_t mainPlatform_bStartScene = 0;
+uint32_t mainPlatform_bAutoStart = 0;
+uint32_t mainPlatform_debugFlags = 24;
+uint32_t mainPlatform_combatFlags = 0;
+uint32_t mainPlatform_minFrameMs = 0;
+uint32_t mainPlatform_installType = 2;
+char mainPlatform_cdPath[MAINPLATFORM_CDPATH_SIZE];
+
+GameOptions gameOptions;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Command line
+
+// Splits the line the way the option parser reads it: the next token ends
+// at any of the given separators.
+struct MainPlatformTokens {
+    const char* p;
+    char token[512];
+
+    explicit MainPlatformTokens(const char* line) : p(line ? line : "") { token[0] = '\0'; }
+
+    bool Next(const char* separators)
+    {
+        while (*p && strchr(separators, *p)) ++p;
+        if (!*p) return false;
+        size_t n = 0;
+        while (*p && !strchr(separators, *p)) {
+            if (n + 1 < sizeof token) token[n++] = *p;
+            ++p;
+        }
+        token[n] = '\0';
+        return true;
+    }
+};
+
+constexpr const char* MAINPLATFORM_SEP_OPTION = " \t";
+constexpr const char* MAINPLATFORM_SEP_ARG = " \t\r\n";
+
+bool mainPlatform_NameEquals(const char* a, const char* b)
 {
-    (void)argc;
-    (void)argv;
+    for (;; ++a, ++b) {
+        char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+enum MainPlatformOption {
+    OPT_NONE,
+    OPT_DEVMODE,
+    OPT_CONSOLE,
+    OPT_USER,
+    OPT_LEVEL,
+    OPT_SCENE,
+    OPT_CHRON,
+    OPT_AUTO,
+    OPT_NOSOUND,
+    OPT_NOCUTSCENES,
+    OPT_MD,
+};
+
+struct MainPlatformOptionName {
+    const char* name;
+    MainPlatformOption option;
+};
+
+// The options this module keeps; the render options' own switches are the
+// render options module's (renderOptions_CommandLineArgCount).
+const MainPlatformOptionName MAINPLATFORM_OPTIONS[] = {
+    {"devmode", OPT_DEVMODE}, {"console", OPT_CONSOLE},     {"user", OPT_USER},   {"level", OPT_LEVEL},
+    {"scene", OPT_SCENE},     {"chron", OPT_CHRON},         {"auto", OPT_AUTO},   {"nosound", OPT_NOSOUND},
+    {"nocutscenes", OPT_NOCUTSCENES}, {"md", OPT_MD},
+};
+
+MainPlatformOption mainPlatform_FindOption(const char* name)
+{
+    for (const MainPlatformOptionName& o : MAINPLATFORM_OPTIONS)
+        if (mainPlatform_NameEquals(name, o.name)) return o.option;
+    return OPT_NONE;
+}
+
+void mainPlatform_CopyArg(char* dst, size_t size, const char* src)
+{
+    snprintf(dst, size, "%s", src);
+}
+
+// ---------------------------------------------------------------------------
+// Game options
+
+struct GameOptionsKey {
+    uint32_t word;
+    uint32_t bit;
+    const char* key;
+};
+
+const GameOptionsKey GAMEOPTIONS_KEYS[] = {
+    {0, GAMEOPTIONS_FORCESUBTITLES, "ForceSubtitles"},
+    {0, GAMEOPTIONS_NOBLOOD, "NoBlood"},
+    {0, GAMEOPTIONS_REPEATATTACK, "RepeatAttack"},
+    {0, GAMEOPTIONS_AUTOSLEW, "AutoSlew"},
+    {0, GAMEOPTIONS_MOUSEPITCH, "MousePitch"},
+    {0, GAMEOPTIONS_BACKPACKAUTOLOAD, "BackpackAutoLoad"},
+    {1, GAMEOPTIONS_USEQUICKDISC, "UseQuickDisc"},
+    {1, GAMEOPTIONS_USEQUICKITEMS, "UseQuickItems"},
+    {1, GAMEOPTIONS_CASTHEALING, "CastHealing"},
+    {1, GAMEOPTIONS_CASTBUFF, "CastBuff"},
+    {1, GAMEOPTIONS_CASTDAMAGE, "CastDamage"},
+    {1, GAMEOPTIONS_CASTSPECIAL, "CastSpecial"},
+};
+
+// Cursor rule: the system cursor stays hidden at a display count of exactly
+// -1; the game draws its own.
+void mainPlatform_HideSystemCursor()
+{
+    while (platWindow_ShowCursor(false) > -1) {
+    }
+    while (platWindow_GetCursorCount() < -1) platWindow_ShowCursor(true);
+}
+
+}  // namespace
+
+void GameOptions::Load()
+{
+    StdIni ini("gameOptions");
+    for (const GameOptionsKey& k : GAMEOPTIONS_KEYS) {
+        bool on = ini.GetBool(k.key, (flags[k.word] & k.bit) != 0);
+        if (on) flags[k.word] |= k.bit;
+        else flags[k.word] &= ~k.bit;
+    }
+    ApplyControls();
+}
+
+void GameOptions::Save() const
+{
+    StdIni ini("gameOptions");
+    for (const GameOptionsKey& k : GAMEOPTIONS_KEYS) ini.SetBool(k.key, (flags[k.word] & k.bit) != 0);
+}
+
+void GameOptions::ApplyControls() const
+{
+    struct Bit {
+        uint32_t option;
+        uint32_t aiFlag;
+        bool bSetWhenOn;
+    };
+    static const Bit BITS[] = {
+        {GAMEOPTIONS_USEQUICKDISC, AIMAIN_FLAG_QUICKDISC, true},
+        {GAMEOPTIONS_USEQUICKITEMS, AIMAIN_FLAG_QUICKITEMS, true},
+        {GAMEOPTIONS_CASTHEALING, AIMAIN_FLAG_NOCASTHEALING, false},
+        {GAMEOPTIONS_CASTBUFF, AIMAIN_FLAG_NOCASTBUFF, false},
+        {GAMEOPTIONS_CASTDAMAGE, AIMAIN_FLAG_NOCASTDAMAGE, false},
+        {GAMEOPTIONS_CASTSPECIAL, AIMAIN_FLAG_NOCASTSPECIAL, false},
+    };
+    for (const Bit& b : BITS) {
+        bool on = (flags[1] & b.option) != 0;
+        if (on == b.bSetWhenOn) aiMain_dwMainFlags |= b.aiFlag;
+        else aiMain_dwMainFlags &= ~b.aiFlag;
+    }
+}
+
+void mainPlatform_ResetStartup()
+{
+    mainPlatform_bChronicleArg = 0;
+    mainPlatform_bLevelArg = 0;
+    mainPlatform_bSceneArg = 0;
+    mainPlatform_userDir[0] = '\0';
+    mainPlatform_bStartChronicle = 0;
+    mainPlatform_bStartLevel = 0;
+    mainPlatform_bStartScene = 0;
+    mainPlatform_bAutoStart = 0;
+    mainPlatform_combatFlags = 0;
+    mainPlatform_minFrameMs = 0;
+    mainPlatform_debugFlags = 24;
+    renderOptions.Load();
+}
+
+void mainPlatform_ParseCommandLine(const char* pCmdLine)
+{
+    MainPlatformTokens t(pCmdLine);
+    while (t.Next(MAINPLATFORM_SEP_OPTION)) {
+        if (t.token[0] != '-' && t.token[0] != '/') return;
+        char name[64];
+        snprintf(name, sizeof name, "%s", t.token + 1);
+
+        MainPlatformOption option = mainPlatform_FindOption(name);
+        if (option == OPT_NONE) {
+            int count = renderOptions_CommandLineArgCount(name);
+            if (count < 0) return;  // no option: the rest of the line is ignored
+            // "-gamma" reads its argument up to a blank or tab only.
+            const char* sep = mainPlatform_NameEquals(name, "gamma") ? MAINPLATFORM_SEP_OPTION : MAINPLATFORM_SEP_ARG;
+            static char args[8][512];
+            const char* argv[8];
+            int n = 0;
+            while (n < count && n < 8 && t.Next(sep)) {
+                snprintf(args[n], sizeof args[n], "%s", t.token);
+                argv[n] = args[n];
+                ++n;
+            }
+            renderOptions_ApplyCommandLine(name, argv, n);
+            continue;
+        }
+
+        switch (option) {
+            case OPT_DEVMODE: gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE; break;
+            case OPT_CONSOLE: gameOptions.flags[0] |= GAMEOPTIONS_CONSOLE; break;
+            case OPT_USER:
+                if (t.Next(MAINPLATFORM_SEP_OPTION))
+                    mainPlatform_CopyArg(mainPlatform_userDir, sizeof mainPlatform_userDir, t.token);
+                break;
+            case OPT_LEVEL:
+                if (t.Next(MAINPLATFORM_SEP_OPTION)) {
+                    mainPlatform_CopyArg(mainPlatform_levelName, sizeof mainPlatform_levelName, t.token);
+                    mainPlatform_bLevelArg = 1;
+                }
+                break;
+            case OPT_SCENE:
+                if (t.Next(MAINPLATFORM_SEP_ARG)) {
+                    mainPlatform_CopyArg(mainPlatform_sceneName, sizeof mainPlatform_sceneName, t.token);
+                    mainPlatform_bSceneArg = 1;
+                }
+                break;
+            case OPT_CHRON:
+                if (t.Next(MAINPLATFORM_SEP_ARG)) {
+                    mainPlatform_CopyArg(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, t.token);
+                    mainPlatform_bChronicleArg = 1;
+                }
+                break;
+            case OPT_AUTO: break;
+            case OPT_NOSOUND: mainPlatform_bSound = 0; break;
+            case OPT_NOCUTSCENES: mainPlatform_bCutscenes = 0; break;
+            case OPT_MD: mainPlatform_bMd = 1; break;
+            case OPT_NONE: break;
+        }
+    }
+}
+
+void mainPlatform_SetDefaultChronicle()
+{
+    if (!mainPlatform_bChronicleArg && !mainPlatform_bLevelArg && !mainPlatform_bSceneArg) {
+        snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "%s", MAINPLATFORM_DEFAULT_CHRONICLE);
+        mainPlatform_bStartChronicle = 1;
+        return;
+    }
+    mainPlatform_bStartChronicle = mainPlatform_bChronicleArg;
+    mainPlatform_bStartLevel = mainPlatform_bLevelArg;
+    mainPlatform_bStartScene = mainPlatform_bSceneArg;
+    if (!mainPlatform_bChronicleArg && !mainPlatform_bLevelArg) mainPlatform_bAutoStart = 0;
+}
+
+void mainPlatform_FindCDDrive(char* pBuffer)
+{
+    if (pBuffer) pBuffer[0] = '\0';
+}
+
+int mainPlatform_Start()
+{
+    stdRegistry_Open(PLATREGISTRY_HKEY_LOCAL_MACHINE, MAINPLATFORM_REGISTRY_KEY, MAINPLATFORM_REGISTRY_VERSION);
+
+    mainPlatform_installType = static_cast<uint32_t>(stdRegistry_GetInt("InstallType", 2));
+    char drive[MAINPLATFORM_CDPATH_SIZE] = "";
+    stdRegistry_GetString("CDDrive", drive, sizeof drive, "");
+    if (!drive[0]) mainPlatform_FindCDDrive(drive);
+    // A drive text of up to 127 characters and "\Setup" need not fit the
+    // 128-character path; a cut path would name some other folder, so it is
+    // left empty then.
+    int n = snprintf(mainPlatform_cdPath, sizeof mainPlatform_cdPath, "%s\\Setup", drive);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof mainPlatform_cdPath) mainPlatform_cdPath[0] = '\0';
+
+    // The install medium's root (stdFile_SetCDRoot with archive scanning)
+    // joins the search roots here when installType is not 2, once the data
+    // file layer provides it.
+
+    if (stdRegistry_GetInt("NoBlood", 0) != 0) gameOptions.flags[0] |= GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_BLOODLOCK;
+
+    // The "-user" folder becomes the extra search root (stdFile_SetExtraRoot)
+    // and the "_*.kls" string tables of "strings" are loaded over the standard
+    // ones (gameString_LoadFile), once those layers provide them.
+    return 1;
+}
+
+void mainPlatform_Stop()
+{
+    stdRegistry_Close();
+}
+
+PlatWindowHandle mainPlatform_GetWindow()
+{
+    return mainPlatform_hWnd;
+}
+
+intptr_t mainPlatform_WindowProc(PlatWindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+        case PLATWINDOW_WM_DESTROY:
+            platWindow_PostQuitMessage(0);
+            return 0;
+        case PLATWINDOW_WM_ACTIVATE:
+            if ((wParam & 0xFFFF) != 0 && ((wParam >> 16) & 0xFFFF) == 0) {
+                mainPlatform_bActive = 1;
+                stdInput_Acquire();
+            } else {
+                mainPlatform_bActive = 0;
+            }
+            return 0;
+        case PLATWINDOW_WM_SETCURSOR:
+            mainPlatform_HideSystemCursor();
+            return 0;
+        case PLATWINDOW_WM_CHAR:
+            // Typed characters reach the interface as event 9 (uiMain_HandleEvent)
+            // once the interface core is built.
+            mainPlatform_HideSystemCursor();
+            return 0;
+        case PLATWINDOW_WM_SYSCOMMAND:
+            if (wParam != PLATWINDOW_SC_MINIMIZE && wParam != PLATWINDOW_SC_SCREENSAVE &&
+                wParam != PLATWINDOW_SC_TASKLIST)
+                platWindow_DefWindowProc(hWnd, message, wParam, lParam);
+            mainPlatform_HideSystemCursor();
+            return 0;
+        case PLATWINDOW_WM_POWERBROADCAST:
+            if (wParam == PLATWINDOW_PBT_APMQUERYSUSPEND) return PLATWINDOW_BROADCAST_QUERY_DENY;
+            mainPlatform_HideSystemCursor();
+            return 0;
+        default: return platWindow_DefWindowProc(hWnd, message, wParam, lParam);
+    }
+}
+
+namespace {
+
+int mainPlatform_Run(void* hInstance, const char* pCmdLine)
+{
+    mainPlatform_hInstance = hInstance;
+    if (!platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc)) return 1;
+    if (!platWindow_AcquireInstanceLock(MAINPLATFORM_CLASS_NAME)) return 1;
+
+    mainPlatform_ResetStartup();
+    mainPlatform_ParseCommandLine(pCmdLine);
+    mainPlatform_SetDefaultChronicle();
+
+    mainPlatform_hWnd = platWindow_Create(MAINPLATFORM_CLASS_NAME, 0, 0, renderOptions.screenWidth,
+                                          renderOptions.screenHeight);
+    if (!mainPlatform_hWnd) return 1;
+    stdPlatform_SetMainWindow(mainPlatform_hWnd);
+    stdPlatform_SetInstance(mainPlatform_hInstance);
+
+    if (!mainSequence.Startup()) return 1;
+    // The raster driver shows the window when it sets the display mode; a
+    // driver that draws off screen leaves it hidden, and a hidden window never
+    // becomes active, so make sure it is shown.
+    platWindow_Show(mainPlatform_hWnd);
+
+    mainPlatform_bQuit = 0;
+    PlatWindowMsg msg{};
+    while (!mainPlatform_bQuit) {
+        if (platWindow_PeekMessage(&msg, false)) {
+            while (platWindow_PeekMessage(&msg, true)) {
+                if (msg.message == PLATWINDOW_WM_QUIT) {
+                    mainPlatform_bQuit = 1;
+                    if (mainSequence.bGameOpened) mainSequence.Shutdown();
+                    return static_cast<int>(msg.wParam);
+                }
+                platWindow_DispatchMessage(&msg);
+            }
+        } else if (mainPlatform_bActive) {
+            mainSequence.Frame(0);
+        } else if (netGame.Local().state != 0) {
+            mainSequence.Frame(1);
+        } else {
+            // Nothing to do until a message comes: give the processor back
+            // rather than spin at full speed while the window is in the background.
+            platTime_Sleep(1);
+        }
+    }
     return 0;
+}
+
+}  // namespace
+
+int WinMain(void* hInstance, void* hPrevInstance, const char* pCmdLine, int nShowCmd)
+{
+    (void)hPrevInstance;
+    (void)nShowCmd;
+    int code = mainPlatform_Run(hInstance, pCmdLine);
+    // The window system is let go of here, once, whatever way the run ended.
+    platWindow_Shutdown();
+    mainPlatform_hWnd = nullptr;
+    return code;
 }

@@ -40,6 +40,9 @@ struct NetGame {
     const NetPlayer& Local() const { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
     bool IsServer() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_SERVER; }
     bool IsClient() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_CLIENT; }
+
+    // Ends the session: every slot is free again.
+    void Close();
 };
 
 extern NetGame netGame;

@@ -1,0 +1,104 @@
+#pragma once
+// The game-flow object: engine start-up, the boot movies, opening the game
+// modules, one frame per call from the message loop, the game mode and the
+// frame flags that pick which steps of a frame run, the one pending request,
+// and shutdown. Also the object library's start-up pair.
+
+#include <cstdint>
+
+class UiFloatText;
+class StdFont;
+struct RenderCanvas;
+struct CodexScriptInstance;
+
+// Modes and the frame flags each one runs with.
+constexpr uint32_t MAINSEQUENCE_MODE_MOVIE = 1;    // full-screen movie
+constexpr uint32_t MAINSEQUENCE_MODE_MENU = 2;     // title, menus, lobby
+constexpr uint32_t MAINSEQUENCE_MODE_GAME = 3;     // in game
+constexpr uint32_t MAINSEQUENCE_MODE_PAUSED = 4;   // in game under a full-screen pane
+constexpr uint32_t MAINSEQUENCE_MODE_NETWAIT = 5;  // client waiting for the host to start the scene
+
+constexpr uint32_t MAINSEQUENCE_FLAGS_MOVIE = 0x21;
+constexpr uint32_t MAINSEQUENCE_FLAGS_MENU = 0x19;
+constexpr uint32_t MAINSEQUENCE_FLAGS_GAME = 0x5F;
+constexpr uint32_t MAINSEQUENCE_FLAGS_PAUSED = 0x5B;
+constexpr uint32_t MAINSEQUENCE_FLAGS_NETWAIT = 0x51;
+
+// Frame flag bits: the steps of a frame.
+constexpr uint32_t MAINSEQUENCE_FRAME_INPUT = 0x1;      // input poll, player control, developer keys (active only)
+constexpr uint32_t MAINSEQUENCE_FRAME_CHRONICLE = 0x2;  // things, camera, script timers, conversation, messages
+constexpr uint32_t MAINSEQUENCE_FRAME_WORLD = 0x4;      // world drawing and the camera's screen effects (active only)
+constexpr uint32_t MAINSEQUENCE_FRAME_SOUND = 0x8;      // listener and mixer
+constexpr uint32_t MAINSEQUENCE_FRAME_SCREENS = 0x10;   // game screens update and drawing (active only)
+constexpr uint32_t MAINSEQUENCE_FRAME_MOVIE = 0x20;     // full-screen movie sequencer; no present
+constexpr uint32_t MAINSEQUENCE_FRAME_NETWORK = 0x40;   // network update, twice a frame
+
+// What the last frame did, in the frame flag bits plus these (diagnostics and tests).
+constexpr uint32_t MAINSEQUENCE_STEP_PRESENT = 0x100;
+constexpr uint32_t MAINSEQUENCE_STEP_CAPPED = 0x200;   // the frame-rate cap was waited out
+
+// Boot stages.
+constexpr uint32_t MAINSEQUENCE_BOOT_START = 0;
+constexpr uint32_t MAINSEQUENCE_BOOT_LOGO = 1;
+constexpr uint32_t MAINSEQUENCE_BOOT_TRAILER = 2;
+constexpr uint32_t MAINSEQUENCE_BOOT_INTRO = 3;
+constexpr uint32_t MAINSEQUENCE_BOOT_RUNNING = 4;
+
+constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 5;
+
+struct MainSequence {
+    uint32_t bSceneActive = 0;
+    uint32_t saveVersion = MAINSEQUENCE_SAVE_VERSION;
+    int32_t jumpLocation = 0;
+    int32_t jumpEntry = 0;
+    int32_t teleportIndex = -1;
+    uint32_t teleportEnd = 0;
+    uint32_t teleportPlayer = 0;
+    int32_t exitIndex = -1;
+    uint32_t saveSlotRequested = 0;
+    uint32_t restoreSlotRequested = 0;
+    char chronicleName[32] = "";
+    char videoName[128] = "";
+    CodexScriptInstance* pVideoScript = nullptr;
+    uint32_t videoScriptArg = 0;
+    uint32_t videoFlags = 1;
+    uint32_t endGameReason = 0;
+    uint32_t bCredits = 0;
+    int32_t advanceLocation = -1;
+    char advanceScene[32] = "";
+    int32_t advanceEntry = -1;
+    uint32_t advancePlayer = 0;
+    uint32_t request = 0;
+    uint32_t mode = MAINSEQUENCE_MODE_MOVIE;
+    uint32_t frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
+    uint32_t bGameOpened = 0;
+
+    // Engine start-up; 0 when the platform settings or the renderer fail.
+    int Startup();
+    void OpenGame();
+    void Frame(uint32_t bInactive);
+    void Shutdown();
+    void SetMode(uint32_t newMode);
+    void Pause();
+    void Resume();
+    void UpdateMovieSequence();
+    // Runs and clears the pending request.
+    void ProcessRequest();
+};
+
+extern MainSequence mainSequence;
+
+extern RenderCanvas* mainSequence_pCanvas;
+extern uint32_t mainSequence_bootStage;
+extern UiFloatText* mainSequence_pMessage;
+extern StdFont* mainSequence_pTitleFont;
+extern float mainSequence_listener[12];
+// The steps the last frame ran (MAINSEQUENCE_FRAME_* and MAINSEQUENCE_STEP_* bits).
+extern uint32_t mainSequence_frameSteps;
+
+void mainSequence_DebugKeys();
+void mainSequence_ReleaseMessage(uint32_t bAlreadyFreed);
+
+int gameLib_Startup();
+void gameLib_Shutdown();
+extern uint32_t gameLib_bStartup;

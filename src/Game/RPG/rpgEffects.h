@@ -1,0 +1,9 @@
+#pragma once
+// The effect table and effect instances.
+
+#include <cstdint>
+
+// Until the module is built these only keep its started flag.
+int rpgEffects_Startup();
+void rpgEffects_Shutdown();
+extern uint32_t rpgEffects_bStartup;

@@ -1,0 +1,14 @@
+#include "Game/RPG/rpgText.h"
+
+uint32_t rpgText_bStartup = 0;
+
+int rpgText_Startup()
+{
+    rpgText_bStartup = 1;
+    return 1;
+}
+
+void rpgText_Shutdown()
+{
+    rpgText_bStartup = 0;
+}

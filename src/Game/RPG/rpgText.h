@@ -1,0 +1,9 @@
+#pragma once
+// Text documents of the role-playing rules.
+
+#include <cstdint>
+
+// Until the module is built these only keep its started flag.
+int rpgText_Startup();
+void rpgText_Shutdown();
+extern uint32_t rpgText_bStartup;

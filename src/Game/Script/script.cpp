@@ -1,0 +1,6 @@
+#include "Game/Script/script.h"
+
+int script_RegisterAllNatives()
+{
+    return 1;
+}

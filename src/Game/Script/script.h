@@ -1,0 +1,7 @@
+#pragma once
+// The native methods the scripts call.
+
+#include <cstdint>
+
+// Registers every native table; 1.
+int script_RegisterAllNatives();

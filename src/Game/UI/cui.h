@@ -1,0 +1,15 @@
+#pragma once
+// The game screens: start-up, the per-frame pick, drawing, menu layouts.
+
+#include <cstdint>
+
+// The per-frame pick and the drawing of every open menu and the cursor.
+void cui_Update();
+void cui_Render();
+// Loads and lays out a menu once.
+void cui_PreloadMenu(const char* pLayoutName);
+
+// Until the module is built these only keep its started flag.
+int cui_Startup();
+void cui_Shutdown();
+extern uint32_t cui_bStartup;

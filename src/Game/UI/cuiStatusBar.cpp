@@ -1,0 +1,7 @@
+#include "Game/UI/cuiStatusBar.h"
+
+CuiStatusBar* pStatusBar = nullptr;
+
+void CuiStatusBar::CloseAll()
+{
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The status bar during play.
+
+#include <cstdint>
+
+class CuiStatusBar {
+public:
+    // Closes every bar menu, its description boxes and the panes the bar opened.
+    void CloseAll();
+};
+
+// The one status bar, or null before the interface makes it.
+extern CuiStatusBar* pStatusBar;

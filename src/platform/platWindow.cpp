@@ -1,0 +1,295 @@
+#include "platform/platWindow.h"
+
+#include "platform/platInput.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+PlatWindowProc platWindow_pfnProc = nullptr;
+std::string platWindow_className;
+SDL_Window* platWindow_pMain = nullptr;
+std::deque<PlatWindowMsg> platWindow_queue;
+int platWindow_lockFd = -1;
+int platWindow_cursorCount = 0;
+bool platWindow_bVideoStarted = false;
+bool platWindow_bHasFocus = false;
+
+bool platWindow_StartVideo()
+{
+    if (platWindow_bVideoStarted) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    platWindow_bVideoStarted = true;
+    return true;
+}
+
+void platWindow_Post(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    platWindow_queue.push_back({platWindow_pMain, message, wParam, lParam});
+}
+
+bool platWindow_Queued(uint32_t message)
+{
+    for (const PlatWindowMsg& m : platWindow_queue)
+        if (m.message == message) return true;
+    return false;
+}
+
+// UTF-8 text to characters of the Latin-1 range, the 8-bit character set the
+// interface's fonts are indexed by; other characters have no glyph and are dropped.
+void platWindow_PostText(const char* text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        uint32_t cp;
+        int len;
+        if (*p < 0x80) {
+            cp = *p;
+            len = 1;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F;
+            len = 2;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F;
+            len = 3;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07;
+            len = 4;
+        } else {
+            ++p;
+            continue;
+        }
+        int i = 1;
+        for (; i < len; ++i) {
+            if ((p[i] & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        p += i;
+        if (i != len) continue;
+        if (cp >= 32 && cp < 256 && cp != 127) platWindow_Post(PLATWINDOW_WM_CHAR, cp, 0);
+    }
+}
+
+}  // namespace
+
+bool platWindow_RegisterClass(const char* className, PlatWindowProc proc)
+{
+    if (!className || !*className || !proc || platWindow_pfnProc) return false;
+    platWindow_className = className;
+    platWindow_pfnProc = proc;
+    return true;
+}
+
+void platWindow_UnregisterClass()
+{
+    platWindow_pfnProc = nullptr;
+    platWindow_className.clear();
+}
+
+std::string platWindow_GetLockPath(const char* className)
+{
+    std::string name;
+    for (const char* p = className ? className : ""; *p; ++p) {
+        char c = *p;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_';
+        name += plain ? static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '_';
+    }
+    if (name.empty()) name = "window";
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return std::string(runtime) + "/" + name + ".lock";
+    // /tmp is shared by every user: one lock per user there.
+    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+}
+
+bool platWindow_AcquireInstanceLock(const char* className)
+{
+    if (platWindow_lockFd >= 0) return true;
+    std::string path = platWindow_GetLockPath(className);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    platWindow_lockFd = fd;
+    return true;
+}
+
+void platWindow_ReleaseInstanceLock()
+{
+    if (platWindow_lockFd < 0) return;
+    close(platWindow_lockFd);  // drops the lock; the file stays for the next run
+    platWindow_lockFd = -1;
+}
+
+PlatWindowHandle platWindow_Create(const char* title, int x, int y, int width, int height)
+{
+    if (platWindow_pMain || width <= 0 || height <= 0) return nullptr;
+    if (!platWindow_StartVideo()) return nullptr;
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool dummy = driver && strcmp(driver, "dummy") == 0;
+    if (!dummy) flags |= SDL_WINDOW_OPENGL;
+    SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+    if (!w) return nullptr;
+    platWindow_pMain = w;
+    platWindow_bHasFocus = false;
+    return w;
+}
+
+bool platWindow_Destroy(PlatWindowHandle hWnd)
+{
+    if (!hWnd || hWnd != platWindow_pMain) return false;
+    platWindow_SendMessage(hWnd, PLATWINDOW_WM_DESTROY, 0, 0);
+    SDL_DestroyWindow(static_cast<SDL_Window*>(hWnd));
+    platWindow_pMain = nullptr;
+    // Messages still queued for the window are dropped, as they are for a destroyed window.
+    std::deque<PlatWindowMsg> keep;
+    for (const PlatWindowMsg& m : platWindow_queue)
+        if (m.hWnd != hWnd) keep.push_back(m);
+    platWindow_queue.swap(keep);
+    return true;
+}
+
+void platWindow_Show(PlatWindowHandle hWnd)
+{
+    if (hWnd && hWnd == platWindow_pMain) SDL_ShowWindow(static_cast<SDL_Window*>(hWnd));
+}
+
+PlatWindowHandle platWindow_GetMain()
+{
+    return platWindow_pMain;
+}
+
+void platWindow_HandleSdlEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+        case SDL_QUIT:
+            if (platWindow_pMain && !platWindow_Queued(PLATWINDOW_WM_CLOSE)) platWindow_Post(PLATWINDOW_WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: platWindow_Post(PLATWINDOW_WM_CLOSE, 0, 0); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    platWindow_bHasFocus = true;
+                    platWindow_Post(PLATWINDOW_WM_ACTIVATE, PLATWINDOW_WA_ACTIVE, 0);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    platWindow_bHasFocus = false;
+                    platWindow_Post(PLATWINDOW_WM_ACTIVATE, PLATWINDOW_WA_INACTIVE, 0);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    platWindow_Post(PLATWINDOW_WM_ACTIVATE, PLATWINDOW_WA_ACTIVE | (uintptr_t{1} << 16), 0);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (platWindow_bHasFocus) platWindow_Post(PLATWINDOW_WM_ACTIVATE, PLATWINDOW_WA_ACTIVE, 0);
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!platWindow_Queued(PLATWINDOW_WM_SETCURSOR)) platWindow_Post(PLATWINDOW_WM_SETCURSOR, 0, 0);
+            break;
+        case SDL_TEXTINPUT: platWindow_PostText(e.text.text); break;
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            uint16_t mod = e.key.keysym.mod;
+            if (k == SDLK_BACKSPACE) platWindow_Post(PLATWINDOW_WM_CHAR, 8, 0);
+            else if (k == SDLK_TAB) platWindow_Post(PLATWINDOW_WM_CHAR, 9, 0);
+            else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) platWindow_Post(PLATWINDOW_WM_CHAR, 13, 0);
+            else if (k == SDLK_v && (mod & KMOD_CTRL) && !(mod & KMOD_ALT)) platWindow_Post(PLATWINDOW_WM_CHAR, 22, 0);
+            break;
+        }
+        default: break;
+    }
+}
+
+bool platWindow_PeekMessage(PlatWindowMsg* pMsg, bool bRemove)
+{
+    if (platWindow_bVideoStarted) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            platInput_HandleEvent(e);
+            platWindow_HandleSdlEvent(e);
+        }
+    }
+    if (platWindow_queue.empty()) return false;
+    if (pMsg) *pMsg = platWindow_queue.front();
+    if (bRemove) platWindow_queue.pop_front();
+    return true;
+}
+
+intptr_t platWindow_DispatchMessage(const PlatWindowMsg* pMsg)
+{
+    if (!pMsg || pMsg->message == PLATWINDOW_WM_QUIT) return 0;
+    return platWindow_SendMessage(pMsg->hWnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+}
+
+void platWindow_PostMessage(PlatWindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    platWindow_queue.push_back({hWnd, message, wParam, lParam});
+}
+
+void platWindow_PostQuitMessage(int exitCode)
+{
+    platWindow_queue.push_back({nullptr, PLATWINDOW_WM_QUIT, static_cast<uintptr_t>(exitCode), 0});
+}
+
+intptr_t platWindow_SendMessage(PlatWindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (platWindow_pfnProc) return platWindow_pfnProc(hWnd, message, wParam, lParam);
+    return platWindow_DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+intptr_t platWindow_DefWindowProc(PlatWindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    (void)lParam;
+    if (message == PLATWINDOW_WM_CLOSE) {
+        platWindow_Destroy(hWnd);
+        return 0;
+    }
+    if (message == PLATWINDOW_WM_SYSCOMMAND && (wParam & 0xFFF0) == PLATWINDOW_SC_CLOSE) {
+        platWindow_PostMessage(hWnd, PLATWINDOW_WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return 0;
+}
+
+int platWindow_ShowCursor(bool bShow)
+{
+    platWindow_cursorCount += bShow ? 1 : -1;
+    if (platWindow_bVideoStarted) SDL_ShowCursor(platWindow_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return platWindow_cursorCount;
+}
+
+int platWindow_GetCursorCount()
+{
+    return platWindow_cursorCount;
+}
+
+void platWindow_Shutdown()
+{
+    platWindow_Reset();
+    SDL_Quit();
+}
+
+void platWindow_Reset()
+{
+    if (platWindow_pMain) SDL_DestroyWindow(platWindow_pMain);
+    platWindow_pMain = nullptr;
+    platWindow_queue.clear();
+    platWindow_UnregisterClass();
+    platWindow_cursorCount = 0;
+    platWindow_bHasFocus = false;
+    if (platWindow_bVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    platWindow_bVideoStarted = false;
+}

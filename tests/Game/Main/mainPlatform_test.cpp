@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Main/mainPlatform.h"
+#include "Render/renderOptions.h"
+#include "base/stdIni.h"
+#include "base/stdRegistry.h"
+#include "support/testTempDir.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Every test runs in its own folder with its own configuration and runtime
+// folders, starting from the program's initial state.
+struct MainPlatformFixture : testing::Test {
+    TestTempDir dir;
+    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+    TestScopedEnv runtime{"XDG_RUNTIME_DIR", dir.Path().c_str()};
+    TestScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+
+    void SetUp() override
+    {
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        gameOptions = GameOptions{};
+        mainPlatform_bSound = 1;
+        mainPlatform_bCutscenes = 1;
+        mainPlatform_bMd = 0;
+        mainPlatform_levelName[0] = mainPlatform_sceneName[0] = mainPlatform_chronicleName[0] = '\0';
+        mainPlatform_ResetStartup();
+        aiMain_dwMainFlags = 0;
+        platWindow_Reset();
+        platWindow_ReleaseInstanceLock();
+    }
+    void TearDown() override
+    {
+        stdRegistry_Close();
+        platWindow_Reset();
+        platWindow_ReleaseInstanceLock();
+        StdIni::SetFilePath(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainPlatformFixture, CommandLineOptionsTakeEitherPrefixAndAnyCase)
+{
+    mainPlatform_ParseCommandLine("/WINDOW -DevMode /console -NoSound /nocutscenes -md");
+    EXPECT_TRUE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
+    EXPECT_TRUE(gameOptions.flags[0] & GAMEOPTIONS_DEVMODE);
+    EXPECT_TRUE(gameOptions.flags[0] & GAMEOPTIONS_CONSOLE);
+    EXPECT_EQ(mainPlatform_bSound, 0u);
+    EXPECT_EQ(mainPlatform_bCutscenes, 0u);
+    EXPECT_EQ(mainPlatform_bMd, 1u);
+
+    mainPlatform_ParseCommandLine("-full");
+    EXPECT_FALSE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
+}
+
+TEST_F(MainPlatformFixture, AnUnknownTokenEndsTheParse)
+{
+    mainPlatform_ParseCommandLine("stray -window");
+    EXPECT_FALSE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
+    mainPlatform_ParseCommandLine("-nosound -bogus -window -md");
+    EXPECT_EQ(mainPlatform_bSound, 0u);
+    EXPECT_FALSE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
+    EXPECT_EQ(mainPlatform_bMd, 0u);
+    // A bare prefix is no option either.
+    mainPlatform_ParseCommandLine("- -md");
+    EXPECT_EQ(mainPlatform_bMd, 0u);
+}
+
+TEST_F(MainPlatformFixture, RenderArgumentsAreClamped)
+{
+    struct Case {
+        const char* line;
+        float gamma;
+        uint32_t maxMipSize;
+        uint32_t skipMips;
+        float modelLOD;
+    };
+    const Case cases[] = {
+        {"-gamma 3", 2.0f, 0, 0, 0},      {"-gamma 0.1", 0.5f, 0, 0, 0},     {"-gamma 1.25", 1.25f, 0, 0, 0},
+        {"-maxmip 8", 0, 32, 0, 0},       {"-maxmip 64", 0, 64, 0, 0},       {"-maxmip -1", 0, 0xFFFFFFFFu, 0, 0},
+        {"-skipmip 7", 0, 0, 3, 0},       {"-skipmip -1", 0, 0, 3, 0},       {"-skipmip 2", 0, 0, 2, 0},
+        {"-modellod -2", 0, 0, 0, 0.0f},  {"-modellod 1.5", 0, 0, 0, 1.5f},
+    };
+    for (const Case& c : cases) {
+        mainPlatform_ResetStartup();
+        RenderOptions before = renderOptions;
+        mainPlatform_ParseCommandLine(c.line);
+        EXPECT_EQ(renderOptions.gamma, c.gamma ? c.gamma : before.gamma) << c.line;
+        EXPECT_EQ(renderOptions.maxMipSize, c.maxMipSize ? c.maxMipSize : before.maxMipSize) << c.line;
+        EXPECT_EQ(renderOptions.skipMips, c.skipMips ? c.skipMips : before.skipMips) << c.line;
+        if (strstr(c.line, "modellod")) {
+            EXPECT_EQ(renderOptions.modelLODScale, c.modelLOD) << c.line;
+        }
+    }
+}
+
+TEST_F(MainPlatformFixture, ScreenSizeAndOptionsWithArguments)
+{
+    mainPlatform_ParseCommandLine("-size 800 600 -depth 32 -board 258 -render other.dll -window");
+    EXPECT_EQ(renderOptions.screenWidth, 800);
+    EXPECT_EQ(renderOptions.screenHeight, 600);
+    EXPECT_EQ(renderOptions.screenDepth, 32);
+    EXPECT_EQ(renderOptions.useDevice, 2);  // the low byte
+    EXPECT_STREQ(renderOptions.driver, "other.dll");
+    EXPECT_TRUE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
+}
+
+TEST_F(MainPlatformFixture, NamesAreCutToTheirFieldsAndAMissingArgumentChangesNothing)
+{
+    std::string longName(40, 'n');
+    mainPlatform_ParseCommandLine(("-level " + longName + " -user /data/extra -chron start.ksc").c_str());
+    EXPECT_EQ(std::string(mainPlatform_levelName), std::string(31, 'n'));
+    EXPECT_EQ(mainPlatform_bLevelArg, 1u);
+    EXPECT_STREQ(mainPlatform_userDir, "/data/extra");
+    EXPECT_STREQ(mainPlatform_chronicleName, "start.ksc");
+    EXPECT_EQ(mainPlatform_bChronicleArg, 1u);
+
+    mainPlatform_ParseCommandLine("-scene");
+    EXPECT_EQ(mainPlatform_bSceneArg, 0u);
+    EXPECT_STREQ(mainPlatform_sceneName, "");
+}
+
+TEST_F(MainPlatformFixture, DefaultChronicle)
+{
+    mainPlatform_SetDefaultChronicle();
+    EXPECT_STREQ(mainPlatform_chronicleName, "vessany.ksc");
+    EXPECT_EQ(mainPlatform_bStartChronicle, 1u);
+    EXPECT_EQ(mainPlatform_bStartLevel, 0u);
+
+    mainPlatform_ResetStartup();
+    mainPlatform_ParseCommandLine("-level town.kil -chron other.ksc");
+    mainPlatform_SetDefaultChronicle();
+    EXPECT_STREQ(mainPlatform_chronicleName, "other.ksc");
+    EXPECT_EQ(mainPlatform_bStartChronicle, 1u);
+    EXPECT_EQ(mainPlatform_bStartLevel, 1u);
+    EXPECT_EQ(mainPlatform_bStartScene, 0u);
+}
+
+TEST_F(MainPlatformFixture, TheTwelveGameOptionsRoundTripThroughTheIni)
+{
+    EXPECT_EQ(gameOptions.flags[0], 0x34u);
+    EXPECT_EQ(gameOptions.flags[1], 0x3Cu);
+    // Every named bit flipped, and the three unnamed bits set: those are not saved.
+    gameOptions.flags[0] = (0x34u ^ 0x3Fu) | GAMEOPTIONS_CONSOLE | GAMEOPTIONS_DEVMODE | GAMEOPTIONS_BLOODLOCK;
+    gameOptions.flags[1] = 0x3Cu ^ 0x3Fu;
+    gameOptions.Save();
+    std::string text = dir.Read("lirenne.ini");
+    EXPECT_EQ(text,
+              "[gameOptions]\nForceSubtitles=1\nNoBlood=1\nRepeatAttack=0\nAutoSlew=1\nMousePitch=0\n"
+              "BackpackAutoLoad=0\nUseQuickDisc=1\nUseQuickItems=1\nCastHealing=0\nCastBuff=0\n"
+              "CastDamage=0\nCastSpecial=0\n");
+
+    gameOptions = GameOptions{};
+    gameOptions.Load();
+    EXPECT_EQ(gameOptions.flags[0], 0x34u ^ 0x3Fu);
+    EXPECT_EQ(gameOptions.flags[1], 0x3Cu ^ 0x3Fu);
+}
+
+TEST_F(MainPlatformFixture, MissingKeysKeepTheCurrentBits)
+{
+    dir.Write("lirenne.ini", "[GAMEOPTIONS]\nnoblood=1\n");
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;  // "-devmode" came first
+    gameOptions.Load();
+    EXPECT_EQ(gameOptions.flags[0], 0x34u | GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_DEVMODE);
+    EXPECT_EQ(gameOptions.flags[1], 0x3Cu);
+}
+
+TEST_F(MainPlatformFixture, ApplyControlsMapsWordOneIntoTheAiFlags)
+{
+    aiMain_dwMainFlags = 0x1 | AIMAIN_FLAG_NOCASTBUFF;  // an unrelated bit stays
+    gameOptions.flags[1] = GAMEOPTIONS_USEQUICKITEMS | GAMEOPTIONS_CASTBUFF | GAMEOPTIONS_CASTSPECIAL;
+    gameOptions.ApplyControls();
+    EXPECT_EQ(aiMain_dwMainFlags,
+              0x1u | AIMAIN_FLAG_QUICKITEMS | AIMAIN_FLAG_NOCASTHEALING | AIMAIN_FLAG_NOCASTDAMAGE);
+}
+
+TEST_F(MainPlatformFixture, RegistryNoBloodOverridesTheIniForTheRun)
+{
+    dir.Write("lirenne.ini", "[gameOptions]\nNoBlood=0\n");
+    stdRegistry_Open(PLATREGISTRY_HKEY_LOCAL_MACHINE, MAINPLATFORM_REGISTRY_KEY, MAINPLATFORM_REGISTRY_VERSION);
+    stdRegistry_SetInt("NoBlood", 1);
+    stdRegistry_Close();
+
+    gameOptions.Load();
+    EXPECT_FALSE(gameOptions.flags[0] & GAMEOPTIONS_NOBLOOD);
+    EXPECT_EQ(mainPlatform_Start(), 1);
+    EXPECT_TRUE(gameOptions.flags[0] & GAMEOPTIONS_NOBLOOD);
+    EXPECT_TRUE(gameOptions.flags[0] & GAMEOPTIONS_BLOODLOCK);
+    EXPECT_EQ(mainPlatform_installType, 2u);
+    EXPECT_STREQ(mainPlatform_cdPath, "\\Setup");
+    mainPlatform_Stop();
+}
+
+TEST_F(MainPlatformFixture, StartReadsTheInstallSettings)
+{
+    stdRegistry_Open(PLATREGISTRY_HKEY_LOCAL_MACHINE, MAINPLATFORM_REGISTRY_KEY, MAINPLATFORM_REGISTRY_VERSION);
+    stdRegistry_SetInt("InstallType", 1);
+    stdRegistry_SetString("CDDrive", "E:");
+    stdRegistry_Close();
+    mainPlatform_Start();
+    EXPECT_EQ(mainPlatform_installType, 1u);
+    EXPECT_STREQ(mainPlatform_cdPath, "E:\\Setup");
+    EXPECT_FALSE(gameOptions.flags[0] & GAMEOPTIONS_NOBLOOD);
+    mainPlatform_Stop();
+}
+
+TEST_F(MainPlatformFixture, WindowProcedure)
+{
+    using Msg = PlatWindowMsg;
+    auto proc = [](uint32_t m, uintptr_t w) { return mainPlatform_WindowProc(nullptr, m, w, 0); };
+    auto drain = []() {
+        std::vector<Msg> out;
+        Msg m;
+        while (platWindow_PeekMessage(&m, true)) out.push_back(m);
+        return out;
+    };
+
+    EXPECT_EQ(proc(PLATWINDOW_WM_DESTROY, 0), 0);
+    std::vector<Msg> got = drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, PLATWINDOW_WM_QUIT);
+    EXPECT_EQ(got[0].wParam, 0u);
+
+    struct Activate {
+        uintptr_t wParam;
+        uint32_t bActive;
+    };
+    for (Activate a : {Activate{1, 1}, Activate{0, 0}, Activate{2, 1}, Activate{1 | (1u << 16), 0}}) {
+        mainPlatform_bActive = 1 - a.bActive;
+        EXPECT_EQ(proc(PLATWINDOW_WM_ACTIVATE, a.wParam), 0);
+        EXPECT_EQ(mainPlatform_bActive, a.bActive) << a.wParam;
+    }
+
+    EXPECT_EQ(proc(PLATWINDOW_WM_POWERBROADCAST, PLATWINDOW_PBT_APMQUERYSUSPEND), PLATWINDOW_BROADCAST_QUERY_DENY);
+    EXPECT_EQ(proc(PLATWINDOW_WM_POWERBROADCAST, 7), 0);
+
+    // Minimize, screen saver and task list are swallowed; close goes on to
+    // the default handling, which asks the window to close.
+    for (uintptr_t cmd : {PLATWINDOW_SC_MINIMIZE, PLATWINDOW_SC_SCREENSAVE, PLATWINDOW_SC_TASKLIST})
+        EXPECT_EQ(proc(PLATWINDOW_WM_SYSCOMMAND, cmd), 0);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(proc(PLATWINDOW_WM_SYSCOMMAND, PLATWINDOW_SC_CLOSE), 0);
+    got = drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, PLATWINDOW_WM_CLOSE);
+}
+
+TEST_F(MainPlatformFixture, TheCursorRuleLeavesTheCountAtMinusOne)
+{
+    for (int start : {0, 3, -1, -4}) {
+        while (platWindow_GetCursorCount() < start) platWindow_ShowCursor(true);
+        while (platWindow_GetCursorCount() > start) platWindow_ShowCursor(false);
+        mainPlatform_WindowProc(nullptr, PLATWINDOW_WM_SETCURSOR, 0, 0);
+        EXPECT_EQ(platWindow_GetCursorCount(), -1) << start;
+        mainPlatform_WindowProc(nullptr, PLATWINDOW_WM_CHAR, 'a', 0);
+        EXPECT_EQ(platWindow_GetCursorCount(), -1) << start;
+    }
+}
+
+TEST_F(MainPlatformFixture, ASecondCopyExitsAtOnce)
+{
+    // A child takes the lock as a running copy does, and holds it until told.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        char c = platWindow_AcquireInstanceLock(MAINPLATFORM_CLASS_NAME) ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(WinMain(nullptr, nullptr, "-window", 1), 1);
+    EXPECT_EQ(platWindow_GetMain(), nullptr);  // no window was made
+    (void)!write(done[1], &c, 1);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(MainPlatformFixture, WithoutARasterDriverStartUpFailsAndTheProgramExitsWithOne)
+{
+    dir.Write("lirenne.ini", "[render]\n");
+    mainPlatform_ResetStartup();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A driver that does not exist, whatever the ini says.
+        _exit(WinMain(nullptr, nullptr, "-window -render no_such_driver.dll", 1));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgText.h"
+#include "Game/UI/cuiMainMenu.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "base/stdInput.h"
+#include "base/stdRegistry.h"
+#include "platform/platTime.h"
+#include "support/recordDriverControl.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+// A clock that moves one millisecond each time it is read, so busy waits end.
+uint32_t mainSequenceTest_now = 0;
+uint32_t MovingClock()
+{
+    return mainSequenceTest_now++;
+}
+
+struct MainSequenceFixture : testing::Test {
+    TestTempDir dir;
+    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+
+    void SetUp() override
+    {
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
+        mainSequence_frameSteps = 0;
+        gameOptions = GameOptions{};
+        mainPlatform_bCutscenes = 1;
+        mainPlatform_minFrameMs = 0;
+        netGame = NetGame{};
+        mainSequenceTest_now = 1000;
+        platTime_SetSource(MovingClock);
+        stdClock.Start();
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        platTime_SetSource(nullptr);
+        StdIni::SetFilePath(nullptr);
+        mainPlatform_minFrameMs = 0;
+    }
+};
+
+constexpr uint32_t FRAME_STEP_BITS = 0x7F;
+
+}  // namespace
+
+TEST_F(MainSequenceFixture, ModesSetTheirFlagWords)
+{
+    struct Case {
+        uint32_t mode;
+        uint32_t flags;
+    };
+    for (Case c : {Case{1, 0x21}, Case{2, 0x19}, Case{3, 0x5F}, Case{4, 0x5B}, Case{5, 0x51}}) {
+        mainSequence.SetMode(c.mode);
+        EXPECT_EQ(mainSequence.mode, c.mode);
+        EXPECT_EQ(mainSequence.frameFlags, c.flags) << c.mode;
+    }
+    for (uint32_t bad : {0u, 6u, 0xFFFFFFFFu}) {
+        mainSequence.SetMode(bad);
+        EXPECT_EQ(mainSequence.mode, 5u);
+        EXPECT_EQ(mainSequence.frameFlags, 0x51u);
+    }
+}
+
+TEST_F(MainSequenceFixture, PauseOnlyInGameAndResumeOnlyWhenPaused)
+{
+    for (uint32_t m : {1u, 2u, 5u}) {
+        mainSequence.SetMode(m);
+        mainSequence.Pause();
+        EXPECT_EQ(mainSequence.mode, m);
+    }
+    mainSequence.SetMode(3);
+    mainSequence.Resume();
+    EXPECT_EQ(mainSequence.mode, 3u);
+    mainSequence.Pause();
+    EXPECT_EQ(mainSequence.mode, 4u);
+    EXPECT_EQ(mainSequence.frameFlags, 0x5Bu);
+    mainSequence.Pause();
+    EXPECT_EQ(mainSequence.mode, 4u);
+    mainSequence.Resume();
+    EXPECT_EQ(mainSequence.mode, 3u);
+    EXPECT_EQ(mainSequence.frameFlags, 0x5Fu);
+}
+
+TEST_F(MainSequenceFixture, TheModeFlagsDecideWhichFrameStepsRun)
+{
+    struct Case {
+        uint32_t mode;
+        uint32_t bInactive;
+        uint32_t steps;
+    };
+    const Case cases[] = {
+        {2, 0, 0x19 | MAINSEQUENCE_STEP_PRESENT},
+        {3, 0, 0x5F | MAINSEQUENCE_STEP_PRESENT},
+        {4, 0, 0x5B | MAINSEQUENCE_STEP_PRESENT},
+        {5, 0, 0x51 | MAINSEQUENCE_STEP_PRESENT},
+        // Inactive: no input, no drawing, no present.
+        {3, 1, 0x4A},
+        {2, 1, 0x08},
+        // A movie ended during play: the movie step goes back to mode 3, and the
+        // rest of the frame runs with the game's flags.
+        {1, 0, 0x01 | 0x20 | 0x5F | MAINSEQUENCE_STEP_PRESENT},
+    };
+    for (const Case& c : cases) {
+        mainSequence.SetMode(c.mode);
+        mainSequence.Frame(c.bInactive);
+        EXPECT_EQ(mainSequence_frameSteps & (FRAME_STEP_BITS | MAINSEQUENCE_STEP_PRESENT), c.steps)
+            << "mode " << c.mode << " inactive " << c.bInactive;
+    }
+    EXPECT_EQ(mainSequence.mode, 3u);  // left by the last case
+}
+
+TEST_F(MainSequenceFixture, TheFirstFrameOpensTheGameWhenNoMoviePlays)
+{
+    for (uint32_t cutscenes : {0u, 1u}) {
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+        mainPlatform_bCutscenes = cutscenes;
+        cuiMainMenu_bOpen = 0;
+        mainSequence.Frame(0);
+        EXPECT_EQ(mainSequence_bootStage, MAINSEQUENCE_BOOT_RUNNING);
+        EXPECT_EQ(mainSequence.bGameOpened, 1u);
+        EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+        EXPECT_EQ(mainSequence.frameFlags, 0x19u);
+        EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+        EXPECT_EQ(rpgText_bStartup, 1u);
+        EXPECT_EQ(gameLib_bStartup, 1u);
+        // The movie step did not run: the menu's flags were in force.
+        EXPECT_EQ(mainSequence_frameSteps & 0x20, 0u);
+        gameLib_Shutdown();
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceFixture, TheFrameCapHoldsFramesToAtLeastItsLength)
+{
+    mainSequence.SetMode(2);
+    for (uint32_t start : {1000u, 0xFFFFFFF8u}) {  // also across the counter's wrap
+        mainSequenceTest_now = start;
+        stdClock.Start();
+        mainPlatform_minFrameMs = 16;
+        mainSequence.Frame(0);
+        uint32_t end = mainSequenceTest_now;
+        EXPECT_GE(end - stdClock.lastTime, 16u) << start;
+        EXPECT_TRUE(mainSequence_frameSteps & MAINSEQUENCE_STEP_CAPPED);
+    }
+
+    mainPlatform_minFrameMs = 0;
+    uint32_t before = mainSequenceTest_now;
+    mainSequence.Frame(0);
+    EXPECT_FALSE(mainSequence_frameSteps & MAINSEQUENCE_STEP_CAPPED);
+    EXPECT_LT(mainSequenceTest_now - before, 16u);
+}
+
+TEST_F(MainSequenceFixture, DeveloperKeysNeedDevModeAndControl)
+{
+    const int V = 0x2F, LCTRL = 0x1D;
+    auto press = [&](bool ctrl) {
+        stdInput_frameCount = 7;
+        stdInput_aKeys[V].pressFrame = 7;
+        stdInput_aKeys[LCTRL].down = ctrl ? 0x80 : 0;
+        mainSequence_DebugKeys();
+        stdInput_aKeys[V] = StdInputKey{};
+        stdInput_aKeys[LCTRL] = StdInputKey{};
+    };
+    mainPlatform_debugFlags = 24;
+    press(true);
+    EXPECT_EQ(mainPlatform_debugFlags, 24u);  // no developer mode
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
+    press(false);
+    EXPECT_EQ(mainPlatform_debugFlags, 24u);  // no Ctrl
+    press(true);
+    EXPECT_EQ(mainPlatform_debugFlags, 25u);
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    netGame.Local().role = NETPLAYER_ROLE_CLIENT;
+    press(true);
+    EXPECT_EQ(mainPlatform_debugFlags, 25u);  // never on a client
+    netGame.Local().role = NETPLAYER_ROLE_SERVER;
+    press(true);
+    EXPECT_EQ(mainPlatform_debugFlags, 25u);  // a host needs player commands allowed
+    netGame.gameFlags = NETGAME_FLAG_STMODERATION;
+    press(true);
+    EXPECT_EQ(mainPlatform_debugFlags, 24u);
+    stdInput_frameCount = 0;
+}
+
+TEST_F(MainSequenceFixture, StartupFailsWithoutARasterDriver)
+{
+    snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "no_such_driver.dll");
+    EXPECT_EQ(mainSequence.Startup(), 0);
+    EXPECT_EQ(renderMain_bStartup, 0u);
+    stdRegistry_Close();
+}
+
+TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
+{
+    RecordDriverControl driver;
+    ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+    snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
+    ASSERT_EQ(mainSequence.Startup(), 1);
+    EXPECT_EQ(renderMain_bStartup, 1u);
+    EXPECT_EQ(stdRegistry_bOpen, 1u);
+    EXPECT_FALSE(driver.CallsStartingWith("funcMain_Open").empty());
+
+    mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+    mainPlatform_bCutscenes = 0;
+    mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.bGameOpened, 1u);
+    EXPECT_EQ(driver.CallsStartingWith("funcMain_Swap 1").size(), 1u);
+
+    gameOptions.flags[0] |= GAMEOPTIONS_FORCESUBTITLES;
+    mainSequence.Shutdown();
+    EXPECT_EQ(mainSequence.bGameOpened, 0u);
+    EXPECT_EQ(renderMain_bStartup, 0u);
+    EXPECT_EQ(gameLib_bStartup, 0u);
+    EXPECT_EQ(rpgText_bStartup, 0u);
+    EXPECT_EQ(stdRegistry_bOpen, 0u);
+    EXPECT_NE(dir.Read("lirenne.ini").find("ForceSubtitles=1"), std::string::npos);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
