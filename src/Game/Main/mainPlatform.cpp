@@ -3,7 +3,10 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Gameutil/gameString.h"
 #include "Render/renderOptions.h"
+#include "base/stdDir.h"
+#include "base/stdFile.h"
 #include "base/stdIni.h"
 #include "base/stdInput.h"
 #include "base/stdPlatform.h"
@@ -13,7 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <string>
+#include <vector>
 
 void* mainPlatform_hInstance = nullptr;
 PlatWindowHandle mainPlatform_hWnd = nullptr;
@@ -302,15 +306,19 @@ int mainPlatform_Start()
     int n = snprintf(mainPlatform_cdPath, sizeof mainPlatform_cdPath, "%s\\Setup", drive);
     if (n < 0 || static_cast<size_t>(n) >= sizeof mainPlatform_cdPath) mainPlatform_cdPath[0] = '\0';
 
-    // The install medium's root (stdFile_SetCDRoot with archive scanning)
-    // joins the search roots here when installType is not 2, once the data
-    // file layer provides it.
+    if (mainPlatform_installType != 2 && mainPlatform_cdPath[0]) stdFile_SetCDRoot(mainPlatform_cdPath, 1);
 
     if (stdRegistry_GetInt("NoBlood", 0) != 0) gameOptions.flags[0] |= GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_BLOODLOCK;
 
-    // The "-user" folder becomes the extra search root (stdFile_SetExtraRoot)
-    // and the "_*.kls" string tables of "strings" are loaded over the standard
-    // ones (gameString_LoadFile), once those layers provide them.
+    if (mainPlatform_userDir[0] && stdDir_Exists(mainPlatform_userDir)) stdFile_SetExtraRoot(mainPlatform_userDir);
+
+    // Tables named "_*" replace texts of the standard tables. The listing is
+    // copied first: loading may list files again.
+    std::vector<std::string> tables;
+    int listed = stdFile_ListByExtension("strings", "kls");
+    for (int i = 0; i < listed && i < static_cast<int>(STDFILE_MAX_LIST); ++i)
+        if (stdFile_aListNames[i][0] == '_') tables.emplace_back(stdFile_aListNames[i]);
+    for (const std::string& t : tables) gameString_LoadFile(t.c_str());
     return 1;
 }
 

@@ -19,11 +19,15 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
+#include "Render/renderOptions.h"
 #include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
 #include "base/stdInput.h"
 #include "platform/platTime.h"
 
@@ -128,10 +132,13 @@ int MainSequence::Startup()
     // The x87 control words of the original build are not needed: the fast
     // float conversions round by their own code.
     gameOptions.Load();
-    // stdDebug_Startup, stdFile_Startup, gameString_Startup
+    // stdDebug_Startup joins here when it is built.
+    stdFile_Startup();
+    gameString_Startup();
     if (!mainPlatform_Start()) return 0;
     if (!renderMain_Startup()) return 0;
-    // mainSequence_pCanvas = renderMain_NewCanvas(0, 0, 0, saved width, saved height)
+    mainSequence_pCanvas = renderMain_NewCanvas(0, 0.0f, 0.0f, renderOptions.savedScreenWidth,
+                                                renderOptions.savedScreenHeight);
     // simCamera_Startup
     stdBitmap_Startup();
     // mainVideo_Startup
@@ -386,8 +393,10 @@ void MainSequence::Shutdown()
     renderMain_Shutdown();
     // mainSave_Shutdown
     mainPlatform_Stop();
-    // gameString_Shutdown, stdFile_Shutdown
-    // renderMain_FreeCanvas(mainSequence_pCanvas)
+    gameString_Shutdown();
+    stdFile_Shutdown();
+    // The canvas is a plain record: freeing it after the renderer is shut down touches no driver.
+    renderMain_FreeCanvas(mainSequence_pCanvas);
     mainSequence_pCanvas = nullptr;
     stdBitmap_Shutdown();
     // stdMemory_Shutdown

@@ -3,6 +3,7 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Main/mainPlatform.h"
 #include "Render/renderOptions.h"
+#include "base/stdFile.h"
 #include "base/stdIni.h"
 #include "base/stdRegistry.h"
 #include "support/testTempDir.h"
@@ -210,6 +211,37 @@ TEST_F(MainPlatformFixture, StartReadsTheInstallSettings)
     EXPECT_STREQ(mainPlatform_cdPath, "E:\\Setup");
     EXPECT_FALSE(gameOptions.flags[0] & GAMEOPTIONS_NOBLOOD);
     mainPlatform_Stop();
+}
+
+TEST_F(MainPlatformFixture, StartSetsTheUserAndInstallMediumRoots)
+{
+    std::filesystem::create_directories(dir.File("user"));
+    stdFile_Startup();
+    stdRegistry_Open(PLATREGISTRY_HKEY_LOCAL_MACHINE, MAINPLATFORM_REGISTRY_KEY, MAINPLATFORM_REGISTRY_VERSION);
+    stdRegistry_SetInt("InstallType", 0);
+    stdRegistry_SetString("CDDrive", dir.Path().c_str());
+    stdRegistry_Close();
+
+    mainPlatform_ParseCommandLine(("-user " + dir.File("user")).c_str());
+    mainPlatform_Start();
+    EXPECT_STREQ(mainPlatform_cdPath, (dir.Path() + "\\Setup").c_str());
+    EXPECT_NE(stdFile_aRoots[2].path[0], '\0');
+    EXPECT_NE(std::string(stdFile_aRoots[0].path).find("user"), std::string::npos);
+    mainPlatform_Stop();
+    stdFile_Shutdown();
+
+    // A user folder that does not exist is no root; install type 2 adds no medium.
+    stdFile_Startup();
+    stdRegistry_Open(PLATREGISTRY_HKEY_LOCAL_MACHINE, MAINPLATFORM_REGISTRY_KEY, MAINPLATFORM_REGISTRY_VERSION);
+    stdRegistry_SetInt("InstallType", 2);
+    stdRegistry_Close();
+    mainPlatform_ResetStartup();
+    mainPlatform_ParseCommandLine(("-user " + dir.File("missing")).c_str());
+    mainPlatform_Start();
+    EXPECT_EQ(stdFile_aRoots[0].path[0], '\0');
+    EXPECT_EQ(stdFile_aRoots[2].path[0], '\0');
+    mainPlatform_Stop();
+    stdFile_Shutdown();
 }
 
 TEST_F(MainPlatformFixture, WindowProcedure)
