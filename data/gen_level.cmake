@@ -1,0 +1,14 @@
+# The sample levels, built by tools/mklevel from their sources into the
+# folder the levels category searches ("Levels").
+set(level_outputs)
+foreach(name level01)
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/sources/${name}.txt)
+  set(out ${CORVANE_GAMEDATA}/Levels/${name}.kil)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Levels
+    COMMAND mklevel ${src} ${out}
+    DEPENDS mklevel ${src} VERBATIM)
+  list(APPEND level_outputs ${out})
+endforeach()
+add_custom_target(corvane_data_levels DEPENDS ${level_outputs})
+add_dependencies(corvane_data corvane_data_levels)

@@ -1,0 +1,351 @@
+#include "Game/Gamelib/gamePath.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Game/Gamelib/gameSector.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+
+namespace {
+
+constexpr uint64_t LINK_BYTES = 34;
+constexpr uint64_t PLANE_BYTES = 12;
+
+// A search expands each node a handful of times at most on a sound
+// network; this only stops a crafted one from running without end.
+constexpr uint32_t PATH_MAX_EXPANSIONS = 1u << 20;
+
+uint32_t gamePath_searchStamp = 0;
+GamePathNode* gamePath_pOpenHead = nullptr;
+uint32_t gamePath_numOpen = 0;
+
+float Length(const Vector3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+Vector3 Sub(const Vector3& a, const Vector3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector3 Normalized(const Vector3& v)
+{
+    float l = Length(v);
+    if (l == 0) return v;
+    return {v.x / l, v.y / l, v.z / l};
+}
+
+void OpenRemove(GamePathNode* n)
+{
+    if (!(n->flags & PATHNODE_OPEN)) return;
+    if (n->pPrevOpen) n->pPrevOpen->pNextOpen = n->pNextOpen;
+    else gamePath_pOpenHead = n->pNextOpen;
+    if (n->pNextOpen) n->pNextOpen->pPrevOpen = n->pPrevOpen;
+    n->pNextOpen = n->pPrevOpen = nullptr;
+    n->flags &= ~PATHNODE_OPEN;
+    if (gamePath_numOpen) --gamePath_numOpen;
+}
+
+// Before the first entry whose f is greater, so that equal keys keep the
+// order in which they were opened.
+void OpenInsert(GamePathNode* n)
+{
+    GamePathNode* prev = nullptr;
+    GamePathNode* at = gamePath_pOpenHead;
+    while (at && at->f <= n->f) {
+        prev = at;
+        at = at->pNextOpen;
+    }
+    n->pPrevOpen = prev;
+    n->pNextOpen = at;
+    if (prev) prev->pNextOpen = n;
+    else gamePath_pOpenHead = n;
+    if (at) at->pPrevOpen = n;
+    n->flags |= PATHNODE_OPEN;
+    ++gamePath_numOpen;
+}
+
+bool InChain(const GamePathNode* n, const GamePathNode* target, uint32_t maxSteps)
+{
+    while (n && n->pParentLink && maxSteps--) {
+        n = n->pParentLink->pFrom;
+        if (n == target) return true;
+    }
+    return false;
+}
+
+// Where the link's edge is crossed: the point of the edge nearest the
+// straight line from S along u, kept off wall ends by the radius.
+float CrossingT(const GamePathLink& L, const Vector3& S, const Vector3& u, float radius)
+{
+    Vector3 p = Cross(L.direction, u);
+    if (Length(p) < 0.001f) return 0;
+    Vector3 q = Normalized(Cross(Normalized(p), u));
+    float e = Dot(q, L.direction);
+    if (!STD_ASSERT(e != 0.0f)) return 0;
+    float t = -Dot(Sub(L.origin, S), q) / e;
+    float lo = (L.flags & PATHLINK_WALL_START) ? radius : 0.f;
+    float hi = (L.flags & PATHLINK_WALL_END) ? L.length - radius : L.length;
+    if (lo <= hi) {
+        if (t < lo) t = lo;
+        if (t > hi) t = hi;
+    } else {
+        // Walls closer than the walker is wide: it still squeezes through.
+        if (t < 0) return 0.5f;
+        if (t > L.length) t = L.length;
+    }
+    if (t < 0.5f) t = 0.5f;
+    else if (t > L.length - 0.5f) t = L.length - 0.5f;
+    return t;
+}
+
+}  // namespace
+
+bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
+{
+    if (!STD_ASSERT(pWorld)) return false;
+    uint32_t numNodes = fh.U32();
+    if (!fh.Ok()) return false;
+    if (numNodes == 0) return true;
+    uint32_t totalLinks = fh.U32();
+    uint32_t totalPlanes = fh.U32();
+    // Each node takes at least its two counts.
+    if (!fh.Ok() || !fh.CanHold(numNodes, 2) || !fh.CanHold(totalLinks, LINK_BYTES) ||
+        !fh.CanHold(totalPlanes, PLANE_BYTES))
+        return false;
+    pWorld->numPathNodes = numNodes;
+    pWorld->pPathNodes = new GamePathNode[numNodes]();
+    pWorld->numPathLinks = totalLinks;
+    pWorld->pPathLinks = totalLinks ? new GamePathLink[totalLinks]() : nullptr;
+    pWorld->numPathPlanes = totalPlanes;
+    pWorld->pPathPlanes = totalPlanes ? new GamePathPlane[totalPlanes]() : nullptr;
+
+    uint32_t curLink = 0, curPlane = 0;
+    for (uint32_t i = 0; i < numNodes; ++i) {
+        GamePathNode& n = pWorld->pPathNodes[i];
+        uint8_t numLinks = fh.U8();
+        if (!fh.Ok() || !STD_ASSERT(curLink + numLinks <= totalLinks)) goto fail;
+        n.numLinks = numLinks;
+        n.aLinks = numLinks ? &pWorld->pPathLinks[curLink] : nullptr;
+        for (uint32_t k = 0; k < numLinks; ++k) {
+            GamePathLink& l = pWorld->pPathLinks[curLink++];
+            l.flags = fh.U16();
+            l.targetIndex = fh.I32();
+            l.length = fh.F32();
+            l.direction.x = fh.F32();
+            l.direction.y = fh.F32();
+            l.direction.z = fh.F32();
+            l.origin.x = fh.F32();
+            l.origin.y = fh.F32();
+            l.origin.z = fh.F32();
+            if (l.flags & PATHLINK_NO_POINT) n.flags |= PATHNODE_NO_POINT;
+        }
+        uint8_t numPlanes = fh.U8();
+        if (!fh.Ok() || !STD_ASSERT(curPlane + numPlanes <= totalPlanes)) goto fail;
+        n.numPlanes = numPlanes;
+        n.aPlanes = numPlanes ? &pWorld->pPathPlanes[curPlane] : nullptr;
+        for (uint32_t k = 0; k < numPlanes; ++k) {
+            GamePathPlane& p = pWorld->pPathPlanes[curPlane++];
+            p.nx = fh.F32();
+            p.ny = fh.F32();
+            p.d = fh.F32();
+        }
+        if (!fh.Ok()) goto fail;
+    }
+    return true;
+fail:
+    gamePath_Free(pWorld);
+    return false;
+}
+
+void gamePath_Link(GameWorld* pWorld)
+{
+    if (!STD_ASSERT(pWorld)) return;
+    for (uint32_t i = 0; i < pWorld->numPathNodes; ++i) {
+        GamePathNode& n = pWorld->pPathNodes[i];
+        for (uint32_t k = 0; k < n.numLinks; ++k) {
+            GamePathLink& l = n.aLinks[k];
+            l.pFrom = &n;
+            l.pTo = (l.targetIndex >= 0 && static_cast<uint32_t>(l.targetIndex) < pWorld->numPathNodes)
+                        ? &pWorld->pPathNodes[l.targetIndex]
+                        : nullptr;
+        }
+    }
+}
+
+void gamePath_Free(GameWorld* pWorld)
+{
+    if (!STD_ASSERT(pWorld)) return;
+    delete[] pWorld->pPathNodes;
+    delete[] pWorld->pPathLinks;
+    delete[] pWorld->pPathPlanes;
+    pWorld->pPathNodes = nullptr;
+    pWorld->pPathLinks = nullptr;
+    pWorld->pPathPlanes = nullptr;
+    pWorld->numPathNodes = pWorld->numPathLinks = pWorld->numPathPlanes = 0;
+    gamePath_pOpenHead = nullptr;
+    gamePath_numOpen = 0;
+}
+
+int gamePath_FindPathFor(GamePath* path, const Vector3* pStart, const GameSurface* startSurface,
+                         const GameSurface* goalSurface, const Vector3* pEnd, float radius, bool bNonPlayerActor,
+                         float maxCost)
+{
+    if (!STD_ASSERT(pStart) || !STD_ASSERT(pEnd) || !path) return 0;
+    if (!startSurface || !goalSurface) return 0;
+    GamePathNode* A = startSurface->pPathNode;
+    GamePathNode* B = goalSurface->pPathNode;
+    if (A && A == B) return 2;
+    if (!A || !B) return 0;
+
+    gamePath_searchStamp = gamePath_searchStamp + 1 == 0 ? 1 : gamePath_searchStamp + 1;
+    const Vector3 S = *pStart;
+    const Vector3 u = Normalized(Sub(*pEnd, S));
+
+    gamePath_pOpenHead = nullptr;
+    gamePath_numOpen = 0;
+    A->searchStamp = gamePath_searchStamp;
+    A->flags &= ~(PATHNODE_OPEN | PATHNODE_REACHED);
+    A->g = 0;
+    A->h = A->f = Length(Sub(*pEnd, S));
+    A->position = S;
+    A->pParentLink = nullptr;
+    A->pNextOpen = A->pPrevOpen = nullptr;
+    OpenInsert(A);
+
+    const uint32_t chainLimit = SECTOR_MAX_VISIBLE * 1024;
+    uint32_t expansions = 0;
+    while (gamePath_pOpenHead) {
+        GamePathNode* N = gamePath_pOpenHead;
+        if (N == B) {
+            uint32_t count = 0;
+            for (GamePathNode* n = B; n && n != A && n->pParentLink; n = n->pParentLink->pFrom) {
+                if (!(n->flags & PATHNODE_NO_POINT)) ++count;
+                if (count >= PATH_MAX_POINTS) break;
+            }
+            gamePath_numOpen = 0;
+            gamePath_pOpenHead = nullptr;
+            if (count >= PATH_MAX_POINTS) return 0;
+            path->Reserve(count);
+            path->numPoints = count;
+            uint32_t i = count;
+            for (GamePathNode* n = B; n && n != A && n->pParentLink && i > 0; n = n->pParentLink->pFrom) {
+                if (n->flags & PATHNODE_NO_POINT) continue;
+                --i;
+                path->aPoints[i].pLink = n->pParentLink;
+                path->aPoints[i].point = n->position;
+            }
+            return 1;
+        }
+        OpenRemove(N);
+        if (++expansions > PATH_MAX_EXPANSIONS) break;
+        for (uint32_t k = 0; k < N->numLinks; ++k) {
+            GamePathLink& L = N->aLinks[k];
+            GamePathNode* M = L.pTo;
+            if (!M) continue;
+            if (!STD_ASSERT(M != N)) continue;
+            if ((L.flags & PATHLINK_PLAYERS_ONLY) && bNonPlayerActor) continue;
+            if (InChain(N, M, chainLimit)) continue;
+
+            float t = CrossingT(L, S, u, radius);
+            Vector3 C{L.origin.x + t * L.direction.x, L.origin.y + t * L.direction.y, L.origin.z + t * L.direction.z};
+            float g = N->g + Length(Sub(C, N->position));
+            // Written so that a NaN from a corrupt link is skipped too.
+            if (!(g <= maxCost)) continue;
+            float h = Length(Sub(*pEnd, C));
+            float f = g + h + 10.0f;
+            if (!std::isfinite(f)) continue;
+            if (M->searchStamp == gamePath_searchStamp) {
+                if (M->f <= f) continue;
+            } else {
+                M->searchStamp = gamePath_searchStamp;
+                M->pParentLink = nullptr;
+                M->pNextOpen = M->pPrevOpen = nullptr;
+                M->flags &= ~(PATHNODE_OPEN | PATHNODE_REACHED);
+            }
+            M->g = g;
+            M->h = h;
+            M->f = f;
+            M->pParentLink = &L;
+            M->position = C;
+            OpenRemove(M);
+            OpenInsert(M);
+        }
+    }
+    gamePath_numOpen = 0;
+    gamePath_pOpenHead = nullptr;
+    return 0;
+}
+
+bool GamePathNode::ClampPosition(Vector3* p, float radius, const GameSurface* surface) const
+{
+    if (!p) return false;
+    float x = p->x, y = p->y;
+    int moves = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        bool moved = false;
+        for (uint32_t i = 0; i < numPlanes; ++i) {
+            const GamePathPlane& pl = aPlanes[i];
+            float v = x * pl.nx + y * pl.ny - pl.d - radius;
+            if (v < -0.1f) {
+                x -= v * pl.nx;
+                y -= v * pl.ny;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) break;
+        ++moves;
+    }
+    if (moves == 4) return false;
+    if (moves == 0) return true;
+    float z = p->z;
+    if (surface && surface->pGroup && surface->pGroup->pSector) {
+        const GameSector* s = surface->pGroup->pSector;
+        if (surface->planeIndex < s->numSurfacePlanes) {
+            const GamePlane& sp = s->aSurfacePlanes[surface->planeIndex];
+            if (sp.nz != 0) z = -(x * sp.nx + y * sp.ny - sp.d) / sp.nz;
+        }
+    }
+    p->x = x;
+    p->y = y;
+    p->z = z;
+    return true;
+}
+
+void GamePath::Reserve(uint32_t n)
+{
+    if (n <= capacity && aPoints) return;
+    delete[] aPoints;
+    aPoints = n ? new GamePathPoint[n]() : nullptr;
+    capacity = n;
+    numPoints = 0;
+}
+
+void GamePath::Append(const GamePath& other)
+{
+    if (!other.numPoints) return;
+    uint32_t total = numPoints + other.numPoints;
+    if (total > capacity) {
+        GamePathPoint* a = new GamePathPoint[total]();
+        if (numPoints) std::memcpy(a, aPoints, numPoints * sizeof(GamePathPoint));
+        delete[] aPoints;
+        aPoints = a;
+        capacity = total;
+    }
+    std::memcpy(aPoints + numPoints, other.aPoints, other.numPoints * sizeof(GamePathPoint));
+    numPoints = total;
+}

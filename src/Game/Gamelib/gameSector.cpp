@@ -1,0 +1,663 @@
+#include "Game/Gamelib/gameSector.h"
+
+#include <cstring>
+
+#include "Game/Gamelib/gamePath.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Render/renderCamera.h"
+#include "Render/renderMain.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+
+uint32_t gameSector_curVisFrame = 0;
+
+namespace {
+
+// Smallest sizes of the records that counts are checked against before
+// anything is allocated.
+constexpr uint64_t GROUP_MIN_BYTES = 2 + 4 + 1 + 4 + 2;
+constexpr uint64_t SURFACE_BYTES = 2 + 1 + 4;
+constexpr uint64_t PORTAL_BYTES = 96;
+constexpr uint64_t LIGHT_BYTES = 72;
+
+// Deepest chain of floods the visible-sector list follows; a list never
+// holds more than 255 sectors, so only rectangles growing round a loop of
+// portals could go further.
+constexpr int VIS_MAX_DEPTH = 1024;
+
+template <typename T>
+T* NewArray(uint64_t n)
+{
+    return n ? new T[n]() : nullptr;
+}
+
+Vector3 ReadVec3(StdByteReader& r)
+{
+    Vector3 v;
+    v.x = r.F32();
+    v.y = r.F32();
+    v.z = r.F32();
+    return v;
+}
+
+void ReadPlanes(StdByteReader& r, GamePlane* a, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        a[i].nx = r.F32();
+        a[i].ny = r.F32();
+        a[i].nz = r.F32();
+        a[i].d = r.F32();
+    }
+}
+
+float Dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// ---- clipping -------------------------------------------------------------
+
+struct Clip4 {
+    float x, y, z, w;
+};
+
+struct Pt2 {
+    float x, y;
+};
+
+constexpr int CLIP_MAX = 640;
+
+// Cuts a polygon in clip space against w = nearW; returns the count kept.
+int ClipNear(const Clip4* in, int n, Clip4* out, float nearW)
+{
+    int m = 0;
+    for (int i = 0; i < n && m < CLIP_MAX - 1; ++i) {
+        const Clip4& a = in[i];
+        const Clip4& b = in[(i + 1) % n];
+        float d0 = a.w - nearW;
+        float d1 = b.w - nearW;
+        if (d0 >= 0) out[m++] = a;
+        if ((d0 >= 0) != (d1 >= 0)) {
+            float t = d0 / (d0 - d1);
+            out[m++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                        a.w + (b.w - a.w) * t};
+        }
+    }
+    return m;
+}
+
+// Keeps the part of a 2D polygon where sign * (coord - limit) <= 0.
+int ClipSide(const Pt2* in, int n, Pt2* out, int axis, float limit, float sign)
+{
+    int m = 0;
+    for (int i = 0; i < n && m < CLIP_MAX - 1; ++i) {
+        const Pt2& a = in[i];
+        const Pt2& b = in[(i + 1) % n];
+        float d0 = sign * ((axis ? a.y : a.x) - limit);
+        float d1 = sign * ((axis ? b.y : b.x) - limit);
+        if (d0 <= 0) out[m++] = a;
+        if ((d0 <= 0) != (d1 <= 0)) {
+            float t = d0 / (d0 - d1);
+            out[m++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        }
+    }
+    return m;
+}
+
+void Box(const Pt2* p, int n, float* box)
+{
+    for (int i = 0; i < n; ++i) {
+        if (p[i].x < box[0]) box[0] = p[i].x;
+        if (p[i].y < box[1]) box[1] = p[i].y;
+        if (p[i].x > box[2]) box[2] = p[i].x;
+        if (p[i].y > box[3]) box[3] = p[i].y;
+    }
+}
+
+Clip4 Transform(const float* m, const Vector3& p)
+{
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
+}
+
+// Clips the projected polygon to the sides of rect that its box crosses,
+// in the order right, left, bottom, top; false when nothing is left.
+bool ClipToSides(Pt2* a, Pt2* b, int n, const float* box, const float* rect, float* out)
+{
+    Pt2* cur = a;
+    Pt2* nxt = b;
+    struct Side {
+        int axis;
+        float sign;
+        bool crossed;
+        float limit;
+    } sides[4] = {{0, 1.f, box[2] > rect[2], rect[2]},
+                  {0, -1.f, box[0] < rect[0], rect[0]},
+                  {1, 1.f, box[3] > rect[3], rect[3]},
+                  {1, -1.f, box[1] < rect[1], rect[1]}};
+    for (const Side& s : sides) {
+        if (!s.crossed) continue;
+        n = ClipSide(cur, n, nxt, s.axis, s.limit, s.sign);
+        if (n < 3) return false;
+        Pt2* t = cur;
+        cur = nxt;
+        nxt = t;
+    }
+    float r[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    Box(cur, n, r);
+    out[0] = r[0] < rect[0] ? rect[0] : r[0];
+    out[1] = r[1] < rect[1] ? rect[1] : r[1];
+    out[2] = r[2] > rect[2] ? rect[2] : r[2];
+    out[3] = r[3] > rect[3] ? rect[3] : r[3];
+    return true;
+}
+
+// ---- the visible-sector list ----------------------------------------------
+
+bool InList(const GameVisibleSectors* list, const GameSector* s)
+{
+    return s->lastVisibleFrame == gameSector_curVisFrame && s->lastVisibleIndex < list->numSectors &&
+           list->aSectors[s->lastVisibleIndex].pSector == s;
+}
+
+bool Enter(GameVisibleSectors* list, GameSector* s)
+{
+    // The list holds at most SECTOR_MAX_VISIBLE - 1 sectors; a further one is
+    // left out of this frame.
+    if (!STD_ASSERT(list->numSectors < SECTOR_MAX_VISIBLE - 1)) return false;
+    STD_ASSERT(s->lastVisibleFrame != gameSector_curVisFrame);
+    s->lastVisibleFrame = gameSector_curVisFrame;
+    s->lastVisibleIndex = list->numSectors;
+    list->aSectors[list->numSectors].pSector = s;
+    ++list->numSectors;
+    return true;
+}
+
+float* RectOf(GameVisibleSectors* list, GameSector* s)
+{
+    STD_ASSERT(s->lastVisibleFrame == gameSector_curVisFrame);
+    STD_ASSERT(list->aSectors[s->lastVisibleIndex].pSector == s);
+    return list->aSectors[s->lastVisibleIndex].rect;
+}
+
+void Flood(GameVisibleSectors* list, const RenderCamera* camera, GameSector* s, int depth)
+{
+    if (!STD_ASSERT(InList(list, s))) return;
+    if (depth > VIS_MAX_DEPTH) return;
+    for (uint32_t i = 0; i < s->numPortals; ++i) {
+        GamePortal& portal = s->aPortals[i];
+        if (portal.flags & PORTAL_CLOSED) continue;
+        GameSector* t = portal.pLinkedSector;
+        if (!t) continue;
+        if (!portal.IsVisible(camera)) continue;
+        float clipped[4];
+        // The rectangle is copied: entering sectors may not move it, but a
+        // nested flood rewrites other entries.
+        float srect[4];
+        std::memcpy(srect, RectOf(list, s), sizeof srect);
+        if (!portal.ClipToRect(camera, srect, clipped)) continue;
+        if (!InList(list, t)) {
+            if (!Enter(list, t)) continue;
+            std::memcpy(RectOf(list, t), clipped, sizeof clipped);
+            Flood(list, camera, t, depth + 1);
+            continue;
+        }
+        float* tr = RectOf(list, t);
+        if (clipped[0] < tr[0] || clipped[1] < tr[1] || clipped[2] > tr[2] || clipped[3] > tr[3]) {
+            if (clipped[0] < tr[0]) tr[0] = clipped[0];
+            if (clipped[1] < tr[1]) tr[1] = clipped[1];
+            if (clipped[2] > tr[2]) tr[2] = clipped[2];
+            if (clipped[3] > tr[3]) tr[3] = clipped[3];
+            Flood(list, camera, t, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- reading ----------------------------------------------------------------
+
+void gameSector_ReadLight(StdByteReader& r, RenderLight* l)
+{
+    l->unused0 = r.U32();
+    l->type = r.U32();
+    l->style = r.U32();
+    for (float& c : l->color) c = r.F32();
+    l->intensity = r.F32();
+    l->baseIntensity = r.F32();
+    for (float& c : l->direction) c = r.F32();
+    for (float& c : l->position) c = r.F32();
+    l->unused1 = r.F32();
+    l->coneThreshold = r.F32();
+    l->range = r.F32();
+    l->falloff = r.F32();
+}
+
+bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
+{
+    uint32_t bytes = 0;
+    flags = r.U32();
+    ambient[0] = r.F32();
+    ambient[1] = r.F32();
+    ambient[2] = r.F32();
+
+    numPlanes = r.U8();
+    if (!r.Ok() || !r.CanHold(numPlanes, 16)) return false;
+    aPlanes = NewArray<GamePlane>(numPlanes);
+    ReadPlanes(r, aPlanes, numPlanes);
+    bytes += numPlanes * sizeof(GamePlane);
+
+    numSurfacePlanes = r.U16();
+    if (!r.Ok() || !STD_ASSERT(numSurfacePlanes <= SECTOR_MAX_SURFACEPLANES) || !r.CanHold(numSurfacePlanes, 16))
+        return false;
+    aSurfacePlanes = NewArray<GamePlane>(numSurfacePlanes);
+    ReadPlanes(r, aSurfacePlanes, numSurfacePlanes);
+    bytes += numSurfacePlanes * sizeof(GamePlane);
+
+    numTreeNodes = r.U16();
+    if (!r.Ok() || !r.CanHold(numTreeNodes, 8)) return false;
+    aTreeNodes = NewArray<GameTreeNode>(numTreeNodes);
+    for (uint32_t i = 0; i < numTreeNodes; ++i) {
+        GameTreeNode& n = aTreeNodes[i];
+        n.planeIndex = r.U16();
+        n.flags = r.U8();
+        n.unused = r.U8();
+        n.front = r.U16();
+        n.back = r.U16();
+        // A branch must name a plane and two nodes of this sector.
+        if (!(n.flags & TREENODE_LEAF) &&
+            (n.planeIndex >= numSurfacePlanes || n.front >= numTreeNodes || n.back >= numTreeNodes))
+            return false;
+    }
+    bytes += numTreeNodes * sizeof(GameTreeNode);
+
+    numVertices = r.U16();
+    if (!r.Ok() || !STD_ASSERT(numVertices < SECTOR_MAX_VERTS)) return false;
+    if (numVertices == 0 || !r.CanHold(numVertices, 12)) return false;
+    aVertices = NewArray<Vector3>(numVertices);
+    for (uint32_t i = 0; i < numVertices; ++i) aVertices[i] = ReadVec3(r);
+    bytes += numVertices * sizeof(Vector3);
+
+    numSectorVerts = r.U16();
+    if (!r.Ok() || !STD_ASSERT(numSectorVerts < SECTOR_MAX_VERTS) || !r.CanHold(numSectorVerts, 24)) return false;
+    aSectorVerts = NewArray<GameSectorVert>(numSectorVerts);
+    for (uint32_t i = 0; i < numSectorVerts; ++i) {
+        aSectorVerts[i].vertexIndex = r.U16();
+        r.Bytes(aSectorVerts[i].aData, sizeof aSectorVerts[i].aData);
+        if (aSectorVerts[i].vertexIndex >= numVertices) return false;
+    }
+    bytes += numSectorVerts * sizeof(GameSectorVert);
+
+    uint32_t surfaceCount = r.U32();
+    if (!r.Ok() || !STD_ASSERT(surfaceCount < SECTOR_MAX_SURFACES) || !r.CanHold(surfaceCount, SURFACE_BYTES))
+        return false;
+    numSurfaces = surfaceCount;
+    aSurfaces = NewArray<GameSurface>(numSurfaces);
+    bytes += numSurfaces * sizeof(GameSurface);
+
+    numGroups = r.U16();
+    if (!r.Ok() || !STD_ASSERT(numGroups < SECTOR_MAX_GROUPS) || !r.CanHold(numGroups, GROUP_MIN_BYTES)) return false;
+    aGroups = NewArray<GameSurfaceGroup>(numGroups);
+    uint32_t groupSurfaces = 0;
+    for (uint32_t i = 0; i < numGroups; ++i) {
+        GameSurfaceGroup& g = aGroups[i];
+        g.numSurfaces = r.U16();
+        g.materialIndex = r.I32();
+        uint8_t layers = r.U8();
+        g.flags = r.U32();
+        g.numSectorVerts = r.U16();
+        if (!r.Ok() || layers > SECTOR_MAX_LAYERS) return false;
+        g.numLayers = layers;
+        for (uint32_t l = 0; l < layers; ++l) {
+            g.layers[l].lightMapIndex = r.I32();
+            g.layers[l].value = r.U16();
+        }
+        // Counts that add up past the sector's surfaces would hand the
+        // groups surfaces that do not exist.
+        groupSurfaces += g.numSurfaces;
+        if (groupSurfaces > numSurfaces) return false;
+    }
+    if (!r.Ok() || groupSurfaces != numSurfaces) return false;
+    bytes += numGroups * sizeof(GameSurfaceGroup);
+
+    // Each surface takes the next vertex records; each group's records must
+    // lie within the sector's.
+    uint32_t recordPos = 0;
+    uint32_t s = 0;
+    for (uint32_t gi = 0; gi < numGroups; ++gi) {
+        GameSurfaceGroup& g = aGroups[gi];
+        if (recordPos + g.numSectorVerts > numSectorVerts) return false;
+        for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s) {
+            GameSurface& su = aSurfaces[s];
+            su.planeIndex = r.U16();
+            su.numVertices = r.U8();
+            su.pathNodeIndex = r.I32();
+            if (su.planeIndex >= numSurfacePlanes) return false;
+            recordPos += su.numVertices;
+            if (recordPos > numSectorVerts) return false;
+        }
+    }
+    if (!r.Ok()) return false;
+
+    numPortals = r.U8();
+    if (!r.Ok() || !r.CanHold(numPortals, PORTAL_BYTES)) return false;
+    aPortals = NewArray<GamePortal>(numPortals);
+    for (uint32_t i = 0; i < numPortals; ++i) {
+        GamePortal& p = aPortals[i];
+        p.flags = r.U32();
+        p.unused = r.U32();
+        p.linkedPortalIndex = r.I32();
+        p.linkedSectorIndex = r.I32();
+        for (Vector3& c : p.corners) c = ReadVec3(r);
+        p.normal = ReadVec3(r);
+        r.U32();  // the visibility stamp of the tool that wrote the file
+        r.Skip(16);
+    }
+    bytes += numPortals * sizeof(GamePortal);
+
+    numLights = r.U16();
+    if (!r.Ok() || !r.CanHold(numLights, LIGHT_BYTES)) return false;
+    aLights = NewArray<RenderLight>(numLights);
+    for (uint32_t i = 0; i < numLights; ++i) gameSector_ReadLight(r, &aLights[i]);
+    bytes += numLights * sizeof(RenderLight);
+
+    if (pByteCounter) *pByteCounter += bytes;
+    return r.Ok();
+}
+
+// ---- linking ------------------------------------------------------------------
+
+bool GameSector::Link()
+{
+    if (!STD_ASSERT(pWorld)) return false;
+    GameWorld* w = pWorld;
+    uint32_t recordPos = 0;
+    uint32_t surfaceNum = 0;
+    for (uint32_t gi = 0; gi < numGroups; ++gi) {
+        GameSurfaceGroup& g = aGroups[gi];
+        if (g.flags & SURFACEGROUP_MIRROR) flags |= SECTOR_HASREFLECTIONS;
+        if (g.materialIndex >= 0 && static_cast<uint32_t>(g.materialIndex) >= w->numMaterials) return false;
+        if (recordPos + g.numSectorVerts > numSectorVerts) return false;
+        g.pVertexRecords = aSectorVerts ? aSectorVerts + recordPos : nullptr;
+        g.pSurfaces = aSurfaces ? aSurfaces + surfaceNum : nullptr;
+        g.pSector = this;
+        g.pFrameList = nullptr;
+        g.frameListFrame = 0;
+        g.pDecals = nullptr;
+        g.pMaterial = g.materialIndex >= 0 ? w->aMaterials[g.materialIndex] : nullptr;
+        for (uint32_t l = 0; l < g.numLayers; ++l) {
+            int32_t li = g.layers[l].lightMapIndex;
+            if (li >= 0 && static_cast<uint32_t>(li) >= w->numLightMaps) return false;
+            g.layers[l].pLightMap = li >= 0 ? w->aLightMaps[li] : nullptr;
+        }
+        for (uint32_t k = 0; k < g.numSurfaces; ++k) {
+            if (surfaceNum >= numSurfaces) return false;
+            GameSurface& su = aSurfaces[surfaceNum];
+            if (recordPos + su.numVertices > numSectorVerts) return false;
+            su.pVertexRecords = aSectorVerts ? aSectorVerts + recordPos : nullptr;
+            recordPos += su.numVertices;
+            su.listFrame = 0;
+            su.pGroup = &g;
+            su.id = (id << 22) | (surfaceNum & 0x7FFFF);
+            if (su.pathNodeIndex >= 0) {
+                if (static_cast<uint32_t>(su.pathNodeIndex) >= w->numPathNodes) return false;
+                su.pPathNode = &w->pPathNodes[su.pathNodeIndex];
+            } else {
+                su.pPathNode = nullptr;
+            }
+            ++surfaceNum;
+        }
+        g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
+        if (g.numSectorVerts > 0) {
+            g.boundsMin = g.boundsMax = aVertices[g.pVertexRecords[0].vertexIndex];
+            for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
+                const Vector3& v = aVertices[g.pVertexRecords[k].vertexIndex];
+                if (v.x < g.boundsMin.x) g.boundsMin.x = v.x;
+                if (v.y < g.boundsMin.y) g.boundsMin.y = v.y;
+                if (v.z < g.boundsMin.z) g.boundsMin.z = v.z;
+                if (v.x > g.boundsMax.x) g.boundsMax.x = v.x;
+                if (v.y > g.boundsMax.y) g.boundsMax.y = v.y;
+                if (v.z > g.boundsMax.z) g.boundsMax.z = v.z;
+            }
+        }
+    }
+    if (!STD_ASSERT(surfaceNum == numSurfaces)) return false;
+
+    for (uint32_t i = 0; i < numPortals; ++i) {
+        GamePortal& p = aPortals[i];
+        p.visFrame = 0;
+        if (p.linkedSectorIndex < 0) {
+            p.pLinkedSector = nullptr;
+            p.pLinkedPortal = nullptr;
+            continue;
+        }
+        if (static_cast<uint32_t>(p.linkedSectorIndex) >= w->numSectors) return false;
+        GameSector* t = &w->aSectors[p.linkedSectorIndex];
+        if (p.linkedPortalIndex < 0 || static_cast<uint32_t>(p.linkedPortalIndex) >= t->numPortals) return false;
+        p.pLinkedSector = t;
+        p.pLinkedPortal = &t->aPortals[p.linkedPortalIndex];
+    }
+    return true;
+}
+
+void GameSector::Destroy()
+{
+    delete[] aSectorVerts;
+    delete[] aSurfaces;
+    delete[] aVertices;
+    delete[] aGroups;
+    delete[] aPortals;
+    delete[] aSurfacePlanes;
+    delete[] aPlanes;
+    delete[] aTreeNodes;
+    delete[] aLights;
+    aSectorVerts = nullptr;
+    aSurfaces = nullptr;
+    aVertices = nullptr;
+    aGroups = nullptr;
+    aPortals = nullptr;
+    aSurfacePlanes = nullptr;
+    aPlanes = nullptr;
+    aTreeNodes = nullptr;
+    aLights = nullptr;
+    numSurfaces = numVertices = numSectorVerts = numLights = numTreeNodes = numSurfacePlanes = numGroups = 0;
+    numPortals = numPlanes = 0;
+    for (GameSoundNode** head : {&pSectorSounds, &pPointSounds}) {
+        GameSoundNode* n = *head;
+        while (n) {
+            GameSoundNode* next = n->pNext;
+            delete n;
+            n = next;
+        }
+        *head = nullptr;
+    }
+}
+
+// ---- sound lists ------------------------------------------------------------------
+
+namespace {
+
+void PushSound(GameSoundNode** head, void* record)
+{
+    if (!STD_ASSERT(record)) return;
+    GameSoundNode* pRef = new GameSoundNode{record, nullptr, *head};
+    if (*head) (*head)->pPrev = pRef;
+    *head = pRef;
+}
+
+void RemoveSound(GameSoundNode** head, void* record)
+{
+    GameSoundNode* n = *head;
+    while (n) {
+        GameSoundNode* next = n->pNext;
+        if (n->pRecord == record) {
+            if (n->pPrev) n->pPrev->pNext = n->pNext;
+            else *head = n->pNext;
+            if (n->pNext) n->pNext->pPrev = n->pPrev;
+            delete n;
+        }
+        n = next;
+    }
+}
+
+}  // namespace
+
+void GameSector::AddPointSound(void* record)
+{
+    PushSound(&pPointSounds, record);
+}
+
+void GameSector::AddSectorSound(void* record)
+{
+    PushSound(&pSectorSounds, record);
+}
+
+void GameSector::RemovePointSound(void* record)
+{
+    RemoveSound(&pPointSounds, record);
+}
+
+void GameSector::RemoveSectorSound(void* record)
+{
+    RemoveSound(&pSectorSounds, record);
+}
+
+// ---- visibility -------------------------------------------------------------------
+
+void GameSector::BeginVisibleList(GameVisibleSectors* list, const RenderCamera* camera, GameSector* startSector,
+                                  const float* rect)
+{
+    if (!STD_ASSERT(list && camera && startSector && rect)) return;
+    gameSector_curVisFrame = gameSector_curVisFrame == 0xFFFFFFFFu ? 1 : gameSector_curVisFrame + 1;
+    list->numSectors = 0;
+    if (!Enter(list, startSector)) return;
+    std::memcpy(RectOf(list, startSector), rect, 4 * sizeof(float));
+    Flood(list, camera, startSector, 0);
+}
+
+void GameSector::AddVisibleSector(GameVisibleSectors* list, const RenderCamera* camera, GameSector* sector,
+                                  const float* rect)
+{
+    if (!STD_ASSERT(list && camera && sector && rect)) return;
+    if (!InList(list, sector) && !Enter(list, sector)) return;
+    std::memcpy(RectOf(list, sector), rect, 4 * sizeof(float));
+    Flood(list, camera, sector, 0);
+}
+
+bool GamePortal::IsVisible(const RenderCamera* camera)
+{
+    if (visFrame == gameSector_curVisFrame) return !(flags & PORTAL_INVISIBLE);
+    visFrame = gameSector_curVisFrame;
+    const Vector3 p = camera->matrix.pos;
+    const Vector3 f = camera->matrix.y;
+    Vector3 d{p.x - corners[0].x, p.y - corners[0].y, p.z - corners[0].z};
+    bool visible = Dot(d, normal) >= 0 && Dot(f, normal) <= camera->cosHalfFov;
+    if (visible) {
+        float whole[4], out[4];
+        camera->GetClip(whole);
+        visible = ClipToRect(camera, whole, out);
+    }
+    if (visible) flags &= ~PORTAL_INVISIBLE;
+    else flags |= PORTAL_INVISIBLE;
+    return visible;
+}
+
+bool GamePortal::ClipToRect(const RenderCamera* camera, const float* rect, float* out) const
+{
+    const float* m = camera->combined.m;
+    const float far = camera->fFar;
+    Clip4 c[4];
+    int behind = 0, beyond = 0;
+    for (int i = 0; i < 4; ++i) {
+        c[i] = Transform(m, corners[i]);
+        if (c[i].w - 0.01f < 0) ++behind;
+        if (c[i].w > far) ++beyond;
+    }
+    if (behind == 4 || beyond == 4) return false;
+    Clip4 clipped[CLIP_MAX];
+    const Clip4* poly = c;
+    int n = 4;
+    if (behind) {
+        n = ClipNear(c, 4, clipped, 0.01f);
+        poly = clipped;
+        if (n < 3) return false;
+    }
+    const float cx = camera->clipCenterX, cy = camera->clipCenterY;
+    const float hw = camera->clipHalfWidth, hh = camera->clipHalfHeight;
+    Pt2 a[CLIP_MAX], b[CLIP_MAX];
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < n; ++i) {
+        a[i].x = (poly[i].x / poly[i].w) * hw + cx;
+        a[i].y = -(poly[i].y / poly[i].w) * hh + cy;
+    }
+    Box(a, n, box);
+    float x0 = box[0] > rect[0] ? box[0] : rect[0];
+    float y0 = box[1] > rect[1] ? box[1] : rect[1];
+    float x1 = box[2] < rect[2] ? box[2] : rect[2];
+    float y1 = box[3] < rect[3] ? box[3] : rect[3];
+    if (x0 >= x1 || y0 >= y1) return false;
+    return ClipToSides(a, b, n, box, rect, out);
+}
+
+bool GameSurface::GetScreenBounds(const float* m, float* out) const
+{
+    if (!STD_ASSERT(pGroup && pGroup->pSector)) return false;
+    const GameSector* s = pGroup->pSector;
+    if (numVertices < 3 || !pVertexRecords) return false;
+    Clip4 c[CLIP_MAX], clipped[CLIP_MAX];
+    int n = 0;
+    int behind = 0;
+    for (uint32_t i = 0; i < numVertices && n < CLIP_MAX / 2; ++i) {
+        c[n] = Transform(m, s->aVertices[pVertexRecords[i].vertexIndex]);
+        if (c[n].w < 0.1f) ++behind;
+        ++n;
+    }
+    if (behind == n) return false;
+    const Clip4* poly = c;
+    if (behind) {
+        n = ClipNear(c, n, clipped, 0.1f);
+        poly = clipped;
+        if (n < 3) return false;
+    }
+    Pt2 a[CLIP_MAX], b[CLIP_MAX];
+    float box[4] = {1, 1, -1, -1};
+    for (int i = 0; i < n; ++i) {
+        a[i].x = poly[i].x / poly[i].w;
+        a[i].y = -poly[i].y / poly[i].w;
+    }
+    Box(a, n, box);
+    static const float square[4] = {-1, -1, 1, 1};
+    return ClipToSides(a, b, n, box, square, out);
+}
+
+void GameSurface::AddToFrameList(GameSurfaceListNode* node)
+{
+    if (!STD_ASSERT(pGroup) || !node) return;
+    if (pGroup->frameListFrame != renderMain_frameNum) {
+        pGroup->pFrameList = nullptr;
+        pGroup->frameListFrame = renderMain_frameNum;
+    }
+    listFrame = renderMain_frameNum;
+    node->pSurface = this;
+    node->pNext = pGroup->pFrameList;
+    pGroup->pFrameList = node;
+}
+
+void GameSurface::AddDecal(GameSurfaceDecal* decal)
+{
+    if (!STD_ASSERT(pGroup) || !decal) return;
+    decal->pNext = pGroup->pDecals;
+    if (pGroup->pDecals) pGroup->pDecals->pPrev = decal;
+    decal->pSurface = this;
+    decal->pPrev = nullptr;
+    pGroup->pDecals = decal;
+}
+
+void GameSurface::RemoveDecal(GameSurfaceDecal* decal)
+{
+    if (!STD_ASSERT(pGroup) || !decal) return;
+    if (decal->pPrev) decal->pPrev->pNext = decal->pNext;
+    if (decal->pNext) decal->pNext->pPrev = decal->pPrev;
+    if (pGroup->pDecals == decal) pGroup->pDecals = decal->pNext;
+    decal->pPrev = decal->pNext = nullptr;
+}

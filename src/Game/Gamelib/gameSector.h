@@ -1,0 +1,215 @@
+#pragma once
+// Sectors, surfaces, surface groups and portals of a world, and the
+// visible-sector list: a flood from the camera's sector through the portals
+// it can see, each sector carrying the screen rectangle it is seen through.
+//
+// The raster driver reads surface groups, surfaces and vertex records in
+// place, so these records are plain and include nothing of the game above.
+
+#include <cstdint>
+
+#include "Render/rasterLib.h"
+#include "math/mathVector.h"
+
+class StdByteReader;
+struct GameWorld;
+struct GameSector;
+struct GameSurface;
+struct GamePathNode;
+struct RenderMaterial;
+struct RenderCamera;
+class GameThing;
+
+constexpr uint32_t SECTOR_MAX_VERTS = 16384;
+constexpr uint32_t SECTOR_MAX_SURFACES = 4096;
+constexpr uint32_t SECTOR_MAX_GROUPS = 512;
+constexpr uint32_t SECTOR_MAX_LAYERS = 4;
+// Surface planes index the collision queries' 4096-entry mark table.
+constexpr uint32_t SECTOR_MAX_SURFACEPLANES = 4096;
+constexpr uint32_t SECTOR_MAX_REGIONS = 32;
+constexpr uint32_t SECTOR_MAX_VISIBLE = 256;
+
+constexpr uint32_t SECTOR_HASREFLECTIONS = 0x2;
+constexpr uint32_t SECTOR_WORLDLIGHT = 0x10000;
+
+constexpr uint32_t SURFACEGROUP_NOTSOLID = 0x4;
+constexpr uint32_t SURFACEGROUP_SKIPSPHERE = 0x8;
+constexpr uint32_t SURFACEGROUP_FLOOR = 0x1000;
+constexpr uint32_t SURFACEGROUP_SEETHROUGH1 = 0x2000;
+constexpr uint32_t SURFACEGROUP_SEETHROUGH2 = 0x4000;
+constexpr uint32_t SURFACEGROUP_MIRROR = 0x8000;
+
+constexpr uint32_t PORTAL_CLOSED = 0x1;
+constexpr uint32_t PORTAL_INVISIBLE = 0x4;
+
+constexpr uint8_t TREENODE_LEAF = 0x1;
+constexpr uint8_t TREENODE_SOLID = 0x2;
+
+struct GamePlane {
+    float nx, ny, nz, d;  // inside (or in front) when n.p - d >= 0
+};
+
+struct GameTreeNode {
+    uint16_t planeIndex;
+    uint8_t flags;
+    uint8_t unused;
+    uint16_t front;
+    uint16_t back;
+};
+static_assert(sizeof(GameTreeNode) == 8);
+
+// A vertex record: the vertex it names, then the drawing data (f32 u, v of
+// the texture and lu, lv of the light map at bytes 0..15 of aData, then six
+// bytes kept).
+struct GameSectorVert {
+    uint16_t vertexIndex;
+    uint8_t aData[22];
+};
+static_assert(sizeof(GameSectorVert) == 24);
+
+struct GameSurfaceLayer {
+    RenderMaterial* pLightMap;  // null when the index is negative
+    int32_t lightMapIndex;
+    uint16_t value;
+};
+
+// A node of a group's per-frame surface list: world effects' records start
+// with these two words.
+struct GameSurfaceListNode {
+    GameSurface* pSurface;
+    GameSurfaceListNode* pNext;
+};
+
+// The links a decal record carries after its first word.
+struct GameSurfaceDecal {
+    uint32_t word0;
+    GameSurface* pSurface;
+    GameSurfaceDecal* pPrev;
+    GameSurfaceDecal* pNext;
+};
+
+struct GameSurfaceGroup {
+    GameSector* pSector;
+    RenderMaterial* pMaterial;  // null when the index is negative or the material could not be had
+    GameSectorVert* pVertexRecords;
+    GameSurface* pSurfaces;
+    GameSurfaceLayer layers[SECTOR_MAX_LAYERS];
+    uint16_t numLayers;
+    uint16_t numSurfaces;
+    uint16_t numSectorVerts;
+    int32_t materialIndex;
+    uint32_t flags;
+    GameSurfaceListNode* pFrameList;
+    uint32_t frameListFrame;
+    GameSurfaceDecal* pDecals;
+    Vector3 boundsMin;
+    Vector3 boundsMax;
+};
+
+struct GameSurface {
+    GameSurfaceGroup* pGroup;
+    uint16_t planeIndex;
+    uint8_t numVertices;
+    GameSectorVert* pVertexRecords;
+    uint32_t listFrame;
+    uint32_t drawnFrame;
+    GamePathNode* pPathNode;
+    uint32_t id;  // (sector index << 22) | (surface index & 0x7FFFF)
+    int32_t pathNodeIndex;  // as read
+
+    // Bounding rectangle of the polygon in normalized device coordinates
+    // through the 4x4 matrix (x0, y0, x1, y1); false when nothing is in view.
+    bool GetScreenBounds(const float* matrix44, float* out) const;
+    void AddToFrameList(GameSurfaceListNode* node);
+    void AddDecal(GameSurfaceDecal* decal);
+    void RemoveDecal(GameSurfaceDecal* decal);
+};
+
+struct GamePortal {
+    uint32_t flags;
+    uint32_t unused;
+    GamePortal* pLinkedPortal;
+    GameSector* pLinkedSector;
+    Vector3 corners[4];
+    Vector3 normal;  // points into the portal's own sector
+    uint32_t visFrame;
+    int32_t linkedPortalIndex;  // as read
+    int32_t linkedSectorIndex;  // as read
+
+    bool IsVisible(const RenderCamera* camera);
+    bool ClipToRect(const RenderCamera* camera, const float* rect, float* out) const;
+};
+
+struct GameSoundNode {
+    void* pRecord;
+    GameSoundNode* pPrev;
+    GameSoundNode* pNext;
+};
+
+struct GameVisibleSector {
+    GameSector* pSector;
+    float rect[4];  // x0, y0, x1, y1
+};
+
+struct GameVisibleSectors {
+    uint32_t numSectors;
+    GameVisibleSector aSectors[SECTOR_MAX_VISIBLE];
+};
+
+struct GameSector {
+    GameWorld* pWorld;
+    uint32_t flags;
+    uint32_t id;
+    uint32_t numSurfaces;
+    uint16_t numVertices;
+    uint16_t numSectorVerts;
+    uint16_t numLights;
+    uint16_t numTreeNodes;
+    uint16_t numRegions;
+    uint16_t numSurfacePlanes;
+    uint16_t numGroups;
+    uint8_t numPortals;
+    uint8_t numPlanes;
+    GameSectorVert* aSectorVerts;
+    GameSurface* aSurfaces;
+    Vector3* aVertices;
+    GameSurfaceGroup* aGroups;
+    GamePortal* aPortals;
+    GamePlane* aSurfacePlanes;
+    GamePlane* aPlanes;
+    GameTreeNode* aTreeNodes;
+    GameThing* pThings;
+    GameThing* aRegions[SECTOR_MAX_REGIONS];
+    uint32_t visitStamp;
+    uint32_t lastDrawnFrame;
+    uint32_t lastVisibleFrame;
+    uint32_t lastVisibleIndex;
+    RenderLight* aLights;
+    float ambient[3];
+    GameSoundNode* pSectorSounds;
+    GameSoundNode* pPointSounds;
+
+    // Reads one sector record; false on a short read or a count or index
+    // that the sector's own arrays cannot hold (nothing is left allocated
+    // that Destroy would not free).
+    bool Read(StdByteReader& file, uint32_t* pByteCounter);
+    // Turns the file's indices into pointers; false on any index out of range.
+    bool Link();
+    void Destroy();
+
+    void AddPointSound(void* record);
+    void AddSectorSound(void* record);
+    void RemovePointSound(void* record);
+    void RemoveSectorSound(void* record);
+
+    static void BeginVisibleList(GameVisibleSectors* list, const RenderCamera* camera, GameSector* startSector,
+                                 const float* rect);
+    static void AddVisibleSector(GameVisibleSectors* list, const RenderCamera* camera, GameSector* sector,
+                                 const float* rect);
+};
+
+// Reads one 72-byte light record of a level file.
+void gameSector_ReadLight(StdByteReader& r, RenderLight* light);
+
+// Numbers visibility frames; never 0.
+extern uint32_t gameSector_curVisFrame;

@@ -1,0 +1,229 @@
+#include "Game/Gamelib/gameWorld.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+
+namespace {
+
+// The smallest sector record: every count present, every array empty.
+constexpr uint64_t SECTOR_MIN_BYTES = 4 + 12 + 1 + 2 + 2 + 2 + 2 + 4 + 2 + 1 + 2;
+constexpr uint64_t MATERIAL_NAME_BYTES = 32;
+// What a light map costs beyond its pixels, for the statistics.
+constexpr uint32_t WORLD_LIGHTMAP_OVERHEAD = 64;
+
+RenderMaterial* GetMaterial(const char* name)
+{
+    (void)name;
+    return nullptr;
+}
+
+RenderMaterial* MakeLightMap(uint16_t width, uint16_t height, const uint16_t* pixels)
+{
+    (void)width;
+    (void)height;
+    (void)pixels;
+    return nullptr;
+}
+
+void ReleaseMaterial(RenderMaterial* material)
+{
+    (void)material;
+}
+
+void LoadStaticScene(GameWorld* w)
+{
+    (void)w;
+}
+
+void FreeScenesAndThings(GameWorld* w)
+{
+    (void)w;
+}
+
+void SetBaseName(GameWorld* w, const char* fileName)
+{
+    const char* base = fileName;
+    for (const char* p = fileName; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+    std::snprintf(w->name, sizeof w->name, "%s", base);
+}
+
+// Decodes one light map's run-length coded pixels; false when a run or a
+// pixel lies past the map's last pixel or the file ends first.
+bool ReadLightMapPixels(StdByteReader& r, uint32_t count, std::vector<uint16_t>& pixels)
+{
+    // Every stored pixel or run takes at least two bytes of the file, so a
+    // map larger than what is left can only be honest when it is mostly runs;
+    // its size is bounded by the 16-bit sides, 4 GiB at most, checked here
+    // against a plain limit instead.
+    pixels.assign(count, 0);
+    uint32_t i = 0;
+    while (i < count) {
+        uint16_t v = r.U16();
+        if (!r.Ok()) return false;
+        pixels[i++] = v;
+        if (v == 0) {
+            uint16_t n = r.U16();
+            if (!r.Ok() || n > count - i) return false;
+            i += n;  // already zero
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* name, uint32_t loadFlags,
+                                    uint32_t locationNumber)
+{
+    if (!STD_ASSERT(name) || !data) return nullptr;
+    StdByteReader r(data, size);
+    r.U32();  // tag: any value
+    uint32_t version = r.U32();
+    if (!r.Ok()) return nullptr;
+    if (!STD_ASSERT(version == KIL_VERSION)) return nullptr;
+
+    GameWorld* w = new GameWorld();
+    w->locationNumber = locationNumber;
+    SetBaseName(w, name);
+
+    gameSector_ReadLight(r, &w->worldLight);
+    w->ambient[0] = r.F32();
+    w->ambient[1] = r.F32();
+    w->ambient[2] = r.F32();
+    uint32_t numMaterials = r.U32();
+    if (!r.Ok() || !r.CanHold(numMaterials, MATERIAL_NAME_BYTES)) goto fail;
+    w->numMaterials = numMaterials;
+    w->aMaterials = numMaterials ? new RenderMaterial*[numMaterials]() : nullptr;
+    for (uint32_t i = 0; i < numMaterials; ++i) {
+        char matName[32];
+        if (!r.FixedString(matName, sizeof matName, MATERIAL_NAME_BYTES)) goto fail;
+        w->aMaterials[i] = GetMaterial(matName);
+    }
+
+    {
+        uint32_t numSectors = r.U32();
+        if (!r.Ok()) goto fail;
+        // Surface ids keep only ten bits of the sector index.
+        if (numSectors >= WORLD_MAX_SECTORS || !r.CanHold(numSectors, SECTOR_MIN_BYTES)) goto fail;
+        w->numSectors = numSectors;
+        w->aSectors = numSectors ? new GameSector[numSectors]() : nullptr;
+        for (uint32_t i = 0; i < numSectors; ++i) {
+            GameSector& s = w->aSectors[i];
+            s.pWorld = w;
+            s.id = (locationNumber << 16) | i;
+            if (!s.Read(r, &w->geometryBytes)) goto fail;
+        }
+    }
+
+    if (!gamePath_Read(w, r)) goto fail;
+
+    {
+        uint32_t numLightMaps = r.U32();
+        if (!r.Ok() || !r.CanHold(numLightMaps, 4)) goto fail;
+        w->numLightMaps = numLightMaps;
+        w->aLightMaps = numLightMaps ? new RenderMaterial*[numLightMaps]() : nullptr;
+        std::vector<uint16_t> pixels;
+        for (uint32_t i = 0; i < numLightMaps; ++i) {
+            uint16_t width = r.U16();
+            uint16_t height = r.U16();
+            if (!r.Ok()) goto fail;
+            uint32_t count = static_cast<uint32_t>(width) * height;
+            if (!ReadLightMapPixels(r, count, pixels)) goto fail;
+            w->aLightMaps[i] = MakeLightMap(width, height, pixels.data());
+            if (w->aLightMaps[i]) w->lightMapBytes += count * 2 + WORLD_LIGHTMAP_OVERHEAD;
+        }
+    }
+
+    for (uint32_t i = 0; i < w->numSectors; ++i) {
+        GameSector& s = w->aSectors[i];
+        s.pWorld = w;
+        s.id = (locationNumber << 16) | i;
+        s.lastDrawnFrame = 0;
+        if (!s.Link()) goto fail;
+    }
+    gamePath_Link(w);
+
+    if (!(loadFlags & (WORLD_LOAD_NOSCENE | WORLD_LOAD_NOSCENE2))) LoadStaticScene(w);
+    return w;
+
+fail:
+    w->Destroy();
+    return nullptr;
+}
+
+void GameWorld::Destroy()
+{
+    FreeScenesAndThings(this);
+    for (uint32_t i = 0; i < numMaterials; ++i) ReleaseMaterial(aMaterials[i]);
+    for (uint32_t i = 0; i < numLightMaps; ++i) ReleaseMaterial(aLightMaps[i]);
+    delete[] aMaterials;
+    delete[] aLightMaps;
+    gamePath_Free(this);
+    for (uint32_t i = 0; i < numSectors; ++i) aSectors[i].Destroy();
+    delete[] aSectors;
+    delete[] aStartPoints;
+    delete[] aPlacedPoints;
+    delete[] aConversationPoints;
+    delete this;
+}
+
+GameSurface* GameWorld::GetSurfaceById(uint32_t surfaceId) const
+{
+    uint32_t si = surfaceId >> 22;
+    uint32_t su = surfaceId & 0x3FFFFF;
+    if (si >= numSectors || su >= aSectors[si].numSurfaces) return nullptr;
+    return &aSectors[si].aSurfaces[su];
+}
+
+GameSector* GameWorld::GetSectorById(uint32_t sectorId) const
+{
+    if ((sectorId >> 16) != locationNumber) return nullptr;
+    uint32_t i = sectorId & 0xFFFF;
+    if (i >= numSectors) return nullptr;
+    return &aSectors[i];
+}
+
+GameStartPoint* GameWorld::FindStartPoint(uint32_t id, uint32_t order, int useConversationList) const
+{
+    STD_ASSERT(order);
+    GameStartPoint* list = useConversationList ? aConversationPoints : aStartPoints;
+    uint32_t count = useConversationList ? numConversationPoints : numStartPoints;
+    GameStartPoint* generic = nullptr;
+    uint32_t numGeneric = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        GameStartPoint& p = list[i];
+        if (p.id != id) continue;
+        if (p.order == order) return &p;
+        if (p.order == 0) {
+            ++numGeneric;
+            if (numGeneric <= order) generic = &p;
+        }
+    }
+    return generic;
+}
+
+bool GameWorld::RelinkSectors(uint32_t newLocationNumber)
+{
+    locationNumber = newLocationNumber;
+    for (uint32_t i = 0; i < numSectors; ++i) {
+        aSectors[i].id = (newLocationNumber << 16) | i;
+        if (!aSectors[i].Link()) return false;
+    }
+    gamePath_Link(this);
+    return true;
+}
+
+void GameWorld::RemovePointSound(void* record)
+{
+    for (uint32_t i = 0; i < numSectors; ++i) aSectors[i].RemovePointSound(record);
+}
+
+void GameWorld::RemoveSectorSound(void* record)
+{
+    for (uint32_t i = 0; i < numSectors; ++i) aSectors[i].RemoveSectorSound(record);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A loaded level: its sectors, materials, light maps, path network and
+// start points, and the list of the things that live in it.
+//
+// Level files (.kil, version 27) come from outside and are not trusted:
+// every count and index is checked, and a bad file gives no world and
+// leaves nothing allocated.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Game/Gamelib/gamePath.h"
+#include "Game/Gamelib/gameSector.h"
+#include "Render/rasterLib.h"
+#include "math/mathMatrix.h"
+#include "math/mathVector.h"
+
+struct GameScene;
+struct RenderMaterial;
+class GameThing;
+
+constexpr uint32_t KIL_VERSION = 27;
+// Surface ids keep 10 bits of the sector index.
+constexpr uint32_t WORLD_MAX_SECTORS = 1024;
+
+constexpr uint32_t WORLD_LOAD_NOSCENE = 0x1;
+constexpr uint32_t WORLD_LOAD_NOSCENE2 = 0x2;
+
+struct GameStartPoint {
+    GameSector* pInSector;  // a u32 sector index in the file
+    Matrix34 matrix;
+    uint32_t id;
+    uint32_t order;  // 1-based party slot; 0 for any member
+};
+
+struct GamePlacedPoint {
+    GameSector* pInSector;
+    GameSurface* pFloor;
+    uint8_t kept1[36];
+    Vector3 position;
+    uint8_t kept2[16];
+};
+
+struct GameWorld {
+    uint32_t state;
+    uint32_t locationNumber;
+    uint32_t geometryBytes;
+    uint32_t lightMapBytes;
+    char name[32];
+    GameScene* pStaticScene;
+    GameScene* pActiveScene;
+    RenderLight worldLight;
+    uint32_t numMaterials;
+    RenderMaterial** aMaterials;
+    uint32_t numLightMaps;
+    RenderMaterial** aLightMaps;
+    uint32_t numSectors;
+    GameSector* aSectors;
+    uint32_t numPathNodes;
+    GamePathNode* pPathNodes;
+    GamePathLink* pPathLinks;
+    GamePathPlane* pPathPlanes;
+    uint32_t numPathLinks;
+    uint32_t numPathPlanes;
+    GameThing* pWorldThings;
+    uint32_t numStartPoints;
+    GameStartPoint* aStartPoints;
+    uint32_t numPlacedPoints;
+    GamePlacedPoint* aPlacedPoints;
+    uint32_t numConversationPoints;
+    GameStartPoint* aConversationPoints;
+    float ambient[3];
+
+    void Destroy();
+    void DestroyNonSceneThings();
+    GameSurface* GetSurfaceById(uint32_t surfaceId) const;
+    GameSector* GetSectorById(uint32_t sectorId) const;
+    GameStartPoint* FindStartPoint(uint32_t id, uint32_t order, int useConversationList) const;
+    bool RelinkSectors(uint32_t locationNumber);
+    void RemovePointSound(void* record);
+    void RemoveSectorSound(void* record);
+};
+
+// Loads a level from the levels data category; null when it cannot be read
+// or is malformed. loadFlags bit 0 or 1 skips the static scene.
+GameWorld* gameWorld_Load(const char* fileName, uint32_t loadFlags, uint32_t locationNumber);
+// The same from the bytes of a level file already in memory; name is the
+// file's name (its base name becomes the world's name).
+GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* name, uint32_t loadFlags,
+                                    uint32_t locationNumber);

@@ -1,0 +1,249 @@
+#include "Game/Gamelib/gamePath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Game/Gamelib/gameWorld.h"
+#include "base/stdDebug.h"
+#include "support/kilWriter.h"
+
+namespace {
+
+// Rooms side by side along x, each `length` long and 100 wide, each joined
+// to the next through an opening y a0..a1.
+struct Corridor {
+    GameWorld* w = nullptr;
+    explicit Corridor(int numRooms, float length = 100, float a0 = 0, float a1 = 100, uint16_t linkFlags = 0,
+                      std::function<void(KilLevel&)> edit = nullptr)
+    {
+        KilLevel level;
+        KilRooms rooms;
+        for (int i = 0; i < numRooms; ++i) {
+            KilBoxRoom r;
+            r.min = {i * length, 0, 0};
+            r.max = {(i + 1) * length, 100, 100};
+            rooms.AddRoom(r);
+            if (i) {
+                rooms.JoinRooms(i - 1, i, 0, a0, a1, 0, 80);
+                rooms.joins.back().linkFlags = linkFlags;
+            }
+        }
+        EXPECT_TRUE(rooms.Build(level));
+        if (edit) edit(level);
+        KilFile f = kilWriter_Write(level);
+        w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "corridor.kil", 1, 0);
+        EXPECT_NE(w, nullptr);
+    }
+    ~Corridor()
+    {
+        if (w) w->Destroy();
+    }
+    const GameSurface* Floor(uint32_t room) const
+    {
+        const GameSector& s = w->aSectors[room];
+        for (uint32_t i = 0; i < s.numSurfaces; ++i)
+            if (s.aSurfaces[i].pPathNode) return &s.aSurfaces[i];
+        return nullptr;
+    }
+    int Find(GamePath& path, Vector3 from, uint32_t fromRoom, Vector3 to, uint32_t toRoom, float radius = 0,
+             bool actor = false, float maxCost = 5000)
+    {
+        return gamePath_FindPathFor(&path, &from, Floor(fromRoom), Floor(toRoom), &to, radius, actor, maxCost);
+    }
+};
+
+void ExpectPoint(const GamePathPoint& p, float x, float y, float z = 0)
+{
+    EXPECT_NEAR(p.point.x, x, 1e-3);
+    EXPECT_NEAR(p.point.y, y, 1e-3);
+    EXPECT_NEAR(p.point.z, z, 1e-3);
+}
+
+TEST(GamePathTest, RouteAcrossThreeNodesCrossesWhereTheStraightLineDoes)
+{
+    Corridor c(3);
+    ASSERT_NE(c.w, nullptr);
+    GamePath path;
+    EXPECT_EQ(c.Find(path, {50, 20, 0}, 0, {250, 80, 0}, 2), 1);
+    ASSERT_EQ(path.numPoints, 2u);
+    ExpectPoint(path.aPoints[0], 100, 35);
+    ExpectPoint(path.aPoints[1], 200, 65);
+    EXPECT_EQ(path.aPoints[0].pLink->pTo, &c.w->pPathNodes[1]);
+    EXPECT_EQ(path.aPoints[1].pLink->pFrom, &c.w->pPathNodes[1]);
+}
+
+TEST(GamePathTest, SameNodeNoNodeAndCostLimit)
+{
+    Corridor c(3, 3000);
+    ASSERT_NE(c.w, nullptr);
+    GamePath path;
+    EXPECT_EQ(c.Find(path, {10, 50, 0}, 0, {20, 60, 0}, 0), 2);
+    EXPECT_EQ(path.numPoints, 0u);
+    // 6000 away by the network: past the walker's cost limit.
+    EXPECT_EQ(c.Find(path, {10, 50, 0}, 0, {6010, 50, 0}, 2), 0);
+    EXPECT_EQ(c.Find(path, {10, 50, 0}, 0, {5990, 50, 0}, 1), 1);
+    EXPECT_EQ(c.Find(path, {10, 50, 0}, 0, {6010, 50, 0}, 2, 0, false, 10000), 1);
+    // A surface that names no path node.
+    const GameSurface* wall = &c.w->aSectors[1].aSurfaces[0];
+    ASSERT_EQ(wall->pPathNode, nullptr);
+    Vector3 a{10, 50, 0}, b{3010, 50, 50};
+    EXPECT_EQ(gamePath_FindPathFor(&path, &a, c.Floor(0), wall, &b, 0, false, 5000), 0);
+}
+
+TEST(GamePathTest, CrossingPointsKeepTheWalkersRadiusFromWalls)
+{
+    struct Case {
+        const char* what;
+        float a0, a1;
+        uint16_t flags;
+        float radius;
+        float fromY, toY;  // the straight line crosses x = 100 halfway between
+        float expectY;
+    };
+    const Case cases[] = {
+        {"open edge, line inside", 30, 70, 0, 10, 50, 50, 50},
+        {"open edge, line beside it", 30, 70, 0, 10, 10, 10, 30.5f},
+        {"walls both ends", 30, 70, 3, 10, 10, 10, 40},
+        {"wall at the far end", 30, 70, 2, 10, 90, 90, 60},
+        {"wall at the start only", 30, 70, 1, 10, 90, 90, 69.5f},
+        {"edge shorter than 1", 30, 30.8f, 0, 0, 90, 90, 30.3f},
+        {"edge shorter than 1, start side", 30, 30.8f, 0, 0, 10, 10, 30.5f},
+        // Walls closer than the walker is wide: it still gets through.
+        {"radius 20 on 30 between walls", 30, 60, 3, 20, 50, 50, 50},
+        {"radius 20 on 30, line beyond", 30, 60, 3, 20, 90, 90, 59.5f},
+        {"radius 20 on 30, line before", 30, 60, 3, 20, 10, 10, 30.5f},
+    };
+    for (const Case& k : cases) {
+        Corridor c(2, 100, k.a0, k.a1, k.flags);
+        ASSERT_NE(c.w, nullptr);
+        GamePath path;
+        ASSERT_EQ(c.Find(path, {50, k.fromY, 0}, 0, {150, k.toY, 0}, 1, k.radius), 1) << k.what;
+        ASSERT_EQ(path.numPoints, 1u) << k.what;
+        EXPECT_NEAR(path.aPoints[0].point.y, k.expectY, 1e-3) << k.what;
+        EXPECT_NEAR(path.aPoints[0].point.x, 100, 1e-3) << k.what;
+    }
+}
+
+TEST(GamePathTest, LinkFlagsBarActorsAndDropRoutePoints)
+{
+    {
+        Corridor c(2, 100, 0, 100, PATHLINK_PLAYERS_ONLY);
+        GamePath path;
+        EXPECT_EQ(c.Find(path, {50, 50, 0}, 0, {150, 50, 0}, 1, 0, true), 0);
+        EXPECT_EQ(c.Find(path, {50, 50, 0}, 0, {150, 50, 0}, 1, 0, false), 1);
+    }
+    {
+        Corridor c(3, 100, 0, 100, PATHLINK_NO_POINT);
+        GamePath path;
+        EXPECT_EQ(c.Find(path, {50, 50, 0}, 0, {250, 50, 0}, 2), 1);
+        EXPECT_EQ(path.numPoints, 0u);
+    }
+}
+
+TEST(GamePathTest, PrefersTheCheaperOfTwoWays)
+{
+    // Room 0 opens onto room 1 and onto room 2; both lead to room 3, the way
+    // through room 2 is shorter for a goal near its side.
+    KilLevel level;
+    KilRooms rooms;
+    auto room = [&](float x0, float y0, float x1, float y1) {
+        KilBoxRoom r;
+        r.min = {x0, y0, 0};
+        r.max = {x1, y1, 100};
+        return rooms.AddRoom(r);
+    };
+    int r0 = room(0, 0, 100, 200);
+    int r1 = room(100, 0, 200, 100);
+    int r2 = room(100, 100, 200, 200);
+    int r3 = room(200, 0, 300, 200);
+    rooms.JoinRooms(r0, r1, 0, 0, 100, 0, 80);
+    rooms.JoinRooms(r0, r2, 0, 100, 200, 0, 80);
+    rooms.JoinRooms(r1, r3, 0, 0, 100, 0, 80);
+    rooms.JoinRooms(r2, r3, 0, 100, 200, 0, 80);
+    ASSERT_TRUE(rooms.Build(level));
+    KilFile f = kilWriter_Write(level);
+    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "x.kil", 1, 0);
+    ASSERT_NE(w, nullptr);
+    auto floor = [&](int i) {
+        const GameSector& s = w->aSectors[i];
+        for (uint32_t k = 0; k < s.numSurfaces; ++k)
+            if (s.aSurfaces[k].pPathNode) return &s.aSurfaces[k];
+        return static_cast<GameSurface*>(nullptr);
+    };
+    GamePath path;
+    Vector3 a{50, 190, 0}, b{250, 190, 0};
+    ASSERT_EQ(gamePath_FindPathFor(&path, &a, floor(r0), floor(r3), &b, 0, false, 5000), 1);
+    ASSERT_EQ(path.numPoints, 2u);
+    EXPECT_EQ(path.aPoints[0].pLink->pTo, &w->pPathNodes[r2]);
+    // A second search on the same network starts clean.
+    Vector3 c{50, 10, 0}, d{250, 10, 0};
+    ASSERT_EQ(gamePath_FindPathFor(&path, &c, floor(r0), floor(r3), &d, 0, false, 5000), 1);
+    EXPECT_EQ(path.aPoints[0].pLink->pTo, &w->pPathNodes[r1]);
+    w->Destroy();
+}
+
+TEST(GamePathTest, LinksToNodesOutOfRangeAreNotFollowed)
+{
+    Corridor c(2, 100, 0, 100, 0, [](KilLevel& l) { l.pathNodes[0].links[0].target = 7; });
+    ASSERT_NE(c.w, nullptr);
+    EXPECT_EQ(c.w->pPathNodes[0].aLinks[0].pTo, nullptr);
+    GamePath path;
+    EXPECT_EQ(c.Find(path, {50, 50, 0}, 0, {150, 50, 0}, 1), 0);
+}
+
+TEST(GamePathTest, ClampPositionPushesInsideByTheRadius)
+{
+    // A sloped floor z = x / 10 under one node [0,100]^2.
+    Corridor c(1, 100, 0, 100, 0, [](KilLevel& l) {
+        for (KilPlane& p : l.sectors[0].surfacePlanes)
+            if (p.nz > 0) {
+                p = {-0.1f, 0, 1, 0};
+                float len = std::sqrt(1.01f);
+                p.nx /= len;
+                p.nz /= len;
+            }
+    });
+    ASSERT_NE(c.w, nullptr);
+    const GamePathNode& n = c.w->pPathNodes[0];
+    const GameSurface* floor = c.Floor(0);
+    Vector3 inside{50, 50, 7};
+    EXPECT_TRUE(n.ClampPosition(&inside, 10, floor));
+    EXPECT_FLOAT_EQ(inside.z, 7);  // not moved, not touched
+    Vector3 out{-5, 50, 0};
+    EXPECT_TRUE(n.ClampPosition(&out, 10, floor));
+    EXPECT_NEAR(out.x, 10, 1e-4);
+    EXPECT_NEAR(out.y, 50, 1e-4);
+    EXPECT_NEAR(out.z, 1, 1e-4);
+    Vector3 corner{-5, 120, 0};
+    EXPECT_TRUE(n.ClampPosition(&corner, 10, floor));
+    EXPECT_NEAR(corner.x, 10, 1e-4);
+    EXPECT_NEAR(corner.y, 90, 1e-4);
+    // Wider than the node: it is pushed back and forth and gives up.
+    Vector3 wide{50, 50, 3};
+    EXPECT_FALSE(n.ClampPosition(&wide, 60, floor));
+    EXPECT_FLOAT_EQ(wide.x, 50);
+    EXPECT_FLOAT_EQ(wide.z, 3);
+}
+
+TEST(GamePathTest, ReserveAndAppend)
+{
+    GamePath a, b;
+    a.Reserve(2);
+    a.numPoints = 2;
+    a.aPoints[0].point = {1, 0, 0};
+    a.aPoints[1].point = {2, 0, 0};
+    b.Reserve(1);
+    b.numPoints = 1;
+    b.aPoints[0].point = {3, 0, 0};
+    a.Append(b);
+    ASSERT_EQ(a.numPoints, 3u);
+    EXPECT_FLOAT_EQ(a.aPoints[2].point.x, 3);
+    a.Reserve(10);  // grown: the points are not kept
+    EXPECT_EQ(a.numPoints, 0u);
+    EXPECT_GE(a.capacity, 10u);
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include "Game/Gamelib/gameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "base/stdDebug.h"
+#include "support/kilWriter.h"
+
+namespace {
+
+// Room A [0,100]^3 and room B [100,200]x[0,100]x[0,100], joined through an
+// opening y 30..70, z 0..80 in the wall x = 100.
+KilLevel TwoRooms()
+{
+    KilLevel level;
+    level.materials = {"stone"};
+    KilRooms rooms;
+    KilBoxRoom a;
+    a.material = 0;
+    KilBoxRoom b = a;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    KilLight lamp;
+    lamp.position = {150, 50, 90};
+    b.lights.push_back(lamp);
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    EXPECT_TRUE(rooms.Build(level));
+    return level;
+}
+
+GameWorld* Load(const KilFile& f, uint32_t location = 3)
+{
+    return gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "levels\\two.kil", 1, location);
+}
+
+class GameWorldTest : public testing::Test {
+protected:
+    void SetUp() override { stdDebug_nAssertions = 0; }
+};
+
+TEST_F(GameWorldTest, TwoRoomsLoadAndLinkThroughTheirPortal)
+{
+    KilFile f = kilWriter_Write(TwoRooms());
+    GameWorld* w = Load(f);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->name, "two.kil");
+    EXPECT_EQ(w->locationNumber, 3u);
+    ASSERT_EQ(w->numSectors, 2u);
+    GameSector& A = w->aSectors[0];
+    GameSector& B = w->aSectors[1];
+    EXPECT_EQ(A.id, (3u << 16) | 0);
+    EXPECT_EQ(B.id, (3u << 16) | 1);
+    ASSERT_EQ(A.numPortals, 1);
+    ASSERT_EQ(B.numPortals, 1);
+    EXPECT_EQ(A.aPortals[0].pLinkedSector, &B);
+    EXPECT_EQ(A.aPortals[0].pLinkedPortal, &B.aPortals[0]);
+    EXPECT_EQ(B.aPortals[0].pLinkedPortal, &A.aPortals[0]);
+    EXPECT_EQ(A.aPortals[0].visFrame, 0u);  // the file's stamp is not kept
+    EXPECT_EQ(B.numLights, 1);
+    EXPECT_FLOAT_EQ(B.aLights[0].position[2], 90.f);
+    EXPECT_GT(w->geometryBytes, 0u);
+
+    // Every surface belongs to the group, names its sector in its id and
+    // takes the next vertex records.
+    ASSERT_EQ(A.numGroups, 1);
+    const GameSurfaceGroup& g = A.aGroups[0];
+    EXPECT_EQ(g.pSector, &A);
+    EXPECT_EQ(g.numSurfaces, A.numSurfaces);
+    const GameSectorVert* next = A.aSectorVerts;
+    for (uint32_t i = 0; i < A.numSurfaces; ++i) {
+        const GameSurface& s = A.aSurfaces[i];
+        EXPECT_EQ(s.pGroup, &g);
+        EXPECT_EQ(s.id, i);
+        EXPECT_EQ(B.aSurfaces[i < B.numSurfaces ? i : 0].id >> 22, 1u);
+        EXPECT_EQ(s.pVertexRecords, next);
+        next += s.numVertices;
+    }
+    EXPECT_EQ(next, A.aSectorVerts + A.numSectorVerts);
+    EXPECT_FLOAT_EQ(g.boundsMin.x, 0);
+    EXPECT_FLOAT_EQ(g.boundsMax.x, 100);
+    EXPECT_FLOAT_EQ(B.aGroups[0].boundsMin.x, 100);
+    EXPECT_FLOAT_EQ(B.aGroups[0].boundsMax.z, 100);
+
+    // The floors carry the rooms' path nodes, linked to each other.
+    ASSERT_EQ(w->numPathNodes, 2u);
+    int floors = 0;
+    for (uint32_t i = 0; i < A.numSurfaces; ++i)
+        if (A.aSurfaces[i].pPathNode) {
+            EXPECT_EQ(A.aSurfaces[i].pPathNode, &w->pPathNodes[0]);
+            ++floors;
+        }
+    EXPECT_EQ(floors, 1);
+    ASSERT_EQ(w->pPathNodes[0].numLinks, 1);
+    EXPECT_EQ(w->pPathNodes[0].aLinks[0].pFrom, &w->pPathNodes[0]);
+    EXPECT_EQ(w->pPathNodes[0].aLinks[0].pTo, &w->pPathNodes[1]);
+
+    // Ids.
+    EXPECT_EQ(w->GetSectorById((3u << 16) | 1), &B);
+    EXPECT_EQ(w->GetSectorById((4u << 16) | 1), nullptr);
+    EXPECT_EQ(w->GetSectorById((3u << 16) | 2), nullptr);
+    EXPECT_EQ(w->GetSurfaceById((1u << 22) | 2), &B.aSurfaces[2]);
+    EXPECT_EQ(w->GetSurfaceById((2u << 22) | 5), nullptr);
+    EXPECT_EQ(w->GetSurfaceById((1u << 22) | B.numSurfaces), nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    w->Destroy();
+}
+
+TEST_F(GameWorldTest, AnyTagLoadsButOnlyVersion27)
+{
+    KilLevel level = TwoRooms();
+    level.tag = 0xDEADBEEF;
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    w->Destroy();
+    for (uint32_t version : {26u, 28u, 0u}) {
+        level.version = version;
+        stdDebug_nAssertions = 0;
+        EXPECT_EQ(Load(kilWriter_Write(level)), nullptr) << version;
+        EXPECT_EQ(stdDebug_nAssertions, 1u) << version;
+    }
+}
+
+TEST_F(GameWorldTest, EveryShortFileIsRefused)
+{
+    KilFile f = kilWriter_Write(TwoRooms());
+    for (size_t n = 0; n < f.bytes.size(); ++n) {
+        GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), n, "two.kil", 1, 0);
+        EXPECT_EQ(w, nullptr) << "cut at " << n;
+        if (w) w->Destroy();
+    }
+}
+
+struct BadLevel {
+    const char* what;
+    std::function<void(KilLevel&)> edit;  // on the description
+    std::function<void(KilFile&)> patch;  // on the bytes
+};
+
+TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
+{
+    const BadLevel cases[] = {
+        {"portal's sector index", nullptr, [](KilFile& f) { f.PatchU32("sector0.portal0.linkedSector", 2); }},
+        {"portal's matching index", nullptr, [](KilFile& f) { f.PatchU32("sector1.portal0.linkedPortal", 1); }},
+        {"negative matching index", nullptr, [](KilFile& f) { f.PatchU32("sector1.portal0.linkedPortal", ~0u); }},
+        {"vertex index", [](KilLevel& l) { l.sectors[0].groups[0].surfaces[3].verts[2].vertex = 5000; }, nullptr},
+        {"surface plane index", [](KilLevel& l) { l.sectors[1].groups[0].surfaces[0].plane = 6; }, nullptr},
+        {"material index", [](KilLevel& l) { l.sectors[0].groups[0].material = 1; }, nullptr},
+        {"light-map index", [](KilLevel& l) { l.sectors[0].groups[0].layers.push_back({0, 0}); }, nullptr},
+        {"path-node index", [](KilLevel& l) { l.sectors[0].groups[0].surfaces[0].pathNode = 2; }, nullptr},
+        {"five layers",
+         [](KilLevel& l) {
+             l.lightMaps.push_back({1, 1, {7}});
+             l.sectors[0].groups[0].layers.assign(5, {0, 0});
+         },
+         nullptr},
+        {"tree plane index", [](KilLevel& l) { l.sectors[0].treeNodes = {{9, 0, 0, 0}}; }, nullptr},
+        {"tree child index", [](KilLevel& l) { l.sectors[0].treeNodes = {{0, 0, 0, 1}}; }, nullptr},
+        {"group surfaces past the sector's", nullptr,
+         [](KilFile& f) { f.PatchU16("sector0.group0.numSurfaces", 12); }},
+        {"group surfaces short of the sector's", nullptr,
+         [](KilFile& f) { f.PatchU16("sector0.group0.numSurfaces", 2); }},
+        {"group vertex records past the sector's", nullptr,
+         [](KilFile& f) { f.PatchU16("sector0.group0.numSectorVerts", 1000); }},
+        {"surface vertices past the records", nullptr, [](KilFile& f) { f.PatchU8("sector0.surface0.numVertices", 250); }},
+        {"sector with no vertices",
+         [](KilLevel& l) {
+             KilSector empty;
+             l.sectors.push_back(empty);
+         },
+         nullptr},
+        {"surfaces at the limit", nullptr, [](KilFile& f) { f.PatchU32("sector0.numSurfaces", 4096); }},
+        {"groups at the limit", nullptr, [](KilFile& f) { f.PatchU16("sector0.numGroups", 512); }},
+        {"huge material count", nullptr, [](KilFile& f) { f.PatchU32("numMaterials", 0x40000000); }},
+        {"huge sector count", nullptr, [](KilFile& f) { f.PatchU32("numSectors", 0xFFFFFFFF); }},
+        {"path links past the total", nullptr,
+         [](KilFile& f) { f.PatchU32("path.totalLinks", 1); }},
+        {"path planes past the total", nullptr,
+         [](KilFile& f) { f.PatchU32("path.totalPlanes", 7); }},
+        {"huge light-map count", nullptr, [](KilFile& f) { f.PatchU32("numLightMaps", 0x7FFFFFFF); }},
+        {"light-map run past the end",
+         [](KilLevel& l) { l.lightMaps.push_back({2, 2, {0, 0, 0, 0}}); },
+         [](KilFile& f) {
+             // Stored as 0, 3: make it 0, 4.
+             size_t o = f.Offset("lightmap0.pixels") + 2;
+             f.bytes[o] = 4;
+         }},
+    };
+    for (const BadLevel& c : cases) {
+        KilLevel level = TwoRooms();
+        if (c.edit) c.edit(level);
+        KilFile f = kilWriter_Write(level);
+        if (c.patch) c.patch(f);
+        GameWorld* w = Load(f);
+        EXPECT_EQ(w, nullptr) << c.what;
+        if (w) w->Destroy();
+    }
+}
+
+TEST_F(GameWorldTest, LimitsOnVerticesSurfacePlanesAndSectors)
+{
+    // 16383 vertices load, 16384 do not.
+    for (uint32_t n : {16383u, 16384u}) {
+        KilLevel level = TwoRooms();
+        level.sectors[0].vertices.resize(n);
+        GameWorld* w = Load(kilWriter_Write(level));
+        EXPECT_EQ(w != nullptr, n < 16384) << n;
+        if (w) w->Destroy();
+    }
+    // Surface planes index a 4096-entry table.
+    for (uint32_t n : {4096u, 4097u}) {
+        KilLevel level = TwoRooms();
+        level.sectors[0].surfacePlanes.resize(n);
+        GameWorld* w = Load(kilWriter_Write(level));
+        EXPECT_EQ(w != nullptr, n <= 4096) << n;
+        if (w) w->Destroy();
+    }
+    // Surface ids hold ten bits of the sector index.
+    for (uint32_t n : {1023u, 1024u}) {
+        KilLevel level;
+        KilSector s;
+        s.vertices.push_back({0, 0, 0});
+        level.sectors.assign(n, s);
+        GameWorld* w = Load(kilWriter_Write(level));
+        EXPECT_EQ(w != nullptr, n < 1024) << n;
+        if (w) w->Destroy();
+    }
+}
+
+TEST_F(GameWorldTest, SectionsThatMayBeEmpty)
+{
+    // No path network: the section is a single 0; a light map of zeros is
+    // one 0 and a run of the rest; a portal to no sector is kept unlinked.
+    KilLevel level = TwoRooms();
+    level.pathNodes.clear();
+    for (KilSector& s : level.sectors)
+        for (KilGroup& g : s.groups)
+            for (KilSurface& su : g.surfaces) su.pathNode = -1;
+    level.lightMaps.push_back({16, 8, std::vector<uint16_t>(128, 0)});
+    level.lightMaps.push_back({3, 1, {5, 0, 9}});
+    level.sectors[0].portals[0].linkedSector = -1;
+    level.sectors[0].portals[0].linkedPortal = 77;
+    KilFile f = kilWriter_Write(level);
+    EXPECT_EQ(f.Offset("numLightMaps") - f.Offset("path.numNodes"), 4u);
+    EXPECT_EQ(f.Offset("end") - f.Offset("lightmap0.pixels"), 4u + 4 + 8);
+    GameWorld* w = Load(f);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->numPathNodes, 0u);
+    EXPECT_EQ(w->numLightMaps, 2u);
+    EXPECT_EQ(w->aSectors[0].aPortals[0].pLinkedSector, nullptr);
+    w->Destroy();
+}
+
+TEST_F(GameWorldTest, FindStartPointPrefersTheExactOrderThenTheOrderthGenericPoint)
+{
+    GameWorld* w = Load(kilWriter_Write(TwoRooms()));
+    ASSERT_NE(w, nullptr);
+    auto set = [&](std::vector<std::pair<uint32_t, uint32_t>> pts) {
+        delete[] w->aStartPoints;
+        w->numStartPoints = static_cast<uint32_t>(pts.size());
+        w->aStartPoints = new GameStartPoint[pts.size()]();
+        for (size_t i = 0; i < pts.size(); ++i) {
+            w->aStartPoints[i].id = pts[i].first;
+            w->aStartPoints[i].order = pts[i].second;
+        }
+    };
+    set({{7, 0}, {7, 0}, {7, 0}, {8, 2}});
+    EXPECT_EQ(w->FindStartPoint(7, 2, 0), &w->aStartPoints[1]);
+    EXPECT_EQ(w->FindStartPoint(7, 9, 0), &w->aStartPoints[2]);
+    EXPECT_EQ(w->FindStartPoint(8, 1, 0), nullptr);
+    EXPECT_EQ(w->FindStartPoint(8, 2, 0), &w->aStartPoints[3]);
+    EXPECT_EQ(w->FindStartPoint(9, 1, 0), nullptr);
+    EXPECT_EQ(w->FindStartPoint(7, 2, 1), nullptr);  // the conversation list is empty
+    set({{7, 0}});
+    EXPECT_EQ(w->FindStartPoint(7, 2, 0), &w->aStartPoints[0]);
+    set({{7, 0}, {7, 0}, {7, 0}, {7, 2}});
+    EXPECT_EQ(w->FindStartPoint(7, 2, 0), &w->aStartPoints[3]);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    w->FindStartPoint(7, 0, 0);  // order 0 is not a request
+    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    w->Destroy();
+}
+
+TEST_F(GameWorldTest, RelinkGivesTheSectorsTheNewLocation)
+{
+    GameWorld* w = Load(kilWriter_Write(TwoRooms()), 3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->RelinkSectors(9));
+    EXPECT_EQ(w->aSectors[1].id, (9u << 16) | 1);
+    EXPECT_EQ(w->GetSectorById((9u << 16) | 1), &w->aSectors[1]);
+    EXPECT_EQ(w->aSectors[1].aSurfaces[3].id, (1u << 22) | 3);
+    w->Destroy();
+}
+
+TEST_F(GameWorldTest, SoundListsTakeRecordsOutOfEverySector)
+{
+    GameWorld* w = Load(kilWriter_Write(TwoRooms()));
+    ASSERT_NE(w, nullptr);
+    int r1 = 0, r2 = 0;
+    for (uint32_t i = 0; i < 2; ++i) {
+        w->aSectors[i].AddPointSound(&r1);
+        w->aSectors[i].AddPointSound(&r2);
+        w->aSectors[i].AddSectorSound(&r1);
+    }
+    GameSector& A = w->aSectors[0];
+    ASSERT_NE(A.pPointSounds, nullptr);
+    EXPECT_EQ(A.pPointSounds->pRecord, &r2);  // new nodes go to the head
+    w->RemovePointSound(&r2);
+    for (uint32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(w->aSectors[i].pPointSounds, nullptr);
+        EXPECT_EQ(w->aSectors[i].pPointSounds->pRecord, &r1);
+        EXPECT_EQ(w->aSectors[i].pPointSounds->pNext, nullptr);
+        EXPECT_EQ(w->aSectors[i].pPointSounds->pPrev, nullptr);
+    }
+    w->RemoveSectorSound(&r1);
+    EXPECT_EQ(A.pSectorSounds, nullptr);
+    w->Destroy();  // frees the nodes left
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameWorldSampleTest, TheSampleTreesFirstLevelIsTwoRoomsJoinedByAPortal)
+{
+    std::string path = std::string(CORVANE_BINARY_DIR) + "/gamedata/Levels/level01.kil";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes;
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    GameWorld* w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), path.c_str(), 1, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->name, "level01.kil");
+    ASSERT_EQ(w->numSectors, 2u);
+    EXPECT_EQ(w->aSectors[0].aPortals[0].pLinkedSector, &w->aSectors[1]);
+    EXPECT_EQ(w->numLightMaps, 2u);
+    EXPECT_EQ(w->numPathNodes, 2u);
+    EXPECT_EQ(w->aSectors[1].numLights, 1);
+    w->Destroy();
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+#include "support/kilWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/stdBytes.h"
+
+size_t KilFile::Offset(const std::string& field) const
+{
+    auto it = at.find(field);
+    if (it == at.end()) {
+        std::fprintf(stderr, "kilWriter: no field \"%s\"\n", field.c_str());
+        std::abort();
+    }
+    return it->second;
+}
+
+void KilFile::PatchU8(const std::string& field, uint8_t v)
+{
+    bytes[Offset(field)] = v;
+}
+
+void KilFile::PatchU16(const std::string& field, uint16_t v)
+{
+    size_t o = Offset(field);
+    bytes[o] = v & 0xFF;
+    bytes[o + 1] = v >> 8;
+}
+
+void KilFile::PatchU32(const std::string& field, uint32_t v)
+{
+    size_t o = Offset(field);
+    for (int i = 0; i < 4; ++i) bytes[o + i] = (v >> (8 * i)) & 0xFF;
+}
+
+namespace {
+
+void WriteVec3(StdByteWriter& w, const KilVec3& v)
+{
+    for (float f : v) w.F32(f);
+}
+
+void WriteLight(StdByteWriter& w, const KilLight& l)
+{
+    w.U32(0);
+    w.U32(l.kind);
+    w.U32(l.style);
+    WriteVec3(w, l.color);
+    w.F32(l.intensity);
+    w.F32(l.baseIntensity);
+    WriteVec3(w, l.direction);
+    WriteVec3(w, l.position);
+    w.F32(0);
+    w.F32(l.cone);
+    w.F32(l.range);
+    w.F32(l.falloff);
+}
+
+void WritePlane(StdByteWriter& w, const KilPlane& p)
+{
+    w.F32(p.nx);
+    w.F32(p.ny);
+    w.F32(p.nz);
+    w.F32(p.d);
+}
+
+}  // namespace
+
+std::vector<uint16_t> kilWriter_EncodeLightMap(const std::vector<uint16_t>& pixels)
+{
+    std::vector<uint16_t> out;
+    size_t i = 0;
+    while (i < pixels.size()) {
+        if (pixels[i] != 0) {
+            out.push_back(pixels[i++]);
+            continue;
+        }
+        out.push_back(0);
+        ++i;
+        size_t n = 0;
+        while (i < pixels.size() && pixels[i] == 0 && n < 0xFFFF) {
+            ++n;
+            ++i;
+        }
+        out.push_back(static_cast<uint16_t>(n));
+    }
+    return out;
+}
+
+KilFile kilWriter_Write(const KilLevel& level)
+{
+    KilFile f;
+    StdByteWriter w;
+    auto mark = [&](const std::string& name) { f.at[name] = w.Size(); };
+
+    mark("tag");
+    w.U32(level.tag);
+    mark("version");
+    w.U32(level.version);
+    WriteLight(w, level.worldLight);
+    WriteVec3(w, level.ambient);
+    mark("numMaterials");
+    w.U32(static_cast<uint32_t>(level.materials.size()));
+    for (const std::string& m : level.materials) w.FixedString(m, 32);
+
+    mark("numSectors");
+    w.U32(static_cast<uint32_t>(level.sectors.size()));
+    for (size_t si = 0; si < level.sectors.size(); ++si) {
+        const KilSector& s = level.sectors[si];
+        std::string p = "sector" + std::to_string(si) + ".";
+        w.U32(s.flags);
+        WriteVec3(w, s.ambient);
+        mark(p + "numPlanes");
+        w.U8(static_cast<uint8_t>(s.planes.size()));
+        for (const KilPlane& pl : s.planes) WritePlane(w, pl);
+        mark(p + "numSurfacePlanes");
+        w.U16(static_cast<uint16_t>(s.surfacePlanes.size()));
+        for (const KilPlane& pl : s.surfacePlanes) WritePlane(w, pl);
+        mark(p + "numTreeNodes");
+        w.U16(static_cast<uint16_t>(s.treeNodes.size()));
+        for (size_t n = 0; n < s.treeNodes.size(); ++n) {
+            const KilTreeNode& t = s.treeNodes[n];
+            std::string tp = p + "tree" + std::to_string(n) + ".";
+            mark(tp + "plane");
+            w.U16(t.plane);
+            w.U8(t.flags);
+            w.U8(0);
+            mark(tp + "front");
+            w.U16(t.front);
+            mark(tp + "back");
+            w.U16(t.back);
+        }
+        mark(p + "numVertices");
+        w.U16(static_cast<uint16_t>(s.vertices.size()));
+        for (const KilVec3& v : s.vertices) WriteVec3(w, v);
+
+        size_t numRecs = 0, numSurfaces = 0;
+        for (const KilGroup& g : s.groups)
+            for (const KilSurface& su : g.surfaces) {
+                numRecs += su.verts.size();
+                ++numSurfaces;
+            }
+        mark(p + "numSectorVerts");
+        w.U16(static_cast<uint16_t>(numRecs));
+        size_t r = 0;
+        for (const KilGroup& g : s.groups)
+            for (const KilSurface& su : g.surfaces)
+                for (const KilVertRec& vr : su.verts) {
+                    mark(p + "vertrec" + std::to_string(r++) + ".vertex");
+                    w.U16(vr.vertex);
+                    w.F32(vr.u);
+                    w.F32(vr.v);
+                    w.F32(vr.lu);
+                    w.F32(vr.lv);
+                    w.Zeros(6);
+                }
+        mark(p + "numSurfaces");
+        w.U32(static_cast<uint32_t>(numSurfaces));
+        mark(p + "numGroups");
+        w.U16(static_cast<uint16_t>(s.groups.size()));
+        for (size_t gi = 0; gi < s.groups.size(); ++gi) {
+            const KilGroup& g = s.groups[gi];
+            std::string gp = p + "group" + std::to_string(gi) + ".";
+            size_t groupRecs = 0;
+            for (const KilSurface& su : g.surfaces) groupRecs += su.verts.size();
+            mark(gp + "numSurfaces");
+            w.U16(static_cast<uint16_t>(g.surfaces.size()));
+            mark(gp + "material");
+            w.I32(g.material);
+            mark(gp + "numLayers");
+            w.U8(static_cast<uint8_t>(g.layers.size()));
+            w.U32(g.flags);
+            mark(gp + "numSectorVerts");
+            w.U16(static_cast<uint16_t>(groupRecs));
+            for (size_t li = 0; li < g.layers.size(); ++li) {
+                mark(gp + "layer" + std::to_string(li) + ".lightMap");
+                w.I32(g.layers[li].lightMap);
+                w.U16(g.layers[li].value);
+            }
+        }
+        size_t sn = 0;
+        for (const KilGroup& g : s.groups)
+            for (const KilSurface& su : g.surfaces) {
+                std::string sp = p + "surface" + std::to_string(sn++) + ".";
+                mark(sp + "plane");
+                w.U16(su.plane);
+                mark(sp + "numVertices");
+                w.U8(static_cast<uint8_t>(su.verts.size()));
+                mark(sp + "pathNode");
+                w.I32(su.pathNode);
+            }
+        mark(p + "numPortals");
+        w.U8(static_cast<uint8_t>(s.portals.size()));
+        for (size_t pi = 0; pi < s.portals.size(); ++pi) {
+            const KilPortal& po = s.portals[pi];
+            std::string pp = p + "portal" + std::to_string(pi) + ".";
+            mark(pp + "flags");
+            w.U32(po.flags);
+            w.U32(0);
+            mark(pp + "linkedPortal");
+            w.I32(po.linkedPortal);
+            mark(pp + "linkedSector");
+            w.I32(po.linkedSector);
+            for (const KilVec3& c : po.corners) WriteVec3(w, c);
+            WriteVec3(w, po.normal);
+            w.U32(0x5A5A5A5A);  // the visibility stamp: the reader must clear it
+            w.Zeros(16);
+        }
+        mark(p + "numLights");
+        w.U16(static_cast<uint16_t>(s.lights.size()));
+        for (const KilLight& l : s.lights) WriteLight(w, l);
+    }
+
+    mark("path.numNodes");
+    w.U32(static_cast<uint32_t>(level.pathNodes.size()));
+    if (!level.pathNodes.empty()) {
+        uint32_t totalLinks = 0, totalPlanes = 0;
+        for (const KilPathNode& n : level.pathNodes) {
+            totalLinks += static_cast<uint32_t>(n.links.size());
+            totalPlanes += static_cast<uint32_t>(n.planes.size());
+        }
+        mark("path.totalLinks");
+        w.U32(totalLinks);
+        mark("path.totalPlanes");
+        w.U32(totalPlanes);
+        for (size_t ni = 0; ni < level.pathNodes.size(); ++ni) {
+            const KilPathNode& n = level.pathNodes[ni];
+            std::string np = "path.node" + std::to_string(ni) + ".";
+            mark(np + "numLinks");
+            w.U8(static_cast<uint8_t>(n.links.size()));
+            for (size_t li = 0; li < n.links.size(); ++li) {
+                const KilPathLink& l = n.links[li];
+                w.U16(l.flags);
+                mark(np + "link" + std::to_string(li) + ".target");
+                w.I32(l.target);
+                w.F32(l.length);
+                WriteVec3(w, l.direction);
+                WriteVec3(w, l.origin);
+            }
+            mark(np + "numPlanes");
+            w.U8(static_cast<uint8_t>(n.planes.size()));
+            for (const KilPathPlane& pl : n.planes) {
+                w.F32(pl.nx);
+                w.F32(pl.ny);
+                w.F32(pl.d);
+            }
+        }
+    }
+
+    mark("numLightMaps");
+    w.U32(static_cast<uint32_t>(level.lightMaps.size()));
+    for (size_t i = 0; i < level.lightMaps.size(); ++i) {
+        const KilLightMap& lm = level.lightMaps[i];
+        std::string lp = "lightmap" + std::to_string(i) + ".";
+        mark(lp + "width");
+        w.U16(lm.width);
+        mark(lp + "height");
+        w.U16(lm.height);
+        mark(lp + "pixels");
+        for (uint16_t px : kilWriter_EncodeLightMap(lm.pixels)) w.U16(px);
+    }
+    mark("end");
+    f.bytes = w.Data();
+    return f;
+}
+
+// ---- box rooms ----------------------------------------------------------
+
+int KilRooms::AddRoom(const KilBoxRoom& room)
+{
+    rooms.push_back(room);
+    return static_cast<int>(rooms.size()) - 1;
+}
+
+void KilRooms::JoinRooms(int a, int b, int axis, float a0, float a1, float z0, float z1, uint32_t portalFlags)
+{
+    Join j;
+    j.a = a;
+    j.b = b;
+    j.axis = axis;
+    j.a0 = a0;
+    j.a1 = a1;
+    j.z0 = z0;
+    j.z1 = z1;
+    j.portalFlags = portalFlags;
+    joins.push_back(j);
+}
+
+namespace {
+
+// Tangent axes (u, v) of a face whose inward normal is +axis (side 0) or
+// -axis (side 1), chosen so that u x v is the normal: a polygon listed
+// counter-clockwise in (u, v) faces into the room.
+void FaceAxes(int axis, int side, int& u, int& v)
+{
+    static const int pos[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    u = pos[axis][0];
+    v = pos[axis][1];
+    if (side) std::swap(u, v);
+}
+
+struct Rect2 {
+    float u0, u1, v0, v1;
+};
+
+struct FaceOpening {
+    int axis, side;
+    Rect2 hole;  // in the face's (u, v)
+};
+
+}  // namespace
+
+bool KilRooms::Build(KilLevel& level) const
+{
+    const int base = static_cast<int>(level.sectors.size());
+    const int pathBase = static_cast<int>(level.pathNodes.size());
+    std::vector<std::vector<FaceOpening>> openings(rooms.size());
+    std::vector<KilSector> out(rooms.size());
+    std::vector<KilPathNode> nodes(paths ? rooms.size() : 0);
+
+    // Portals first, so that the walls know their holes.
+    for (const Join& j : joins) {
+        if (j.a < 0 || j.b < 0 || j.a >= static_cast<int>(rooms.size()) || j.b >= static_cast<int>(rooms.size()))
+            return false;
+        if (j.axis != 0 && j.axis != 1) return false;
+        const KilBoxRoom& A = rooms[j.a];
+        const KilBoxRoom& B = rooms[j.b];
+        int k = j.axis;
+        int sideA;  // the side of A's box the wall is on
+        float x;
+        if (A.max[k] == B.min[k]) {
+            sideA = 1;
+            x = A.max[k];
+        } else if (A.min[k] == B.max[k]) {
+            sideA = 0;
+            x = A.min[k];
+        } else {
+            return false;
+        }
+        int o = 1 - k;  // the other horizontal axis
+        auto corner = [&](float a, float z) {
+            KilVec3 c{};
+            c[k] = x;
+            c[o] = a;
+            c[2] = z;
+            return c;
+        };
+        KilPortal pa, pb;
+        pa.flags = pb.flags = j.portalFlags;
+        pa.corners = {corner(j.a0, j.z0), corner(j.a1, j.z0), corner(j.a1, j.z1), corner(j.a0, j.z1)};
+        pb.corners = {corner(j.a0, j.z0), corner(j.a0, j.z1), corner(j.a1, j.z1), corner(j.a1, j.z0)};
+        pa.normal = {0, 0, 0};
+        pb.normal = {0, 0, 0};
+        pa.normal[k] = sideA ? -1.f : 1.f;
+        pb.normal[k] = -pa.normal[k];
+        pa.linkedSector = base + j.b;
+        pb.linkedSector = base + j.a;
+        pa.linkedPortal = static_cast<int32_t>(out[j.b].portals.size());
+        pb.linkedPortal = static_cast<int32_t>(out[j.a].portals.size());
+        out[j.a].portals.push_back(pa);
+        out[j.b].portals.push_back(pb);
+
+        for (int which = 0; which < 2; ++which) {
+            int side = which == 0 ? sideA : 1 - sideA;
+            int u, v;
+            FaceAxes(k, side, u, v);
+            Rect2 h{};
+            // The opening runs along o and z; map it into the face's (u, v).
+            if (u == 2) h = {j.z0, j.z1, j.a0, j.a1};
+            else h = {j.a0, j.a1, j.z0, j.z1};
+            openings[which == 0 ? j.a : j.b].push_back({k, side, h});
+        }
+        if (paths) {
+            KilPathLink la, lb;
+            la.flags = lb.flags = j.linkFlags;
+            la.target = pathBase + j.b;
+            lb.target = pathBase + j.a;
+            la.origin = corner(j.a0, j.z0);
+            la.direction = {0, 0, 0};
+            la.direction[o] = 1;
+            la.length = j.a1 - j.a0;
+            lb.origin = la.origin;
+            lb.direction = la.direction;
+            lb.length = la.length;
+            nodes[j.a].links.push_back(la);
+            nodes[j.b].links.push_back(lb);
+        }
+    }
+
+    for (size_t ri = 0; ri < rooms.size(); ++ri) {
+        const KilBoxRoom& R = rooms[ri];
+        KilSector& s = out[ri];
+        s.flags = R.sectorFlags;
+        s.lights = R.lights;
+        KilGroup g;
+        g.material = R.material;
+        g.flags = R.groupFlags;
+        if (R.lightMap >= 0) g.layers.push_back({R.lightMap, 0});
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                KilPlane pl;
+                float* n[3] = {&pl.nx, &pl.ny, &pl.nz};
+                *n[axis] = side ? -1.f : 1.f;
+                pl.d = side ? -R.max[axis] : R.min[axis];
+                s.planes.push_back(pl);
+                uint16_t planeIndex = static_cast<uint16_t>(s.surfacePlanes.size());
+                s.surfacePlanes.push_back(pl);
+
+                int u, v;
+                FaceAxes(axis, side, u, v);
+                Rect2 face{R.min[u], R.max[u], R.min[v], R.max[v]};
+                std::vector<Rect2> pieces{face};
+                for (const FaceOpening& op : openings[ri]) {
+                    if (op.axis != axis || op.side != side) continue;
+                    std::vector<Rect2> next;
+                    for (const Rect2& r : pieces) {
+                        Rect2 h{std::max(r.u0, op.hole.u0), std::min(r.u1, op.hole.u1), std::max(r.v0, op.hole.v0),
+                                std::min(r.v1, op.hole.v1)};
+                        if (h.u0 >= h.u1 || h.v0 >= h.v1) {
+                            next.push_back(r);
+                            continue;
+                        }
+                        Rect2 parts[4] = {{r.u0, h.u0, r.v0, r.v1},
+                                          {h.u1, r.u1, r.v0, r.v1},
+                                          {h.u0, h.u1, r.v0, h.v0},
+                                          {h.u0, h.u1, h.v1, r.v1}};
+                        for (const Rect2& p : parts)
+                            if (p.u0 < p.u1 && p.v0 < p.v1) next.push_back(p);
+                    }
+                    pieces = next;
+                }
+                for (const Rect2& r : pieces) {
+                    KilSurface su;
+                    su.plane = planeIndex;
+                    if (axis == 2 && side == 0 && paths) su.pathNode = pathBase + static_cast<int>(ri);
+                    const float cu[4] = {r.u0, r.u1, r.u1, r.u0};
+                    const float cv[4] = {r.v0, r.v0, r.v1, r.v1};
+                    for (int c = 0; c < 4; ++c) {
+                        KilVec3 p{};
+                        p[axis] = side ? R.max[axis] : R.min[axis];
+                        p[u] = cu[c];
+                        p[v] = cv[c];
+                        KilVertRec vr;
+                        vr.vertex = static_cast<uint16_t>(s.vertices.size());
+                        s.vertices.push_back(p);
+                        vr.u = cu[c] / 64.f;
+                        vr.v = cv[c] / 64.f;
+                        vr.lu = (cu[c] - R.min[u]) / (R.max[u] - R.min[u]);
+                        vr.lv = (cv[c] - R.min[v]) / (R.max[v] - R.min[v]);
+                        su.verts.push_back(vr);
+                    }
+                    g.surfaces.push_back(su);
+                }
+            }
+        s.groups.push_back(g);
+        // One tree node: a solid-free leaf is enough for a convex room.
+        s.treeNodes.push_back({0, 1, 0, 0});
+        if (paths) {
+            KilPathNode& n = nodes[ri];
+            n.planes.push_back({1, 0, R.min[0]});
+            n.planes.push_back({-1, 0, -R.max[0]});
+            n.planes.push_back({0, 1, R.min[1]});
+            n.planes.push_back({0, -1, -R.max[1]});
+        }
+    }
+    for (KilSector& s : out) level.sectors.push_back(s);
+    for (KilPathNode& n : nodes) level.pathNodes.push_back(n);
+    return true;
+}

@@ -1,0 +1,176 @@
+#pragma once
+// Writer of level files (.kil, version 27), built from a short description.
+//
+// A level is described as plain records (rooms, portals, planes, lights, a
+// path network, light maps); kilWriter_Write lays them out byte for byte.
+// Every count field the writer emits is remembered by name in KilFile::at so
+// that a test can patch it and make a malformed variant, for example
+//     file.PatchU16("sector0.numVertices", 0);
+// Box rooms joined by portals can be made with KilRooms. No gtest here:
+// tools link this too.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using KilVec3 = std::array<float, 3>;
+
+struct KilLight {
+    uint32_t kind = 0;  // 0 point, 1 spot, 2 constant, 3 inverse square
+    uint32_t style = 0;
+    KilVec3 color{1, 1, 1};
+    float intensity = 1;
+    float baseIntensity = 1;
+    KilVec3 direction{0, 0, -1};
+    KilVec3 position{0, 0, 0};
+    float cone = 0;
+    float range = 100;
+    float falloff = 1;
+};
+
+struct KilPlane {
+    float nx = 0, ny = 0, nz = 0, d = 0;
+};
+
+struct KilTreeNode {
+    uint16_t plane = 0;
+    uint8_t flags = 0;  // bit 0 leaf, bit 1 solid leaf
+    uint16_t front = 0;
+    uint16_t back = 0;
+};
+
+// One vertex record: the vertex it names and its texture and light-map
+// coordinates (the drawing data of the record: f32 u, v, lu, lv, then
+// six bytes kept as zero).
+struct KilVertRec {
+    uint16_t vertex = 0;
+    float u = 0, v = 0;
+    float lu = 0, lv = 0;
+};
+
+struct KilSurface {
+    uint16_t plane = 0;
+    std::vector<KilVertRec> verts;
+    int32_t pathNode = -1;
+};
+
+struct KilLayer {
+    int32_t lightMap = -1;
+    uint16_t value = 0;
+};
+
+struct KilGroup {
+    int32_t material = -1;
+    uint32_t flags = 0;
+    std::vector<KilLayer> layers;
+    std::vector<KilSurface> surfaces;
+};
+
+struct KilPortal {
+    uint32_t flags = 0;  // bit 0 closed
+    int32_t linkedPortal = 0;
+    int32_t linkedSector = -1;
+    std::array<KilVec3, 4> corners{};
+    KilVec3 normal{0, 0, 0};  // points into the portal's own sector
+};
+
+struct KilSector {
+    uint32_t flags = 0;
+    KilVec3 ambient{0, 0, 0};
+    std::vector<KilPlane> planes;         // bounding planes, normals inward
+    std::vector<KilPlane> surfacePlanes;  // indexed by surfaces and tree nodes
+    std::vector<KilTreeNode> treeNodes;
+    std::vector<KilVec3> vertices;
+    std::vector<KilGroup> groups;
+    std::vector<KilPortal> portals;
+    std::vector<KilLight> lights;
+};
+
+struct KilPathLink {
+    uint16_t flags = 0;  // 1 start end is a wall, 2 far end is a wall, 4 players only, 8 no route point
+    int32_t target = -1;
+    float length = 0;
+    KilVec3 direction{1, 0, 0};
+    KilVec3 origin{0, 0, 0};
+};
+
+struct KilPathPlane {
+    float nx = 0, ny = 0, d = 0;
+};
+
+struct KilPathNode {
+    std::vector<KilPathLink> links;
+    std::vector<KilPathPlane> planes;
+};
+
+struct KilLightMap {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::vector<uint16_t> pixels;  // width * height, row by row
+};
+
+struct KilLevel {
+    uint32_t tag = 0x4C494B00;
+    uint32_t version = 27;
+    KilLight worldLight;
+    KilVec3 ambient{0, 0, 0};
+    std::vector<std::string> materials;
+    std::vector<KilSector> sectors;
+    std::vector<KilPathNode> pathNodes;
+    std::vector<KilLightMap> lightMaps;
+};
+
+struct KilFile {
+    std::vector<uint8_t> bytes;
+    std::map<std::string, size_t> at;  // offset of each named count and index field
+
+    size_t Offset(const std::string& field) const;
+    void PatchU8(const std::string& field, uint8_t v);
+    void PatchU16(const std::string& field, uint16_t v);
+    void PatchU32(const std::string& field, uint32_t v);
+};
+
+KilFile kilWriter_Write(const KilLevel& level);
+
+// Light-map pixels as stored: a 0 pixel is followed by a u16 count of the
+// zeros after it, which are not stored.
+std::vector<uint16_t> kilWriter_EncodeLightMap(const std::vector<uint16_t>& pixels);
+
+// Box rooms joined by portals: each room becomes one sector with six inward
+// bounding planes and one surface group (material, optional light map on
+// layer 0) holding the floor, ceiling and four walls; a wall that a join
+// opens is cut into strips around the opening. With paths on, each room's
+// floor also becomes a path node (planes of its four walls) and each join a
+// link between the two nodes along the bottom edge of the opening.
+struct KilBoxRoom {
+    KilVec3 min{0, 0, 0};
+    KilVec3 max{100, 100, 100};
+    int32_t material = -1;
+    int32_t lightMap = -1;
+    uint32_t groupFlags = 0x1000;
+    uint32_t sectorFlags = 0;
+    std::vector<KilLight> lights;
+};
+
+struct KilRooms {
+    struct Join {
+        int a = 0, b = 0;
+        int axis = 0;  // 0: the rooms meet at an x plane, 1: at a y plane
+        float a0 = 0, a1 = 0, z0 = 0, z1 = 0;
+        uint32_t portalFlags = 0;
+        uint16_t linkFlags = 0;
+    };
+    std::vector<KilBoxRoom> rooms;
+    std::vector<Join> joins;
+    bool paths = true;
+
+    int AddRoom(const KilBoxRoom& room);
+    // The opening spans [a0, a1] along the other horizontal axis and [z0, z1] up.
+    void JoinRooms(int a, int b, int axis, float a0, float a1, float z0, float z1, uint32_t portalFlags = 0);
+    // Appends the rooms as sectors (and path nodes) to the level; false when a
+    // join names rooms that do not share the wall.
+    bool Build(KilLevel& level) const;
+};

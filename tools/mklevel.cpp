@@ -1,0 +1,150 @@
+// mklevel: builds a level file (.kil) from a short text description of box
+// rooms, the openings between them, lights and light maps.
+//
+//   mklevel <source.txt> <out.kil>
+//
+// The source's lines are described at the top of data/sources/level01.txt.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/kilWriter.h"
+
+namespace {
+
+int Fail(const std::string& file, int line, const std::string& why)
+{
+    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, why.c_str());
+    return 1;
+}
+
+uint16_t Rgb565(float r, float g, float b)
+{
+    auto c = [](float v, int bits) {
+        if (v < 0) v = 0;
+        if (v > 1) v = 1;
+        return static_cast<uint16_t>(std::lround(v * ((1 << bits) - 1)));
+    };
+    return static_cast<uint16_t>((c(r, 5) << 11) | (c(g, 6) << 5) | c(b, 5));
+}
+
+// Bright in the middle, falling to a quarter at the corners.
+KilLightMap MakeLightMap(int w, int h, float r, float g, float b)
+{
+    KilLightMap lm;
+    lm.width = static_cast<uint16_t>(w);
+    lm.height = static_cast<uint16_t>(h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float dx = (x + 0.5f) / w - 0.5f;
+            float dy = (y + 0.5f) / h - 0.5f;
+            float k = 1.0f - 1.5f * std::sqrt(dx * dx + dy * dy);
+            if (k < 0.25f) k = 0.25f;
+            lm.pixels.push_back(Rgb565(k * r / 255.f, k * g / 255.f, k * b / 255.f));
+        }
+    return lm;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mklevel <source.txt> <out.kil>\n");
+        return 2;
+    }
+    const std::string src = argv[1];
+    std::ifstream in(src);
+    if (!in) {
+        std::fprintf(stderr, "mklevel: cannot read %s\n", src.c_str());
+        return 1;
+    }
+    KilLevel level;
+    KilRooms rooms;
+    std::map<std::string, int> names;
+    std::vector<std::pair<int, KilLight>> lights;
+    std::string text;
+    int lineNo = 0;
+    while (std::getline(in, text)) {
+        ++lineNo;
+        size_t hash = text.find('#');
+        if (hash != std::string::npos) text.resize(hash);
+        std::istringstream ls(text);
+        std::string word;
+        if (!(ls >> word)) continue;
+        if (word == "material") {
+            std::string name;
+            if (!(ls >> name) || name.size() > 31) return Fail(src, lineNo, "material needs a name of up to 31 characters");
+            level.materials.push_back(name);
+        } else if (word == "lightmap") {
+            int w, h;
+            float r, g, b;
+            if (!(ls >> w >> h >> r >> g >> b) || w < 1 || h < 1 || w > 256 || h > 256)
+                return Fail(src, lineNo, "lightmap <w> <h> <r> <g> <b>, sides 1-256");
+            level.lightMaps.push_back(MakeLightMap(w, h, r, g, b));
+        } else if (word == "ambient") {
+            if (!(ls >> level.ambient[0] >> level.ambient[1] >> level.ambient[2]))
+                return Fail(src, lineNo, "ambient <r> <g> <b>");
+        } else if (word == "room") {
+            std::string name;
+            KilBoxRoom r;
+            if (!(ls >> name >> r.min[0] >> r.min[1] >> r.min[2] >> r.max[0] >> r.max[1] >> r.max[2]))
+                return Fail(src, lineNo, "room <name> <x0 y0 z0> <x1 y1 z1>");
+            std::string key;
+            while (ls >> key) {
+                int n;
+                if (!(ls >> n)) return Fail(src, lineNo, key + " needs a number");
+                if (key == "material") {
+                    if (n < 0 || n >= static_cast<int>(level.materials.size()))
+                        return Fail(src, lineNo, "no such material");
+                    r.material = n;
+                } else if (key == "lightmap") {
+                    if (n < 0 || n >= static_cast<int>(level.lightMaps.size()))
+                        return Fail(src, lineNo, "no such light map");
+                    r.lightMap = n;
+                } else {
+                    return Fail(src, lineNo, "unknown room word " + key);
+                }
+            }
+            if (names.count(name)) return Fail(src, lineNo, "room " + name + " twice");
+            names[name] = rooms.AddRoom(r);
+        } else if (word == "join") {
+            std::string a, b, axis;
+            float a0, a1, z0, z1;
+            if (!(ls >> a >> b >> axis >> a0 >> a1 >> z0 >> z1) || (axis != "x" && axis != "y"))
+                return Fail(src, lineNo, "join <room> <room> <x|y> <a0> <a1> <z0> <z1>");
+            if (!names.count(a) || !names.count(b)) return Fail(src, lineNo, "join of an unknown room");
+            rooms.JoinRooms(names[a], names[b], axis == "x" ? 0 : 1, a0, a1, z0, z1);
+        } else if (word == "light") {
+            std::string room;
+            KilLight l;
+            if (!(ls >> room >> l.position[0] >> l.position[1] >> l.position[2] >> l.color[0] >> l.color[1] >>
+                  l.color[2] >> l.baseIntensity >> l.range))
+                return Fail(src, lineNo, "light <room> <x y z> <r g b> <intensity> <range>");
+            if (!names.count(room)) return Fail(src, lineNo, "light in an unknown room");
+            l.intensity = l.baseIntensity;
+            lights.push_back({names[room], l});
+        } else {
+            return Fail(src, lineNo, "unknown line " + word);
+        }
+    }
+    for (auto& [room, light] : lights) rooms.rooms[room].lights.push_back(light);
+    if (!rooms.Build(level)) {
+        std::fprintf(stderr, "mklevel: a join names rooms that do not share that wall\n");
+        return 1;
+    }
+    KilFile f = kilWriter_Write(level);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "mklevel: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
