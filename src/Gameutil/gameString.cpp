@@ -1,12 +1,14 @@
 #include "Gameutil/gameString.h"
 
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
 #include "base/stdHashtable.h"
 #include "base/stdPath.h"
 #include "base/stdString.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 GameStringRecord gameString_aStrings[GAMESTRING_MAX_STRINGS];
 int gameString_numStrings = 0;
@@ -253,8 +255,19 @@ int gameString_LoadFile(const char* name)
     char folded[GAMESTRING_KEY_SIZE];
     CopyKey(folded, name);
     if (IsLoaded(folded)) return 1;
-    // Tables are read from the data files once the file layer is in.
-    return 0;
+    if (gameString_numFiles >= GAMESTRING_MAX_FILES) return 0;
+    char path[GAMESTRING_KEY_SIZE + 8];
+    std::memcpy(path, folded, sizeof folded);
+    stdPath_AddExtension(path, sizeof path, "kls");
+    StdFileHandle h = stdFile_Open(path, "rt", FILE_CATEGORY_STRINGS);
+    if (!h) return 0;
+    std::vector<uint8_t> bytes;
+    int bRead = stdFile_ReadAll(h, bytes, GAMESTRING_MAX_FILE_BYTES);
+    stdFile_Close(h);
+    if (!bRead) return 0;
+    uint32_t added = ParseTable(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    RecordFile(folded, added);
+    return 1;
 }
 
 const char* gameString_Get(const char* key)

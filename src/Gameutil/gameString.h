@@ -26,6 +26,8 @@ constexpr int GAMESTRING_LINE_SIZE = 1024;
 constexpr int GAMESTRING_RESULT_SIZE = 1024;
 constexpr int GAMESTRING_MAX_ITEMS = 16;
 constexpr int GAMESTRING_ITEM_SIZE = 128;
+// A table larger than this is not a string table (4096 full lines are 4 MB).
+constexpr size_t GAMESTRING_MAX_FILE_BYTES = 16u << 20;
 
 struct GameStringRecord {
     char key[GAMESTRING_KEY_SIZE];

@@ -220,3 +220,20 @@ int StdClock::ReadRecord(const uint8_t* pData, size_t size)
     gamePaused = static_cast<int32_t>(v[17]);
     return 1;
 }
+
+int StdClock::Write(StdFileHandle h) const
+{
+    uint8_t record[STDCLOCK_RECORD_SIZE];
+    WriteRecord(record);
+    for (size_t i = 0; i < STDCLOCK_RECORD_SIZE; i += 4)
+        if (stdFile_Write(record + i, 4, 1, h) != 1) return 0;
+    return 1;
+}
+
+int StdClock::Read(StdFileHandle h)
+{
+    uint8_t record[STDCLOCK_RECORD_SIZE];
+    for (size_t i = 0; i < STDCLOCK_RECORD_SIZE; i += 4)
+        if (stdFile_Read(record + i, 4, 1, h) != 1) return 0;
+    return ReadRecord(record, sizeof record);
+}

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct StdFile;
+#include "base/stdFile.h"
 
 constexpr size_t STDCLOCK_RECORD_SIZE = 72;
 constexpr uint32_t STDCLOCK_MIN_DELTA = 1;
@@ -51,6 +51,11 @@ struct StdClock {
     float SetRealScale(float scale);
     void GetGameHMS(uint32_t* pHours, uint32_t* pMinutes, uint32_t* pSeconds, uint32_t* pMilliseconds) const;
     void GetRealHMS(uint32_t* pHours, uint32_t* pMinutes, uint32_t* pSeconds, uint32_t* pMilliseconds) const;
+
+    // The saved record through an open file, 4 bytes at a time; 1, or 0 when
+    // a write failed or the record was short (the clock is then unchanged).
+    int Write(StdFileHandle h) const;
+    int Read(StdFileHandle h);
 
     // The saved record: eighteen little-endian 4-byte values. The frame
     // counts are not part of it and survive a read.

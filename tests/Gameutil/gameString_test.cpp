@@ -1,6 +1,9 @@
 #include "Gameutil/gameString.h"
 
+#include "base/stdFile.h"
 #include "support/klsWriter.h"
+#include "support/kobWriter.h"
+#include "support/tempDataTree.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +245,52 @@ TEST(GameStringLifecycle, WithoutStartupLookupsAreBlankAndShutdownFreesAll)
     EXPECT_EQ(gameString_Shutdown(), 1);
     EXPECT_EQ(gameString_numUnknown, 0);
     EXPECT_EQ(gameString_Shutdown(), 1);
+}
+
+namespace {
+
+class GameStringFileTest : public ::testing::Test {
+protected:
+    TempDataTree tree;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        gameString_Shutdown();
+    }
+    void TearDown() override
+    {
+        gameString_Shutdown();
+        stdFile_Shutdown();
+    }
+};
+
+}  // namespace
+
+TEST_F(GameStringFileTest, StartupLoadsTheStandardTablesFromTheStringFolders)
+{
+    tree.WriteText("Strings/system.kls", KlsWriter().Add("TITLE", "Corvane").Add("SHARED", "from system").Build());
+    tree.WriteText("Strings/game.kls", KlsWriter().Comment("adds nothing").Build());
+    tree.WriteText("Misc/effects.kls", KlsWriter().Add("SHARED", "from effects").Build());
+    tree.Write("tables.kob", KobWriter().AddText("strings/extra.kls", "EXTRA packed text\r\n").Build());
+    stdFile_Startup();
+    ASSERT_EQ(gameString_Startup(), 1);
+
+    EXPECT_STREQ(gameString_Get("title"), "Corvane");
+    EXPECT_STREQ(gameString_Get("shared"), "from effects");  // loaded later
+    EXPECT_EQ(gameString_numFiles, 3);                        // no chronicles table
+
+    EXPECT_EQ(gameString_LoadFile("chronicles"), 0);
+    EXPECT_EQ(gameString_numFiles, 3);
+    tree.WriteText("Strings/chronicles.kls", KlsWriter().Add("CHAPTER", "One").Build());
+    EXPECT_EQ(gameString_LoadFile("Chronicles"), 1);
+    EXPECT_STREQ(gameString_Get("chapter"), "One");
+
+    // Known tables, even one that added nothing, are not read again.
+    tree.WriteText("Strings/game.kls", KlsWriter().Add("TITLE", "changed").Build());
+    EXPECT_EQ(gameString_LoadFile("GAME"), 1);
+    EXPECT_STREQ(gameString_Get("title"), "Corvane");
+
+    EXPECT_EQ(gameString_LoadFile("extra.kls"), 1);
+    EXPECT_STREQ(gameString_Get("extra"), "packed text");
 }

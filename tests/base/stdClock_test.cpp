@@ -1,6 +1,8 @@
 #include "base/stdClock.h"
 
+#include "base/stdFile.h"
 #include "platform/platTime.h"
+#include "support/tempDataTree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -241,4 +244,35 @@ TEST_F(StdClockTest, BadSavedRecordsAreRefusedOrTamed)
     TickAt(c, 10);
     EXPECT_EQ(c.gameDelta, 1u);
     EXPECT_EQ(c.realDelta, 1u);
+}
+
+TEST_F(StdClockTest, SavedRecordGoesThroughAFile)
+{
+    TempDataTree tree;
+    ASSERT_TRUE(tree.Enter());
+    stdFile_Startup();
+    StdClock a = StartedAt(0);
+    TickAt(a, 123);
+    StdFileHandle h = stdFile_Open("clock.bin", "wb", FILE_CATEGORY_MISC);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(a.Write(h), 1);
+    stdFile_Close(h);
+    EXPECT_EQ(tree.Read("clock.bin").size(), STDCLOCK_RECORD_SIZE);
+
+    StdClock b;
+    h = stdFile_Open("clock.bin", "rb", FILE_CATEGORY_MISC);
+    EXPECT_EQ(b.Read(h), 1);
+    stdFile_Close(h);
+    EXPECT_EQ(b.realTime, 123u);
+    EXPECT_EQ(b.lastTime, 123u);
+
+    std::vector<uint8_t> bytes = tree.Read("clock.bin");
+    bytes.resize(70);
+    tree.Write("short.bin", bytes);
+    StdClock c;
+    h = stdFile_Open("short.bin", "rb", FILE_CATEGORY_MISC);
+    EXPECT_EQ(c.Read(h), 0);
+    stdFile_Close(h);
+    EXPECT_EQ(c.realTime, 0u);
+    stdFile_Shutdown();
 }
