@@ -11,6 +11,7 @@
 #include "base/stdInput.h"
 #include "base/stdPlatform.h"
 #include "base/stdRegistry.h"
+#include "platform/platMessageBox.h"
 #include "platform/platTime.h"
 
 #include <cstdio>
@@ -287,6 +288,14 @@ void mainPlatform_SetDefaultChronicle()
     if (!mainPlatform_bChronicleArg && !mainPlatform_bLevelArg) mainPlatform_bAutoStart = 0;
 }
 
+void mainPlatform_ErrorBox(const char* pKey, const char* pArguments)
+{
+    char text[513];
+    // The filled text is data, never a format.
+    snprintf(text, sizeof text, "%s", gameString_Format(pKey, pArguments));
+    platMessageBox_Show(text, MAINPLATFORM_CLASS_NAME, PLATMESSAGEBOX_ERROR);
+}
+
 void mainPlatform_FindCDDrive(char* pBuffer)
 {
     if (pBuffer) pBuffer[0] = '\0';
@@ -368,6 +377,32 @@ intptr_t mainPlatform_WindowProc(PlatWindowHandle hWnd, uint32_t message, uintpt
     }
 }
 
+int mainPlatform_RunLoopOnce(int* pExitCode)
+{
+    PlatWindowMsg msg{};
+    if (platWindow_PeekMessage(&msg, false)) {
+        while (platWindow_PeekMessage(&msg, true)) {
+            if (msg.message == PLATWINDOW_WM_QUIT) {
+                mainPlatform_bQuit = 1;
+                // A quit during the boot movies, before the game opened, has nothing to shut down.
+                if (mainSequence.bGameOpened) mainSequence.Shutdown();
+                if (pExitCode) *pExitCode = static_cast<int>(msg.wParam);
+                return 1;
+            }
+            platWindow_DispatchMessage(&msg);
+        }
+    } else if (mainPlatform_bActive) {
+        mainSequence.Frame(0);
+    } else if (netGame.Local().state != 0) {
+        mainSequence.Frame(1);
+    } else {
+        // Nothing to do until a message comes: give the processor back
+        // rather than spin at full speed while the window is in the background.
+        platTime_Sleep(1);
+    }
+    return 0;
+}
+
 namespace {
 
 int mainPlatform_Run(void* hInstance, const char* pCmdLine)
@@ -393,28 +428,10 @@ int mainPlatform_Run(void* hInstance, const char* pCmdLine)
     platWindow_Show(mainPlatform_hWnd);
 
     mainPlatform_bQuit = 0;
-    PlatWindowMsg msg{};
-    while (!mainPlatform_bQuit) {
-        if (platWindow_PeekMessage(&msg, false)) {
-            while (platWindow_PeekMessage(&msg, true)) {
-                if (msg.message == PLATWINDOW_WM_QUIT) {
-                    mainPlatform_bQuit = 1;
-                    if (mainSequence.bGameOpened) mainSequence.Shutdown();
-                    return static_cast<int>(msg.wParam);
-                }
-                platWindow_DispatchMessage(&msg);
-            }
-        } else if (mainPlatform_bActive) {
-            mainSequence.Frame(0);
-        } else if (netGame.Local().state != 0) {
-            mainSequence.Frame(1);
-        } else {
-            // Nothing to do until a message comes: give the processor back
-            // rather than spin at full speed while the window is in the background.
-            platTime_Sleep(1);
-        }
+    int exitCode = 0;
+    while (!mainPlatform_RunLoopOnce(&exitCode)) {
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace

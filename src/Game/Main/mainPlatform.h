@@ -47,12 +47,20 @@ extern char mainPlatform_cdPath[MAINPLATFORM_CDPATH_SIZE];
 int WinMain(void* hInstance, void* hPrevInstance, const char* pCmdLine, int nShowCmd);
 intptr_t mainPlatform_WindowProc(PlatWindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+// One turn of the message loop: every waiting message dispatched, or else
+// one frame (active window, or a network session running), or a short rest.
+// 1 when the quit message was taken (then *pExitCode holds its code).
+int mainPlatform_RunLoopOnce(int* pExitCode);
+
 void mainPlatform_ResetStartup();
 void mainPlatform_ParseCommandLine(const char* pCmdLine);
 void mainPlatform_SetDefaultChronicle();
 int mainPlatform_Start();
 void mainPlatform_Stop();
 PlatWindowHandle mainPlatform_GetWindow();
+// Shows the localized text of key, filled with the arguments (the string
+// table's argument text), cut to 512 characters, in a box with the error icon.
+void mainPlatform_ErrorBox(const char* pKey, const char* pArguments);
 // There are no drive letters here: always finds none (an empty string).
 void mainPlatform_FindCDDrive(char* pBuffer);
 

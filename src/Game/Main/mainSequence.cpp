@@ -384,7 +384,9 @@ void MainSequence::Shutdown()
     rpgText_Shutdown();
     // gameTeleport_Shutdown, gameMessage_Shutdown
     cui_Shutdown();
-    // gameFoley_Shutdown, gameMixer_Shutdown, mainVideo_Shutdown, worldEffects_Shutdown
+    // gameFoley_Shutdown, gameMixer_Shutdown, mainVideo_Shutdown, worldEffects_Shutdown.
+    // The mixer goes before the movies: mainVideo_Shutdown must close a movie
+    // still open without reaching the mixer's sound driver once it is down.
     codexMain_Shutdown();
     // simExplosion_Shutdown, simParticle_Shutdown, simAnimate_Shutdown
     gameOptions.Save();

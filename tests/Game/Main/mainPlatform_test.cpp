@@ -3,7 +3,9 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Main/mainPlatform.h"
 #include "Render/renderOptions.h"
+#include "Gameutil/gameString.h"
 #include "base/stdFile.h"
+#include "platform/platMessageBox.h"
 #include "base/stdIni.h"
 #include "base/stdRegistry.h"
 #include "support/testTempDir.h"
@@ -334,4 +336,31 @@ TEST_F(MainPlatformFixture, WithoutARasterDriverStartUpFailsAndTheProgramExitsWi
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+namespace {
+std::vector<std::string> mainPlatformTest_boxes;
+void RecordBox(const char* text, const char* caption, uint32_t flags)
+{
+    mainPlatformTest_boxes.push_back(std::string(caption) + "|" + text + "|" + std::to_string(flags));
+}
+}  // namespace
+
+TEST_F(MainPlatformFixture, ErrorBoxShowsTheFilledTextCut)
+{
+    gameString_Startup();
+    std::string longText(600, 'x');
+    gameString_Add("ERR_TEST", "Cannot open %s");
+    gameString_Add("ERR_LONG", longText.c_str());
+    platMessageBox_SetHook(RecordBox);
+    mainPlatformTest_boxes.clear();
+    char args[64] = "";
+    gameString_AppendArgument(args, sizeof args, 's', "%d%n.kil");
+    mainPlatform_ErrorBox("ERR_TEST", args);
+    mainPlatform_ErrorBox("ERR_LONG", nullptr);
+    platMessageBox_SetHook(nullptr);
+    gameString_Shutdown();
+    ASSERT_EQ(mainPlatformTest_boxes.size(), 2u);
+    EXPECT_EQ(mainPlatformTest_boxes[0], "Corvane|Cannot open %d%n.kil|16");
+    EXPECT_EQ(mainPlatformTest_boxes[1], "Corvane|" + std::string(512, 'x') + "|16");
 }

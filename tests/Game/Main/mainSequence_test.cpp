@@ -14,6 +14,7 @@
 #include "base/stdInput.h"
 #include "base/stdRegistry.h"
 #include "platform/platTime.h"
+#include "platform/platWindow.h"
 #include "support/recordDriverControl.h"
 #include "support/testTempDir.h"
 
@@ -230,4 +231,49 @@ TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
     EXPECT_EQ(stdRegistry_bOpen, 0u);
     EXPECT_NE(dir.Read("lirenne.ini").find("ForceSubtitles=1"), std::string::npos);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceFixture, AnInactiveWindowRunsNoFrameUnlessANetworkSessionRuns)
+{
+    platWindow_Reset();
+    mainSequence.SetMode(3);
+    int code = -1;
+
+    mainPlatform_bActive = 0;
+    uint32_t ticks = stdClock.tickCount;
+    EXPECT_EQ(mainPlatform_RunLoopOnce(&code), 0);
+    EXPECT_EQ(stdClock.tickCount, ticks);  // no frame
+
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    mainSequence_frameSteps = 0;
+    EXPECT_EQ(mainPlatform_RunLoopOnce(&code), 0);
+    EXPECT_EQ(stdClock.tickCount, ticks + 1);
+    EXPECT_EQ(mainSequence_frameSteps, 0x4Au);  // no input, drawing or present
+
+    netGame = NetGame{};
+    mainPlatform_bActive = 1;
+    EXPECT_EQ(mainPlatform_RunLoopOnce(&code), 0);
+    EXPECT_EQ(mainSequence_frameSteps, 0x5Fu | MAINSEQUENCE_STEP_PRESENT);
+    mainPlatform_bActive = 0;
+}
+
+TEST_F(MainSequenceFixture, AQuitBeforeTheGameOpenedSkipsShutdown)
+{
+    platWindow_Reset();
+    mainPlatform_bActive = 0;
+    int code = -1;
+    platWindow_PostQuitMessage(5);
+    EXPECT_EQ(mainPlatform_RunLoopOnce(&code), 1);
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(mainPlatform_bQuit, 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("lirenne.ini")));  // nothing was saved
+
+    // Once the game is open, the quit runs the shutdown, which saves the options.
+    mainSequence.OpenGame();
+    platWindow_PostQuitMessage(0);
+    EXPECT_EQ(mainPlatform_RunLoopOnce(&code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(mainSequence.bGameOpened, 0u);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("lirenne.ini")));
+    mainPlatform_bQuit = 0;
 }
