@@ -104,12 +104,14 @@ const FolderCache* GetFolder(const std::string& folder)
         fc.names.emplace_back(e->d_name);
     }
     closedir(d);
-    std::sort(fc.names.begin(), fc.names.end(), [](const std::string& a, const std::string& b) {
-        std::string fa = FoldText(a), fb = FoldText(b);
-        return fa != fb ? fa < fb : a < b;
-    });
-    for (size_t i = 0; i < fc.names.size(); ++i) {
-        fc.folded.emplace(FoldText(fc.names[i]), i);
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(fc.names.size());
+    for (std::string& n : fc.names) keyed.emplace_back(FoldText(n), std::move(n));
+    std::sort(keyed.begin(), keyed.end());
+    fc.names.clear();
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        fc.names.push_back(std::move(keyed[i].second));
+        fc.folded.emplace(std::move(keyed[i].first), i);
         fc.exact.insert(fc.names[i]);
     }
     timespec now{};
@@ -231,6 +233,15 @@ bool platFile_ResolvePath(const char* path, std::string& out)
                 struct stat st;
                 bExists = stat(cur.c_str(), &st) == 0;
             }
+            continue;
+        }
+        // An element that is there as written needs no folder listing: large
+        // folders on the way to the data (such as /tmp) are never read.
+        std::string exact = cur;
+        Append(exact, e);
+        struct stat st;
+        if (lstat(exact.c_str(), &st) == 0) {
+            cur = std::move(exact);
             continue;
         }
         const FolderCache* fc = GetFolder(cur.empty() ? "." : cur);
