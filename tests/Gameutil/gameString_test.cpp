@@ -1,9 +1,11 @@
 #include "Gameutil/gameString.h"
 
+#include "Game/Main/mainPlatform.h"
 #include "base/stdFile.h"
 #include "support/klsWriter.h"
 #include "support/kobWriter.h"
 #include "support/tempDataTree.h"
+#include "support/testTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +295,22 @@ TEST_F(GameStringFileTest, StartupLoadsTheStandardTablesFromTheStringFolders)
 
     EXPECT_EQ(gameString_LoadFile("extra.kls"), 1);
     EXPECT_STREQ(gameString_Get("extra"), "packed text");
+}
+
+TEST_F(GameStringFileTest, UnderscoreTablesReplaceStandardTextsAtStartup)
+{
+    TestScopedEnv xdg("XDG_CONFIG_HOME", tree.Path().c_str());
+    tree.WriteText("Strings/system.kls", KlsWriter().Add("TITLE", "Corvane").Add("KEEP", "kept").Build());
+    tree.WriteText("Strings/_fan.kls", KlsWriter().Add("title", "Fan title").Build());
+    tree.WriteText("Strings/other.kls", KlsWriter().Add("TITLE", "not a patch").Build());
+    tree.Write("patch.kob", KobWriter().AddText("strings/_packed.kls", "PACKED yes\n").Build());
+    mainPlatform_ResetStartup();
+    stdFile_Startup();
+    ASSERT_EQ(gameString_Startup(), 1);
+    ASSERT_EQ(mainPlatform_Start(), 1);
+    EXPECT_STREQ(gameString_Get("title"), "Fan title");
+    EXPECT_STREQ(gameString_Get("keep"), "kept");
+    EXPECT_STREQ(gameString_Get("packed"), "yes");
+    EXPECT_EQ(gameString_numFiles, 3);
+    mainPlatform_Stop();
 }
