@@ -2,9 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "Render/renderBitmap.h"
+#include "Render/renderMain.h"
+#include "Render/renderMaterial.h"
 #include "base/stdBytes.h"
+#include "base/stdFile.h"
 #include "base/stdDebug.h"
 
 namespace {
@@ -17,21 +22,38 @@ constexpr uint32_t WORLD_LIGHTMAP_OVERHEAD = 64;
 
 RenderMaterial* GetMaterial(const char* name)
 {
-    (void)name;
-    return nullptr;
+    RenderMaterial* m = renderMaterial_Get(name, 0);
+    if (m) m->CacheTextures();
+    return m;
 }
 
+// A light map is a material of its own over one blank 16-bit bitmap.
 RenderMaterial* MakeLightMap(uint16_t width, uint16_t height, const uint16_t* pixels)
 {
-    (void)width;
-    (void)height;
-    (void)pixels;
-    return nullptr;
+    if (!width || !height) return nullptr;
+    RenderMaterial* m = new (std::nothrow) RenderMaterial();
+    if (!m) return nullptr;
+    RenderBitmap* bm = renderBitmap_CreateBlank(width, height, RENDER_BITMAP_RGB565);
+    if (!bm) {
+        m->Release();
+        return nullptr;
+    }
+    m->aLayers[0].pBitmap = bm;
+    m->aLayers[0].bOwnsBitmap = 1;
+    uint32_t count = static_cast<uint32_t>(width) * height;
+    for (uint32_t i = 0; i < count; ++i) {
+        bm->pPixels[2 * i] = pixels[i] & 0xFF;
+        bm->pPixels[2 * i + 1] = pixels[i] >> 8;
+    }
+    bm->Precache();
+    if (!bm->hTexture) bm->Precache();
+    if (funcTexture_CacheHandle) funcTexture_CacheHandle(bm->hTexture, 0);
+    return m;
 }
 
 void ReleaseMaterial(RenderMaterial* material)
 {
-    (void)material;
+    if (material) material->Release();
 }
 
 void LoadStaticScene(GameWorld* w)
@@ -56,10 +78,10 @@ void SetBaseName(GameWorld* w, const char* fileName)
 // pixel lies past the map's last pixel or the file ends first.
 bool ReadLightMapPixels(StdByteReader& r, uint32_t count, std::vector<uint16_t>& pixels)
 {
-    // Every stored pixel or run takes at least two bytes of the file, so a
-    // map larger than what is left can only be honest when it is mostly runs;
-    // its size is bounded by the 16-bit sides, 4 GiB at most, checked here
-    // against a plain limit instead.
+    // Four bytes of the file (a 0 and its run) cover at most 65536 pixels, so
+    // a map larger than that many per byte left cannot be stored honestly
+    // and is refused before its pixels are allocated.
+    if (count / 16384 > r.Left()) return false;
     pixels.assign(count, 0);
     uint32_t i = 0;
     while (i < count) {
@@ -154,6 +176,14 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
 fail:
     w->Destroy();
     return nullptr;
+}
+
+GameWorld* gameWorld_Load(const char* fileName, uint32_t loadFlags, uint32_t locationNumber)
+{
+    if (!STD_ASSERT(fileName)) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!stdFile_LoadFile(fileName, FILE_CATEGORY_LEVELS, bytes)) return nullptr;
+    return gameWorld_LoadFromMemory(bytes.data(), bytes.size(), fileName, loadFlags, locationNumber);
 }
 
 void GameWorld::Destroy()

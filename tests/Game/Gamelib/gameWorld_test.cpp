@@ -8,7 +8,11 @@
 #include <string>
 
 #include "base/stdDebug.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderMaterial.h"
+#include "base/stdFile.h"
 #include "support/kilWriter.h"
+#include "support/tempDataTree.h"
 
 namespace {
 
@@ -109,6 +113,61 @@ TEST_F(GameWorldTest, TwoRoomsLoadAndLinkThroughTheirPortal)
     EXPECT_EQ(w->GetSurfaceById((1u << 22) | B.numSurfaces), nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
     w->Destroy();
+}
+
+TEST_F(GameWorldTest, LevelsAreFoundInTheirDataCategory)
+{
+    TempDataTree tree;
+    ASSERT_TRUE(tree.Enter());
+    ASSERT_TRUE(tree.Write("Levels/Two.kil", kilWriter_Write(TwoRooms()).bytes));
+    stdFile_Startup();
+    GameWorld* w = gameWorld_Load("two.kil", 1, 2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->name, "two.kil");
+    EXPECT_EQ(w->aSectors[1].id, (2u << 16) | 1);
+    w->Destroy();
+    EXPECT_EQ(gameWorld_Load("three.kil", 1, 2), nullptr);
+    stdFile_Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(GameWorldTest, LightMapsDecodeIntoTheirOwnMaterials)
+{
+    renderBitmap_Startup();
+    renderMaterial_Startup();
+    KilLevel level = TwoRooms();
+    KilLightMap lm{4, 3, {0xF800, 0, 0, 0x07E0, 0, 0, 0, 0, 0, 0, 0, 0x001F}};
+    level.lightMaps.push_back(lm);
+    level.lightMaps.push_back({2, 2, {0, 0, 0, 0}});
+    level.sectors[1].groups[0].layers.push_back({1, 7});
+    level.sectors[1].groups[0].layers.push_back({-1, 0});
+    level.sectors[1].groups[0].layers.push_back({0, 0});
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->numLightMaps, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(w->aLightMaps[i], nullptr);
+        const RenderBitmap* bm = w->aLightMaps[i]->aLayers[0].pBitmap;
+        ASSERT_NE(bm, nullptr);
+        EXPECT_EQ(bm->pixelType, RENDER_BITMAP_RGB565);
+        const KilLightMap& want = level.lightMaps[i];
+        ASSERT_EQ(bm->width, want.width);
+        ASSERT_EQ(bm->height, want.height);
+        for (size_t p = 0; p < want.pixels.size(); ++p)
+            EXPECT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), want.pixels[p]) << i << " " << p;
+    }
+    EXPECT_GT(w->lightMapBytes, 2u * (12 + 4));
+    const GameSurfaceGroup& g = w->aSectors[1].aGroups[0];
+    ASSERT_EQ(g.numLayers, 3);
+    EXPECT_EQ(g.layers[0].pLightMap, w->aLightMaps[1]);
+    EXPECT_EQ(g.layers[0].value, 7);
+    EXPECT_EQ(g.layers[1].pLightMap, nullptr);
+    EXPECT_EQ(g.layers[2].pLightMap, w->aLightMaps[0]);
+    EXPECT_EQ(g.pMaterial, nullptr);  // "stone" is nowhere to be had
+    w->Destroy();
+    renderMaterial_Shutdown();
+    renderBitmap_Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 TEST_F(GameWorldTest, AnyTagLoadsButOnlyVersion27)
