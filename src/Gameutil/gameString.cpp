@@ -285,14 +285,11 @@ const char* gameString_Format(const char* key, const char* arguments)
 
     const GameStringRecord* rec = Lookup(key);
     size_t o = 0;
-    if (!rec) {
-        gameString_aResult[0] = '\0';
-        return gameString_aResult;
-    }
-    if (IsEcho(rec)) {
-        // A key with no text is shown as it was given; it came from a caller,
-        // not from a table, so its "%" signs are not placeholders.
-        Append(gameString_aResult, o, rec->pText);
+    if (!rec || IsEcho(rec)) {
+        // A key with no text is shown as it was given (also when no echo
+        // could be stored); it came from a caller, not from a table, so its
+        // "%" signs are not placeholders.
+        Append(gameString_aResult, o, key);
         gameString_aResult[o] = '\0';
         return gameString_aResult;
     }

@@ -121,6 +121,7 @@ TEST_F(GameStringTest, UnknownKeysEchoAndDoNotCrowdOutLaterTables)
         gameString_Format("missing_0", ("%d" + std::to_string(i)).c_str());
     }
     EXPECT_STREQ(gameString_Get("yet_another_missing_key"), " ");  // echoes are full
+    EXPECT_STREQ(gameString_Format("yet_another_missing_key", "%Ax"), "yet_another_missing_key");
 
     KlsWriter w;
     for (int i = 0; i < 3000; ++i) w.Add("chronicle_" + std::to_string(i), "text " + std::to_string(i));
@@ -240,7 +241,7 @@ TEST(GameStringLifecycle, WithoutStartupLookupsAreBlankAndShutdownFreesAll)
 {
     gameString_Shutdown();
     EXPECT_STREQ(gameString_Get("anything"), " ");
-    EXPECT_STREQ(gameString_Format("anything", "%Ax"), "");
+    EXPECT_STREQ(gameString_Format("anything %A", "%Ax"), "anything %A");
     EXPECT_EQ(gameString_LoadFile("system"), 0);
     ASSERT_EQ(gameString_Startup(), 1);
     gameString_Get("echo");
