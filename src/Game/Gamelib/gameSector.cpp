@@ -1,6 +1,8 @@
 #include "Game/Gamelib/gameSector.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Game/Gamelib/gamePath.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -53,6 +55,34 @@ void ReadPlanes(StdByteReader& r, GamePlane* a, uint32_t n)
 float Dot(const Vector3& a, const Vector3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
+{
+    if (n == 0) return true;
+    // 0 unvisited, 1 on the current path, 2 done; an explicit stack of
+    // (node, next child) keeps a deep tree off the call stack.
+    std::vector<uint8_t> state(n, 0);
+    std::vector<std::pair<uint32_t, int>> stack;
+    stack.push_back({0, 0});
+    state[0] = 1;
+    while (!stack.empty()) {
+        auto& [node, child] = stack.back();
+        const GameTreeNode& t = nodes[node];
+        if ((t.flags & TREENODE_LEAF) || child == 2) {
+            state[node] = 2;
+            stack.pop_back();
+            continue;
+        }
+        uint32_t next = child == 0 ? t.front : t.back;
+        ++child;
+        if (state[next] == 1) return false;
+        if (state[next] == 0) {
+            state[next] = 1;
+            stack.push_back({next, 0});
+        }
+    }
+    return true;
 }
 
 // ---- clipping -------------------------------------------------------------
@@ -269,6 +299,9 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
             (n.planeIndex >= numSurfacePlanes || n.front >= numTreeNodes || n.back >= numTreeNodes))
             return false;
     }
+    // The collision queries walk the tree from node 0 by recursion: a branch
+    // that leads back to itself would never end.
+    if (!TreeIsAcyclic(aTreeNodes, numTreeNodes)) return false;
     bytes += numTreeNodes * sizeof(GameTreeNode);
 
     numVertices = r.U16();

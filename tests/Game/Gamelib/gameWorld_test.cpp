@@ -220,6 +220,8 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
          nullptr},
         {"tree plane index", [](KilLevel& l) { l.sectors[0].treeNodes = {{9, 0, 0, 0}}; }, nullptr},
         {"tree child index", [](KilLevel& l) { l.sectors[0].treeNodes = {{0, 0, 0, 1}}; }, nullptr},
+        {"tree that loops",
+         [](KilLevel& l) { l.sectors[0].treeNodes = {{0, 0, 1, 2}, {0, 1, 0, 0}, {1, 0, 1, 0}}; }, nullptr},
         {"group surfaces past the sector's", nullptr,
          [](KilFile& f) { f.PatchU16("sector0.group0.numSurfaces", 12); }},
         {"group surfaces short of the sector's", nullptr,
@@ -259,6 +261,25 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
         EXPECT_EQ(w, nullptr) << c.what;
         if (w) w->Destroy();
     }
+}
+
+TEST_F(GameWorldTest, PlaneTreesWithSharedOrDeepBranchesLoad)
+{
+    KilLevel level = TwoRooms();
+    // Root splits on plane 0 into a solid leaf and a branch on plane 1
+    // whose two sides share one empty leaf.
+    level.sectors[0].treeNodes = {{0, 0, 1, 2}, {0, 3, 0, 0}, {1, 0, 3, 3}, {0, 1, 0, 0}};
+    // A chain as deep as the node count allows.
+    KilSector& s = level.sectors[1];
+    s.treeNodes.clear();
+    for (uint16_t i = 0; i < 5000; ++i) s.treeNodes.push_back({0, 0, static_cast<uint16_t>(i + 1), 5000});
+    s.treeNodes.push_back({0, 1, 0, 0});
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->aSectors[0].numTreeNodes, 4);
+    EXPECT_EQ(w->aSectors[0].aTreeNodes[1].flags, 3);
+    EXPECT_EQ(w->aSectors[1].numTreeNodes, 5001);
+    w->Destroy();
 }
 
 TEST_F(GameWorldTest, LimitsOnVerticesSurfacePlanesAndSectors)
