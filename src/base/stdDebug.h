@@ -17,3 +17,15 @@ void renderMain_Assert(const char* expression, const char* file, int line);
 // Failed assertions since start-up; tests read and reset it to catch
 // assertions they did not expect.
 extern uint32_t stdDebug_nAssertions;
+
+// Asserts are switched off while this is nonzero (stdDebug_Assert returns).
+extern int stdDebug_bAssertsOff;
+
+void stdDebug_Startup();
+// Shows "file(line):  expression" in a box titled "Assert", breaks into a
+// debugger when one is attached and ends the program with exit code 1. The
+// game's assertions go to renderMain_Assert instead; this is the library's own.
+void stdDebug_Assert(const char* expression, const char* file, int line);
+// Writes "file(line): message" to the error stream. The message is formatted
+// from the caller's own format; texts from files go in as arguments only.
+void stdDebug_Printf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -28,6 +28,7 @@
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "base/stdMemory.h"
 #include "base/stdInput.h"
 #include "platform/platTime.h"
 
@@ -128,11 +129,11 @@ void gameLib_Shutdown()
 
 int MainSequence::Startup()
 {
-    // stdMemory_Startup: memory tracking joins here when it is built.
+    stdMemory_Startup();
     // The x87 control words of the original build are not needed: the fast
     // float conversions round by their own code.
     gameOptions.Load();
-    // stdDebug_Startup joins here when it is built.
+    stdDebug_Startup();
     stdFile_Startup();
     gameString_Startup();
     if (!mainPlatform_Start()) return 0;
@@ -401,5 +402,5 @@ void MainSequence::Shutdown()
     renderMain_FreeCanvas(mainSequence_pCanvas);
     mainSequence_pCanvas = nullptr;
     stdBitmap_Shutdown();
-    // stdMemory_Shutdown
+    stdMemory_Shutdown();
 }
