@@ -221,7 +221,8 @@ void mainPlatform_ParseCommandLine(const char* pCmdLine)
     while (t.Next(MAINPLATFORM_SEP_OPTION)) {
         if (t.token[0] != '-' && t.token[0] != '/') return;
         char name[64];
-        snprintf(name, sizeof name, "%s", t.token + 1);
+        if (strlen(t.token + 1) >= sizeof name) return;  // too long to be an option
+        memcpy(name, t.token + 1, strlen(t.token + 1) + 1);
 
         MainPlatformOption option = mainPlatform_FindOption(name);
         if (option == OPT_NONE) {
