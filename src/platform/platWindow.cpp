@@ -17,6 +17,10 @@ namespace {
 PlatWindowProc platWindow_pfnProc = nullptr;
 std::string platWindow_className;
 SDL_Window* platWindow_pMain = nullptr;
+// A destroyed main window is only hidden until the window system stops: the
+// raster driver's context lives on it, and the driver is shut down after the
+// window is gone (the quit message follows the destroy message).
+SDL_Window* platWindow_pDestroyed = nullptr;
 std::deque<PlatWindowMsg> platWindow_queue;
 int platWindow_lockFd = -1;
 int platWindow_cursorCount = 0;
@@ -150,7 +154,9 @@ bool platWindow_Destroy(PlatWindowHandle hWnd)
 {
     if (!hWnd || hWnd != platWindow_pMain) return false;
     platWindow_SendMessage(hWnd, PLATWINDOW_WM_DESTROY, 0, 0);
-    SDL_DestroyWindow(static_cast<SDL_Window*>(hWnd));
+    SDL_HideWindow(static_cast<SDL_Window*>(hWnd));
+    if (platWindow_pDestroyed) SDL_DestroyWindow(platWindow_pDestroyed);
+    platWindow_pDestroyed = static_cast<SDL_Window*>(hWnd);
     platWindow_pMain = nullptr;
     // Messages still queued for the window are dropped, as they are for a destroyed window.
     std::deque<PlatWindowMsg> keep;
@@ -285,7 +291,9 @@ void platWindow_Shutdown()
 void platWindow_Reset()
 {
     if (platWindow_pMain) SDL_DestroyWindow(platWindow_pMain);
+    if (platWindow_pDestroyed) SDL_DestroyWindow(platWindow_pDestroyed);
     platWindow_pMain = nullptr;
+    platWindow_pDestroyed = nullptr;
     platWindow_queue.clear();
     platWindow_UnregisterClass();
     platWindow_cursorCount = 0;

@@ -68,7 +68,10 @@ std::string platWindow_GetLockPath(const char* className);
 // shows it). Null on failure. With SDL's dummy video driver (tests) the window
 // is made without OpenGL, which that driver lacks.
 PlatWindowHandle platWindow_Create(const char* title, int x, int y, int width, int height);
-// Sends PLATWINDOW_WM_DESTROY to the procedure and destroys the window.
+// Sends PLATWINDOW_WM_DESTROY to the procedure and takes the window away: it
+// is no longer the main window and gets no messages. The SDL window itself is
+// hidden and freed only by platWindow_Shutdown, so a renderer still bound to
+// it can shut down after the destroy message.
 bool platWindow_Destroy(PlatWindowHandle hWnd);
 void platWindow_Show(PlatWindowHandle hWnd);
 PlatWindowHandle platWindow_GetMain();
