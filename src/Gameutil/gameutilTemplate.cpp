@@ -3,33 +3,28 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
-#if __has_include("base/stdFile.h")
+#include "base/stdHashtable.h"
+#include "base/stdString.h"
 #include "base/stdFile.h"
-#define GAMETEMPLATE_HAVE_STDFILE 1
-#endif
 
 int gameutilTemplate_bStartup = 0;
 
 namespace {
 
-// Keys are folded to lower case with ASCII rules, never the locale's.
+// Names are folded to lower case with ASCII rules, never the locale's.
 std::string FoldKey(const char* s, size_t maxLen) {
     std::string k;
-    for (size_t i = 0; i < maxLen && s[i]; ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        k.push_back(c);
-    }
+    for (size_t i = 0; i < maxLen && s[i]; ++i) k.push_back(stdString_FoldChar(s[i]));
     return k;
 }
 
-std::unordered_map<std::string, GameTemplateFile*>* g_pFiles = nullptr;  // "gameTemplate - Files"
-std::unordered_map<std::string, GameTemplate*>* g_pTemplates = nullptr;  // "gameTemplate - Templates"
+// Both tables are keyed by the names inside the records they hold.
+StdHashtable* g_pFiles = nullptr;
+StdHashtable* g_pTemplates = nullptr;
 GameTemplateFile* g_aSlots[GAMETEMPLATE_MAXFILES] = {};
 uint32_t g_numFiles = 0;
 
@@ -39,13 +34,20 @@ void CopyName(char out[GAMETEMPLATE_NAMELEN], const char* in) {
     out[n] = 0;
 }
 
-// The file name as tables know it: at most 127 characters, "KOT" appended
-// when the name has no extension.
+// The file name: at most 127 characters, "KOT" appended when the name has
+// no extension.
 std::string MakeFileName(const char* pFilename) {
     std::string n(pFilename, strnlen(pFilename, 127));
     size_t slash = n.find_last_of("\\/");
     size_t dot = n.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) n += ".KOT";
+    return n;
+}
+
+// The files table knows a file by the name its record keeps (31 characters).
+std::string FileKey(const char* pFilename) {
+    std::string n = MakeFileName(pFilename);
+    if (n.size() > GAMETEMPLATE_NAMELEN - 1) n.resize(GAMETEMPLATE_NAMELEN - 1);
     return n;
 }
 
@@ -92,10 +94,14 @@ const GameTemplateModifier* GameTemplate::GetModifier(uint32_t id) const {
 int gameutilTemplate_Startup() {
     STD_ASSERT(!gameutilTemplate_bStartup);
     if (gameutilTemplate_bStartup) return 1;
-    g_pFiles = new std::unordered_map<std::string, GameTemplateFile*>();
-    g_pTemplates = new std::unordered_map<std::string, GameTemplate*>();
-    g_pFiles->reserve(32);
-    g_pTemplates->reserve(512);
+    g_pFiles = stdHashtable_Create(32, "gameTemplate - Files");
+    g_pTemplates = stdHashtable_Create(512, "gameTemplate - Templates");
+    if (!g_pFiles || !g_pTemplates) {
+        stdHashtable_Destroy(g_pFiles);
+        stdHashtable_Destroy(g_pTemplates);
+        g_pFiles = g_pTemplates = nullptr;
+        return 0;
+    }
     std::memset(g_aSlots, 0, sizeof(g_aSlots));
     g_numFiles = 0;
     gameutilTemplate_bStartup = 1;
@@ -103,13 +109,11 @@ int gameutilTemplate_Startup() {
     // Load failures do not stop start-up: a tree may lack any of these.
     static const char* const kStandard[] = {"global", "darkAges", "modernDay", "multiplayer"};
     for (const char* n : kStandard) gameutilTemplate_LoadFile(n);
-#ifdef GAMETEMPLATE_HAVE_STDFILE
     int count = stdFile_ListByExtension("misc\\templates", "kot");
     std::vector<std::string> extra;
-    for (int i = 0; i < count && i < STDFILE_MAX_LIST; ++i)
+    for (int i = 0; i < count && i < static_cast<int>(STDFILE_MAX_LIST); ++i)
         if (stdFile_aListNames[i][0] == '_') extra.emplace_back(stdFile_aListNames[i]);
     for (const std::string& n : extra) gameutilTemplate_LoadFile(n.c_str());
-#endif
     return 1;
 }
 
@@ -122,9 +126,13 @@ int gameutilTemplate_Shutdown() {
     }
     // Files past the 64 slots stay untracked until here; free them too so
     // nothing outlives the tables.
-    for (auto& kv : *g_pFiles) FreeFile(kv.second);
-    delete g_pFiles;
-    delete g_pTemplates;
+    std::vector<GameTemplateFile*> left;
+    for (uint32_t b = 0; b < g_pFiles->numBuckets; ++b)
+        for (StdHashtableNode* n = g_pFiles->apBuckets[b]; n; n = n->pNext)
+            left.push_back(static_cast<GameTemplateFile*>(n->pValue));
+    for (GameTemplateFile* f : left) gameutilTemplate_UnloadFile(f->name);
+    stdHashtable_Destroy(g_pFiles);
+    stdHashtable_Destroy(g_pTemplates);
     g_pFiles = nullptr;
     g_pTemplates = nullptr;
     g_numFiles = 0;
@@ -134,16 +142,13 @@ int gameutilTemplate_Shutdown() {
 
 GameTemplateFile* gameutilTemplate_FindFile(const char* pFilename) {
     if (!gameutilTemplate_bStartup || !pFilename) return nullptr;
-    auto it = g_pFiles->find(FoldKey(MakeFileName(pFilename).c_str(), 127));
-    return it == g_pFiles->end() ? nullptr : it->second;
+    return static_cast<GameTemplateFile*>(stdHashtable_Find(g_pFiles, FileKey(pFilename).c_str()));
 }
 
 GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void* data, size_t size) {
     if (!STD_ASSERT(pFilename) || !STD_ASSERT(gameutilTemplate_bStartup)) return nullptr;
-    std::string fileName = MakeFileName(pFilename);
-    std::string fileKey = FoldKey(fileName.c_str(), 127);
-    auto found = g_pFiles->find(fileKey);
-    if (found != g_pFiles->end()) return found->second;
+    if (GameTemplateFile* loaded = gameutilTemplate_FindFile(pFilename)) return loaded;
+    std::string fileName = FileKey(pFilename);
 
     StdByteReader r(data, size);
     r.U32();  // meaning unknown; read and not checked
@@ -159,7 +164,7 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
     file->aTemplates = new GameTemplate[n]();
     file->numTemplates = n;
 
-    std::vector<std::string> inserted;
+    std::vector<GameTemplate*> inserted;
     for (uint32_t i = 0; i < n; ++i) {
         GameTemplate& t = file->aTemplates[i];
         char raw[GAMETEMPLATE_NAMELEN];
@@ -168,12 +173,12 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         CopyName(t.name, key.c_str());
         t.fileOffset = r.U32();
         if (!r.Ok()) {
-            for (const std::string& k : inserted) g_pTemplates->erase(k);
+            for (GameTemplate* k : inserted) stdHashtable_Remove(g_pTemplates, k->name);
             FreeFile(file);
             return nullptr;
         }
         // The first template loaded under a name keeps it.
-        if (g_pTemplates->emplace(key, &t).second) inserted.push_back(key);
+        if (stdHashtable_Insert(g_pTemplates, t.name, &t)) inserted.push_back(&t);
     }
 
     for (uint32_t i = 0; i < n; ++i) {
@@ -191,7 +196,7 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         t.numModifiers = count;
     }
 
-    g_pFiles->emplace(fileKey, file);
+    stdHashtable_Insert(g_pFiles, file->name, file);
     for (GameTemplateFile*& slot : g_aSlots) {
         if (!slot) {
             slot = file;
@@ -205,39 +210,24 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
 GameTemplateFile* gameutilTemplate_LoadFile(const char* pFilename) {
     if (!STD_ASSERT(pFilename) || !STD_ASSERT(gameutilTemplate_bStartup)) return nullptr;
     if (GameTemplateFile* f = gameutilTemplate_FindFile(pFilename)) return f;
-#ifndef GAMETEMPLATE_HAVE_STDFILE
-    return nullptr;
-#else
     std::string fileName = MakeFileName(pFilename);
-    StdFileHandle h = stdFile_Open(fileName.c_str(), "rb", FILE_CATEGORY_TEMPLATES);
-    if (!h) return nullptr;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    for (;;) {
-        size_t got = stdFile_Read(chunk, 1, sizeof(chunk), h);
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof(chunk)) break;
-    }
-    stdFile_Close(h);
+    if (!stdFile_LoadFile(fileName.c_str(), FILE_CATEGORY_TEMPLATES, bytes)) return nullptr;
     return gameutilTemplate_LoadBuffer(fileName.c_str(), bytes.data(), bytes.size());
-#endif
 }
 
 int gameutilTemplate_UnloadFile(const char* pFilename) {
     if (!gameutilTemplate_bStartup || !pFilename) return 0;
-    std::string fileKey = FoldKey(MakeFileName(pFilename).c_str(), 127);
-    auto it = g_pFiles->find(fileKey);
-    if (it == g_pFiles->end()) return 0;
-    GameTemplateFile* file = it->second;
-    g_pFiles->erase(it);
+    GameTemplateFile* file = gameutilTemplate_FindFile(pFilename);
+    if (!file) return 0;
+    stdHashtable_Remove(g_pFiles, file->name);
     for (GameTemplateFile*& slot : g_aSlots)
         if (slot == file) slot = nullptr;
     // Only names this file owns leave the table: a name another file won
     // stays findable under that file's template.
     for (uint32_t i = 0; i < file->numTemplates; ++i) {
-        auto t = g_pTemplates->find(file->aTemplates[i].name);
-        if (t != g_pTemplates->end() && t->second == &file->aTemplates[i]) g_pTemplates->erase(t);
+        GameTemplate* t = &file->aTemplates[i];
+        if (stdHashtable_Find(g_pTemplates, t->name) == t) stdHashtable_Remove(g_pTemplates, t->name);
     }
     if (g_numFiles) --g_numFiles;
     FreeFile(file);
@@ -246,6 +236,5 @@ int gameutilTemplate_UnloadFile(const char* pFilename) {
 
 GameTemplate* gameutilTemplate_Find(const char* pName) {
     if (!STD_ASSERT(pName) || !STD_ASSERT(gameutilTemplate_bStartup)) return nullptr;
-    auto it = g_pTemplates->find(FoldKey(pName, GAMETEMPLATE_NAMELEN - 1));
-    return it == g_pTemplates->end() ? nullptr : it->second;
+    return static_cast<GameTemplate*>(stdHashtable_Find(g_pTemplates, FoldKey(pName, GAMETEMPLATE_NAMELEN - 1).c_str()));
 }

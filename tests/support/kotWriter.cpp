@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <sstream>
 
 #include "base/stdBytes.h"
@@ -87,4 +88,114 @@ bool KotWriter::WriteFile(const std::string& path) const {
     if (!f) return false;
     bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
     return std::fclose(f) == 0 && ok;
+}
+
+#include "Game/Gamelib/gameTemplate.h"
+
+namespace {
+
+bool ReadFloats(const std::string& text, float* out, int want) {
+    std::istringstream in(text);
+    for (int i = 0; i < want; ++i) {
+        std::string w;
+        if (!(in >> w)) return false;
+        char* end = nullptr;
+        out[i] = std::strtof(w.c_str(), &end);
+        if (!end || *end) return false;
+    }
+    std::string extra;
+    return !(in >> extra);
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+KotModifier kotWriter_Make(const std::string& name, const std::string& valueText, bool* ok) {
+    if (ok) *ok = false;
+    int id = gameTemplate_FindModifierType(name.c_str());
+    if (id < 0) return KotModifier{};
+    std::string v = Trim(valueText);
+    float f[4] = {};
+    bool good = true;
+    KotModifier m;
+    switch (gameTemplate_GetValueKind(static_cast<uint32_t>(id))) {
+        case MODIFIER_VALUE_STRING: m = KotModifier::String(id, v); break;
+        case MODIFIER_VALUE_INT: {
+            char* end = nullptr;
+            long long n = std::strtoll(v.c_str(), &end, 0);
+            good = !v.empty() && end && !*end;
+            m = KotModifier::Int(id, static_cast<int32_t>(n));
+            break;
+        }
+        case MODIFIER_VALUE_FLOAT:
+        case MODIFIER_VALUE_RAW:
+            good = ReadFloats(v, f, 1);
+            m = KotModifier::Float(id, f[0]);
+            break;
+        case MODIFIER_VALUE_VECTOR:
+            good = ReadFloats(v, f, 3);
+            m = KotModifier::Vector(id, f[0], f[1], f[2]);
+            break;
+        case MODIFIER_VALUE_FLOAT4:
+            good = ReadFloats(v, f, 4);
+            m = KotModifier::Floats4(id, f[0], f[1], f[2], f[3]);
+            break;
+        default:
+            m = KotModifier{};
+            m.id = id;
+            break;
+    }
+    if (ok) *ok = good;
+    return m;
+}
+
+bool kotWriter_ParseSource(const std::string& text, KotWriter& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    KotTemplate* cur = nullptr;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        line = Trim(line);
+        if (line.empty()) continue;
+        size_t sp = line.find_first_of(" \t");
+        std::string key = line.substr(0, sp);
+        std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
+        if (key == "template") {
+            if (rest.empty()) {
+                error = "line " + std::to_string(lineNo) + ": template without a name";
+                return false;
+            }
+            cur = &out.Add(rest);
+            continue;
+        }
+        if (!cur) {
+            error = "line " + std::to_string(lineNo) + ": modifier outside a template";
+            return false;
+        }
+        bool ok = false;
+        KotModifier m = kotWriter_Make(key, rest, &ok);
+        if (!ok) {
+            error = "line " + std::to_string(lineNo) + ": bad modifier \"" + key + "\"";
+            return false;
+        }
+        cur->modifiers.push_back(m);
+    }
+    return true;
+}
+
+GameTemplateModifier kotWriter_MakeMod(const std::string& name, const std::string& value) {
+    KotModifier k = kotWriter_Make(name, value);
+    GameTemplateModifier m;
+    m.id = k.id;
+    std::memcpy(m.value, k.value, sizeof(m.value));
+    return m;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Gameutil/gameutilTemplate.h"
+
 struct KotModifier {
     uint32_t id = 0;
     uint8_t value[32] = {};
@@ -38,6 +40,15 @@ public:
     std::vector<uint8_t> Build() const;
     bool WriteFile(const std::string& path) const;
 };
+
+// A modifier by its name, the value given as text and read by the modifier's
+// definition: "7.5", "1 2 3", "guard.kod". Sets ok false for an unknown name
+// or a value that does not read.
+KotModifier kotWriter_Make(const std::string& name, const std::string& value, bool* ok = nullptr);
+
+// The same as the game's own modifier record.
+struct GameTemplateModifier;
+GameTemplateModifier kotWriter_MakeMod(const std::string& name, const std::string& value);
 
 // Parses the text source of the sample tree: "template <name>" opens a
 // template; "<modifier name> <value...>" adds a modifier, its value read by

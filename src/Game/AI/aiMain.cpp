@@ -1,4 +1,5 @@
 #include "Game/AI/aiMain.h"
+#include "Game/Gamelib/gameActor.h"
 
 uint32_t aiMain_bStartup = 0;
 
@@ -14,3 +15,22 @@ void aiMain_Shutdown()
 }
 
 uint32_t aiMain_dwMainFlags = 0;
+
+// No AI class files are read yet, so no name finds a class.
+AIClass* aiMain_GetClass(const char*) { return nullptr; }
+
+void AIClass::Release(AIClass* pClass) {
+    if (pClass && pClass->refCount) --pClass->refCount;
+}
+
+void AIPetList::ReleaseAll(AIPetList* pList) {
+    if (pList) pList->pFirst = nullptr;
+}
+
+void GameActor::CreateAIState() {
+    if (!pAIClass || pAIState) return;
+    pAIState = new AIState();
+    pAIState->pClass = pAIClass;
+}
+
+bool GameActor::AIIsFrenzied() const { return pAIState && pAIState->mode == AISTATE_MODE_FRENZY; }

@@ -17,3 +17,33 @@ extern uint32_t aiMain_dwMainFlags;
 int aiMain_Startup();
 void aiMain_Shutdown();
 extern uint32_t aiMain_bStartup;
+
+#include <cstdint>
+
+class GameActor;
+
+struct AIClass {
+    char name[32];
+    uint32_t refCount;
+
+    static void Release(AIClass* pClass);
+};
+
+struct AIPetList {
+    GameActor* pFirst = nullptr;
+    static void ReleaseAll(AIPetList* pList);
+};
+
+struct AIState {
+    uint32_t mode = 0;
+    uint32_t flags = 0;
+    AIClass* pClass = nullptr;
+    AIPetList pets;
+};
+
+constexpr uint32_t AISTATE_POSSESSED = 0x10000000;
+constexpr uint32_t AISTATE_MODE_FRENZY = 9;
+constexpr uint32_t AISTATE_MODE_AFRAID = 12;
+
+// The class of that name with one more reference, or null when none is known.
+AIClass* aiMain_GetClass(const char* pName);

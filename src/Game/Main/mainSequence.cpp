@@ -21,6 +21,7 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -109,9 +110,10 @@ int gameLib_Startup()
 {
     STD_ASSERT(!gameLib_bStartup);
     int ok = 1;
-    // gameVoice_Startup, gameMotion_Startup and gameThing_Startup join here
-    // in this order when their modules are built.
+    // gameVoice_Startup and gameMotion_Startup join here when their modules
+    // are built: voices before templates, motion sets before things.
     ok &= gameutilTemplate_Startup();
+    ok &= gameThing_Startup();
     ok &= aiMain_Startup();
     gameLib_bStartup = 1;
     return ok;
@@ -121,7 +123,8 @@ void gameLib_Shutdown()
 {
     STD_ASSERT(gameLib_bStartup);
     aiMain_Shutdown();
-    // gameThing_Shutdown, gameMotion_Shutdown
+    gameThing_Shutdown();
+    // gameMotion_Shutdown
     gameutilTemplate_Shutdown();
     // gameVoice_Shutdown
     gameLib_bStartup = 0;

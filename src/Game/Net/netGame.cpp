@@ -7,3 +7,9 @@ void NetGame::Close()
     for (NetPlayer& p : aPlayers) p = NetPlayer{};
     sessionState = 0;
 }
+void NetGame::SendThingCreate(GameThing*, int) {}
+void NetGame::SendThingDestroy(GameThing*) {}
+int NetGame::SendThingPosition(GameThing*, uint32_t) { return 1; }
+void NetGame::SendThingStatus(GameThing*, int32_t, int) {}
+void NetGame::SendActorVitals(GameActor*, int) {}
+void NetGame::SendPlayerStats(GamePlayer*) {}

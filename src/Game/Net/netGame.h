@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class GameActor;
+class GameThing;
+class GamePlayer;
 
 constexpr int NETGAME_MAXPLAYERS = 8;
 
@@ -43,6 +45,15 @@ struct NetGame {
 
     // Ends the session: every slot is free again.
     void Close();
+
+    // Messages the host sends about things. The message layer is not built
+    // yet: outside a session, and until it is, they send nothing.
+    void SendThingCreate(GameThing* pThing, int flag);
+    void SendThingDestroy(GameThing* pThing);
+    int SendThingPosition(GameThing* pThing, uint32_t slot);
+    void SendThingStatus(GameThing* pThing, int32_t playerId, int flag);
+    void SendActorVitals(GameActor* pActor, int flag);
+    void SendPlayerStats(GamePlayer* pPlayer);
 };
 
 extern NetGame netGame;

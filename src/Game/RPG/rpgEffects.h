@@ -7,3 +7,10 @@
 int rpgEffects_Startup();
 void rpgEffects_Shutdown();
 extern uint32_t rpgEffects_bStartup;
+
+#include <cstdint>
+
+struct RpgEffectInstance {
+    uint32_t words[10] = {};
+    RpgEffectInstance* pNext = nullptr;
+};

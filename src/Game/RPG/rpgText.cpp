@@ -12,3 +12,5 @@ void rpgText_Shutdown()
 {
     rpgText_bStartup = 0;
 }
+
+RpgTextDocument* rpgText_Find(const char*) { return nullptr; }

@@ -7,3 +7,7 @@
 int rpgText_Startup();
 void rpgText_Shutdown();
 extern uint32_t rpgText_bStartup;
+
+struct RpgTextDocument;
+// The document of that name, or null (none are read yet).
+RpgTextDocument* rpgText_Find(const char* pName);

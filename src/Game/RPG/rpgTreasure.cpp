@@ -12,3 +12,6 @@ void rpgTreasure_Shutdown()
 {
     rpgTreasure_bStartup = 0;
 }
+
+GameThing* rpgTreasure_CreateTreasure(uint32_t, int, int, uint32_t) { return nullptr; }
+uint32_t rpgTreasure_GetEffectPrice(const GameItemEffect*, uint32_t) { return 0; }

@@ -1,0 +1,6 @@
+#include "Game/Codex/codexMessage.h"
+
+void codexMessage_SendCreated(GameThing*) {}
+void codexMessage_SendDestroyed(GameThing*) {}
+void codexMessage_SendKilled(GameThing*, GameThing*) {}
+void codexMessage_SendExited(GameThing*, GameThing*) {}

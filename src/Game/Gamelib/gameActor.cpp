@@ -1,0 +1,260 @@
+#include "Game/Gamelib/gameActor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdString.h"
+
+GameActor::GameActor() {
+    type = THING_TYPE_ACTOR;
+    soundType = 0;
+    for (int i = 0; i < ACTOR_NUMSTATS; ++i) baseStats[i] = stats[i] = 20.0f;
+}
+
+void GameActor::Delete() {
+    std::free(pAuraText);
+    pAuraText = nullptr;
+    EndShapeShift();
+    if (pAIState) {
+        AIPetList::ReleaseAll(&pAIState->pets);
+        delete pAIState;
+        pAIState = nullptr;
+    }
+    if (pAIClass) {
+        AIClass::Release(pAIClass);
+        pAIClass = nullptr;
+    }
+    // Carried things are owned by their carrier and go with it.
+    while (pInventory) {
+        GameItem* item = pInventory;
+        item->RemoveFromInventory(0, 1);
+        if (pInventory == item) pInventory = item->pNextInInventory;  // never loop on a stuck link
+        item->Delete();
+    }
+    if (pUnarmedWeapon) {
+        GameWeapon* w = pUnarmedWeapon;
+        pUnarmedWeapon = nullptr;
+        w->Delete();
+    }
+    if (pHandItem) {
+        GameItem* h = pHandItem;
+        pHandItem = nullptr;
+        h->Delete();
+    }
+    pWeapon = pOverriddenWeapon = nullptr;
+    pBodyArmor = pShield = pOverriddenShield = nullptr;
+    pUtilityItem = nullptr;
+    rpgDiscipline_FreeInstances(pDisciplines);
+    pDisciplines = pCurDiscipline = nullptr;
+    ClearEffects(0);
+    GameThing::Delete();
+}
+
+void GameActor::Update() {
+    if (pAIState && !netGame.IsClient()) {
+        // The AI thinks here once its think loop exists.
+    }
+    if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) {
+        actorState &= ~ACTOR_STATE_TALKING;
+        talkUntil = 0;
+    }
+    if (fadeTime && fadeTime <= stdClock.gameTime) fadeTime = 0;
+    if (netGame.IsServer() && (actorState & ACTOR_STATE_VITALSCHANGED)) {
+        netGame.SendActorVitals(this, 0);
+        actorState &= ~ACTOR_STATE_VITALSCHANGED;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Equipment.
+
+void GameActor::SetWeapon(GameWeapon* pNewWeapon) {
+    if (!STD_ASSERT(IsActor())) return;
+    if (pNewWeapon && pNewWeapon == pWeapon) return;
+    pWeapon = pNewWeapon ? pNewWeapon : pUnarmedWeapon;
+}
+
+void GameActor::SetShield(GameArmor* pArmor) {
+    if (!STD_ASSERT(IsActor())) return;
+    if (pArmor && !STD_ASSERT(pArmor->IsArmor())) return;
+    if (pArmor == pShield) return;
+    pShield = pArmor;
+}
+
+void GameActor::SetBodyArmor(GameArmor* pArmor) {
+    if (!STD_ASSERT(IsActor())) return;
+    if (pArmor && !STD_ASSERT(pArmor->IsArmor())) return;
+    if (pArmor == pBodyArmor) return;
+    pBodyArmor = pArmor;
+    SetArmorSkin(pArmor ? pArmor->armorModel : nullptr);
+}
+
+void GameActor::SetArmorSkin(const char*) {
+    // Skins are sub-models of the actor's model; without a model there is
+    // nothing to re-skin.
+}
+
+void GameActor::GetPartName(char* pOut, const char* pSuffix) const {
+    if (!STD_ASSERT(pOut)) return;
+    pOut[0] = 0;
+    // The body model's name leads once models are loaded.
+    if (pBodyArmor && pBodyArmor->armorModel[0]) {
+        size_t n = std::strlen(pOut);
+        std::snprintf(pOut + n, 32 - n, "_%s", pBodyArmor->armorModel);
+    }
+    if (pSuffix) {
+        size_t n = std::strlen(pOut);
+        if (n < 31) std::snprintf(pOut + n, 32 - n, "_%s", pSuffix);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stats, soaks, health, cash, team.
+
+void GameActor::SetStat(int i, float v) {
+    if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
+    float old = stats[i];
+    if (IsPlayer()) {
+        const GamePlayer* p = static_cast<const GamePlayer*>(this);
+        if (v < p->statMin[i]) v = p->statMin[i];
+        if (v > p->statMax[i]) v = p->statMax[i];
+    } else {
+        float hi = (pClan && pClan->statLimits[i] != -1.0f) ? pClan->statLimits[i] : 10000.0f;
+        if (v < 0.0f) v = 0.0f;
+        if (v > hi) v = hi;
+    }
+    stats[i] = v;
+    float lo = IsPlayer() ? static_cast<const GamePlayer*>(this)->statMin[i] : 0.0f;
+    switch (i) {
+        case RPG_STAT_BLOOD: {
+            float pool = stats[RPG_STAT_BLOODPOOL];
+            if (stats[i] > pool) stats[i] = pool;
+            if (stats[i] < lo) stats[i] = lo;
+            if (actorType == 2 && !(actorFlags & ACTOR_FLAG_NOBLOODDEATH) && stats[i] <= 0.0f) {
+                Kill(nullptr, 5, 0, 0.0f, 0);
+            }
+            // The low-blood bark waits for the foley sets.
+            break;
+        }
+        case RPG_STAT_HUMANITY:
+            if ((actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) && stats[i] == 0.0f) CancelAction(0, 1);
+            break;
+        case RPG_STAT_FRENZY:
+            if (actorType != 0 && actorType != 1) stats[i] = 0.0f;
+            else CheckFrenzy(old);
+            break;
+        case RPG_STAT_MANA: {
+            float pool = stats[RPG_STAT_MANAPOOL];
+            if (stats[i] > pool) stats[i] = pool;
+            if (stats[i] < lo) stats[i] = lo;
+            break;
+        }
+        default: break;
+    }
+}
+
+void GameActor::SetBaseStat(int i, float v, int bNoSync) {
+    if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
+    float old = baseStats[i];
+    if (IsPlayer()) {
+        const GamePlayer* p = static_cast<const GamePlayer*>(this);
+        if (v < p->statMin[i]) v = p->statMin[i];
+        if (v > p->statMax[i]) v = p->statMax[i];
+    } else {
+        float hi = (pClan && pClan->statLimits[i] != -1.0f) ? pClan->statLimits[i] : 10000.0f;
+        if (v < 0.0f) v = 0.0f;
+        if (v > hi) v = hi;
+    }
+    if (i == RPG_STAT_BLOOD && v > stats[RPG_STAT_BLOODPOOL]) v = stats[RPG_STAT_BLOODPOOL];
+    if (i == RPG_STAT_MANA && v > stats[RPG_STAT_MANAPOOL]) v = stats[RPG_STAT_MANAPOOL];
+    baseStats[i] = v;
+    if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
+}
+
+void GameActor::SetSoak(int i, float v) {
+    if (!STD_ASSERT(i >= 0 && i < DAMAGE_NUMTYPES)) return;
+    soaks[i] = v;
+}
+
+void GameActor::SetBaseSoak(int i, float v) {
+    if (!STD_ASSERT(i >= 0 && i < DAMAGE_NUMTYPES)) return;
+    baseSoaks[i] = v;
+}
+
+void GameActor::SetHealth(float v, int bNoSync) {
+    float old = health;
+    if (v < 0.0f) v = 0.0f;
+    if (v > maxHealth) v = maxHealth;
+    health = v;
+    if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
+}
+
+static bool InSession() { return netGame.IsServer() || netGame.IsClient(); }
+
+static bool PartyMember(const GameActor* a) {
+    return a->IsPlayer() && rpgParty.InParty(static_cast<const GamePlayer*>(a));
+}
+
+uint32_t GameActor::GetCash() const {
+    if (!InSession() && PartyMember(this)) return rpgParty.cash;
+    return cash;
+}
+
+void GameActor::SetCash(uint32_t amount) {
+    if (PartyMember(this) && !netGame.IsServer()) {
+        rpgParty.SetCash(amount);
+        return;
+    }
+    cash = amount;
+    if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+}
+
+void GameActor::AddCash(int32_t amount) {
+    if (!InSession() && PartyMember(this)) {
+        rpgParty.AddCash(amount);
+    } else {
+        int64_t c = static_cast<int64_t>(cash) + amount;
+        cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
+        if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+    }
+    // The "got cash" bark waits for the foley sets.
+}
+
+void GameActor::SetTeam(uint8_t newTeam, int bSync) {
+    team = newTeam;
+    if (bSync) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+}
+
+void GameActor::SetOriginalTeam(uint8_t newTeam, int bSync) {
+    originalTeam = newTeam;
+    if (bSync) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+}
+
+int GameActor::IsAlly(const GameActor* o) const {
+    if (!o) return 0;
+    float otherSide = o->ComputeEffectsValue(35, 0);
+    bool hasSide = otherSide != 0.0f;
+    if (team == 11 && (o->team == 10 || (hasSide && otherSide == 10.0f))) return 1;
+    if (team == 10 && (o->team == 11 || (hasSide && otherSide == 11.0f))) return 1;
+    if (team == o->team) return 1;
+    if (!hasSide) otherSide = 8.0f;
+    return otherSide == static_cast<float>(team) ? 1 : 0;
+}
+
+int GameActor::CanAct() const {
+    if (actorState & ACTOR_STATE_BLOCKED) return 0;
+    if (talkUntil > stdClock.gameTime) return 0;
+    return 1;
+}

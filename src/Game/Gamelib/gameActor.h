@@ -1,0 +1,185 @@
+#pragma once
+// Actors: characters, with stats, soaks, health, cash, team, equipment shown
+// as model parts, and the links the role-playing rules and the AI work on.
+
+#include <cstdint>
+
+#include "Game/Gamelib/gameThing.h"
+
+class GameItem;
+class GameWeapon;
+class GameArmor;
+struct AIClass;
+struct AIState;
+struct RpgClan;
+struct RpgDisciplineInstance;
+struct RpgEffectInstance;
+struct GameShapeShift;
+
+constexpr int ACTOR_NUMSTATS = 19;
+constexpr int DAMAGE_NUMTYPES = 10;
+
+enum : int {
+    RPG_STAT_STRENGTH = 0,
+    RPG_STAT_DEXTERITY,
+    RPG_STAT_STAMINA,
+    RPG_STAT_PERCEPTION,
+    RPG_STAT_INTELLIGENCE,
+    RPG_STAT_WITS,
+    RPG_STAT_BLOOD,
+    RPG_STAT_HUMANITY,
+    RPG_STAT_FRENZY,
+    RPG_STAT_GENERATION,
+    RPG_STAT_FAITH,
+    RPG_STAT_CHARISMA,
+    RPG_STAT_MANIPULATION,
+    RPG_STAT_APPEARANCE,
+    RPG_STAT_FRENZYRATING,
+    RPG_STAT_BLOODRATING,
+    RPG_STAT_BLOODPOOL,
+    RPG_STAT_MANA,
+    RPG_STAT_MANAPOOL,
+};
+
+// Actor flags (actorFlags).
+constexpr uint32_t ACTOR_FLAG_INVULNERABLE = 0x1;
+constexpr uint32_t ACTOR_FLAG_NOBLOODDEATH = 0x10;
+constexpr uint32_t ACTOR_FLAG_STAKED = 0x200;
+constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;
+constexpr uint32_t ACTOR_FLAG_LOCKED = 0x20000;
+constexpr uint32_t ACTOR_FLAG_NOTPICKABLE = 0x100000;
+constexpr uint32_t ACTOR_FLAG_DEAD = 0x10000000;
+constexpr uint32_t ACTOR_FLAG_INPARTY = 0x20000000;
+
+// Actor state bits (actorState).
+constexpr uint32_t ACTOR_STATE_WOUNDED = 0x2;
+constexpr uint32_t ACTOR_STATE_WEAPONOVERRIDE = 0x4;
+constexpr uint32_t ACTOR_STATE_BLOCKED = 0x8;
+constexpr uint32_t ACTOR_STATE_FISTS = 0x10;
+constexpr uint32_t ACTOR_STATE_KEEPFISTSHAPESHIDDEN = 0x20;
+constexpr uint32_t ACTOR_STATE_TALKING = 0x40;
+constexpr uint32_t ACTOR_STATE_BUSY = 0x80;
+constexpr uint32_t ACTOR_STATE_OWNNAME = 0x800;
+constexpr uint32_t ACTOR_STATE_SELECTED = 0x1000;
+constexpr uint32_t ACTOR_STATE_VITALSCHANGED = 0x10000000;
+
+// Action modes the object library reads.
+constexpr uint32_t ACTION_NONE = 0;
+constexpr uint32_t ACTION_MOVE = 1;
+constexpr uint32_t ACTION_ATTACK = 2;
+constexpr uint32_t ACTION_PICKUP = 3;
+constexpr uint32_t ACTION_ACTIVATE = 4;
+constexpr uint32_t ACTION_SWING = 5;
+constexpr uint32_t ACTION_FEEDING = 8;
+constexpr uint32_t ACTION_FEEDINGALLY = 11;
+constexpr uint32_t ACTION_CAST = 13;
+constexpr uint32_t ACTION_UNSTAKE = 15;
+
+constexpr uint32_t ACTION_RESULT_NONE = 0;
+constexpr uint32_t ACTION_RESULT_FAILED = 1;
+constexpr uint32_t ACTION_RESULT_BUSY = 2;
+constexpr uint32_t ACTION_RESULT_STARTED = 4;
+
+class GameActor : public GameThing {
+public:
+    GameActor();
+    void Delete() override;
+
+    int ApplyModifier(const GameTemplateModifier* pModifier);
+    int ApplyCastId(const GameTemplateModifier* pModifier);
+    void Update();
+
+    void SetWeapon(GameWeapon* pNewWeapon);
+    void SetShield(GameArmor* pArmor);
+    void SetBodyArmor(GameArmor* pArmor);
+    void SetArmorSkin(const char* pArmorModel);
+    void GetPartName(char* pName, const char* pSuffix) const;
+
+    void SetStat(int index, float value);
+    void SetBaseStat(int index, float value, int bNoSync);
+    void SetSoak(int index, float value);
+    void SetBaseSoak(int index, float value);
+    void SetHealth(float value, int bNoSync);
+    uint32_t GetCash() const;
+    void SetCash(uint32_t amount);
+    void AddCash(int32_t amount);
+    void SetTeam(uint8_t newTeam, int bSync);
+    void SetOriginalTeam(uint8_t newTeam, int bSync);
+    int IsAlly(const GameActor* pOther) const;
+    int CanAct() const;
+
+    // Services of the role-playing rules and the AI that the object library
+    // calls; their modules (src/Game/RPG, src/Game/AI) define them.
+    uint32_t AddEffectByLevel(const char* pEffect, uint32_t duration, int32_t level, uint32_t sourceGUID,
+                              uint32_t effectFlags, int32_t intParam, float floatParam);
+    void ClearEffects(int bKeepSurvivors);
+    void ReapplyEffects();
+    void RecomputeStats();
+    float ComputeEffectsValue(uint32_t effectType, uint32_t index) const;
+    void CreateAIState();
+    bool AIIsFrenzied() const;
+    RpgDisciplineInstance* AddDiscipline(const char* pName, int flag);
+    void SetDisciplineLevel(const char* pName, int32_t level, int flag);
+    int SetClanByName(const char* pName);
+    int PlaceItemInGrid(GameItem* pItem, uint32_t grid, int flag);
+    uint32_t EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, int bFromHost);
+    int CanEquipItem(GameItem* pItem) const;
+    int PickUpItem(GameItem* pItem, int bFromHost);
+    void LinkInventoryItem(GameItem* pItem, uint32_t grid, int flag);
+    void CancelAction(int bNoSync, int bForce);
+    void Kill(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount, int bFromHost);
+    void CheckFrenzy(float previousFrenzy);
+    void EndShapeShift();
+
+    uint32_t actorFlags = 0;
+    uint32_t actorState = 0;
+    uint8_t actorType = 0;
+    uint8_t gibClass = 0;
+    uint8_t aura = 0;
+    uint8_t team = 8;
+    uint8_t originalTeam = 8;
+    char* pAuraText = nullptr;
+    RpgClan* pClan = nullptr;
+    float health = 100.0f;
+    float maxHealth = 100.0f;
+    float walkSpeed = 0.0f;
+    float runSpeed = 0.0f;
+    float moveScale = 1.0f;
+    float attackScale = 1.0f;
+    uint32_t xpValue = 100;
+    GameTemplate* pDropTemplate = nullptr;
+    uint32_t treasureClass = 0;
+    uint32_t cash = 0;
+    Vector3 firePos = {0.0f, 0.0f, 0.0f};
+    float baseStats[ACTOR_NUMSTATS];
+    float stats[ACTOR_NUMSTATS];
+    float baseSoaks[DAMAGE_NUMTYPES] = {};
+    float soaks[DAMAGE_NUMTYPES] = {};
+    AIClass* pAIClass = nullptr;
+    AIState* pAIState = nullptr;
+    GameShapeShift* pShapeShift = nullptr;
+    uint32_t actionMode = 0;
+    uint32_t busyUntil = 0;
+    uint32_t actionFields[8] = {};  // the seventh is the GUID of the thing the action holds
+    GameTemplate* pUnarmedWeaponTemplate = nullptr;
+    GameItem* pHandItem = nullptr;
+    GameWeapon* pUnarmedWeapon = nullptr;
+    GameItem* pInventory = nullptr;
+    GameWeapon* pWeapon = nullptr;
+    GameWeapon* pOverriddenWeapon = nullptr;
+    GameArmor* pBodyArmor = nullptr;
+    GameArmor* pShield = nullptr;
+    GameArmor* pOverriddenShield = nullptr;
+    GameItem* pUtilityItem = nullptr;
+    RpgDisciplineInstance* pDisciplines = nullptr;
+    RpgDisciplineInstance* pCurDiscipline = nullptr;
+    char castId[32] = {};
+    const char* pCastName = nullptr;
+    uint32_t talkUntil = 0;
+    int32_t word0 = -1;
+    uint32_t fadeTime = 0;
+    uint32_t rulesTime = 0;
+    RpgEffectInstance* pEffects = nullptr;
+};
+
+constexpr int ACTOR_ACTION_HELDGUID = 6;

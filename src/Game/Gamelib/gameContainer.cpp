@@ -1,0 +1,41 @@
+#include "Game/Gamelib/gameContainer.h"
+
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgTreasure.h"
+#include "Game/Codex/codexMessage.h"
+
+GameContainer::GameContainer() { type = THING_TYPE_CONTAINER; }
+
+float GameContainer::Damage(float amount) {
+    if ((containerFlags & CONTAINER_FLAG_OPENED) || !(containerFlags & CONTAINER_FLAG_BREAKABLE)) return 0.0f;
+    containerHealth -= amount;
+    if (containerHealth <= 0.0f) Open(nullptr);
+    return containerHealth;
+}
+
+int GameContainer::Open(GameThing* pOpener) {
+    if (containerFlags & CONTAINER_FLAG_OPENED) return 0;
+    if (!netGame.IsClient()) {
+        GameThing* contents = nullptr;
+        if (pContentsTemplate) contents = gameThing_CreateFromTemplate(pContentsTemplate);
+        else if (treasureClass) contents = rpgTreasure_CreateTreasure(treasureClass, 0, 0, 0);
+        // Contents that find no place are in no world: destroying them frees them.
+        if (contents && (!pWorld || !pSector || !gameThing_PlaceNear(contents, this))) contents->Destroy(1);
+    }
+    containerFlags |= CONTAINER_FLAG_OPENED;
+    flags |= THING_FLAG_NOTPICKABLE;
+    if (!pDestroyTemplate) {
+        if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
+        if (pCodex) codexMessage_SendKilled(this, pOpener);
+        return 1;
+    }
+    // A container in no world is freed by its destruction, so its script
+    // hears the opening first.
+    bool freed = !pWorld && !pAttachedTo;
+    if (freed && pCodex) codexMessage_SendKilled(this, pOpener);
+    CodexScript* script = pCodex;
+    Destroy(0);
+    if (!freed && script) codexMessage_SendKilled(this, pOpener);
+    return 1;
+}

@@ -1,0 +1,288 @@
+#include "Game/Gamelib/gamePlayer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdDebug.h"
+#include "base/stdString.h"
+#include "base/stdFile.h"
+
+char gamePlayer_szSheetLine[PLAYER_SHEETLINE + 1];
+
+namespace {
+
+// The words of the sheet, by stat and soak index.
+const char* const kStatWords[ACTOR_NUMSTATS] = {
+    "strength", "dexterity", "stamina", "perception", "intelligence", "wits", "blood",
+    "humanity", "frenzy", "generation", "faith", "charisma", "manipulation", "appearance",
+    "frenzyrating", "bloodrating", "bloodpool", "mana", "manapool",
+};
+const char* const kSoakWords[DAMAGE_NUMTYPES] = {
+    "soak_normal", "soak_lethal", "soak_aggravated", "soak_electric", "soak_fire",
+    "soak_sun", "soak_faith", "soak_cold", "soak_poison", "soak_disease",
+};
+
+constexpr int SHEET_MAXWORDS = 16;
+constexpr int SHEET_WORDLEN = 32;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+int SplitWords(const char* line, char words[SHEET_MAXWORDS][SHEET_WORDLEN]) {
+    int n = 0;
+    const char* p = line;
+    while (*p && n < SHEET_MAXWORDS) {
+        while (*p && IsSpace(*p)) ++p;
+        if (!*p) break;
+        int len = 0;
+        while (*p && !IsSpace(*p)) {
+            if (len < SHEET_WORDLEN - 1) words[n][len++] = *p;
+            ++p;
+        }
+        words[n][len] = 0;
+        ++n;
+    }
+    return n;
+}
+
+bool ParseFloat(const char* s, float* out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (end == s || *end || errno) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+bool ParseInt(const char* s, int64_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s, &end, 10);
+    if (end == s || *end || errno) return false;
+    *out = v;
+    return true;
+}
+
+uint32_t ClampU32(int64_t v) { return v < 0 ? 0 : (v > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(v)); }
+
+}  // namespace
+
+GamePlayer::GamePlayer() { type = THING_TYPE_PLAYER; }
+
+void GamePlayer::Delete() {
+    pHeadModel = nullptr;
+    pHeadMotionSet = nullptr;
+    pPortrait = nullptr;
+    rpgParty.Remove(this, 0);
+    GameActor::Delete();
+}
+
+void GamePlayer::SetStatMin(int i, float v) {
+    if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
+    statMin[i] = v;
+    if (stats[i] < v) stats[i] = v;
+}
+
+void GamePlayer::SetStatMax(int i, float v) {
+    if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
+    statMax[i] = v;
+    if (stats[i] > v) stats[i] = v;
+}
+
+uint32_t GamePlayer::GetRank() const { return 0; }
+void GamePlayer::GainRank(uint32_t) {}
+
+void GamePlayer::AwardExperience(int32_t amount) {
+    if (netGame.IsClient()) return;
+    uint32_t oldRank = GetRank();
+    auto add = [amount](uint32_t v) {
+        int64_t r = static_cast<int64_t>(v) + amount;
+        return static_cast<uint32_t>(r < 0 ? 0 : (r > 100000000 ? 100000000 : r));
+    };
+    experience = add(experience);
+    totalExperience = add(totalExperience);
+    uint32_t rank = GetRank();
+    if (rank > oldRank) GainRank(rank);
+    if (netGame.IsServer()) {
+        for (int s = 1; s < NETGAME_MAXPLAYERS; ++s)
+            if (netGame.aPlayers[s].IsConnected() && netGame.aPlayers[s].pActor == this) netGame.SendPlayerStats(this);
+    }
+}
+
+int GamePlayer::ApplyModifier(const GameTemplateModifier* m) {
+    if (m->id != 59) return 0;  // head models and motions come with the model library
+    stdString_Copy(playerName, sizeof(playerName), "Fumpfblumen");
+    for (int i = 0; i < ACTOR_NUMSTATS; ++i) {
+        statMin[i] = 0.0f;
+        statMax[i] = (i == RPG_STAT_BLOODPOOL || i == RPG_STAT_MANAPOOL) ? 1000.0f : 100.0f;
+    }
+    static const int kTwenty[] = {0, 1, 2, 3, 4, 5, 7, 8, 10};
+    for (int i : kTwenty) SetStat(i, 20.0f);
+    SetStat(RPG_STAT_GENERATION, 13.0f);
+    for (int i = 11; i <= 14; ++i) SetStat(i, 20.0f);
+    SetStat(RPG_STAT_BLOODRATING, 1.0f);
+    SetStat(RPG_STAT_BLOODPOOL, 100.0f);
+    SetStat(RPG_STAT_BLOOD, 100.0f);
+    SetStat(RPG_STAT_MANAPOOL, 100.0f);
+    SetStat(RPG_STAT_MANA, 100.0f);
+    if (mainSave_bRestoring || mainSave_bLoadingLocation || netGame.IsClient()) return 1;
+
+    char name[GAMETEMPLATE_NAMELEN + 4];
+    m->StringValue(name);
+    if (!std::strchr(name, '.')) std::strcat(name, ".npc");
+    // Text mode: a sheet's lines may end in CR LF, which the line splitter
+    // treats as white space.
+    std::vector<uint8_t> bytes;
+    if (!stdFile_LoadFile(name, FILE_CATEGORY_MISC, bytes)) return 1;  // a missing sheet leaves the defaults
+    ReadSheetText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return 1;
+}
+
+void GamePlayer::ReadSheetText(const char* text, size_t size) {
+    size_t pos = 0;
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && text[end] != '\n') ++end;
+        // A longer line keeps its first 1024 characters; the rest is skipped.
+        size_t len = end - pos;
+        if (len > PLAYER_SHEETLINE) len = PLAYER_SHEETLINE;
+        std::memcpy(gamePlayer_szSheetLine, text + pos, len);
+        gamePlayer_szSheetLine[len] = 0;
+        pos = end < size ? end + 1 : end;
+
+        const char* p = gamePlayer_szSheetLine;
+        while (*p && IsSpace(*p)) ++p;
+        if (!*p || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
+        std::memmove(gamePlayer_szSheetLine, p, std::strlen(p) + 1);
+        ParseStats();
+    }
+    RecomputeStats();
+    ReapplyEffects();
+}
+
+int GamePlayer::ParseStats() {
+    char w[SHEET_MAXWORDS][SHEET_WORDLEN];
+    int n = SplitWords(gamePlayer_szSheetLine, w);
+    if (n == 0) return 0;
+    const char* key = w[0];
+    int64_t iv = 0;
+    float fv = 0.0f;
+
+    if (stdString_CompareNoCase(key, "name") == 0) {
+        if (n != 2) return 0;
+        stdString_Copy(playerName, sizeof(playerName), w[1]);
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "clan") == 0) {
+        if (n != 2) return 0;
+        return SetClanByName(w[1]) ? 1 : 0;
+    }
+    if (stdString_CompareNoCase(key, "cash") == 0) {
+        if (n != 2 || !ParseInt(w[1], &iv)) return 0;
+        // The sheet's money goes to the party.
+        rpgParty.SetCash(ClampU32(static_cast<int64_t>(rpgParty.cash) + iv));
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "experience") == 0) {
+        if (n != 2 || !ParseInt(w[1], &iv)) return 0;
+        experience = ClampU32(iv);
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "totalexperience") == 0) {
+        if (n != 2 || !ParseInt(w[1], &iv)) return 0;
+        totalExperience = ClampU32(iv);
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "health") == 0) {
+        if (n != 2 || !ParseFloat(w[1], &fv)) return 0;
+        SetHealth(fv, 0);
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "maxhealth") == 0) {
+        if (n != 2 || !ParseFloat(w[1], &fv)) return 0;
+        maxHealth = fv;
+        return 1;
+    }
+    for (int i = 0; i < ACTOR_NUMSTATS; ++i) {
+        if (stdString_CompareNoCase(key, kStatWords[i]) != 0) continue;
+        float lo, hi, base;
+        if (n != 4 || !ParseFloat(w[1], &lo) || !ParseFloat(w[2], &hi) || !ParseFloat(w[3], &base)) return 0;
+        SetStatMin(i, lo);
+        SetStatMax(i, hi);
+        SetBaseStat(i, base, 0);
+        return 1;
+    }
+    for (int i = 0; i < DAMAGE_NUMTYPES; ++i) {
+        if (stdString_CompareNoCase(key, kSoakWords[i]) != 0) continue;
+        if (n != 2 || !ParseFloat(w[1], &fv)) return 0;
+        SetBaseSoak(i, fv);
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "discipline") == 0) {
+        if (n < 3 || !ParseInt(w[2], &iv)) return 0;
+        RpgDisciplineInstance* d = AddDiscipline(w[1], 0);
+        if (!d) return 0;
+        SetDisciplineLevel(w[1], static_cast<int32_t>(iv < -1 ? -1 : (iv > 4 ? 4 : iv)), 0);
+        int64_t slot = 0;
+        if (n >= 4 && ParseInt(w[3], &slot)) d->slot = ClampU32(slot);
+        return 1;
+    }
+    if (stdString_CompareNoCase(key, "item") == 0) {
+        if (n != 3) return 0;
+        GameTemplate* t = gameutilTemplate_Find(w[1]);
+        if (!t) return 0;
+        GameThing* thing = gameThing_CreateFromTemplate(t);
+        if (!thing) return 0;
+        thing->Finalize();
+        // A refused item is in no world and carried by nobody: destroying it
+        // frees it at once.
+        if (!thing->IsItem()) {
+            thing->Destroy(1);
+            return 0;
+        }
+        GameItem* item = static_cast<GameItem*>(thing);
+        mathMatrix_Identity(&item->matrix);
+        uint32_t grid = 0;
+        if (stdString_CompareNoCase(w[2], "main") == 0) grid = ICON_FLAGID_MAIN;
+        else if (stdString_CompareNoCase(w[2], "belt") == 0) grid = ICON_FLAGID_BELT;
+        if (grid) {
+            if (!PlaceItemInGrid(item, grid, 0)) {
+                item->Destroy(1);
+                return 0;
+            }
+            return 1;
+        }
+        if (stdString_CompareNoCase(w[2], "equip") == 0) {
+            RecomputeStats();
+            // The slot comes from the grids the item's icon accepts; an item
+            // without an icon has no slot to go to.
+            uint32_t accepted = 0;
+            uint32_t slot = 0;
+            for (uint32_t bit = 0; bit < 9; ++bit) {
+                if (accepted & (1u << bit)) {
+                    slot = 1u << bit;
+                    break;
+                }
+            }
+            if (!slot || EquipItem(item, slot, 0, 0) != ACTION_RESULT_STARTED) {
+                item->RemoveFromInventory(0, 1);
+                item->Destroy(1);
+                return 0;
+            }
+            return 1;
+        }
+        // Any other place word leaves the item with nowhere to be: it is
+        // freed rather than left unowned.
+        item->Destroy(1);
+        return 0;
+    }
+    return 0;
+}

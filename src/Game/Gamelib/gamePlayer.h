@@ -1,0 +1,42 @@
+#pragma once
+// Players: the characters players lead. A player reads its character sheet
+// (.npc) when its template names one, plays head motions and gains experience.
+
+#include <cstddef>
+
+#include "Game/Gamelib/gameActor.h"
+
+struct RenderBitmap;
+
+constexpr int PLAYER_SHEETLINE = 1024;
+
+extern char gamePlayer_szSheetLine[PLAYER_SHEETLINE + 1];
+
+class GamePlayer : public GameActor {
+public:
+    GamePlayer();
+    void Delete() override;
+
+    int ApplyModifier(const GameTemplateModifier* pModifier);
+    void SetStatMin(int index, float value);
+    void SetStatMax(int index, float value);
+    // Applies a character sheet given as text, line by line.
+    void ReadSheetText(const char* text, size_t size);
+    // Applies the line in gamePlayer_szSheetLine; 0 when it is refused.
+    int ParseStats();
+    void AwardExperience(int32_t amount);
+    uint32_t GetRank() const;
+    void GainRank(uint32_t rank);
+
+    char playerName[32] = {};
+    int32_t word1 = -1;
+    uint32_t experience = 0;
+    uint32_t totalExperience = 0;
+    RenderModelInstance* pHeadModel = nullptr;
+    GameMotionSet* pHeadMotionSet = nullptr;
+    RenderBitmap* pPortrait = nullptr;
+    float statMin[ACTOR_NUMSTATS] = {};
+    float statMax[ACTOR_NUMSTATS] = {};
+    char sheetText[32] = {};
+    uint8_t bytes[2] = {};
+};

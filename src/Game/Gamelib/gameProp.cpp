@@ -1,0 +1,3 @@
+#include "Game/Gamelib/gameProp.h"
+
+GameProp::GameProp() { type = THING_TYPE_PROP; }

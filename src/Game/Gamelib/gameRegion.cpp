@@ -1,0 +1,3 @@
+#include "Game/Gamelib/gameRegion.h"
+
+GameRegion::GameRegion() { type = THING_TYPE_REGION; }

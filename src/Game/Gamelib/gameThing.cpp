@@ -1,0 +1,603 @@
+#include "Game/Gamelib/gameThing.h"
+
+#include <cstring>
+#include <new>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameProp.h"
+#include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameSector.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
+#include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdHashtable.h"
+#include "base/stdString.h"
+
+uint32_t gameThing_numLive = 0;
+int gameThing_bStartup = 0;
+
+namespace {
+
+StdHashtable* g_pGUIDs = nullptr;  // "gameThing": GUID -> thing
+uint32_t g_nextGUID = 1;
+
+bool Reading() { return mainSave_bRestoring || mainSave_bLoadingLocation; }
+
+// A fresh GUID no thing holds, other than the one being given away.
+uint32_t FreshGUID(uint32_t avoid) {
+    for (;;) {
+        uint32_t g = gameThing_NewGUID();
+        if (g != avoid && g != 0 && !stdHashtable_FindInt(g_pGUIDs, g)) return g;
+    }
+}
+
+bool SectorContains(const GameSector* s, const Vector3& p) {
+    for (uint32_t i = 0; i < s->numPlanes; ++i) {
+        const GamePlane& pl = s->aPlanes[i];
+        if (pl.nx * p.x + pl.ny * p.y + pl.nz * p.z - pl.d < 0.0f) return false;
+    }
+    return true;
+}
+
+// The sector holding a point, searched from a start sector: the start
+// itself, then its world's sectors in order. Stands in for the collision
+// queries' walk through portals until they exist.
+GameSector* LocateSector(GameSector* pStart, const Vector3& p) {
+    if (SectorContains(pStart, p)) return pStart;
+    GameWorld* w = pStart->pWorld;
+    if (!w) return nullptr;
+    for (uint32_t i = 0; i < w->numSectors; ++i)
+        if (SectorContains(&w->aSectors[i], p)) return &w->aSectors[i];
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The record.
+
+GameThing::GameThing() {
+    mathMatrix_Identity(&matrix);
+    mathMatrix_Identity(&startMatrix);
+    ++gameThing_numLive;
+}
+
+GameThing::~GameThing() = default;
+
+int GameThing::Save(uint32_t) { return 0; }
+int GameThing::Load(uint32_t, GameWorld*, GameScene*) { return 0; }
+int GameThing::HitThing(GameThing*, SimCollisionHit*) { return 0; }
+
+int GameThing::HitSurface(GameSurface* pSurface, SimCollisionHit*) {
+    if (moveType != THING_MOVE_PHYSICS || !pSurface || !pWorld) return 0;
+    // The surface's plane lives in its own sector, named by the surface id.
+    uint32_t sectorIndex = pSurface->id >> 22;
+    if (sectorIndex >= pWorld->numSectors) return 0;
+    const GameSector& owner = pWorld->aSectors[sectorIndex];
+    if (pSurface->planeIndex >= owner.numSurfacePlanes || !owner.aSurfacePlanes) return 0;
+    const GamePlane* pl = &owner.aSurfacePlanes[pSurface->planeIndex];
+    Vector3 n = {pl->nx, pl->ny, pl->nz};
+    GamePhysicsState& ph = move.physics;
+    float d = ph.velocity.x * n.x + ph.velocity.y * n.y + ph.velocity.z * n.z;
+    if (d > 1.0f) return 0;
+    // A hard hit would play the surface's walk foley; the foley sets come later.
+    if (d > -1.0f) d = -1.0f;
+    float k = -(ph.elasticity + 1.0f) * d + 0.1f;
+    ph.velocity.x = (ph.velocity.x + k * n.x) * 0.8f;
+    ph.velocity.y = (ph.velocity.y + k * n.y) * 0.8f;
+    ph.velocity.z = (ph.velocity.z + k * n.z) * 0.8f;
+    if (ph.velocity.x < 1.0f && ph.velocity.y < 1.0f && ph.velocity.z < 10.0f) ph.flags |= PHYSICS_FLAG_ATREST;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// GUIDs.
+
+int gameThing_Startup() {
+    STD_ASSERT(!gameThing_bStartup);
+    if (gameThing_bStartup) return 1;
+    g_pGUIDs = stdHashtable_Create(1024, "gameThing");
+    if (!g_pGUIDs) return 0;
+    gameThing_numLive = 0;
+    g_nextGUID = 1;
+    gameThing_bStartup = 1;
+    return 1;
+}
+
+int gameThing_Shutdown() {
+    STD_ASSERT(gameThing_bStartup);
+    stdHashtable_Destroy(g_pGUIDs);
+    g_pGUIDs = nullptr;
+    gameThing_bStartup = 0;
+    return 1;
+}
+
+uint32_t gameThing_NewGUID() {
+    STD_ASSERT(g_nextGUID != 0);
+    if (g_nextGUID == 0) g_nextGUID = 1;
+    uint32_t g = g_nextGUID++;
+    if (g_nextGUID == 0) g_nextGUID = 1;
+    // A host's numbers never meet those a client gives its own local things.
+    if (netGame.IsServer()) g |= GAMETHING_HOSTGUIDBIT;
+    return g;
+}
+
+uint32_t gameThing_PeekNextGUID() { return netGame.IsServer() ? (g_nextGUID | GAMETHING_HOSTGUIDBIT) : g_nextGUID; }
+
+void gameThing_SetNextGUID(uint32_t next) {
+    if (!STD_ASSERT(next != 0)) return;
+    g_nextGUID = next;
+}
+
+GameThing* gameThing_FindByGUID(uint32_t guid) {
+    if (!STD_ASSERT(gameThing_bStartup && g_pGUIDs)) return nullptr;
+    if (guid == 0) return nullptr;
+    return static_cast<GameThing*>(stdHashtable_FindInt(g_pGUIDs, guid));
+}
+
+int GameThing::AssignGUID() {
+    if (!STD_ASSERT(g_pGUIDs)) return 0;
+    if (Reading()) return 1;  // the reader sets the stored GUID later
+    SetGUID(FreshGUID(0));
+    return 1;
+}
+
+void GameThing::SetGUID(uint32_t g) {
+    if (!STD_ASSERT(g != 0) || !STD_ASSERT(g_pGUIDs)) return;
+    GameThing* other = static_cast<GameThing*>(stdHashtable_FindInt(g_pGUIDs, g));
+    if (other == this) {
+        guid = g;
+        return;
+    }
+    if (other) {
+        // The number is taken: the holder gives it up and, unless a reader
+        // will set it, takes a fresh one (never the number being given).
+        stdHashtable_RemoveInt(g_pGUIDs, g);
+        other->guid = 0;
+        if (!Reading()) other->SetGUID(FreshGUID(g));
+    }
+    if (guid && stdHashtable_FindInt(g_pGUIDs, guid) == this) stdHashtable_RemoveInt(g_pGUIDs, guid);
+    guid = g;
+    stdHashtable_InsertInt(g_pGUIDs, g, this);
+}
+
+// ---------------------------------------------------------------------------
+// Factory and creation.
+
+GameThing* gameThing_CreateByType(uint32_t kind) {
+    switch (kind) {
+        case THING_TYPE_ACTOR: return new (std::nothrow) GameActor();
+        case THING_TYPE_ITEM: return new (std::nothrow) GameItem();
+        case THING_TYPE_PROP: return new (std::nothrow) GameProp();
+        case THING_TYPE_REGION: return new (std::nothrow) GameRegion();
+        case THING_TYPE_WEAPON: return new (std::nothrow) GameWeapon();
+        case THING_TYPE_ARMOR: return new (std::nothrow) GameArmor();
+        case THING_TYPE_PLAYER: return new (std::nothrow) GamePlayer();
+        case THING_TYPE_CONTAINER: return new (std::nothrow) GameContainer();
+        default: return nullptr;  // the bare base, and kinds this library does not make yet
+    }
+}
+
+void gameThing_FinishCreation(GameThing* t) {
+    if (!STD_ASSERT(t)) return;
+    t->AssignGUID();
+    if (t->pCodex && !codexMain_InstantiateScript(t->pCodex)) {
+        codexMain_DestroyScript(t->pCodex);
+        t->pCodex = nullptr;
+    }
+}
+
+// Places a new thing. A sector modifier of its template has already linked
+// it into that sector of the world; the placement then starts from there.
+static int PlaceCreated(GameThing* t, GameWorld* pWorld, GameSector* pSector, const Matrix34& m) {
+    if (t->pSector) {
+        if (t->pSector->pWorld == pWorld) pSector = t->pSector;
+        t->UnlinkFromSector();
+    }
+    return t->PlaceInWorld(pWorld, pSector, m);
+}
+
+static GameThing* CreateInWorld(GameTemplate* pTemplate, GameWorld* pWorld) {
+    if (!STD_ASSERT(pTemplate)) return nullptr;
+    GameThing* t = gameTemplate_CreateThing(pTemplate, pWorld);
+    if (t) gameThing_FinishCreation(t);
+    return t;
+}
+
+GameThing* gameThing_CreateFromTemplate(GameTemplate* pTemplate) { return CreateInWorld(pTemplate, nullptr); }
+
+GameThing* gameThing_CreateByName(const char* pName, int bFinalize) {
+    if (!pName) return nullptr;
+    GameTemplate* t = gameutilTemplate_Find(pName);
+    if (!t) return nullptr;
+    GameThing* thing = gameThing_CreateFromTemplate(t);
+    if (thing && bFinalize) thing->Finalize();
+    return thing;
+}
+
+GameThing* gameThing_CreateAt(GameTemplate* pTemplate, GameWorld* pWorld, GameSector* pSector, const Matrix34& m) {
+    // The world goes to the template too, so a sector modifier can find it.
+    GameThing* t = CreateInWorld(pTemplate, pWorld);
+    if (!t) return nullptr;
+    if (!PlaceCreated(t, pWorld, pSector, m)) {
+        t->Delete();
+        return nullptr;
+    }
+    return t;
+}
+
+GameThing* gameThing_Spawn(GameThing* pParent, GameTemplate* pTemplate, int bSendToClients) {
+    if (!STD_ASSERT(pParent) || !STD_ASSERT(pTemplate)) return nullptr;
+    GameThing* place = pParent;
+    if (pParent->IsItem()) {
+        GameItem* item = static_cast<GameItem*>(pParent);
+        if (item->pOwner) place = item->pOwner;
+        else if (item->pHolder) place = item->pHolder;
+    }
+    if (!place->pWorld || !place->pSector) return nullptr;
+    GameThing* t = CreateInWorld(pTemplate, place->pWorld);
+    if (!t) return nullptr;
+    if (!PlaceCreated(t, place->pWorld, place->pSector, place->matrix)) {
+        t->Delete();
+        return nullptr;
+    }
+    if (bSendToClients && netGame.IsServer()) netGame.SendThingCreate(t, 0);
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Placing.
+
+int GameThing::AddToWorld(GameWorld* pNewWorld) {
+    if (!STD_ASSERT(pNewWorld)) return 0;
+    if (pWorld == pNewWorld) return 1;
+    if (pWorld) RemoveFromWorld();
+    STD_ASSERT(!pWorld);
+    GameThing* head = pNewWorld->pWorldThings;
+    STD_ASSERT(!head || !head->pPrevInWorld);
+    pNextInWorld = head;
+    pPrevInWorld = nullptr;
+    if (head) head->pPrevInWorld = this;
+    pNewWorld->pWorldThings = this;
+    pWorld = pNewWorld;
+    return 1;
+}
+
+int GameThing::RemoveFromWorld() {
+    if (!pWorld) return 0;
+    UnlinkFromSector();
+    if (pPrevInWorld) pPrevInWorld->pNextInWorld = pNextInWorld;
+    else if (pWorld->pWorldThings == this) pWorld->pWorldThings = pNextInWorld;
+    if (pNextInWorld) pNextInWorld->pPrevInWorld = pPrevInWorld;
+    pNextInWorld = pPrevInWorld = nullptr;
+    pWorld = nullptr;
+    pScene = nullptr;
+    sceneIndex = 0;
+    return 1;
+}
+
+int GameThing::AddToSector(GameSector* pNewSector) {
+    if (!STD_ASSERT(pNewSector)) return 0;
+    if (pSector) return 0;
+    if (pNewSector->pWorld && !AddToWorld(pNewSector->pWorld)) return 0;
+    pNextInSector = pNewSector->pThings;
+    pPrevInSector = nullptr;
+    if (pNewSector->pThings) pNewSector->pThings->pPrevInSector = this;
+    pNewSector->pThings = this;
+    pSector = pNewSector;
+    return 1;
+}
+
+int GameThing::UnlinkFromSector() {
+    if (!pSector) return 0;
+    if (pPrevInSector) pPrevInSector->pNextInSector = pNextInSector;
+    else if (pSector->pThings == this) pSector->pThings = pNextInSector;
+    if (pNextInSector) pNextInSector->pPrevInSector = pPrevInSector;
+    pNextInSector = pPrevInSector = nullptr;
+    pSector = nullptr;
+    return 1;
+}
+
+int GameThing::SetSector(GameSector* pNewSector) {
+    if (!STD_ASSERT(pNewSector)) return 0;
+    if (pSector == pNewSector) return 1;
+    if (regionBits && pSector) {
+        uint32_t newBits = 0;
+        for (uint32_t i = 0; i < pSector->numRegions && i < SECTOR_MAX_REGIONS; ++i) {
+            if (!(regionBits & (1u << i)) || !pSector->aRegions[i]) continue;
+            GameThing* region = pSector->aRegions[i];
+            bool found = false;
+            for (uint32_t j = 0; j < pNewSector->numRegions && j < SECTOR_MAX_REGIONS; ++j) {
+                if (pNewSector->aRegions[j] == region) {
+                    newBits |= 1u << j;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) codexMessage_SendExited(region, this);
+        }
+        regionBits = newBits;
+    }
+    UnlinkFromSector();
+    if (pNewSector->pWorld && pNewSector->pWorld != pWorld) {
+        RemoveFromWorld();
+        AddToWorld(pNewSector->pWorld);
+    }
+    return AddToSector(pNewSector);
+}
+
+int GameThing::PlaceInWorld(GameWorld* pNewWorld, GameSector* pInSector, const Matrix34& m) {
+    if (!pNewWorld || !pInSector) return 0;
+    if (pSector) return 0;
+    if (!AddToWorld(pNewWorld)) return 0;
+    matrix = m;
+    GameSector* s = LocateSector(pInSector, matrix.pos);
+    if (!s) return 0;
+    if (s->pWorld && s->pWorld != pWorld) {
+        RemoveFromWorld();
+        AddToWorld(s->pWorld);
+    }
+    if (!AddToSector(s)) return 0;
+    Finalize();
+    return 1;
+}
+
+int GameThing::TeleportTo(GameWorld* pNewWorld, const GamePlacement& placement) {
+    if (!STD_ASSERT(pNewWorld) || !STD_ASSERT(placement.pSector)) return 0;
+    if (pWorld != pNewWorld) {
+        RemoveFromWorld();
+        AddToWorld(pNewWorld);
+    }
+    matrix = placement.matrix;
+    if (pSector) SetSector(placement.pSector);
+    else AddToSector(placement.pSector);
+    if (netGame.IsServer()) return netGame.SendThingPosition(this, 0);
+    return 1;
+}
+
+int GameThing::PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutSector, Matrix34* pOutMatrix,
+                         uint32_t placeFlags) {
+    if (!STD_ASSERT(pTarget) || !STD_ASSERT(pTarget->pSector)) return 0;
+    bool write = !(placeFlags & 2);
+    GameSector* spotSector = pTarget->pSector;
+    Matrix34 spot = pTarget->matrix;
+    bool taken = false;
+    if (!(pTarget->flags & THING_FLAG_PLACEONSELF)) {
+        if (distance <= 0.0f)
+            distance = 1.1f * ((collide ? radius : 0.0f) + (pTarget->collide ? pTarget->radius : 0.0f));
+        static const float kAngles[8] = {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f, 180.0f};
+        Vector3 fwd = {pTarget->matrix.y.x, pTarget->matrix.y.y, 0.0f};
+        for (float a : kAngles) {
+            Vector3 dir;
+            mathVector_RotateZ(&dir, fwd, a);
+            if (mathVector_Normalize3(&dir) == 0.0f) dir = {0.0f, 1.0f, 0.0f};
+            Vector3 p = {pTarget->matrix.pos.x + dir.x * distance, pTarget->matrix.pos.y + dir.y * distance,
+                         pTarget->matrix.pos.z + dir.z * distance};
+            // A spot counts when a sector holds it; the floor and blocking
+            // tests of the collision queries join in when they exist.
+            GameSector* s = LocateSector(pTarget->pSector, p);
+            if (!s) continue;
+            Matrix34 m;
+            mathMatrix_FromDirection(&m, dir);
+            m.pos = p;
+            if (write) {
+                if (ppOutSector) *ppOutSector = s;
+                if (pOutMatrix) *pOutMatrix = m;
+            }
+            spotSector = s;
+            spot = m;
+            taken = true;
+            break;
+        }
+    }
+    if (!taken) {
+        spotSector = pTarget->pSector;
+        spot = pTarget->matrix;
+        if (write) {
+            if (ppOutSector) *ppOutSector = spotSector;
+            if (pOutMatrix) *pOutMatrix = spot;
+        }
+    }
+    if (!(placeFlags & 1)) return 1;
+    if (!PlaceInWorld(spotSector->pWorld ? spotSector->pWorld : pTarget->pWorld, spotSector, spot)) return 0;
+    return 1;
+}
+
+int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget) {
+    if (!STD_ASSERT(pThing) || !STD_ASSERT(pTarget) || !STD_ASSERT(pTarget->pWorld) ||
+        !STD_ASSERT(pTarget->pSector))
+        return 0;
+    int ok = pThing->PlaceNear(pTarget, 0.0f, nullptr, nullptr, 11);
+    if (ok && netGame.IsServer()) netGame.SendThingCreate(pThing, 0);
+    return ok;
+}
+
+int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount) {
+    if (!STD_ASSERT(pThing) || !STD_ASSERT(pThing->pWorld) || !STD_ASSERT(pThing->pSector)) return 0;
+    GameTemplate* t = gameutilTemplate_Find("GoldBag");
+    if (!t) return 0;
+    GameThing* bag = gameThing_CreateFromTemplate(t);
+    if (!bag) return 0;
+    // A bag that is no item, or finds no place, is freed here: nothing
+    // else would ever reach it.
+    if (!bag->IsItem()) {
+        bag->Delete();
+        return 0;
+    }
+    static_cast<GameItem*>(bag)->amount = amount;
+    if (!bag->PlaceNear(pThing, 0.0f, nullptr, nullptr, 11)) {
+        bag->Delete();
+        return 0;
+    }
+    if (netGame.IsServer()) netGame.SendThingCreate(bag, 0);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Activation and visuals.
+
+void GameThing::Finalize() {
+    if (flags & THING_FLAG_FINALIZED) return;
+    startMatrix = matrix;
+    RestoreVisuals();
+    if (moveType == THING_MOVE_WALK) {
+        std::memset(move.walk, 0, sizeof(move.walk));
+    } else if (moveType == THING_MOVE_PHYSICS) {
+        // The template gives the velocity in the thing's own axes.
+        mathMatrix_RotateVectorInPlace(&move.physics.velocity, matrix);
+    }
+    if (IsActor()) {
+        GameActor* a = static_cast<GameActor*>(this);
+        if (!a->pWeapon) a->SetWeapon(nullptr);
+        if (a->actorType == 0) {
+            a->AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);
+        } else if (a->actorType == 2) {
+            a->AddEffectByLevel("ef_increasemanaot", 0, 0, 0, 0, 0, 0.0f);
+            a->AddEffectByLevel("ef_increasebloodot", 0, 0, 0, 0, 0, 0.0f);
+        }
+    }
+    if (pCodex) codexMessage_SendCreated(this);
+    flags |= THING_FLAG_FINALIZED;
+}
+
+void GameThing::RestoreVisuals() {
+    UpdateDynamicLight();
+    if (IsActor()) {
+        GameActor* a = static_cast<GameActor*>(this);
+        if (a->pAIClass) a->CreateAIState();
+    }
+}
+
+int GameThing::AllocateDynamicLight(int bMaterial) {
+    if (pDynamicLight) return 0;
+    GameDynamicLight* l = new (std::nothrow) GameDynamicLight();
+    if (!l) return 0;
+    l->light.type = 0;
+    l->light.color[0] = l->light.color[1] = l->light.color[2] = 255.0f;
+    l->light.intensity = 200.0f;
+    l->light.baseIntensity = 200.0f;
+    l->light.range = 200.0f;
+    // The "lightblob" material is bound when materials are loaded (bMaterial).
+    (void)bMaterial;
+    pDynamicLight = l;
+    flags |= THING_FLAG_LIGHTON;
+    return 1;
+}
+
+void GameThing::ClearDynamicLight() {
+    delete pDynamicLight;
+    pDynamicLight = nullptr;
+    flags &= ~THING_FLAG_LIGHTON;
+}
+
+void GameThing::UpdateDynamicLight() {
+    if (!pDynamicLight || !(flags & THING_FLAG_LIGHTON)) return;
+    // Bones come with animated models; until then every light turns with the
+    // thing itself.
+    Vector3 off;
+    mathMatrix_RotateVector(&off, pDynamicLight->offset, matrix);
+    pDynamicLight->light.position[0] = matrix.pos.x + off.x;
+    pDynamicLight->light.position[1] = matrix.pos.y + off.y;
+    pDynamicLight->light.position[2] = matrix.pos.z + off.z;
+}
+
+const char* GameThing::GetName() const {
+    if (IsPlayer()) {
+        const GamePlayer* p = static_cast<const GamePlayer*>(this);
+        if ((netGame.IsServer() || netGame.IsClient()) && p->playerName[0]) return p->playerName;
+    }
+    if (descriptionKey[0] && pName) return pName;
+    return templateName;
+}
+
+uint32_t GameThing::GetNumCaptures() const {
+    uint32_t n = 0;
+    for (const CodexCapture* c = pCaptures; c; c = c->pNext) ++n;
+    return n;
+}
+
+int32_t GameThing::GetMinPerception() const {
+    if (!IsActor()) return stealth;
+    const GameActor* a = static_cast<const GameActor*>(this);
+    int32_t s = stealth;
+    if (s == 0) return 0;
+    bool busy = a->busyUntil > stdClock.gameTime || (a->actorFlags & ACTOR_FLAG_DEAD) ||
+                (a->actorState & ACTOR_STATE_BUSY);
+    if ((a->actionMode == ACTION_SWING && busy) || a->actionMode == ACTION_FEEDING ||
+        a->actionMode == ACTION_FEEDINGALLY)
+        return s - 5 > 0 ? s - 5 : 0;
+    if (a->actionMode == ACTION_CAST && busy) return s - 3 > 0 ? s - 3 : 0;
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// End of life.
+
+void GameThing::ReleaseHolders() {
+    if (!(flags & THING_FLAG_HELD)) return;
+    if (pWorld) {
+        for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) {
+            if (!t->IsActor()) continue;
+            GameActor* a = static_cast<GameActor*>(t);
+            if (a->actionFields[ACTOR_ACTION_HELDGUID] == guid) a->CancelAction(1, 0);
+        }
+    }
+    flags &= ~THING_FLAG_HELD;
+}
+
+uint32_t GameThing::Destroy(int bNoDestroySpawn) {
+    if (IsDestroyed()) return flags;
+    flags |= THING_FLAG_DESTROYED;
+    if (netGame.IsServer() && !(flags & THING_FLAG_LOCAL)) netGame.SendThingDestroy(this);
+    ReleaseHolders();
+    if (!bNoDestroySpawn && pDestroyTemplate) {
+        GameThing* debris = gameThing_Spawn(this, pDestroyTemplate, 0);
+        if (debris && type == THING_TYPE_CONTAINER && debris->pRenderModel)
+            debris->expireTime = stdClock.gameTime + 10000;
+    }
+    if (IsActor()) static_cast<GameActor*>(this)->ClearEffects(1);
+    uint32_t result = flags;
+    if (HasNoUpdater()) Delete();
+    return result;
+}
+
+bool GameThing::HasNoUpdater() const {
+    // Only the world's update and a carrier's update reach a thing; one that
+    // is in no world and carried by nobody would never be deleted.
+    if (pWorld || pAttachedTo) return false;
+    if (IsItem()) {
+        const GameItem* item = static_cast<const GameItem*>(this);
+        if (item->pOwner || item->pHolder) return false;
+    }
+    return true;
+}
+
+void GameThing::Delete() {
+    if (pCodex) codexMessage_SendDestroyed(this);
+    codexMain_ReleaseAllCaptures(this);
+    if (pCodex) {
+        codexMain_DestroyScript(pCodex);
+        pCodex = nullptr;
+    }
+    UnlinkFromSector();
+    RemoveFromWorld();
+    if (guid && g_pGUIDs && stdHashtable_FindInt(g_pGUIDs, guid) == this) stdHashtable_RemoveInt(g_pGUIDs, guid);
+    delete[] aFrames;
+    aFrames = nullptr;
+    numFrames = 0;
+    ClearDynamicLight();
+    pScene = nullptr;
+    sceneIndex = 0;
+    if (gameThing_numLive) --gameThing_numLive;
+    delete this;
+}

@@ -1,0 +1,261 @@
+#pragma once
+// Things: every object that lives in a world (characters, items, props,
+// regions, projectiles, containers, explosions).
+//
+// A thing is made from a template by the factory of its kind, given a GUID,
+// placed into a world and a sector and activated once. Nobody frees a thing
+// directly: Destroy only marks it, and the thing's own next update runs its
+// Delete slot, which tears it down in a fixed order and frees the record, so
+// every pointer taken during a frame stays good until that update.
+
+#include <cstdint>
+
+#include "Render/rasterLib.h"
+#include "math/mathMatrix.h"
+
+struct GameWorld;
+struct GameSector;
+struct GameSurface;
+struct GameScene;
+struct GameTemplate;
+struct GameTemplateModifier;
+struct GameFoleySet;
+struct GameMotionSet;
+struct RenderModelInstance;
+struct RenderMaterial;
+struct SimEmitter;
+struct SimAttachment;
+struct SimCollisionHit;
+struct CodexScript;
+struct CodexCapture;
+
+enum : uint32_t {
+    THING_TYPE_ACTOR = 0,
+    THING_TYPE_ITEM = 1,
+    THING_TYPE_PROP = 2,
+    THING_TYPE_REGION = 3,
+    THING_TYPE_PROJECTILE = 4,
+    THING_TYPE_WEAPON = 5,
+    THING_TYPE_ARMOR = 6,
+    THING_TYPE_PLAYER = 7,
+    THING_TYPE_CONTAINER = 8,
+    THING_TYPE_BASE = 9,
+    THING_TYPE_EXPLOSION = 10,
+    THING_TYPE_NUMTYPES = 11,
+};
+
+enum : uint32_t {
+    THING_MOVE_NONE = 0,
+    THING_MOVE_WALK = 1,
+    THING_MOVE_TRACK = 2,
+    THING_MOVE_PHYSICS = 3,
+};
+
+// Thing flags (GameThing::flags).
+constexpr uint32_t THING_FLAG_NOSAVE = 0x1;
+constexpr uint32_t THING_FLAG_SAVEOFFLINEONLY = 0x2;
+constexpr uint32_t THING_FLAG_NOTPICKABLE = 0x40;
+constexpr uint32_t THING_FLAG_LIGHTON = 0x80;
+constexpr uint32_t THING_FLAG_LOCAL = 0x100;
+constexpr uint32_t THING_FLAG_NOCOLLIDE = 0x200;
+constexpr uint32_t THING_FLAG_TOUCH = 0x400;
+constexpr uint32_t THING_FLAG_NOREGIONEVENTS = 0x1000;
+constexpr uint32_t THING_FLAG_BLOCKSSIGHT = 0x2000;
+constexpr uint32_t THING_FLAG_BLOCKSBLAST = 0x4000;
+constexpr uint32_t THING_FLAG_PLACEONSELF = 0x8000;
+constexpr uint32_t THING_FLAG_NEEDSPERCEPTION1 = 0x10000;
+constexpr uint32_t THING_FLAG_NEEDSPERCEPTION4 = 0x20000;
+constexpr uint32_t THING_FLAG_NOFOLEY = 0x40000;
+constexpr uint32_t THING_FLAG_TIMEDANIMS = 0x800000;
+constexpr uint32_t THING_FLAG_DESTROYED = 0x1000000;
+constexpr uint32_t THING_FLAG_HELD = 0x2000000;
+constexpr uint32_t THING_FLAG_MIXERBOUND = 0x4000000;
+constexpr uint32_t THING_FLAG_NOBLOCKWALK = 0x8000000;
+constexpr uint32_t THING_FLAG_FINALIZED = 0x10000000;
+constexpr uint32_t THING_FLAG_SENDSTATUS = 0x20000000;
+constexpr uint32_t THING_FLAG_SENDPATH = 0x40000000;
+constexpr uint32_t THING_FLAG_ACTORCHANGED = 0x80000000;
+
+constexpr uint32_t GAMETHING_HOSTGUIDBIT = 0x40000000;
+
+// One stop of a track mover: orientation angles x, y, z, then position.
+struct GameFrame {
+    float angles[3];
+    float position[3];
+};
+static_assert(sizeof(GameFrame) == 24);
+
+// The move block of a physics mover (72 bytes in save streams).
+struct GamePhysicsState {
+    uint32_t flags;  // 0x1 gravity acts, 0x8 at rest
+    Vector3 velocity;
+    Vector3 rotVelocity;
+    uint32_t word0;
+    float elasticity;
+    uint32_t word1[2];
+    float zero[3];
+    float gravity;
+    Vector3 lastDelta;
+};
+static_assert(sizeof(GamePhysicsState) == 72);
+
+constexpr uint32_t PHYSICS_FLAG_GRAVITY = 0x1;
+constexpr uint32_t PHYSICS_FLAG_ATREST = 0x8;
+
+// The move block holds one of a walker's, a track mover's or a physics
+// mover's state, by moveType; the walker and track layouts belong to the
+// simulation, which reads them through the raw bytes.
+union GameMoveBlock {
+    GamePhysicsState physics;
+    uint8_t track[144];
+    uint8_t walk[256];
+};
+
+struct GameDynamicLight {
+    uint32_t flags = 0;
+    RenderMaterial* pMaterial = nullptr;  // counted reference
+    RenderLight light = {};
+    int32_t bone = -1;  // -1: the thing's origin
+    Vector3 offset = {0.0f, 0.0f, 0.0f};
+};
+
+// A thing's place: a sector and a matrix.
+struct GamePlacement {
+    GameSector* pSector;
+    Matrix34 matrix;
+};
+
+class GameThing {
+public:
+    GameThing();
+    virtual ~GameThing();
+    GameThing(const GameThing&) = delete;
+    GameThing& operator=(const GameThing&) = delete;
+
+    // Virtual slots in their fixed order.
+    virtual void Delete();
+    virtual int Save(uint32_t file);
+    virtual int Load(uint32_t file, GameWorld* pWorld, GameScene* pScene);
+    virtual int HitThing(GameThing* pThing, SimCollisionHit* pHit);
+    virtual int HitSurface(GameSurface* pSurface, SimCollisionHit* pHit);
+
+    uint32_t GetType() const { return type; }
+    uint32_t GetGUID() const { return guid; }
+    GameWorld* GetWorld() const { return pWorld; }
+    GameSector* GetSector() const { return pSector; }
+    bool IsActor() const { return type == THING_TYPE_ACTOR || type == THING_TYPE_PLAYER; }
+    bool IsPlayer() const { return type == THING_TYPE_PLAYER; }
+    bool IsItem() const { return type == THING_TYPE_ITEM || type == THING_TYPE_WEAPON || type == THING_TYPE_ARMOR; }
+    bool IsWeapon() const { return type == THING_TYPE_WEAPON; }
+    bool IsArmor() const { return type == THING_TYPE_ARMOR; }
+    bool IsDestroyed() const { return (flags & THING_FLAG_DESTROYED) != 0; }
+
+    // The per-frame step (the simulation's): expiry, deletion of a destroyed
+    // thing, then the thing's own work. Actors hide it with their own
+    // Update, which this calls; call it through a GameThing pointer.
+    void Update();
+
+    // True when neither a world nor a carrier will update the thing again;
+    // such a thing is deleted by Destroy itself.
+    bool HasNoUpdater() const;
+
+    int AssignGUID();
+    void SetGUID(uint32_t newGUID);
+    void Finalize();
+    void RestoreVisuals();
+    uint32_t Destroy(int bNoDestroySpawn);
+    void ReleaseHolders();
+
+    int AddToWorld(GameWorld* pNewWorld);
+    int RemoveFromWorld();
+    int AddToSector(GameSector* pNewSector);
+    int UnlinkFromSector();
+    int SetSector(GameSector* pNewSector);
+    int PlaceInWorld(GameWorld* pNewWorld, GameSector* pInSector, const Matrix34& m);
+    int TeleportTo(GameWorld* pNewWorld, const GamePlacement& placement);
+    int PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutSector, Matrix34* pOutMatrix, uint32_t placeFlags);
+
+    int AllocateDynamicLight(int bMaterial);
+    void ClearDynamicLight();
+    void UpdateDynamicLight();
+
+    const char* GetName() const;
+    uint32_t GetNumCaptures() const;
+    int32_t GetMinPerception() const;
+
+    // Template modifiers of the categories every thing takes.
+    int ApplyModifier(const GameTemplateModifier* pModifier, GameWorld* pWorldGiven);
+    int ApplyParticleModifier(const GameTemplateModifier* pModifier);
+    int ApplyPhysicsModifier(const GameTemplateModifier* pModifier);
+
+    uint32_t type = THING_TYPE_BASE;
+    GameThing* pNextInWorld = nullptr;
+    GameThing* pPrevInWorld = nullptr;
+    GameThing* pNextInSector = nullptr;
+    GameThing* pPrevInSector = nullptr;
+    GameSector* pSector = nullptr;
+    GameWorld* pWorld = nullptr;
+    uint32_t guid = 0;
+    GameScene* pScene = nullptr;
+    uint32_t sceneIndex = 0;
+    Matrix34 matrix;
+    Matrix34 startMatrix;
+    GameSurface* pFloor = nullptr;
+    uint32_t expireTime = 0;
+    char templateName[32] = {};
+    char descriptionKey[32] = {};
+    const char* pName = nullptr;
+    GameTemplate* pDestroyTemplate = nullptr;
+    uint32_t regionBits = 0;
+    CodexScript* pCodex = nullptr;
+    CodexCapture* pCaptures = nullptr;
+    GameFoleySet* pFoley = nullptr;
+    uint32_t soundType = 1;
+    uint32_t movingSoundHandle = 0;
+    SimEmitter* pEmitter = nullptr;
+    uint32_t flags = 0;
+    uint32_t collide = 0;
+    float radius = 0.0f;
+    float proxRadius = 0.0f;
+    float height = 0.0f;
+    float box[6] = {};
+    uint8_t perception = 0;
+    uint8_t stealth = 0;
+    uint32_t renderFlags = 0;
+    RenderModelInstance* pRenderModel = nullptr;
+    GameMotionSet* pMotionSet = nullptr;
+    uint32_t skeletonId = 0;
+    uint32_t moveType = THING_MOVE_NONE;
+    GameMoveBlock move = {};
+    uint32_t numFrames = 0;
+    GameFrame* aFrames = nullptr;
+    GameDynamicLight* pDynamicLight = nullptr;
+    SimAttachment* pFirstAttachment = nullptr;
+    GameThing* pMotionPartner = nullptr;
+    GameThing* pAttachedTo = nullptr;
+    RenderMaterial* pHaloMaterial = nullptr;
+    float haloSize = 32.0f;
+    uint32_t haloColor = 0x00FFFFFF;
+    float haloIntensity = 0.0f;
+};
+
+int gameThing_Startup();
+int gameThing_Shutdown();
+uint32_t gameThing_NewGUID();
+uint32_t gameThing_PeekNextGUID();
+void gameThing_SetNextGUID(uint32_t next);
+GameThing* gameThing_FindByGUID(uint32_t guid);
+GameThing* gameThing_CreateByType(uint32_t kind);
+GameThing* gameThing_CreateFromTemplate(GameTemplate* pTemplate);
+GameThing* gameThing_CreateByName(const char* pName, int bFinalize);
+GameThing* gameThing_CreateAt(GameTemplate* pTemplate, GameWorld* pWorld, GameSector* pSector, const Matrix34& m);
+GameThing* gameThing_Spawn(GameThing* pParent, GameTemplate* pTemplate, int bSendToClients);
+int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget);
+int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount);
+// The creation tail every creation path runs once the template made the thing.
+void gameThing_FinishCreation(GameThing* pThing);
+
+// Live thing records (every constructor counts up, every delete down).
+extern uint32_t gameThing_numLive;
+extern int gameThing_bStartup;
+

@@ -1,0 +1,42 @@
+#include "Game/Gamelib/gameWeapon.h"
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Net/netGame.h"
+
+GameWeapon::GameWeapon() { type = THING_TYPE_WEAPON; }
+
+void GameWeapon::ConsumeAmmo() {
+    if (!pOwner || !pOwner->IsPlayer()) return;
+    GameWeaponMode& cur = CurMode();
+    uint32_t use = cur.ammoUse;
+    uint32_t kind = cur.ammoType;
+    for (int i = 0; i < 2; ++i) {
+        if (modes[i].ammoType != kind) continue;
+        modes[i].ammo = modes[i].ammo > use ? modes[i].ammo - use : 0;
+    }
+    if (CurMode().ammo == 0) OutOfAmmo();
+    if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
+}
+
+int GameWeapon::OutOfAmmo() {
+    if (!pOwner || !pOwner->IsActor()) return 0;
+    GameWeaponMode& cur = CurMode();
+    if (cur.maxAmmo == 0 || cur.ammo >= cur.maxAmmo) return 0;
+    GameItem* best = nullptr;
+    for (GameItem* it = pOwner->pInventory; it; it = it->pNextInInventory) {
+        if (it->itemType != ITEM_TYPE_AMMO || it->curGrid == ICON_FLAGID_NORELOAD || it->itemId != cur.ammoType)
+            continue;
+        if (!best || it->amount < best->amount) best = it;
+    }
+    if (!best) return 0;
+    uint32_t kind = cur.ammoType;
+    for (GameWeaponMode& m : modes) {
+        if (m.ammoType != kind) continue;
+        uint64_t v = static_cast<uint64_t>(m.ammo) + best->amount;
+        m.ammo = v > m.maxAmmo ? m.maxAmmo : static_cast<uint32_t>(v);
+    }
+    // The whole stack is used up, even when only part was needed.
+    best->RemoveFromInventory(0, 1);
+    best->Destroy(0);
+    return 1;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Weapons: items with up to two attack modes, ammunition and a model part.
+
+#include "Game/Gamelib/gameItem.h"
+
+constexpr uint32_t WEAPON_MODE_UNSCALED = 0x1;
+constexpr uint32_t WEAPON_MODE_FLAGGEDVARIANTS = 0x80;
+constexpr uint32_t WEAPON_MODE_BLADETRAIL = 0x200;
+constexpr uint32_t WEAPON_MODE_ACTORPART = 0x4000;
+
+struct GameWeaponMode {
+    uint32_t attackType = 0;
+    uint32_t flags = 0;
+    uint32_t damage = 0;
+    uint32_t damageType = 0;
+    float strikeTime = 0.0f;
+    uint32_t word = 0;
+    uint32_t accuracy = 0;  // the template's four bytes
+    uint32_t reloadTime = 0;  // ms
+    uint32_t ammo = 20;
+    uint32_t maxAmmo = 20;
+    uint32_t ammoType = 0;
+    uint32_t ammoUse = 1;
+    GameTemplate* pMuzzleFlash = nullptr;
+    float maxDistance = 50.0f;
+    float minDistance = 20.0f;
+    GameTemplate* pProjectile = nullptr;
+};
+
+class GameWeapon : public GameItem {
+public:
+    GameWeapon();
+    int ApplyModifier(const GameTemplateModifier* pModifier);
+
+    GameWeaponMode& CurMode() { return modes[curMode < 2 ? curMode : 0]; }
+    const GameWeaponMode& CurMode() const { return modes[curMode < 2 ? curMode : 0]; }
+    void ConsumeAmmo();
+    int OutOfAmmo();
+
+    uint32_t stance = 1;
+    uint32_t word = 0;
+    uint32_t trailGUID = 0;
+    uint32_t defenseType = 6;
+    GameWeaponMode modes[2];
+    uint8_t curMode = 0;
+    uint8_t numModes = 1;
+    Vector3 bladeStart = {0.0f, 0.0f, 0.0f};
+    Vector3 bladeEnd = {0.0f, 0.0f, 0.0f};
+    char bladeTrail[32] = {};
+    Vector3 firePos = {0.0f, 0.0f, 0.0f};
+    char weaponModel[32] = {};
+    uint8_t throwType = 0;
+    float throwDist = 200.0f;
+    float throwChance = 0.5f;
+};
+

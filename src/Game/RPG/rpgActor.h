@@ -1,0 +1,3 @@
+#pragma once
+// Rules on actors: stats from effects, actions, death and frenzy.
+#include "Game/Gamelib/gameActor.h"

@@ -1,0 +1,42 @@
+#include "Game/Sim/simThing.h"
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Net/netGame.h"
+#include "base/stdClock.h"
+
+void GameThing::Update() {
+    if (expireTime && expireTime <= stdClock.gameTime && !IsDestroyed()) {
+        flags |= THING_FLAG_LOCAL;
+        // A thing nothing updates is freed by its destruction.
+        bool freed = HasNoUpdater();
+        Destroy(0);
+        if (freed) return;
+    }
+    if (IsDestroyed()) {
+        Delete();
+        return;
+    }
+    if (pWorld) {
+        UpdateDynamicLight();
+        if (IsActor()) {
+            GameActor* a = static_cast<GameActor*>(this);
+            a->GameActor::Update();
+            // Carried things expire and animate with their carrier.
+            for (GameItem* it = a->pInventory; it;) {
+                GameItem* next = it->pNextInInventory;
+                it->GameThing::Update();
+                it = next;
+            }
+            if (a->pHandItem) a->pHandItem->GameThing::Update();
+        }
+    }
+    if (netGame.IsServer()) {
+        if (flags & THING_FLAG_SENDSTATUS) {
+            netGame.SendThingStatus(this, -1, 0);
+            flags &= ~THING_FLAG_SENDSTATUS;
+        }
+        flags &= ~THING_FLAG_SENDPATH;
+    }
+    if (!guid) AssignGUID();
+}

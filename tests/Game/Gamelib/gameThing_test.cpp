@@ -1,0 +1,322 @@
+#include "Game/Gamelib/gameThing.h"
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "thingFixture.h"
+
+namespace {
+
+using Things = ThingTest;
+
+TEST_F(Things, GUIDsCountFromOneAndCarryTheHostBit) {
+    Templates({{"rock", {{"type", "2"}}}});
+    GameThing* a = Make("rock");
+    GameThing* b = Make("rock");
+    GameThing* c = Make("rock");
+    EXPECT_EQ(a->guid, 1u);
+    EXPECT_EQ(b->guid, 2u);
+    EXPECT_EQ(c->guid, 3u);
+    EXPECT_EQ(gameThing_FindByGUID(2), b);
+    EXPECT_EQ(gameThing_FindByGUID(99), nullptr);
+    EXPECT_EQ(gameThing_FindByGUID(0), nullptr);
+
+    // A number some thing already holds is skipped, never shared.
+    GameThing* d = gameThing_CreateByType(THING_TYPE_PROP);
+    d->SetGUID(4);
+    GameThing* e = Make("rock");
+    EXPECT_EQ(e->guid, 5u);
+
+    // Taking a held number moves the holder to a fresh one.
+    a->SetGUID(5);
+    EXPECT_EQ(gameThing_FindByGUID(5), a);
+    EXPECT_EQ(e->guid, 6u);
+    EXPECT_EQ(gameThing_FindByGUID(6), e);
+    EXPECT_EQ(gameThing_FindByGUID(1), nullptr);
+
+    // While a game is read the holder keeps no number until the reader sets one.
+    mainSave_bLoadingLocation = 1;
+    b->SetGUID(6);
+    EXPECT_EQ(e->guid, 0u);
+    GameThing* f = Make("rock");
+    EXPECT_EQ(f->guid, 0u);
+    mainSave_bLoadingLocation = 0;
+
+    for (GameThing* t : {a, b, c, d, e, f}) t->Delete();
+
+    gameThing_Shutdown();
+    ASSERT_EQ(gameThing_Startup(), 1);
+    MakeHost();
+    EXPECT_EQ(gameThing_PeekNextGUID(), 0x40000001u);
+    GameThing* h = Make("rock");
+    EXPECT_EQ(h->guid, 0x40000001u);
+    h->Delete();
+}
+
+TEST_F(Things, FactoryMakesEachKindAndRefusesTheRest) {
+    struct Case {
+        uint32_t kind;
+        bool made;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {5, true}, {6, true}, {7, true},
+                 {8, true}, {9, false}, {11, false}, {0xFFFFFFFF, false}};
+    for (const Case& c : cases) {
+        GameThing* t = gameThing_CreateByType(c.kind);
+        EXPECT_EQ(t != nullptr, c.made) << c.kind;
+        if (!t) continue;
+        EXPECT_EQ(t->GetType(), c.kind);
+        EXPECT_EQ(t->guid, 0u);
+        EXPECT_FLOAT_EQ(t->haloSize, 32.0f);
+        EXPECT_EQ(t->haloColor, 0x00FFFFFFu);
+        EXPECT_EQ(t->soundType, t->IsActor() ? 0u : 1u);
+        t->Delete();
+    }
+    EXPECT_EQ(gameThing_numLive, 0u);
+}
+
+TEST_F(Things, DestroyMarksOnceAndTheNextUpdateFreesInOrder) {
+    Templates({{"crate", {{"type", "2"}, {"DESTROYTEMPLATE", "splinters"}}},
+               {"splinters", {{"type", "2"}, {"radius", "1"}}},
+               {"guard", {{"type", "0"}}},
+               {"coin", {{"type", "1"}}}});
+    TestWorld tw(2);
+    GameThing* crate = gameThing_CreateAt(gameutilTemplate_Find("crate"), &tw.world, &tw.sectors[0], At(10.0f));
+    ASSERT_NE(crate, nullptr);
+    uint32_t guid = crate->guid;
+    crate->Destroy(0);
+    crate->Destroy(0);  // once only: one debris
+    int debris = 0;
+    for (GameThing* t = tw.world.pWorldThings; t; t = t->pNextInWorld)
+        if (std::string(t->templateName) == "splinters") ++debris;
+    EXPECT_EQ(debris, 1);
+    // Still there until its update.
+    EXPECT_EQ(gameThing_FindByGUID(guid), crate);
+    EXPECT_TRUE(crate->IsDestroyed());
+    uint32_t live = gameThing_numLive;
+    crate->Update();
+    EXPECT_EQ(gameThing_FindByGUID(guid), nullptr);
+    EXPECT_EQ(gameThing_numLive, live - 1);
+    EXPECT_EQ(tw.sectors[0].pThings->pNextInSector, nullptr);  // only the debris is left
+
+    // An actor takes what it carries with it.
+    GameActor* guard = static_cast<GameActor*>(
+        gameThing_CreateAt(gameutilTemplate_Find("guard"), &tw.world, &tw.sectors[1], At(150.0f)));
+    ASSERT_NE(guard, nullptr);
+    GameItem* coin = static_cast<GameItem*>(gameThing_CreateByName("coin", 1));
+    ASSERT_TRUE(guard->PlaceItemInGrid(coin, ICON_FLAGID_MAIN, 0));
+    uint32_t coinGUID = coin->guid;
+    live = gameThing_numLive;
+    guard->Destroy(0);
+    EXPECT_EQ(gameThing_FindByGUID(coinGUID), coin);
+    static_cast<GameThing*>(guard)->Update();
+    EXPECT_EQ(gameThing_numLive, live - 2);
+    EXPECT_EQ(gameThing_FindByGUID(coinGUID), nullptr);
+    EXPECT_EQ(tw.sectors[1].pThings, nullptr);
+}
+
+TEST_F(Things, ThingsNothingUpdatesAreFreedWhenDestroyed) {
+    Templates({{"loose", {{"type", "1"}}}, {"GoldBag", {{"type", "2"}}}});
+    uint32_t live = gameThing_numLive;
+    GameThing* t = Make("loose");
+    uint32_t guid = t->guid;
+    t->Destroy(0);  // in no world, carried by nobody
+    EXPECT_EQ(gameThing_FindByGUID(guid), nullptr);
+    EXPECT_EQ(gameThing_numLive, live);
+
+    // A gold bag that is no item is not dropped, and not leaked.
+    TestWorld tw(1);
+    GameThing* owner = gameThing_CreateAt(gameutilTemplate_Find("loose"), &tw.world, &tw.sectors[0], At(20.0f));
+    live = gameThing_numLive;
+    EXPECT_EQ(gameThing_DropGoldBag(owner, 50), 0);
+    EXPECT_EQ(gameThing_numLive, live);
+}
+
+TEST_F(Things, GoldBagDropsBesideTheThing) {
+    Templates({{"GoldBag", {{"type", "1"}, {"radius", "5"}, {"collide", "1"}}},
+               {"man", {{"type", "0"}, {"radius", "10"}, {"collide", "2"}}}});
+    TestWorld tw(2);
+    GameThing* man = gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(50.0f));
+    ASSERT_EQ(gameThing_DropGoldBag(man, 75), 1);
+    GameItem* bag = static_cast<GameItem*>(tw.world.pWorldThings);
+    ASSERT_NE(bag, man);
+    EXPECT_EQ(bag->amount, 75u);
+    EXPECT_TRUE(bag->flags & THING_FLAG_FINALIZED);
+    // Straight ahead of the man (+y), 1.1 x both radii away.
+    EXPECT_NEAR(bag->matrix.pos.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(bag->matrix.pos.y, 50.0f + 16.5f, 1e-3f);
+    EXPECT_NEAR(bag->matrix.y.y, 1.0f, 1e-4f);
+
+    // No template, no bag.
+    gameutilTemplate_UnloadFile("test0");
+    EXPECT_EQ(gameThing_DropGoldBag(man, 75), 0);
+}
+
+TEST_F(Things, PlaceNearTriesTheDirectionsInOrder) {
+    Templates({{"post", {{"type", "2"}, {"radius", "10"}, {"collide", "1"}}}});
+    TestWorld tw(1);  // x from 0 to 100
+    GameThing* post = gameThing_CreateAt(gameutilTemplate_Find("post"), &tw.world, &tw.sectors[0], At(50.0f));
+    // Turned to face +x: ahead (x 72) is inside, so that is the spot.
+    post->matrix.x = {0.0f, -1.0f, 0.0f};
+    post->matrix.y = {1.0f, 0.0f, 0.0f};
+    GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
+    GameSector* s = nullptr;
+    Matrix34 m;
+    ASSERT_EQ(t->PlaceNear(post, 0.0f, &s, &m, 0), 1);
+    EXPECT_EQ(s, &tw.sectors[0]);
+    EXPECT_NEAR(m.pos.x, 61.0f, 1e-3f);
+    // Near the sector's end, ahead and both 45-degree turns fall outside:
+    // the next try, 90 degrees to the left, is taken.
+    post->matrix.pos.x = 95.0f;
+    ASSERT_EQ(t->PlaceNear(post, 30.0f, &s, &m, 0), 1);
+    EXPECT_NEAR(m.pos.x, 95.0f, 1e-3f);
+    EXPECT_NEAR(m.pos.y, 80.0f, 1e-3f);
+    // A target flagged to take things on itself gives its own place.
+    post->flags |= THING_FLAG_PLACEONSELF;
+    ASSERT_EQ(t->PlaceNear(post, 30.0f, &s, &m, 1), 1);
+    EXPECT_EQ(t->pSector, &tw.sectors[0]);
+    EXPECT_FLOAT_EQ(t->matrix.pos.x, 95.0f);
+    EXPECT_FLOAT_EQ(t->matrix.y.x, 1.0f);
+}
+
+TEST_F(Things, WorldAndSectorLinks) {
+    TestWorld tw(2);
+    TestWorld other(1);
+    GameThing* a = gameThing_CreateByType(THING_TYPE_PROP);
+    GameThing* b = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_EQ(a->PlaceInWorld(&tw.world, &tw.sectors[0], At(150.0f)), 1);
+    EXPECT_EQ(a->pSector, &tw.sectors[1]);  // the sector that holds the point
+    EXPECT_EQ(a->PlaceInWorld(&tw.world, &tw.sectors[0], At(50.0f)), 0);  // already placed
+    ASSERT_EQ(b->PlaceInWorld(&tw.world, &tw.sectors[1], At(120.0f)), 1);
+    EXPECT_EQ(tw.world.pWorldThings, b);
+    EXPECT_EQ(b->pNextInWorld, a);
+    EXPECT_EQ(tw.sectors[1].pThings, b);
+    EXPECT_EQ(a->PlaceInWorld(nullptr, &tw.sectors[0], At(0)), 0);
+
+    // Moving to a sector of another world moves the thing between worlds.
+    EXPECT_EQ(a->SetSector(&other.sectors[0]), 1);
+    EXPECT_EQ(a->pWorld, &other.world);
+    EXPECT_EQ(tw.world.pWorldThings, b);
+    EXPECT_EQ(b->pNextInWorld, nullptr);
+    EXPECT_EQ(tw.sectors[1].pThings, b);
+    EXPECT_EQ(b->pNextInSector, nullptr);
+
+    GamePlacement p{&tw.sectors[0], At(30.0f)};
+    EXPECT_EQ(a->TeleportTo(&tw.world, p), 1);
+    EXPECT_EQ(a->pWorld, &tw.world);
+    EXPECT_EQ(a->pSector, &tw.sectors[0]);
+    EXPECT_EQ(other.world.pWorldThings, nullptr);
+    EXPECT_FLOAT_EQ(a->matrix.pos.x, 30.0f);
+
+    EXPECT_EQ(b->RemoveFromWorld(), 1);
+    EXPECT_EQ(b->RemoveFromWorld(), 0);
+    EXPECT_EQ(tw.sectors[1].pThings, nullptr);
+    b->Delete();
+}
+
+TEST_F(Things, LeavingASectorLeavesItsRegions) {
+    TestWorld tw(2);
+    GameRegion* shared = static_cast<GameRegion*>(gameThing_CreateByType(THING_TYPE_REGION));
+    GameRegion* only = static_cast<GameRegion*>(gameThing_CreateByType(THING_TYPE_REGION));
+    tw.sectors[0].aRegions[0] = only;
+    tw.sectors[0].aRegions[1] = shared;
+    tw.sectors[0].numRegions = 2;
+    tw.sectors[1].aRegions[0] = shared;
+    tw.sectors[1].numRegions = 1;
+    GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_EQ(t->PlaceInWorld(&tw.world, &tw.sectors[0], At(10.0f)), 1);
+    t->regionBits = 0x3;
+    t->SetSector(&tw.sectors[1]);
+    EXPECT_EQ(t->regionBits, 0x1u);  // the shared region, at its index in the new sector
+    shared->Delete();
+    only->Delete();
+}
+
+TEST_F(Things, DynamicLightTurnsWithTheThing) {
+    GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_EQ(t->AllocateDynamicLight(1), 1);
+    EXPECT_EQ(t->AllocateDynamicLight(1), 0);
+    EXPECT_FLOAT_EQ(t->pDynamicLight->light.intensity, 200.0f);
+    EXPECT_FLOAT_EQ(t->pDynamicLight->light.range, 200.0f);
+    EXPECT_EQ(t->pDynamicLight->bone, -1);
+    t->pDynamicLight->offset = {0.0f, 10.0f, 0.0f};
+    Angles3 yaw = {0.0f, 0.0f, 90.0f};
+    mathMatrix_FromAngles(&t->matrix, yaw);
+    t->matrix.pos = {5.0f, 5.0f, 5.0f};
+    t->UpdateDynamicLight();
+    EXPECT_NEAR(t->pDynamicLight->light.position[0], -5.0f, 1e-3f);
+    EXPECT_NEAR(t->pDynamicLight->light.position[1], 5.0f, 1e-3f);
+    EXPECT_NEAR(t->pDynamicLight->light.position[2], 5.0f, 1e-3f);
+    t->ClearDynamicLight();
+    EXPECT_EQ(t->pDynamicLight, nullptr);
+    EXPECT_EQ(t->flags & THING_FLAG_LIGHTON, 0u);
+    t->Delete();
+}
+
+TEST_F(Things, ExpiredThingsDestroyThemselves) {
+    Templates({{"flash", {{"type", "2"}, {"TIMER", "500"}}}});
+    TestWorld tw(1);
+    GameThing* t = gameThing_CreateAt(gameutilTemplate_Find("flash"), &tw.world, &tw.sectors[0], At(10.0f));
+    EXPECT_EQ(t->expireTime, 1500u);
+    tw.UpdateAll();
+    EXPECT_EQ(tw.world.pWorldThings, t);
+    stdClock.gameTime = 1500;
+    tw.UpdateAll();
+    EXPECT_EQ(tw.world.pWorldThings, nullptr);
+}
+
+TEST_F(Things, ContainersOpenOnceAndBreakOnlyWithHealth) {
+    Templates({{"box", {{"type", "8"}, {"DROPITEM", "coin"}}},
+               {"urn", {{"type", "8"}, {"CONTAINERHEALTH", "10"}}},
+               {"coin", {{"type", "1"}}}});
+    TestWorld tw(1);
+    GameContainer* box = static_cast<GameContainer*>(
+        gameThing_CreateAt(gameutilTemplate_Find("box"), &tw.world, &tw.sectors[0], At(50.0f)));
+    EXPECT_FLOAT_EQ(box->Damage(5.0f), 0.0f);
+    EXPECT_EQ(box->containerFlags & CONTAINER_FLAG_OPENED, 0u);
+    EXPECT_EQ(box->Open(nullptr), 1);
+    EXPECT_EQ(box->Open(nullptr), 0);
+    EXPECT_TRUE(box->flags & THING_FLAG_NOTPICKABLE);
+    ASSERT_NE(tw.world.pWorldThings, box);
+    EXPECT_STREQ(tw.world.pWorldThings->templateName, "coin");
+
+    GameContainer* urn = static_cast<GameContainer*>(
+        gameThing_CreateAt(gameutilTemplate_Find("urn"), &tw.world, &tw.sectors[0], At(20.0f)));
+    EXPECT_FLOAT_EQ(urn->Damage(4.0f), 6.0f);
+    EXPECT_FLOAT_EQ(urn->Damage(7.0f), -1.0f);
+    EXPECT_TRUE(urn->containerFlags & CONTAINER_FLAG_OPENED);
+    EXPECT_FLOAT_EQ(urn->Damage(7.0f), 0.0f);
+
+    // Contents of a container in no world have nowhere to go and are freed.
+    GameThing* loose = Make("box");
+    uint32_t live = gameThing_numLive;
+    EXPECT_EQ(static_cast<GameContainer*>(loose)->Open(nullptr), 1);
+    EXPECT_EQ(gameThing_numLive, live);
+    loose->Delete();
+}
+
+TEST_F(Things, PhysicsBounceOffASurface) {
+    TestWorld tw(1);
+    GamePlane floorPlane{0.0f, 0.0f, 1.0f, 0.0f};
+    tw.sectors[0].aSurfacePlanes = &floorPlane;
+    tw.sectors[0].numSurfacePlanes = 1;
+    GameSurface floor{};
+    floor.planeIndex = 0;
+    floor.id = 0;
+    GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
+    t->moveType = THING_MOVE_PHYSICS;
+    t->move.physics.elasticity = 0.5f;
+    ASSERT_EQ(t->PlaceInWorld(&tw.world, &tw.sectors[0], At(50.0f)), 1);
+    t->move.physics.velocity = {10.0f, 0.0f, -20.0f};
+    EXPECT_EQ(t->HitSurface(&floor, nullptr), 1);
+    // (-(0.5 + 1) * -20 + 0.1) = 30.1 up, then 0.8 of it all.
+    EXPECT_NEAR(t->move.physics.velocity.x, 8.0f, 1e-4f);
+    EXPECT_NEAR(t->move.physics.velocity.z, 8.08f, 1e-4f);
+    EXPECT_EQ(t->move.physics.flags & PHYSICS_FLAG_ATREST, 0u);
+    t->move.physics.velocity = {0.5f, 0.5f, 2.0f};  // moving away: not a hit
+    EXPECT_EQ(t->HitSurface(&floor, nullptr), 0);
+    t->moveType = THING_MOVE_NONE;
+    EXPECT_EQ(t->HitSurface(&floor, nullptr), 0);
+}
+
+}  // namespace
