@@ -176,8 +176,27 @@ PlatWindowHandle platWindow_GetMain()
     return platWindow_pMain;
 }
 
+namespace {
+
+// Events of other windows (a message box has its own) are not the main
+// window's: closing a message box must not close the game.
+bool platWindow_ForOtherWindow(uint32_t windowID)
+{
+    if (!platWindow_pMain || windowID == 0) return false;
+    return windowID != SDL_GetWindowID(platWindow_pMain);
+}
+
+}  // namespace
+
 void platWindow_HandleSdlEvent(const SDL_Event& e)
 {
+    switch (e.type) {
+        case SDL_WINDOWEVENT: if (platWindow_ForOtherWindow(e.window.windowID)) return; break;
+        case SDL_MOUSEMOTION: if (platWindow_ForOtherWindow(e.motion.windowID)) return; break;
+        case SDL_TEXTINPUT: if (platWindow_ForOtherWindow(e.text.windowID)) return; break;
+        case SDL_KEYDOWN: if (platWindow_ForOtherWindow(e.key.windowID)) return; break;
+        default: break;
+    }
     switch (e.type) {
         case SDL_QUIT:
             if (platWindow_pMain && !platWindow_Queued(PLATWINDOW_WM_CLOSE)) platWindow_Post(PLATWINDOW_WM_CLOSE, 0, 0);

@@ -182,3 +182,27 @@ TEST_F(PlatWindowFixture, CursorCountGoesBothWays)
     EXPECT_EQ(platWindow_ShowCursor(true), -1);
     EXPECT_EQ(platWindow_GetCursorCount(), -1);
 }
+
+TEST_F(PlatWindowFixture, EventsOfOtherWindowsAreNotTheMainWindows)
+{
+    TestScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ASSERT_TRUE(platWindow_RegisterClass("Test", RecordingProc));
+    PlatWindowHandle w = platWindow_Create("Test", 0, 0, 320, 200);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(w));
+
+    SDL_Event close = WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    close.window.windowID = id + 1;  // say, a message box
+    platWindow_HandleSdlEvent(close);
+    SDL_Event key = KeyDown(SDLK_RETURN);
+    key.key.windowID = id + 1;
+    platWindow_HandleSdlEvent(key);
+    EXPECT_TRUE(Drain().empty());
+
+    close.window.windowID = id;
+    platWindow_HandleSdlEvent(close);
+    std::vector<PlatWindowMsg> got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, PLATWINDOW_WM_CLOSE);
+    EXPECT_EQ(got[0].hWnd, w);
+}
