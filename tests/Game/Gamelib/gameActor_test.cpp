@@ -1,0 +1,156 @@
+#include "Game/Gamelib/gameActor.h"
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/RPG/rpgClan.h"
+#include "thingFixture.h"
+
+namespace {
+
+using Actors = ThingTest;
+
+TEST_F(Actors, StatsAreClampedByClanAndPools) {
+    GameActor* a = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    a->SetStat(RPG_STAT_STRENGTH, -5.0f);
+    EXPECT_FLOAT_EQ(a->stats[0], 0.0f);
+    a->SetStat(RPG_STAT_STRENGTH, 20000.0f);
+    EXPECT_FLOAT_EQ(a->stats[0], 10000.0f);
+    RpgClan* clan = rpgClan_Add("Ventrue");
+    clan->statLimits[0] = 50.0f;
+    ASSERT_TRUE(a->SetClanByName("ventrue"));
+    a->SetStat(RPG_STAT_STRENGTH, 80.0f);
+    EXPECT_FLOAT_EQ(a->stats[0], 50.0f);
+    a->SetStat(RPG_STAT_BLOODPOOL, 30.0f);
+    a->SetStat(RPG_STAT_BLOOD, 60.0f);
+    EXPECT_FLOAT_EQ(a->stats[RPG_STAT_BLOOD], 30.0f);
+    a->SetStat(RPG_STAT_MANAPOOL, 10.0f);
+    a->SetBaseStat(RPG_STAT_MANA, 25.0f, 1);
+    EXPECT_FLOAT_EQ(a->baseStats[RPG_STAT_MANA], 10.0f);
+    a->SetStat(25, 1.0f);  // no such stat
+    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    a->Delete();
+    rpgClan_Reset();
+}
+
+TEST_F(Actors, BloodDrinkersDieWithoutBlood) {
+    struct Case {
+        uint8_t type;
+        uint32_t flags;
+        bool dies;
+    } cases[] = {{2, 0, true}, {2, ACTOR_FLAG_NOBLOODDEATH, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        GameActor* a = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+        a->actorType = c.type;
+        a->actorFlags = c.flags;
+        a->SetStat(RPG_STAT_BLOOD, 0.0f);
+        EXPECT_EQ((a->actorFlags & ACTOR_FLAG_DEAD) != 0, c.dies) << int(c.type);
+        a->Delete();
+    }
+}
+
+TEST_F(Actors, AlliesAndTeams) {
+    GameActor* a = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    GameActor* b = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    EXPECT_EQ(a->team, 8u);
+    EXPECT_EQ(a->IsAlly(b), 1);  // team 8 takes everyone without a side effect
+    EXPECT_EQ(a->IsAlly(nullptr), 0);
+    b->SetTeam(3, 1);
+    EXPECT_TRUE(b->flags & THING_FLAG_ACTORCHANGED);
+    EXPECT_EQ(a->IsAlly(b), 1);  // b has no side effect: it counts as 8
+    EXPECT_EQ(b->IsAlly(a), 0);
+    a->SetTeam(11, 0);
+    b->SetTeam(10, 0);
+    EXPECT_EQ(a->IsAlly(b), 1);
+    EXPECT_EQ(b->IsAlly(a), 1);
+    a->Delete();
+    b->Delete();
+}
+
+TEST_F(Actors, PartyMembersKeepThePartysCash) {
+    GamePlayer* p = static_cast<GamePlayer*>(gameThing_CreateByType(THING_TYPE_PLAYER));
+    GameActor* a = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    ASSERT_TRUE(rpgParty.Add(p));
+    p->AddCash(30);
+    p->AddCash(-50);
+    EXPECT_EQ(rpgParty.cash, 0u);
+    p->AddCash(70);
+    EXPECT_EQ(p->GetCash(), 70u);
+    EXPECT_EQ(p->cash, 0u);
+    a->AddCash(12);
+    EXPECT_EQ(a->GetCash(), 12u);
+    EXPECT_EQ(rpgParty.cash, 70u);
+    p->Delete();  // leaves the party
+    EXPECT_EQ(rpgParty.numMembers, 0u);
+    a->Delete();
+}
+
+TEST_F(Actors, HealthStaysWithinItsMaximum) {
+    GameActor* a = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    a->maxHealth = 80.0f;
+    a->SetHealth(120.0f, 0);
+    EXPECT_FLOAT_EQ(a->health, 80.0f);
+    a->SetHealth(-3.0f, 0);
+    EXPECT_FLOAT_EQ(a->health, 0.0f);
+    MakeHost();
+    a->SetHealth(10.0f, 0);
+    EXPECT_TRUE(a->actorState & ACTOR_STATE_VITALSCHANGED);
+    a->Delete();
+}
+
+class Ammunition : public ThingTest {
+protected:
+    void SetUp() override {
+        ThingTest::SetUp();
+        Templates({{"pistol", {{"type", "5"}, {"WEAPON_AMMOTYPE1", "4"}, {"WEAPON_MAXAMMO1", "6"},
+                               {"WEAPON_AMMOTYPE2", "4"}, {"WEAPON_MAXAMMO2", "8"}, {"WEAPON_AMMOUSE1", "2"}}},
+                   {"clip", {{"type", "1"}, {"item_type", "9"}, {"ITEM_ID", "4"}}},
+                   {"hero", {{"type", "7"}}}});
+        hero = static_cast<GamePlayer*>(Make("hero"));
+        gun = static_cast<GameWeapon*>(Make("pistol"));
+        hero->PlaceItemInGrid(gun, ICON_FLAGID_MAIN, 0);
+    }
+    void TearDown() override {
+        hero->Delete();
+        ThingTest::TearDown();
+    }
+    GameItem* Clip(uint32_t rounds, uint32_t grid = ICON_FLAGID_MAIN) {
+        GameItem* c = static_cast<GameItem*>(Make("clip"));
+        c->amount = rounds;
+        hero->PlaceItemInGrid(c, grid, 0);
+        return c;
+    }
+    GamePlayer* hero = nullptr;
+    GameWeapon* gun = nullptr;
+};
+
+TEST_F(Ammunition, ReloadUsesTheSmallestStackWhole) {
+    Clip(5);
+    GameItem* small = Clip(3);
+    Clip(1, ICON_FLAGID_NORELOAD);  // not for reloading
+    gun->modes[0].ammo = 1;
+    gun->modes[1].ammo = 7;
+    uint32_t live = gameThing_numLive;
+    ASSERT_EQ(gun->OutOfAmmo(), 1);
+    EXPECT_EQ(gun->modes[0].ammo, 4u);
+    EXPECT_EQ(gun->modes[1].ammo, 8u);  // never above the maximum
+    EXPECT_EQ(gameThing_numLive, live - 1);
+    for (GameItem* it = hero->pInventory; it; it = it->pNextInInventory) EXPECT_NE(it, small);
+    // Full: nothing to do.
+    gun->modes[0].ammo = 6;
+    EXPECT_EQ(gun->OutOfAmmo(), 0);
+    // A mode without a maximum never reloads.
+    gun->modes[0].maxAmmo = 0;
+    gun->modes[0].ammo = 0;
+    EXPECT_EQ(gun->OutOfAmmo(), 0);
+}
+
+TEST_F(Ammunition, FiringSpendsAndReloadsWhenEmpty) {
+    Clip(4);
+    gun->modes[0].ammo = 2;
+    gun->ConsumeAmmo();
+    // Both modes share the ammunition type; the empty one reloads at once.
+    EXPECT_EQ(gun->modes[0].ammo, 4u);
+    EXPECT_EQ(gun->modes[1].ammo, 8u);
+}
+
+}  // namespace

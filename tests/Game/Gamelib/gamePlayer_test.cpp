@@ -1,0 +1,133 @@
+#include "Game/Gamelib/gamePlayer.h"
+
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "support/npcWriter.h"
+#include "thingFixture.h"
+
+namespace {
+
+class CharacterSheet : public ThingTest {
+protected:
+    void SetUp() override {
+        ThingTest::SetUp();
+        rpgClan_Add("Brujah");
+        rpgDiscipline_AddEntry("Potence");
+        Templates({{"hero", {{"type", "7"}}},
+                   {"knife", {{"type", "5"}}},
+                   {"potion", {{"type", "1"}}},
+                   {"statue", {{"type", "2"}}}});
+        player = static_cast<GamePlayer*>(Make("hero"));
+        ASSERT_NE(player, nullptr);
+        // What applying the sheet modifier does before the file is read.
+        GameTemplateModifier m = kotWriter_MakeMod("PLAYER_RPGSTATS", "none");
+        mainSave_bRestoring = 1;  // no file is read while a game is
+        player->ApplyModifier(&m);
+        mainSave_bRestoring = 0;
+    }
+    void TearDown() override {
+        player->Delete();
+        rpgClan_Reset();
+        rpgDiscipline_Reset();
+        ThingTest::TearDown();
+    }
+    void Read(const NpcWriter& w) { player->ReadSheetText(w.text.data(), w.text.size()); }
+
+    GamePlayer* player = nullptr;
+};
+
+TEST_F(CharacterSheet, DefaultsBeforeAnySheet) {
+    EXPECT_STREQ(player->playerName, "Fumpfblumen");
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_GENERATION], 13.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_BLOODRATING], 1.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_BLOOD], 100.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_MANA], 100.0f);
+    EXPECT_FLOAT_EQ(player->statMax[RPG_STAT_BLOODPOOL], 1000.0f);
+    EXPECT_FLOAT_EQ(player->statMax[RPG_STAT_STRENGTH], 100.0f);
+}
+
+TEST_F(CharacterSheet, ReadsStatsClanCashDisciplinesAndItems) {
+    rpgParty.cash = 40;
+    NpcWriter w;
+    w.crlf = true;
+    w.Line("# a comment").Line("   // another").Line("");
+    w.Name("Lucita").Clan("brujah").Cash(60);
+    w.Line("EXPERIENCE 1200").Line("totalexperience 5000").Line("maxhealth 150").Line("health 120");
+    w.Stat("strength", 10, 40, 35).Stat("dexterity", 10, 30, 50).Soak("soak_fire", 2.5f);
+    w.Discipline("potence", 3, 2).Discipline("nosuch", 1);
+    w.Item("potion", "main").Item("knife", "belt");
+    Read(w);
+
+    EXPECT_STREQ(player->playerName, "Lucita");
+    EXPECT_NE(player->pClan, nullptr);
+    EXPECT_EQ(rpgParty.cash, 100u);  // the sheet's cash goes to the party
+    EXPECT_EQ(player->cash, 0u);
+    EXPECT_EQ(player->experience, 1200u);
+    EXPECT_EQ(player->totalExperience, 5000u);
+    EXPECT_FLOAT_EQ(player->maxHealth, 150.0f);
+    EXPECT_FLOAT_EQ(player->health, 120.0f);
+    EXPECT_FLOAT_EQ(player->statMin[0], 10.0f);
+    EXPECT_FLOAT_EQ(player->statMax[0], 40.0f);
+    EXPECT_FLOAT_EQ(player->baseStats[0], 35.0f);
+    EXPECT_FLOAT_EQ(player->stats[0], 35.0f);
+    EXPECT_FLOAT_EQ(player->baseStats[1], 30.0f);  // clamped to the sheet's maximum
+    EXPECT_FLOAT_EQ(player->baseSoaks[4], 2.5f);
+    ASSERT_NE(player->pDisciplines, nullptr);
+    EXPECT_EQ(player->pDisciplines->level, 3);
+    EXPECT_EQ(player->pDisciplines->slot, 2u);
+    EXPECT_EQ(player->pDisciplines->pNext, nullptr);
+
+    ASSERT_NE(player->pInventory, nullptr);
+    EXPECT_EQ(player->pInventory->GetType(), THING_TYPE_WEAPON);
+    EXPECT_EQ(player->pInventory->curGrid, ICON_FLAGID_BELT);
+    ASSERT_NE(player->pInventory->pNextInInventory, nullptr);
+    EXPECT_EQ(player->pInventory->pNextInInventory->curGrid, ICON_FLAGID_MAIN);
+    EXPECT_EQ(player->pInventory->pOwner, player);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(CharacterSheet, BadLinesChangeNothing) {
+    const char* lines[] = {
+        "name Two Words",      // the name takes one word
+        "strength 1 2",        // a stat takes min, max and base
+        "soak_cold",           // a soak takes its value
+        "charm 5",             // no such keyword
+        "cash lots",           // not a number
+        "clan Nosferatu",      // no such clan
+        "discipline potence",  // no level
+    };
+    for (const char* l : lines) {
+        strcpy(gamePlayer_szSheetLine, l);
+        EXPECT_EQ(player->ParseStats(), 0) << l;
+    }
+    EXPECT_STREQ(player->playerName, "Fumpfblumen");
+    EXPECT_FLOAT_EQ(player->statMax[0], 100.0f);
+    EXPECT_EQ(player->pClan, nullptr);
+    EXPECT_EQ(player->pDisciplines, nullptr);
+    EXPECT_EQ(rpgParty.cash, 0u);
+}
+
+TEST_F(CharacterSheet, RefusedItemsAreNotLeaked) {
+    uint32_t live = gameThing_numLive;
+    NpcWriter w;
+    w.Item("statue", "main");   // not an item
+    w.Item("knife", "equip");   // no icon says where it goes
+    w.Item("potion", "pocket");  // no such place
+    w.Item("nosuch", "main");
+    Read(w);
+    EXPECT_EQ(player->pInventory, nullptr);
+    EXPECT_EQ(gameThing_numLive, live);
+}
+
+TEST_F(CharacterSheet, LongLinesAreCut) {
+    std::string longName = "name " + std::string(2000, 'x');
+    NpcWriter w;
+    w.Line(longName).Line("experience 7");
+    Read(w);
+    EXPECT_EQ(std::string(player->playerName), std::string(31, 'x'));
+    EXPECT_EQ(player->experience, 7u);
+}
+
+}  // namespace
