@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/stdIni.h"
+#include "support/testSandbox.h"
 #include "support/testTempDir.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 struct StdIniFixture : testing::Test {
     TestTempDir dir;
     void SetUp() override { StdIni::SetFilePath(dir.File("lirenne.ini").c_str()); }
-    void TearDown() override { StdIni::SetFilePath(nullptr); }
+    void TearDown() override { StdIni::SetFilePath(testSandbox_IniPath()); }
 };
 
 }  // namespace
@@ -88,5 +89,5 @@ TEST(StdIni, PathIsTheCurrentFolderOfAnyLengthAndStaysPut)
         EXPECT_EQ(again.GetInt("k", 0), 1);  // still the first folder's file
     }
     EXPECT_TRUE(std::filesystem::exists(deep + "/lirenne.ini"));
-    StdIni::SetFilePath(nullptr);
+    StdIni::SetFilePath(testSandbox_IniPath());
 }

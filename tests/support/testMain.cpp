@@ -1,9 +1,12 @@
 // Shared main of every test executable.
 #include <gtest/gtest.h>
 
+#include "support/testSandbox.h"
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    testSandbox_Enter();
     return RUN_ALL_TESTS();
 }
 

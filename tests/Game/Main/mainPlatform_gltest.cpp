@@ -6,6 +6,7 @@
 #include "support/testTempDir.h"
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <spawn.h>
@@ -44,7 +45,14 @@ pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const 
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& mine : env) {
+            size_t eq = mine.find('=');
+            if (strncmp(*e, mine.c_str(), eq + 1) == 0) replaced = true;
+        }
+        if (!replaced) envp.push_back(*e);
+    }
     envp.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;

@@ -8,6 +8,7 @@
 #include "platform/platMessageBox.h"
 #include "base/stdIni.h"
 #include "base/stdRegistry.h"
+#include "support/testSandbox.h"
 #include "support/testTempDir.h"
 
 #include <cstring>
@@ -44,7 +45,7 @@ struct MainPlatformFixture : testing::Test {
         stdRegistry_Close();
         platWindow_Reset();
         platWindow_ReleaseInstanceLock();
-        StdIni::SetFilePath(nullptr);
+        StdIni::SetFilePath(testSandbox_IniPath());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "platform/platTime.h"
 #include "platform/platWindow.h"
 #include "support/recordDriverControl.h"
+#include "support/testSandbox.h"
 #include "support/testTempDir.h"
 
 namespace {
@@ -49,7 +50,7 @@ struct MainSequenceFixture : testing::Test {
     void TearDown() override
     {
         platTime_SetSource(nullptr);
-        StdIni::SetFilePath(nullptr);
+        StdIni::SetFilePath(testSandbox_IniPath());
         mainPlatform_minFrameMs = 0;
     }
 };
