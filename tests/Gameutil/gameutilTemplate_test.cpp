@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
+#include "Game/Gamelib/gameThing.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
 #include "support/kotWriter.h"
+#include "support/tempDataTree.h"
 
 namespace {
 
@@ -129,6 +134,86 @@ TEST_F(TemplateFiles, FirstFileKeepsANameAndUnloadLeavesTheWinner) {
 
     EXPECT_EQ(gameutilTemplate_UnloadFile("first.kot"), 1);
     EXPECT_EQ(gameutilTemplate_Find("door"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample tree's template source reads, and every template in it makes a
+// thing of the kind it names.
+TEST(SampleTemplates, SourceBuildsAndEveryTemplateMakesAThing) {
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/sources/global.kot.txt");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    KotWriter w;
+    std::string error;
+    ASSERT_TRUE(kotWriter_ParseSource(text.str(), w, error)) << error;
+    ASSERT_EQ(gameutilTemplate_Startup(), 1);
+    ASSERT_EQ(gameThing_Startup(), 1);
+    std::vector<uint8_t> b = w.Build();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("global", b.data(), b.size()), nullptr);
+    for (const KotTemplate& t : w.templates) {
+        GameThing* thing = gameThing_CreateByName(t.name.c_str(), 0);
+        ASSERT_NE(thing, nullptr) << t.name;
+        thing->Delete();
+    }
+    EXPECT_EQ(gameThing_numLive, 0u);
+    gameThing_Shutdown();
+    gameutilTemplate_Shutdown();
+}
+
+TEST(SampleTemplates, SourceErrorsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"radius 3\n", "line 1: modifier outside a template"},
+        {"template a\n\nnosuch 1\n", "line 3: bad modifier \"nosuch\""},
+        {"template a\nradius many\n", "line 2: bad modifier \"radius\""},
+        {"template a\nposition 1 2\n", "line 2: bad modifier \"position\""},
+        {"template\n", "line 1: template without a name"},
+    };
+    for (const Case& c : cases) {
+        KotWriter w;
+        std::string error;
+        EXPECT_FALSE(kotWriter_ParseSource(c.text, w, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up loads the standard files in order, then the folder's files whose
+// names start with "_", all through the data files.
+TEST(TemplateStartup, LoadsStandardAndUnderscoreFilesFromTheTree) {
+    TempDataTree tree;
+    auto file = [&](const char* path, const char* name, int32_t kind) {
+        KotWriter w;
+        w.Add(name).modifiers.push_back(KotModifier::Int(16, kind));
+        ASSERT_TRUE(tree.Write(path, w.Build()));
+    };
+    file("Misc/Templates/global.kot", "door", 2);
+    file("Misc/Templates/modernDay.kot", "car", 2);
+    file("Misc/Templates/_mod.kot", "door", 8);  // loses the name to global
+    file("Misc/Templates/_mod2.kot", "lamp", 2);
+    file("Misc/Templates/other.kot", "tree", 2);  // not a start-up file
+    stdFile_Startup();
+    ASSERT_EQ(stdFile_SetRoot(1, tree.Path().c_str(), 1), 1);
+    ASSERT_EQ(gameutilTemplate_Startup(), 1);
+    ASSERT_NE(gameutilTemplate_Find("door"), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 2);
+    EXPECT_NE(gameutilTemplate_Find("car"), nullptr);
+    EXPECT_NE(gameutilTemplate_Find("lamp"), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("tree"), nullptr);
+    EXPECT_NE(gameutilTemplate_LoadFile("other"), nullptr);
+    EXPECT_NE(gameutilTemplate_Find("tree"), nullptr);
+    EXPECT_EQ(gameutilTemplate_LoadFile("missing"), nullptr);
+    gameutilTemplate_Shutdown();
+    stdFile_Shutdown();
 }
 
 }  // namespace

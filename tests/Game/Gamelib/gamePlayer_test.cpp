@@ -4,7 +4,9 @@
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "base/stdFile.h"
 #include "support/npcWriter.h"
+#include "support/tempDataTree.h"
 #include "thingFixture.h"
 
 namespace {
@@ -128,6 +130,34 @@ TEST_F(CharacterSheet, LongLinesAreCut) {
     Read(w);
     EXPECT_EQ(std::string(player->playerName), std::string(31, 'x'));
     EXPECT_EQ(player->experience, 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// A player template names its sheet; the sheet comes from the data files.
+TEST_F(ThingTest, PlayerTemplateReadsItsSheetFromTheTree) {
+    TempDataTree tree;
+    NpcWriter w;
+    w.Name("Anna").Stat("wits", 1, 9, 7);
+    ASSERT_TRUE(tree.WriteText("Misc/anna.npc", w.text));
+    stdFile_Startup();
+    ASSERT_EQ(stdFile_SetRoot(1, tree.Path().c_str(), 1), 1);
+    Templates({{"anna", {{"type", "7"}, {"PLAYER_RPGSTATS", "anna"}}},
+               {"ghost", {{"type", "7"}, {"PLAYER_RPGSTATS", "nobody"}}}});
+    GamePlayer* anna = static_cast<GamePlayer*>(Make("anna"));
+    EXPECT_STREQ(anna->playerName, "Anna");
+    EXPECT_FLOAT_EQ(anna->stats[RPG_STAT_WITS], 7.0f);
+    GamePlayer* ghost = static_cast<GamePlayer*>(Make("ghost"));
+    EXPECT_STREQ(ghost->playerName, "Fumpfblumen");
+    // A network client takes its stats from the host, not from a sheet.
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    GamePlayer* remote = static_cast<GamePlayer*>(Make("anna"));
+    EXPECT_STREQ(remote->playerName, "Fumpfblumen");
+    for (GamePlayer* p : {anna, ghost, remote}) p->Delete();
+    stdFile_Shutdown();
 }
 
 }  // namespace

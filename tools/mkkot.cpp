@@ -1,0 +1,43 @@
+// mkkot: builds a template file (.kot) from its text source.
+//
+//   mkkot SOURCE.txt OUT.kot
+//
+// The source has "template <name>" lines, each followed by modifier lines
+// "<modifier name> <value>"; '#' starts a comment.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/kotWriter.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mkkot SOURCE.txt OUT.kot\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "mkkot: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    KotWriter w;
+    std::string error;
+    if (!kotWriter_ParseSource(text.str(), w, error)) {
+        std::fprintf(stderr, "mkkot: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    if (w.templates.empty()) {
+        std::fprintf(stderr, "mkkot: %s holds no template\n", argv[1]);
+        return 1;
+    }
+    if (!w.WriteFile(argv[2])) {
+        std::fprintf(stderr, "mkkot: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
