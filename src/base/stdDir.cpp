@@ -46,6 +46,7 @@ int stdDir_NextFile(StdDirSearch* search, StdDirEntry* out)
         stdString_Copy(out->name, sizeof out->name, e.name.c_str());
         out->isFolder = e.bFolder ? STDDIR_ATTRIBUTE_FOLDER : 0;
         out->lastWriteTime = static_cast<uint32_t>(e.writeTime);
+        out->lastWriteTime64 = e.writeTime;
         return 1;
     }
     return 0;

@@ -18,6 +18,9 @@ struct StdDirEntry {
     char name[260];
     uint32_t isFolder;       // 16 for a folder, else 0
     uint32_t lastWriteTime;  // low 32 bits of the 100-ns file time
+    // The whole 100-ns file time: the low 32 bits wrap every seven minutes,
+    // so anything that orders files by age must use this one.
+    uint64_t lastWriteTime64;
 };
 
 struct StdDirSearch {

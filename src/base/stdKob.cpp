@@ -11,6 +11,9 @@
 
 namespace {
 
+// Reads of at least this many bytes bypass the stream's buffer.
+const size_t STDKOB_DIRECT_READ = 16 * 1024;
+
 void FoldName(char* name)
 {
     for (char* p = name; *p; ++p) {
@@ -226,9 +229,21 @@ uint32_t stdKob_Read(void* buffer, uint32_t itemSize, uint32_t count, StdKobMemb
     uint32_t items = (size - member->position) / itemSize;
     if (items > count) items = count;
     if (items == 0) return 0;
-    if (!Position(member)) return 0;
     size_t want = size_t(items) * itemSize;
-    size_t got = platFile_Read(member->pArchive->pStream, buffer, want);
+    size_t got;
+    if (want >= STDKOB_DIRECT_READ) {
+        // Large reads go straight to the file at the member's position: one
+        // copy, no buffer in between. The stream is left where it was, so the
+        // next buffered read of this member positions it again.
+        got = platFile_ReadAt(member->pArchive->pStream, int64_t(member->pEntry->dataOffset) + member->position,
+                              buffer, want);
+        if (member->pArchive->pLastPositioned == member) member->pArchive->pLastPositioned = nullptr;
+        uint32_t whole = static_cast<uint32_t>(got / itemSize);
+        member->position += static_cast<int32_t>(whole * itemSize);
+        return whole;
+    }
+    if (!Position(member)) return 0;
+    got = platFile_Read(member->pArchive->pStream, buffer, want);
     uint32_t whole = static_cast<uint32_t>(got / itemSize);
     member->position += static_cast<int32_t>(whole * itemSize);
     if (got != size_t(whole) * itemSize || got < want) member->pArchive->pLastPositioned = nullptr;

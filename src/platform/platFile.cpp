@@ -75,11 +75,13 @@ const int64_t STABLE_NS = 2000000000LL;
 
 int64_t ToNs(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
 
-const FolderCache* GetFolder(const std::string& folder)
+const FolderCache* GetFolder(const std::string& folder, const struct stat* known = nullptr)
 {
     struct stat st;
     auto& cache = Cache();
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (known && S_ISDIR(known->st_mode))
+        st = *known;
+    else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         cache.erase(folder);
         return nullptr;
     }
@@ -210,7 +212,10 @@ uint64_t FileTime(const timespec& t)
 
 }  // namespace
 
-bool platFile_ResolvePath(const char* path, std::string& out)
+namespace {
+
+// bLeafMissing: the caller has just failed to open the path as written.
+bool Resolve(const char* path, std::string& out, bool bLeafMissing)
 {
     std::string p(path ? path : "");
     std::replace(p.begin(), p.end(), '\\', '/');
@@ -224,27 +229,44 @@ bool platFile_ResolvePath(const char* path, std::string& out)
         if (!e.empty() && e != ".") elems.push_back(std::move(e));
         i = j + 1;
     }
-    std::string cur = bAbsolute ? "/" : "";
+    // The longest leading part that is there as written needs no folder
+    // listing: large folders on the way to the data (such as /tmp) are never
+    // read, and a miss costs a few stats, walking back from the end.
+    std::vector<std::string> prefix(elems.size() + 1);
+    prefix[0] = bAbsolute ? "/" : "";
+    for (size_t k = 0; k < elems.size(); ++k) {
+        prefix[k + 1] = prefix[k];
+        Append(prefix[k + 1], elems[k]);
+    }
+    size_t known = elems.size();
+    struct stat st;
+    bool bHaveStat = false;
+    if (bLeafMissing && known > 0) --known;
+    while (known > 0) {
+        if (lstat(prefix[known].c_str(), &st) == 0) {
+            bHaveStat = true;
+            break;
+        }
+        --known;
+    }
+    std::string cur = prefix[known];
     bool bExists = true;
-    for (const std::string& e : elems) {
+    for (size_t k = known; k < elems.size(); ++k) {
+        const std::string& e = elems[k];
         if (!bExists || e == "..") {
             Append(cur, e);
-            if (bExists) {
-                struct stat st;
-                bExists = stat(cur.c_str(), &st) == 0;
+            if (bExists) bExists = stat(cur.c_str(), &st) == 0;
+            continue;
+        }
+        if (k > known) {
+            std::string exact = cur;
+            Append(exact, e);
+            if (lstat(exact.c_str(), &st) == 0) {
+                cur = std::move(exact);
+                continue;
             }
-            continue;
         }
-        // An element that is there as written needs no folder listing: large
-        // folders on the way to the data (such as /tmp) are never read.
-        std::string exact = cur;
-        Append(exact, e);
-        struct stat st;
-        if (lstat(exact.c_str(), &st) == 0) {
-            cur = std::move(exact);
-            continue;
-        }
-        const FolderCache* fc = GetFolder(cur.empty() ? "." : cur);
+        const FolderCache* fc = GetFolder(cur.empty() ? "." : cur, (k == known && bHaveStat) ? &st : nullptr);
         const std::string* real = fc ? Lookup(fc, e) : nullptr;
         if (!real) {
             bExists = false;
@@ -257,6 +279,10 @@ bool platFile_ResolvePath(const char* path, std::string& out)
     out = cur;
     return bExists;
 }
+
+}  // namespace
+
+bool platFile_ResolvePath(const char* path, std::string& out) { return Resolve(path, out, false); }
 
 PlatFile* platFile_Open(const char* path, const char* mode)
 {
@@ -286,7 +312,7 @@ PlatFile* platFile_Open(const char* path, const char* mode)
         fp = std::fopen(real.c_str(), m.c_str());
         if (!fp && (errno == ENOENT || errno == ENOTDIR)) {
             std::string resolved;
-            if (platFile_ResolvePath(path, resolved)) fp = std::fopen(resolved.c_str(), m.c_str());
+            if (Resolve(path, resolved, errno == ENOENT)) fp = std::fopen(resolved.c_str(), m.c_str());
         }
     } else {
         std::string resolved;
@@ -330,6 +356,28 @@ size_t platFile_Read(PlatFile* file, void* buffer, size_t bytes)
     file->pos += n;
     if (n < bytes) file->bEof = true;
     return n;
+}
+
+size_t platFile_ReadAt(PlatFile* file, int64_t offset, void* buffer, size_t bytes)
+{
+    if (!file || !buffer || bytes == 0 || offset < 0) return 0;
+    if (!file->fp) {
+        size_t size = file->mem->size();
+        if (static_cast<uint64_t>(offset) >= size) return 0;
+        size_t n = bytes < size - offset ? bytes : size - offset;
+        std::memcpy(buffer, file->mem->data() + offset, n);
+        return n;
+    }
+    if (file->bWritable) std::fflush(file->fp);
+    int fd = fileno(file->fp);
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = pread(fd, static_cast<uint8_t*>(buffer) + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
 }
 
 size_t platFile_Write(PlatFile* file, const void* buffer, size_t bytes)

@@ -34,6 +34,9 @@ PlatFile* platFile_Open(const char* path, const char* mode);
 int platFile_Close(PlatFile* file);
 // Bytes read; a short read sets the end indicator.
 size_t platFile_Read(PlatFile* file, void* buffer, size_t bytes);
+// Reads at an absolute offset without moving the stream's position or
+// touching its buffer (large reads of archive members go straight through).
+size_t platFile_ReadAt(PlatFile* file, int64_t offset, void* buffer, size_t bytes);
 // Bytes written; 0 on failure (injected or real). Memory files are read only.
 size_t platFile_Write(PlatFile* file, const void* buffer, size_t bytes);
 // One line as the C line reader does: at most capacity - 1 characters, the

@@ -310,6 +310,45 @@ TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
         std::string got = ReadMember(k, "3d\\MODELS\\Box.kod");
         EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end()), binary);
         EXPECT_EQ(ReadMember(k, "readme.txt"), "r");
+        StdKobMember* m = stdKob_OpenMember(k, "3d\\models\\box.kod");
+        std::vector<uint8_t> whole(binary.size() + 10);
+        EXPECT_EQ(stdKob_Read(whole.data(), 1, static_cast<uint32_t>(whole.size()), m), binary.size());
+        whole.resize(binary.size());
+        EXPECT_EQ(whole, binary);
+        stdKob_CloseMember(m);
         stdKob_Close(k);
     }
+}
+
+TEST(StdKob, LargeReadsAndLinesMixWithinAndAcrossMembers)
+{
+    std::string big = "head\n";
+    for (int i = 0; big.size() < 50000; ++i) big += "row " + std::to_string(i) + "\n";
+    StdKob* k = OpenBytes(KobWriter().AddText("other", "o1\no2\no3\n").AddText("big", big).Build());
+    StdKobMember* b = stdKob_OpenMember(k, "big");
+    StdKobMember* o = stdKob_OpenMember(k, "other");
+    char line[64];
+    ASSERT_NE(stdKob_Gets(line, sizeof line, b), nullptr);
+    EXPECT_STREQ(line, "head\n");
+    std::vector<char> chunk(20000);
+    ASSERT_EQ(stdKob_Read(chunk.data(), 1, 20000, b), 20000u);  // straight from the file
+    EXPECT_EQ(std::string(chunk.data(), 20000), big.substr(5, 20000));
+    ASSERT_NE(stdKob_Gets(line, sizeof line, o), nullptr);
+    EXPECT_STREQ(line, "o1\n");
+    size_t at = 20005;
+    ASSERT_NE(stdKob_Gets(line, sizeof line, b), nullptr);
+    std::string expect = big.substr(at, big.find('\n', at) - at + 1);
+    EXPECT_EQ(std::string(line), expect);
+    at += expect.size();
+    ASSERT_EQ(stdKob_Read(chunk.data(), 1, 20000, b), 20000u);
+    EXPECT_EQ(std::string(chunk.data(), 20000), big.substr(at, 20000));
+    ASSERT_NE(stdKob_Gets(line, sizeof line, o), nullptr);
+    EXPECT_STREQ(line, "o2\n");
+    at += 20000;
+    uint32_t rest = stdKob_Read(chunk.data(), 1, 20000, b);
+    EXPECT_EQ(rest, big.size() - at);
+    EXPECT_EQ(std::string(chunk.data(), rest), big.substr(at));
+    stdKob_CloseMember(b);
+    stdKob_CloseMember(o);
+    stdKob_Close(k);
 }
