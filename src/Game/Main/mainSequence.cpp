@@ -404,6 +404,7 @@ void MainSequence::Shutdown()
     // The canvas is a plain record: freeing it after the renderer is shut down touches no driver.
     renderMain_FreeCanvas(mainSequence_pCanvas);
     mainSequence_pCanvas = nullptr;
+    // Bitmaps are memory only: freeing them after the renderer is down reaches no driver.
     stdBitmap_Shutdown();
     stdMemory_Shutdown();
 }

@@ -278,3 +278,41 @@ TEST_F(MainSequenceFixture, AQuitBeforeTheGameOpenedSkipsShutdown)
     EXPECT_TRUE(std::filesystem::exists(dir.File("lirenne.ini")));
     mainPlatform_bQuit = 0;
 }
+
+TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
+{
+    const int ESCAPE = 0x01, SPACE = 0x39;
+    struct Case {
+        uint32_t stage;
+        int key;  // pressed in this input frame, or -1
+        uint32_t mode;
+        uint32_t flags;
+        uint32_t bOpened;
+    };
+    // No movie opens here, so each stage ends at once; a skip key does the same
+    // and clears the key table.
+    const Case cases[] = {
+        {MAINSEQUENCE_BOOT_LOGO, ESCAPE, 2, 0x19, 1},
+        {MAINSEQUENCE_BOOT_LOGO, -1, 2, 0x19, 1},
+        {MAINSEQUENCE_BOOT_TRAILER, SPACE, 2, 0x19, 1},
+        {MAINSEQUENCE_BOOT_INTRO, -1, 3, 0x5F, 0},
+        {MAINSEQUENCE_BOOT_RUNNING, -1, 3, 0x5F, 0},
+    };
+    for (const Case& c : cases) {
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = c.stage;
+        stdInput_frameCount = 3;
+        if (c.key >= 0) stdInput_aKeys[c.key].pressFrame = 3;
+        mainSequence.UpdateMovieSequence();
+        EXPECT_EQ(mainSequence_bootStage, MAINSEQUENCE_BOOT_RUNNING) << c.stage;
+        EXPECT_EQ(mainSequence.mode, c.mode) << c.stage;
+        EXPECT_EQ(mainSequence.frameFlags, c.flags) << c.stage;
+        EXPECT_EQ(mainSequence.bGameOpened, c.bOpened) << c.stage;
+        if (c.key >= 0) {
+            EXPECT_EQ(stdInput_aKeys[c.key].pressFrame, 0u) << c.stage;
+        }
+        if (mainSequence.bGameOpened) gameLib_Shutdown();
+    }
+    stdInput_frameCount = 0;
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
