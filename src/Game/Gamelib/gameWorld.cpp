@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "Game/Gamelib/gameScene.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -56,14 +57,22 @@ void ReleaseMaterial(RenderMaterial* material)
     if (material) material->Release();
 }
 
+// The level's own scene: its name with the extension "ksd"; a missing
+// scene leaves the world without one.
 void LoadStaticScene(GameWorld* w)
 {
-    (void)w;
+    char name[40];
+    std::snprintf(name, sizeof name, "%s", w->name);
+    char* dot = std::strrchr(name, '.');
+    if (dot) *dot = 0;
+    std::strncat(name, ".ksd", sizeof name - std::strlen(name) - 1);
+    w->pStaticScene = gameScene_Load(name, w);
 }
 
 void FreeScenesAndThings(GameWorld* w)
 {
-    (void)w;
+    if (w->pStaticScene) gameScene_Destroy(w->pStaticScene);
+    w->pStaticScene = nullptr;
 }
 
 void SetBaseName(GameWorld* w, const char* fileName)

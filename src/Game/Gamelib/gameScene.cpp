@@ -1,0 +1,319 @@
+#include "Game/Gamelib/gameScene.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+
+namespace {
+
+// The smallest thing record: every count present and zero, one modifier.
+constexpr uint64_t THING_MIN_BYTES = 4 + 36 + 4 + 4 + 4 + 4 + 4;
+constexpr uint64_t MODIFIER_BYTES = 36;
+constexpr uint64_t FRAME_BYTES = 24;
+constexpr uint64_t SECTOR_SOUND_BYTES = 44 + 4;
+constexpr uint64_t POINT_SOUND_BYTES = 64 + 4;
+constexpr uint64_t START_POINT_BYTES = 60;
+constexpr uint64_t PLACED_POINT_BYTES = 72;
+
+// Services of modules that are not in the program yet: until they are, no
+// sound, thing, floor or sky model can be had, and the records that would
+// hold them are read over in step.
+GameSound* GetSound(const char* name)
+{
+    (void)name;
+    return nullptr;
+}
+
+void ReleaseSound(GameSound* sound)
+{
+    (void)sound;
+}
+
+void StripExtension(char* name)
+{
+    char* dot = std::strrchr(name, '.');
+    if (dot) *dot = 0;
+}
+
+// Reads over an embedded model in the level-embedded layout.
+bool SkipEmbeddedModel(StdByteReader& r)
+{
+    uint32_t numMaterials = r.U32();
+    if (!r.Ok() || !r.CanHold(numMaterials, 32)) return false;
+    r.Skip(static_cast<size_t>(numMaterials) * 32);
+    uint32_t numVertices = r.U32();
+    uint32_t numFaces = r.U32();
+    uint16_t numMeshes = r.U16();
+    r.U32();  // flags
+    if (!r.Ok() || !r.CanHold(numVertices, 40)) return false;
+    r.Skip(static_cast<size_t>(numVertices) * 40);
+    if (!r.CanHold(numFaces, 6)) return false;
+    r.Skip(static_cast<size_t>(numFaces) * 6);
+    if (!r.CanHold(numMeshes, 28)) return false;
+    r.Skip(static_cast<size_t>(numMeshes) * 28 + 24);
+    uint32_t numExtra = r.U32();
+    if (!r.Ok() || !r.CanHold(numExtra, 16)) return false;
+    r.Skip(static_cast<size_t>(numExtra) * 16);
+    return r.Ok();
+}
+
+// One thing record. Its modifiers come first; a record whose thing cannot
+// be made is read over by its parts so that the next record is read in step.
+bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
+{
+    (void)scene;
+    (void)index;
+    uint32_t numModifiers = r.U32();
+    if (!r.Ok() || numModifiers == 0 || numModifiers > SCENE_MAX_MODIFIERS) return false;
+    if (!r.CanHold(numModifiers, MODIFIER_BYTES)) return false;
+    r.Skip(static_cast<size_t>(numModifiers) * MODIFIER_BYTES);
+    GameThing* thing = nullptr;
+
+    uint32_t numFrames = r.U32();
+    if (!r.Ok() || !r.CanHold(numFrames, FRAME_BYTES)) return false;
+    r.Skip(static_cast<size_t>(numFrames) * FRAME_BYTES);
+
+    uint32_t numParams = r.U32();
+    if (!r.Ok()) return false;
+    if (numParams && !codexMain_ReadParams(thing, numParams, r)) return false;
+
+    uint32_t hasModel = r.U32();
+    if (!r.Ok()) return false;
+    if (hasModel && !SkipEmbeddedModel(r)) return false;
+
+    uint32_t numRegionSectors = r.U32();
+    if (!r.Ok() || !r.CanHold(numRegionSectors, 4)) return false;
+    for (uint32_t i = 0; i < numRegionSectors; ++i) r.U32();
+
+    uint32_t numLightValues = r.U32();
+    if (!r.Ok() || numLightValues > SCENE_MAX_LIGHTVALUES || !r.CanHold(numLightValues, 4)) return false;
+    r.Skip(static_cast<size_t>(numLightValues) * 4);
+    return r.Ok();
+}
+
+bool ReadSectorList(StdByteReader& r, const GameWorld* w, std::vector<uint32_t>& out)
+{
+    uint32_t n = r.U32();
+    if (!r.Ok() || !r.CanHold(n, 4)) return false;
+    out.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        out[i] = r.U32();
+        if (out[i] >= w->numSectors) return false;
+    }
+    return r.Ok();
+}
+
+bool ReadSounds(GameScene* s, StdByteReader& r)
+{
+    GameWorld* w = s->pWorld;
+    uint32_t hasSounds = r.U32();
+    if (!r.Ok()) return false;
+    if (!hasSounds) return true;
+    std::vector<uint32_t> sectors;
+
+    uint32_t n = r.U32();
+    if (!r.Ok() || !STD_ASSERT(n < SCENE_MAX_SOUNDS) || !r.CanHold(n, SECTOR_SOUND_BYTES)) return false;
+    s->aSectorSounds = n ? new GameSectorSound[n]() : nullptr;
+    for (uint32_t i = 0; i < n; ++i) {
+        char name[32];
+        r.FixedString(name, sizeof name, 32);
+        int32_t volume = r.I32();
+        int32_t pan = r.I32();
+        uint32_t flags = r.U32();
+        if (!ReadSectorList(r, w, sectors)) return false;
+        StripExtension(name);
+        GameSound* sound = GetSound(name);
+        if (!sound) continue;
+        GameSectorSound& rec = s->aSectorSounds[s->numSectorSounds++];
+        rec.pSound = sound;
+        rec.volume = volume * 0.01f;
+        rec.pan = (pan + 100) * 0.005f;
+        rec.flags = flags;
+        for (uint32_t k : sectors) w->aSectors[k].AddSectorSound(&rec);
+    }
+
+    n = r.U32();
+    if (!r.Ok() || !STD_ASSERT(n < SCENE_MAX_SOUNDS) || !r.CanHold(n, POINT_SOUND_BYTES)) return false;
+    s->aPointSounds = n ? new GamePointSound[n]() : nullptr;
+    for (uint32_t i = 0; i < n; ++i) {
+        char name[32];
+        r.FixedString(name, sizeof name, 32);
+        int32_t volume = r.I32();
+        int32_t pan = r.I32();
+        uint32_t flags = r.U32();
+        Vector3 pos{r.F32(), r.F32(), r.F32()};
+        float minDistance = r.F32();
+        float maxDistance = r.F32();
+        if (!ReadSectorList(r, w, sectors)) return false;
+        StripExtension(name);
+        GameSound* sound = GetSound(name);
+        if (!sound) continue;
+        GamePointSound& rec = s->aPointSounds[s->numPointSounds++];
+        rec.pSound = sound;
+        rec.volume = volume * 0.01f;
+        rec.pan = (pan + 100) * 0.005f;
+        rec.flags = flags;
+        rec.position = pos;
+        rec.minDistance = minDistance;
+        rec.maxDistance = maxDistance;
+        for (uint32_t k : sectors) w->aSectors[k].AddPointSound(&rec);
+    }
+    return r.Ok();
+}
+
+// A point list of the scene, read in full before it replaces the world's;
+// count 0 keeps the world's list.
+bool ReadStartPoints(StdByteReader& r, const GameWorld* w, std::vector<GameStartPoint>& out, bool& present)
+{
+    uint32_t n = r.U32();
+    if (!r.Ok() || !r.CanHold(n, START_POINT_BYTES)) return false;
+    present = n != 0;
+    out.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        GameStartPoint& p = out[i];
+        uint32_t sector = r.U32();
+        if (sector >= w->numSectors) return false;
+        p.pInSector = &w->aSectors[sector];
+        Vector3* cols[4] = {&p.matrix.x, &p.matrix.y, &p.matrix.z, &p.matrix.pos};
+        for (Vector3* c : cols) *c = Vector3{r.F32(), r.F32(), r.F32()};
+        p.id = r.U32();
+        p.order = r.U32();
+    }
+    return r.Ok();
+}
+
+bool ReadPlacedPoints(StdByteReader& r, const GameWorld* w, std::vector<GamePlacedPoint>& out, bool& present)
+{
+    uint32_t n = r.U32();
+    if (!r.Ok() || !r.CanHold(n, PLACED_POINT_BYTES)) return false;
+    present = n != 0;
+    out.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        GamePlacedPoint& p = out[i];
+        uint32_t sector = r.U32();
+        if (sector >= w->numSectors) return false;
+        p.pInSector = &w->aSectors[sector];
+        r.U32();  // the floor, found again below
+        r.Bytes(p.kept1, sizeof p.kept1);
+        p.position = Vector3{r.F32(), r.F32(), r.F32()};
+        r.Bytes(p.kept2, sizeof p.kept2);
+        p.pFloor = nullptr;  // the floor query of the collision module fills it once that exists
+    }
+    return r.Ok();
+}
+
+template <typename T>
+void ReplaceList(T*& list, uint32_t& count, const std::vector<T>& from)
+{
+    delete[] list;
+    count = static_cast<uint32_t>(from.size());
+    list = new T[from.size()];
+    std::memcpy(static_cast<void*>(list), from.data(), from.size() * sizeof(T));
+}
+
+}  // namespace
+
+GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* fileName, GameWorld* pWorld)
+{
+    if (!STD_ASSERT(fileName) || !STD_ASSERT(pWorld) || !data) return nullptr;
+    StdByteReader r(data, size);
+    r.U32();  // tag: any value
+    uint32_t version = r.U32();
+    if (!r.Ok() || version < SCENE_MIN_VERSION) return nullptr;
+
+    GameScene* s = new GameScene();
+    s->pWorld = pWorld;
+    std::snprintf(s->fileName, sizeof s->fileName, "%s", fileName);
+    std::vector<GameStartPoint> starts, talks;
+    std::vector<GamePlacedPoint> placed;
+    bool hasStarts = false, hasPlaced = false, hasTalks = false;
+    {
+        if (!r.FixedString(s->nameA, sizeof s->nameA, 32) || !r.FixedString(s->nameB, sizeof s->nameB, 32))
+            goto fail;
+        s->sceneWord = r.U32();
+        uint32_t numTemplateFiles = r.U32();
+        // The scene keeps eight template files; more would overrun its table.
+        if (!r.Ok() || numTemplateFiles > SCENE_MAX_TEMPLATEFILES) goto fail;
+        for (uint32_t i = 0; i < numTemplateFiles; ++i) {
+            char name[32];
+            if (!r.FixedString(name, sizeof name, 32)) goto fail;
+            if (gameutilTemplate_LoadFile(name)) {
+                std::memcpy(s->aTemplateFiles[s->numTemplateFiles++], name, sizeof name);
+            }
+        }
+
+        uint32_t numThings = r.U32();
+        if (!r.Ok() || !r.CanHold(numThings, THING_MIN_BYTES)) goto fail;
+        if (numThings) {
+            s->aThings = new GameThing*[numThings]();
+            for (uint32_t i = 0; i < numThings; ++i)
+                if (!ReadThing(s, r, i)) goto fail;
+        }
+
+        if (!ReadSounds(s, r)) goto fail;
+        if (!ReadStartPoints(r, pWorld, starts, hasStarts)) goto fail;
+        if (!ReadPlacedPoints(r, pWorld, placed, hasPlaced)) goto fail;
+        if (!ReadStartPoints(r, pWorld, talks, hasTalks)) goto fail;
+
+        r.FixedString(s->musicName, sizeof s->musicName, 32);
+        r.FixedString(s->ambientName, sizeof s->ambientName, 32);
+        StripExtension(s->musicName);
+        StripExtension(s->ambientName);
+        s->musicWord = r.U32();
+        s->musicVolume = r.U32();
+        s->ambientVolume = r.U32();
+        s->roomType = r.U32();
+        s->fogMode = r.U32();
+        for (float& c : s->fogColour) c = r.F32();
+        s->fogStart = r.F32();
+        s->fogEnd = r.F32();
+        s->farDistance = r.F32();
+        if (s->farDistance == 0) s->farDistance = SCENE_DEFAULT_FAR;
+        s->environmentWord = r.U32();
+        char sky[32], skyAnim[32];
+        r.FixedString(sky, sizeof sky, 32);
+        r.FixedString(skyAnim, sizeof skyAnim, 32);
+        if (!r.Ok()) goto fail;
+    }
+    if (hasStarts) ReplaceList(pWorld->aStartPoints, pWorld->numStartPoints, starts);
+    if (hasPlaced) ReplaceList(pWorld->aPlacedPoints, pWorld->numPlacedPoints, placed);
+    if (hasTalks) ReplaceList(pWorld->aConversationPoints, pWorld->numConversationPoints, talks);
+    return s;
+
+fail:
+    gameScene_Destroy(s);
+    return nullptr;
+}
+
+GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld)
+{
+    if (!STD_ASSERT(fileName) || !STD_ASSERT(pWorld)) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!stdFile_LoadFile(fileName, FILE_CATEGORY_SCENES, bytes)) return nullptr;
+    return gameScene_LoadFromMemory(bytes.data(), bytes.size(), fileName, pWorld);
+}
+
+void gameScene_Destroy(GameScene* s)
+{
+    if (!STD_ASSERT(s)) return;
+    delete[] s->aThings;
+    for (uint32_t i = 0; i < s->numTemplateFiles; ++i) gameutilTemplate_UnloadFile(s->aTemplateFiles[i]);
+    for (uint32_t i = 0; i < s->numPointSounds; ++i) {
+        if (s->pWorld) s->pWorld->RemovePointSound(&s->aPointSounds[i]);
+        ReleaseSound(s->aPointSounds[i].pSound);
+    }
+    delete[] s->aPointSounds;
+    for (uint32_t i = 0; i < s->numSectorSounds; ++i) {
+        if (s->pWorld) s->pWorld->RemoveSectorSound(&s->aSectorSounds[i]);
+        ReleaseSound(s->aSectorSounds[i].pSound);
+    }
+    delete[] s->aSectorSounds;
+    delete s;
+}

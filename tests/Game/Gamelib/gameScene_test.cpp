@@ -1,0 +1,248 @@
+#include "Game/Gamelib/gameScene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Game/Gamelib/gameWorld.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdBytes.h"
+#include "support/kilWriter.h"
+#include "support/kotWriter.h"
+#include "support/ksdWriter.h"
+#include "support/tempDataTree.h"
+
+namespace {
+
+KilLevel TwoRooms()
+{
+    KilLevel level;
+    KilRooms rooms;
+    KilBoxRoom a, b;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    EXPECT_TRUE(rooms.Build(level));
+    return level;
+}
+
+// Every part of a thing record, so that reading over it is tested in full.
+KsdThing FullThing()
+{
+    KsdThing t;
+    t.modifiers = {{1, "crate"}, {7, "1.0 2.0 3.0"}};
+    t.frames = {{0, 0, 90, 10, 20, 0}, {0, 0, 0, 50, 50, 0}};
+    t.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
+    // An embedded model: one material, 3 vertices, 1 face, 1 mesh, 2 extra records.
+    StdByteWriter m;
+    m.U32(1);
+    m.FixedString("box", 32);
+    m.U32(3);
+    m.U32(1);
+    m.U16(1);
+    m.U32(0);
+    m.Zeros(3 * 40 + 6 + 28 + 24);
+    m.U32(2);
+    m.Zeros(32);
+    t.model = m.Data();
+    t.regionSectors = {0, 1};
+    t.lightValues = {0xFFFFFFFF, 0x80808080, 0};
+    return t;
+}
+
+KsdScene FullScene()
+{
+    KsdScene s;
+    s.version = 9;
+    s.nameA = "hall";
+    s.nameB = "night";
+    s.things = {FullThing(), FullThing()};
+    s.sectorSounds = {{"wind.wav", 50, -100, 1, {0, 1}}};
+    s.pointSounds = {{"drip.wav", 100, 100, 0, {150, 50, 10}, 5, 50, {1}}};
+    KsdStartPoint p1, p2;
+    p1.sector = 1;
+    p1.matrix[9] = 150;
+    p1.id = 4;
+    p1.order = 1;
+    p2.id = 4;
+    s.startPoints = {p1, p2};
+    KsdPlacedPoint pl;
+    pl.sector = 1;
+    pl.position = {150, 60, 0};
+    s.placedPoints = {pl};
+    s.conversationPoints = {p2};
+    s.musicName = "theme.mp3";
+    s.ambientName = "hum.wav";
+    s.musicVolume = 80;
+    s.roomType = 3;
+    s.fogMode = 1;
+    s.fogColour = {10, 20, 30};
+    s.fogStart = 100;
+    s.fogEnd = 900;
+    s.farDistance = 0;
+    s.skyModel = "";
+    return s;
+}
+
+class GameSceneTest : public testing::Test {
+protected:
+    GameWorld* w = nullptr;
+    void SetUp() override
+    {
+        stdDebug_nAssertions = 0;
+        KilFile f = kilWriter_Write(TwoRooms());
+        w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "two.kil", 1, 0);
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        if (w) w->Destroy();
+    }
+    GameScene* Load(const KsdFile& f)
+    {
+        return gameScene_LoadFromMemory(f.bytes.data(), f.bytes.size(), "two.ksd", w);
+    }
+};
+
+TEST_F(GameSceneTest, AFullSceneIsReadInStepToItsEnvironment)
+{
+    GameScene* s = Load(ksdWriter_Write(FullScene()));
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->fileName, "two.ksd");
+    EXPECT_STREQ(s->nameA, "hall");
+    EXPECT_STREQ(s->nameB, "night");
+    EXPECT_STREQ(s->musicName, "theme");
+    EXPECT_STREQ(s->ambientName, "hum");
+    EXPECT_EQ(s->musicVolume, 80u);
+    EXPECT_EQ(s->roomType, 3u);
+    EXPECT_EQ(s->fogMode, 1u);
+    EXPECT_FLOAT_EQ(s->fogColour[2], 30);
+    EXPECT_FLOAT_EQ(s->fogStart, 100);
+    EXPECT_FLOAT_EQ(s->fogEnd, 900);
+    EXPECT_FLOAT_EQ(s->farDistance, 10000);  // 0 in the file
+    ASSERT_EQ(w->numStartPoints, 2u);
+    EXPECT_EQ(w->aStartPoints[0].pInSector, &w->aSectors[1]);
+    EXPECT_FLOAT_EQ(w->aStartPoints[0].matrix.pos.x, 150);
+    EXPECT_EQ(w->FindStartPoint(4, 1, 0), &w->aStartPoints[0]);
+    EXPECT_EQ(w->FindStartPoint(4, 2, 0), &w->aStartPoints[1]);
+    ASSERT_EQ(w->numPlacedPoints, 1u);
+    EXPECT_EQ(w->aPlacedPoints[0].pInSector, &w->aSectors[1]);
+    EXPECT_FLOAT_EQ(w->aPlacedPoints[0].position.y, 60);
+    ASSERT_EQ(w->numConversationPoints, 1u);
+    EXPECT_EQ(w->FindStartPoint(4, 1, 1), &w->aConversationPoints[0]);
+    gameScene_Destroy(s);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(GameSceneTest, CountsOfZeroKeepTheWorldsPointsAndARefusedSceneChangesNothing)
+{
+    GameScene* first = Load(ksdWriter_Write(FullScene()));
+    ASSERT_NE(first, nullptr);
+    GameStartPoint* before = w->aStartPoints;
+    KsdScene empty;
+    GameScene* second = Load(ksdWriter_Write(empty));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(w->aStartPoints, before);
+    EXPECT_EQ(w->numStartPoints, 2u);
+    EXPECT_FLOAT_EQ(second->farDistance, 10000);
+
+    KsdScene bad = FullScene();
+    bad.startPoints[0].order = 2;
+    bad.conversationPoints[0].sector = 2;  // no such sector
+    EXPECT_EQ(Load(ksdWriter_Write(bad)), nullptr);
+    EXPECT_EQ(w->aStartPoints, before);
+    EXPECT_EQ(w->aStartPoints[0].order, 1u);
+    gameScene_Destroy(first);
+    gameScene_Destroy(second);
+}
+
+TEST_F(GameSceneTest, BadCountsIndicesAndLengthsAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(KsdScene&)> edit;
+        std::function<void(KsdFile&)> patch;
+    };
+    const Case cases[] = {
+        {"version 7", [](KsdScene& s) { s.version = 7; }, nullptr},
+        {"nine template files", [](KsdScene& s) { s.templateFiles.assign(9, "a.kot"); }, nullptr},
+        {"huge thing count", nullptr, [](KsdFile& f) { f.PatchU32("numThings", 0x10000000); }},
+        {"no modifiers", [](KsdScene& s) { s.things[1].modifiers.clear(); }, nullptr},
+        {"129 modifiers", [](KsdScene& s) { s.things[0].modifiers.assign(129, {1, "x"}); }, nullptr},
+        {"huge frame count", nullptr, [](KsdFile& f) { f.PatchU32("thing0.numFrames", 0x0AAAAAAB); }},
+        {"text length near 2^32", nullptr, [](KsdFile& f) { f.PatchU32("thing0.param2.length", 0xFFFFFFFF); }},
+        {"text past the end", nullptr, [](KsdFile& f) { f.PatchU32("thing1.param2.length", 1u << 20); }},
+        {"unknown parameter kind", nullptr, [](KsdFile& f) { f.PatchU32("thing0.param1.type", 12); }},
+        {"huge parameter count", nullptr, [](KsdFile& f) { f.PatchU32("thing0.numParams", 0x40000000); }},
+        {"10001 light values", [](KsdScene& s) { s.things[0].lightValues.assign(10001, 0); }, nullptr},
+        {"huge region list", nullptr, [](KsdFile& f) { f.PatchU32("thing1.numRegionSectors", 0x7FFFFFFF); }},
+        {"2000 sector sounds", nullptr, [](KsdFile& f) { f.PatchU32("numSectorSounds", 2000); }},
+        {"sector sound in no sector", nullptr, [](KsdFile& f) { f.PatchU32("sectorSound0.sector1", 2); }},
+        {"point sound in no sector", nullptr, [](KsdFile& f) { f.PatchU32("pointSound0.sector0", 99); }},
+        {"start point in no sector", nullptr, [](KsdFile& f) { f.PatchU32("startPoint1.sector", 2); }},
+        {"placed point in no sector", nullptr, [](KsdFile& f) { f.PatchU32("placedPoint0.sector", ~0u); }},
+        {"huge start-point count", nullptr, [](KsdFile& f) { f.PatchU32("numStartPoints", 0x20000000); }},
+    };
+    for (const Case& c : cases) {
+        KsdScene scene = FullScene();
+        if (c.edit) c.edit(scene);
+        KsdFile f = ksdWriter_Write(scene);
+        if (c.patch) c.patch(f);
+        GameScene* s = Load(f);
+        EXPECT_EQ(s, nullptr) << c.what;
+        if (s) gameScene_Destroy(s);
+        EXPECT_EQ(w->numStartPoints, 0u) << c.what;
+    }
+    stdDebug_nAssertions = 0;
+
+    KsdFile f = ksdWriter_Write(FullScene());
+    for (size_t n = 0; n < f.bytes.size(); ++n) {
+        GameScene* s = gameScene_LoadFromMemory(f.bytes.data(), n, "cut.ksd", w);
+        EXPECT_EQ(s, nullptr) << "cut at " << n;
+        if (s) gameScene_Destroy(s);
+    }
+}
+
+TEST(GameSceneFileTest, ALevelLoadsItsStaticSceneAndItsTemplateFiles)
+{
+    stdDebug_nAssertions = 0;
+    TempDataTree tree;
+    ASSERT_TRUE(tree.Enter());
+    ASSERT_TRUE(tree.Write("Levels/hall.kil", kilWriter_Write(TwoRooms()).bytes));
+    KsdScene scene = FullScene();
+    scene.templateFiles = {"props.kot"};
+    ASSERT_TRUE(tree.Write("Scenes/hall.ksd", ksdWriter_Write(scene).bytes));
+    KotWriter kot;
+    kot.Add("crate").modifiers.push_back(KotModifier::Int(1, 1));
+    ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
+    stdFile_Startup();
+    gameutilTemplate_Startup();
+
+    GameWorld* w = gameWorld_Load("hall.kil", 0, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->pStaticScene, nullptr);
+    EXPECT_STREQ(w->pStaticScene->fileName, "hall.ksd");
+    EXPECT_EQ(w->pStaticScene->numTemplateFiles, 1u);
+    EXPECT_NE(gameutilTemplate_FindFile("props.kot"), nullptr);
+    EXPECT_EQ(w->numStartPoints, 2u);
+    w->Destroy();
+    EXPECT_EQ(gameutilTemplate_FindFile("props.kot"), nullptr);
+
+    for (uint32_t flags : {1u, 2u}) {
+        GameWorld* bare = gameWorld_Load("hall.kil", flags, 1);
+        ASSERT_NE(bare, nullptr);
+        EXPECT_EQ(bare->pStaticScene, nullptr);
+        EXPECT_EQ(bare->numStartPoints, 0u);
+        bare->Destroy();
+    }
+    gameutilTemplate_Shutdown();
+    stdFile_Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// Writer of scene files (.ksd), built from a plain description. Like the
+// level writer it remembers the offset of every count by name, so a test can
+// patch one and make a malformed variant. No gtest here: tools link this too.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct KsdModifier {
+    uint32_t id = 0;
+    std::string value;
+};
+
+// A script parameter: type 7 carries text, types 1-5 and 8-11 a 4-byte
+// value, any other type nothing.
+struct KsdParam {
+    uint32_t type = 1;
+    uint32_t value = 0;
+    std::string text;
+};
+
+struct KsdThing {
+    std::vector<KsdModifier> modifiers;
+    std::vector<std::array<float, 6>> frames;  // angles x, y, z, then position
+    std::vector<KsdParam> params;
+    std::vector<uint8_t> model;  // an embedded model as stored; empty: none
+    std::vector<uint32_t> regionSectors;
+    std::vector<uint32_t> lightValues;
+};
+
+struct KsdSectorSound {
+    std::string name;
+    int32_t volume = 100;
+    int32_t pan = 0;
+    uint32_t flags = 0;
+    std::vector<uint32_t> sectors;
+};
+
+struct KsdPointSound {
+    std::string name;
+    int32_t volume = 100;
+    int32_t pan = 0;
+    uint32_t flags = 0;
+    std::array<float, 3> position{0, 0, 0};
+    float minDistance = 10;
+    float maxDistance = 100;
+    std::vector<uint32_t> sectors;
+};
+
+struct KsdStartPoint {
+    uint32_t sector = 0;
+    std::array<float, 12> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};  // x, y, z axes, position
+    uint32_t id = 0;
+    uint32_t order = 0;
+};
+
+struct KsdPlacedPoint {
+    uint32_t sector = 0;
+    std::array<float, 3> position{0, 0, 0};
+};
+
+struct KsdScene {
+    uint32_t tag = 0x44534B00;
+    uint32_t version = 8;
+    std::string nameA, nameB;
+    uint32_t sceneWord = 0;
+    std::vector<std::string> templateFiles;
+    std::vector<KsdThing> things;
+    bool hasSounds = true;
+    std::vector<KsdSectorSound> sectorSounds;
+    std::vector<KsdPointSound> pointSounds;
+    std::vector<KsdStartPoint> startPoints;
+    std::vector<KsdPlacedPoint> placedPoints;
+    std::vector<KsdStartPoint> conversationPoints;
+    std::string musicName, ambientName;
+    uint32_t musicWord = 0;
+    uint32_t musicVolume = 100;
+    uint32_t ambientVolume = 100;
+    uint32_t roomType = 0;
+    uint32_t fogMode = 0;
+    std::array<float, 3> fogColour{0, 0, 0};
+    float fogStart = 0, fogEnd = 0;
+    float farDistance = 0;
+    uint32_t environmentWord = 0;
+    std::string skyModel, skyAnim;
+};
+
+struct KsdFile {
+    std::vector<uint8_t> bytes;
+    std::map<std::string, size_t> at;
+
+    size_t Offset(const std::string& field) const;
+    void PatchU32(const std::string& field, uint32_t v);
+};
+
+KsdFile ksdWriter_Write(const KsdScene& scene);
