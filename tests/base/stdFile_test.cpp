@@ -5,6 +5,7 @@
 
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "platform/platFile.h"
 #include "support/kobWriter.h"
 #include "support/tempDataTree.h"
 
@@ -277,4 +278,19 @@ TEST_F(StdFileTest, EmptyNamesAndBadHandlesFail)
     EXPECT_EQ(stdFile_Open("x", "rb", 25), 0u);
     EXPECT_EQ(stdDebug_nAssertions, 3u);
     stdDebug_nAssertions = 0;
+}
+
+TEST_F(StdFileTest, LoadersReadMemoryFilesThroughTheirCategory)
+{
+    // How fuzz targets hand a loader its bytes: no disk is touched.
+    const char bytes[] = "KEY\ttext\n";
+    platFile_AddMemoryFile("Strings\\fuzz.kls", bytes, sizeof bytes - 1);
+    stdFile_Startup();
+    std::vector<uint8_t> got;
+    ASSERT_EQ(stdFile_LoadFile("FUZZ.kls", FILE_CATEGORY_STRINGS, got), 1);
+    EXPECT_EQ(std::string(got.begin(), got.end()), "KEY\ttext\n");
+    EXPECT_EQ(stdFile_LoadFile("fuzz.kls", FILE_CATEGORY_STRINGS, got, 4), 0);  // over the limit
+    EXPECT_FALSE(tree.Exists("Strings"));
+    platFile_ClearMemoryFiles();
+    EXPECT_EQ(stdFile_LoadFile("fuzz.kls", FILE_CATEGORY_STRINGS, got), 0);
 }
