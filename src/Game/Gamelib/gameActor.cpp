@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
@@ -118,6 +119,47 @@ void GameActor::GetPartName(char* pOut, const char* pSuffix) const {
         size_t n = std::strlen(pOut);
         if (n < 31) std::snprintf(pOut + n, 32 - n, "_%s", pSuffix);
     }
+}
+
+void GameActor::SetUtilityItem(GameItem* pItem) {
+    if (!pItem) {
+        if (pUtilityItem) {
+            pUtilityItem->RemoveFromWorld();
+            pUtilityItem->flags &= ~THING_FLAG_NOTPICKABLE;
+            pUtilityItem = nullptr;
+        }
+        return;
+    }
+    if (!STD_ASSERT(pItem->itemType == ITEM_TYPE_UTILITY)) return;
+    // The item rides at the actor's place; fixing it to a bone comes with
+    // attachments.
+    if (pWorld && pSector && !pItem->pSector) pItem->PlaceInWorld(pWorld, pSector, matrix);
+    pItem->flags |= THING_FLAG_NOTPICKABLE;
+    pUtilityItem = pItem;
+    pItem->pOwner = this;
+}
+
+void GameActor::OverrideWeapon(GameWeapon* pOverride, int bHideShield, int) {
+    if (!STD_ASSERT(pOverride)) return;
+    if (actorState & ACTOR_STATE_WEAPONOVERRIDE) return;
+    pOverriddenWeapon = pWeapon;
+    SetWeapon(pOverride);
+    if (bHideShield) {
+        pOverriddenShield = pShield;
+        SetShield(nullptr);
+    } else {
+        pOverriddenShield = nullptr;
+    }
+    actorState |= ACTOR_STATE_WEAPONOVERRIDE;
+}
+
+void GameActor::CancelOverrideWeapon() {
+    if (!(actorState & ACTOR_STATE_WEAPONOVERRIDE)) return;
+    actorState &= ~ACTOR_STATE_WEAPONOVERRIDE;
+    if (pOverriddenWeapon && pOverriddenWeapon->IsWeapon()) SetWeapon(pOverriddenWeapon);
+    if (pOverriddenShield && pOverriddenShield->IsArmor()) SetShield(pOverriddenShield);
+    pOverriddenWeapon = nullptr;
+    pOverriddenShield = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -256,5 +298,5 @@ int GameActor::IsAlly(const GameActor* o) const {
 int GameActor::CanAct() const {
     if (actorState & ACTOR_STATE_BLOCKED) return 0;
     if (talkUntil > stdClock.gameTime) return 0;
-    return 1;
+    return mainSequence.mode == MAINSEQUENCE_MODE_GAME || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED;
 }

@@ -94,6 +94,9 @@ public:
     void SetBodyArmor(GameArmor* pArmor);
     void SetArmorSkin(const char* pArmorModel);
     void GetPartName(char* pName, const char* pSuffix) const;
+    void SetUtilityItem(GameItem* pItem);
+    void OverrideWeapon(GameWeapon* pOverride, int bHideShield, int bHideFistShapes);
+    void CancelOverrideWeapon();
 
     void SetStat(int index, float value);
     void SetBaseStat(int index, float value, int bNoSync);

@@ -286,3 +286,21 @@ int GamePlayer::ParseStats() {
     }
     return 0;
 }
+
+int GamePlayer::EquipWeapon(GameWeapon* w) {
+    if (!w || w == pWeapon || w->pOwner != this || !CanEquipItem(w)) return 0;
+    if (!w->RemoveFromInventory(0, 0)) return 0;
+    GameWeapon* old = (pWeapon && pWeapon != pUnarmedWeapon) ? pWeapon : nullptr;
+    if (old) {
+        STD_ASSERT(old->curGrid == ICON_FLAGID_RWEAPON);
+        old->RemoveFromInventory(0, 0);
+        if (!PickUpItem(old, 0)) {
+            // No room for the old weapon: everything goes back as it was.
+            STD_ASSERT(PickUpItem(w, 0));
+            EquipItem(old, ICON_FLAGID_RWEAPON, 0, 0);
+            return 0;
+        }
+    }
+    EquipItem(w, ICON_FLAGID_RWEAPON, 0, 0);
+    return 1;
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameWeapon.h"
 
 struct RenderBitmap;
 
@@ -25,6 +26,7 @@ public:
     // Applies the line in gamePlayer_szSheetLine; 0 when it is refused.
     int ParseStats();
     void AwardExperience(int32_t amount);
+    int EquipWeapon(GameWeapon* pNewWeapon);
     uint32_t GetRank() const;
     void GainRank(uint32_t rank);
 

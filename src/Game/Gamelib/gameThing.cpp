@@ -18,7 +18,9 @@
 #include "Game/Net/netGame.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
+#include "base/stdBytes.h"
 #include "base/stdClock.h"
+#include "base/stdFile.h"
 #include "base/stdDebug.h"
 #include "base/stdHashtable.h"
 #include "base/stdString.h"
@@ -137,6 +139,28 @@ uint32_t gameThing_PeekNextGUID() { return netGame.IsServer() ? (g_nextGUID | GA
 void gameThing_SetNextGUID(uint32_t next) {
     if (!STD_ASSERT(next != 0)) return;
     g_nextGUID = next;
+}
+
+constexpr uint32_t GAMETHING_SAVETAG = 10;
+
+int gameThing_SaveNextGUID(uint32_t file) {
+    uint8_t b[8];
+    const uint32_t words[2] = {GAMETHING_SAVETAG, g_nextGUID};
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < 4; ++i) b[4 * w + i] = static_cast<uint8_t>(words[w] >> (8 * i));
+    return stdFile_Write(b, 1, sizeof(b), file) == sizeof(b) ? 1 : 0;
+}
+
+int gameThing_LoadNextGUID(uint32_t file) {
+    uint8_t b[8];
+    if (stdFile_Read(b, 1, sizeof(b), file) != sizeof(b)) return 0;
+    StdByteReader r(b, sizeof(b));
+    uint32_t tag = r.U32();
+    uint32_t next = r.U32();
+    // A wrong section or a zero counter is refused and the counter kept.
+    if (!STD_ASSERT(tag == GAMETHING_SAVETAG) || next == 0) return 0;
+    g_nextGUID = next;
+    return 1;
 }
 
 GameThing* gameThing_FindByGUID(uint32_t guid) {
@@ -339,10 +363,15 @@ int GameThing::SetSector(GameSector* pNewSector) {
 int GameThing::PlaceInWorld(GameWorld* pNewWorld, GameSector* pInSector, const Matrix34& m) {
     if (!pNewWorld || !pInSector) return 0;
     if (pSector) return 0;
+    GameWorld* pOldWorld = pWorld;
     if (!AddToWorld(pNewWorld)) return 0;
     matrix = m;
     GameSector* s = LocateSector(pInSector, matrix.pos);
-    if (!s) return 0;
+    if (!s) {
+        // A thing that finds no sector is not left behind in the world.
+        if (pOldWorld != pNewWorld) RemoveFromWorld();
+        return 0;
+    }
     if (s->pWorld && s->pWorld != pWorld) {
         RemoveFromWorld();
         AddToWorld(s->pWorld);

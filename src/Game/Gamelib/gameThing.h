@@ -245,6 +245,9 @@ uint32_t gameThing_NewGUID();
 uint32_t gameThing_PeekNextGUID();
 void gameThing_SetNextGUID(uint32_t next);
 GameThing* gameThing_FindByGUID(uint32_t guid);
+// The counter's section of a save stream: tag 10, then the next GUID.
+int gameThing_SaveNextGUID(uint32_t file);
+int gameThing_LoadNextGUID(uint32_t file);
 GameThing* gameThing_CreateByType(uint32_t kind);
 GameThing* gameThing_CreateFromTemplate(GameTemplate* pTemplate);
 GameThing* gameThing_CreateByName(const char* pName, int bFinalize);

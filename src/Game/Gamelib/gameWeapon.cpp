@@ -40,3 +40,9 @@ int GameWeapon::OutOfAmmo() {
     best->Destroy(0);
     return 1;
 }
+
+int GameWeapon::UseAsOverride() {
+    if (!pOwner) return 0;
+    pOwner->OverrideWeapon(this, 1, 0);
+    return 1;
+}

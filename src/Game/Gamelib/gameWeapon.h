@@ -36,6 +36,7 @@ public:
     const GameWeaponMode& CurMode() const { return modes[curMode < 2 ? curMode : 0]; }
     void ConsumeAmmo();
     int OutOfAmmo();
+    int UseAsOverride();
 
     uint32_t stance = 1;
     uint32_t word = 0;

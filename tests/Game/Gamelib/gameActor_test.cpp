@@ -1,5 +1,6 @@
 #include "Game/Gamelib/gameActor.h"
 
+#include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/RPG/rpgClan.h"
@@ -151,6 +152,49 @@ TEST_F(Ammunition, FiringSpendsAndReloadsWhenEmpty) {
     // Both modes share the ammunition type; the empty one reloads at once.
     EXPECT_EQ(gun->modes[0].ammo, 4u);
     EXPECT_EQ(gun->modes[1].ammo, 8u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Actors, WeaponsOverriddenAndEquipped) {
+    Templates({{"fists", {{"type", "5"}}},
+               {"sword", {{"type", "5"}}},
+               {"torch", {{"type", "5"}}},
+               {"buckler", {{"type", "6"}}},
+               {"hero", {{"type", "7"}, {"ACTOR_WEAPON", "fists"}}}});
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    hero->Finalize();
+    ASSERT_NE(hero->pUnarmedWeapon, nullptr);
+    EXPECT_EQ(hero->pWeapon, hero->pUnarmedWeapon);  // the fists until something is equipped
+
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    EXPECT_EQ(hero->EquipWeapon(sword), 0);  // not carried
+    ASSERT_TRUE(hero->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0));
+    EXPECT_EQ(hero->EquipWeapon(sword), 1);
+    EXPECT_EQ(hero->pWeapon, sword);
+    EXPECT_EQ(sword->curGrid, ICON_FLAGID_RWEAPON);
+    EXPECT_EQ(hero->EquipWeapon(sword), 0);  // already current
+
+    GameArmor* buckler = static_cast<GameArmor*>(Make("buckler"));
+    hero->PlaceItemInGrid(buckler, ICON_FLAGID_MAIN, 0);
+    hero->SetShield(buckler);
+    GameWeapon* torch = static_cast<GameWeapon*>(Make("torch"));
+    hero->PlaceItemInGrid(torch, ICON_FLAGID_MAIN, 0);
+    hero->OverrideWeapon(torch, 1, 0);
+    EXPECT_EQ(hero->pWeapon, torch);
+    EXPECT_EQ(hero->pShield, nullptr);
+    hero->OverrideWeapon(sword, 0, 0);  // one override at a time
+    EXPECT_EQ(hero->pWeapon, torch);
+    hero->CancelOverrideWeapon();
+    EXPECT_EQ(hero->pWeapon, sword);
+    EXPECT_EQ(hero->pShield, buckler);
+    EXPECT_EQ(hero->actorState & ACTOR_STATE_WEAPONOVERRIDE, 0u);
+
+    uint32_t live = gameThing_numLive;
+    hero->Delete();  // fists, sword, torch and buckler go with it
+    EXPECT_EQ(gameThing_numLive, live - 5);
 }
 
 }  // namespace

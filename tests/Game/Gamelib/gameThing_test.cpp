@@ -5,6 +5,8 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameTemplate.h"
+#include "base/stdFile.h"
+#include "support/tempDataTree.h"
 #include "thingFixture.h"
 
 namespace {
@@ -317,6 +319,50 @@ TEST_F(Things, PhysicsBounceOffASurface) {
     EXPECT_EQ(t->HitSurface(&floor, nullptr), 0);
     t->moveType = THING_MOVE_NONE;
     EXPECT_EQ(t->HitSurface(&floor, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThingTest, NextGUIDRoundTripsThroughASaveStream) {
+    TempDataTree tree;
+    stdFile_Startup();
+    gameThing_SetNextGUID(77);
+    uint32_t out = stdFile_OpenPath(tree.Abs("guid.sav").c_str(), "wb");
+    ASSERT_NE(out, 0u);
+    EXPECT_EQ(gameThing_SaveNextGUID(out), 1);
+    stdFile_Close(out);
+    std::vector<uint8_t> bytes = tree.Read("guid.sav");
+    ASSERT_EQ(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0], 10u);
+    EXPECT_EQ(bytes[4], 77u);
+
+    gameThing_SetNextGUID(5);
+    uint32_t in = stdFile_OpenPath(tree.Abs("guid.sav").c_str(), "rb");
+    EXPECT_EQ(gameThing_LoadNextGUID(in), 1);
+    stdFile_Close(in);
+    EXPECT_EQ(gameThing_PeekNextGUID(), 77u);
+
+    // A cut stream keeps the counter.
+    ASSERT_TRUE(tree.Write("short.sav", bytes.data(), 6));
+    in = stdFile_OpenPath(tree.Abs("short.sav").c_str(), "rb");
+    EXPECT_EQ(gameThing_LoadNextGUID(in), 0);
+    stdFile_Close(in);
+    EXPECT_EQ(gameThing_PeekNextGUID(), 77u);
+    stdFile_Shutdown();
+}
+
+TEST_F(ThingTest, GoldBagWithNowhereToGoIsNotLeaked) {
+    Templates({{"GoldBag", {{"type", "1"}}}, {"man", {{"type", "0"}}}});
+    TestWorld tw(1);
+    GameThing* man = gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(50.0f));
+    man->matrix.pos.x = 500.0f;  // outside every sector: no spot, not even its own
+    uint32_t live = gameThing_numLive;
+    EXPECT_EQ(gameThing_DropGoldBag(man, 10), 0);
+    EXPECT_EQ(gameThing_numLive, live);
+    EXPECT_EQ(tw.world.pWorldThings, man);
+    EXPECT_EQ(man->pNextInWorld, nullptr);
 }
 
 }  // namespace
