@@ -230,7 +230,7 @@ void mainPlatform_ParseCommandLine(const char* pCmdLine)
             if (count < 0) return;  // no option: the rest of the line is ignored
             // "-gamma" reads its argument up to a blank or tab only.
             const char* sep = mainPlatform_NameEquals(name, "gamma") ? MAINPLATFORM_SEP_OPTION : MAINPLATFORM_SEP_ARG;
-            static char args[8][512];
+            char args[8][512];
             const char* argv[8];
             int n = 0;
             while (n < count && n < 8 && t.Next(sep)) {
@@ -246,7 +246,8 @@ void mainPlatform_ParseCommandLine(const char* pCmdLine)
             case OPT_DEVMODE: gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE; break;
             case OPT_CONSOLE: gameOptions.flags[0] |= GAMEOPTIONS_CONSOLE; break;
             case OPT_USER:
-                if (t.Next(MAINPLATFORM_SEP_OPTION))
+                // A folder cut to fit would be some other folder: one too long is not taken.
+                if (t.Next(MAINPLATFORM_SEP_OPTION) && strlen(t.token) < sizeof mainPlatform_userDir)
                     mainPlatform_CopyArg(mainPlatform_userDir, sizeof mainPlatform_userDir, t.token);
                 break;
             case OPT_LEVEL:

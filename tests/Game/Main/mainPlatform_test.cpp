@@ -127,6 +127,9 @@ TEST_F(MainPlatformFixture, NamesAreCutToTheirFieldsAndAMissingArgumentChangesNo
     EXPECT_STREQ(mainPlatform_chronicleName, "start.ksc");
     EXPECT_EQ(mainPlatform_bChronicleArg, 1u);
 
+    mainPlatform_ParseCommandLine(("-user /" + std::string(127, 'u')).c_str());
+    EXPECT_STREQ(mainPlatform_userDir, "/data/extra");  // a folder that does not fit is not taken
+
     mainPlatform_ParseCommandLine("-scene");
     EXPECT_EQ(mainPlatform_bSceneArg, 0u);
     EXPECT_STREQ(mainPlatform_sceneName, "");
