@@ -1,0 +1,96 @@
+#pragma once
+// Internal state of the OpenGL raster driver, shared by its modules.
+//
+// Everything is drawn into an off-screen frame buffer of the screen mode in
+// use; a swap copies it to the window (scaled to the window's drawable, with
+// the gamma applied) and presents it. The frame buffer keeps its contents
+// after the swap, so a lock reads back exactly the frame just shown and an
+// unlock writes straight into it.
+//
+// Every entry checks the started and open flags first: after its shutdown
+// (an assertion takes the display back and the game draws on) the driver
+// does nothing and answers failure where a result is expected.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Render/rasterLib.h"
+
+struct GfxTexture
+{
+    GLuint id = 0;
+    RenderBitmap* pBitmap = nullptr;
+    uint32_t bytes = 0;
+    bool bUsed = false;
+};
+
+// One vertex of the driver's batches: clip space, texture, colour 0..1.
+struct GfxVertex
+{
+    float x, y, z, w;
+    float u, v;
+    float r, g, b, a;
+};
+
+constexpr uint32_t GFX_MAX_LIGHTS = 64;
+
+struct GfxState
+{
+    bool bStartup = false;
+    bool bOpen = false;
+    void* pWindow = nullptr;   // SDL_Window*
+    void* pContext = nullptr;  // SDL_GLContext
+    RenderOptions* pOptions = nullptr;
+    RasterDeviceInfo device = {};
+    uint32_t frameNum = 1;
+
+    uint32_t width = 0, height = 0, depth = 16;
+    GLuint fbo = 0, colorTex = 0, depthRb = 0;
+
+    GLuint vao = 0, vbo = 0;
+    GLuint faceProgram = 0, blitProgram = 0;
+    GLint uFaceTex = -1, uFaceFogMode = -1, uFaceFog = -1, uFaceFogColor = -1;
+    GLint uBlitTex = -1, uBlitGamma = -1;
+    GLuint whiteTex = 0;
+
+    float gamma[3] = {1.0f, 1.0f, 1.0f};
+    int32_t clip[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 (the ends exclusive)
+
+    uint32_t fogMode = 0;
+    float fogStart = 0.0f, fogEnd = 0.0f, fogColor[3] = {0, 0, 0};
+    uint32_t stateFlags = 0;
+
+    RenderCamera* pCamera = nullptr;  // read in place at every draw
+
+    const float* pVertexPool = nullptr;
+    uint32_t numPoolVertices = 0;
+    std::vector<RenderLight> aLights;
+    float ambient[3] = {0, 0, 0};
+
+    std::vector<GfxTexture> aTextures;  // handle = index + 1
+    std::vector<uint8_t> lockBuffer;
+    bool bLocked = false;
+
+    RasterStats stats = {};
+};
+
+extern GfxState gfx;
+
+// gfxDraw
+bool gfxDraw_Startup();
+void gfxDraw_Shutdown();
+void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D);
+// World point to clip space through the current camera; false without one.
+bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut);
+void gfxDraw_ApplyClipRect();
+void gfxDraw_Fill(RasterLib* pLib);
+
+// gfxTexture
+GLuint gfxTexture_Get(RasterTextureHandle h);
+void gfxTexture_ReleaseAll();
+void gfxTexture_Fill(RasterLib* pLib);
+
+// gfxMain
+bool gfxMain_Ready();  // started and open, with a frame buffer

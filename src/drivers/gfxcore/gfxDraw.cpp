@@ -1,0 +1,489 @@
+// Drawing: screen faces, world faces through the current camera, and the
+// sprite, halo, quad, fan and strip lists. Materials are not read here yet,
+// so lists that name one draw in their vertex colours.
+#include "gfxCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Render/renderCamera.h"
+#include "Render/renderOptions.h"
+
+namespace {
+
+constexpr uint32_t GFX_MAX_FACE_VERTS = 4096;
+constexpr uint32_t GFX_MAX_LIST = 4096;
+
+const char* kFaceVS = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+out vec2 vUV;
+out vec4 vColor;
+out float vDepth;
+void main() { gl_Position = aPos; vUV = aUV; vColor = aColor; vDepth = aPos.w; }
+)";
+
+const char* kFaceFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in float vDepth;
+uniform sampler2D uTex;
+uniform int uFogMode;
+uniform vec2 uFog;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (uFogMode != 0) {
+        float f = clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor, f);
+    }
+    oColor = c;
+}
+)";
+
+const char* kBlitVS = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kBlitFS = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec3 uGamma;
+out vec4 oColor;
+void main() { vec3 c = texture(uTex, vUV).rgb; oColor = vec4(pow(c, uGamma), 1.0); }
+)";
+
+GLuint compile(GLenum kind, const char* src)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "gfxcore: shader: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs)
+{
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+float byteToUnit(float v) { return std::clamp(v / 255.0f, 0.0f, 1.0f); }
+
+void setColor(GfxVertex& v, uint32_t argb)
+{
+    v.r = ((argb >> 16) & 0xFF) / 255.0f;
+    v.g = ((argb >> 8) & 0xFF) / 255.0f;
+    v.b = (argb & 0xFF) / 255.0f;
+    v.a = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+void setColor4(GfxVertex& v, const float* rgba)
+{
+    v.r = byteToUnit(rgba[0]);
+    v.g = byteToUnit(rgba[1]);
+    v.b = byteToUnit(rgba[2]);
+    v.a = byteToUnit(rgba[3]);
+}
+
+// Screen pixels (y downward) of the frame to clip space.
+void screenToClip(float x, float y, GfxVertex& v)
+{
+    v.x = x / static_cast<float>(gfx.width) * 2.0f - 1.0f;
+    v.y = 1.0f - y / static_cast<float>(gfx.height) * 2.0f;
+    v.z = 0.0f;
+    v.w = 1.0f;
+}
+
+bool finite(const float* p, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(p[i])) return false;
+    }
+    return true;
+}
+
+// Triangles of a convex polygon given as a fan.
+void fanToTriangles(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out)
+{
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+        out.push_back(poly[0]);
+        out.push_back(poly[i]);
+        out.push_back(poly[i + 1]);
+    }
+}
+
+std::vector<GfxVertex> g_poly, g_tris;
+
+// ---------------------------------------------------------------------------
+
+void Draw_FaceIndexed(uint32_t, const uint16_t*, uint32_t, RasterTextureHandle) {}
+void Draw_ShadowFace(uint32_t, const float*, uint32_t) {}
+void Draw_PointList(const RasterListVertex*, uint32_t, uint32_t) {}
+void Draw_FlushCache(uint32_t) {}
+void Draw_SortedGroups(uint32_t, uint32_t, uint32_t) {}
+int Draw_SurfaceGroup(GameSurfaceGroup*, uint32_t) { return 0; }
+
+void Draw_SetVertexPool(const float* pPositions, uint32_t count)
+{
+    gfx.pVertexPool = pPositions;
+    gfx.numPoolVertices = pPositions ? count : 0;
+}
+
+void Draw_ScreenFaceImmediate(uint32_t count, const RasterVertex* pVerts, uint32_t flags, RasterTextureHandle hTexture,
+                              uint32_t color)
+{
+    if (!gfxMain_Ready() || !pVerts || count < 3 || count > GFX_MAX_FACE_VERTS) return;
+    g_poly.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const RasterVertex& s = pVerts[i];
+        if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
+        GfxVertex v;
+        screenToClip(s.x, s.y, v);
+        // Texture rows are stored bottom first; v runs from the top.
+        v.u = s.u;
+        v.v = 1.0f - s.v;
+        setColor(v, color);
+        g_poly.push_back(v);
+    }
+    g_tris.clear();
+    fanToTriangles(g_poly, g_tris);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, false);
+    ++gfx.stats.numScreenFaces;
+}
+
+void Draw_ScreenFace(RenderMaterial*, const float* pRect, const float*, uint32_t color, const float*)
+{
+    if (!gfxMain_Ready() || !pRect || !finite(pRect, 4)) return;
+    const float x0 = pRect[0], y0 = pRect[1], x1 = pRect[2], y1 = pRect[3];
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    g_poly.clear();
+    for (const auto& c : corners) {
+        GfxVertex v;
+        screenToClip(c[0], c[1], v);
+        v.u = v.v = 0.0f;
+        setColor(v, color);
+        g_poly.push_back(v);
+    }
+    g_tris.clear();
+    fanToTriangles(g_poly, g_tris);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, RASTER_FACE_BLEND, false);
+    ++gfx.stats.numScreenFaces;
+}
+
+void Draw_Face(uint32_t count, const float* pPositions, uint32_t flags, RasterTextureHandle hTexture, const float* pUVs,
+               const float* pColors, uint32_t)
+{
+    if (!gfxMain_Ready() || !pPositions || count < 3 || count > GFX_MAX_FACE_VERTS) return;
+    g_poly.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        GfxVertex v;
+        if (!gfxDraw_ToClip(pPositions + i * 3, &v)) return;
+        v.u = pUVs ? pUVs[i * 2] : 0.0f;
+        v.v = pUVs ? 1.0f - pUVs[i * 2 + 1] : 0.0f;
+        if (pColors) setColor4(v, pColors + i * 4);
+        else v.r = v.g = v.b = v.a = 1.0f;
+        g_poly.push_back(v);
+    }
+    g_tris.clear();
+    fanToTriangles(g_poly, g_tris);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, true);
+    ++gfx.stats.numFaces;
+}
+
+// Camera-facing square around a point.
+void billboard(const float* pos, float size, float rotation, uint32_t color, std::vector<GfxVertex>& out)
+{
+    const Matrix34& m = gfx.pCamera->matrix;
+    float s = std::sin(rotation * 0.017453292f), c = std::cos(rotation * 0.017453292f);
+    float right[3] = {m.x.x * c + m.z.x * s, m.x.y * c + m.z.y * s, m.x.z * c + m.z.z * s};
+    float up[3] = {m.z.x * c - m.x.x * s, m.z.y * c - m.x.y * s, m.z.z * c - m.x.z * s};
+    const float corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    g_poly.clear();
+    for (int i = 0; i < 4; ++i) {
+        float w[3];
+        for (int k = 0; k < 3; ++k) w[k] = pos[k] + (right[k] * corner[i][0] + up[k] * corner[i][1]) * size;
+        GfxVertex v;
+        if (!gfxDraw_ToClip(w, &v)) return;
+        v.u = uv[i][0];
+        v.v = uv[i][1];
+        setColor(v, color);
+        g_poly.push_back(v);
+    }
+    fanToTriangles(g_poly, out);
+}
+
+void Draw_SpriteList(RenderMaterial*, const RasterSprite* pSprites, uint32_t count, uint32_t flags)
+{
+    if (!gfxMain_Ready() || !gfx.pCamera || !pSprites) return;
+    count = std::min(count, GFX_MAX_LIST);
+    g_tris.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const RasterSprite& s = pSprites[i];
+        float pos[3] = {s.x, s.y, s.z};
+        billboard(pos, s.size, s.rotation, s.color, g_tris);
+    }
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+}
+
+void Draw_HaloList(RenderMaterial*, const RasterHalo* pHalos, uint32_t count, uint32_t)
+{
+    if (!gfxMain_Ready() || !gfx.pCamera || !pHalos) return;
+    count = std::min(count, GFX_MAX_LIST);
+    g_tris.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const RasterHalo& h = pHalos[i];
+        float pos[3] = {h.x, h.y, h.z};
+        billboard(pos, h.size, 0.0f, h.color, g_tris);
+    }
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex,
+                      RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
+}
+
+int Draw_QuadList(const RasterQuad* pQuads, uint32_t count, RenderMaterial*, uint32_t flags)
+{
+    if (!gfxMain_Ready() || !gfx.pCamera || !pQuads) return 0;
+    count = std::min(count, GFX_MAX_LIST);
+    g_tris.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        g_poly.clear();
+        bool ok = true;
+        for (const RasterListVertex& c : pQuads[i].aCorners) {
+            GfxVertex v;
+            float w[3] = {c.x, c.y, c.z};
+            if (!gfxDraw_ToClip(w, &v)) {
+                ok = false;
+                break;
+            }
+            v.u = c.u;
+            v.v = 1.0f - c.v;
+            setColor(v, c.color);
+            g_poly.push_back(v);
+        }
+        if (ok) fanToTriangles(g_poly, g_tris);
+    }
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    return static_cast<int>(count);
+}
+
+int Draw_FanList(const RasterFan* pFans, uint32_t count, RenderMaterial*, uint32_t flags)
+{
+    if (!gfxMain_Ready() || !gfx.pCamera || !pFans) return 0;
+    constexpr int kSegments = 16;
+    count = std::min(count, GFX_MAX_LIST);
+    g_tris.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const RasterFan& f = pFans[i];
+        const float* m = f.matrix;  // x axis, y axis, z axis, position
+        g_poly.clear();
+        bool ok = true;
+        for (int s = 0; s < kSegments && ok; ++s) {
+            float a = s * (6.2831853f / kSegments);
+            float cx = std::cos(a) * f.size, cy = std::sin(a) * f.size;
+            float w[3] = {m[9] + m[0] * cx + m[3] * cy, m[10] + m[1] * cx + m[4] * cy, m[11] + m[2] * cx + m[5] * cy};
+            GfxVertex v;
+            ok = gfxDraw_ToClip(w, &v);
+            v.u = std::cos(a) * 0.5f + 0.5f;
+            v.v = std::sin(a) * 0.5f + 0.5f;
+            setColor4(v, f.color);
+            g_poly.push_back(v);
+        }
+        if (ok) fanToTriangles(g_poly, g_tris);
+    }
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    return static_cast<int>(count);
+}
+
+int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial*, uint32_t flags)
+{
+    if (!gfxMain_Ready() || !gfx.pCamera || !pPairs || count < 2) return 0;
+    count = std::min(count, GFX_MAX_LIST);
+    g_tris.clear();
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+        GfxVertex q[4];
+        const RasterStripPair* a = &pPairs[i];
+        const RasterStripPair* b = &pPairs[i + 1];
+        const float* pos[4] = {a->bottom, b->bottom, b->top, a->top};
+        const float us[4] = {a->u, b->u, b->u, a->u};
+        const float vs[4] = {a->vBottom, b->vBottom, b->vTop, a->vTop};
+        const float* cs[4] = {a->colorBottom, b->colorBottom, b->colorTop, a->colorTop};
+        bool ok = true;
+        for (int k = 0; k < 4 && ok; ++k) {
+            ok = gfxDraw_ToClip(pos[k], &q[k]);
+            q[k].u = us[k];
+            q[k].v = 1.0f - vs[k];
+            setColor4(q[k], cs[k]);
+        }
+        if (!ok) continue;
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : order) g_tris.push_back(q[k]);
+    }
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    return static_cast<int>(count);
+}
+
+} // namespace
+
+bool gfxDraw_Startup()
+{
+    gfx.faceProgram = link(kFaceVS, kFaceFS);
+    gfx.blitProgram = link(kBlitVS, kBlitFS);
+    if (!gfx.faceProgram || !gfx.blitProgram) {
+        gfxDraw_Shutdown();
+        return false;
+    }
+    gfx.uFaceTex = glGetUniformLocation(gfx.faceProgram, "uTex");
+    gfx.uFaceFogMode = glGetUniformLocation(gfx.faceProgram, "uFogMode");
+    gfx.uFaceFog = glGetUniformLocation(gfx.faceProgram, "uFog");
+    gfx.uFaceFogColor = glGetUniformLocation(gfx.faceProgram, "uFogColor");
+    gfx.uBlitTex = glGetUniformLocation(gfx.blitProgram, "uTex");
+    gfx.uBlitGamma = glGetUniformLocation(gfx.blitProgram, "uGamma");
+
+    glGenVertexArrays(1, &gfx.vao);
+    glGenBuffers(1, &gfx.vbo);
+    glBindVertexArray(gfx.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, u)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, r)));
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &gfx.whiteTex);
+    glBindTexture(GL_TEXTURE_2D, gfx.whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+void gfxDraw_Shutdown()
+{
+    if (gfx.faceProgram) glDeleteProgram(gfx.faceProgram);
+    if (gfx.blitProgram) glDeleteProgram(gfx.blitProgram);
+    if (gfx.vbo) glDeleteBuffers(1, &gfx.vbo);
+    if (gfx.vao) glDeleteVertexArrays(1, &gfx.vao);
+    if (gfx.whiteTex) glDeleteTextures(1, &gfx.whiteTex);
+    gfx.faceProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = 0;
+}
+
+void gfxDraw_ApplyClipRect()
+{
+    glEnable(GL_SCISSOR_TEST);
+    GLint x0 = gfx.clip[0], y0 = gfx.clip[1], x1 = gfx.clip[2], y1 = gfx.clip[3];
+    glScissor(x0, static_cast<GLint>(gfx.height) - y1, x1 - x0, y1 - y0);
+}
+
+bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
+{
+    if (!gfx.pCamera || !pWorld || !finite(pWorld, 3)) return false;
+    const float* m = gfx.pCamera->combined.m;
+    float x = pWorld[0], y = pWorld[1], z = pWorld[2];
+    pOut->x = m[0] * x + m[4] * y + m[8] * z + m[12];
+    pOut->y = m[1] * x + m[5] * y + m[9] * z + m[13];
+    float depth = m[2] * x + m[6] * y + m[10] * z + m[14];
+    pOut->w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    // The projection maps depth to 0..1; OpenGL clips to -w..w.
+    pOut->z = 2.0f * depth - pOut->w;
+    return true;
+}
+
+void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D)
+{
+    if (!gfxMain_Ready() || !pVerts || count < 3) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, gfx.fbo);
+    gfxDraw_ApplyClipRect();
+    if (b3D && gfx.pCamera) {
+        const RenderCamera& c = *gfx.pCamera;
+        // The projection fills the camera's clip rectangle.
+        GLint x = static_cast<GLint>(std::floor(c.clipCenterX - c.clipHalfWidth));
+        GLint w = static_cast<GLint>(c.clipHalfWidth * 2.0f);
+        GLint top = static_cast<GLint>(std::floor(c.clipCenterY - c.clipHalfHeight));
+        GLint h = static_cast<GLint>(c.clipHalfHeight * 2.0f);
+        glViewport(x, static_cast<GLint>(gfx.height) - (top + h), std::max(w, 1), std::max(h, 1));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask((flags & RASTER_FACE_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
+    } else {
+        glViewport(0, 0, static_cast<GLsizei>(gfx.width), static_cast<GLsizei>(gfx.height));
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    glEnable(GL_BLEND);
+    if (flags & RASTER_FACE_ADDITIVE) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else if (flags & RASTER_FACE_DARKEN) glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glUseProgram(gfx.faceProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture : gfx.whiteTex);
+    GLint filter = (flags & RASTER_FACE_FILTER) ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glUniform1i(gfx.uFaceTex, 0);
+    bool fog = b3D && gfx.fogMode != 0 && !(gfx.pOptions && (gfx.pOptions->detailFlags & RENDER_DETAIL_NOFOG));
+    glUniform1i(gfx.uFaceFogMode, fog ? 1 : 0);
+    glUniform2f(gfx.uFaceFog, gfx.fogStart, gfx.fogEnd);
+    glUniform3f(gfx.uFaceFogColor, gfx.fogColor[0], gfx.fogColor[1], gfx.fogColor[2]);
+    glBindVertexArray(gfx.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), pVerts, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+}
+
+void gfxDraw_Fill(RasterLib* pLib)
+{
+    pLib->funcDraw_FaceIndexed = Draw_FaceIndexed;
+    pLib->funcDraw_FaceIndexedSort = Draw_FaceIndexed;
+    pLib->funcDraw_Face = Draw_Face;
+    pLib->funcDraw_SetVertexPool = Draw_SetVertexPool;
+    pLib->funcDraw_ScreenFaceImmediate = Draw_ScreenFaceImmediate;
+    pLib->funcDraw_FlushCache = Draw_FlushCache;
+    pLib->funcDraw_ShadowFace = Draw_ShadowFace;
+    pLib->funcDraw_SurfaceGroup = Draw_SurfaceGroup;
+    pLib->funcDraw_SortedGroups = Draw_SortedGroups;
+    pLib->funcDraw_SpriteList = Draw_SpriteList;
+    pLib->funcDraw_HaloList = Draw_HaloList;
+    pLib->funcDraw_PointList = Draw_PointList;
+    pLib->funcDraw_QuadList = Draw_QuadList;
+    pLib->funcDraw_FanList = Draw_FanList;
+    pLib->funcDraw_QuadStrip = Draw_QuadStrip;
+    pLib->funcDraw_ScreenFace = Draw_ScreenFace;
+}

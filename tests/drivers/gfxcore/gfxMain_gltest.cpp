@@ -1,0 +1,283 @@
+// The OpenGL raster driver drawn for real (under Xvfb with Mesa's software
+// rasterizer) and read back through its frame-buffer lock.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Render/renderCamera.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "base/stdDebug.h"
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+struct Pixel { uint8_t r, g, b; };
+
+class GfxcoreTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
+    }
+    // SDL's video stays up to the end: closing the display unloads Mesa's
+    // driver module, whose few kept allocations would then show up as leaks
+    // of an unknown module.
+
+    void SetUp() override
+    {
+        stdDebug_nAssertions = 0;
+        window = SDL_CreateWindow("gfxcore test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        options = RenderOptions{};
+        options.SetDefaults();
+        options.renderFlags |= RENDER_FLAG_WINDOWED;
+        options.optionFlags |= RENDER_OPTION_NOVSYNC;
+        options.screenWidth = W;
+        options.screenHeight = H;
+        options.screenDepth = 32;
+        device = funcMain_Startup(window);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(funcMain_Open(&options), 1);
+        funcMain_SetGamma(1.0, 1.0, 1.0);
+    }
+    void TearDown() override
+    {
+        funcMain_Close();
+        funcMain_Shutdown();
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    // Reads one pixel of the 32-bit frame (x right, y down).
+    Pixel At(int x, int y)
+    {
+        RasterLockInfo info = {};
+        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
+        EXPECT_NE(p, nullptr);
+        Pixel px = {0, 0, 0};
+        if (p && info.depth == 32) {
+            const uint8_t* q = p + y * info.pitch + x * 4;
+            px = Pixel{q[2], q[1], q[0]};
+        }
+        funcMain_UnlockBuffer();
+        return px;
+    }
+
+    SDL_Window* window = nullptr;
+    RenderOptions options;
+    RasterDeviceInfo* device = nullptr;
+};
+
+void ExpectPixel(Pixel p, uint8_t r, uint8_t g, uint8_t b, const char* where)
+{
+    EXPECT_NEAR(p.r, r, 2) << where;
+    EXPECT_NEAR(p.g, g, 2) << where;
+    EXPECT_NEAR(p.b, b, 2) << where;
+}
+
+} // namespace
+
+TEST_F(GfxcoreTest, DeviceDescriptionAndClear)
+{
+    EXPECT_GE(device->numModes, 2u);
+    EXPECT_EQ(device->numDevices, 1u);
+    EXPECT_EQ(device->caps & RASTER_CAPS_32BIT_TEXTURES, RASTER_CAPS_32BIT_TEXTURES);
+    EXPECT_EQ(device->caps & RASTER_CAPS_NO_GAMMA, 0u);
+    EXPECT_GT(std::strlen(device->aDevices[0].name), 0u);
+    EXPECT_EQ(device->aModes[0].width, 640);
+
+    funcMain_Clear(0x00FF8000, 0);
+    ExpectPixel(At(0, 0), 255, 128, 0, "cleared");
+    ExpectPixel(At(W - 1, H - 1), 255, 128, 0, "cleared corner");
+
+    // A clip rectangle limits the clear; given inside out it is put in order.
+    funcMain_SetClipRect(W, H, W / 2, 0);
+    funcMain_Clear(0x000000FF, 0);
+    ExpectPixel(At(1, 1), 255, 128, 0, "outside the clip");
+    ExpectPixel(At(W - 2, 1), 0, 0, 255, "inside the clip");
+}
+
+TEST_F(GfxcoreTest, ScreenFaceWithAKnownColourReadsBack)
+{
+    funcMain_Clear(0, 0);
+    RasterVertex v[4] = {};
+    const float xy[4][2] = {{16, 12}, {48, 12}, {48, 36}, {16, 36}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xy[i][0];
+        v[i].y = xy[i][1];
+    }
+    funcDraw_ScreenFaceImmediate(4, v, 11, 0, 0xFF20C040);
+    ExpectPixel(At(32, 24), 0x20, 0xC0, 0x40, "inside the face");
+    ExpectPixel(At(4, 4), 0, 0, 0, "outside the face");
+
+    // Half alpha over black gives half the colour.
+    funcDraw_ScreenFaceImmediate(4, v, 11, 0, 0x80FFFFFF);
+    Pixel p = At(32, 24);
+    EXPECT_NEAR(p.r, 0x20 + (255 - 0x20) * 128 / 255, 3);
+}
+
+TEST_F(GfxcoreTest, TexturedScreenFaceKeepsTheImageUpright)
+{
+    // 2 x 2, rows bottom first: bottom blue, white; top red, green.
+    uint8_t pixels[16] = {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255};
+    RenderBitmap bitmap = {};
+    std::snprintf(bitmap.name, sizeof(bitmap.name), "quads");
+    bitmap.pixelType = RENDER_BITMAP_ARGB8888;
+    bitmap.width = bitmap.height = 2;
+    bitmap.pPixels = pixels;
+
+    funcMain_Clear(0, 0);
+    const float points[] = {0, 0, 0, W, 0, 0, W, H, 0, 0, H, 0};
+    const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    renderMain_DrawScreenFace(points, uvs, 4, &bitmap, 0, 255.0f);
+    EXPECT_NE(bitmap.hTexture, 0u);
+    ExpectPixel(At(8, 8), 255, 0, 0, "top left");
+    ExpectPixel(At(W - 8, 8), 0, 255, 0, "top right");
+    ExpectPixel(At(8, H - 8), 0, 0, 255, "bottom left");
+    ExpectPixel(At(W - 8, H - 8), 255, 255, 255, "bottom right");
+
+    // New pixels under the same handle after a re-cache.
+    std::memset(pixels, 0, sizeof(pixels));
+    for (int i = 3; i < 16; i += 4) pixels[i] = 255;
+    EXPECT_EQ(funcTexture_RecacheHandle(bitmap.hTexture), bitmap.hTexture);
+    renderMain_DrawScreenFace(points, uvs, 4, &bitmap, 0, 255.0f);
+    ExpectPixel(At(8, 8), 0, 0, 0, "re-cached");
+
+    funcTexture_UncacheMipMap(&bitmap);
+    EXPECT_EQ(bitmap.hTexture, 0u);
+
+    // A bitmap the driver cannot read gets no handle.
+    RenderBitmap empty = {};
+    EXPECT_EQ(funcTexture_PreCacheMipMap(&empty), 0u);
+    EXPECT_EQ(empty.hTexture, 0u);
+}
+
+TEST_F(GfxcoreTest, WorldFaceThroughTheCurrentCamera)
+{
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    Matrix34 m = mathMatrix_identity;  // at the origin looking along +y
+    camera->SetMatrix(m);
+    funcCamera_SetCurrent(camera);
+
+    funcMain_Clear(0, 0);
+    // A square 100 ahead, 100 across: 32 of the 64 pixels in the middle.
+    const float pos[] = {-50, 100, -50, 50, 100, -50, 50, 100, 50, -50, 100, 50};
+    const float colors[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    funcDraw_Face(4, pos, 0, 0, nullptr, colors, 0);
+    ExpectPixel(At(W / 2, H / 2), 255, 0, 0, "centre");
+    ExpectPixel(At(2, 2), 0, 0, 0, "edge");
+
+    // A nearer face wins the depth test; a farther one drawn later does not.
+    const float nearPos[] = {-10, 50, -10, 10, 50, -10, 10, 50, 10, -10, 50, 10};
+    const float farPos[] = {-400, 200, -400, 400, 200, -400, 400, 200, 400, -400, 200, 400};
+    const float blue[] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const float green[] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    funcDraw_Face(4, nearPos, 0, 0, nullptr, blue, 0);
+    funcDraw_Face(4, farPos, 0, 0, nullptr, green, 0);
+    ExpectPixel(At(W / 2, H / 2), 0, 0, 255, "nearest");
+    ExpectPixel(At(W / 2 + 10, H / 2), 255, 0, 0, "middle");
+    ExpectPixel(At(2, 2), 0, 255, 0, "far one around it");
+
+    funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
+}
+
+TEST_F(GfxcoreTest, SixteenBitModeLockAndUnlock)
+{
+    ASSERT_EQ(funcMain_SetResolution(32, 24, 16), 1);
+    EXPECT_EQ(options.screenWidth, 32);
+    EXPECT_EQ(options.screenDepth, 16);
+    EXPECT_EQ(funcMain_SetResolution(0, 24, 16), 0);
+    EXPECT_EQ(funcMain_SetResolution(32, 24, 12), 0);
+
+    funcMain_Clear(0x00FF0000, 0);
+    RasterLockInfo info = {};
+    uint8_t* p = static_cast<uint8_t*>(funcMain_LockBuffer(&info));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(info.depth, 16u);
+    EXPECT_EQ(info.width, 32u);
+    EXPECT_EQ(info.pitch, 64u);
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    EXPECT_EQ(v, 0xF800);
+    // Written into the locked buffer: blue at the top-left pixel.
+    v = 0x001F;
+    std::memcpy(p, &v, 2);
+    funcMain_UnlockBuffer();
+    p = static_cast<uint8_t*>(funcMain_LockBuffer(&info));
+    ASSERT_NE(p, nullptr);
+    std::memcpy(&v, p, 2);
+    EXPECT_EQ(v, 0x001F);
+    std::memcpy(&v, p + 2, 2);
+    EXPECT_EQ(v, 0xF800);
+    funcMain_UnlockBuffer();
+}
+
+TEST_F(GfxcoreTest, SwapNumbersFramesAndKeepsTheFrameReadable)
+{
+    uint32_t first = funcMain_Swap(0);
+    EXPECT_EQ(funcMain_Swap(0), first + 1);
+    funcMain_Clear(0x0000FF00, 0);
+    renderMain_Present(1);
+    ExpectPixel(At(5, 5), 0, 255, 0, "after the present");
+    RasterStats stats = {};
+    funcMain_GetStats(&stats, 1);
+    EXPECT_EQ(stats.frameNum, renderMain_frameNum);
+}
+
+TEST_F(GfxcoreTest, EveryEntrySurvivesTheDriversShutdown)
+{
+    funcMain_Close();
+    funcMain_Shutdown();
+    funcMain_Shutdown();
+
+    uint32_t frame = funcMain_Swap(0);
+    EXPECT_EQ(funcMain_Swap(0), frame + 1);
+    funcMain_Clear(1, 0);
+    EXPECT_EQ(funcMain_LockBuffer(nullptr), nullptr);
+    funcMain_UnlockBuffer();
+    EXPECT_EQ(funcMain_SetResolution(640, 480, 16), 0);
+    funcMain_SetClipRect(0, 0, 10, 10);
+    funcMain_SetGamma(1.2, 1.2, 1.2);
+    funcMain_FlushFrames(0);
+    float fog[3] = {1, 1, 1};
+    funcMode_SetFog(1, 10, 100, fog);
+    funcMode_SetFlags(6);
+    RasterVertex v[3] = {};
+    funcDraw_ScreenFaceImmediate(3, v, 11, 5, 0xFFFFFFFF);
+    const float rect[4] = {0, 0, 10, 10};
+    funcDraw_ScreenFace(nullptr, rect, nullptr, 0xFF000000, nullptr);
+    const float pos[9] = {};
+    funcDraw_Face(3, pos, 0, 0, nullptr, nullptr, 0);
+    funcDraw_FlushCache(1);
+    RasterSprite sprite = {};
+    funcDraw_SpriteList(nullptr, &sprite, 1, 0);
+    RasterHalo halo = {};
+    funcDraw_HaloList(nullptr, &halo, 1, 0);
+    RasterQuad quad = {};
+    funcDraw_QuadList(&quad, 1, nullptr, 0);
+    RasterFan fan = {};
+    funcDraw_FanList(&fan, 1, nullptr, 0);
+    RasterStripPair pairs[2] = {};
+    funcDraw_QuadStrip(pairs, 2, nullptr, 0);
+    RenderBitmap bitmap = {};
+    EXPECT_EQ(funcTexture_PreCacheMipMap(&bitmap), 0u);
+    funcTexture_UncacheMipMap(&bitmap);
+    RenderLight light = {};
+    funcLight_AddLight(nullptr, &light, 0);
+    funcLight_ClearLights();
+    EXPECT_EQ(funcMain_Open(&options), 0);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+
+    // And it starts again on the same window.
+    ASSERT_NE(funcMain_Startup(window), nullptr);
+    ASSERT_EQ(funcMain_Open(&options), 1);
+    funcMain_Clear(0x00FFFFFF, 0);
+    ExpectPixel(At(1, 1), 255, 255, 255, "after a new start");
+}
