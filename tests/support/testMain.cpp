@@ -14,7 +14,9 @@ int main(int argc, char** argv)
 // this list at exit. Add a line per library.
 //   libdbus-1: SDL's video start-up opens a D-Bus connection whose buffers
 //   the library keeps for the life of the process.
+//   Mesa's driver module (swrast_dri.so or libgallium) and LLVM: a few
+//   allocations kept for the life of the process by the OpenGL driver.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:_dri.so\nleak:libgallium\nleak:libLLVM\n";
 }

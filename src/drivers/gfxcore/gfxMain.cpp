@@ -3,6 +3,8 @@
 #include "gfxCore.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +83,20 @@ void fillDevice()
     std::memcpy(d.aModes, dev.aModes, sizeof(d.aModes));
     d.caps = RASTER_CAPS_32BIT_TEXTURES;
     d.numDevices = 1;
+}
+
+// The system's OpenGL library loads its hardware (or software) driver module
+// when the first context is made and unloads it when the display closes. Kept
+// loaded to the end of the process, like the raster driver itself, it can be
+// started again cheaply, and what it keeps allocated still has a name when
+// the leak checker of the test builds looks at it.
+int pinModule(struct dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium"))) {
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
 }
 
 void destroyFrame()
@@ -165,6 +181,7 @@ RasterDeviceInfo* Main_Startup(void* hWindow)
     }
     gfx.pContext = ctx;
     SDL_GL_MakeCurrent(window(), ctx);
+    dl_iterate_phdr(pinModule, nullptr);
     if (!gfxDraw_Startup()) {
         SDL_GL_DeleteContext(ctx);
         gfx.pContext = nullptr;

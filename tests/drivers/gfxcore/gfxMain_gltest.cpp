@@ -23,9 +23,7 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
     }
-    // SDL's video stays up to the end: closing the display unloads Mesa's
-    // driver module, whose few kept allocations would then show up as leaks
-    // of an unknown module.
+    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     void SetUp() override
     {
