@@ -1,6 +1,6 @@
-// The real program under a display: it opens its window, runs frames until it
-// is told to close, saves its options and exits 0; a second copy started
-// meanwhile exits 1 at once.
+// The real program under a display, on the sample data tree: it opens its
+// window, runs frames until it is told to close, saves its options and exits
+// 0; a second copy started meanwhile exits 1 at once.
 #include <gtest/gtest.h>
 
 #include "support/testTempDir.h"
@@ -93,7 +93,12 @@ bool Maps(pid_t pid, const std::string& what)
 TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
 {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    // The sample data tree, copied so the options the run saves stay in the copy.
     TestTempDir dir;
+    std::error_code ec;
+    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", dir.Path(),
+                          std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
     TestScopedCwd cwd(dir.Path());
     std::string exe = BinDir() + "/corvane";
     ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
