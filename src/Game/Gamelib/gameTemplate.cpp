@@ -19,6 +19,7 @@
 #include "Game/RPG/rpgText.h"
 #include "Game/Codex/codexMain.h"
 #include "Gameutil/gameString.h"
+#include "Render/renderMaterial.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -572,7 +573,13 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             else if (type == THING_TYPE_CONTAINER) static_cast<GameContainer*>(this)->treasureClass = m->RawValue();
             else return 0;
             return 1;
-        case 96: return 0;  // materials are not loaded yet
+        case 96: {
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            if (pHaloMaterial) pHaloMaterial->Release();
+            pHaloMaterial = gameThing_GetMaterial(name);
+            return pHaloMaterial ? 1 : 0;
+        }
         case 97: haloSize = m->FloatValue(); return 1;
         case 98:
             haloColor = (ColorByte(m->FloatAt(3)) << 24) | (ColorByte(m->FloatAt(0)) << 16) |
@@ -596,7 +603,16 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             return 1;
         // The other light modifiers need the light DYNA_INTENSITY makes; one
         // that comes first has nothing to change.
-        case 122: return 0;  // materials are not loaded yet
+        case 122: {
+            if (!pDynamicLight) return 0;
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            RenderMaterial* mat = gameThing_GetMaterial(name);
+            if (!mat) return 0;
+            if (pDynamicLight->pMaterial) pDynamicLight->pMaterial->Release();
+            pDynamicLight->pMaterial = mat;
+            return 1;
+        }
         case 123:
             if (!pDynamicLight) return 0;
             pDynamicLight->light.color[0] = m->FloatAt(0);

@@ -18,6 +18,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
+#include "Render/renderMaterial.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
@@ -64,6 +65,11 @@ GameSector* LocateSector(GameSector* pStart, const Vector3& p) {
 }
 
 }  // namespace
+
+RenderMaterial* gameThing_GetMaterial(const char* pName) {
+    if (!renderMaterial_bStartup || !pName || !pName[0]) return nullptr;
+    return renderMaterial_Get(pName, 0);
+}
 
 // ---------------------------------------------------------------------------
 // The record.
@@ -500,6 +506,7 @@ void GameThing::Finalize() {
 }
 
 void GameThing::RestoreVisuals() {
+    if (pDynamicLight && !pDynamicLight->pMaterial) pDynamicLight->pMaterial = gameThing_GetMaterial("lightblob");
     UpdateDynamicLight();
     if (IsActor()) {
         GameActor* a = static_cast<GameActor*>(this);
@@ -516,14 +523,14 @@ int GameThing::AllocateDynamicLight(int bMaterial) {
     l->light.intensity = 200.0f;
     l->light.baseIntensity = 200.0f;
     l->light.range = 200.0f;
-    // The "lightblob" material is bound when materials are loaded (bMaterial).
-    (void)bMaterial;
+    if (bMaterial) l->pMaterial = gameThing_GetMaterial("lightblob");
     pDynamicLight = l;
     flags |= THING_FLAG_LIGHTON;
     return 1;
 }
 
 void GameThing::ClearDynamicLight() {
+    if (pDynamicLight && pDynamicLight->pMaterial) pDynamicLight->pMaterial->Release();
     delete pDynamicLight;
     pDynamicLight = nullptr;
     flags &= ~THING_FLAG_LIGHTON;
@@ -626,6 +633,10 @@ void GameThing::Delete() {
     numFrames = 0;
     ClearDynamicLight();
     pScene = nullptr;
+    if (pHaloMaterial) {
+        pHaloMaterial->Release();
+        pHaloMaterial = nullptr;
+    }
     sceneIndex = 0;
     if (gameThing_numLive) --gameThing_numLive;
     delete this;

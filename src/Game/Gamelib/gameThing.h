@@ -255,6 +255,8 @@ GameThing* gameThing_CreateAt(GameTemplate* pTemplate, GameWorld* pWorld, GameSe
 GameThing* gameThing_Spawn(GameThing* pParent, GameTemplate* pTemplate, int bSendToClients);
 int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget);
 int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount);
+// A counted reference to a material while materials are loaded, else null.
+RenderMaterial* gameThing_GetMaterial(const char* pName);
 // The creation tail every creation path runs once the template made the thing.
 void gameThing_FinishCreation(GameThing* pThing);
 

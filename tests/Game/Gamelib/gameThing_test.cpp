@@ -5,6 +5,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameTemplate.h"
+#include "../../Render/renderTestSupport.h"
 #include "base/stdFile.h"
 #include "support/tempDataTree.h"
 #include "thingFixture.h"
@@ -363,6 +364,61 @@ TEST_F(ThingTest, GoldBagWithNowhereToGoIsNotLeaked) {
     EXPECT_EQ(gameThing_numLive, live);
     EXPECT_EQ(tw.world.pWorldThings, man);
     EXPECT_EQ(man->pNextInWorld, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Lights and halos hold counted references to their materials and give them
+// back when they go.
+class ThingMaterials : public RenderDataTest {
+protected:
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        ASSERT_EQ(gameutilTemplate_Startup(), 1);
+        ASSERT_EQ(gameThing_Startup(), 1);
+    }
+    void TearDown() override {
+        gameThing_Shutdown();
+        gameutilTemplate_Shutdown();
+        RenderDataTest::TearDown();
+    }
+};
+
+TEST_F(ThingMaterials, LightAndHaloMaterialsAreReferencedAndReleased) {
+    Tga("lightblob.tga");
+    Tga("glow.tga");
+    Tga("spark.tga");
+    KotWriter w;
+    KotTemplate& t = w.Add("lantern");
+    for (auto [k, v] : ModList{{"type", "2"}, {"HALO_MATERIAL", "glow"}, {"DYNA_INTENSITY", "90"},
+                               {"DYNA_MATERIAL", "spark"}})
+        t.modifiers.push_back(kotWriter_Make(k, v));
+    std::vector<uint8_t> b = w.Build();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("lamps", b.data(), b.size()), nullptr);
+
+    GameThing* lantern = gameThing_CreateByName("lantern", 1);
+    ASSERT_NE(lantern->pHaloMaterial, nullptr);
+    ASSERT_NE(lantern->pDynamicLight->pMaterial, nullptr);
+    RenderMaterial* glow = lantern->pHaloMaterial;
+    RenderMaterial* spark = lantern->pDynamicLight->pMaterial;
+    EXPECT_EQ(glow->refCount, 1u);
+    EXPECT_EQ(spark->refCount, 1u);
+
+    GameThing* bare = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_EQ(bare->AllocateDynamicLight(1), 1);
+    RenderMaterial* blob = bare->pDynamicLight->pMaterial;
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->refCount, 1u);
+    bare->ClearDynamicLight();
+    EXPECT_EQ(blob->refCount, 0u);
+
+    lantern->Delete();
+    EXPECT_EQ(glow->refCount, 0u);
+    EXPECT_EQ(spark->refCount, 0u);
+    bare->Delete();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 }  // namespace
