@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Render/renderMain.h"
 #include "base/stdDebug.h"
@@ -61,14 +62,18 @@ void clampCounts(uint32_t& maxMipSize, uint32_t& maxMips, uint32_t& skipMips, ui
     if (maxDecals > RENDER_MAX_DECALS) maxDecals = RENDER_MAX_DECALS;
 }
 
-// Options are written back at exit only once they were read: a run that ends
-// before loading (a second copy of the program, a failed start) must not
-// overwrite the player's settings with the defaults.
+// Options are written back at exit only once they were read, and only to the
+// file they were read from: a run that ends before loading (a second copy of
+// the program, a failed start) must not overwrite the player's settings with
+// the defaults, and options read from one file never land in another.
 bool renderOptions_bLoaded = false;
+std::string renderOptions_loadedPath;
 
 void renderOptions_SaveAtExit()
 {
-    if (renderOptions_bLoaded) renderOptions.Save();
+    if (!renderOptions_bLoaded) return;
+    if (renderOptions_loadedPath != StdIni::GetFilePath()) return;
+    renderOptions.Save();
 }
 
 uint8_t toU8(int32_t v) { return static_cast<uint8_t>(v); }
@@ -256,6 +261,7 @@ void RenderOptions::Load()
     clampCounts(c.maxMipSize, c.maxMips, c.skipMips, c.maxThingLights, c.maxDecals);
 
     renderOptions_bLoaded = true;
+    renderOptions_loadedPath = StdIni::GetFilePath();
 }
 
 static uint32_t renderOptions_WithFlag2(uint32_t flags, uint32_t bFlag2)

@@ -1,6 +1,7 @@
 // Drawing: screen faces, world faces through the current camera, and the
-// sprite, halo, quad, fan and strip lists. Materials are not read here yet,
-// so lists that name one draw in their vertex colours.
+// sprite, halo, quad, fan and strip lists. A list or screen face that names
+// a material draws with the texture of its current frame (or first layer)
+// and its blending; without one it draws in its colours alone.
 #include "gfxCore.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Render/renderCamera.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
 
 namespace {
@@ -150,6 +152,22 @@ void fanToTriangles(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& 
 
 std::vector<GfxVertex> g_poly, g_tris;
 
+GLuint materialTexture(const RenderMaterial* m)
+{
+    if (!m) return gfx.whiteTex;
+    const RenderBitmap* b = nullptr;
+    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
+    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
+    GLuint t = b ? gfxTexture_Get(b->hTexture) : 0;
+    return t ? t : gfx.whiteTex;
+}
+
+uint32_t materialFlags(const RenderMaterial* m, uint32_t flags)
+{
+    if (m && (m->flags & RENDERMATERIAL_ADDBLEND)) flags |= RASTER_FACE_ADDITIVE;
+    return flags | RASTER_FACE_FILTER;
+}
+
 // ---------------------------------------------------------------------------
 
 void Draw_FaceIndexed(uint32_t, const uint16_t*, uint32_t, RasterTextureHandle) {}
@@ -187,22 +205,36 @@ void Draw_ScreenFaceImmediate(uint32_t count, const RasterVertex* pVerts, uint32
     ++gfx.stats.numScreenFaces;
 }
 
-void Draw_ScreenFace(RenderMaterial*, const float* pRect, const float*, uint32_t color, const float*)
+void Draw_ScreenFace(RenderMaterial* pMaterial, const float* pRect, const float* pUVs, uint32_t color,
+                     const float* pTexMatrix)
 {
     if (!gfxMain_Ready() || !pRect || !finite(pRect, 4)) return;
     const float x0 = pRect[0], y0 = pRect[1], x1 = pRect[2], y1 = pRect[3];
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (pUVs && finite(pUVs, 4)) u0 = pUVs[0], v0 = pUVs[1], u1 = pUVs[2], v1 = pUVs[3];
+    const float uvs[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     g_poly.clear();
-    for (const auto& c : corners) {
+    for (int i = 0; i < 4; ++i) {
         GfxVertex v;
-        screenToClip(c[0], c[1], v);
-        v.u = v.v = 0.0f;
+        screenToClip(corners[i][0], corners[i][1], v);
+        float u = uvs[i][0], t = uvs[i][1];
+        if (pTexMatrix && finite(pTexMatrix, 12)) {
+            const float* m = pTexMatrix;  // x axis, y axis, z axis, position
+            float mu = m[0] * u + m[3] * t + m[9];
+            float mt = m[1] * u + m[4] * t + m[10];
+            u = mu;
+            t = mt;
+        }
+        v.u = u;
+        v.v = 1.0f - t;
         setColor(v, color);
         g_poly.push_back(v);
     }
     g_tris.clear();
     fanToTriangles(g_poly, g_tris);
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, RASTER_FACE_BLEND, false);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
+                      materialFlags(pMaterial, RASTER_FACE_BLEND), false);
     ++gfx.stats.numScreenFaces;
 }
 
@@ -249,7 +281,7 @@ void billboard(const float* pos, float size, float rotation, uint32_t color, std
     fanToTriangles(g_poly, out);
 }
 
-void Draw_SpriteList(RenderMaterial*, const RasterSprite* pSprites, uint32_t count, uint32_t flags)
+void Draw_SpriteList(RenderMaterial* pMaterial, const RasterSprite* pSprites, uint32_t count, uint32_t flags)
 {
     if (!gfxMain_Ready() || !gfx.pCamera || !pSprites) return;
     count = std::min(count, GFX_MAX_LIST);
@@ -259,10 +291,11 @@ void Draw_SpriteList(RenderMaterial*, const RasterSprite* pSprites, uint32_t cou
         float pos[3] = {s.x, s.y, s.z};
         billboard(pos, s.size, s.rotation, s.color, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
+                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
 }
 
-void Draw_HaloList(RenderMaterial*, const RasterHalo* pHalos, uint32_t count, uint32_t)
+void Draw_HaloList(RenderMaterial* pMaterial, const RasterHalo* pHalos, uint32_t count, uint32_t)
 {
     if (!gfxMain_Ready() || !gfx.pCamera || !pHalos) return;
     count = std::min(count, GFX_MAX_LIST);
@@ -272,11 +305,11 @@ void Draw_HaloList(RenderMaterial*, const RasterHalo* pHalos, uint32_t count, ui
         float pos[3] = {h.x, h.y, h.z};
         billboard(pos, h.size, 0.0f, h.color, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex,
-                      RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
+                      RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE | RASTER_FACE_FILTER, true);
 }
 
-int Draw_QuadList(const RasterQuad* pQuads, uint32_t count, RenderMaterial*, uint32_t flags)
+int Draw_QuadList(const RasterQuad* pQuads, uint32_t count, RenderMaterial* pMaterial, uint32_t flags)
 {
     if (!gfxMain_Ready() || !gfx.pCamera || !pQuads) return 0;
     count = std::min(count, GFX_MAX_LIST);
@@ -298,11 +331,12 @@ int Draw_QuadList(const RasterQuad* pQuads, uint32_t count, RenderMaterial*, uin
         }
         if (ok) fanToTriangles(g_poly, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
+                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
     return static_cast<int>(count);
 }
 
-int Draw_FanList(const RasterFan* pFans, uint32_t count, RenderMaterial*, uint32_t flags)
+int Draw_FanList(const RasterFan* pFans, uint32_t count, RenderMaterial* pMaterial, uint32_t flags)
 {
     if (!gfxMain_Ready() || !gfx.pCamera || !pFans) return 0;
     constexpr int kSegments = 16;
@@ -326,11 +360,12 @@ int Draw_FanList(const RasterFan* pFans, uint32_t count, RenderMaterial*, uint32
         }
         if (ok) fanToTriangles(g_poly, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
+                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
     return static_cast<int>(count);
 }
 
-int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial*, uint32_t flags)
+int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial* pMaterial, uint32_t flags)
 {
     if (!gfxMain_Ready() || !gfx.pCamera || !pPairs || count < 2) return 0;
     count = std::min(count, GFX_MAX_LIST);
@@ -354,7 +389,8 @@ int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int k : order) g_tris.push_back(q[k]);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfx.whiteTex, flags | RASTER_FACE_BLEND, true);
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
+                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
     return static_cast<int>(count);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
 
@@ -184,6 +185,44 @@ TEST_F(GfxcoreTest, WorldFaceThroughTheCurrentCamera)
     funcCamera_SetCurrent(nullptr);
     RenderCamera::Destroy(camera);
     renderMain_FreeCanvas(canvas);
+}
+
+TEST_F(GfxcoreTest, MaterialsGiveScreenFacesAndSpritesTheirTexture)
+{
+    uint8_t pixels[4] = {0, 0, 255, 255};  // one red pixel (blue, green, red, alpha)
+    RenderBitmap bitmap = {};
+    bitmap.pixelType = RENDER_BITMAP_ARGB8888;
+    bitmap.width = bitmap.height = 1;
+    bitmap.pPixels = pixels;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&bitmap), 0u);
+    RenderMaterial material;
+    material.aLayers[0].pBitmap = &bitmap;
+
+    funcMain_Clear(0, 0);
+    const float rect[4] = {0, 0, W / 2.0f, H};
+    funcDraw_ScreenFace(&material, rect, nullptr, 0xFFFFFFFF, nullptr);
+    ExpectPixel(At(4, 4), 255, 0, 0, "textured half");
+    ExpectPixel(At(W - 4, 4), 0, 0, 0, "other half");
+    // Without a material the face is its colour; alpha blends it.
+    funcDraw_ScreenFace(nullptr, rect, nullptr, 0x800000FF, nullptr);
+    Pixel p = At(4, 4);
+    EXPECT_NEAR(p.r, 127, 3);
+    EXPECT_NEAR(p.b, 128, 3);
+
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    camera->SetMatrix(mathMatrix_identity);
+    funcCamera_SetCurrent(camera);
+    funcMain_Clear(0, 0);
+    RasterSprite sprite = {0, 100, 0, 20, 0xFFFFFFFF, 0};
+    funcDraw_SpriteList(&material, &sprite, 1, 0);
+    ExpectPixel(At(W / 2, H / 2), 255, 0, 0, "sprite");
+    ExpectPixel(At(1, 1), 0, 0, 0, "around the sprite");
+    funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
+    funcTexture_UncacheMipMap(&bitmap);
 }
 
 TEST_F(GfxcoreTest, SixteenBitModeLockAndUnlock)
