@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/stdBytes.h"
 
@@ -19,6 +20,32 @@ void KsdFile::PatchU32(const std::string& field, uint32_t v)
 {
     size_t o = Offset(field);
     for (int i = 0; i < 4; ++i) bytes[o + i] = (v >> (8 * i)) & 0xFF;
+}
+
+KsdModifier KsdModifier::Int(uint32_t id, int32_t v)
+{
+    KsdModifier m;
+    m.id = id;
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) m.value[i] = static_cast<uint8_t>(u >> (8 * i));
+    return m;
+}
+
+KsdModifier KsdModifier::Floats(uint32_t id, float a, float b, float c)
+{
+    KsdModifier m;
+    m.id = id;
+    float f[3] = {a, b, c};
+    std::memcpy(m.value.data(), f, sizeof f);  // little-endian, as the files are
+    return m;
+}
+
+KsdModifier KsdModifier::Text(uint32_t id, const std::string& s)
+{
+    KsdModifier m;
+    m.id = id;
+    std::memcpy(m.value.data(), s.data(), s.size() < 31 ? s.size() : 31);
+    return m;
 }
 
 namespace {
@@ -58,7 +85,7 @@ KsdFile ksdWriter_Write(const KsdScene& s)
         w.U32(static_cast<uint32_t>(t.modifiers.size()));
         for (const KsdModifier& m : t.modifiers) {
             w.U32(m.id);
-            w.FixedString(m.value, 32);
+            w.Bytes(m.value.data(), m.value.size());
         }
         mark(p + "numFrames");
         w.U32(static_cast<uint32_t>(t.frames.size()));

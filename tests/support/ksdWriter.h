@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+// A template modifier: its id and 32 bytes of value, as the template files
+// keep them.
 struct KsdModifier {
     uint32_t id = 0;
-    std::string value;
+    std::array<uint8_t, 32> value{};
+
+    static KsdModifier Int(uint32_t id, int32_t v);
+    static KsdModifier Floats(uint32_t id, float a, float b = 0, float c = 0);
+    static KsdModifier Text(uint32_t id, const std::string& s);  // cut to 31 + NUL
 };
 
 // A script parameter: type 7 carries text, types 1-5 and 8-11 a 4-byte

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameSector.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -288,6 +289,18 @@ int gamePath_FindPathFor(GamePath* path, const Vector3* pStart, const GameSurfac
     gamePath_numOpen = 0;
     gamePath_pOpenHead = nullptr;
     return 0;
+}
+
+int gamePath_FindPath(GamePath* path, const Vector3* pStart, const GameSurface* startSurface,
+                      const GameSurface* goalSurface, const Vector3* pEnd, const GameThing* walker, float maxCost)
+{
+    float radius = 0;
+    bool actor = false;
+    if (walker) {
+        if (walker->collide != 0) radius = walker->radius;
+        actor = walker->GetType() == THING_TYPE_ACTOR;
+    }
+    return gamePath_FindPathFor(path, pStart, startSurface, goalSurface, pEnd, radius, actor, maxCost);
 }
 
 bool GamePathNode::ClampPosition(Vector3* p, float radius, const GameSurface* surface) const

@@ -87,6 +87,13 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh);
 void gamePath_Link(GameWorld* pWorld);
 void gamePath_Free(GameWorld* pWorld);
 
+// A route for a walking thing: its radius counts when it collides, and a
+// non-player actor may not take links flagged 0x4. No walker: radius 0.
+// 2: start and goal in one node; 1: a route was written into path; 0: none.
+int gamePath_FindPath(GamePath* path, const Vector3* pStart, const GameSurface* startSurface,
+                      const GameSurface* goalSurface, const Vector3* pEnd, const GameThing* walker, float maxCost);
+// The same for a walker given by its radius and whether it is a non-player
+// actor.
 // A route from the start point on startSurface to the end point on
 // goalSurface for a walker of that radius (the link flag 0x4 bars
 // non-player actors). 2: start and goal in one node; 1: a route was written

@@ -6,7 +6,10 @@
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "math/mathMatrix.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -65,37 +68,98 @@ bool SkipEmbeddedModel(StdByteReader& r)
 }
 
 // One thing record. Its modifiers come first; a record whose thing cannot
-// be made is read over by its parts so that the next record is read in step.
+// be made is still read over by its parts, so the next record is read in step.
 bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
 {
-    (void)scene;
-    (void)index;
+    GameWorld* w = scene->pWorld;
     uint32_t numModifiers = r.U32();
     if (!r.Ok() || numModifiers == 0 || numModifiers > SCENE_MAX_MODIFIERS) return false;
     if (!r.CanHold(numModifiers, MODIFIER_BYTES)) return false;
-    r.Skip(static_cast<size_t>(numModifiers) * MODIFIER_BYTES);
-    GameThing* thing = nullptr;
+    GameTemplateModifier mods[SCENE_MAX_MODIFIERS];
+    for (uint32_t i = 0; i < numModifiers; ++i) {
+        mods[i].id = r.U32();
+        r.Bytes(mods[i].value, sizeof mods[i].value);
+    }
+    GameThing* thing = gameTemplate_MakeThing(mods, numModifiers, w);
+    if (thing) {
+        scene->aThings[index] = thing;
+        thing->pScene = scene;
+        thing->sceneIndex = index;
+        thing->AddToWorld(w);
+        thing->AssignGUID();
+    }
 
     uint32_t numFrames = r.U32();
     if (!r.Ok() || !r.CanHold(numFrames, FRAME_BYTES)) return false;
-    r.Skip(static_cast<size_t>(numFrames) * FRAME_BYTES);
+    if (thing && numFrames) {
+        delete[] thing->aFrames;
+        thing->aFrames = new GameFrame[numFrames];
+        thing->numFrames = numFrames;
+        for (uint32_t i = 0; i < numFrames; ++i) {
+            for (float& a : thing->aFrames[i].angles) a = r.F32();
+            for (float& p : thing->aFrames[i].position) p = r.F32();
+        }
+    } else {
+        r.Skip(static_cast<size_t>(numFrames) * FRAME_BYTES);
+    }
 
     uint32_t numParams = r.U32();
     if (!r.Ok()) return false;
     if (numParams && !codexMain_ReadParams(thing, numParams, r)) return false;
 
+    // Embedded models are read over until the model module can load them;
+    // the thing keeps the model its template gave it.
     uint32_t hasModel = r.U32();
     if (!r.Ok()) return false;
     if (hasModel && !SkipEmbeddedModel(r)) return false;
 
     uint32_t numRegionSectors = r.U32();
     if (!r.Ok() || !r.CanHold(numRegionSectors, 4)) return false;
-    for (uint32_t i = 0; i < numRegionSectors; ++i) r.U32();
+    if (thing && numRegionSectors) STD_ASSERT(thing->GetType() == THING_TYPE_REGION);
+    for (uint32_t i = 0; i < numRegionSectors; ++i) {
+        uint32_t k = r.U32();
+        if (!thing || k >= w->numSectors) continue;
+        GameSector& sec = w->aSectors[k];
+        for (uint32_t slot = 0; slot < SECTOR_MAX_REGIONS; ++slot) {
+            if (sec.aRegions[slot]) continue;
+            sec.aRegions[slot] = thing;
+            ++sec.numRegions;
+            break;
+        }
+    }
 
     uint32_t numLightValues = r.U32();
     if (!r.Ok() || numLightValues > SCENE_MAX_LIGHTVALUES || !r.CanHold(numLightValues, 4)) return false;
     r.Skip(static_cast<size_t>(numLightValues) * 4);
     return r.Ok();
+}
+
+void Activate(GameScene* s)
+{
+    for (uint32_t i = 0; i < s->numThings; ++i) {
+        GameThing* t = s->aThings[i];
+        if (!t) continue;
+        if (t->pCodex) codexMain_InstantiateScript(t->pCodex);
+        if (t->moveType == THING_MOVE_TRACK && t->numFrames && STD_ASSERT(t->aFrames)) {
+            Angles3 a{t->aFrames[0].angles[0], t->aFrames[0].angles[1], t->aFrames[0].angles[2]};
+            mathMatrix_FromAnglesPos(&t->matrix, a, t->matrix.pos);
+        }
+        t->Finalize();
+    }
+}
+
+// Takes a thing out of every sector's region slots before it goes.
+void ForgetRegion(GameWorld* w, GameThing* t)
+{
+    if (!w || t->GetType() != THING_TYPE_REGION) return;
+    for (uint32_t k = 0; k < w->numSectors; ++k) {
+        GameSector& sec = w->aSectors[k];
+        for (GameThing*& slot : sec.aRegions)
+            if (slot == t) {
+                slot = nullptr;
+                if (sec.numRegions) --sec.numRegions;
+            }
+    }
 }
 
 bool ReadSectorList(StdByteReader& r, const GameWorld* w, std::vector<uint32_t>& out)
@@ -252,6 +316,8 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
         uint32_t numThings = r.U32();
         if (!r.Ok() || !r.CanHold(numThings, THING_MIN_BYTES)) goto fail;
         if (numThings) {
+            s->firstGUID = gameThing_PeekNextGUID();
+            s->numThings = numThings;
             s->aThings = new GameThing*[numThings]();
             for (uint32_t i = 0; i < numThings; ++i)
                 if (!ReadThing(s, r, i)) goto fail;
@@ -285,6 +351,7 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
     if (hasStarts) ReplaceList(pWorld->aStartPoints, pWorld->numStartPoints, starts);
     if (hasPlaced) ReplaceList(pWorld->aPlacedPoints, pWorld->numPlacedPoints, placed);
     if (hasTalks) ReplaceList(pWorld->aConversationPoints, pWorld->numConversationPoints, talks);
+    Activate(s);
     return s;
 
 fail:
@@ -300,9 +367,25 @@ GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld)
     return gameScene_LoadFromMemory(bytes.data(), bytes.size(), fileName, pWorld);
 }
 
+void gameScene_DestroyThing(GameThing* t)
+{
+    // Destroy itself deletes a thing that nothing would update any more,
+    // unless it was destroyed before; then it is deleted here.
+    bool deletedByDestroy = !t->IsDestroyed() && t->HasNoUpdater();
+    t->Destroy(1);
+    if (!deletedByDestroy) t->Delete();
+}
+
 void gameScene_Destroy(GameScene* s)
 {
     if (!STD_ASSERT(s)) return;
+    for (uint32_t i = 0; i < s->numThings; ++i) {
+        GameThing* t = s->aThings[i];
+        if (!t) continue;
+        s->aThings[i] = nullptr;
+        ForgetRegion(s->pWorld, t);
+        gameScene_DestroyThing(t);
+    }
     delete[] s->aThings;
     for (uint32_t i = 0; i < s->numTemplateFiles; ++i) gameutilTemplate_UnloadFile(s->aTemplateFiles[i]);
     for (uint32_t i = 0; i < s->numPointSounds; ++i) {

@@ -84,3 +84,5 @@ struct GameScene {
 GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld);
 GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* fileName, GameWorld* pWorld);
 void gameScene_Destroy(GameScene* scene);
+// Destroys a thing (without its destruction spawn) and deletes it.
+void gameScene_DestroyThing(GameThing* thing);

@@ -1,5 +1,7 @@
 #include "Game/Gamelib/gameThing.h"
 
+#include "Game/Gamelib/gameScene.h"
+
 #include <cstring>
 #include <new>
 
@@ -619,6 +621,19 @@ bool GameThing::HasNoUpdater() const {
 }
 
 void GameThing::Delete() {
+    // The scene and the sectors must not keep a thing that is gone.
+    if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
+        pScene->aThings[sceneIndex] = nullptr;
+    if (type == THING_TYPE_REGION && pWorld) {
+        for (uint32_t k = 0; k < pWorld->numSectors; ++k) {
+            GameSector& sec = pWorld->aSectors[k];
+            for (GameThing*& slot : sec.aRegions)
+                if (slot == this) {
+                    slot = nullptr;
+                    if (sec.numRegions) --sec.numRegions;
+                }
+        }
+    }
     if (pCodex) codexMessage_SendDestroyed(this);
     codexMain_ReleaseAllCaptures(this);
     if (pCodex) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Net/netGame.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -69,10 +72,19 @@ void LoadStaticScene(GameWorld* w)
     w->pStaticScene = gameScene_Load(name, w);
 }
 
+// The static scene goes first (its things with it), then every thing left
+// in the world. Each is taken from the head of the list, so deleting one
+// never leaves the loop holding a freed link.
 void FreeScenesAndThings(GameWorld* w)
 {
     if (w->pStaticScene) gameScene_Destroy(w->pStaticScene);
     w->pStaticScene = nullptr;
+    while (GameThing* t = w->pWorldThings) {
+        gameScene_DestroyThing(t);
+        // Delete takes the thing out of the list; should it ever not, stop
+        // rather than spin on it.
+        if (!STD_ASSERT(w->pWorldThings != t)) break;
+    }
 }
 
 void SetBaseName(GameWorld* w, const char* fileName)
@@ -255,6 +267,34 @@ bool GameWorld::RelinkSectors(uint32_t newLocationNumber)
     }
     gamePath_Link(this);
     return true;
+}
+
+void GameWorld::DestroyNonSceneThings()
+{
+    // The list changes under the loop, so it is copied first; a thing in
+    // the copy may have been deleted with an earlier one (held items go with
+    // their holder), so each is looked for again before it is touched.
+    std::vector<GameThing*> things;
+    for (GameThing* t = pWorldThings; t; t = t->pNextInWorld) things.push_back(t);
+    for (GameThing* t : things) {
+        bool stillHere = false;
+        for (GameThing* u = pWorldThings; u; u = u->pNextInWorld)
+            if (u == t) {
+                stillHere = true;
+                break;
+            }
+        if (!stillHere) continue;
+        if (netGame.IsClient() && t->GetType() == THING_TYPE_PLAYER) {
+            bool listed = false;
+            for (const NetPlayer& p : netGame.aPlayers)
+                if (p.pActor && static_cast<const GameThing*>(p.pActor) == t) listed = true;
+            if (listed) {
+                t->RemoveFromWorld();
+                continue;
+            }
+        }
+        if (!t->pScene) gameScene_DestroyThing(t);
+    }
 }
 
 void GameWorld::RemovePointSound(void* record)

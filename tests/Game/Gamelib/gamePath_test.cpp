@@ -247,3 +247,33 @@ TEST(GamePathTest, ReserveAndAppend)
 }
 
 }  // namespace
+
+#include "Game/Gamelib/gameThing.h"
+
+namespace {
+
+TEST(GamePathTest, TheWalkersRadiusCountsOnlyWhenItCollidesAndActorsKeepOffPlayerLinks)
+{
+    Corridor c(2, 100, 30, 70, PATHLINK_WALL_START | PATHLINK_WALL_END | PATHLINK_PLAYERS_ONLY);
+    ASSERT_NE(c.w, nullptr);
+    GameThing* walker = gameThing_CreateByType(THING_TYPE_PLAYER);
+    ASSERT_NE(walker, nullptr);
+    walker->radius = 10;
+    Vector3 a{50, 10, 0}, b{150, 10, 0};
+    GamePath path;
+    walker->collide = 0;
+    ASSERT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, walker, 5000), 1);
+    EXPECT_NEAR(path.aPoints[0].point.y, 30.5f, 1e-3);
+    walker->collide = 1;
+    ASSERT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, walker, 5000), 1);
+    EXPECT_NEAR(path.aPoints[0].point.y, 40, 1e-3);
+    ASSERT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, nullptr, 5000), 1);
+    EXPECT_NEAR(path.aPoints[0].point.y, 30.5f, 1e-3);
+    walker->Delete();
+    GameThing* actor = gameThing_CreateByType(THING_TYPE_ACTOR);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, actor, 5000), 0);
+    actor->Delete();
+}
+
+}  // namespace

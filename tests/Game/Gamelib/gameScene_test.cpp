@@ -35,7 +35,7 @@ KilLevel TwoRooms()
 KsdThing FullThing()
 {
     KsdThing t;
-    t.modifiers = {{1, "crate"}, {7, "1.0 2.0 3.0"}};
+    t.modifiers = {KsdModifier::Text(99999, "crate"), KsdModifier::Floats(2, 1, 2, 3)};
     t.frames = {{0, 0, 90, 10, 20, 0}, {0, 0, 0, 50, 50, 0}};
     t.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
     // An embedded model: one material, 3 vertices, 1 face, 1 mesh, 2 extra records.
@@ -173,7 +173,7 @@ TEST_F(GameSceneTest, BadCountsIndicesAndLengthsAreRefused)
         {"nine template files", [](KsdScene& s) { s.templateFiles.assign(9, "a.kot"); }, nullptr},
         {"huge thing count", nullptr, [](KsdFile& f) { f.PatchU32("numThings", 0x10000000); }},
         {"no modifiers", [](KsdScene& s) { s.things[1].modifiers.clear(); }, nullptr},
-        {"129 modifiers", [](KsdScene& s) { s.things[0].modifiers.assign(129, {1, "x"}); }, nullptr},
+        {"129 modifiers", [](KsdScene& s) { s.things[0].modifiers.assign(129, KsdModifier::Int(7, 0)); }, nullptr},
         {"huge frame count", nullptr, [](KsdFile& f) { f.PatchU32("thing0.numFrames", 0x0AAAAAAB); }},
         {"text length near 2^32", nullptr, [](KsdFile& f) { f.PatchU32("thing0.param2.length", 0xFFFFFFFF); }},
         {"text past the end", nullptr, [](KsdFile& f) { f.PatchU32("thing1.param2.length", 1u << 20); }},
@@ -243,6 +243,126 @@ TEST(GameSceneFileTest, ALevelLoadsItsStaticSceneAndItsTemplateFiles)
     gameutilTemplate_Shutdown();
     stdFile_Shutdown();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
+
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Net/netGame.h"
+
+namespace {
+
+class GameSceneThingsTest : public GameSceneTest {
+protected:
+    void SetUp() override
+    {
+        netGame = NetGame{};
+        ASSERT_EQ(gameutilTemplate_Startup(), 1);
+        ASSERT_EQ(gameThing_Startup(), 1);
+        GameSceneTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GameSceneTest::TearDown();
+        w = nullptr;
+        EXPECT_EQ(gameThing_numLive, 0u);
+        gameThing_Shutdown();
+        gameutilTemplate_Shutdown();
+    }
+    static KsdThing Thing(uint32_t kind, int32_t sector, float x)
+    {
+        KsdThing t;
+        t.modifiers = {KsdModifier::Int(TEMPLATE_MOD_TYPE, static_cast<int32_t>(kind)),
+                       KsdModifier::Int(TEMPLATE_MOD_SECTOR, sector),
+                       KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
+        return t;
+    }
+};
+
+TEST_F(GameSceneThingsTest, PlacedThingsJoinTheWorldWithTheirFramesAndRegions)
+{
+    KsdScene scene;
+    KsdThing prop = Thing(THING_TYPE_PROP, 1, 150);
+    prop.frames = {{0, 0, 90, 150, 50, 0}, {0, 0, 0, 160, 50, 0}};
+    prop.params = {{7, 0, "door"}, {1, 5, ""}};
+    KsdThing region = Thing(THING_TYPE_REGION, 0, 100);
+    region.regionSectors = {0, 1, 7};  // 7 is no sector: left out
+    KsdThing nothing;                  // no type: no thing, but read in step
+    nothing.modifiers = {KsdModifier::Floats(TEMPLATE_MOD_POSITION, 1, 2, 3)};
+    nothing.frames = {{0, 0, 0, 0, 0, 0}};
+    nothing.params = {{7, 0, "lost"}};
+    nothing.regionSectors = {1};
+    nothing.lightValues = {1, 2, 3};
+    KsdThing last = Thing(THING_TYPE_PROP, 0, 20);
+    scene.things = {prop, region, nothing, last};
+    KsdStartPoint p;
+    p.id = 9;
+    scene.startPoints = {p};
+
+    uint32_t firstGUID = gameThing_PeekNextGUID();
+    GameScene* s = Load(ksdWriter_Write(scene));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->numThings, 4u);
+    EXPECT_EQ(s->firstGUID, firstGUID);
+    GameThing* a = s->aThings[0];
+    GameThing* r = s->aThings[1];
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(s->aThings[2], nullptr);
+    ASSERT_NE(s->aThings[3], nullptr);
+    EXPECT_EQ(a->pScene, s);
+    EXPECT_EQ(s->aThings[3]->sceneIndex, 3u);
+    EXPECT_EQ(a->GetWorld(), w);
+    EXPECT_EQ(a->GetSector(), &w->aSectors[1]);
+    EXPECT_EQ(a->guid, firstGUID);
+    EXPECT_FLOAT_EQ(a->matrix.pos.x, 150);
+    ASSERT_EQ(a->numFrames, 2u);
+    EXPECT_FLOAT_EQ(a->aFrames[1].position[0], 160);
+    EXPECT_EQ(w->aSectors[0].aRegions[0], r);
+    EXPECT_EQ(w->aSectors[1].aRegions[0], r);
+    EXPECT_EQ(w->aSectors[1].numRegions, 1);
+    EXPECT_EQ(w->numStartPoints, 1u);  // the sections after the things are in step
+    int inWorld = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) ++inWorld;
+    EXPECT_EQ(inWorld, 3);
+
+    // A thing of no scene goes on a location change; the scene's stay.
+    GameThing* loose = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_NE(loose, nullptr);
+    loose->AddToWorld(w);
+    w->DestroyNonSceneThings();
+    inWorld = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) ++inWorld;
+    EXPECT_EQ(inWorld, 3);
+
+    gameScene_Destroy(s);
+    EXPECT_EQ(w->pWorldThings, nullptr);
+    EXPECT_EQ(w->aSectors[0].aRegions[0], nullptr);
+    EXPECT_EQ(w->aSectors[1].numRegions, 0);
+}
+
+TEST_F(GameSceneThingsTest, AWorldDeletesItsThingsAndAThingLeavingClearsItsSceneSlot)
+{
+    KsdScene scene;
+    scene.things = {Thing(THING_TYPE_PROP, 0, 10), Thing(THING_TYPE_REGION, 1, 150)};
+    scene.things[1].regionSectors = {1};
+    GameScene* s = Load(ksdWriter_Write(scene));
+    ASSERT_NE(s, nullptr);
+    w->pStaticScene = s;
+    // One scene thing goes early; the scene and the sector must forget it.
+    GameThing* r = s->aThings[1];
+    ASSERT_NE(r, nullptr);
+    r->Delete();
+    EXPECT_EQ(s->aThings[1], nullptr);
+    EXPECT_EQ(w->aSectors[1].aRegions[0], nullptr);
+    for (int i = 0; i < 3; ++i) {
+        GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
+        ASSERT_NE(t, nullptr);
+        t->AddToWorld(w);
+    }
+    w->Destroy();  // the scene, its thing and the three others
+    w = nullptr;
 }
 
 }  // namespace
