@@ -7,8 +7,10 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameThing.h"
@@ -451,7 +453,13 @@ void gameTemplate_ApplyModifiers(GameThing* t, const GameTemplateModifier* const
             case MODIFIER_CATEGORY_CONTAINER:
                 if (t->type == THING_TYPE_CONTAINER) static_cast<GameContainer*>(t)->ApplyModifier(m);
                 break;
-            default: break;  // projectiles and explosions are made elsewhere
+            case MODIFIER_CATEGORY_PROJECTILE:
+                if (t->type == THING_TYPE_PROJECTILE) static_cast<GameProjectile*>(t)->ApplyModifier(m);
+                break;
+            case MODIFIER_CATEGORY_EXPLOSION:
+                if (t->type == THING_TYPE_EXPLOSION) static_cast<GameExplosion*>(t)->ApplyModifier(m);
+                break;
+            default: break;
         }
     }
 }
@@ -642,7 +650,17 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
         case 135: return 0;  // offsets need a model
         case 234: proxRadius = m->FloatValue() < 0.0f ? 0.0f : m->FloatValue(); return 1;
         case 235: return 0;  // needs a model
-        case 244: return 0;  // projectiles and explosions only
+        case 244: {
+            RenderMaterial** slot = type == THING_TYPE_PROJECTILE  ? &static_cast<GameProjectile*>(this)->pWallmark
+                                    : type == THING_TYPE_EXPLOSION ? &static_cast<GameExplosion*>(this)->pWallmark
+                                                                   : nullptr;
+            if (!slot) return 0;
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            if (*slot) (*slot)->Release();
+            *slot = gameThing_GetMaterial(name);
+            return *slot ? 1 : 0;
+        }
         default: return 0;
     }
 }
@@ -876,4 +894,23 @@ int GameContainer::ApplyModifier(const GameTemplateModifier* m) {
     containerHealth = static_cast<float>(m->IntValue());
     if (containerHealth > 0.0f) containerFlags |= CONTAINER_FLAG_BREAKABLE;
     return 1;
+}
+
+int GameProjectile::ApplyModifier(const GameTemplateModifier* m) {
+    switch (m->id) {
+        case 84: projectFlags = m->RawValue(); return 1;
+        case 85: damage = m->RawValue(); return 1;
+        case 86: damageType = m->RawValue(); return 1;
+        case 128: pExplosionTemplate = TemplateValue(m); return 1;
+        case 136: maxDist = m->FloatValue() < 0.0f ? 0.0f : m->FloatValue(); return 1;
+        default: return 0;
+    }
+}
+
+int GameExplosion::ApplyModifier(const GameTemplateModifier* m) {
+    switch (m->id) {
+        case 129: return 0;  // explosion scripts come with the simulation
+        case 130: explosionFlags = m->RawValue(); return 1;
+        default: return 0;
+    }
 }

@@ -8,8 +8,10 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameProp.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameSector.h"
@@ -216,7 +218,9 @@ GameThing* gameThing_CreateByType(uint32_t kind) {
         case THING_TYPE_ARMOR: return new (std::nothrow) GameArmor();
         case THING_TYPE_PLAYER: return new (std::nothrow) GamePlayer();
         case THING_TYPE_CONTAINER: return new (std::nothrow) GameContainer();
-        default: return nullptr;  // the bare base, and kinds this library does not make yet
+        case THING_TYPE_PROJECTILE: return new (std::nothrow) GameProjectile();
+        case THING_TYPE_EXPLOSION: return new (std::nothrow) GameExplosion();
+        default: return nullptr;  // the bare base is never made by kind
     }
 }
 
@@ -283,6 +287,8 @@ GameThing* gameThing_Spawn(GameThing* pParent, GameTemplate* pTemplate, int bSen
         t->Delete();
         return nullptr;
     }
+    if (t->type == THING_TYPE_PROJECTILE) static_cast<GameProjectile*>(t)->ownerGUID = place->guid;
+    else if (t->type == THING_TYPE_EXPLOSION) static_cast<GameExplosion*>(t)->ownerGUID = place->guid;
     if (bSendToClients && netGame.IsServer()) netGame.SendThingCreate(t, 0);
     return t;
 }
@@ -502,6 +508,11 @@ void GameThing::Finalize() {
             a->AddEffectByLevel("ef_increasemanaot", 0, 0, 0, 0, 0, 0.0f);
             a->AddEffectByLevel("ef_increasebloodot", 0, 0, 0, 0, 0, 0.0f);
         }
+    }
+    if (type == THING_TYPE_EXPLOSION && (static_cast<GameExplosion*>(this)->explosionFlags & EXPLOSION_FLAG_UNROTATED)) {
+        Vector3 pos = matrix.pos;
+        matrix = mathMatrix_identity;
+        matrix.pos = pos;
     }
     if (pCodex) codexMessage_SendCreated(this);
     flags |= THING_FLAG_FINALIZED;

@@ -2,7 +2,9 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "../../Render/renderTestSupport.h"
@@ -62,8 +64,8 @@ TEST_F(Things, FactoryMakesEachKindAndRefusesTheRest) {
     struct Case {
         uint32_t kind;
         bool made;
-    } cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {5, true}, {6, true}, {7, true},
-                 {8, true}, {9, false}, {11, false}, {0xFFFFFFFF, false}};
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true},
+                 {7, true}, {8, true}, {9, false}, {10, true}, {11, false}, {0xFFFFFFFF, false}};
     for (const Case& c : cases) {
         GameThing* t = gameThing_CreateByType(c.kind);
         EXPECT_EQ(t != nullptr, c.made) << c.kind;
@@ -419,6 +421,41 @@ TEST_F(ThingMaterials, LightAndHaloMaterialsAreReferencedAndReleased) {
     EXPECT_EQ(spark->refCount, 0u);
     bare->Delete();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(ThingTest, SpawnedShotsAndBlastsKnowTheirSource) {
+    Templates({{"bolt", {{"type", "4"}, {"PROJECT_DAMAGE", "25"}, {"PROJECT_MAXDIST", "-5"}, {"EXPLOSION", "boom"},
+                         {"PROJECT_FLAGS", "0x21"}, {"EXPLOSION_FLAGS", "1"}}},
+               {"boom", {{"type", "10"}, {"EXPLOSION_FLAGS", "0x80"}, {"PROJECT_DAMAGE", "3"}}},
+               {"archer", {{"type", "0"}, {"orientation", "0 0 45"}}},
+               {"bow", {{"type", "5"}}}});
+    TestWorld tw(1);
+    GameThing* archer = gameThing_CreateAt(gameutilTemplate_Find("archer"), &tw.world, &tw.sectors[0], At(50.0f));
+    static_cast<GameActor*>(archer)->PlaceItemInGrid(static_cast<GameItem*>(Make("bow")), ICON_FLAGID_MAIN, 0);
+    GameItem* bow = static_cast<GameActor*>(archer)->pInventory;
+    // A carried item fires from its carrier's place.
+    GameProjectile* bolt = static_cast<GameProjectile*>(gameThing_Spawn(bow, gameutilTemplate_Find("bolt"), 0));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->ownerGUID, archer->guid);
+    EXPECT_EQ(bolt->damage, 25u);
+    EXPECT_FLOAT_EQ(bolt->maxDist, 0.0f);
+    EXPECT_EQ(bolt->projectFlags, 0x21u);
+    EXPECT_EQ(bolt->pExplosionTemplate, gameutilTemplate_Find("boom"));
+    GameExplosion* boom = static_cast<GameExplosion*>(gameThing_Spawn(archer, bolt->pExplosionTemplate, 0));
+    ASSERT_NE(boom, nullptr);
+    EXPECT_EQ(boom->explosionFlags, 0x80u);
+    EXPECT_FLOAT_EQ(boom->matrix.y.y, 1.0f);  // made unrotated
+    EXPECT_FLOAT_EQ(boom->matrix.pos.x, 50.0f);
+    EXPECT_EQ(boom->startTime, 1000u);
+    // A place outside every world spawns nothing.
+    GameThing* loose = gameThing_CreateByType(THING_TYPE_PROP);
+    EXPECT_EQ(gameThing_Spawn(loose, bolt->pExplosionTemplate, 0), nullptr);
+    loose->Delete();
 }
 
 }  // namespace
