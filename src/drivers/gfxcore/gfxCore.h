@@ -92,5 +92,11 @@ GLuint gfxTexture_Get(RasterTextureHandle h);
 void gfxTexture_ReleaseAll();
 void gfxTexture_Fill(RasterLib* pLib);
 
+// gfxMaterial: every layer of a material over a screen rectangle (x0, y0,
+// x1, y1) with texture coordinates u0, v0, u1, v1 (null: 0..1) and an
+// optional texture matrix of twelve floats.
+void gfxMaterial_DrawScreenFace(const RenderMaterial* pMaterial, const float* pRect, const float* pUVs, uint32_t color,
+                                const float* pTexMatrix);
+
 // gfxMain
 bool gfxMain_Ready();  // started and open, with a frame buffer

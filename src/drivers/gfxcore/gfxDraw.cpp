@@ -1,7 +1,8 @@
 // Drawing: screen faces, world faces through the current camera, and the
-// sprite, halo, quad, fan and strip lists. A list or screen face that names
-// a material draws with the texture of its current frame (or first layer)
-// and its blending; without one it draws in its colours alone.
+// sprite, halo, quad, fan and strip lists. A list that names a material
+// draws with the texture of its current frame (or first layer) and its
+// blending; a screen face draws every layer of its material (gfxMaterial);
+// without one either draws in its colours alone.
 #include "gfxCore.h"
 
 #include <algorithm>
@@ -209,6 +210,12 @@ void Draw_ScreenFace(RenderMaterial* pMaterial, const float* pRect, const float*
                      const float* pTexMatrix)
 {
     if (!gfxMain_Ready() || !pRect || !finite(pRect, 4)) return;
+    if (pMaterial) {
+        gfxMaterial_DrawScreenFace(pMaterial, pRect, pUVs && finite(pUVs, 4) ? pUVs : nullptr, color,
+                                   pTexMatrix && finite(pTexMatrix, 12) ? pTexMatrix : nullptr);
+        ++gfx.stats.numScreenFaces;
+        return;
+    }
     const float x0 = pRect[0], y0 = pRect[1], x1 = pRect[2], y1 = pRect[3];
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

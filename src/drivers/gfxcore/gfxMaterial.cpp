@@ -1,0 +1,99 @@
+// Materials drawn as screen faces: every layer of the material in turn, each
+// with its own texture, texture offsets (slides) and a blend chosen from its
+// pass type. Light-map layers have no light map on the screen and are left out.
+#include "gfxCore.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Render/renderMaterial.h"
+
+namespace {
+
+// How a layer's pass type combines with what is already drawn; 0 for a pass
+// that draws no colour on a screen face. A layer without a type blends.
+uint32_t gfxMaterial_PassFlags(uint32_t type)
+{
+    switch (type) {
+    case RENDERPASS_CLEARBUFFER:
+    case RENDERPASS_ZONLY:
+    case RENDERPASS_SHADOW:
+        return 0;
+    case RENDERPASS_RGB_ADD:
+    case RENDERPASS_GLOW:
+    case RENDERPASS_ADDPARTICLE:
+    case RENDERPASS_ADDBEAM:
+    case RENDERPASS_LIGHTMAPADD:
+    case RENDERPASS_FULL_TEXALPHA_ADD:
+    case RENDERPASS_FULL_ADDCONSTANT:
+    case RENDERPASS_ADDLIGHTMAPPED:
+    case RENDERPASS_SOLIDGLOW:
+    case RENDERPASS_FULL_ADD:
+        return RASTER_FACE_BLEND | RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE;
+    case RENDERPASS_FULLMODULATE:
+    case RENDERPASS_LIGHTMAP:
+    case RENDERPASS_DETAILMODULATE:
+    case RENDERPASS_LIGHTMAP_MOD:
+        return RASTER_FACE_BLEND | RASTER_FACE_FILTER | RASTER_FACE_DARKEN;
+    default:
+        return RASTER_FACE_BLEND | RASTER_FACE_FILTER | RASTER_FACE_TEXALPHA;
+    }
+}
+
+void gfxMaterial_Corner(float x, float y, float u, float v, uint32_t argb, GfxVertex& out)
+{
+    out.x = x / static_cast<float>(gfx.width) * 2.0f - 1.0f;
+    out.y = 1.0f - y / static_cast<float>(gfx.height) * 2.0f;
+    out.z = 0.0f;
+    out.w = 1.0f;
+    out.u = u;
+    out.v = 1.0f - v;  // texture rows are stored bottom first; v runs from the top
+    out.r = ((argb >> 16) & 0xFF) / 255.0f;
+    out.g = ((argb >> 8) & 0xFF) / 255.0f;
+    out.b = (argb & 0xFF) / 255.0f;
+    out.a = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+}  // namespace
+
+void gfxMaterial_DrawScreenFace(const RenderMaterial* m, const float* pRect, const float* pUVs, uint32_t color,
+                                const float* pTexMatrix)
+{
+    if (!m || !pRect) return;
+    const float u0 = pUVs ? pUVs[0] : 0.0f, v0 = pUVs ? pUVs[1] : 0.0f;
+    const float u1 = pUVs ? pUVs[2] : 1.0f, v1 = pUVs ? pUVs[3] : 1.0f;
+    const float corners[4][4] = {
+        {pRect[0], pRect[1], u0, v0}, {pRect[2], pRect[1], u1, v0}, {pRect[2], pRect[3], u1, v1}, {pRect[0], pRect[3], u0, v1}};
+    const uint32_t numLayers = m->numLayers < RENDERMATERIAL_MAX_LAYERS ? m->numLayers : RENDERMATERIAL_MAX_LAYERS;
+    for (uint32_t i = 0; i < numLayers; ++i) {
+        const RenderMaterialLayer& layer = m->aLayers[i];
+        if (layer.source != RENDERMATERIAL_SOURCE_BITMAP) continue;
+        uint32_t flags = gfxMaterial_PassFlags(layer.type);
+        if (!flags) continue;
+        GLuint texture = layer.pBitmap ? gfxTexture_Get(layer.pBitmap->hTexture) : 0;
+        uint32_t argb = color;
+        if ((m->flags & RENDERMATERIAL_GLOWRAMP) && (layer.type == RENDERPASS_GLOW || layer.type == RENDERPASS_SOLIDGLOW)) {
+            // The glow ramp's grey level scales the layer's colour.
+            uint32_t level = m->glowColor & 0xFF;
+            uint32_t r = ((argb >> 16) & 0xFF) * level / 255, g = ((argb >> 8) & 0xFF) * level / 255;
+            uint32_t b = (argb & 0xFF) * level / 255;
+            argb = (argb & 0xFF000000u) | (r << 16) | (g << 8) | b;
+        }
+        GfxVertex quad[4];
+        for (int c = 0; c < 4; ++c) {
+            float u = corners[c][2], v = corners[c][3];
+            if (pTexMatrix) {
+                const float* t = pTexMatrix;  // x axis, y axis, z axis, position
+                float tu = t[0] * u + t[3] * v + t[9];
+                float tv = t[1] * u + t[4] * v + t[10];
+                u = tu;
+                v = tv;
+            }
+            u += std::isfinite(layer.u) ? layer.u : 0.0f;
+            v += std::isfinite(layer.v) ? layer.v : 0.0f;
+            gfxMaterial_Corner(corners[c][0], corners[c][1], u, v, argb, quad[c]);
+        }
+        const GfxVertex tris[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
+        gfxDraw_Triangles(tris, 6, texture, flags, false);
+    }
+}

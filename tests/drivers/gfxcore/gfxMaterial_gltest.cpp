@@ -1,0 +1,146 @@
+// Material layers of screen faces drawn by the OpenGL driver (under Xvfb with
+// Mesa's software rasterizer) and read back through the frame-buffer lock.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Render/renderBitmap.h"
+#include "Render/renderMain.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderOptions.h"
+#include "base/stdDebug.h"
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+struct Pixel {
+    uint8_t r, g, b;
+};
+
+class GfxMaterialTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
+    }
+
+    void SetUp() override
+    {
+        stdDebug_nAssertions = 0;
+        window = SDL_CreateWindow("gfxcore material test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        options = RenderOptions{};
+        options.SetDefaults();
+        options.renderFlags |= RENDER_FLAG_WINDOWED;
+        options.optionFlags |= RENDER_OPTION_NOVSYNC;
+        options.screenWidth = W;
+        options.screenHeight = H;
+        options.screenDepth = 32;
+        ASSERT_NE(funcMain_Startup(window), nullptr);
+        ASSERT_EQ(funcMain_Open(&options), 1);
+        funcMain_SetGamma(1.0, 1.0, 1.0);
+        funcMain_Clear(0, 0);
+    }
+    void TearDown() override
+    {
+        for (RenderBitmap* b : bitmaps) b->Release();
+        delete material;
+        funcMain_Close();
+        funcMain_Shutdown();
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    // An 8x8 texture in four quarters: bottom (left, right), top (left, right), ARGB.
+    RenderBitmap* Texture(uint32_t bl, uint32_t br, uint32_t tl, uint32_t tr)
+    {
+        RenderBitmap* b = renderBitmap_CreateBlank(8, 8, RENDER_BITMAP_ARGB8888);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint32_t c = y < 4 ? (x < 4 ? bl : br) : (x < 4 ? tl : tr);
+                for (int k = 0; k < 4; ++k) b->pPixels[(y * 8 + x) * 4 + k] = static_cast<uint8_t>(c >> (8 * k));
+            }
+        b->Precache();
+        EXPECT_NE(b->hTexture, 0u);
+        bitmaps.push_back(b);
+        return b;
+    }
+    RenderMaterialLayer& Layer(int i, RenderBitmap* b, uint32_t type)
+    {
+        if (!material) material = new RenderMaterial();
+        RenderMaterialLayer& l = material->aLayers[i];
+        l.pBitmap = b;
+        l.type = l.type2 = l.type3 = type;
+        if (i + 1 > material->numLayers) material->numLayers = static_cast<uint8_t>(i + 1);
+        return l;
+    }
+    void Draw(float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
+    {
+        const float rect[4] = {0, 0, W, H};
+        const float uvs[4] = {u0, v0, u1, v1};
+        funcDraw_ScreenFace(material, rect, uvs, 0xFFFFFFFFu, nullptr);
+    }
+    Pixel At(int x, int y)
+    {
+        RasterLockInfo info = {};
+        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
+        Pixel px = {0, 0, 0};
+        if (p && info.depth == 32) {
+            const uint8_t* q = p + y * info.pitch + x * 4;
+            px = Pixel{q[2], q[1], q[0]};
+        }
+        funcMain_UnlockBuffer();
+        return px;
+    }
+    void Expect(Pixel p, uint8_t r, uint8_t g, uint8_t b, const char* where)
+    {
+        EXPECT_NEAR(p.r, r, 3) << where;
+        EXPECT_NEAR(p.g, g, 3) << where;
+        EXPECT_NEAR(p.b, b, 3) << where;
+    }
+
+    SDL_Window* window = nullptr;
+    RenderOptions options;
+    RenderMaterial* material = nullptr;
+    std::vector<RenderBitmap*> bitmaps;
+};
+
+}  // namespace
+
+TEST_F(GfxMaterialTest, TheTextureIsUprightOnTheScreen)
+{
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u;
+    Layer(0, Texture(red, red, green, green), RENDERPASS_RGB);
+    Draw();
+    Expect(At(W / 2, H / 4), 0, 255, 0, "top: the texture's top half");
+    Expect(At(W / 2, H * 3 / 4), 255, 0, 0, "bottom: the texture's bottom half");
+}
+
+TEST_F(GfxMaterialTest, LayersAddAndModulateByTheirPassTypes)
+{
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, half = 0xFF808080u;
+    Layer(0, Texture(red, red, red, red), RENDERPASS_RGB);
+    Layer(1, Texture(blue, blue, blue, blue), RENDERPASS_RGB_ADD);
+    Draw();
+    Expect(At(W / 2, H / 2), 255, 0, 255, "red plus blue");
+    Layer(2, Texture(half, half, half, half), RENDERPASS_FULLMODULATE);
+    Draw();
+    Expect(At(W / 2, H / 2), 128, 0, 128, "then halved");
+    // A light-map layer has nothing to show on the screen.
+    Layer(3, nullptr, RENDERPASS_LIGHTMAP).source = RENDERMATERIAL_SOURCE_LIGHTMAP;
+    Draw();
+    Expect(At(W / 2, H / 2), 128, 0, 128, "the light map left out");
+}
+
+TEST_F(GfxMaterialTest, SlidingOffsetsMoveTheTexture)
+{
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u;
+    RenderMaterialLayer& l = Layer(0, Texture(red, green, red, green), RENDERPASS_RGB);
+    Draw(0.0f, 0.0f, 0.25f, 1.0f);  // the left quarter only
+    Expect(At(W / 2, H / 2), 255, 0, 0, "left quarter");
+    l.u = 0.5f;
+    Draw(0.0f, 0.0f, 0.25f, 1.0f);
+    Expect(At(W / 2, H / 2), 0, 255, 0, "slid half a texture to the right");
+}
