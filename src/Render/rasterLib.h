@@ -325,5 +325,5 @@ constexpr uint32_t RASTER_FACE_BLEND = 0x1;
 constexpr uint32_t RASTER_FACE_TEXALPHA = 0x2;
 constexpr uint32_t RASTER_FACE_NODEPTHWRITE = 0x4;
 constexpr uint32_t RASTER_FACE_FILTER = 0x8;       // bilinear filtering
-constexpr uint32_t RASTER_FACE_DARKEN = 0x10;      // multiplies what is there
+constexpr uint32_t RASTER_FACE_DARKEN = 0x10;      // darkens what is there by the colour (shadows)
 constexpr uint32_t RASTER_FACE_ADDITIVE = 0x20;    // adds to what is there

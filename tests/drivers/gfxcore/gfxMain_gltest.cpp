@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Game/Gamelib/gameSector.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -220,6 +221,55 @@ TEST_F(GfxcoreTest, MaterialsGiveScreenFacesAndSpritesTheirTexture)
     ExpectPixel(At(W / 2, H / 2), 255, 0, 0, "sprite");
     ExpectPixel(At(1, 1), 0, 0, 0, "around the sprite");
     funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
+    funcTexture_UncacheMipMap(&bitmap);
+}
+
+TEST_F(GfxcoreTest, SurfaceGroupDrawsItsSurfacesAndStampsThem)
+{
+    uint8_t pixels[4] = {255, 0, 0, 255};  // blue
+    RenderBitmap bitmap = {};
+    bitmap.pixelType = RENDER_BITMAP_ARGB8888;
+    bitmap.width = bitmap.height = 1;
+    bitmap.pPixels = pixels;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&bitmap), 0u);
+    RenderMaterial material;
+    material.aLayers[0].pBitmap = &bitmap;
+
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    camera->SetMatrix(mathMatrix_identity);
+    funcCamera_SetCurrent(camera);
+
+    const float pool[] = {-50, 100, -50, 50, 100, -50, 50, 100, 50, -50, 100, 50};
+    GameSectorVert records[8] = {};
+    for (uint16_t i = 0; i < 4; ++i) records[i].vertexIndex = i;
+    for (uint16_t i = 4; i < 8; ++i) records[i].vertexIndex = static_cast<uint16_t>(i == 7 ? 9 : i - 4);
+    GameSurface surfaces[2] = {};
+    GameSurfaceGroup group = {};
+    for (int i = 0; i < 2; ++i) {
+        surfaces[i].pGroup = &group;
+        surfaces[i].numVertices = 4;
+        surfaces[i].pVertexRecords = records + i * 4;
+    }
+    group.pMaterial = &material;
+    group.pSurfaces = surfaces;
+    group.numSurfaces = 2;
+
+    funcMain_Clear(0, 0);
+    uint32_t frame = funcMain_Swap(0);
+    funcDraw_SetVertexPool(pool, 4);
+    // The second surface names vertex 9 of a pool of 4: refused, not drawn.
+    EXPECT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+    EXPECT_EQ(surfaces[0].drawnFrame, frame);
+    EXPECT_EQ(surfaces[1].drawnFrame, 0u);
+    ExpectPixel(At(W / 2, H / 2), 0, 0, 255, "surface");
+    ExpectPixel(At(1, 1), 0, 0, 0, "around it");
+
+    funcCamera_SetCurrent(nullptr);
+    EXPECT_EQ(funcDraw_SurfaceGroup(&group, 0), 0);  // no camera: nothing drawn
     RenderCamera::Destroy(camera);
     renderMain_FreeCanvas(canvas);
     funcTexture_UncacheMipMap(&bitmap);
