@@ -2,6 +2,7 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Net/netGame.h"
+#include "base/stdDebug.h"
 
 GameWeapon::GameWeapon() { type = THING_TYPE_WEAPON; }
 
@@ -45,4 +46,13 @@ int GameWeapon::UseAsOverride() {
     if (!pOwner) return 0;
     pOwner->OverrideWeapon(this, 1, 0);
     return 1;
+}
+
+GameThing* GameWeapon::FireProjectile(const Matrix34& m) {
+    if (!STD_ASSERT(pOwner) || !STD_ASSERT(pOwner->GetWorld()) || !STD_ASSERT(pOwner->GetSector())) return nullptr;
+    GameTemplate* t = CurMode().pProjectile;
+    if (!t) return nullptr;
+    GameThing* shot = gameThing_CreateAt(t, pOwner->GetWorld(), pOwner->GetSector(), m);
+    if (shot) shot->flags |= THING_FLAG_LOCAL;
+    return shot;
 }

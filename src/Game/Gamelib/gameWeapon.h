@@ -37,6 +37,9 @@ public:
     void ConsumeAmmo();
     int OutOfAmmo();
     int UseAsOverride();
+    // The current mode's projectile, made at the matrix in the owner's world
+    // and sector; null when there is none or it cannot be placed.
+    GameThing* FireProjectile(const Matrix34& m);
 
     uint32_t stance = 1;
     uint32_t word = 0;

@@ -6,6 +6,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "../../Render/renderTestSupport.h"
 #include "base/stdFile.h"
@@ -452,6 +453,14 @@ TEST_F(ThingTest, SpawnedShotsAndBlastsKnowTheirSource) {
     EXPECT_FLOAT_EQ(boom->matrix.y.y, 1.0f);  // made unrotated
     EXPECT_FLOAT_EQ(boom->matrix.pos.x, 50.0f);
     EXPECT_EQ(boom->startTime, 1000u);
+    // A weapon fires its mode's projectile from its owner's sector, as a local thing.
+    GameWeapon* weapon = static_cast<GameWeapon*>(bow);
+    EXPECT_EQ(weapon->FireProjectile(At(60.0f)), nullptr);  // no projectile template
+    weapon->modes[0].pProjectile = gameutilTemplate_Find("bolt");
+    GameThing* shot = weapon->FireProjectile(At(60.0f));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->pSector, &tw.sectors[0]);
+    EXPECT_TRUE(shot->flags & THING_FLAG_LOCAL);
     // A place outside every world spawns nothing.
     GameThing* loose = gameThing_CreateByType(THING_TYPE_PROP);
     EXPECT_EQ(gameThing_Spawn(loose, bolt->pExplosionTemplate, 0), nullptr);
