@@ -1,0 +1,374 @@
+#include "Render/renderModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Render/renderCamera.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMain.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderOptions.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kadWriter.h"
+#include "support/kodWriter.h"
+
+namespace {
+
+struct Drawn {
+    static inline std::vector<const RenderModelInstance*> calls;
+    static int Draw(RenderModelInstance* inst, RenderModelInstance*, uint32_t)
+    {
+        calls.push_back(inst);
+        return 1;
+    }
+};
+
+class RenderModelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedOptions = renderOptions;
+        savedDraw = funcModel_Draw;
+        savedNewModel = funcLight_NewModel;
+        funcModel_Draw = Drawn::Draw;
+        funcLight_NewModel = nullptr;
+        Drawn::calls.clear();
+        renderOptions.modelLODMin = 0.1f;
+        renderOptions.modelLODMax = 1.0f;
+        renderOptions.modelLODMinDist = 0.0f;
+        renderOptions.modelLODScale = 0.05f;
+        stdFile_Startup();
+        renderMaterial_Startup();
+        renderKeyframe_Startup();
+        ASSERT_EQ(renderModel_Startup(), 1);
+        stdDebug_nAssertions = 0;
+        canvas = renderMain_NewCanvas(0, 0, 0, 639, 479);
+        camera = RenderCamera::Create(90.0f, 0, 1.0f, 1000.0f, 1.0f);
+        camera->SetCanvas(canvas);
+        Matrix34 at;
+        mathMatrix_Identity(&at);
+        camera->SetMatrix(at);  // at the origin, looking along +y
+        renderMain_pCurrentCamera = camera;
+    }
+    void TearDown() override
+    {
+        renderMain_pCurrentCamera = nullptr;
+        RenderCamera::Destroy(camera);
+        renderMain_FreeCanvas(canvas);
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        funcModel_Draw = savedDraw;
+        funcLight_NewModel = savedNewModel;
+        renderOptions = savedOptions;
+    }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        platFile_AddMemoryFile(("3D/Models/" + name).c_str(), bytes.data(), bytes.size());
+    }
+    static Matrix34 At(float x, float y, float z)
+    {
+        Matrix34 m;
+        mathMatrix_Identity(&m);
+        m.pos = Vector3{x, y, z};
+        return m;
+    }
+
+    RenderOptions savedOptions;
+    decltype(funcModel_Draw) savedDraw;
+    decltype(funcLight_NewModel) savedNewModel;
+    RenderCanvas* canvas = nullptr;
+    RenderCamera* camera = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RenderModelTest, SharedByNameAndRevivedFromTheRingWithoutARead)
+{
+    Put("crate.kod", kodWriter_Write(kodWriter_MakeStrip()));
+    RenderModel* a = renderModel_Load("crate", RENDERMODEL_LOAD_NOMATERIALS);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->name, "crate");
+    EXPECT_EQ(renderModel_Load("Models\\CRATE", 0), a);
+    EXPECT_EQ(a->refCount, 2);
+    a->Release();
+    EXPECT_EQ(a->Release(), 0u);
+    EXPECT_TRUE(a->flags & RENDERMODEL_ONRING);
+    platFile_ClearMemoryFiles();
+    EXPECT_EQ(renderModel_Load("crate", 0), a);  // the file is gone: this is the ring's copy
+    EXPECT_FALSE(a->flags & RENDERMODEL_ONRING);
+    a->Release();
+
+    for (int i = 0; i < 32; ++i) {
+        std::string n = "m" + std::to_string(i) + ".kod";
+        Put(n, kodWriter_Write(kodWriter_MakeStrip()));
+        renderModel_Load(n.c_str(), RENDERMODEL_LOAD_NOMATERIALS)->Release();
+    }
+    // crate was released first: the 32 releases after it have taken its slot.
+    EXPECT_EQ(renderModel_Load("crate", 0), nullptr);
+    stdDebug_nAssertions = 0;
+    RenderModel* m5 = renderModel_Load("m5.kod", 0);
+    m5->Release();
+    m5->Release();  // one too many: refused, not wrapped
+    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    EXPECT_EQ(m5->refCount, 0);
+}
+
+TEST_F(RenderModelTest, VersionsAndBones)
+{
+    KodModel v5 = kodWriter_MakeStrip();
+    v5.version = 5;
+    Put("v5.kod", kodWriter_Write(v5));
+    EXPECT_EQ(renderModel_Load("v5", 0), nullptr);
+
+    KodModel v6 = kodWriter_MakeStrip();
+    v6.version = 6;
+    v6.bones.resize(3);
+    v6.bones[1].rest[1] = 2.0f;
+    v6.bones[1].parent = 0;
+    v6.bones[2].parent = 2;  // itself: taken as none
+    v6.bones[2].link1 = 9;   // out of range: no link
+    Put("v6.kod", kodWriter_Write(v6));
+    RenderModel* m = renderModel_Load("v6", RENDERMODEL_LOAD_NOMATERIALS);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numBones, 3);
+    EXPECT_FLOAT_EQ(m->pBones[1].restOffset.y, 2.0f);
+    EXPECT_FLOAT_EQ(m->pBones[1].bind.x.x, 1.0f);
+    EXPECT_FLOAT_EQ(m->pBones[1].bind.pos.y, 0.0f);
+    EXPECT_EQ(m->pBones[1].pParent, &m->pBones[0]);
+    EXPECT_EQ(m->pBones[2].parentIndex, -1);
+    EXPECT_EQ(m->pBones[2].pLink1, nullptr);
+    m->Release();
+
+    KodModel v7 = kodWriter_MakeStrip();
+    v7.bones[0].bind[9] = 4.0f;
+    Put("v7.kod", kodWriter_Write(v7));
+    m = renderModel_Load("v7", RENDERMODEL_LOAD_NOMATERIALS);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->pBones[0].bind.pos.x, 4.0f);
+    m->Release();
+}
+
+TEST_F(RenderModelTest, UntrustedCountsAndIndicesAreRefused)
+{
+    struct Case {
+        const char* what;
+        KodModel m;
+    };
+    std::vector<Case> cases;
+    KodModel m = kodWriter_MakeStrip();
+    m.meshes[0].numVertices = 7;
+    cases.push_back({"mesh vertices past the total", m});
+    m = kodWriter_MakeStrip();
+    m.meshes.push_back(m.meshes[0]);
+    cases.push_back({"meshes' faces past the total", m});
+    m = kodWriter_MakeStrip();
+    m.faces[2][1] = 6;
+    cases.push_back({"face index past the mesh", m});
+    m = kodWriter_MakeStrip();
+    m.collapse[4] = 4;
+    cases.push_back({"collapse entry that does not lead down", m});
+    m = kodWriter_MakeStrip();
+    m.meshes[0].minVertices = 9;
+    cases.push_back({"minimum above the vertices", m});
+    m = kodWriter_MakeStrip();
+    m.bones.clear();
+    cases.push_back({"no bones", m});
+    m = kodWriter_MakeStrip();
+    m.materials.assign(256, "stone");
+    cases.push_back({"256 materials", m});
+    m = kodWriter_MakeStrip();
+    m.numVerticesOverride = 0x10000000;
+    cases.push_back({"vertex count past the file", m});
+    int i = 0;
+    for (const Case& c : cases) {
+        std::string name = "bad" + std::to_string(i++) + ".kod";
+        Put(name, kodWriter_Write(c.m));
+        EXPECT_EQ(renderModel_Load(name.c_str(), RENDERMODEL_LOAD_NOMATERIALS), nullptr) << c.what;
+    }
+    std::vector<uint8_t> cut = kodWriter_Write(kodWriter_MakeStrip());
+    cut.resize(cut.size() - 1);
+    Put("cut.kod", cut);
+    EXPECT_EQ(renderModel_Load("cut", 0), nullptr);
+    EXPECT_EQ(renderModel_numModels, 0u);
+}
+
+TEST_F(RenderModelTest, CulledBehindTheCameraAndDrawnAcrossTheView)
+{
+    RenderModelInstance* inst = nullptr;
+    Put("strip.kod", kodWriter_Write(kodWriter_MakeStrip()));
+    inst = renderModel_CreateInstanceByName("strip");
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->Draw(At(0, -50, 0), 0), 0);   // behind
+    EXPECT_EQ(inst->Draw(At(500, 20, 0), 0), 0);  // far to the right
+    EXPECT_TRUE(Drawn::calls.empty());
+    EXPECT_EQ(inst->Draw(At(-1, 1.5f, 0), 0), 1);  // straddles the near edge of the view
+    EXPECT_EQ(inst->Draw(At(0, 50, 0), 0), 1);
+    EXPECT_EQ(Drawn::calls.size(), 2u);
+    inst->flags |= RENDERINSTANCE_HIDDEN;
+    EXPECT_EQ(inst->Draw(At(0, 50, 0), 0), 1);
+    EXPECT_EQ(Drawn::calls.size(), 2u);
+    inst->Destroy(1);
+}
+
+TEST_F(RenderModelTest, MovingAwayLowersTheDetailAndDropsFaces)
+{
+    Put("strip.kod", kodWriter_Write(kodWriter_MakeStrip()));
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("strip");
+    ASSERT_NE(inst, nullptr);
+    renderOptions.modelLODMinDist = 20.0f;  // full detail up to 20 units
+    inst->Draw(At(0, 15, 0), 0);
+    EXPECT_EQ(inst->pMeshStates[0].numFacesDrawn, 4);
+    uint16_t last = 4;
+    float lastDetail = inst->fDetail;
+    for (float y : {60.0f, 120.0f, 400.0f}) {
+        inst->Draw(At(0, y, 0), 0);
+        EXPECT_LT(inst->fDetail, lastDetail) << y;
+        EXPECT_LE(inst->pMeshStates[0].numFacesDrawn, last) << y;
+        last = inst->pMeshStates[0].numFacesDrawn;
+        lastDetail = inst->fDetail;
+    }
+    EXPECT_LT(last, 4);
+    // The faces left are the model's first ones, collapsed onto kept vertices.
+    for (uint16_t f = 0; f < last; ++f)
+        for (uint16_t x : inst->pMeshStates[0].pFaces[f].v) EXPECT_LT(x, inst->pMeshStates[0].vertexLimit);
+    // A full-detail camera brings every face back.
+    camera->flags |= RENDER_CAMERA_FULLDETAIL;
+    inst->Draw(At(0, 400, 0), 0);
+    EXPECT_EQ(inst->pMeshStates[0].numFacesDrawn, 4);
+    inst->Destroy(1);
+}
+
+TEST_F(RenderModelTest, TimedEffectsSubModelsAndMeshes)
+{
+    KodModel two = kodWriter_MakeStrip();
+    two.bones.resize(2);
+    two.names = {"body", "head"};
+    Put("one.kod", kodWriter_Write(kodWriter_MakeStrip()));
+    Put("two.kod", kodWriter_Write(two));
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("two");
+    ASSERT_NE(inst, nullptr);
+
+    inst->SetScale(100.0f, -1.0f);
+    EXPECT_FLOAT_EQ(inst->scale.x, 50.0f);
+    EXPECT_TRUE(inst->flags & RENDERINSTANCE_SCALED);
+    inst->SetScale(1.0f, -1.0f);
+    EXPECT_FALSE(inst->flags & RENDERINSTANCE_SCALED);
+    inst->SetScale(3.0f, 2.0f);
+    inst->Update(1.0f);
+    EXPECT_FLOAT_EQ(inst->scale.y, 2.0f);
+    inst->Update(5.0f);
+    EXPECT_FLOAT_EQ(inst->scale.z, 3.0f);
+    EXPECT_FALSE(inst->flags & RENDERINSTANCE_SCALING);
+
+    inst->SetAlpha(0.0f, 500);
+    inst->Update(0.25f);
+    EXPECT_FLOAT_EQ(inst->fAlpha, 0.5f);
+    inst->Update(1.0f);
+    EXPECT_FLOAT_EQ(inst->fAlpha, 0.0f);
+    EXPECT_FALSE(inst->flags & RENDERINSTANCE_FADING);
+
+    EXPECT_EQ(inst->HideMesh("HEAD"), 1);  // no mesh uses the name: nothing changes
+    EXPECT_EQ(inst->HideMesh("body"), 1);
+    EXPECT_TRUE(inst->pMeshStates[0].flags & RENDERMESH_HIDDEN);
+    EXPECT_EQ(inst->HideMesh("tail"), 0);
+    EXPECT_EQ(inst->ShowMesh("body"), 1);
+    EXPECT_FALSE(inst->pMeshStates[0].flags & RENDERMESH_HIDDEN);
+
+    // A sub-model needs at least its owner's bones.
+    EXPECT_EQ(inst->SetSubModel("one", 0), 0);
+    EXPECT_EQ(inst->SetSubModel("two", 4), 0);
+    EXPECT_EQ(inst->SetSubModel("two", 1), 1);
+    EXPECT_FLOAT_EQ(inst->apSubModels[1]->fAlpha, 0.0f);
+    EXPECT_EQ(inst->RemoveSubModel(1), 1);
+    EXPECT_EQ(inst->RemoveSubModel(1), 0);
+
+    // A swap to a model of another bone count keeps the instance and leaks nothing.
+    RenderModelInstance* same = inst->SetModel("one");
+    EXPECT_EQ(same, inst);
+    RenderModel* one = renderModel_Load("one", 0);
+    EXPECT_EQ(one->refCount, 1);
+    one->Release();
+    inst->Destroy(1);
+}
+
+TEST_F(RenderModelTest, BakedLightingMustMatchTheVertices)
+{
+    Put("strip.kod", kodWriter_Write(kodWriter_MakeStrip()));
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("strip");
+    ASSERT_NE(inst, nullptr);
+    StdByteWriter w;
+    for (uint32_t i = 0; i < 7; ++i) w.U32(0xFF000000u | i);
+    StdByteReader seven(w.Data());
+    EXPECT_EQ(inst->ReadVertexLighting(7, seven), 0);
+    StdByteReader six(w.Data());
+    EXPECT_EQ(inst->ReadVertexLighting(6, six), 1);
+    EXPECT_EQ(inst->pMeshStates[0].pLighting[5], 0xFF000005u);
+    EXPECT_TRUE(inst->flags & RENDERINSTANCE_LIGHTING);
+    inst->Destroy(1);
+}
+
+TEST_F(RenderModelTest, EmbeddedModelsFromALevelBlock)
+{
+    KodModel m = kodWriter_MakeStrip();
+    std::vector<uint8_t> bytes = kodWriter_WriteEmbedded(m, {{{0, 0, 1, 5}}, {{1, 0, 0, 2}}});
+    bytes.push_back(0xAB);  // what follows in the level file
+    StdByteReader r(bytes);
+    RenderModelInstance* inst = renderModel_LoadFromFile(r, 0);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(r.Left(), 1u);
+    EXPECT_TRUE(inst->flags & RENDERINSTANCE_FROMLEVEL);
+    EXPECT_EQ(inst->pModel->numBones, 1);
+    EXPECT_EQ(inst->pModel->numExtra, 2u);
+    EXPECT_FLOAT_EQ(inst->pModel->pExtra[7], 2.0f);
+    EXPECT_EQ(std::string(inst->pModel->name).rfind("AUTO_", 0), 0u);
+    inst->Destroy(1);
+
+    bytes.resize(bytes.size() - 10);
+    StdByteReader cut(bytes);
+    EXPECT_EQ(renderModel_LoadFromFile(cut, 0), nullptr);
+}
+
+TEST_F(RenderModelTest, AnimatedBonesFollowTheMixer)
+{
+    KodModel two = kodWriter_MakeStrip();
+    two.bones.resize(2);
+    two.bones[1].parent = 0;
+    two.bones[1].rest[1] = 1.0f;
+    Put("arm.kod", kodWriter_Write(two));
+    KadAnimation a;
+    a.duration = 10;
+    KadCurve turn;
+    const float v[3] = {0, 0, 90}, d[3] = {0, 0, 0};
+    turn.keys.push_back(kadWriter_LinearKey(0, 10, v, d));
+    KadCurve lift;
+    lift.bone = 1;
+    lift.kind = 1;
+    const float up[3] = {0, 0, 2};
+    lift.keys.push_back(kadWriter_LinearKey(0, 10, up, d));
+    a.curves = {turn, lift};
+    std::vector<uint8_t> kad = kadWriter_Write(a);
+    platFile_AddMemoryFile("3D/Anims/raise.kad", kad.data(), kad.size());
+
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("arm");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->CreateMixer(7), 1);
+    RenderKeyframe* k = renderKeyframe_Get("raise", 0);
+    ASSERT_EQ(inst->pMixer->SetMotion(k, 30.0f, 0), 1);
+    ++renderMain_frameNum;
+    Vector3 p;
+    inst->GetBonePosition(1, &p, At(0, 0, 0));
+    // Bone 0 turned 90 degrees about z carries bone 1's rest (0, 1, 0) plus its lift (0, 0, 2).
+    EXPECT_NEAR(p.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 2.0f, 1e-4f);
+    inst->Destroy(1);
+    k->Release();
+}
