@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -371,4 +373,38 @@ TEST_F(RenderModelTest, AnimatedBonesFollowTheMixer)
     EXPECT_NEAR(p.z, 2.0f, 1e-4f);
     inst->Destroy(1);
     k->Release();
+}
+
+TEST_F(RenderModelTest, TheSampleTreeHoldsAModelAndItsAnimation)
+{
+    const std::string tree = CORVANE_BINARY_DIR "/gamedata";
+    FILE* f = std::fopen((tree + "/3D/Models/post.kod").c_str(), "rb");
+    if (!f) GTEST_SKIP() << "the sample tree was not built";
+    std::fclose(f);
+    stdFile_SetExtraRoot(tree.c_str());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("post");
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->pModel->numBones, 2);
+    EXPECT_EQ(inst->pModel->numMeshes, 2);
+    EXPECT_EQ(inst->pModel->numMaterials, 1);
+    ASSERT_EQ(inst->CreateMixer(0), 1);
+    RenderKeyframe* bend = renderKeyframe_Get("post_bend", RENDERKEYFRAME_GET_LOADNOW);
+    ASSERT_TRUE(bend->flags & RENDERKEYFRAME_LOADED);
+    EXPECT_EQ(bend->GetKeyTagFrame(1), 15.0f);
+    ASSERT_EQ(inst->pMixer->SetMotion(bend, 30.0f, 0), 1);
+    ++renderMain_frameNum;
+    Vector3 a, b;
+    Vector3 top{0, 0, 1};
+    inst->ApplyMixer();
+    inst->TransformBonePoint(1, &a, At(0, 0, 0), top);
+    inst->Update(0.25f);
+    ++renderMain_frameNum;
+    inst->ApplyMixer();
+    inst->TransformBonePoint(1, &b, At(0, 0, 0), top);
+    // Bent back 30 degrees at frame 0, upright at frame 7.5.
+    EXPECT_NEAR(a.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(b.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(b.z, 2.0f, 1e-3f);
+    inst->Destroy(1);
+    bend->Release();
 }
