@@ -17,6 +17,13 @@
 
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+// The fuzzer's memory limit, so that a replayed input that asks for gigabytes
+// fails here too (read only by AddressSanitizer builds).
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=2560:allocator_may_return_null=0";
+}
+
 namespace {
 
 bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& out)

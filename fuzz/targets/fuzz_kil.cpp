@@ -1,6 +1,8 @@
 // .kil levels from memory: sectors, portals, light maps and the path network
 // are read and linked; a loaded world is walked through its ids, searched for
-// routes between its floors and destroyed.
+// routes between its floors and destroyed. The file layer is not started, so
+// the materials a level names are all missing (as the loader allows) and no
+// input waits on the disk to find that out.
 
 #include <cstring>
 #include <vector>
@@ -9,14 +11,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderMaterial.h"
-#include "base/stdFile.h"
 #include "fuzzTarget.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    stdFile_Startup();
-    return 0;
-}
 
 namespace {
 

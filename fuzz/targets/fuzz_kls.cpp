@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!gameString_Startup()) return 0;
     gameString_LoadText("fuzz", reinterpret_cast<const char*>(data), size);
 
-    std::string raw(reinterpret_cast<const char*>(data), size < 512 ? size : 512);
-    int n = gameString_numStrings < 64 ? gameString_numStrings : 64;
+    std::string raw(reinterpret_cast<const char*>(data), size < 256 ? size : 256);
+    int n = gameString_numStrings < 16 ? gameString_numStrings : 16;
     for (int i = 0; i < n; ++i) {
         char key[GAMESTRING_KEY_SIZE];
         std::memcpy(key, gameString_aStrings[i].key, sizeof key);

@@ -185,7 +185,7 @@ int RenderBitmap::Load()
     StdTgaHeader h;
     // A header the converter cannot read (compressed, colour-mapped, another
     // depth) is refused like a missing file rather than read as raw pixels.
-    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_IsReadableTga(h)) return 0;
+    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) return 0;
     uint32_t type;
     if (h.bitsPerPixel == 24) type = (flags & RENDERBITMAP_FLAG_32BIT) ? STDBITMAP_XRGB8888 : STDBITMAP_RGB565;
     else if (flags & RENDERBITMAP_FLAG_32BIT) type = STDBITMAP_ARGB8888;

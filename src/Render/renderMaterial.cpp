@@ -164,6 +164,8 @@ static void renderMaterial_ShowFrame(RenderMaterial* m, uint32_t frame)
     if (!m->numFramesLoaded || !m->pFrames) return;
     if (frame >= m->numFramesLoaded) frame = m->numFramesLoaded - 1u;
     m->curFrame = static_cast<uint8_t>(frame);
+    // A pass may have given layer 0 a bitmap of its own; the frame takes its place.
+    if (m->aLayers[0].bOwnsBitmap) renderMaterial_ReleaseBitmap(m->aLayers[0].pBitmap);
     m->aLayers[0].pBitmap = m->pFrames[frame];
     m->aLayers[0].bOwnsBitmap = 0;
 }

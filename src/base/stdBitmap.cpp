@@ -102,7 +102,7 @@ StdBitmap* stdBitmap_Load(const char* name, uint32_t pixelType, int category)
     if (!read) return nullptr;
     StdByteReader file(bytes);
     StdTgaHeader h;
-    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_IsReadableTga(h)) return nullptr;
+    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) return nullptr;
     StdBitmap* bm = stdBitmap_Alloc(name, h.width, h.height, pixelType);
     if (!bm) return nullptr;
     if (!stdBitmap_ReadTgaPixels(file, bm->pPixels, h, pixelType)) {
@@ -206,6 +206,14 @@ static bool stdBitmap_SeekTgaPixels(StdByteReader& file, const StdTgaHeader& h)
         at += entryBytes * h.colorMapLength;
     }
     return file.Seek(at);
+}
+
+bool stdBitmap_HasTgaPixels(const StdByteReader& file, const StdTgaHeader& h)
+{
+    if (!stdBitmap_IsReadableTga(h)) return false;
+    StdByteReader probe = file;
+    if (!stdBitmap_SeekTgaPixels(probe, h)) return false;
+    return probe.CanHold(static_cast<uint64_t>(h.width) * h.height, h.bitsPerPixel / 8);
 }
 
 bool stdBitmap_ReadTgaPixels(StdByteReader& file, uint8_t* pixels, const StdTgaHeader& h, uint32_t pixelType)

@@ -84,6 +84,9 @@ bool stdBitmap_IsReadableTga(const StdTgaHeader& header);
 // width x height pixels into pixelType, bottom row first. The pixel buffer
 // must hold stdBitmap_PixelBytes(width, height, pixelType). False when the
 // header is not readable or the file is short.
+// True when the bytes after the header hold every pixel it promises: loaders
+// ask before they allocate, so a header alone cannot claim gigabytes.
+bool stdBitmap_HasTgaPixels(const StdByteReader& file, const StdTgaHeader& header);
 bool stdBitmap_ReadTgaPixels(StdByteReader& file, uint8_t* pixels, const StdTgaHeader& header,
                              uint32_t pixelType);
 void stdBitmap_WriteTgaHeader(const StdTgaHeader& header, StdByteWriter& file);

@@ -1,0 +1,356 @@
+// mkfuzzcorpus: writes the seed corpus of every fuzz target, made by the
+// format writers, so that the committed seeds can be made again at will.
+//
+//   mkfuzzcorpus <out folder>      (the repository keeps them in fuzz/corpus)
+//
+// Each target gets a folder of small files: a minimum file, one of each kind
+// of record, and counts at their limits.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/stdClock.h"
+#include "support/kamWriter.h"
+#include "support/kfdWriter.h"
+#include "support/kilWriter.h"
+#include "support/klsWriter.h"
+#include "support/kobWriter.h"
+#include "support/kotWriter.h"
+#include "support/tgaWriter.h"
+
+namespace {
+
+std::string g_out;
+int g_failures = 0;
+
+void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(g_out + "/" + target);
+    std::string path = g_out + "/" + target + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        ++g_failures;
+    }
+}
+
+void PutText(const std::string& target, const std::string& name, const std::string& text)
+{
+    Put(target, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+void Kob()
+{
+    Put("kob", "empty", KobWriter().Build());
+    Put("kob", "one", KobWriter().AddText("a.txt", "hello\nworld\n").Build());
+    Put("kob", "folders", KobWriter()
+                              .AddText("Materials/Stone.kam", "texture stone.tga\n")
+                              .AddText("strings\\game.kls", "KEY text\r\n")
+                              .AddText("MATERIALS/stone.KAM", "a duplicate name\n")
+                              .Build());
+    KobWriterMember extra;
+    extra.name = "x.bin";
+    extra.data = {0, 1, 2, 3, 0, 'a', '\n', 0, 0};
+    extra.extra = {0x55, 0x54, 0x01, 0x00, 0x07};
+    extra.localExtra = {0x55, 0x54, 0x05, 0x00, 0x07, 1, 2, 3, 4};
+    extra.bOwnLocalExtra = true;
+    extra.comment = "comment";
+    Put("kob", "extras", KobWriter().Add(extra).AddText("y", "").Build());
+    KobWriterMember deflated;
+    deflated.name = "packed.dat";
+    deflated.data = Bytes("not really deflated");
+    deflated.method = 8;
+    Put("kob", "compressed", KobWriter().Add(deflated).AddText("plain", "plain").Build());
+    Put("kob", "longname", KobWriter().AddText(std::string(127, 'n'), "127").AddText(std::string(128, 'm'), "128").Build());
+    KobWriter many;
+    for (int i = 0; i < 40; ++i) many.AddText("m" + std::to_string(i), std::string(size_t(i), char('a' + i % 26)));
+    Put("kob", "many", many.Build());
+    KobWriter over;
+    over.AddText("one", "1");
+    over.SetDeclaredCount(2);
+    Put("kob", "countpastend", over.Build());
+}
+
+void Ini()
+{
+    PutText("ini", "empty", "");
+    PutText("ini", "plain", "[Options]\nwidth=640\nheight = 480\nname=\"Quoted Name\"\n");
+    PutText("ini", "crlf", "; comment\r\n[A]\r\nkey=value\r\n\r\n[ b ]\r\n  spaced key  =  x  \r\n[A]\r\nkey=second");
+    PutText("ini", "structs", "[S]\nblob=0102030406\nbad=01020304FF\nodd=0\n");
+    PutText("ini", "odd", "[unclosed\n=novalue\nnoequals\n[]\n=\n'single'='q'\r\r\n\n");
+}
+
+void Kls()
+{
+    PutText("kls", "empty", "");
+    PutText("kls", "plain", KlsWriter().Add("RPG_HIT", "%A hits %T.").Add("NAME", "Anna").Build());
+    KlsWriter crlf;
+    crlf.bCrLf = true;
+    crlf.bFinalNewline = false;
+    crlf.separator = "\t\t";
+    crlf.Comment("texts").Blank().Add("KEY", "text with %s and %D").Raw("// also a comment").Raw("ALONE").Add("key", "again");
+    PutText("kls", "crlf", crlf.Build());
+    PutText("kls", "longkey", KlsWriter().Add(std::string(40, 'K'), "cut key").Raw(std::string(1100, 'L')).Build());
+    PutText("kls", "placeholders",
+            KlsWriter().Add("A", "%% %a %Z % %").Add("B", "%b%b%b%b").Add("C", "100%").Add("a", "B").Build());
+    KlsWriter many;
+    for (int i = 0; i < 200; ++i) many.Add("K" + std::to_string(i), "text " + std::to_string(i) + " %s");
+    PutText("kls", "many", many.Build());
+}
+
+void Tga()
+{
+    Put("tga", "one32", tgaWriter_Write(tgaWriter_MakeImage(1, 1, 0x80112233u)));
+    TgaWriteOptions o24;
+    o24.bits = 24;
+    Put("tga", "pattern24", tgaWriter_Write(tgaWriter_MakePattern(5, 3), o24));
+    TgaWriteOptions top;
+    top.topFirst = true;
+    top.id = "identification";
+    Put("tga", "topfirst", tgaWriter_Write(tgaWriter_MakePattern(3, 4), top));
+    TgaWriteOptions map;
+    map.colorMapType = 1;
+    map.colorMapLength = 4;
+    map.colorMapEntryBits = 24;
+    Put("tga", "colormap", tgaWriter_Write(tgaWriter_MakePattern(2, 2), map));
+    TgaWriteOptions rle;
+    rle.imageType = 10;
+    Put("tga", "compressed", tgaWriter_Write(tgaWriter_MakePattern(2, 2), rle));
+    TgaWriteOptions b16;
+    b16.bits = 16;
+    Put("tga", "bits16", tgaWriter_Write(tgaWriter_MakePattern(2, 2), b16));
+    TgaWriteOptions cut;
+    cut.truncateTo = 30;
+    Put("tga", "short", tgaWriter_Write(tgaWriter_MakePattern(4, 4), cut));
+    Put("tga", "wide", tgaWriter_Write(tgaWriter_MakePattern(64, 1)));
+    // A header that promises the largest image, with one pixel behind it.
+    std::vector<uint8_t> huge = tgaWriter_Write(tgaWriter_MakeImage(1, 1));
+    huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;
+    Put("tga", "hugeheader", huge);
+}
+
+KfdFontSource SmallFont()
+{
+    KfdFontSource f;
+    f.lineHeight = 9;
+    f.glyphs['A'] = kfdWriter_MakeGlyph(3, 5, 200, 4);
+    f.glyphs['b'] = kfdWriter_MakeGlyph(2, 7, 90, 3, -1, -2);
+    f.glyphs[' '].advance = 3;
+    return f;
+}
+
+void Kfd()
+{
+    Put("kfd", "empty", kfdWriter_Write(KfdFontSource{}));
+    Put("kfd", "small", kfdWriter_Write(SmallFont()));
+    KfdFontSource all;
+    all.lineHeight = 4;
+    for (int c = 0; c < 256; ++c) all.glyphs[c] = kfdWriter_MakeGlyph(1 + c % 3, 1 + c % 4, uint8_t(c), 2, c % 5 - 2, c % 3 - 1);
+    Put("kfd", "every", kfdWriter_Write(all));
+    KfdFontSource far = SmallFont();
+    far.glyphs['Z'] = kfdWriter_MakeGlyph(2, 2, 255, 0x7FFFFFFF, 0x7FFFFFF0, -0x7FFFFFF0);
+    Put("kfd", "farglyph", kfdWriter_Write(far));
+    std::vector<uint8_t> bad = kfdWriter_Write(SmallFont());
+    bad[KFDWRITER_GLYPH_RECORD('A') + KFDWRITER_FIELD_WIDTH] = 0xFF;  // runs out of the bitmap
+    Put("kfd", "overwide", bad);
+    std::vector<uint8_t> cut = kfdWriter_Write(SmallFont());
+    cut.resize(KFDWRITER_BITMAP + 1);
+    Put("kfd", "short", cut);
+}
+
+void Kam()
+{
+    PutText("kam", "empty", "");
+    PutText("kam", "texture", KamWriter().Keyword("texture", "a.tga").Text());
+    PutText("kam", "passes", KamWriter()
+                                 .Comment("two passes")
+                                 .Keyword("pass", "0 a.tga rgb")
+                                 .Keyword("pass", "1 $lightmap lightmap nomip")
+                                 .Keyword("pass", "2 $lightadd lightmapadd")
+                                 .Keyword("pass", "3 b.tga full_add")
+                                 .Text(true));
+    PutText("kam", "frames", KamWriter()
+                                 .Keyword("numframes", "3")
+                                 .Keyword("texture", "a.tga")
+                                 .Keyword("texture", "b.tga nomip")
+                                 .Keyword("texture", "c.tga")
+                                 .Keyword("texture", "a.tga")
+                                 .Keyword("pageflip", "100")
+                                 .Keyword("flicker", "5")
+                                 .Text());
+    PutText("kam", "flags", KamWriter()
+                                .Keyword("texture", "c.tga")
+                                .Raw("specular envmap twosided nosmooth fullylit addblend subblend masked nofilter alpha")
+                                .Keyword("detail", "b.tga")
+                                .Keyword("detailscale", "25")
+                                .Keyword("glow", "a.tga")
+                                .Keyword("glowramp", "31")
+                                .Keyword("slide", "0 (0.5, -2.5)")
+                                .Keyword("sound", "stone")
+                                .Text(false, false));
+    PutText("kam", "bad", KamWriter()
+                              .Keyword("pass", "4 a.tga")
+                              .Keyword("pass", "-1 a.tga")
+                              .Keyword("numframes", "300")
+                              .Keyword("numframes", "2")
+                              .Keyword("flicker", "32")
+                              .Keyword("slide", "9 (1,1)")
+                              .Keyword("texture", "missing.tga")
+                              .Text());
+}
+
+KilLevel TwoRooms(bool lightMaps)
+{
+    KilLevel level;
+    level.materials = {"stone", "wood"};
+    KilRooms rooms;
+    KilBoxRoom a;
+    a.material = 0;
+    if (lightMaps) a.lightMap = 0;
+    KilBoxRoom b = a;
+    b.material = 1;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    KilLight lamp;
+    lamp.position = {150, 50, 90};
+    b.lights.push_back(lamp);
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    if (!rooms.Build(level)) ++g_failures;
+    if (lightMaps) {
+        level.lightMaps.push_back({4, 3, {0xF800, 0, 0, 0x07E0, 0, 0, 0, 0, 0, 0, 0, 0x001F}});
+        level.lightMaps.push_back({1, 1, {0}});
+    }
+    return level;
+}
+
+void Kil()
+{
+    Put("kil", "empty", kilWriter_Write(KilLevel{}).bytes);
+    Put("kil", "tworooms", kilWriter_Write(TwoRooms(false)).bytes);
+    Put("kil", "lightmaps", kilWriter_Write(TwoRooms(true)).bytes);
+    KilLevel three = TwoRooms(false);
+    {
+        KilLevel l;
+        l.materials = {"stone"};
+        KilRooms rooms;
+        KilBoxRoom a, b, c;
+        b.min = {100, 0, 0};
+        b.max = {200, 100, 100};
+        c.min = {0, 100, 0};
+        c.max = {100, 200, 100};
+        rooms.AddRoom(a);
+        rooms.AddRoom(b);
+        rooms.AddRoom(c);
+        rooms.JoinRooms(0, 1, 0, 10, 90, 0, 90);
+        rooms.JoinRooms(0, 2, 1, 10, 40, 0, 50, 1);
+        if (!rooms.Build(l)) ++g_failures;
+        three = l;
+    }
+    Put("kil", "threerooms", kilWriter_Write(three).bytes);
+    KilLevel nopaths;
+    {
+        KilRooms rooms;
+        rooms.paths = false;
+        rooms.AddRoom(KilBoxRoom{});
+        if (!rooms.Build(nopaths)) ++g_failures;
+    }
+    Put("kil", "nopaths", kilWriter_Write(nopaths).bytes);
+    // One sector by hand, with a plane tree and every light kind.
+    KilLevel hand;
+    KilSector s;
+    s.planes = {{0, 0, 1, 0}, {0, 0, -1, -10}};
+    s.surfacePlanes = {{0, 0, 1, 0}};
+    s.treeNodes = {{0, 0, 1, 2}, {0, 1, 0, 0}, {0, 3, 0, 0}};
+    s.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    KilGroup g;
+    g.layers = {{-1, 3}};
+    KilSurface surf;
+    surf.verts = {{0}, {1}, {2}};
+    g.surfaces.push_back(surf);
+    s.groups.push_back(g);
+    for (uint32_t k = 0; k < 4; ++k) {
+        KilLight l;
+        l.kind = k;
+        s.lights.push_back(l);
+    }
+    hand.sectors.push_back(s);
+    Put("kil", "handmade", kilWriter_Write(hand).bytes);
+    KilFile bad = kilWriter_Write(TwoRooms(false));
+    bad.PatchU16("sector0.numVertices", 0);
+    Put("kil", "badcount", bad.bytes);
+}
+
+void Kot()
+{
+    KotWriter one;
+    one.Add("hero").modifiers.push_back(KotModifier::Int(1, 7));
+    Put("kot", "one", one.Build());
+    KotWriter kinds;
+    KotTemplate& t = kinds.Add("Every_Kind");
+    t.modifiers = {KotModifier::Int(1, -5), KotModifier::Float(2, 1.5f), KotModifier::Vector(3, 1, 2, 3),
+                   KotModifier::Floats4(4, 1, 2, 3, 4), KotModifier::String(5, "text"),
+                   KotModifier::RawString(6, std::string(32, 'r'))};
+    kinds.Add(std::string(32, 'N'));
+    kinds.Add("empty");
+    Put("kot", "kinds", kinds.Build());
+    KotWriter dup;
+    dup.Add("same").modifiers.push_back(KotModifier::Int(1, 1));
+    dup.Add("SAME").modifiers.push_back(KotModifier::Int(1, 2));
+    KotTemplate& shared = dup.Add("shared");
+    shared.offsetOverride = 12 + 3 * 36;
+    KotTemplate& past = dup.Add("past");
+    past.offsetOverride = 100000;
+    Put("kot", "offsets", dup.Build());
+    KotWriter v2;
+    v2.version = 2;
+    v2.Add("x");
+    Put("kot", "version2", v2.Build());
+    KotWriter many;
+    for (int i = 0; i < 50; ++i) many.Add("t" + std::to_string(i)).modifiers.push_back(KotModifier::Int(uint32_t(i), i));
+    Put("kot", "many", many.Build());
+}
+
+void Clock()
+{
+    StdClock c;
+    uint8_t r[STDCLOCK_RECORD_SIZE];
+    c.WriteRecord(r);
+    Put("clock", "default", std::vector<uint8_t>(r, r + sizeof r));
+    c.realTime = 0xFFFFFFFFu;
+    c.gameTime = 3600u * 1000u * 5u + 61001u;
+    c.SetGameScale(2.5f);
+    c.gamePaused = 1;
+    c.WriteRecord(r);
+    Put("clock", "late", std::vector<uint8_t>(r, r + sizeof r));
+    Put("clock", "short", std::vector<uint8_t>(r, r + sizeof r - 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkfuzzcorpus <out folder>\n");
+        return 2;
+    }
+    g_out = argv[1];
+    Kob();
+    Ini();
+    Kls();
+    Tga();
+    Kfd();
+    Kam();
+    Kil();
+    Kot();
+    Clock();
+    return g_failures ? 1 : 0;
+}
