@@ -101,6 +101,31 @@ TEST_F(TemplateFiles, ModifierListPastTheEndLeavesTemplateEmpty) {
     EXPECT_EQ(gameutilTemplate_Find("near")->numModifiers, 0u);
 }
 
+// Every cut of a good file, and every byte of it turned to 0xFF, is read
+// without reading past the bytes given (the sanitizers watch).
+TEST_F(TemplateFiles, DamagedFilesAreReadSafely) {
+    KotWriter w;
+    for (const char* name : {"a", "b", "c"}) {
+        KotTemplate& t = w.Add(name);
+        t.modifiers.push_back(KotModifier::Int(16, 2));
+        t.modifiers.push_back(KotModifier::String(4, "model.kod"));
+    }
+    const std::vector<uint8_t> good = w.Build();
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        std::vector<uint8_t> b(good.begin(), good.begin() + cut);
+        if (gameutilTemplate_LoadBuffer("cut", b.data(), b.size())) gameutilTemplate_UnloadFile("cut");
+    }
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::vector<uint8_t> b = good;
+        b[at] = 0xFF;
+        if (GameTemplateFile* f = gameutilTemplate_LoadBuffer("flip", b.data(), b.size())) {
+            EXPECT_LE(f->numTemplates, 3u);
+            for (uint32_t i = 0; i < f->numTemplates; ++i) EXPECT_LE(f->aTemplates[i].numModifiers, 2u);
+            gameutilTemplate_UnloadFile("flip");
+        }
+    }
+}
+
 TEST_F(TemplateFiles, NamesWithoutTerminatorAreCutAt31) {
     KotWriter w;
     std::string full(32, 'x');  // fills the field, no NUL
