@@ -1,0 +1,339 @@
+#include "UI/uiMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Render/renderMain.h"
+#include "UI/uiCursor.h"
+#include "UI/uiElement.h"
+#include "UI/uiTextBox.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "support/recordDriverControl.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+void OnClose(UiMenu* m) { g_log.push_back(std::string("close ") + m->name); }
+void OnMusic(UiMenu* m, const char* music) { g_log.push_back(std::string("music ") + m->name + " " + music); }
+void DestroySelf(UiMenu* m) { m->Destroy(); }
+void KeyHandler(UiMenu* m) { g_log.push_back(std::string("keys ") + m->name); }
+
+class UiMenuTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        g_log.clear();
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        for (UiMenu* m : menus) m->Destroy();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    // A menu with one quad covering (x, y) to (x + 100, y + 100).
+    UiMenu* Make(const char* name, int x = 0, int y = 0)
+    {
+        auto* m = new UiMenu();
+        std::snprintf(m->name, sizeof m->name, "%s", name);
+        uiTestKit_AddQuad(m, x, y, 100, 100, 2);
+        m->pfnClose = OnClose;
+        menus.push_back(m);
+        return m;
+    }
+    void MouseAtLayout(float x, float y) { uiCursor_SetPosition(x, 479.0f - y); }
+
+    std::vector<UiMenu*> menus;
+};
+
+} // namespace
+
+TEST_F(UiMenuTest, LaterOfTwoOverlappingMenusTakesTheFocusUnlessOneIsModal)
+{
+    UiMenu* first = Make("first");
+    UiMenu* second = Make("second", 50, 50);
+    first->Open();
+    second->Open();
+    MouseAtLayout(60, 60);
+    uiMain_Update();
+    EXPECT_EQ(uiMain_pFocusMenu, second);
+    MouseAtLayout(10, 10);  // only the first is under the mouse
+    uiMain_Update();
+    EXPECT_EQ(uiMain_pFocusMenu, first);
+
+    second->Close();
+    first->Close();
+    first->flags |= UIMENU_MODAL;
+    first->Open();
+    second->Open();
+    MouseAtLayout(60, 60);
+    uiMain_Update();
+    EXPECT_EQ(uiMain_pFocusMenu, first);
+}
+
+TEST_F(UiMenuTest, NoFocusMenuNeverTakesTheFocusAndOnTopLayerWins)
+{
+    UiMenu* low = Make("low");
+    UiMenu* glass = Make("glass");
+    glass->flags |= UIMENU_NOFOCUS;
+    low->Open();
+    glass->Open();
+    MouseAtLayout(10, 10);
+    uiMain_Update();
+    EXPECT_EQ(uiMain_pFocusMenu, low);
+    UiMenu* top = Make("top");
+    ASSERT_EQ(top->ParseKey("ontop=1"), 1);
+    top->Open();
+    top->Close();
+    top->Open();
+    uiMain_Update();
+    EXPECT_EQ(uiMain_pFocusMenu, top);
+    EXPECT_EQ(top->pLayer, uiMenu_pOnTopLayer);
+}
+
+TEST_F(UiMenuTest, VisibilityGroupClosesOnlyTheFirstMenuOfTheGroup)
+{
+    UiMenu* a = Make("a");
+    UiMenu* b = Make("b");
+    UiMenu* c = Make("c");
+    UiMenu* other = Make("other");
+    a->visGroup = b->visGroup = c->visGroup = 3;
+    other->visGroup = 4;
+    a->Open();
+    other->Open();
+    b->Open();  // closes a
+    EXPECT_FALSE(a->flags & UIMENU_OPEN);
+    EXPECT_TRUE(other->flags & UIMENU_OPEN);
+    c->Open();  // closes b only
+    EXPECT_FALSE(b->flags & UIMENU_OPEN);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"close a", "close b"}));
+}
+
+TEST_F(UiMenuTest, PoppingALayerClosesItsMenusAndRestartsTheMusicBelow)
+{
+    UiMenu* older = Make("older");
+    UiMenu* newer = Make("newer");
+    UiMenu* silent = Make("silent");
+    for (UiMenu* m : {older, newer}) m->pfnMusic = OnMusic;
+    ASSERT_EQ(older->ParseKey("music=calm.mp3"), 1);
+    ASSERT_EQ(newer->ParseKey("music=storm.mp3"), 1);
+    older->Open();
+    newer->Open();
+    silent->Open();
+    uiMenu_PushLayer();
+    UiMenu* pane = Make("pane");
+    UiMenu* pane2 = Make("pane2");
+    pane->Open();
+    pane2->Open();
+    g_log.clear();
+    uiMenu_PopLayer();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"close pane", "close pane2", "music newer storm.mp3"}));
+    EXPECT_EQ(uiMenu_GetTopLayerMenu(), older);
+}
+
+TEST_F(UiMenuTest, FadeOutClosesAtTheEndWithoutEverDrawingAtZero)
+{
+    UiMenu* m = Make("fade");
+    m->Open();
+    stdClock.realDeltaSec = 0.25f;
+    m->FadeOut(0.5f);
+    std::vector<float> alphas;
+    for (int i = 0; i < 4 && (m->flags & UIMENU_OPEN); ++i) {
+        uiMain_Update();
+        if (m->flags & UIMENU_OPEN) alphas.push_back(m->DrawAlpha());
+    }
+    EXPECT_EQ(alphas, (std::vector<float>{255.0f, 127.5f}));
+    EXPECT_FALSE(m->flags & UIMENU_OPEN);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"close fade"}));
+}
+
+TEST_F(UiMenuTest, FadeInDuringAFadeOutTurnsRoundFromTheCurrentAlpha)
+{
+    UiMenu* m = Make("turn");
+    stdClock.realDeltaSec = 0.25f;
+    m->FadeIn(1.0f);
+    EXPECT_TRUE(m->flags & UIMENU_OPEN);
+    EXPECT_EQ(m->curAlpha, 0.0f);
+    uiMain_Update();
+    uiMain_Update();  // alpha 63.75
+    m->FadeOut(1.0f);
+    EXPECT_FLOAT_EQ(m->fadeStart, 63.75f);
+    uiMain_Update();
+    m->FadeIn(1.0f);
+    EXPECT_TRUE(m->flags & UIMENU_FADEIN);
+    EXPECT_FALSE(m->flags & UIMENU_FADEOUT);
+    EXPECT_FLOAT_EQ(m->fadeStart, 63.75f);
+}
+
+TEST_F(UiMenuTest, MirroredQuadAndDrawGoThroughTheDriver)
+{
+    RecordDriverControl driver;
+    ASSERT_TRUE(driver.Open());
+    ASSERT_EQ(renderMain_LoadDll(RecordDriverControl::Path().c_str()), 1);
+    auto* m = new UiMenu();
+    menus.push_back(m);
+    UiQuad* q = uiTestKit_AddQuad(m, 10, 20, -64, 32, 2, 128, 64);
+    EXPECT_EQ(q->width, 64);
+    EXPECT_FLOAT_EQ(q->aUV[0][0], 0.5f);  // left corners take the right edge of the used part
+    EXPECT_FLOAT_EQ(q->aUV[1][0], 0.0f);
+    EXPECT_FLOAT_EQ(q->aUV[2][1], 0.5f);
+    m->SetPosition(100, 50);
+    m->Open();
+    driver.Reset();
+    EXPECT_EQ(uiMain_Draw(), 1);
+    std::vector<std::string> calls = driver.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "funcTexture_PreCacheMipMap ");
+    EXPECT_EQ(calls[1].rfind("funcTexture_RecacheHandle", 0), 0u);
+    // Bottom-left corner at (100 + 10, 480 - 50 - 20) less half a pixel.
+    EXPECT_NE(calls[2].find("f11"), std::string::npos);
+    EXPECT_NE(calls[2].find("cFFFFFFFF (109.5,409.5 uv 0.5,0) (173.5,409.5 uv 0,0) (173.5,377.5 uv 0,0.5)"),
+              std::string::npos)
+        << calls[2];
+    driver.Reset();
+    uiMain_Draw();  // uploaded once only
+    EXPECT_EQ(driver.CallsStartingWith("funcTexture_RecacheHandle").size(), 0u);
+}
+
+TEST_F(UiMenuTest, ShadowPassDrawsDarkFirst)
+{
+    RecordDriverControl driver;
+    ASSERT_TRUE(driver.Open());
+    ASSERT_EQ(renderMain_LoadDll(RecordDriverControl::Path().c_str()), 1);
+    UiMenu* m = Make("shadow");
+    m->flags |= UIMENU_SHADOW;
+    m->Open();
+    driver.Reset();
+    uiMain_Draw();
+    std::vector<std::string> faces = driver.CallsStartingWith("funcDraw_ScreenFaceImmediate");
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_NE(faces[0].find("cFF101010"), std::string::npos);
+    EXPECT_NE(faces[1].find("cFFFFFFFF"), std::string::npos);
+}
+
+TEST_F(UiMenuTest, KeyHandlerWaitsForTheFirstDraw)
+{
+    UiMenu* m = Make("keys");
+    m->pfnKeyHandler = KeyHandler;
+    m->Open();
+    m->CallKeyHandler();
+    EXPECT_TRUE(g_log.empty());
+    m->Draw(0, 0);
+    m->CallKeyHandler();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"keys keys"}));
+}
+
+TEST_F(UiMenuTest, DestroyingAMenuFromItsOwnCallbackIsSafe)
+{
+    auto* m = new UiMenu();
+    uiTestKit_AddQuad(m, 0, 0, 10, 10, 2);
+    m->pfnFrame = DestroySelf;
+    m->Open();
+    uiMain_Update();  // the frame callback queues it
+    EXPECT_EQ(uiMenu_pDeleteList, m);
+    m->Destroy();     // a second destroy does not queue it twice
+    uiMain_Update();  // freed here
+    EXPECT_EQ(uiMenu_pDeleteList, nullptr);
+}
+
+TEST_F(UiMenuTest, FindByTypeAndDuplicateNames)
+{
+    UiMenu* m = Make("finds");
+    auto* list = new UiTextListBox();
+    std::snprintf(list->name, sizeof list->name, "list");
+    auto* twin = new UiElement();
+    std::snprintf(twin->name, sizeof twin->name, "list");
+    auto* nameless = new UiElement();
+    EXPECT_EQ(m->AddElement(nullptr, list), 1);
+    EXPECT_EQ(m->AddElement(nullptr, twin), 0);
+    EXPECT_EQ(m->AddElement(nullptr, nameless), 0);
+    EXPECT_EQ(m->FindTextBox("list"), nullptr);
+    EXPECT_EQ(m->FindTextListBox("LIST"), list);
+    delete twin;
+    delete nameless;
+}
+
+TEST_F(UiMenuTest, NextElementWalksTheTreeDepthFirst)
+{
+    UiMenu* m = Make("tree");
+    auto mk = [&](const char* n, UiElement* parent) {
+        auto* e = new UiElement();
+        std::snprintf(e->name, sizeof e->name, "%s", n);
+        EXPECT_EQ(m->AddElement(parent, e), 1);
+        return e;
+    };
+    UiElement* a = mk("a", nullptr);
+    UiElement* b = mk("b", nullptr);  // after a
+    mk("a1", a);
+    mk("a2", a);                      // after the first child
+    mk("b1", b);
+    std::string order;
+    for (UiElement* e = m->NextElement(nullptr); e; e = m->NextElement(e)) order += std::string(e->name) + " ";
+    EXPECT_EQ(order, "a a1 a2 b b1 ");
+}
+
+TEST_F(UiMenuTest, TokensAreSplitWithinBounds)
+{
+    char key[UIMENU_KEY_LEN], value[UIMENU_VALUE_LEN];
+    EXPECT_EQ(uiMenu_SplitToken("pos=1,2=3", key, sizeof key, value, sizeof value), 1);
+    EXPECT_STREQ(key, "pos");
+    EXPECT_STREQ(value, "1,2");
+    std::string longKey(5000, 'k');
+    std::string longValue = "name=" + std::string(5000, 'v');
+    for (const std::string& t : {longKey + "=1", longValue, std::string("=1"), std::string("pos="),
+                                 std::string("nothing")}) {
+        EXPECT_EQ(uiMenu_SplitToken(t.c_str(), key, sizeof key, value, sizeof value), 0) << t.substr(0, 20);
+    }
+
+    UiMenu* m = Make("keys");
+    struct Case { const char* token; int result; };
+    const Case cases[] = {
+        {"pos=12,34", 1}, {"pos=12", 0}, {"pos=x,1", 0}, {"pos=99999999999,1", 0}, {"dialog=1", 1},
+        {"visgroup=7", 1}, {"unknown=1", 0}, {"name=AVeryLongMenuNameThatGoesOnAndOnAndOn", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(m->ParseKey(c.token), c.result) << c.token;
+    EXPECT_EQ(m->x, 12);
+    EXPECT_EQ(m->y, 34);
+    EXPECT_EQ(m->flags & (UIMENU_MODAL | UIMENU_ONTOP), UIMENU_MODAL | UIMENU_ONTOP);
+    EXPECT_EQ(m->visGroup, 7);
+    EXPECT_EQ(std::string(m->name).size(), 31u);
+
+    UiQuad q;
+    EXPECT_EQ(uiMenu_ParseQuadKey(&q, "pos=5,6"), 1);
+    EXPECT_EQ(uiMenu_ParseQuadKey(&q, "size=-64,32"), 1);
+    EXPECT_EQ(uiMenu_ParseQuadKey(&q, "size=-2147483648,1"), 0);
+    EXPECT_EQ(uiMenu_ParseQuadKey(&q, "mat=missing"), 0);
+    EXPECT_EQ(q.width, -64);
+}
+
+TEST_F(UiMenuTest, TabRingSkipsHiddenElements)
+{
+    UiMenu* m = Make("tabs");
+    UiElement* e[3];
+    for (int i = 0; i < 3; ++i) {
+        e[i] = new UiElement();
+        std::snprintf(e[i]->name, sizeof e[i]->name, "e%d", i);
+        ASSERT_EQ(m->AddElement(nullptr, e[i]), 1);
+        ASSERT_EQ(m->AddToTabRing(e[i]), 1);
+    }
+    EXPECT_EQ(m->AddToTabRing(e[0]), 0);
+    m->Open();
+    EXPECT_EQ(m->pFocusElement, e[0]);
+    e[1]->flags |= UIELEMENT_HIDDEN;
+    m->FocusNext();
+    EXPECT_EQ(m->pFocusElement, e[2]);
+    m->FocusNext();
+    EXPECT_EQ(m->pFocusElement, e[0]);
+    m->FocusPrevious();
+    EXPECT_EQ(m->pFocusElement, e[2]);
+    e[0]->RemoveFromTabRing();
+    e[2]->RemoveFromTabRing();
+    m->FocusNext();  // only a hidden element is left: the focus stays
+    EXPECT_EQ(m->pFocusElement, e[2]);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Fixtures for the widget toolkit's tests: a small font and bitmaps held as
+// memory files of the file layer, render bitmaps to make quads of, and the
+// reset of the toolkit's globals between tests.
+
+#include <cstdint>
+#include <string>
+
+struct RenderBitmap;
+struct StdBitmap;
+class UiMenu;
+struct UiQuad;
+
+// "uitest.kfd": line height 8; A-Z, a-z, 0-9, '*', '|', '-', '.' and '_'
+// advance 6 (a 4 by 6 glyph); ' ' advances 6 and draws nothing; 'W' advances 10.
+constexpr uint32_t UITESTKIT_LINE_HEIGHT = 8;
+constexpr int UITESTKIT_ADVANCE = 6;
+extern const char* const UITESTKIT_FONT;
+
+// Starts the file layer (memory files only) and the toolkit with the test
+// font under the name above. The default fonts are not in the tree.
+void uiTestKit_Startup();
+void uiTestKit_Shutdown();
+
+// A memory TGA of one colour (0xAARRGGBB) under the name, loadable as a UI
+// bitmap ("name.TGA" when the name has no extension) or as a material.
+void uiTestKit_AddTga(const std::string& name, int width, int height, uint32_t argb);
+
+// A blank render bitmap of the pixel type (2 or 5); the quad that owns it releases it.
+RenderBitmap* uiTestKit_Blank(int width, int height, uint32_t pixelType);
+// A quad of a blank bitmap, added to the menu.
+UiQuad* uiTestKit_AddQuad(UiMenu* pMenu, int x, int y, int width, int height, uint32_t pixelType,
+                          int bitmapWidth = 0, int bitmapHeight = 0);
+
+// One pixel of a bitmap (16 or 32 bits), row 0 the bottom.
+uint32_t uiTestKit_Pixel(const StdBitmap* pBitmap, int x, int y);
+uint32_t uiTestKit_Pixel(const RenderBitmap* pBitmap, int x, int y);
+// Fills a 16- or 32-bit bitmap with one stored value.
+void uiTestKit_Fill(StdBitmap* pBitmap, uint32_t value);
