@@ -98,5 +98,8 @@ void gfxTexture_Fill(RasterLib* pLib);
 void gfxMaterial_DrawScreenFace(const RenderMaterial* pMaterial, const float* pRect, const float* pUVs, uint32_t color,
                                 const float* pTexMatrix);
 
+// gfxModel: a model instance through its bone states (funcModel_Draw).
+int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);
+
 // gfxMain
 bool gfxMain_Ready();  // started and open, with a frame buffer

@@ -462,7 +462,10 @@ void Light_SetAmbient(const float* pRGB)
     for (int i = 0; i < 3; ++i) gfx.ambient[i] = pRGB[i];
 }
 
-int Model_Draw(RenderModelInstance*, RenderModelInstance*, uint32_t) { return 0; }
+int Model_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags)
+{
+    return gfxModel_Draw(pInstance, pTop, flags);
+}
 
 } // namespace
 

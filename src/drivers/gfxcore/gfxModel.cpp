@@ -1,0 +1,136 @@
+// Model instances: every mesh that is not hidden, its faces at the instance's
+// current detail, each vertex carried by its bone's clip transform (which the
+// front end computed for this draw), coloured by the instance's light colour,
+// baked lighting and vertex colour, faded by its alpha; then the rollover
+// glow and the material shell as additive passes over the same faces.
+#include "gfxCore.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+
+namespace {
+
+std::vector<GfxVertex> g_modelTris;
+
+GLuint gfxModel_MaterialTexture(const RenderMaterial* m)
+{
+    if (!m) return 0;
+    const RenderBitmap* b = nullptr;
+    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
+    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
+    return b ? gfxTexture_Get(b->hTexture) : 0;
+}
+
+float gfxModel_Unit(float v)
+{
+    if (!(v >= 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+// One vertex of the mesh through its bone into clip space.
+bool gfxModel_Vertex(const RenderModelInstance* inst, const RenderModelVertex& src, float push, GfxVertex* out)
+{
+    uint32_t bone = src.bone < inst->pModel->numBones ? src.bone : 0;
+    const float* m = inst->pBoneStates[bone].clip.m;
+    float x = src.pos[0] + src.normal[0] * push, y = src.pos[1] + src.normal[1] * push;
+    float z = src.pos[2] + src.normal[2] * push;
+    out->x = m[0] * x + m[4] * y + m[8] * z + m[12];
+    out->y = m[1] * x + m[5] * y + m[9] * z + m[13];
+    float depth = m[2] * x + m[6] * y + m[10] * z + m[14];
+    out->w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    // The projection maps depth to 0..1; OpenGL clips to -w..w.
+    out->z = 2.0f * depth - out->w;
+    out->u = src.u;
+    out->v = 1.0f - src.v;
+    return std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z) && std::isfinite(out->w);
+}
+
+void gfxModel_Color(uint32_t argb, float* rgba)
+{
+    rgba[0] *= ((argb >> 16) & 0xFF) / 255.0f;
+    rgba[1] *= ((argb >> 8) & 0xFF) / 255.0f;
+    rgba[2] *= (argb & 0xFF) / 255.0f;
+    rgba[3] *= ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+// The faces of one mesh state as triangles; false when nothing can be drawn.
+bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshState& s, const float* base, float push,
+                            bool bLit)
+{
+    g_modelTris.clear();
+    const RenderModelMesh* mesh = s.pMesh;
+    if (!mesh || !s.pFaces) return false;
+    for (uint32_t f = 0; f < s.numFacesDrawn && f < mesh->numFaces; ++f) {
+        const RenderModelFace& face = s.pFaces[f];
+        GfxVertex tri[3];
+        bool ok = true;
+        for (int k = 0; k < 3 && ok; ++k) {
+            uint16_t i = face.v[k];
+            if (i >= mesh->numVertices) {
+                ok = false;
+                break;
+            }
+            const RenderModelVertex& v = mesh->pVertices[i];
+            ok = gfxModel_Vertex(inst, v, push, &tri[k]);
+            float c[4] = {base[0], base[1], base[2], base[3]};
+            if (bLit) {
+                gfxModel_Color(v.color, c);
+                if (s.pLighting) gfxModel_Color(s.pLighting[i] | 0xFF000000u, c);
+            }
+            tri[k].r = c[0], tri[k].g = c[1], tri[k].b = c[2], tri[k].a = c[3];
+        }
+        if (ok) g_modelTris.insert(g_modelTris.end(), tri, tri + 3);
+    }
+    return g_modelTris.size() >= 3;
+}
+
+}  // namespace
+
+int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t)
+{
+    if (!gfxMain_Ready() || !gfx.pCamera || !inst || !inst->pModel || !inst->pBoneStates || !inst->pMeshStates) return 0;
+    const RenderModelInstance* owner = pTop ? pTop : inst;
+    // The light colour world lighting left in the instance (none: full light).
+    float light[3];
+    bool anyLight = false;
+    for (int i = 0; i < 3; ++i) {
+        light[i] = gfxModel_Unit(owner->lightColor[i] / 255.0f);
+        anyLight = anyLight || owner->lightColor[i] > 0.0f;
+    }
+    if (!anyLight) light[0] = light[1] = light[2] = 1.0f;
+    const float alpha = gfxModel_Unit(inst->fAlpha) * gfxModel_Unit(inst->fSeeThrough);
+    const float base[4] = {light[0], light[1], light[2], alpha};
+    const uint32_t faceFlags = RASTER_FACE_FILTER | (alpha < 1.0f ? RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE : 0);
+    const float glow = gfxModel_Unit(inst->fGlow);
+    const bool shell = (inst->flags & RENDERINSTANCE_SHELL) && inst->pShellMaterial && inst->fShellAlpha > 0.0f;
+
+    int drawn = 0;
+    for (uint32_t k = 0; k < inst->pModel->numMeshes; ++k) {
+        const RenderMeshState& s = inst->pMeshStates[k];
+        if (s.flags & RENDERMESH_HIDDEN) continue;
+        if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true)) continue;
+        const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
+        gfxDraw_Triangles(g_modelTris.data(), n, gfxModel_MaterialTexture(s.pMaterial), faceFlags, true);
+        gfx.stats.numFaces += n / 3;
+        ++drawn;
+        if (glow > 0.0f && !(inst->flags & RENDERINSTANCE_NOGLOW)) {
+            const float g[4] = {glow * 0.3f, glow * 0.3f, glow * 0.3f, 1.0f};
+            if (gfxModel_MeshTriangles(inst, s, g, 0.0f, false))
+                gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
+                                  gfxModel_MaterialTexture(s.pMaterial),
+                                  RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
+        }
+        if (shell) {
+            // The shell sits a little outside the surface, along the normals.
+            const float c[4] = {1.0f, 1.0f, 1.0f, gfxModel_Unit(inst->fShellAlpha)};
+            if (gfxModel_MeshTriangles(inst, s, c, 0.02f, false))
+                gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
+                                  gfxModel_MaterialTexture(inst->pShellMaterial),
+                                  RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
+        }
+    }
+    return drawn ? 1 : 0;
+}

@@ -1,0 +1,186 @@
+// A skinned model animated by a keyframe animation, drawn by the OpenGL
+// driver (under Xvfb with Mesa's software rasterizer) and read back.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Render/renderCamera.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMain.h"
+#include "Render/renderModel.h"
+#include "Render/renderOptions.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kadWriter.h"
+#include "support/kodWriter.h"
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+// Two red quads facing the camera, one per bone: the lower below the joint,
+// the upper above it, carried by bone 1 (a child of bone 0).
+KodModel Hinge()
+{
+    KodModel m;
+    m.bones.resize(2);
+    m.bones[1].parent = 0;
+    m.names = {"hinge"};
+    auto quad = [&](float z0, float z1, uint32_t bone) {
+        const float xs[2] = {-10, 10}, zs[2] = {z0, z1};
+        for (int i = 0; i < 4; ++i) {
+            KodVertex v;
+            v.pos[0] = xs[i & 1];
+            v.pos[2] = zs[i >> 1];
+            v.normal[0] = 0, v.normal[1] = -1, v.normal[2] = 0;
+            v.bone = bone;
+            v.color = 0xFFFF0000u;
+            m.vertices.push_back(v);
+        }
+        m.faces.push_back({0, 1, 3});
+        m.faces.push_back({0, 3, 2});
+        KodMesh mesh;
+        mesh.material = -1;
+        mesh.numVertices = 4;
+        mesh.numFaces = 2;
+        mesh.minVertices = 4;
+        m.meshes.push_back(mesh);
+    };
+    quad(-20, 0, 0);
+    quad(0, 20, 1);
+    m.bounds[0] = -20, m.bounds[1] = -1, m.bounds[2] = -20, m.bounds[3] = 20, m.bounds[4] = 1, m.bounds[5] = 20;
+    return m;
+}
+
+class GfxModelTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
+    }
+
+    void SetUp() override
+    {
+        stdDebug_nAssertions = 0;
+        window = SDL_CreateWindow("gfxcore model test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        options = RenderOptions{};
+        options.SetDefaults();
+        options.renderFlags |= RENDER_FLAG_WINDOWED;
+        options.optionFlags |= RENDER_OPTION_NOVSYNC;
+        options.screenWidth = W;
+        options.screenHeight = H;
+        options.screenDepth = 32;
+        ASSERT_NE(funcMain_Startup(window), nullptr);
+        ASSERT_EQ(funcMain_Open(&options), 1);
+        funcMain_SetGamma(1.0, 1.0, 1.0);
+        stdFile_Startup();
+        renderModel_Startup();
+        renderKeyframe_Startup();
+        canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+        camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+        camera->SetCanvas(canvas);
+        camera->SetMatrix(mathMatrix_identity);  // at the origin looking along +y
+        camera->SetCurrent();
+    }
+    void TearDown() override
+    {
+        funcCamera_SetCurrent(nullptr);
+        renderMain_pCurrentCamera = nullptr;
+        RenderCamera::Destroy(camera);
+        renderMain_FreeCanvas(canvas);
+        renderKeyframe_Shutdown();
+        renderModel_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        funcMain_Close();
+        funcMain_Shutdown();
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    // The frame as RGB bytes, top row first.
+    std::vector<uint8_t> Frame()
+    {
+        RasterLockInfo info = {};
+        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
+        std::vector<uint8_t> out;
+        if (p && info.depth == 32)
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const uint8_t* q = p + y * info.pitch + x * 4;
+                    out.insert(out.end(), {q[2], q[1], q[0]});
+                }
+        funcMain_UnlockBuffer();
+        return out;
+    }
+    static bool Red(const std::vector<uint8_t>& f, int x, int y)
+    {
+        const uint8_t* p = &f[(static_cast<size_t>(y) * W + x) * 3];
+        return p[0] > 200 && p[1] < 40 && p[2] < 40;
+    }
+
+    SDL_Window* window = nullptr;
+    RenderOptions options;
+    RenderCanvas* canvas = nullptr;
+    RenderCamera* camera = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GfxModelTest, ASkinnedModelFollowsItsAnimation)
+{
+    std::vector<uint8_t> kod = kodWriter_Write(Hinge());
+    platFile_AddMemoryFile("3D/Models/hinge.kod", kod.data(), kod.size());
+    // Bone 1 turns about the view axis from 0 to 90 degrees over 10 frames.
+    KadAnimation a;
+    a.duration = 10;
+    KadCurve turn;
+    turn.bone = 1;
+    const float from[3] = {0, 0, 0}, by[3] = {0, 90, 0};
+    turn.keys.push_back(kadWriter_LinearKey(0, 10, from, by));
+    a.curves.push_back(turn);
+    std::vector<uint8_t> kad = kadWriter_Write(a);
+    platFile_AddMemoryFile("3D/Anims/turn.kad", kad.data(), kad.size());
+
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("hinge");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->CreateMixer(0), 1);
+    RenderKeyframe* turnAnim = renderKeyframe_Get("turn", 0);
+    ASSERT_EQ(inst->pMixer->SetMotion(turnAnim, 30.0f, RENDERKEYFRAME_ENDPAUSE), 1);
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+
+    ++renderMain_frameNum;
+    funcMain_Clear(0, 0);
+    ASSERT_EQ(inst->Draw(world, 0), 1);
+    std::vector<uint8_t> upright = Frame();
+    // The upper quad stands above the joint, the lower one below it.
+    EXPECT_TRUE(Red(upright, W / 2 - 3, H / 2 - 9));
+    EXPECT_TRUE(Red(upright, W / 2 - 3, H / 2 + 9));
+    EXPECT_FALSE(Red(upright, W / 2 + 12, H / 2 - 3));
+
+    inst->Update(10.0f / 30.0f);  // to the last frame: turned 90 degrees
+    ++renderMain_frameNum;
+    funcMain_Clear(0, 0);
+    ASSERT_EQ(inst->Draw(world, 0), 1);
+    std::vector<uint8_t> turned = Frame();
+    EXPECT_NE(upright, turned);
+    EXPECT_FALSE(Red(turned, W / 2 - 3, H / 2 - 9));  // the upper quad has left its place
+    EXPECT_TRUE(Red(turned, W / 2 - 3, H / 2 + 9));   // the lower one has not moved
+    EXPECT_TRUE(Red(turned, W / 2 + 12, H / 2 - 3) || Red(turned, W / 2 - 12, H / 2 - 3));
+
+    // Behind the camera nothing is drawn.
+    world.pos = Vector3{0, -50, 0};
+    funcMain_Clear(0, 0);
+    EXPECT_EQ(inst->Draw(world, 0), 0);
+    std::vector<uint8_t> empty = Frame();
+    EXPECT_FALSE(Red(empty, W / 2 - 3, H / 2 + 9));
+
+    inst->Destroy(1);
+    turnAnim->Release();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
