@@ -82,11 +82,7 @@ int32_t toI32(uint32_t v) { return static_cast<int32_t>(v); }
 
 struct RenderOptionsInit
 {
-    RenderOptionsInit()
-    {
-        renderOptions.SetDefaults();
-        std::atexit(renderOptions_SaveAtExit);
-    }
+    RenderOptionsInit() { renderOptions.SetDefaults(); }
 } renderOptions_init;
 
 } // namespace
@@ -260,6 +256,10 @@ void RenderOptions::Load()
     c.bOptionFlag2 = (c.optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
     clampCounts(c.maxMipSize, c.maxMips, c.skipMips, c.maxThingLights, c.maxDecals);
 
+    // The exit-time save is registered here rather than at static
+    // initialisation: registered after every other static object exists, it
+    // runs before any of them (the ini file's own state among them) is gone.
+    if (!renderOptions_bLoaded) std::atexit(renderOptions_SaveAtExit);
     renderOptions_bLoaded = true;
     renderOptions_loadedPath = StdIni::GetFilePath();
 }
