@@ -87,6 +87,9 @@ bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut);
 void gfxDraw_ApplyClipRect();
 void gfxDraw_Fill(RasterLib* pLib);
 
+// gfxSurface
+int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode);
+
 // gfxTexture
 GLuint gfxTexture_Get(RasterTextureHandle h);
 void gfxTexture_ReleaseAll();

@@ -177,47 +177,6 @@ void Draw_ShadowFace(uint32_t, const float*, uint32_t) {}
 void Draw_PointList(const RasterListVertex*, uint32_t, uint32_t) {}
 void Draw_FlushCache(uint32_t) {}
 void Draw_SortedGroups(uint32_t, uint32_t, uint32_t) {}
-// A sector's surface group: its surfaces' vertex records name vertices of the
-// pool the sector set; texture coordinates are the first two floats of each
-// record's data. Every surface drawn is stamped with the frame number, which
-// is what shadows look for. Mode 0x20 draws the group blended (see-through).
-int Draw_SurfaceGroup(GameSurfaceGroup* pGroup, uint32_t flags)
-{
-    if (!gfxMain_Ready() || !gfx.pCamera || !pGroup || !pGroup->pSurfaces || !gfx.pVertexPool) return 0;
-    GLuint texture = materialTexture(pGroup->pMaterial);
-    uint32_t faceFlags = materialFlags(pGroup->pMaterial, (flags & 0x20) ? RASTER_FACE_BLEND : 0);
-    g_tris.clear();
-    int drawn = 0;
-    for (uint32_t i = 0; i < pGroup->numSurfaces; ++i) {
-        GameSurface& surface = pGroup->pSurfaces[i];
-        if (!surface.pVertexRecords || surface.numVertices < 3) continue;
-        g_poly.clear();
-        bool ok = true;
-        for (uint32_t k = 0; k < surface.numVertices && ok; ++k) {
-            const GameSectorVert& rec = surface.pVertexRecords[k];
-            // The index comes from the level file: one past the pool is not read.
-            if (rec.vertexIndex >= gfx.numPoolVertices) {
-                ok = false;
-                break;
-            }
-            GfxVertex v;
-            ok = gfxDraw_ToClip(gfx.pVertexPool + rec.vertexIndex * 3, &v);
-            float uv[2];
-            std::memcpy(uv, rec.aData, sizeof(uv));
-            v.u = uv[0];
-            v.v = 1.0f - uv[1];
-            v.r = v.g = v.b = v.a = 1.0f;
-            g_poly.push_back(v);
-        }
-        if (!ok) continue;
-        fanToTriangles(g_poly, g_tris);
-        surface.drawnFrame = gfx.frameNum;
-        ++drawn;
-    }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), texture, faceFlags, true);
-    gfx.stats.numFaces += static_cast<uint32_t>(drawn);
-    return drawn;
-}
 
 void Draw_SetVertexPool(const float* pPositions, uint32_t count)
 {
@@ -561,7 +520,7 @@ void gfxDraw_Fill(RasterLib* pLib)
     pLib->funcDraw_ScreenFaceImmediate = Draw_ScreenFaceImmediate;
     pLib->funcDraw_FlushCache = Draw_FlushCache;
     pLib->funcDraw_ShadowFace = Draw_ShadowFace;
-    pLib->funcDraw_SurfaceGroup = Draw_SurfaceGroup;
+    pLib->funcDraw_SurfaceGroup = gfxSurface_DrawGroup;
     pLib->funcDraw_SortedGroups = Draw_SortedGroups;
     pLib->funcDraw_SpriteList = Draw_SpriteList;
     pLib->funcDraw_HaloList = Draw_HaloList;

@@ -1,0 +1,121 @@
+// Surface groups: the polygons of one group of a sector, with the group's
+// material and its first light-map layer.
+//
+// Positions come from the vertex pool the caller set for the sector (else
+// the sector's own vertices); texture and light-map coordinates from each
+// vertex record's drawing data (f32 u, v, lu, lv). A light-mapped group is
+// drawn twice: the material's texels, then the light map multiplied over
+// them at the same depth. Modes: 0 opaque; 0x20 see-through (blended by the
+// texture's alpha, the depth buffer kept); 0xC0 a mirror's own surface laid
+// over its reflection at half strength. Every surface drawn is stamped with
+// the frame number.
+#include "gfxCore.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Game/Gamelib/gameSector.h"
+#include "Render/renderMaterial.h"
+
+namespace {
+
+constexpr uint32_t MODE_SEETHROUGH = 0x20;
+constexpr uint32_t MODE_MIRROR = 0xC0;
+
+std::vector<GfxVertex> g_texels, g_light, g_poly, g_polyLight;
+
+GLuint BitmapTexture(const RenderBitmap* b)
+{
+    return b ? gfxTexture_Get(b->hTexture) : 0;
+}
+
+GLuint MaterialTexture(const RenderMaterial* m)
+{
+    if (!m) return 0;
+    const RenderBitmap* b = nullptr;
+    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
+    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
+    return BitmapTexture(b);
+}
+
+float Read(const GameSectorVert& r, int index)
+{
+    float f;
+    std::memcpy(&f, r.aData + 4 * index, sizeof f);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+void Fan(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out)
+{
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+        out.push_back(poly[0]);
+        out.push_back(poly[i]);
+        out.push_back(poly[i + 1]);
+    }
+}
+
+}  // namespace
+
+int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
+{
+    if (!gfxMain_Ready() || !pGroup || !gfx.pCamera || !pGroup->pSurfaces || !pGroup->pSector) return 0;
+    const GameSector* s = pGroup->pSector;
+    const float* positions = gfx.pVertexPool;
+    uint32_t numPositions = gfx.numPoolVertices;
+    if (!positions) {
+        positions = reinterpret_cast<const float*>(s->aVertices);
+        numPositions = s->aVertices ? s->numVertices : 0;
+    }
+    if (!positions) return 0;
+
+    const RenderMaterial* lightMap = pGroup->numLayers > 0 ? pGroup->layers[0].pLightMap : nullptr;
+    GLuint lightTex = lightMap && lightMap->numLayers ? BitmapTexture(lightMap->aLayers[0].pBitmap) : 0;
+    const float alpha = mode == MODE_MIRROR ? 0.5f : 1.0f;
+
+    g_texels.clear();
+    g_light.clear();
+    int faces = 0;
+    for (uint32_t i = 0; i < pGroup->numSurfaces; ++i) {
+        GameSurface& surface = pGroup->pSurfaces[i];
+        if (surface.numVertices < 3 || !surface.pVertexRecords) continue;
+        g_poly.clear();
+        g_polyLight.clear();
+        bool ok = true;
+        for (uint32_t k = 0; k < surface.numVertices && ok; ++k) {
+            const GameSectorVert& r = surface.pVertexRecords[k];
+            GfxVertex v;
+            ok = r.vertexIndex < numPositions && gfxDraw_ToClip(positions + 3 * r.vertexIndex, &v);
+            // Texture rows are stored bottom first; v runs from the top.
+            v.u = Read(r, 0);
+            v.v = 1.0f - Read(r, 1);
+            v.r = v.g = v.b = 1.0f;
+            v.a = alpha;
+            g_poly.push_back(v);
+            // The light-map pass keeps the texture pass's place; only its
+            // coordinates differ.
+            v.u = Read(r, 2);
+            v.v = 1.0f - Read(r, 3);
+            v.a = 1.0f;
+            g_polyLight.push_back(v);
+        }
+        if (!ok) continue;
+        Fan(g_poly, g_texels);
+        Fan(g_polyLight, g_light);
+        surface.drawnFrame = gfx.frameNum;
+        ++faces;
+    }
+    if (!faces) return 0;
+
+    uint32_t flags = RASTER_FACE_FILTER;
+    if (pGroup->pMaterial && (pGroup->pMaterial->flags & RENDERMATERIAL_ADDBLEND)) flags |= RASTER_FACE_ADDITIVE;
+    if (mode == MODE_SEETHROUGH) flags |= RASTER_FACE_TEXALPHA | RASTER_FACE_NODEPTHWRITE;
+    if (mode == MODE_MIRROR) flags |= RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE;
+    gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), MaterialTexture(pGroup->pMaterial), flags,
+                      true);
+    if (lightTex)
+        gfxDraw_Triangles(g_light.data(), static_cast<uint32_t>(g_light.size()), lightTex,
+                          RASTER_FACE_FILTER | RASTER_FACE_DARKEN | RASTER_FACE_NODEPTHWRITE, true);
+    gfx.stats.numFaces += static_cast<uint32_t>(faces);
+    return faces;
+}
