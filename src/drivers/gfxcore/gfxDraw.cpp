@@ -493,6 +493,7 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
     glEnable(GL_BLEND);
     if (flags & RASTER_FACE_ADDITIVE) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     else if (flags & RASTER_FACE_DARKEN) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    else if (flags & RASTER_FACE_MODULATE) glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     glUseProgram(gfx.faceProgram);

@@ -59,11 +59,11 @@ void Fan(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out)
 
 int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
 {
-    if (!gfxMain_Ready() || !pGroup || !gfx.pCamera || !pGroup->pSurfaces || !pGroup->pSector) return 0;
+    if (!gfxMain_Ready() || !pGroup || !gfx.pCamera || !pGroup->pSurfaces) return 0;
     const GameSector* s = pGroup->pSector;
     const float* positions = gfx.pVertexPool;
     uint32_t numPositions = gfx.numPoolVertices;
-    if (!positions) {
+    if (!positions && s) {
         positions = reinterpret_cast<const float*>(s->aVertices);
         numPositions = s->aVertices ? s->numVertices : 0;
     }
@@ -113,9 +113,16 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     if (mode == MODE_MIRROR) flags |= RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE;
     gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), MaterialTexture(pGroup->pMaterial), flags,
                       true);
-    if (lightTex)
+    if (lightTex) {
+        // Fog was laid on by the first pass; the light map fades to white
+        // with it, so a fully fogged wall keeps the fog's colour.
+        float fog[3];
+        std::memcpy(fog, gfx.fogColor, sizeof fog);
+        gfx.fogColor[0] = gfx.fogColor[1] = gfx.fogColor[2] = 1.0f;
         gfxDraw_Triangles(g_light.data(), static_cast<uint32_t>(g_light.size()), lightTex,
-                          RASTER_FACE_FILTER | RASTER_FACE_DARKEN | RASTER_FACE_NODEPTHWRITE, true);
+                          RASTER_FACE_FILTER | RASTER_FACE_MODULATE | RASTER_FACE_NODEPTHWRITE, true);
+        std::memcpy(gfx.fogColor, fog, sizeof fog);
+    }
     gfx.stats.numFaces += static_cast<uint32_t>(faces);
     return faces;
 }

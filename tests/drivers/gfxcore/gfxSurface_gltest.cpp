@@ -47,6 +47,8 @@ protected:
         ASSERT_NE(funcMain_Startup(window), nullptr);
         ASSERT_EQ(funcMain_Open(&options), 1);
         funcMain_SetGamma(1.0, 1.0, 1.0);
+        const float black[3] = {0, 0, 0};
+        funcMode_SetFog(0, 0, 0, black);  // the driver keeps its fog across a restart
         renderBitmap_Startup();
         renderMaterial_Startup();
 
@@ -163,6 +165,24 @@ TEST_F(GfxSurfaceTest, TheHallsWallShowsItsLightMap)
     funcDraw_SurfaceGroup(&g, 0);
     EXPECT_EQ(g.pSurfaces[0].drawnFrame, next);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(GfxSurfaceTest, FogFallsOnceOverTheLitWall)
+{
+    GameSector& hall = world->aSectors[0];
+    GameSurfaceGroup& g = hall.aGroups[0];
+    LookNorth(128, 56, 64);
+    funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
+    const float red[3] = {1, 0, 0};
+    funcMode_SetFog(1, 10, 100, red);  // the wall lies 200 away: all fog
+    funcMain_Clear(0, 0);
+    funcDraw_SurfaceGroup(&g, 0);
+    Rgb c = At(W / 2, H / 2);
+    const float black[3] = {0, 0, 0};
+    funcMode_SetFog(0, 0, 0, black);
+    EXPECT_NEAR(c.r, 255, 3);
+    EXPECT_NEAR(c.g, 0, 3);
+    EXPECT_NEAR(c.b, 0, 3);
 }
 
 TEST_F(GfxSurfaceTest, MirrorModeLaysTheSurfaceOverWhatIsThere)
