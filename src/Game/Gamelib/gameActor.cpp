@@ -14,6 +14,7 @@
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -81,10 +82,46 @@ void GameActor::Update() {
 // ---------------------------------------------------------------------------
 // Equipment.
 
+namespace {
+
+// A model's name as part names build on it: without folders or extension.
+void ModelBaseName(const RenderModelInstance* inst, char out[32]) {
+    out[0] = 0;
+    if (!inst || !inst->pModel) return;
+    stdString_Copy(out, 32, inst->pModel->name);
+    if (char* dot = std::strrchr(out, '.')) *dot = 0;
+}
+
+// Appends "_" and a text, stopping at the 32-byte buffer.
+void AppendPart(char* out, const char* text) {
+    size_t n = std::strlen(out);
+    if (n >= 31) return;
+    std::snprintf(out + n, 32 - n, "_%s", text);
+}
+
+// "name_number", cut to the 32-byte buffer.
+void PartWithNumber(char out[32], const char* name, uint32_t number) {
+    if (std::snprintf(out, 32, "%s_%u", name, number) < 0) out[0] = 0;
+}
+
+}  // namespace
+
 void GameActor::SetWeapon(GameWeapon* pNewWeapon) {
     if (!STD_ASSERT(IsActor())) return;
     if (pNewWeapon && pNewWeapon == pWeapon) return;
     pWeapon = pNewWeapon ? pNewWeapon : pUnarmedWeapon;
+    if (!pRenderModel) return;
+    // The weapon shows as model part 1.
+    if (pWeapon && pWeapon->weaponModel[0]) {
+        char part[32];
+        if (pWeapon->CurMode().flags & WEAPON_MODE_ACTORPART)
+            GetPartName(part, pWeapon->weaponModel);
+        else
+            PartWithNumber(part, pWeapon->weaponModel, skeletonId);
+        pRenderModel->SetSubModel(part, 1);
+    } else {
+        pRenderModel->RemoveSubModel(1);
+    }
 }
 
 void GameActor::SetShield(GameArmor* pArmor) {
@@ -92,6 +129,14 @@ void GameActor::SetShield(GameArmor* pArmor) {
     if (pArmor && !STD_ASSERT(pArmor->IsArmor())) return;
     if (pArmor == pShield) return;
     pShield = pArmor;
+    if (!pRenderModel) return;
+    if (pArmor && pArmor->armorModel[0]) {
+        char part[32];
+        PartWithNumber(part, pArmor->armorModel, skeletonId);
+        pRenderModel->SetSubModel(part, 2);
+    } else if (!pArmor) {
+        pRenderModel->RemoveSubModel(2);
+    }
 }
 
 void GameActor::SetBodyArmor(GameArmor* pArmor) {
@@ -102,22 +147,71 @@ void GameActor::SetBodyArmor(GameArmor* pArmor) {
     SetArmorSkin(pArmor ? pArmor->armorModel : nullptr);
 }
 
-void GameActor::SetArmorSkin(const char*) {
-    // Skins are sub-models of the actor's model; without a model there is
-    // nothing to re-skin.
+void GameActor::SetArmorSkin(const char* pArmorModel) {
+    if (!pRenderModel) return;
+    RenderModelInstance* head = IsPlayer() ? static_cast<GamePlayer*>(this)->pHeadModel : nullptr;
+    if (!pArmorModel || !pArmorModel[0]) {
+        // The body shows itself again.
+        pRenderModel->RemoveSubModel(0);
+        pRenderModel->flags &= ~RENDERINSTANCE_HIDDEN;
+        if (head) head->RemoveSubModel(0);
+        return;
+    }
+    char body[32];
+    ModelBaseName(pRenderModel, body);
+    char skin[32];
+    std::snprintf(skin, sizeof(skin), "%s", body);
+    AppendPart(skin, pArmorModel);
+    // The skin replaces the body, which is then not drawn itself.
+    if (pRenderModel->SetSubModel(skin, 0)) pRenderModel->flags |= RENDERINSTANCE_HIDDEN;
+    else pRenderModel->flags &= ~RENDERINSTANCE_HIDDEN;
+    if (head) {
+        char headSkin[32];
+        std::snprintf(headSkin, sizeof(headSkin), "%s", body);
+        size_t n = std::strlen(headSkin);
+        if (n < 31) std::snprintf(headSkin + n, 32 - n, "_%sH", pArmorModel);
+        head->SetSubModel(headSkin, 0);
+    }
 }
 
 void GameActor::GetPartName(char* pOut, const char* pSuffix) const {
     if (!STD_ASSERT(pOut)) return;
-    pOut[0] = 0;
-    // The body model's name leads once models are loaded.
-    if (pBodyArmor && pBodyArmor->armorModel[0]) {
-        size_t n = std::strlen(pOut);
-        std::snprintf(pOut + n, 32 - n, "_%s", pBodyArmor->armorModel);
+    ModelBaseName(pRenderModel, pOut);
+    if (pBodyArmor && pBodyArmor->armorModel[0]) AppendPart(pOut, pBodyArmor->armorModel);
+    if (pSuffix) AppendPart(pOut, pSuffix);
+}
+
+void GameActor::ShowFists(int bShow) {
+    if (!pRenderModel) return;
+    if (bShow) {
+        if (actorState & ACTOR_STATE_FISTS) return;
+        char part[32];
+        GetPartName(part, "F");
+        if (pRenderModel->SetSubModel(part, 3)) {
+            HideFistShapes();
+            actorState |= ACTOR_STATE_FISTS;
+        }
+        return;
     }
-    if (pSuffix) {
-        size_t n = std::strlen(pOut);
-        if (n < 31) std::snprintf(pOut + n, 32 - n, "_%s", pSuffix);
+    if (!(actorState & ACTOR_STATE_FISTS)) return;
+    pRenderModel->RemoveSubModel(3);
+    if (!(actorState & ACTOR_STATE_KEEPFISTSHAPESHIDDEN)) ShowFistShapes();
+    actorState &= ~ACTOR_STATE_FISTS;
+}
+
+void GameActor::HideFistShapes() {
+    for (RenderModelInstance* m : {pRenderModel, pRenderModel ? pRenderModel->apSubModels[0] : nullptr}) {
+        if (!m) continue;
+        m->HideMesh("fist_lshape");
+        m->HideMesh("fist_rshape");
+    }
+}
+
+void GameActor::ShowFistShapes() {
+    for (RenderModelInstance* m : {pRenderModel, pRenderModel ? pRenderModel->apSubModels[0] : nullptr}) {
+        if (!m) continue;
+        m->ShowMesh("fist_lshape");
+        m->ShowMesh("fist_rshape");
     }
 }
 
@@ -139,7 +233,7 @@ void GameActor::SetUtilityItem(GameItem* pItem) {
     pItem->pOwner = this;
 }
 
-void GameActor::OverrideWeapon(GameWeapon* pOverride, int bHideShield, int) {
+void GameActor::OverrideWeapon(GameWeapon* pOverride, int bHideShield, int bHideFistShapes) {
     if (!STD_ASSERT(pOverride)) return;
     if (actorState & ACTOR_STATE_WEAPONOVERRIDE) return;
     pOverriddenWeapon = pWeapon;
@@ -150,6 +244,7 @@ void GameActor::OverrideWeapon(GameWeapon* pOverride, int bHideShield, int) {
     } else {
         pOverriddenShield = nullptr;
     }
+    if (bHideFistShapes) HideFistShapes();
     actorState |= ACTOR_STATE_WEAPONOVERRIDE;
 }
 
@@ -160,6 +255,7 @@ void GameActor::CancelOverrideWeapon() {
     if (pOverriddenShield && pOverriddenShield->IsArmor()) SetShield(pOverriddenShield);
     pOverriddenWeapon = nullptr;
     pOverriddenShield = nullptr;
+    if (!(actorState & ACTOR_STATE_FISTS)) ShowFistShapes();
 }
 
 // ---------------------------------------------------------------------------

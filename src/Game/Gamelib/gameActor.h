@@ -94,6 +94,9 @@ public:
     void SetBodyArmor(GameArmor* pArmor);
     void SetArmorSkin(const char* pArmorModel);
     void GetPartName(char* pName, const char* pSuffix) const;
+    void ShowFists(int bShow);
+    void HideFistShapes();
+    void ShowFistShapes();
     void SetUtilityItem(GameItem* pItem);
     void OverrideWeapon(GameWeapon* pOverride, int bHideShield, int bHideFistShapes);
     void CancelOverrideWeapon();

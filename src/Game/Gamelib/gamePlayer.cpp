@@ -12,6 +12,8 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderModel.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
 #include "base/stdFile.h"
@@ -78,9 +80,15 @@ uint32_t ClampU32(int64_t v) { return v < 0 ? 0 : (v > 0xFFFFFFFFll ? 0xFFFFFFFF
 GamePlayer::GamePlayer() { type = THING_TYPE_PLAYER; }
 
 void GamePlayer::Delete() {
-    pHeadModel = nullptr;
+    if (pHeadModel) {
+        pHeadModel->Destroy(1);
+        pHeadModel = nullptr;
+    }
     pHeadMotionSet = nullptr;
-    pPortrait = nullptr;
+    if (pPortrait) {
+        pPortrait->Release();
+        pPortrait = nullptr;
+    }
     rpgParty.Remove(this, 0);
     GameActor::Delete();
 }
@@ -118,7 +126,20 @@ void GamePlayer::AwardExperience(int32_t amount) {
 }
 
 int GamePlayer::ApplyModifier(const GameTemplateModifier* m) {
-    if (m->id != 59) return 0;  // head models and motions come with the model library
+    if (m->id == 57) {
+        char name[GAMETEMPLATE_NAMELEN];
+        m->StringValue(name);
+        RenderModelInstance* head = renderModel_bStartup ? renderModel_CreateInstanceByName(name) : nullptr;
+        if (!head) return 0;
+        if (pHeadModel) pHeadModel->Destroy(1);
+        pHeadModel = head;
+        // The portrait is the bitmap named like the head model.
+        if (char* dot = std::strrchr(name, '.')) *dot = 0;
+        if (pPortrait) pPortrait->Release();
+        pPortrait = renderBitmap_bStartup ? renderBitmap_Get(name, 0) : nullptr;
+        return 1;
+    }
+    if (m->id != 59) return 0;  // head motions come with the motion sets
     stdString_Copy(playerName, sizeof(playerName), "Fumpfblumen");
     for (int i = 0; i < ACTOR_NUMSTATS; ++i) {
         statMin[i] = 0.0f;

@@ -22,6 +22,7 @@
 #include "Game/Codex/codexMain.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -536,15 +537,25 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             if (!pWorldGiven || v < 0 || static_cast<uint32_t>(v) >= pWorldGiven->numSectors) return 0;
             return SetSector(&pWorldGiven->aSectors[v]);
         }
-        case 4:
-            // Model instances come with the model library; none can be made yet.
+        case 4: {
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            RenderModelInstance* inst = renderModel_bStartup ? renderModel_CreateInstanceByName(name) : nullptr;
+            if (!inst) return 0;
+            if (pRenderModel) pRenderModel->Destroy(1);
+            pRenderModel = inst;
             pMotionSet = nullptr;
-            return 0;
+            return 1;
+        }
         case 5: case 35: case 36: case 37: case 137: return 1;
         case 6: return 0;  // foley sets are not loaded yet
         case 7: flags = m->RawValue(); return 1;
         case 8: renderFlags = m->RawValue(); return 1;
-        case 9: case 10: return 0;  // need a model
+        case 9: return 0;  // motion sets are not loaded yet
+        case 10:
+            if (!pRenderModel) return 0;
+            pRenderModel->flags = m->RawValue();
+            return 1;
         case 12: {
             uint32_t v = m->RawValue();
             collide = v <= 3 ? v : 0;
@@ -627,7 +638,13 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             pDynamicLight->light.color[1] = m->FloatAt(1);
             pDynamicLight->light.color[2] = m->FloatAt(2);
             return 1;
-        case 124: return 0;  // bones need a model
+        case 124: {
+            if (!pDynamicLight || !pRenderModel || !pRenderModel->pModel) return 0;
+            int32_t v = m->IntValue();
+            if (v < 0 || v >= pRenderModel->pModel->numBones) return 0;
+            pDynamicLight->bone = v;
+            return 1;
+        }
         case 125:
             if (!pDynamicLight) return 0;
             pDynamicLight->flags = m->RawValue();
@@ -647,9 +664,15 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             }
             return 1;
         }
-        case 135: return 0;  // offsets need a model
+        case 135:
+            if (!pDynamicLight || !pRenderModel) return 0;
+            pDynamicLight->offset = VectorValue(m);
+            return 1;
         case 234: proxRadius = m->FloatValue() < 0.0f ? 0.0f : m->FloatValue(); return 1;
-        case 235: return 0;  // needs a model
+        case 235:
+            if (!pRenderModel) return 0;
+            pRenderModel->SetScale(m->FloatValue(), -1.0f);  // at once
+            return 1;
         case 244: {
             RenderMaterial** slot = type == THING_TYPE_PROJECTILE  ? &static_cast<GameProjectile*>(this)->pWallmark
                                     : type == THING_TYPE_EXPLOSION ? &static_cast<GameExplosion*>(this)->pWallmark

@@ -23,6 +23,7 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
@@ -514,6 +515,15 @@ void GameThing::Finalize() {
         matrix = mathMatrix_identity;
         matrix.pos = pos;
     }
+    if (pRenderModel && pRenderModel->pModel && collide == 3) {
+        const RenderModel* model = pRenderModel->pModel;
+        box[0] = model->boundsMin.x;
+        box[1] = model->boundsMin.y;
+        box[2] = model->boundsMin.z;
+        box[3] = model->boundsMax.x;
+        box[4] = model->boundsMax.y;
+        box[5] = model->boundsMax.z;
+    }
     if (pCodex) codexMessage_SendCreated(this);
     flags |= THING_FLAG_FINALIZED;
 }
@@ -551,10 +561,15 @@ void GameThing::ClearDynamicLight() {
 
 void GameThing::UpdateDynamicLight() {
     if (!pDynamicLight || !(flags & THING_FLAG_LIGHTON)) return;
-    // Bones come with animated models; until then every light turns with the
-    // thing itself.
+    // On a bone the offset turns with that bone's animated placement in the
+    // world; otherwise with the thing.
     Vector3 off;
-    mathMatrix_RotateVector(&off, pDynamicLight->offset, matrix);
+    const GameDynamicLight& l = *pDynamicLight;
+    if (l.bone >= 0 && pRenderModel && pRenderModel->pModel && pRenderModel->pBoneStates &&
+        l.bone < pRenderModel->pModel->numBones)
+        mathMatrix_RotateVector(&off, l.offset, pRenderModel->pBoneStates[l.bone].worldAnimated);
+    else
+        mathMatrix_RotateVector(&off, l.offset, matrix);
     pDynamicLight->light.position[0] = matrix.pos.x + off.x;
     pDynamicLight->light.position[1] = matrix.pos.y + off.y;
     pDynamicLight->light.position[2] = matrix.pos.z + off.z;
@@ -654,6 +669,10 @@ void GameThing::Delete() {
     UnlinkFromSector();
     RemoveFromWorld();
     if (guid && g_pGUIDs && stdHashtable_FindInt(g_pGUIDs, guid) == this) stdHashtable_RemoveInt(g_pGUIDs, guid);
+    if (pRenderModel) {
+        pRenderModel->Destroy(1);
+        pRenderModel = nullptr;
+    }
     delete[] aFrames;
     aFrames = nullptr;
     numFrames = 0;

@@ -1,0 +1,114 @@
+// Actors show what they carry as parts of their model.
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kodWriter.h"
+#include "thingFixture.h"
+
+namespace {
+
+class ActorModels : public ThingTest {
+protected:
+    void SetUp() override {
+        ThingTest::SetUp();
+        stdFile_Startup();
+        renderMaterial_Startup();
+        renderKeyframe_Startup();
+        ASSERT_EQ(renderModel_Startup(), 1);
+        for (const char* n : {"guard", "sword_0", "sword_2", "buckler_0", "guard_F", "guard_leather",
+                              "guard_leather_F"})
+            Put(n);
+        Templates({{"guard", {{"type", "0"}, {"model", "guard.kod"}, {"modelflags", "0"}, {"MODELSCALE", "2"}}},
+                   {"sword", {{"type", "5"}, {"WEAPON_MODEL", "sword"}}},
+                   {"nomodel", {{"type", "5"}}},
+                   {"buckler", {{"type", "6"}, {"ARMOR_MODEL", "buckler"}}},
+                   {"leather", {{"type", "6"}, {"ARMOR_MODEL", "leather"}}},
+                   {"ghost", {{"type", "2"}, {"model", "nosuchmodel"}}}});
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override {
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        ThingTest::TearDown();
+    }
+    static void Put(const std::string& name) {
+        std::vector<uint8_t> bytes = kodWriter_Write(kodWriter_MakeStrip());
+        platFile_AddMemoryFile(("3D/Models/" + name + ".kod").c_str(), bytes.data(), bytes.size());
+    }
+    static const char* Part(const GameActor* a, int slot) {
+        const RenderModelInstance* sub = a->pRenderModel->apSubModels[slot];
+        return sub && sub->pModel ? sub->pModel->name : "";
+    }
+};
+
+TEST_F(ActorModels, EquippedWeaponShowsAsAModelPart) {
+    GameActor* guard = static_cast<GameActor*>(Make("guard"));
+    ASSERT_NE(guard->pRenderModel, nullptr);
+    EXPECT_FLOAT_EQ(guard->pRenderModel->scale.x, 2.0f);
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    ASSERT_TRUE(guard->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0));
+    EXPECT_EQ(guard->EquipItem(sword, ICON_FLAGID_RWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_STREQ(Part(guard, 1), "sword_0");
+
+    // The skeleton number picks the part; a weapon without a model empties the slot.
+    guard->skeletonId = 2;
+    guard->SetWeapon(nullptr);
+    guard->SetWeapon(sword);
+    EXPECT_STREQ(Part(guard, 1), "sword_2");
+    GameWeapon* bare = static_cast<GameWeapon*>(Make("nomodel"));
+    guard->PlaceItemInGrid(bare, ICON_FLAGID_MAIN, 0);
+    guard->SetWeapon(bare);
+    EXPECT_EQ(guard->pRenderModel->apSubModels[1], nullptr);
+    guard->Delete();
+}
+
+TEST_F(ActorModels, ShieldArmorAndFists) {
+    GameActor* guard = static_cast<GameActor*>(Make("guard"));
+    GameArmor* buckler = static_cast<GameArmor*>(Make("buckler"));
+    GameArmor* leather = static_cast<GameArmor*>(Make("leather"));
+    guard->PlaceItemInGrid(buckler, ICON_FLAGID_MAIN, 0);
+    guard->PlaceItemInGrid(leather, ICON_FLAGID_MAIN, 0);
+    guard->SetShield(buckler);
+    EXPECT_STREQ(Part(guard, 2), "buckler_0");
+    guard->SetShield(nullptr);
+    EXPECT_EQ(guard->pRenderModel->apSubModels[2], nullptr);
+
+    char name[32];
+    guard->GetPartName(name, "F");
+    EXPECT_STREQ(name, "guard_F");
+    guard->ShowFists(1);
+    EXPECT_STREQ(Part(guard, 3), "guard_F");
+    EXPECT_TRUE(guard->actorState & ACTOR_STATE_FISTS);
+    guard->ShowFists(0);
+    EXPECT_EQ(guard->pRenderModel->apSubModels[3], nullptr);
+
+    // Body armor re-skins the body, which is then hidden under its skin.
+    guard->SetBodyArmor(leather);
+    EXPECT_STREQ(Part(guard, 0), "guard_leather");
+    EXPECT_TRUE(guard->pRenderModel->flags & RENDERINSTANCE_HIDDEN);
+    guard->GetPartName(name, "F");
+    EXPECT_STREQ(name, "guard_leather_F");
+    guard->SetBodyArmor(nullptr);
+    EXPECT_EQ(guard->pRenderModel->apSubModels[0], nullptr);
+    EXPECT_FALSE(guard->pRenderModel->flags & RENDERINSTANCE_HIDDEN);
+    guard->Delete();
+}
+
+TEST_F(ActorModels, MissingModelsMakeNoInstance) {
+    GameThing* ghost = Make("ghost");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->pRenderModel, nullptr);
+    ghost->Delete();
+}
+
+}  // namespace
