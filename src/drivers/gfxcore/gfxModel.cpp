@@ -1,8 +1,9 @@
 // Model instances: every mesh that is not hidden, its faces at the instance's
 // current detail, each vertex carried by its bone's clip transform (which the
-// front end computed for this draw), coloured by the instance's light colour,
-// baked lighting and vertex colour, faded by its alpha; then the rollover
-// glow and the material shell as additive passes over the same faces.
+// front end computed for this draw), lit by the lights added for this model
+// (or, without any, by the instance's light colour), coloured by its baked
+// lighting and vertex colour and faded by its alpha; then the rollover glow
+// and the material shell as additive passes over the same faces.
 #include "gfxCore.h"
 
 #include <cmath>
@@ -56,6 +57,53 @@ void gfxModel_Color(uint32_t argb, float* rgba)
     rgba[3] *= ((argb >> 24) & 0xFF) / 255.0f;
 }
 
+// The light falling on one vertex: the ambient level plus every light added
+// since the last clear. Point and spot lights fade linearly to nothing at
+// their range and follow the angle to the surface; a spot light also needs
+// the vertex inside its cone; an inverse-square light divides by 1 + falloff
+// x distance squared; a constant light falls everywhere alike.
+void gfxModel_Light(const RenderModelInstance* inst, const RenderModelVertex& v, float* rgb)
+{
+    uint32_t bone = v.bone < inst->pModel->numBones ? v.bone : 0;
+    const Matrix34& m = inst->pBoneStates[bone].boneToWorld;
+    float p[3], n[3];
+    for (int i = 0; i < 3; ++i) {
+        p[i] = m.x[i] * v.pos[0] + m.y[i] * v.pos[1] + m.z[i] * v.pos[2] + m.pos[i];
+        n[i] = m.x[i] * v.normal[0] + m.y[i] * v.normal[1] + m.z[i] * v.normal[2];
+    }
+    float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (nl > 0.0f)
+        for (float& c : n) c /= nl;
+    for (int i = 0; i < 3; ++i) rgb[i] = gfx.ambient[i] > 1.0f ? gfx.ambient[i] / 255.0f : gfx.ambient[i];
+    for (const RenderLight& L : gfx.aLights) {
+        float k = L.intensity;
+        if (L.type != RENDER_LIGHT_CONSTANT) {
+            float d[3] = {L.position[0] - p[0], L.position[1] - p[1], L.position[2] - p[2]};
+            float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (dist > 0.0f)
+                for (float& c : d) c /= dist;
+            float facing = nl > 0.0f ? n[0] * d[0] + n[1] * d[1] + n[2] * d[2] : 1.0f;
+            if (facing <= 0.0f) continue;
+            k *= facing;
+            if (L.type == RENDER_LIGHT_INVSQUARE) {
+                k /= 1.0f + L.falloff * dist * dist;
+            } else {
+                if (L.range > 0.0f) {
+                    if (dist >= L.range) continue;
+                    k *= 1.0f - dist / L.range;
+                }
+                if (L.type == RENDER_LIGHT_SPOT) {
+                    float cone = -(d[0] * L.direction[0] + d[1] * L.direction[1] + d[2] * L.direction[2]);
+                    if (cone < L.coneThreshold) continue;
+                }
+            }
+        }
+        if (!std::isfinite(k) || k <= 0.0f) continue;
+        for (int i = 0; i < 3; ++i) rgb[i] += L.color[i] / 255.0f * k;
+    }
+    for (int i = 0; i < 3; ++i) rgb[i] = gfxModel_Unit(rgb[i]);
+}
+
 // The faces of one mesh state as triangles; false when nothing can be drawn.
 bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshState& s, const float* base, float push,
                             bool bLit)
@@ -76,6 +124,7 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
             const RenderModelVertex& v = mesh->pVertices[i];
             ok = gfxModel_Vertex(inst, v, push, &tri[k]);
             float c[4] = {base[0], base[1], base[2], base[3]};
+            if (bLit && !gfx.aLights.empty()) gfxModel_Light(inst, v, c);
             if (bLit) {
                 gfxModel_Color(v.color, c);
                 if (s.pLighting) gfxModel_Color(s.pLighting[i] | 0xFF000000u, c);

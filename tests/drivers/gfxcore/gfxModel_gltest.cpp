@@ -78,6 +78,13 @@ protected:
         ASSERT_NE(funcMain_Startup(window), nullptr);
         ASSERT_EQ(funcMain_Open(&options), 1);
         funcMain_SetGamma(1.0, 1.0, 1.0);
+        // Driver state other tests of this process may have left behind.
+        funcMain_SetClipRect(0, 0, W, H);
+        funcLight_ClearLights();
+        const float noAmbient[3] = {0, 0, 0};
+        funcLight_SetAmbient(noAmbient);
+        const float black[4] = {0, 0, 0, 0};
+        funcMode_SetFog(0, 0, 0, black);
         stdFile_Startup();
         renderModel_Startup();
         renderKeyframe_Startup();
@@ -85,6 +92,7 @@ protected:
         camera = RenderCamera::Create(90, 0, 1, 1000, 1);
         camera->SetCanvas(canvas);
         camera->SetMatrix(mathMatrix_identity);  // at the origin looking along +y
+        renderMain_pCurrentCamera = nullptr;  // so that the driver is told, whatever ran before
         camera->SetCurrent();
     }
     void TearDown() override
@@ -183,4 +191,40 @@ TEST_F(GfxModelTest, ASkinnedModelFollowsItsAnimation)
     inst->Destroy(1);
     turnAnim->Release();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(GfxModelTest, LightsAddedForTheModelShadeItsVertices)
+{
+    KodModel m = Hinge();
+    for (KodVertex& v : m.vertices) v.color = 0xFFFFFFFFu;
+    std::vector<uint8_t> kod = kodWriter_Write(m);
+    platFile_AddMemoryFile("3D/Models/lit.kod", kod.data(), kod.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("lit");
+    ASSERT_NE(inst, nullptr);
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+
+    // A red point light in front of the model's left edge, reaching 30 units.
+    RenderLight light = {};
+    light.type = RENDER_LIGHT_POINT;
+    light.color[0] = 255;
+    light.intensity = light.baseIntensity = 1.0f;
+    light.position[0] = -15, light.position[1] = 45, light.position[2] = 0;
+    light.range = 30;
+    funcLight_ClearLights();
+    float dark[3] = {0.1f, 0.1f, 0.1f};
+    funcLight_SetAmbient(dark);
+    funcLight_AddLight(camera, &light, 0);
+    funcMain_Clear(0, 0);
+    ASSERT_EQ(inst->Draw(world, 0), 1);
+    std::vector<uint8_t> f = Frame();
+    const uint8_t* left = &f[(static_cast<size_t>(H / 2 + 9) * W + W / 2 - 5) * 3];
+    const uint8_t* right = &f[(static_cast<size_t>(H / 2 + 9) * W + W / 2 + 5) * 3];
+    EXPECT_GT(left[0], right[0] + 15);      // nearer the light
+    EXPECT_NEAR(left[1], 26, 4);            // green: the ambient level alone
+    EXPECT_NEAR(right[2], 26, 4);
+    funcLight_ClearLights();
+    float none[3] = {0, 0, 0};
+    funcLight_SetAmbient(none);
+    inst->Destroy(1);
 }
