@@ -180,6 +180,7 @@ void Draw_SortedGroups(uint32_t, uint32_t, uint32_t) {}
 
 void Draw_SetVertexPool(const float* pPositions, uint32_t count)
 {
+    if (!gfx.bStartup) return;
     gfx.pVertexPool = pPositions;
     gfx.numPoolVertices = pPositions ? count : 0;
 }

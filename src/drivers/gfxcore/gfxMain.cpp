@@ -168,6 +168,18 @@ RasterDeviceInfo* Main_Startup(void* hWindow)
 {
     if (gfx.bStartup) return &gfx.device;
     if (!hWindow) return nullptr;
+    // Each start begins from the default state: nothing set before it, or
+    // kept from an earlier run, carries over.
+    gfx.gamma[0] = gfx.gamma[1] = gfx.gamma[2] = 1.0f;
+    gfx.fogMode = 0;
+    gfx.fogStart = gfx.fogEnd = 0.0f;
+    gfx.fogColor[0] = gfx.fogColor[1] = gfx.fogColor[2] = 0.0f;
+    gfx.stateFlags = 0;
+    gfx.pCamera = nullptr;
+    gfx.pVertexPool = nullptr;
+    gfx.numPoolVertices = 0;
+    gfx.aLights.clear();
+    gfx.ambient[0] = gfx.ambient[1] = gfx.ambient[2] = 0.0f;
     gfx.pWindow = hWindow;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -406,6 +418,7 @@ void Main_UnlockBuffer()
 void Main_SetGamma(double r, double g, double b)
 {
     // Held to a range that keeps the curve sane; anything else is left as it was.
+    if (!gfx.bStartup) return;
     auto ok = [](double v) { return std::isfinite(v) && v >= 0.1 && v <= 10.0; };
     if (ok(r)) gfx.gamma[0] = static_cast<float>(r);
     if (ok(g)) gfx.gamma[1] = static_cast<float>(g);
@@ -433,6 +446,7 @@ int Main_SetResolution(uint32_t w, uint32_t h, uint32_t depth)
 
 void Mode_SetFog(uint32_t mode, float start, float end, const float* pColor)
 {
+    if (!gfx.bStartup) return;
     gfx.fogMode = mode;
     gfx.fogStart = start;
     gfx.fogEnd = end;
@@ -444,7 +458,10 @@ void Mode_SetFog(uint32_t mode, float start, float end, const float* pColor)
 
 void Mode_SetColor(uint32_t) {}
 void Mode_SetMode(uint32_t) {}
-void Mode_SetFlags(uint32_t flags) { gfx.stateFlags = flags; }
+void Mode_SetFlags(uint32_t flags)
+{
+    if (gfx.bStartup) gfx.stateFlags = flags;
+}
 
 void Camera_SetCurrent(RenderCamera* pCamera) { gfx.pCamera = gfx.bStartup ? pCamera : nullptr; }
 void Camera_SetClip(uint32_t) {}
@@ -458,7 +475,7 @@ void Light_NewModel(RenderModelInstance*) {}
 void Light_ClearLights() { gfx.aLights.clear(); }
 void Light_SetAmbient(const float* pRGB)
 {
-    if (!pRGB) return;
+    if (!gfx.bStartup || !pRGB) return;
     for (int i = 0; i < 3; ++i) gfx.ambient[i] = pRGB[i];
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Game/Gamelib/gameSector.h"
 #include "Render/renderCamera.h"
@@ -275,6 +276,64 @@ TEST_F(GfxcoreTest, SurfaceGroupDrawsItsSurfacesAndStampsThem)
     funcTexture_UncacheMipMap(&bitmap);
 }
 
+TEST_F(GfxcoreTest, EachListKindCoversTheMiddleOfTheView)
+{
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    camera->SetMatrix(mathMatrix_identity);
+    funcCamera_SetCurrent(camera);
+
+    // Everything is a 60-wide square 100 ahead (about 19 pixels across), in a
+    // colour of its own.
+    const float kRed[4] = {255, 0, 0, 255};
+    RasterQuad quad = {};
+    const float corners[4][3] = {{-30, 100, -30}, {30, 100, -30}, {30, 100, 30}, {-30, 100, 30}};
+    for (int i = 0; i < 4; ++i) {
+        quad.aCorners[i] = RasterListVertex{corners[i][0], corners[i][1], corners[i][2], 0, 0, 0xFF00FF00};
+    }
+    RasterFan fan = {};
+    const float fanMatrix[12] = {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 100, 0};  // disc facing the camera
+    std::memcpy(fan.matrix, fanMatrix, sizeof(fanMatrix));
+    fan.size = 30;
+    std::memcpy(fan.color, kRed, sizeof(kRed));
+    RasterStripPair pairs[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        float x = -30 + 30.0f * i;
+        RasterStripPair& p = pairs[i];
+        p.bottom[0] = p.top[0] = x;
+        p.bottom[1] = p.top[1] = 100;
+        p.bottom[2] = -30;
+        p.top[2] = 30;
+        for (int k = 0; k < 4; ++k) p.colorBottom[k] = p.colorTop[k] = k == 2 || k == 3 ? 255.0f : 0.0f;
+    }
+    RasterHalo halo = {0, 100, 0, 0xFFFFFF00, 0, {}, 30};
+
+    struct Case { const char* name; Pixel expected; };
+    for (Case c : {Case{"quad", {0, 255, 0}}, Case{"fan", {255, 0, 0}}, Case{"strip", {0, 0, 255}},
+                   Case{"halo", {255, 255, 0}}}) {
+        SCOPED_TRACE(c.name);
+        funcMain_Clear(0, 0);
+        std::string n = c.name;
+        if (n == "quad") {
+            EXPECT_EQ(funcDraw_QuadList(&quad, 1, nullptr, 0), 1);
+        } else if (n == "fan") {
+            EXPECT_EQ(funcDraw_FanList(&fan, 1, nullptr, 0), 1);
+        } else if (n == "strip") {
+            EXPECT_EQ(funcDraw_QuadStrip(pairs, 3, nullptr, 0), 3);
+        } else {
+            funcDraw_HaloList(nullptr, &halo, 1, 0);
+        }
+        ExpectPixel(At(W / 2, H / 2), c.expected.r, c.expected.g, c.expected.b, "middle");
+        ExpectPixel(At(W / 2 + 6, H / 2 - 5), c.expected.r, c.expected.g, c.expected.b, "off the middle");
+        ExpectPixel(At(1, 1), 0, 0, 0, "corner");
+    }
+
+    funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
+}
+
 TEST_F(GfxcoreTest, SixteenBitModeLockAndUnlock)
 {
     ASSERT_EQ(funcMain_SetResolution(32, 24, 16), 1);
@@ -362,9 +421,22 @@ TEST_F(GfxcoreTest, EveryEntrySurvivesTheDriversShutdown)
     EXPECT_EQ(funcMain_Open(&options), 0);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 
-    // And it starts again on the same window.
+    // And it starts again on the same window, with nothing of what was set
+    // while it was down: the white fog above would wash out this red face.
     ASSERT_NE(funcMain_Startup(window), nullptr);
     ASSERT_EQ(funcMain_Open(&options), 1);
     funcMain_Clear(0x00FFFFFF, 0);
     ExpectPixel(At(1, 1), 255, 255, 255, "after a new start");
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    camera->SetMatrix(mathMatrix_identity);
+    funcCamera_SetCurrent(camera);
+    const float facePos[] = {-500, 150, -500, 500, 150, -500, 500, 150, 500, -500, 150, 500};
+    const float red[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    funcDraw_Face(4, facePos, 0, 0, nullptr, red, 0);
+    ExpectPixel(At(W / 2, H / 2), 255, 0, 0, "unfogged");
+    funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
 }
