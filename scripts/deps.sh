@@ -14,6 +14,8 @@ PACKAGES=(
   imagemagick
   # window, input and OpenGL
   libsdl2-dev libepoxy-dev libgl1-mesa-dri xvfb xauth
+  # sound: OpenAL Soft and libsndfile
+  libopenal-dev libsndfile1-dev
   # fonts for the sample data tree
   libfreetype-dev fonts-dejavu-core
 )
