@@ -499,9 +499,14 @@ int UiElement::ParseKey(const char* pToken, UiMenu* pBuildMenu)
         return 1;
     }
     if (!std::strcmp(key, "bitmap")) {
-        StdBitmap* pNew = uiResource_LoadBitmap(value, MenuPixelType());
-        if (!pNew) return 0;
-        SetSurface(pNew);
+        StdBitmap* pLoaded = uiResource_LoadBitmap(value, MenuPixelType());
+        if (!pLoaded) return 0;
+        // The surface is drawn into (text, fills, children): it is the
+        // element's own copy, never the shared bitmap of that name.
+        StdBitmap* pOwn = uiResource_CopyBitmap(pLoaded);
+        uiResource_ReleaseBitmap(pLoaded);
+        if (!pOwn) return 0;
+        SetSurface(pOwn);
         return 1;
     }
     if (!std::strcmp(key, "restore")) return uiElement_LoadImage(&pRestore, value, MenuPixelType());

@@ -150,7 +150,9 @@ void uiMain_DrawPolygon(const float* pPoints, const float* pUVs, uint32_t count,
         aVertices[i].y = pPoints[i * 3 + 1] * uiMain_fScaleY - 0.5f;
         aVertices[i].z = pPoints[i * 3 + 2];
         aVertices[i].u = pUVs[i * 2];
-        aVertices[i].v = pUVs[i * 2 + 1];
+        // The toolkit's v counts from the first stored row, which is the
+        // bottom one (layout y upward); the driver's v counts from the top.
+        aVertices[i].v = 1.0f - pUVs[i * 2 + 1];
     }
     uint32_t color = (uiMain_Component(alpha) << 24) | (uiMain_Component(red) << 16) |
                      (uiMain_Component(green) << 8) | uiMain_Component(blue);

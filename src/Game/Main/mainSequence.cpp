@@ -25,6 +25,7 @@
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
+#include "UI/uiMain.h"
 #include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -154,7 +155,8 @@ int MainSequence::Startup()
 
 void MainSequence::OpenGame()
 {
-    // uiMain_Startup, uiMain_SetScreenSize(saved screen mode)
+    uiMain_Startup();
+    uiMain_SetScreenSize(renderOptions.savedScreenWidth, renderOptions.savedScreenHeight);
     cui_PreloadMenu("ui\\TitleScreen.kui");
     // gameFoley_Startup
     gameLib_Startup();

@@ -1,5 +1,11 @@
 #include "Game/UI/cui.h"
 
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "UI/uiCursor.h"
+#include "UI/uiMain.h"
+#include "UI/uiMenu.h"
+
 uint32_t cui_bStartup = 0;
 
 int cui_Startup()
@@ -10,15 +16,22 @@ int cui_Startup()
 
 void cui_Shutdown()
 {
+    uiMenu_PopAllLayers();
+    uiMenu_FlushDeleted();
+    uiMain_Shutdown();
     cui_bStartup = 0;
 }
 
 void cui_Update()
 {
+    uiMain_Update();
 }
 
 void cui_Render()
 {
+    if (funcMain_SetClipRect) funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
+    uiMain_Draw();
+    uiCursor_Draw();
 }
 
 void cui_PreloadMenu(const char* pLayoutName)

@@ -1,0 +1,128 @@
+#include "UI/uiButton.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UI/uiCheckBox.h"
+#include "UI/uiCursor.h"
+#include "UI/uiMenu.h"
+#include "base/stdDebug.h"
+#include "base/stdInput.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+int g_clicks = 0;
+void CountClick(UiElement*, int) { ++g_clicks; }
+
+class UiButtonTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        stdDebug_nAssertions = 0;
+        for (const char* n : {"normal", "roll", "down", "grey", "off", "on"}) uiTestKit_AddTga(n, 8, 8, 0xFF000000);
+        menu = new UiMenu();
+        uiTestKit_AddQuad(menu, 0, 0, 128, 128, 2);
+        menu->pixelType = 2;
+        g_clicks = 0;
+    }
+    void TearDown() override
+    {
+        menu->Destroy();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    template <typename T>
+    T* Make(const std::vector<std::string>& tokens)
+    {
+        auto* e = new T();
+        e->pMenu = menu;
+        for (const std::string& t : tokens) EXPECT_EQ(e->ParseKey(t.c_str(), menu), 1) << t;
+        EXPECT_EQ(menu->AddElement(nullptr, e), 1);
+        e->Refresh();
+        return e;
+    }
+    void Frame(float x, float layoutY, bool leftDown)
+    {
+        stdInput_aKeys[STDINPUT_MOUSE_LEFT].down = leftDown ? 0x80 : 0;
+        uiCursor_SetPosition(x, 479.0f - layoutY);
+        uiMain_Update();
+    }
+    UiMenu* menu = nullptr;
+};
+
+} // namespace
+
+TEST_F(UiButtonTest, StatesFollowTheMouseAndAClickNeedsPressAndReleaseOnTheButton)
+{
+    auto* b = Make<UiButton>({"name=ok", "pos=10,10", "size=8,8", "bitmap=normal", "rollover=roll", "depressed=down",
+                              "buttonvalue=4"});
+    b->SetCallback(UICALLBACK_LEFTCLICK, CountClick);
+    menu->Open();
+    EXPECT_EQ(b->buttonValue, 4);
+    EXPECT_EQ(b->pSurface, b->pNormal);
+    Frame(12, 12, false);
+    EXPECT_EQ(b->state, UIBUTTON_ROLLOVER);
+    EXPECT_EQ(b->pSurface, b->pRollover);
+    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+    Frame(12, 12, true);
+    EXPECT_EQ(b->state, UIBUTTON_DEPRESSED);
+    Frame(60, 60, true);  // moved off
+    EXPECT_EQ(b->state, UIBUTTON_NORMAL);
+    uiMain_HandleEvent(UIEVENT_LEFTRELEASE, 0);
+    EXPECT_EQ(g_clicks, 0);
+    Frame(12, 12, false);
+    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+    Frame(12, 12, true);
+    uiMain_HandleEvent(UIEVENT_LEFTRELEASE, 0);
+    EXPECT_EQ(g_clicks, 1);
+}
+
+TEST_F(UiButtonTest, GreyedButtonIgnoresTheMouseAndFallsBackToItsNormalBitmap)
+{
+    auto* plain = Make<UiButton>({"name=plain", "pos=10,10", "size=8,8", "bitmap=normal"});
+    auto* grey = Make<UiButton>({"name=grey", "pos=30,10", "size=8,8", "bitmap=normal", "greyed=grey"});
+    for (UiButton* b : {plain, grey}) {
+        b->SetCallback(UICALLBACK_LEFTCLICK, CountClick);
+        b->Disable();
+    }
+    menu->Open();
+    Frame(32, 12, false);
+    EXPECT_EQ(grey->state, UIBUTTON_GREYED);
+    EXPECT_EQ(grey->pSurface, grey->pGreyed);
+    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+    uiMain_HandleEvent(UIEVENT_LEFTRELEASE, 0);
+    EXPECT_EQ(g_clicks, 0);
+    Frame(12, 12, false);
+    EXPECT_EQ(plain->pSurface, plain->pNormal);
+    plain->Enable();
+    Frame(12, 12, false);
+    EXPECT_EQ(plain->state, UIBUTTON_ROLLOVER);
+    EXPECT_EQ(plain->pSurface, plain->pNormal);  // no rollover bitmap
+}
+
+TEST_F(UiButtonTest, RadioGroupKeepsOneBoxChecked)
+{
+    UiCheckBox* box[3];
+    UiCheckBox* other;
+    for (int i = 0; i < 3; ++i) {
+        box[i] = Make<UiCheckBox>({"name=r" + std::to_string(i), "pos=" + std::to_string(10 + 20 * i) + ",10",
+                                   "size=8,8", "bitmap=off", "checkedbitmap=on", "radiogroup=2"});
+    }
+    other = Make<UiCheckBox>({"name=toggle", "pos=10,40", "size=8,8", "bitmap=off", "checkedbitmap=on"});
+    box[0]->OnLeftPress();
+    box[2]->OnLeftPress();
+    EXPECT_EQ(box[0]->checked + box[1]->checked + box[2]->checked, 1);
+    EXPECT_EQ(box[2]->checked, 1);
+    EXPECT_EQ(box[2]->pSurface, box[2]->pChecked);
+    EXPECT_EQ(box[0]->pSurface, box[0]->pUnchecked);
+    box[2]->OnLeftPress();  // pressing the checked one keeps it checked
+    EXPECT_EQ(box[2]->checked, 1);
+    other->OnLeftPress();
+    other->OnLeftPress();
+    EXPECT_EQ(other->checked, 0);
+    EXPECT_EQ(box[2]->checked, 1);
+}

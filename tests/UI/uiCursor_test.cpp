@@ -1,0 +1,107 @@
+#include "UI/uiCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Render/renderMain.h"
+#include "UI/uiIcon.h"
+#include "UI/uiMain.h"
+#include "base/stdDebug.h"
+#include "support/recordDriverControl.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+class UiCursorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        uiMain_SetScreenSize(640.0f, 480.0f);
+        uiTestKit_Shutdown();
+    }
+};
+
+} // namespace
+
+TEST_F(UiCursorTest, StartsInTheMiddleAndClampsToTheScreen)
+{
+    EXPECT_EQ(uiCursor_vPos.x, 320.0f);
+    EXPECT_EQ(uiCursor_vPos.y, 240.0f);
+    uiCursor_SetPosition(700.0f, -5.0f);
+    EXPECT_EQ(uiCursor_vPos.x, 639.0f);
+    EXPECT_EQ(uiCursor_vPos.y, 0.0f);
+    uiCursor_Move(-1000.0f, 1000.0f);
+    EXPECT_EQ(uiCursor_vPos.x, 0.0f);
+    EXPECT_EQ(uiCursor_vPos.y, 479.0f);
+    uiMain_SetScreenSize(1024.0f, 768.0f);
+    uiCursor_SetPosition(320.0f, 240.0f);
+    EXPECT_FLOAT_EQ(uiCursor_vScreenPos.x, 512.0f);
+    EXPECT_FLOAT_EQ(uiCursor_vScreenPos.y, 384.0f);
+    uiCursor_PushLimit(10.0f, 10.0f, 20.0f, 20.0f);
+    EXPECT_EQ(uiCursor_vPos.x, 20.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(UiCursorTest, HotSpotsAndTextureCoordinatesOfADrawnCursor)
+{
+    RecordDriverControl driver;
+    ASSERT_TRUE(driver.Open());
+    ASSERT_EQ(renderMain_LoadDll(RecordDriverControl::Path().c_str()), 1);
+    RenderBitmap* bm = uiTestKit_Blank(128, 64, 2);
+    UiCursor* wide = uiCursor_Create(bm, 64, 32, UICURSOR_HOTSPOT_TOPLEFT);
+    EXPECT_FLOAT_EQ(wide->aUV[1][0], 0.5f);
+    EXPECT_FLOAT_EQ(wide->aUV[2][1], 0.5f);
+    wide->pMaterial = nullptr;  // the bitmap goes with the next cursor
+    uiCursor_Destroy(wide);
+
+    // The driver's v counts from the top of the bitmap: 1 - the cursor's v.
+    struct Case { uint32_t kind; const char* corners; };
+    const Case cases[] = {
+        {UICURSOR_HOTSPOT_CENTER, "(83.5,115.5 uv 0,1) (115.5,115.5 uv 0.25,1) (115.5,83.5 uv 0.25,0.5)"},
+        {UICURSOR_HOTSPOT_TOPLEFT, "(99.5,131.5 uv 0,1) (131.5,131.5 uv 0.25,1) (131.5,99.5 uv 0.25,0.5)"},
+        {UICURSOR_HOTSPOT_BOTTOMRIGHT, "(67.5,99.5 uv 0,1) (99.5,99.5 uv 0.25,1) (99.5,67.5 uv 0.25,0.5)"},
+    };
+    uiCursor_SetPosition(100.0f, 100.0f);
+    for (const Case& c : cases) {
+        bm->refCount++;
+        UiCursor* cur = uiCursor_Create(bm, 32, 32, c.kind);
+        uiCursor_Set(cur);
+        driver.Reset();
+        uiCursor_Draw();
+        std::vector<std::string> calls = driver.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0], "funcMain_FlushFrames 0");
+        EXPECT_NE(calls.back().find(c.corners), std::string::npos) << calls.back();
+        uiCursor_Destroy(cur);
+    }
+    uiCursor_Hide();
+    driver.Reset();
+    uiCursor_Draw();
+    EXPECT_TRUE(driver.Calls().empty());
+    uiCursor_Show();
+    bm->Release();
+}
+
+TEST_F(UiCursorTest, AttachingAndDetachingAnIconRestoresTheCursor)
+{
+    UiCursor arrow{}, drag{};
+    uiCursor_Set(&arrow);
+    UiIcon icon;
+    icon.pDragCursor = &drag;
+    EXPECT_EQ(uiCursor_AttachIcon(&icon), &arrow);
+    EXPECT_EQ(uiCursor_Get(), &drag);
+    EXPECT_EQ(uiCursor_TryAttachIcon(&icon), 0);
+    uiCursor_DetachIcon();
+    EXPECT_EQ(uiCursor_Get(), &arrow);
+    EXPECT_EQ(uiCursor_pCurIcon, nullptr);
+    icon.pDragCursor = nullptr;
+    uiCursor_pCurrent = uiCursor_pPrevious = nullptr;
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}

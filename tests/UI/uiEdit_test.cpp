@@ -1,0 +1,160 @@
+#include "UI/uiEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UI/uiMenu.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdInput.h"
+#include "platform/platClipboard.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+std::string g_clip;
+bool Clip(std::string* out)
+{
+    *out = g_clip;
+    return !g_clip.empty();
+}
+std::string g_entered;
+void OnEnter(const char* text) { g_entered = text; }
+
+class UiEditTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        stdDebug_nAssertions = 0;
+        platClipboard_SetHook(Clip);
+        menu = new UiMenu();
+        uiTestKit_AddQuad(menu, 0, 0, 256, 64, 2);
+        edit = MakeEdit("edit");
+    }
+    void TearDown() override
+    {
+        platClipboard_SetHook(nullptr);
+        menu->Destroy();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    UiEdit* MakeEdit(const char* n)
+    {
+        auto* e = new UiEdit();
+        e->pMenu = menu;
+        std::string tokens[] = {std::string("name=") + n, "size=120,10", "font=uitest.kfd", "anything=goes"};
+        for (const std::string& t : tokens) EXPECT_EQ(e->ParseKey(t.c_str(), menu), 1) << t;
+        EXPECT_EQ(e->ParseKey("broken", menu), 0);
+        EXPECT_EQ(menu->AddElement(nullptr, e), 1);
+        e->Refresh();
+        return e;
+    }
+    void Type(const std::string& s)
+    {
+        for (char c : s) edit->OnChar(static_cast<unsigned char>(c));
+    }
+    UiMenu* menu = nullptr;
+    UiEdit* edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(UiEditTest, MaximumLengthBoundsTypingAndSetText)
+{
+    edit->SetMaxLength(5);
+    Type("abcdefg");
+    EXPECT_STREQ(edit->GetText(), "abcde");
+    edit->OnChar(8);
+    EXPECT_STREQ(edit->GetText(), "abcd");
+    edit->SetText("0123456789");
+    EXPECT_STREQ(edit->GetText(), "0123");
+    edit->SetMaxLength(100000);
+    EXPECT_EQ(edit->maxLength, UIEDIT_MAX_LENGTH);
+    edit->SetText(std::string(2000, 'q').c_str());
+    EXPECT_EQ(std::string(edit->GetText()).size(), size_t(UIEDIT_MAX_LENGTH - 1));
+}
+
+TEST_F(UiEditTest, InputModesRejectCharactersButCallback9StillSeesThem)
+{
+    static int seen;
+    seen = 0;
+    edit->SetCallback(UICALLBACK_CHAR, [](UiElement*, int) { ++seen; });
+    struct Case { int32_t mode; const char* typed; const char* kept; };
+    const Case cases[] = {
+        {UIEDIT_MODE_DIGITS, "a1b2", "12"},
+        {UIEDIT_MODE_LETTERS, "a1b2", "ab"},
+        {UIEDIT_MODE_ALNUM, "a1 -b", "a1b"},
+        {UIEDIT_MODE_ANY, "a \x01\x7f-", "a -"},
+    };
+    for (const Case& c : cases) {
+        edit->SetInputMode(c.mode);
+        Type(c.typed);
+        EXPECT_STREQ(edit->GetText(), c.kept) << c.mode;
+    }
+    EXPECT_EQ(seen, 4 + 4 + 5 + 5);
+}
+
+TEST_F(UiEditTest, CtrlVPastesUpToTheLineFeedWithoutTheInputMode)
+{
+    edit->SetInputMode(UIEDIT_MODE_DIGITS);
+    g_clip = "12ab\x01" "34\nnext line";
+    edit->OnChar(22);
+    EXPECT_STREQ(edit->GetText(), "12ab34");
+    edit->SetMaxLength(8);
+    edit->OnChar(22);
+    EXPECT_STREQ(edit->GetText(), "12ab3412");
+    g_clip.clear();
+    edit->OnChar(22);
+    EXPECT_STREQ(edit->GetText(), "12ab3412");
+}
+
+TEST_F(UiEditTest, EnterTabAndShiftTab)
+{
+    UiEdit* second = MakeEdit("second");
+    UiEdit* third = MakeEdit("third");
+    menu->Open();
+    EXPECT_EQ(menu->pFocusElement, edit);
+    g_entered.clear();
+    edit->SetEnterCallback(OnEnter);
+    Type("hi");
+    edit->OnChar(13);
+    EXPECT_EQ(g_entered, "hi");
+    edit->OnChar(9);
+    EXPECT_EQ(menu->pFocusElement, second);
+    stdInput_aKeys[42].down = 0x80;
+    second->OnChar(9);
+    EXPECT_EQ(menu->pFocusElement, edit);
+    edit->OnChar(9);
+    EXPECT_EQ(menu->pFocusElement, third);
+    stdInput_aKeys[42].down = 0;
+}
+
+TEST_F(UiEditTest, PasswordShowsAsterisksAndTheCaretBlinksWhileFocused)
+{
+    edit->editFlags |= UIEDIT_PASSWORD;
+    Type("abc");
+    menu->Open();
+    stdClock.realTime = 1000;
+    uiMain_Update();
+    EXPECT_EQ(edit->bCaretShown, 1);
+    ASSERT_NE(edit->pLastItem, nullptr);
+    EXPECT_STREQ(edit->pLastItem->pText, "***|");
+    EXPECT_STREQ(edit->GetText(), "abc");
+    stdClock.realTime = 1400;
+    uiMain_Update();
+    EXPECT_EQ(edit->bCaretShown, 1);
+    stdClock.realTime = 1500;
+    uiMain_Update();
+    EXPECT_EQ(edit->bCaretShown, 0);
+    EXPECT_STREQ(edit->pLastItem->pText, "***");
+}
+
+TEST_F(UiEditTest, LongTextScrollsLeftToKeepTheCaretInView)
+{
+    Type(std::string(25, 'a'));  // 150 pixels in a 120-pixel edit
+    EXPECT_EQ(edit->scrollX, 120 - 150 - 6);
+    edit->SetText("ab");
+    EXPECT_EQ(edit->scrollX, 0);
+}

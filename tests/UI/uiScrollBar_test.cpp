@@ -1,0 +1,155 @@
+#include "UI/uiScrollBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UI/uiMenu.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiImageArray.h"
+#include "base/stdBitmap.h"
+#include "base/stdDebug.h"
+#include "base/stdInput.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+std::vector<int32_t> g_values;
+void OnChange(UiScrollBar*, int32_t v) { g_values.push_back(v); }
+
+class UiScrollBarTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        stdDebug_nAssertions = 0;
+        g_values.clear();
+        menu = new UiMenu();
+        uiTestKit_AddQuad(menu, 0, 0, 256, 64, 2);
+    }
+    void TearDown() override
+    {
+        menu->Destroy();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    template <typename T>
+    T* Make(const std::vector<std::string>& tokens)
+    {
+        auto* e = new T();
+        e->pMenu = menu;
+        for (const std::string& t : tokens) EXPECT_EQ(e->ParseKey(t.c_str(), menu), 1) << t;
+        EXPECT_EQ(menu->AddElement(nullptr, e), 1);
+        e->Refresh();
+        return e;
+    }
+    UiScrollBar* Bar(int barWidth, int sliderWidth, const char* extra = "quanta=0")
+    {
+        Make<UiScrollSlider>({"name=knob", "pos=0,0", "size=" + std::to_string(sliderWidth) + ",10"});
+        auto* bar = Make<UiScrollBar>({"name=bar", "pos=20,5", "size=" + std::to_string(barWidth) + ",10",
+                                       "slider=knob", extra});
+        bar->pfnChange = OnChange;
+        return bar;
+    }
+    UiMenu* menu = nullptr;
+};
+
+} // namespace
+
+TEST_F(UiScrollBarTest, SliderSitsInProportionToTheValueAndADragToTheEndGivesTheMaximum)
+{
+    UiScrollBar* bar = Bar(100, 20);
+    ASSERT_NE(bar->pSlider, nullptr);
+    EXPECT_EQ(bar->pSlider->pParent, bar);
+    EXPECT_EQ(bar->pSlider->travelX, 80);
+    bar->SetValue(50);
+    EXPECT_EQ(bar->pSlider->x - bar->x, 40);
+    bar->SetValue(500);
+    EXPECT_EQ(bar->value, 100);
+    bar->SetValue(0);
+    stdInput_mouseDX = 1000;
+    bar->pSlider->OnDrag();
+    EXPECT_EQ(bar->pSlider->x - bar->x, 80);
+    EXPECT_EQ(bar->value, 100);
+    stdInput_mouseDX = -30;
+    bar->pSlider->OnDrag();
+    EXPECT_EQ(bar->value, 62);  // trunc(100 * 50 / 80)
+    EXPECT_EQ(g_values, (std::vector<int32_t>{100, 62}));
+    stdInput_mouseDX = 0;
+}
+
+TEST_F(UiScrollBarTest, SliderAsLongAsItsBarAndAnEmptyRangeNeverDivide)
+{
+    UiScrollBar* bar = Bar(40, 40);
+    EXPECT_EQ(bar->pSlider->travelX, 0);
+    stdInput_mouseDX = 10;
+    bar->pSlider->OnDrag();
+    EXPECT_EQ(bar->value, 0);
+    bar->SetRange(5, 5);
+    bar->SetValue(9);
+    EXPECT_EQ(bar->pSlider->x, bar->x);
+    stdInput_mouseDX = 0;
+    // A size key recomputes the travel.
+    EXPECT_EQ(bar->ParseKey("size=60,10", menu), 1);
+    EXPECT_EQ(bar->pSlider->travelX, 20);
+}
+
+TEST_F(UiScrollBarTest, QuantaMoveTheSliderInSteps)
+{
+    UiScrollBar* bar = Bar(100, 20, "quanta=4");
+    bar->SetValue(2);
+    EXPECT_EQ(bar->step, 2);
+    EXPECT_EQ(bar->pSlider->x - bar->x, 40);
+    bar->SetValue(9);
+    EXPECT_EQ(bar->step, 4);
+    EXPECT_EQ(bar->pSlider->x - bar->x, 80);
+    bar->mouseX = 5;  // left of the slider
+    bar->OnLeftClick();
+    EXPECT_EQ(bar->step, 3);
+}
+
+TEST_F(UiScrollBarTest, ProgressBarShowsTheRightmostColumnsOfItsFill)
+{
+    uiTestKit_AddTga("fill", 200, 4, 0xFFFFFFFF);
+    auto* p = Make<UiProgressBar>({"name=health", "pos=0,0", "size=200,4", "bitmap=fill", "fillbitmap=fill"});
+    ASSERT_NE(p->pFill, nullptr);
+    ASSERT_NE(p->pSurface, nullptr);
+    // Mark each fill column with its number so the copied range shows.
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 4; ++y) {
+            uint8_t* px = p->pFill->pPixels + (size_t(y) * 200 + x) * stdBitmap_BytesPerPixel(p->pFill->pixelType);
+            px[0] = uint8_t(x);
+        }
+    p->SetValue(25);
+    EXPECT_EQ(p->FilledWidth(), 50);
+    p->DrawContent();
+    EXPECT_EQ(uiTestKit_Pixel(p->pSurface, 0, 0) & 0xFF, 150u);
+    EXPECT_EQ(uiTestKit_Pixel(p->pSurface, 49, 3) & 0xFF, 199u);
+    p->SetValue(1000);
+    EXPECT_EQ(p->value, 100.0f);
+    p->SetRange(10, 10);
+    EXPECT_EQ(p->value, 0.0f);
+    EXPECT_EQ(p->maximum, 100.0f);
+    EXPECT_EQ(p->FilledWidth(), 0);
+}
+
+TEST_F(UiScrollBarTest, ImageArrayKeepsItsImageWhenAnIdIsMissing)
+{
+    uiTestKit_AddTga("zero", 4, 4, 0xFF000000);
+    uiTestKit_AddTga("one", 4, 4, 0xFFFFFFFF);
+    auto* a = Make<UiImageArray>({"name=faces", "size=4,4", "image0=zero", "image1=one"});
+    EXPECT_EQ(a->ParseKey("image7=missing", menu), 0);
+    EXPECT_EQ(a->ParseKey("image10=one", menu), 0);
+    EXPECT_EQ(a->pSurface, a->FindImage(0)->pBitmap);
+    EXPECT_EQ(a->SetImage(5), 0);
+    EXPECT_EQ(a->pSurface, a->FindImage(0)->pBitmap);
+    EXPECT_EQ(a->SetImage(1), 1);
+    EXPECT_EQ(a->pSurface, a->FindImage(1)->pBitmap);
+    StdBitmap* mine = stdBitmap_CreateFilled(4, 4, 1, 2, 3, 255, 2);
+    EXPECT_EQ(a->SetImageBitmap(1, mine), 1);  // replaces the owned image on show
+    EXPECT_EQ(a->pSurface, mine);
+    menu->RemoveElement(a);
+    delete a;
+    stdBitmap_Release(mine);
+}

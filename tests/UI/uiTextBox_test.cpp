@@ -1,0 +1,231 @@
+#include "UI/uiTextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UI/uiCursor.h"
+#include "UI/uiMenu.h"
+#include "UI/uiResource.h"
+#include "UI/uiScrollBar.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdBitmap.h"
+#include "base/stdDebug.h"
+#include "base/stdInput.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+class UiTextBoxTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        stdDebug_nAssertions = 0;
+        menu = new UiMenu();
+        menu->pixelType = 2;
+        uiTestKit_AddQuad(menu, 0, 0, 256, 256, 2);
+    }
+    void TearDown() override
+    {
+        menu->Destroy();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    template <typename T = UiTextBox>
+    T* Make(int w, int h, uint32_t textFlags = 0)
+    {
+        auto* b = new T();
+        b->pMenu = menu;
+        std::string tokens[] = {"name=box", "pos=0,0", "size=" + std::to_string(w) + "," + std::to_string(h),
+                                std::string("font=") + UITESTKIT_FONT};
+        for (const std::string& t : tokens) EXPECT_EQ(b->ParseKey(t.c_str(), menu), 1) << t;
+        b->textFlags = textFlags;
+        EXPECT_EQ(menu->AddElement(nullptr, b), 1);
+        b->Refresh();
+        return b;
+    }
+    static std::vector<std::string> Lines(const UiTextItem* item)
+    {
+        std::vector<std::string> out;  // first line first
+        for (const UiTextLine* l = item->pLines; l; l = l->pNext) out.insert(out.begin(), l->pText);
+        return out;
+    }
+    UiMenu* menu = nullptr;
+};
+
+} // namespace
+
+TEST_F(UiTextBoxTest, FourthItemInAThreeItemBoxDropsTheFirstAndTheRestAreRenumbered)
+{
+    UiTextBox* b = Make(100, 40);
+    b->SetMaxItems(3);
+    for (const char* t : {"one", "two", "three", "four"}) b->AddText(t, 0);
+    ASSERT_EQ(b->numItems, 3);
+    EXPECT_STREQ(b->GetItem(0)->pText, "two");
+    EXPECT_STREQ(b->GetItem(2)->pText, "four");
+    EXPECT_EQ(b->GetItem(3), nullptr);
+    // Laid out from the top: the oldest item is highest.
+    EXPECT_EQ(b->GetItem(0)->y, 40 - 8);
+    EXPECT_EQ(b->GetItem(2)->y, 40 - 24);
+}
+
+TEST_F(UiTextBoxTest, LinesAreSplitAtLineFeedsAndWrappedOnlyWithTheFlag)
+{
+    UiTextBox* plain = Make(30, 40);
+    plain->AddText("ab cd ef\ngh", 0);
+    EXPECT_EQ(Lines(plain->pLastItem), (std::vector<std::string>{"ab cd ef", "gh"}));
+    plain->Clear();
+
+    plain->textFlags = UITEXTBOX_WRAP;
+    struct Case { const char* text; std::vector<std::string> lines; };
+    const Case cases[] = {
+        // 30 pixels hold five characters of 6.
+        {"ab cd ef", {"ab cd", "ef"}},
+        {"abcdefghij", {"abcde", "fghij"}},           // a long word breaks inside
+        {"abc   defgh", {"abc", "defgh"}},            // the spaces at the break are skipped
+        {"", {""}},
+        {"WWWW", {"WWW", "W"}},
+    };
+    for (const Case& c : cases) {
+        plain->AddText(c.text, 0);
+        EXPECT_EQ(Lines(plain->pLastItem), c.lines) << c.text;
+        EXPECT_EQ(plain->pLastItem->height, int32_t(c.lines.size() * UITESTKIT_LINE_HEIGHT));
+    }
+    EXPECT_TRUE(plain->GetItem(3)->flags & UITEXTITEM_NO_TEXT);
+}
+
+TEST_F(UiTextBoxTest, PrintfIsBoundedAndTakesNoFormatFromTheText)
+{
+    UiTextBox* b = Make(100, 40);
+    std::string huge(5000, 'x');
+    EXPECT_EQ(UiTextBox::Printf(b, "%s-%d", huge.c_str(), 7), 0);
+    EXPECT_EQ(std::string(b->pLastItem->pText).size(), UITEXTBOX_PRINTF_LEN - 1);
+    b->AddText("100% %s %n", 0);
+    EXPECT_STREQ(b->pLastItem->pText, "100% %s %n");
+    EXPECT_EQ(UiTextBox::PrintfColor(b, 0xFF00FF00, "%d", 5), 2);
+    EXPECT_EQ(b->pLastItem->color, 0xFF00FF00u);
+}
+
+TEST_F(UiTextBoxTest, NewestItemShownAndScrollingIsClamped)
+{
+    UiTextBox* b = Make(100, 24);
+    for (int i = 0; i < 6; ++i) UiTextBox::Printf(b, "line %d", i);
+    // Six lines of 8 in a box of 24: the last one sits at y = 24 - 48 = -24.
+    EXPECT_EQ(b->pLastItem->y, -24);
+    EXPECT_EQ(b->scrollY, 2 + 24);
+    b->ScrollTo(-5);
+    EXPECT_EQ(b->scrollY, 0);
+    b->ScrollTo(1000);
+    EXPECT_EQ(b->scrollY, 26);
+    b->ScrollBy(-10);
+    EXPECT_EQ(b->scrollY, 16);
+}
+
+TEST_F(UiTextBoxTest, BottomUpAndVerticalCentring)
+{
+    UiTextBox* up = Make(100, 40, UITEXTBOX_BOTTOM_UP);
+    up->AddText("old", 0);
+    up->AddText("new", 0);
+    EXPECT_EQ(up->pLastItem->y, 2);   // line height / 4
+    EXPECT_EQ(up->pFirstItem->y, 10); // older items above
+    menu->RemoveElement(up);
+    delete up;
+
+    UiTextBox* mid = Make(100, 40, UITEXTBOX_CENTER_Y);
+    mid->AddText("only", 0);
+    EXPECT_EQ(mid->scrollY + mid->pFirstItem->y, 16);  // (40 - 8) / 2
+    mid->ScrollTo(5);  // a centred box does not scroll
+    EXPECT_EQ(mid->scrollY + mid->pFirstItem->y, 16);
+}
+
+TEST_F(UiTextBoxTest, TextIsDrawnIntoTheSurfaceInTheItemsColour)
+{
+    UiTextBox* b = Make(60, 16);
+    b->AddItem("A", 0, 0xFFFF0000);
+    menu->Open();
+    uiMain_Update();
+    // The glyph's 4 x 6 block at the left of the top line (y 8 to 13).
+    EXPECT_NE(uiTestKit_Pixel(b->pSurface, 0, 8), 0u);
+    EXPECT_NE(uiTestKit_Pixel(b->pSurface, 3, 13), 0u);
+    EXPECT_EQ(uiTestKit_Pixel(b->pSurface, 4, 8), 0u);
+    EXPECT_EQ(uiTestKit_Pixel(b->pSurface, 0, 7), 0u);
+}
+
+TEST_F(UiTextBoxTest, WheelScrollsAPageWhileHovered)
+{
+    UiTextBox* b = Make(100, 16);
+    for (int i = 0; i < 10; ++i) b->AddText("x", 0);
+    b->ScrollTo(0);
+    menu->Open();
+    uiCursor_SetPosition(10.0f, 479.0f - 5.0f);
+    stdInput_mouseDZ = -120;
+    uiMain_Update();
+    EXPECT_EQ(b->scrollY, 16);
+    stdInput_mouseDZ = 120;
+    uiMain_Update();
+    EXPECT_EQ(b->scrollY, 0);
+    stdInput_mouseDZ = 0;
+}
+
+TEST_F(UiTextBoxTest, ScrollBarFollowsTheBoxAndTheBoxFollowsTheBar)
+{
+    auto* bar = new UiScrollBar();
+    bar->pMenu = menu;
+    for (const char* t : {"name=bar", "pos=110,0", "size=10,24", "vertical=1"}) ASSERT_EQ(bar->ParseKey(t, menu), 1);
+    ASSERT_EQ(menu->AddElement(nullptr, bar), 1);
+    auto* box = new UiTextBox();
+    box->pMenu = menu;
+    for (const char* t : {"name=box", "size=100,24", "font=uitest.kfd", "vscrollbar=bar"})
+        ASSERT_EQ(box->ParseKey(t, menu), 1) << t;
+    EXPECT_EQ(box->ParseKey("vscrollbar=nothing", menu), 0);
+    ASSERT_EQ(menu->AddElement(nullptr, box), 1);
+    box->Refresh();
+    for (int i = 0; i < 6; ++i) box->AddText("x", 0);
+    EXPECT_EQ(bar->minimum, -24 - 2);
+    EXPECT_EQ(bar->value, -26);
+    bar->pfnChange(bar, -10);
+    EXPECT_EQ(box->scrollY, 10);
+}
+
+TEST_F(UiTextBoxTest, ListBoxTracksTheCursorItemAndSkipsNonSelectableItems)
+{
+    auto* list = Make<UiTextListBox>(100, 40);
+    list->AddText("first", 11);
+    list->AddText("second", 22);
+    list->DisableItem(1);
+    menu->Open();
+    // The first item spans y 32 to 40, the second 24 to 32.
+    uiCursor_SetPosition(10.0f, 479.0f - 35.0f);
+    uiMain_Update();
+    EXPECT_EQ(list->GetCursorIndex(), 0);
+    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_EQ(list->GetSelectedData(), 11u);
+    uiCursor_SetPosition(10.0f, 479.0f - 28.0f);
+    uiMain_Update();
+    EXPECT_EQ(list->GetCursorIndex(), -1);
+    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_EQ(list->Select(1, 7), 7);
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    list->Clear();
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    EXPECT_EQ(list->GetSelectedData(), 0u);
+}
+
+TEST_F(UiTextBoxTest, LayoutKeysOfTheBox)
+{
+    UiTextBox* b = Make(100, 40);
+    struct Case { const char* token; int result; };
+    const Case cases[] = {
+        {"itemspacing=3", 1}, {"textboxflags=0x5", 1}, {"tbtextcolor=1,2,3", 1}, {"maxitems=2", 1},
+        {"font=missing.kfd", 0}, {"itemspacing=x", 0}, {"colour=1", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(b->ParseKey(c.token, menu), c.result) << c.token;
+    EXPECT_EQ(b->itemSpacing, 3);
+    EXPECT_EQ(b->textFlags, 5u);
+    EXPECT_EQ(b->defaultColor, 0xFF030201u);
+    EXPECT_EQ(b->maxItems, 2);
+}
