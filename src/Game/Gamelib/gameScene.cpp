@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameScene.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "math/mathMatrix.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -24,6 +27,8 @@ constexpr uint64_t SECTOR_SOUND_BYTES = 44 + 4;
 constexpr uint64_t POINT_SOUND_BYTES = 64 + 4;
 constexpr uint64_t START_POINT_BYTES = 60;
 constexpr uint64_t PLACED_POINT_BYTES = 72;
+// Marks the sky's model instance for world drawing.
+constexpr uint32_t SCENE_SKYMODEL_FLAG = 0x2;
 
 // Services of modules that are not in the program yet: until they are, no
 // sound, thing, floor or sky model can be had, and the records that would
@@ -67,6 +72,15 @@ bool SkipEmbeddedModel(StdByteReader& r)
     return r.Ok();
 }
 
+void ClearBakedLighting(RenderModelInstance* m)
+{
+    m->flags &= ~RENDERINSTANCE_LIGHTING;
+    std::free(m->pLighting);
+    m->pLighting = nullptr;
+    if (m->pMeshStates && m->pModel)
+        for (uint32_t k = 0; k < m->pModel->numMeshes; ++k) m->pMeshStates[k].pLighting = nullptr;
+}
+
 // One thing record. Its modifiers come first; a record whose thing cannot
 // be made is still read over by its parts, so the next record is read in step.
 bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
@@ -107,11 +121,7 @@ bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
     if (!r.Ok()) return false;
     if (numParams && !codexMain_ReadParams(thing, numParams, r)) return false;
 
-    // Embedded models are read over until the model module can load them;
-    // the thing keeps the model its template gave it.
-    uint32_t hasModel = r.U32();
-    if (!r.Ok()) return false;
-    if (hasModel && !SkipEmbeddedModel(r)) return false;
+    if (!gameScene_ReadThingModel(thing, r)) return false;
 
     uint32_t numRegionSectors = r.U32();
     if (!r.Ok() || !r.CanHold(numRegionSectors, 4)) return false;
@@ -130,7 +140,20 @@ bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
 
     uint32_t numLightValues = r.U32();
     if (!r.Ok() || numLightValues > SCENE_MAX_LIGHTVALUES || !r.CanHold(numLightValues, 4)) return false;
-    r.Skip(static_cast<size_t>(numLightValues) * 4);
+    RenderModelInstance* model = thing ? thing->pRenderModel : nullptr;
+    if (model && numLightValues == 0) {
+        ClearBakedLighting(model);
+    } else if (model) {
+        size_t at = r.Tell();
+        // A count that does not match the model's vertices is refused by the
+        // model and read over here, keeping the record in step.
+        if (!model->ReadVertexLighting(numLightValues, r)) {
+            ClearBakedLighting(model);
+            r.Seek(at + static_cast<size_t>(numLightValues) * 4);
+        }
+    } else {
+        r.Skip(static_cast<size_t>(numLightValues) * 4);
+    }
     return r.Ok();
 }
 
@@ -347,6 +370,13 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
         r.FixedString(sky, sizeof sky, 32);
         r.FixedString(skyAnim, sizeof skyAnim, 32);
         if (!r.Ok()) goto fail;
+        if (sky[0]) s->pSkyModel = renderModel_CreateInstanceByName(sky);
+        if (s->pSkyModel) {
+            s->pSkyModel->flags |= SCENE_SKYMODEL_FLAG;
+            s->pSkyModel->CreateMixer(0);
+            s->pSkyAnim = skyAnim[0] ? renderKeyframe_Get(skyAnim, 0) : nullptr;
+            if (s->pSkyAnim && s->pSkyModel->pMixer) s->pSkyModel->pMixer->SetAction(s->pSkyAnim, 30.0f, 0);
+        }
     }
     if (hasStarts) ReplaceList(pWorld->aStartPoints, pWorld->numStartPoints, starts);
     if (hasPlaced) ReplaceList(pWorld->aPlacedPoints, pWorld->numPlacedPoints, placed);
@@ -365,6 +395,21 @@ GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld)
     std::vector<uint8_t> bytes;
     if (!stdFile_LoadFile(fileName, FILE_CATEGORY_SCENES, bytes)) return nullptr;
     return gameScene_LoadFromMemory(bytes.data(), bytes.size(), fileName, pWorld);
+}
+
+bool gameScene_ReadThingModel(GameThing* thing, StdByteReader& r)
+{
+    uint32_t hasModel = r.U32();
+    if (!r.Ok()) return false;
+    if (!hasModel) return true;
+    if (!thing) return SkipEmbeddedModel(r);
+    // A model the reader refuses leaves the file at no known place.
+    RenderModelInstance* model = renderModel_LoadFromFile(r, 0);
+    if (!model) return false;
+    if (thing->pRenderModel) thing->pRenderModel->Destroy(1);
+    thing->pRenderModel = model;
+    thing->pMotionSet = nullptr;
+    return true;
 }
 
 void gameScene_DestroyThing(GameThing* t)
@@ -387,6 +432,11 @@ void gameScene_Destroy(GameScene* s)
         gameScene_DestroyThing(t);
     }
     delete[] s->aThings;
+    if (s->pSkyModel) {
+        s->pSkyModel->FreeMixer();
+        s->pSkyModel->Destroy(1);
+    }
+    if (s->pSkyAnim) s->pSkyAnim->Release();
     for (uint32_t i = 0; i < s->numTemplateFiles; ++i) gameutilTemplate_UnloadFile(s->aTemplateFiles[i]);
     for (uint32_t i = 0; i < s->numPointSounds; ++i) {
         if (s->pWorld) s->pWorld->RemovePointSound(&s->aPointSounds[i]);

@@ -84,5 +84,9 @@ struct GameScene {
 GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld);
 GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* fileName, GameWorld* pWorld);
 void gameScene_Destroy(GameScene* scene);
+// The embedded-model block of a thing record (also read by thing save
+// streams): the model replaces the thing's own; without a thing it is read
+// over. False when the block cannot be read.
+bool gameScene_ReadThingModel(GameThing* thing, StdByteReader& file);
 // Destroys a thing (without its destruction spawn) and deletes it.
 void gameScene_DestroyThing(GameThing* thing);

@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/Gamelib/gameScene.h"
+#include "Render/renderModel.h"
 
 #include <cstring>
 #include <new>
@@ -684,5 +685,10 @@ void GameThing::Delete() {
     }
     sceneIndex = 0;
     if (gameThing_numLive) --gameThing_numLive;
+    // The thing owns its model instance (a scene's embedded model included).
+    if (pRenderModel) {
+        pRenderModel->Destroy(1);
+        pRenderModel = nullptr;
+    }
     delete this;
 }

@@ -366,3 +366,49 @@ TEST_F(GameSceneThingsTest, AWorldDeletesItsThingsAndAThingLeavingClearsItsScene
 }
 
 }  // namespace
+
+#include "Render/renderModel.h"
+#include "support/kodWriter.h"
+
+namespace {
+
+TEST_F(GameSceneThingsTest, EmbeddedModelsAndTheirBakedLighting)
+{
+    KsdScene scene;
+    KsdThing lit = Thing(THING_TYPE_PROP, 0, 30);
+    lit.model = kodWriter_WriteEmbedded(kodWriter_MakeStrip(), {});
+    lit.lightValues = {1, 2, 3, 4, 5, 6};  // one per vertex of the strip
+    KsdThing wrong = lit;
+    wrong.lightValues = {7, 8, 9};  // not one per vertex: dropped, read over
+    KsdThing dark = lit;
+    dark.lightValues.clear();
+    scene.things = {lit, wrong, dark, Thing(THING_TYPE_PROP, 1, 150)};
+    KsdStartPoint p;
+    p.id = 3;
+    scene.startPoints = {p};
+    GameScene* s = Load(ksdWriter_Write(scene));
+    ASSERT_NE(s, nullptr);
+    RenderModelInstance* m = s->aThings[0]->pRenderModel;
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->flags & RENDERINSTANCE_FROMLEVEL);
+    EXPECT_TRUE(m->flags & RENDERINSTANCE_LIGHTING);
+    ASSERT_NE(m->pLighting, nullptr);
+    EXPECT_EQ(m->pLighting[5], 6u);
+    for (int i : {1, 2}) {
+        RenderModelInstance* other = s->aThings[i]->pRenderModel;
+        ASSERT_NE(other, nullptr) << i;
+        EXPECT_FALSE(other->flags & RENDERINSTANCE_LIGHTING) << i;
+        EXPECT_EQ(other->pLighting, nullptr) << i;
+    }
+    ASSERT_NE(s->aThings[3], nullptr);
+    EXPECT_EQ(w->numStartPoints, 1u);
+
+    // A model the reader refuses refuses the file: nothing after it could
+    // be found.
+    KsdScene bad = scene;
+    bad.things[0].model.resize(10);
+    EXPECT_EQ(Load(ksdWriter_Write(bad)), nullptr);
+    gameScene_Destroy(s);
+}
+
+}  // namespace
