@@ -16,6 +16,8 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri xvfb xauth
   # sound: OpenAL Soft and libsndfile
   libopenal-dev libsndfile1-dev
+  # movies
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # fonts for the sample data tree
   libfreetype-dev fonts-dejavu-core
 )

@@ -4,3 +4,4 @@ void codexMessage_SendCreated(GameThing*) {}
 void codexMessage_SendDestroyed(GameThing*) {}
 void codexMessage_SendKilled(GameThing*, GameThing*) {}
 void codexMessage_SendExited(GameThing*, GameThing*) {}
+void codexMessage_SendVideoEnded(CodexScript*, uint32_t) {}

@@ -1,7 +1,11 @@
 #pragma once
+#include <cstdint>
 // Script events. Without a running script host there is nobody to tell.
 class GameThing;
+struct CodexScript;
 void codexMessage_SendCreated(GameThing* pThing);
 void codexMessage_SendDestroyed(GameThing* pThing);
 void codexMessage_SendKilled(GameThing* pThing, GameThing* pKiller);
 void codexMessage_SendExited(GameThing* pRegion, GameThing* pThing);
+// The script that waited for a full-screen movie hears "videoended" with its argument.
+void codexMessage_SendVideoEnded(CodexScript* pScript, uint32_t arg);

@@ -3,6 +3,7 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainVideo.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMain.h"
 #include "Game/RPG/rpgAdvance.h"
@@ -68,22 +69,19 @@ bool mainSequence_Down(int key)
     return (stdInput_aKeys[key].down & 0x80) != 0;
 }
 
-// The full-screen movie player has not been built yet: no movie opens, so
-// every boot movie is skipped as if it had ended.
 bool mainSequence_PlayFullScreen(const char* pName, uint32_t flags)
 {
-    (void)pName;
-    (void)flags;
-    return false;
+    return mainVideo_PlayFullScreen(pName, flags, nullptr, 0) != 0;
 }
 
 bool mainSequence_UpdateFullScreen()
 {
-    return false;
+    return mainVideo_UpdateFullScreen() != 0;
 }
 
 void mainSequence_CloseFullScreen()
 {
+    mainVideo_CloseFullScreen();
 }
 
 // Leaving the boot movies for the title screen.
@@ -146,7 +144,7 @@ int MainSequence::Startup()
                                                 renderOptions.savedScreenHeight);
     // simCamera_Startup
     stdBitmap_Startup();
-    // mainVideo_Startup
+    mainVideo_Startup();
     stdInput_Startup();
     stdClock.Start();
     // gameMixer_Startup(sound disabled when mainPlatform_bSound is 0)
@@ -315,7 +313,7 @@ void MainSequence::Frame(uint32_t bInactive)
         steps |= MAINSEQUENCE_FRAME_SOUND;
     }
 
-    // mainVideo_UpdatePlaybacks (always)
+    mainVideo_UpdatePlaybacks();  // always
 
     if (flags & MAINSEQUENCE_FRAME_CHRONICLE) {
         // GameChronicle::Update
@@ -390,9 +388,11 @@ void MainSequence::Shutdown()
     rpgText_Shutdown();
     // gameTeleport_Shutdown, gameMessage_Shutdown
     cui_Shutdown();
-    // gameFoley_Shutdown, gameMixer_Shutdown, mainVideo_Shutdown, worldEffects_Shutdown.
+    // gameFoley_Shutdown, gameMixer_Shutdown.
     // The mixer goes before the movies: mainVideo_Shutdown must close a movie
     // still open without reaching the mixer's sound driver once it is down.
+    mainVideo_Shutdown();
+    // worldEffects_Shutdown
     codexMain_Shutdown();
     // simExplosion_Shutdown, simParticle_Shutdown, simAnimate_Shutdown
     gameOptions.Save();

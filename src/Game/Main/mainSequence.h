@@ -9,7 +9,7 @@
 class UiFloatText;
 class StdFont;
 struct RenderCanvas;
-struct CodexScriptInstance;
+struct CodexScript;
 
 // Modes and the frame flags each one runs with.
 constexpr uint32_t MAINSEQUENCE_MODE_MOVIE = 1;    // full-screen movie
@@ -59,7 +59,7 @@ struct MainSequence {
     uint32_t restoreSlotRequested = 0;
     char chronicleName[32] = "";
     char videoName[128] = "";
-    CodexScriptInstance* pVideoScript = nullptr;
+    CodexScript* pVideoScript = nullptr;
     uint32_t videoScriptArg = 0;
     uint32_t videoFlags = 1;
     uint32_t endGameReason = 0;
