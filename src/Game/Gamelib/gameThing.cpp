@@ -24,6 +24,9 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Render/renderMaterial.h"
+#include "Render/renderCamera.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMain.h"
 #include "Render/renderModel.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
@@ -205,6 +208,8 @@ void GameThing::SetGUID(uint32_t g) {
     if (guid && stdHashtable_FindInt(g_pGUIDs, guid) == this) stdHashtable_RemoveInt(g_pGUIDs, guid);
     guid = g;
     stdHashtable_InsertInt(g_pGUIDs, g, this);
+    // Keyframe events find their thing by the mixer's owner GUID.
+    if (pRenderModel && pRenderModel->pMixer) pRenderModel->pMixer->ownerGuid = g;
 }
 
 // ---------------------------------------------------------------------------
@@ -516,6 +521,15 @@ void GameThing::Finalize() {
         matrix = mathMatrix_identity;
         matrix.pos = pos;
     }
+    if (pRenderModel && pRenderModel->pModel) {
+        // Bones are placed before the first frame draws, so lights and parts
+        // on bones start in the right place.
+        const RenderCamera* cam = renderMain_pCurrentCamera;
+        Matrix44 c;
+        if (cam) c = cam->combined;
+        else mathMatrix44_Identity(&c);
+        pRenderModel->ComputeBones(matrix, c, cam);
+    }
     if (pRenderModel && pRenderModel->pModel && collide == 3) {
         const RenderModel* model = pRenderModel->pModel;
         box[0] = model->boundsMin.x;
@@ -530,6 +544,7 @@ void GameThing::Finalize() {
 }
 
 void GameThing::RestoreVisuals() {
+    if (pRenderModel && pRenderModel->pMixer) pRenderModel->pMixer->ownerGuid = guid;
     if (pDynamicLight && !pDynamicLight->pMaterial) pDynamicLight->pMaterial = gameThing_GetMaterial("lightblob");
     UpdateDynamicLight();
     if (IsActor()) {

@@ -30,7 +30,8 @@ protected:
                    {"nomodel", {{"type", "5"}}},
                    {"buckler", {{"type", "6"}, {"ARMOR_MODEL", "buckler"}}},
                    {"leather", {{"type", "6"}, {"ARMOR_MODEL", "leather"}}},
-                   {"ghost", {{"type", "2"}, {"model", "nosuchmodel"}}}});
+                   {"ghost", {{"type", "2"}, {"model", "nosuchmodel"}}},
+                   {"crate", {{"type", "2"}, {"model", "guard"}, {"collide", "3"}}}});
         stdDebug_nAssertions = 0;
     }
     void TearDown() override {
@@ -109,6 +110,17 @@ TEST_F(ActorModels, MissingModelsMakeNoInstance) {
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->pRenderModel, nullptr);
     ghost->Delete();
+}
+
+TEST_F(ActorModels, ABoxColliderTakesTheModelsBoxWhenActivated) {
+    GameThing* crate = Make("crate");
+    EXPECT_FLOAT_EQ(crate->box[3], 0.0f);
+    crate->Finalize();
+    const RenderModel* m = crate->pRenderModel->pModel;
+    const float want[6] = {m->boundsMin.x, m->boundsMin.y, m->boundsMin.z, m->boundsMax.x, m->boundsMax.y, m->boundsMax.z};
+    EXPECT_LT(want[0], want[3]);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(crate->box[i], want[i]) << i;
+    crate->Delete();
 }
 
 }  // namespace
