@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "base/stdBytes.h"
 #include "base/stdClock.h"
+#include "support/kadWriter.h"
 #include "support/kamWriter.h"
 #include "support/kfdWriter.h"
 #include "support/kilWriter.h"
 #include "support/klsWriter.h"
 #include "support/kobWriter.h"
+#include "support/kodWriter.h"
 #include "support/kotWriter.h"
+#include "support/ksdWriter.h"
+#include "support/npcWriter.h"
 #include "support/tgaWriter.h"
 
 namespace {
@@ -334,6 +339,185 @@ void Clock()
     Put("clock", "short", std::vector<uint8_t>(r, r + sizeof r - 1));
 }
 
+void Npc()
+{
+    PutText("npc", "empty", "");
+    NpcWriter full;
+    full.crlf = true;
+    full.Line("# a comment").Line("   // another").Line("");
+    full.Name("Lucita").Clan("brujah").Cash(60);
+    full.Line("EXPERIENCE 1200").Line("totalexperience 5000").Line("maxhealth 150").Line("health 120");
+    full.Stat("strength", 10, 40, 35).Stat("dexterity", 10, 30, 50).Soak("soak_fire", 2.5f);
+    full.Discipline("potence", 3, 2).Discipline("nosuch", 1);
+    full.Item("potion", "main").Item("knife", "belt");
+    PutText("npc", "full", full.text);
+    NpcWriter items;
+    items.Item("statue", "main").Item("knife", "equip").Item("potion", "pocket").Item("nosuch", "main");
+    for (int i = 0; i < 12; ++i) items.Item("potion", i % 2 ? "main" : "belt");
+    PutText("npc", "items", items.text);
+    NpcWriter bad;
+    bad.Line("name Two Words").Line("strength 1 2").Line("soak_cold").Line("charm 5").Line("cash lots");
+    bad.Line("clan Nosferatu").Line("discipline potence").Line("name " + std::string(2000, 'x'));
+    bad.Cash(-99999999999L).Line("experience -5").Line("health nan").Line("maxhealth 1e39");
+    bad.Stat("strength", 50, 10, 1e30f).Discipline("potence", 99, -7);
+    PutText("npc", "bad", bad.text);
+}
+
+void Kad()
+{
+    KadAnimation tagsOnly;
+    tagsOnly.version = 2;
+    tagsOnly.tags = {{1, 3}};
+    Put("kad", "tagsonly", kadWriter_Write(tagsOnly));
+    KadAnimation turn;
+    KadCurve c;
+    const float v[3] = {0, 0, 0}, d[3] = {90, 0, 0};
+    c.keys.push_back(kadWriter_LinearKey(0, 10, v, d));
+    turn.curves.push_back(c);
+    Put("kad", "turn", kadWriter_Write(turn));
+    KadAnimation full = turn;
+    full.flags = 3;
+    full.duration = 30;
+    for (uint32_t bone = 0; bone < 4; ++bone) {
+        KadCurve k;
+        k.bone = bone;
+        k.kind = bone % 2;
+        for (int i = 0; i < 3; ++i) k.keys.push_back(kadWriter_LinearKey(10.0f * i, 10, v, d));
+        full.curves.push_back(k);
+    }
+    for (uint32_t i = 0; i < 8; ++i) full.tags.push_back({3.0f * i, i});
+    Put("kad", "full", kadWriter_Write(full));
+    KadAnimation noTags = turn;
+    noTags.writeTagCount = false;
+    Put("kad", "notagcount", kadWriter_Write(noTags));
+    KadAnimation zero = turn;
+    zero.duration = 0;
+    Put("kad", "zeroduration", kadWriter_Write(zero));
+    KadAnimation many = turn;
+    for (uint32_t i = 0; i < 129; ++i) many.tags.push_back({0.5f * i, 100 + i});
+    Put("kad", "tagspastlimit", kadWriter_Write(many));
+}
+
+void Kod()
+{
+    Put("kod", "strip", kodWriter_Write(kodWriter_MakeStrip()));
+    KodModel v6 = kodWriter_MakeStrip();
+    v6.version = 6;
+    Put("kod", "version6", kodWriter_Write(v6));
+    KodModel two = kodWriter_MakeStrip();
+    two.bones.resize(3);
+    two.bones[1].parent = 0;
+    two.bones[2].parent = 1;
+    two.names = {"body", "head"};
+    two.meshes.push_back(two.meshes[0]);
+    two.meshes[1].nameIndex = 1;
+    two.meshes[1].numVertices = 0;
+    two.meshes[1].numFaces = 0;
+    two.meshes[1].minVertices = 0;
+    for (size_t i = 0; i < two.vertices.size(); ++i) two.vertices[i].bone = uint32_t(i % 3);
+    Put("kod", "bones", kodWriter_Write(two));
+    KodModel nolod = kodWriter_MakeStrip();
+    nolod.collapse.clear();
+    Put("kod", "nocollapse", kodWriter_Write(nolod));
+    KodModel bad = kodWriter_MakeStrip();
+    bad.faces[0][1] = 60;
+    Put("kod", "badface", kodWriter_Write(bad));
+    KodModel over = kodWriter_MakeStrip();
+    over.numVerticesOverride = 1000;
+    Put("kod", "countpastend", kodWriter_Write(over));
+
+    Put("kodlevel", "strip", kodWriter_WriteEmbedded(kodWriter_MakeStrip(), {{{0, 0, 1, 5}}, {{1, 0, 0, 2}}}));
+    Put("kodlevel", "noextra", kodWriter_WriteEmbedded(kodWriter_MakeStrip("a"), {}));
+    KodModel twoMeshes = kodWriter_MakeStrip();
+    twoMeshes.materials.push_back("wood");
+    twoMeshes.collapse.clear();
+    twoMeshes.meshes.push_back(twoMeshes.meshes[0]);
+    twoMeshes.meshes[0].numVertices = 3;
+    twoMeshes.meshes[0].numFaces = 1;
+    twoMeshes.meshes[0].minVertices = 3;
+    twoMeshes.meshes[1].material = 1;
+    twoMeshes.meshes[1].numVertices = 3;
+    twoMeshes.meshes[1].numFaces = 0;
+    twoMeshes.meshes[1].minVertices = 3;
+    std::vector<uint8_t> lit = kodWriter_WriteEmbedded(twoMeshes, {{{0, 1, 0, 3}}});
+    for (int i = 0; i < 6; ++i) lit.insert(lit.end(), {0x80, 0x80, 0x80, 0xFF});
+    Put("kodlevel", "withlighting", lit);
+}
+
+KsdThing SceneThing(uint32_t kind, int32_t sector, float x)
+{
+    KsdThing t;
+    t.modifiers = {KsdModifier::Int(16, static_cast<int32_t>(kind)), KsdModifier::Int(3, sector),
+                   KsdModifier::Floats(2, x, 50, 0)};
+    return t;
+}
+
+void Ksd()
+{
+    Put("ksd", "empty", ksdWriter_Write(KsdScene{}).bytes);
+    KsdScene full;
+    full.version = 9;
+    full.nameA = "hall";
+    full.nameB = "night";
+    KsdThing prop = SceneThing(2, 1, 150);
+    prop.frames = {{0, 0, 90, 150, 50, 0}, {0, 0, 0, 160, 50, 0}};
+    prop.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
+    prop.lightValues = {0xFFFFFFFF, 0x80808080, 0};
+    KsdThing region = SceneThing(3, 0, 100);
+    region.regionSectors = {0, 1, 7};
+    KsdThing nothing;
+    nothing.modifiers = {KsdModifier::Text(99999, "crate"), KsdModifier::Floats(2, 1, 2, 3)};
+    StdByteWriter m;
+    m.U32(1);
+    m.FixedString("box", 32);
+    m.U32(3);
+    m.U32(1);
+    m.U16(1);
+    m.U32(0);
+    m.Zeros(3 * 40 + 6 + 28 + 24);
+    m.U32(2);
+    m.Zeros(32);
+    nothing.model = m.Data();
+    full.things = {prop, region, nothing, SceneThing(2, 0, 20)};
+    full.templateFiles = {"global"};
+    full.sectorSounds = {{"wind.wav", 50, -100, 1, {0, 1}}};
+    full.pointSounds = {{"drip.wav", 100, 100, 0, {150, 50, 10}, 5, 50, {1}}};
+    KsdStartPoint p1, p2;
+    p1.sector = 1;
+    p1.matrix[9] = 150;
+    p1.id = 4;
+    p1.order = 1;
+    p2.id = 4;
+    full.startPoints = {p1, p2};
+    KsdPlacedPoint pl;
+    pl.sector = 1;
+    pl.position = {150, 60, 0};
+    full.placedPoints = {pl};
+    full.conversationPoints = {p2};
+    full.musicName = "theme.mp3";
+    full.ambientName = "hum.wav";
+    full.roomType = 3;
+    full.fogMode = 1;
+    full.fogColour = {10, 20, 30};
+    full.fogStart = 100;
+    full.fogEnd = 900;
+    full.skyModel = "sky";
+    full.skyAnim = "spin";
+    Put("ksd", "full", ksdWriter_Write(full).bytes);
+    KsdScene quiet;
+    quiet.hasSounds = false;
+    quiet.things = {SceneThing(2, 1, 120)};
+    Put("ksd", "nosounds", ksdWriter_Write(quiet).bytes);
+    KsdScene badSector;
+    KsdStartPoint far;
+    far.sector = 7;
+    badSector.startPoints = {far};
+    Put("ksd", "badsector", ksdWriter_Write(badSector).bytes);
+    KsdScene v7;
+    v7.version = 7;
+    Put("ksd", "version7", ksdWriter_Write(v7).bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -352,5 +536,9 @@ int main(int argc, char** argv)
     Kil();
     Kot();
     Clock();
+    Npc();
+    Kad();
+    Kod();
+    Ksd();
     return g_failures ? 1 : 0;
 }

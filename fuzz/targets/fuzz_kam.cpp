@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Render/renderBitmap.h"
+#include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
@@ -14,9 +15,26 @@
 #include "platform/platFile.h"
 #include "support/tgaWriter.h"
 
+namespace {
+
+// The driver's texture cache, as far as materials need one: every loaded
+// bitmap gets a handle (the null driver refuses them all).
+RasterTextureHandle g_nextHandle = 0;
+RasterTextureHandle PreCache(RenderBitmap* b)
+{
+    if (!b->pPixels) return 0;
+    b->hTexture = ++g_nextHandle;
+    return b->hTexture;
+}
+void Uncache(RenderBitmap*) {}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     stdFile_Startup();
+    funcTexture_PreCacheMipMap = PreCache;
+    funcTexture_UncacheMipMap = Uncache;
     TgaWriteOptions o24;
     o24.bits = 24;
     const std::vector<uint8_t> a = tgaWriter_Write(tgaWriter_MakePattern(4, 4));

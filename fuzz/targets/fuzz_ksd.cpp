@@ -1,0 +1,69 @@
+// .ksd scenes from memory, read into a fresh two-room world: things with
+// their frames, parameters, embedded models, regions and light values,
+// sounds, start points and the environment. The scene is destroyed and the
+// world with it. The file layer is not started, so the template files,
+// sounds and models a scene names are missing and no input waits on the disk.
+
+#include <vector>
+
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netGame.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "fuzzTarget.h"
+#include "support/kilWriter.h"
+
+namespace {
+
+std::vector<uint8_t> g_level;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    KilLevel level;
+    KilRooms rooms;
+    KilBoxRoom a, b;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    rooms.Build(level);
+    g_level = kilWriter_Write(level).bytes;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    netGame = NetGame{};
+    renderBitmap_Startup();
+    renderMaterial_Startup();
+    renderKeyframe_Startup();
+    renderModel_Startup();
+    gameutilTemplate_Startup();
+    gameThing_Startup();
+    GameWorld* w = gameWorld_LoadFromMemory(g_level.data(), g_level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
+    FUZZ_CHECK(w != nullptr);
+    if (GameScene* s = gameScene_LoadFromMemory(data, size, "fuzz.ksd", w)) {
+        FUZZ_CHECK(s->pWorld == w);
+        for (uint32_t i = 0; i < w->numStartPoints; ++i) FUZZ_CHECK(w->aStartPoints[i].pInSector != nullptr);
+        w->FindStartPoint(0, 1, 0);
+        w->FindStartPoint(4, 1, 1);
+        gameScene_Destroy(s);
+    }
+    w->Destroy();
+    FUZZ_CHECK(gameThing_numLive == 0);
+    gameThing_Shutdown();
+    gameutilTemplate_Shutdown();
+    renderModel_Shutdown();
+    renderKeyframe_Shutdown();
+    renderMaterial_Shutdown();
+    renderBitmap_Shutdown();
+    return 0;
+}
