@@ -40,22 +40,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const std::vector<uint8_t> a = tgaWriter_Write(tgaWriter_MakePattern(4, 4));
     const std::vector<uint8_t> b = tgaWriter_Write(tgaWriter_MakeImage(8, 2, 0x80FF0000u));
     const std::vector<uint8_t> c = tgaWriter_Write(tgaWriter_MakePattern(3, 5), o24);
-    platFile_AddMemoryFile("Materials/a.tga", a.data(), a.size());
-    platFile_AddMemoryFile("Materials/b.tga", b.data(), b.size());
-    platFile_AddMemoryFile("Materials/c.tga", c.data(), c.size());
+    // In the category's first folder, so that finding them asks no disk.
+    platFile_AddMemoryFile("Ui/Materials/a.tga", a.data(), a.size());
+    platFile_AddMemoryFile("Ui/Materials/b.tga", b.data(), b.size());
+    platFile_AddMemoryFile("Ui/Materials/c.tga", c.data(), c.size());
+    // The material every failed one falls back to.
+    const char dflt[] = "texture c.tga\n";
+    platFile_AddMemoryFile("Ui/Materials/dflt.kam", dflt, sizeof dflt - 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    platFile_AddMemoryFile("Materials/fuzz.kam", data, size);
+    platFile_AddMemoryFile("Ui/Materials/fuzz.kam", data, size);
     renderBitmap_Startup();
     renderMaterial_Startup();
     stdClock.realTime = 1000;
     RenderMaterial* m = renderMaterial_Get("fuzz", 0);
     if (m) {
         // A second reference comes from the cache.
-        FUZZ_CHECK(renderMaterial_Get("fuzz", 0) == m);
+        FUZZ_CHECK(renderMaterial_Get(m->name, 0) == m);
         m->CacheTextures();
         for (int i = 0; i < 8; ++i) {
             stdClock.realTime += 70;
@@ -68,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     renderMaterial_Shutdown();
     renderBitmap_Shutdown();
-    platFile_RemoveMemoryFile("Materials/fuzz.kam");
+    platFile_RemoveMemoryFile("Ui/Materials/fuzz.kam");
     return 0;
 }

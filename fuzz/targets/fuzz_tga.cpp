@@ -3,6 +3,7 @@
 // and must load to the same pixels.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Render/renderBitmap.h"
@@ -26,9 +27,11 @@ namespace {
 
 StdBitmap* LoadBytes(const char* name, const uint8_t* data, size_t size, uint32_t pixelType)
 {
-    platFile_AddMemoryFile(name, data, size);
+    // In the category's first folder, so that finding it asks no disk.
+    std::string path = std::string("Ui/Materials/") + name;
+    platFile_AddMemoryFile(path.c_str(), data, size);
     StdBitmap* bm = stdBitmap_Load(name, pixelType, FILE_CATEGORY_MATERIALS);
-    platFile_RemoveMemoryFile(name);
+    platFile_RemoveMemoryFile(path.c_str());
     return bm;
 }
 
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The render bitmaps' own reading of the same bytes, with reduction.
-    platFile_AddMemoryFile("fuzz.tga", data, size);
+    platFile_AddMemoryFile("Ui/Materials/fuzz.tga", data, size);
     const uint32_t options[] = {0, RENDER_OPTION_32BIT};
     const uint32_t gets[] = {0, RENDERBITMAP_GET_ALPHA4, RENDERBITMAP_GET_NOREDUCE};
     for (uint32_t o : options) {
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     renderOptions.optionFlags = 0;
-    platFile_RemoveMemoryFile("fuzz.tga");
+    platFile_RemoveMemoryFile("Ui/Materials/fuzz.tga");
 
     if (!argb) return 0;
 
