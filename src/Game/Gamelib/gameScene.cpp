@@ -7,6 +7,7 @@
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -30,18 +31,14 @@ constexpr uint64_t PLACED_POINT_BYTES = 72;
 // Marks the sky's model instance for world drawing.
 constexpr uint32_t SCENE_SKYMODEL_FLAG = 0x2;
 
-// Services of modules that are not in the program yet: until they are, no
-// sound, thing, floor or sky model can be had, and the records that would
-// hold them are read over in step.
 GameSound* GetSound(const char* name)
 {
-    (void)name;
-    return nullptr;
+    return gameSound_Get(name, 0, 0);
 }
 
 void ReleaseSound(GameSound* sound)
 {
-    (void)sound;
+    if (sound) gameSound_Release(sound, 0);
 }
 
 void StripExtension(char* name)

@@ -412,3 +412,84 @@ TEST_F(GameSceneThingsTest, EmbeddedModelsAndTheirBakedLighting)
 }
 
 }  // namespace
+
+#include "Game/Gamelib/gameSound.h"
+
+namespace {
+
+// A short mono 16-bit WAVE file.
+std::vector<uint8_t> Wave()
+{
+    StdByteWriter w;
+    const uint32_t samples = 64;
+    w.Bytes("RIFF", 4);
+    w.U32(36 + samples * 2);
+    w.Bytes("WAVE", 4);
+    w.Bytes("fmt ", 4);
+    w.U32(16);
+    w.U16(1);
+    w.U16(1);
+    w.U32(22050);
+    w.U32(44100);
+    w.U16(2);
+    w.U16(16);
+    w.Bytes("data", 4);
+    w.U32(samples * 2);
+    w.Zeros(samples * 2);
+    return w.Data();
+}
+
+TEST(GameSceneSoundTest, SoundsAreHeardInTheirSectorsAndAMissingOneDropsOnlyItsRecord)
+{
+    stdDebug_nAssertions = 0;
+    TempDataTree tree;
+    ASSERT_TRUE(tree.Enter());
+    ASSERT_TRUE(tree.Write("Sounds/Environment/wind.wav", Wave()));
+    ASSERT_TRUE(tree.Write("Sounds/Environment/drip.wav", Wave()));
+    stdFile_Startup();
+    ASSERT_EQ(gameSound_Startup(), 1);
+    KilFile lf = kilWriter_Write(TwoRooms());
+    GameWorld* w = gameWorld_LoadFromMemory(lf.bytes.data(), lf.bytes.size(), "two.kil", 1, 0);
+    ASSERT_NE(w, nullptr);
+
+    KsdScene scene;
+    scene.sectorSounds = {{"wind.wav", 50, -100, 1, {0, 1}},
+                          {"missing.wav", 100, 0, 0, {1}},
+                          {"wind", 100, 100, 0, {1}}};
+    scene.pointSounds = {{"drip.wav", 100, 100, 0, {150, 50, 10}, 5, 50, {1}}};
+    KsdStartPoint p;
+    p.id = 2;
+    scene.startPoints = {p};
+    KsdFile f = ksdWriter_Write(scene);
+    GameScene* s = gameScene_LoadFromMemory(f.bytes.data(), f.bytes.size(), "two.ksd", w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->numSectorSounds, 2u);
+    const GameSectorSound& wind = s->aSectorSounds[0];
+    ASSERT_NE(wind.pSound, nullptr);
+    EXPECT_FLOAT_EQ(wind.volume, 0.5f);
+    EXPECT_FLOAT_EQ(wind.pan, 0.0f);
+    EXPECT_FLOAT_EQ(s->aSectorSounds[1].pan, 1.0f);
+    EXPECT_EQ(s->aSectorSounds[1].pSound, wind.pSound);  // one sound, two users
+    ASSERT_EQ(s->numPointSounds, 1u);
+    EXPECT_FLOAT_EQ(s->aPointSounds[0].position.x, 150);
+    EXPECT_FLOAT_EQ(s->aPointSounds[0].maxDistance, 50);
+    // Sector 1 hears both sector sounds (newest first) and the point sound.
+    ASSERT_NE(w->aSectors[1].pSectorSounds, nullptr);
+    EXPECT_EQ(w->aSectors[1].pSectorSounds->pRecord, &s->aSectorSounds[1]);
+    EXPECT_EQ(w->aSectors[1].pSectorSounds->pNext->pRecord, &s->aSectorSounds[0]);
+    EXPECT_EQ(w->aSectors[0].pSectorSounds->pNext, nullptr);
+    EXPECT_EQ(w->aSectors[1].pPointSounds->pRecord, &s->aPointSounds[0]);
+    EXPECT_EQ(w->aSectors[0].pPointSounds, nullptr);
+    EXPECT_EQ(w->numStartPoints, 1u);
+
+    gameScene_Destroy(s);
+    EXPECT_EQ(w->aSectors[0].pSectorSounds, nullptr);
+    EXPECT_EQ(w->aSectors[1].pSectorSounds, nullptr);
+    EXPECT_EQ(w->aSectors[1].pPointSounds, nullptr);
+    w->Destroy();
+    gameSound_Shutdown();
+    stdFile_Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
