@@ -256,3 +256,49 @@ TEST_F(UiElementTest, MovingAnElementMovesItsSubtree)
     EXPECT_EQ(child->clip.dstX, 5);
     EXPECT_EQ(parent->aOverlaps[0].dstX, 30);
 }
+
+#include "UI/uiButton.h"
+#include "UI/uiCheckBox.h"
+#include "UI/uiEdit.h"
+#include "UI/uiIcon.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiScrollBar.h"
+#include "UI/uiTextListBox.h"
+
+TEST_F(UiElementTest, HostileLayoutTokensAreRefusedOrBoundedForEveryClass)
+{
+    uiTestKit_AddQuad(menu, 0, 0, 64, 64, 2);
+    Make("plain", 0, 0, 8, 8, 2, 0);
+    const std::string huge(100000, 'z');
+    const std::vector<std::string> tokens = {
+        "name=" + huge, "pos=" + huge, "size=2147483647,2147483647", "size=99999,1", "color=1,2,3",
+        "color=-9999999999,0,0,0", "flags=0x7FFFFFFFFFFF", "flags=-1", "parent=plain", "parent=h0",
+        "gridsize=2147483647,2147483647", "gridid=x", "slider=plain", "slider=h0", "vscrollbar=plain",
+        "hscrollbar=h0", "maxitems=-5", "textboxflags=0xFFFFFFFF", "quanta=-3", "image9=" + huge,
+        "fillbitmap=", "=", "==", "key=1", "key=1", "itemspacing=2147483647", "tlbselcolor=1",
+        "buttonvalue=1e9", "radiogroup=0x10", "font=" + huge, huge, "",
+    };
+    std::vector<UiElement*> made = {new UiElement(), new UiButton(), new UiTextBox(), new UiCheckBox(),
+                                    new UiIcon(), new UiIconGrid(), new UiEdit(), new UiScrollBar(),
+                                    new UiScrollSlider(), new UiTextListBox(), new UiProgressBar(),
+                                    new UiImageArray()};
+    int i = 0;
+    for (UiElement* e : made) {
+        e->flags |= UIELEMENT_IN_TREE;  // as the layout loader sets it
+        e->pMenu = menu;
+        std::snprintf(e->name, sizeof e->name, "h%d", i++);
+        for (const std::string& t : tokens) e->ParseKey(t.c_str(), menu);
+        EXPECT_FALSE(e->flags & UIELEMENT_REGISTERED);
+        if (!(e->flags & UIELEMENT_IN_TABLE) && !menu->AddElement(nullptr, e)) {
+            delete e;
+            continue;
+        }
+        e->Refresh();
+    }
+    menu->Open();
+    for (int f = 0; f < 3; ++f) {
+        uiMain_Update();
+        uiMain_Draw();
+    }
+}

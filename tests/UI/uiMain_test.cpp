@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Main/mainPlatform.h"
+#include "platform/platWindow.h"
 #include "Render/renderMain.h"
 #include "UI/uiCursor.h"
 #include "UI/uiElement.h"
@@ -103,6 +105,14 @@ TEST_F(UiMainTest, TypedCharacterGoesOnlyToTheKeyFocus)
     uiMain_SetKeyFocus(nullptr);
     uiMain_HandleEvent(UIEVENT_CHAR, 'y');
     EXPECT_EQ(g_log.back(), "a:121");
+}
+
+TEST_F(UiMainTest, WindowCharactersReachTheInterface)
+{
+    uiMain_SetKeyFocus(a);
+    mainPlatform_WindowProc(nullptr, PLATWINDOW_WM_CHAR, 'q', 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:113"}));
+    uiMain_SetKeyFocus(nullptr);
 }
 
 TEST_F(UiMainTest, HoverChangeEventOnlyWhenANewElementIsHovered)

@@ -5,6 +5,7 @@
 #include "Game/Net/netGame.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderOptions.h"
+#include "UI/uiMain.h"
 #include "base/stdDir.h"
 #include "base/stdFile.h"
 #include "base/stdIni.h"
@@ -361,8 +362,7 @@ intptr_t mainPlatform_WindowProc(PlatWindowHandle hWnd, uint32_t message, uintpt
             mainPlatform_HideSystemCursor();
             return 0;
         case PLATWINDOW_WM_CHAR:
-            // Typed characters reach the interface as event 9 (uiMain_HandleEvent)
-            // once the interface core is built.
+            uiMain_HandleEvent(UIEVENT_CHAR, static_cast<int>(wParam));
             mainPlatform_HideSystemCursor();
             return 0;
         case PLATWINDOW_WM_SYSCOMMAND:
