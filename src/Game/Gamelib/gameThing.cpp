@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameProp.h"
@@ -358,11 +359,12 @@ int GameThing::SetSector(GameSector* pNewSector) {
     if (pSector == pNewSector) return 1;
     if (regionBits && pSector) {
         uint32_t newBits = 0;
-        for (uint32_t i = 0; i < pSector->numRegions && i < SECTOR_MAX_REGIONS; ++i) {
+        // Region slots may have holes, so every slot is looked at.
+        for (uint32_t i = 0; i < SECTOR_MAX_REGIONS; ++i) {
             if (!(regionBits & (1u << i)) || !pSector->aRegions[i]) continue;
             GameThing* region = pSector->aRegions[i];
             bool found = false;
-            for (uint32_t j = 0; j < pNewSector->numRegions && j < SECTOR_MAX_REGIONS; ++j) {
+            for (uint32_t j = 0; j < SECTOR_MAX_REGIONS; ++j) {
                 if (pNewSector->aRegions[j] == region) {
                     newBits |= 1u << j;
                     found = true;
@@ -639,6 +641,8 @@ uint32_t GameThing::Destroy(int bNoDestroySpawn) {
     if (IsDestroyed()) return flags;
     flags |= THING_FLAG_DESTROYED;
     if (netGame.IsServer() && !(flags & THING_FLAG_LOCAL)) netGame.SendThingDestroy(this);
+    // Its sounds play on where it was.
+    if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     ReleaseHolders();
     if (!bNoDestroySpawn && pDestroyTemplate) {
         GameThing* debris = gameThing_Spawn(this, pDestroyTemplate, 0);
@@ -663,6 +667,7 @@ bool GameThing::HasNoUpdater() const {
 }
 
 void GameThing::Delete() {
+    if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     // The scene and the sectors must not keep a thing that is gone.
     if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
         pScene->aThings[sceneIndex] = nullptr;

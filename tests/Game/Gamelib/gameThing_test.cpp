@@ -227,13 +227,13 @@ TEST_F(Things, LeavingASectorLeavesItsRegions) {
     tw.sectors[0].aRegions[0] = only;
     tw.sectors[0].aRegions[1] = shared;
     tw.sectors[0].numRegions = 2;
-    tw.sectors[1].aRegions[0] = shared;
+    tw.sectors[1].aRegions[3] = shared;  // after a hole left by a region that went
     tw.sectors[1].numRegions = 1;
     GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
     ASSERT_EQ(t->PlaceInWorld(&tw.world, &tw.sectors[0], At(10.0f)), 1);
     t->regionBits = 0x3;
     t->SetSector(&tw.sectors[1]);
-    EXPECT_EQ(t->regionBits, 0x1u);  // the shared region, at its index in the new sector
+    EXPECT_EQ(t->regionBits, 0x8u);  // the shared region, at its slot in the new sector
     shared->Delete();
     only->Delete();
 }
