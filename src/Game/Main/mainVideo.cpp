@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameMixer.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
 #include "base/stdPath.h"
 #include "platform/platMovie.h"
+#include "platform/platSound.h"
 
 uint32_t mainVideo_bStartup = 0;
 MainVideoPlayback mainVideo_aPlaybackBuffers[MAINVIDEO_MAX_PLAYBACKS];
@@ -78,17 +80,60 @@ bool mainVideo_IsDataName(const char* pName)
     return !(pName[1] == ':');
 }
 
-// The mixer's stream for movie sound. The sound layer is not connected yet,
-// so movies play silent; its stream goes here.
+// Movie sound goes to a PCM queue on the mixer's sound driver. The mixer
+// shuts down before the movies, and its driver frees its queues as it
+// closes, so a queue is touched only while the driver it was made on is
+// still the mixer's.
+struct MainVideoSound {
+    PlatSoundDriver* pDriver;
+    PlatSoundQueue* pQueue;
+};
+
+bool mainVideo_SoundAlive(const MainVideoSound* s)
+{
+    return s->pDriver && s->pDriver == gameMixer_GetDigitalDriver();
+}
+
+void* mainVideo_SoundOpen(void* pUser, uint32_t rate, uint32_t channels)
+{
+    PlatSoundDriver* pDriver = static_cast<PlatSoundDriver*>(pUser);
+    if (!pDriver || pDriver != gameMixer_GetDigitalDriver()) return nullptr;
+    PlatSoundQueue* pQueue = platSound_OpenQueue(pDriver, rate, channels);
+    if (!pQueue) return nullptr;
+    return new MainVideoSound{pDriver, pQueue};
+}
+
+void mainVideo_SoundQueue(void* pStream, const int16_t* pSamples, uint32_t numFrames)
+{
+    MainVideoSound* s = static_cast<MainVideoSound*>(pStream);
+    if (mainVideo_SoundAlive(s)) platSound_QueuePcm(s->pQueue, pSamples, numFrames);
+}
+
+void mainVideo_SoundClose(void* pStream)
+{
+    MainVideoSound* s = static_cast<MainVideoSound*>(pStream);
+    if (mainVideo_SoundAlive(s)) platSound_CloseQueue(s->pQueue);
+    delete s;
+}
+
+// The mixer's digital driver as the movies' sound system; null (silent)
+// when the mixer has no sound device.
 const PlatMovieSoundSystem* mainVideo_MixerSound()
 {
-    return nullptr;
+    static PlatMovieSoundSystem sound;
+    PlatSoundDriver* pDriver = gameMixer_GetDigitalDriver();
+    if (!pDriver) return nullptr;
+    sound.pUser = pDriver;
+    sound.pfnOpenStream = mainVideo_SoundOpen;
+    sound.pfnQueue = mainVideo_SoundQueue;
+    sound.pfnCloseStream = mainVideo_SoundClose;
+    return &sound;
 }
 
 void mainVideo_SetMusicMuted(uint32_t bMuted)
 {
     // GameMixer::SetMusicMuted(bMuted): music and ambience fall silent under a
-    // movie; joins here with the mixer.
+    // movie; joins here with the music module.
     (void)bMuted;
 }
 

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Main/mainVideo.h"
+#include "Render/renderMain.h"
+#include "base/stdFile.h"
+#include "platform/platSound.h"
+#include "platform/platTime.h"
+#include "support/movieWriter.h"
+#include "support/tempDataTree.h"
+
+namespace {
+
+uint32_t mainVideoAudioTest_now = 0;
+uint32_t AudioTestClock()
+{
+    return mainVideoAudioTest_now;
+}
+
+// The frame buffer the movie draws into; the null driver has none.
+std::vector<uint8_t> mainVideoAudioTest_frame;
+void* AudioTestLock(RasterLockInfo* info)
+{
+    mainVideoAudioTest_frame.assign(640 * 480 * 2, 0);
+    *info = RasterLockInfo{mainVideoAudioTest_frame.data(), 640 * 2, 640, 480, 16};
+    return mainVideoAudioTest_frame.data();
+}
+
+struct MainVideoAudioFixture : testing::Test {
+    TempDataTree tree;
+    decltype(funcMain_LockBuffer) oldLock = funcMain_LockBuffer;
+    PlatSoundDriver* pDriver = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        MovieWriterSpec spec;
+        spec.numFrames = 10;
+        spec.fps = 10;
+        spec.bSound = true;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(movieWriter_Write(spec, bytes));
+        ASSERT_TRUE(tree.Write("Video/talk.bik", bytes));
+        stdFile_Startup();
+        funcMain_LockBuffer = AudioTestLock;
+        mainVideoAudioTest_now = 1000;
+        platTime_SetSource(AudioTestClock);
+        platSound_Startup();
+        platSound_SetLoopback(1);
+        pDriver = platSound_OpenDriver(22050, 2, 16);
+        platSound_SetLoopback(0);
+        ASSERT_NE(pDriver, nullptr);
+        gameMixer_hDriver = pDriver;  // the mixer's digital driver, as its start-up leaves it
+        mainVideo_Startup();
+    }
+    void TearDown() override
+    {
+        mainVideo_Shutdown();
+        if (gameMixer_hDriver) platSound_CloseDriver(gameMixer_hDriver);
+        gameMixer_hDriver = nullptr;
+        platSound_Shutdown();
+        platTime_SetSource(nullptr);
+        funcMain_LockBuffer = oldLock;
+        stdFile_Shutdown();
+    }
+
+    // The loudest sample of the next frames mixed.
+    int Loudest(uint32_t frames)
+    {
+        std::vector<int16_t> out(frames * 2);
+        EXPECT_EQ(platSound_RenderLoopback(pDriver, out.data(), frames), 1);
+        int peak = 0;
+        for (int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        return peak;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainVideoAudioFixture, AMoviesSoundPlaysThroughTheMixersDriver)
+{
+    EXPECT_LT(Loudest(1024), 50);  // silence, give or take the mixer's rounding
+    ASSERT_EQ(mainVideo_PlayFullScreen("talk.bik", 0, nullptr, 0), 1);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(mainVideo_UpdateFullScreen(), 1);
+        mainVideoAudioTest_now += 100;
+    }
+    EXPECT_GT(Loudest(2048), 1000);
+    mainVideo_CloseFullScreen();
+}
+
+TEST_F(MainVideoAudioFixture, AMovieStillOpenWhenTheMixerShutsDownClosesSafely)
+{
+    ASSERT_EQ(mainVideo_PlayFullScreen("talk.bik", 0, nullptr, 0), 1);
+    EXPECT_EQ(mainVideo_UpdateFullScreen(), 1);
+    // The mixer goes first at shutdown; its driver takes the movie's queue with it.
+    platSound_CloseDriver(gameMixer_hDriver);
+    gameMixer_hDriver = nullptr;
+    mainVideoAudioTest_now += 100;
+    EXPECT_EQ(mainVideo_UpdateFullScreen(), 1);  // decoding on reaches no freed queue
+    mainVideo_Shutdown();
+    EXPECT_EQ(mainVideo_bOpen, 0u);
+}
