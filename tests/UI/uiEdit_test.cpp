@@ -121,8 +121,10 @@ TEST_F(UiEditTest, EnterTabAndShiftTab)
     Type("hi");
     edit->OnChar(13);
     EXPECT_EQ(g_entered, "hi");
+    edit->bCaretShown = 1;
     edit->OnChar(9);
     EXPECT_EQ(menu->pFocusElement, second);
+    EXPECT_EQ(edit->bCaretShown, 0);  // an edit losing the focus hides its caret
     stdInput_aKeys[42].down = 0x80;
     second->OnChar(9);
     EXPECT_EQ(menu->pFocusElement, edit);
