@@ -328,6 +328,10 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
         for (uint32_t i = 0; i < numTemplateFiles; ++i) {
             char name[32];
             if (!r.FixedString(name, sizeof name, 32)) goto fail;
+            // A file already loaded (the standard templates, another
+            // scene's) stays with whoever loaded it: the scene unloads only
+            // what it loaded itself.
+            if (gameutilTemplate_FindFile(name)) continue;
             if (gameutilTemplate_LoadFile(name)) {
                 std::memcpy(s->aTemplateFiles[s->numTemplateFiles++], name, sizeof name);
             }

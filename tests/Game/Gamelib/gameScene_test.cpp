@@ -14,6 +14,7 @@
 #include "support/kotWriter.h"
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
+#include "support/testTempDir.h"
 
 namespace {
 
@@ -232,6 +233,14 @@ TEST(GameSceneFileTest, ALevelLoadsItsStaticSceneAndItsTemplateFiles)
     EXPECT_EQ(w->numStartPoints, 2u);
     w->Destroy();
     EXPECT_EQ(gameutilTemplate_FindFile("props.kot"), nullptr);
+
+    // A file loaded before the scene is not the scene's to unload.
+    ASSERT_NE(gameutilTemplate_LoadFile("props.kot"), nullptr);
+    w = gameWorld_Load("hall.kil", 0, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pStaticScene->numTemplateFiles, 0u);
+    w->Destroy();
+    EXPECT_NE(gameutilTemplate_FindFile("props.kot"), nullptr);
 
     for (uint32_t flags : {1u, 2u}) {
         GameWorld* bare = gameWorld_Load("hall.kil", flags, 1);
@@ -490,6 +499,40 @@ TEST(GameSceneSoundTest, SoundsAreHeardInTheirSectorsAndAMissingOneDropsOnlyItsR
     gameSound_Shutdown();
     stdFile_Shutdown();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
+{
+    stdDebug_nAssertions = 0;
+    netGame = NetGame{};
+    TestScopedCwd cwd(std::string(CORVANE_BINARY_DIR) + "/gamedata");
+    stdFile_Startup();
+    ASSERT_EQ(gameutilTemplate_Startup(), 1);
+    ASSERT_EQ(gameThing_Startup(), 1);
+    ASSERT_NE(gameutilTemplate_LoadFile("global.kot"), nullptr);
+    GameWorld* w = gameWorld_Load("level01.kil", 0, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->pStaticScene, nullptr);
+    GameScene* s = w->pStaticScene;
+    ASSERT_EQ(s->numThings, 3u);
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
+    EXPECT_EQ(s->aThings[0]->GetSector(), &w->aSectors[0]);
+    EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[1]);
+    EXPECT_TRUE(s->aThings[2]->IsActor());
+    EXPECT_FLOAT_EQ(s->aThings[2]->matrix.pos.x, 400);
+    EXPECT_EQ(w->numStartPoints, 2u);
+    EXPECT_NE(w->FindStartPoint(1, 1, 0), nullptr);
+    EXPECT_NE(w->FindStartPoint(1, 1, 1), nullptr);
+    EXPECT_FLOAT_EQ(s->farDistance, 3000);
+    w->Destroy();
+    EXPECT_EQ(gameThing_numLive, 0u);
+    gameThing_Shutdown();
+    gameutilTemplate_Shutdown();
+    stdFile_Shutdown();
 }
 
 }  // namespace
