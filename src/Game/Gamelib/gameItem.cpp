@@ -1,12 +1,17 @@
 #include "Game/Gamelib/gameItem.h"
 
 #include "Game/RPG/rpgTreasure.h"
+#include "UI/uiIcon.h"
 
 GameItem::GameItem() { type = THING_TYPE_ITEM; }
 
 void GameItem::Delete() {
     RemoveFromInventory(0, 1);
-    pIcon = nullptr;  // icons come with the game screens
+    if (pIcon) {
+        pIcon->Detach();
+        delete pIcon;
+        pIcon = nullptr;
+    }
     FreeRestrictionList();
     FreeEffectList();
     GameThing::Delete();

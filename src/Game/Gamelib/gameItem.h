@@ -6,7 +6,7 @@
 #include "Game/Gamelib/gameThing.h"
 
 class GameActor;
-struct UiIcon;
+class UiIcon;
 struct RpgDisciplineEntry;
 struct RpgTextDocument;
 

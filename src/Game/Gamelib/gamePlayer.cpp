@@ -13,6 +13,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderBitmap.h"
+#include "UI/uiIcon.h"
 #include "Render/renderModel.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -283,9 +284,9 @@ int GamePlayer::ParseStats() {
         }
         if (stdString_CompareNoCase(w[2], "equip") == 0) {
             RecomputeStats();
-            // The slot comes from the grids the item's icon accepts; an item
-            // without an icon has no slot to go to.
-            uint32_t accepted = 0;
+            // The slot comes from the wear slots the item's icon accepts; an
+            // item without an icon has no slot to go to.
+            uint32_t accepted = item->pIcon ? item->pIcon->iconGrids : 0;
             uint32_t slot = 0;
             for (uint32_t bit = 0; bit < 9; ++bit) {
                 if (accepted & (1u << bit)) {
@@ -298,6 +299,8 @@ int GamePlayer::ParseStats() {
                 item->Destroy(1);
                 return 0;
             }
+            item->pIcon->column = 0;
+            item->pIcon->row = 0;
             return 1;
         }
         // Any other place word leaves the item with nowhere to be: it is

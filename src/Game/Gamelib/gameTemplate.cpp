@@ -20,9 +20,11 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/Codex/codexMain.h"
+#include "Game/UI/cuiIcon.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
+#include "UI/uiIcon.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -736,8 +738,33 @@ int GameItem::ApplyModifier(const GameTemplateModifier* m) {
         return 1;
     }
     switch (id) {
-        case 17: case 18: case 19: return 0;  // icons come with the game screens
-        case 20: itemType = m->RawValue(); return 1;
+        case 17:
+            if (!pIcon) {
+                pIcon = new UiIcon();
+                pIcon->pItemThing = this;
+            }
+            cuiIcon_SetSize(pIcon, m->IntValue());
+            return 1;
+        case 18: return 0;
+        case 19: {
+            if (!pIcon) return 0;
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            if (!pIcon->Load(name, CUIICON_CELLWIDTH * pIcon->cellsWide, CUIICON_CELLHEIGHT * pIcon->cellsHigh,
+                             CUIICON_CELLWIDTH, CUIICON_CELLHEIGHT))
+                return 0;
+            pIcon->pItemThing = this;
+            cuiIcon_BindItemHandler(pIcon);
+            return 1;
+        }
+        case 20:
+            itemType = m->RawValue();
+            if (pIcon) {
+                cuiIcon_SetPixelSize(pIcon);
+                cuiIcon_SetAcceptFlags(pIcon, itemType);
+                cuiIcon_BindItemHandler(pIcon);
+            }
+            return 1;
         case 21: itemFlags = m->RawValue(); return 1;
         case 22: amount = m->RawValue(); return 1;
         case 23: minPerception = m->RawValue(); return 1;

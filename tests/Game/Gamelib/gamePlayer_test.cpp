@@ -4,6 +4,7 @@
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "UI/uiIcon.h"
 #include "base/stdFile.h"
 #include "support/npcWriter.h"
 #include "support/tempDataTree.h"
@@ -20,7 +21,9 @@ protected:
         Templates({{"hero", {{"type", "7"}}},
                    {"knife", {{"type", "5"}}},
                    {"potion", {{"type", "1"}}},
-                   {"statue", {{"type", "2"}}}});
+                   {"statue", {{"type", "2"}}},
+                   {"sword", {{"type", "5"}, {"iconsize", "1"}, {"item_type", "1"}}},
+                   {"ring", {{"type", "1"}, {"iconsize", "0"}, {"item_type", "0"}}}});
         player = static_cast<GamePlayer*>(Make("hero"));
         ASSERT_NE(player, nullptr);
         // What applying the sheet modifier does before the file is read.
@@ -121,6 +124,21 @@ TEST_F(CharacterSheet, RefusedItemsAreNotLeaked) {
     Read(w);
     EXPECT_EQ(player->pInventory, nullptr);
     EXPECT_EQ(gameThing_numLive, live);
+}
+
+TEST_F(CharacterSheet, EquipGoesToTheWearSlotTheIconAccepts) {
+    NpcWriter w;
+    w.Item("sword", "equip").Item("ring", "equip");  // a ring has no wear slot
+    uint32_t live = gameThing_numLive;
+    Read(w);
+    ASSERT_NE(player->pWeapon, nullptr);
+    EXPECT_STREQ(player->pWeapon->templateName, "sword");
+    EXPECT_EQ(player->pWeapon->curGrid, ICON_FLAGID_RWEAPON);
+    EXPECT_EQ(player->pWeapon->pIcon->iconGrids, 0x4400u | 8u);
+    EXPECT_EQ(player->pWeapon->pIcon->column, 0);
+    EXPECT_EQ(player->pInventory, player->pWeapon);
+    EXPECT_EQ(player->pInventory->pNextInInventory, nullptr);
+    EXPECT_EQ(gameThing_numLive, live + 1);
 }
 
 TEST_F(CharacterSheet, LongLinesAreCut) {

@@ -6,6 +6,7 @@
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "UI/uiIcon.h"
 #include "thingFixture.h"
 
 namespace {
@@ -215,6 +216,25 @@ TEST_F(ThingTemplates, KindModifiersGoOnlyToTheirKinds) {
     gun->Delete();
     chest->Delete();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(ThingTemplates, ItemIconsTakeTheirSizeAndPlaces) {
+    Templates({{"dagger", {{"type", "5"}, {"iconsize", "1"}, {"item_type", "3"}}},
+               {"pearl", {{"type", "1"}, {"iconsize", "0"}, {"item_type", "4"}}},
+               {"plain", {{"type", "1"}, {"item_type", "4"}}}});
+    GameItem* dagger = static_cast<GameItem*>(Make("dagger"));
+    ASSERT_NE(dagger->pIcon, nullptr);
+    EXPECT_EQ(dagger->pIcon->cellsWide, 1);
+    EXPECT_EQ(dagger->pIcon->cellsHigh, 2);
+    EXPECT_EQ(dagger->pIcon->width, 27);
+    EXPECT_EQ(dagger->pIcon->height, 64);
+    EXPECT_EQ(dagger->pIcon->iconGrids, 0x4400u | 16u);
+    EXPECT_EQ(dagger->pIcon->pItemThing, dagger);
+    GameItem* pearl = static_cast<GameItem*>(Make("pearl"));
+    EXPECT_EQ(pearl->pIcon->iconGrids, 0x4400u | 128u | 256u | 512u);  // 1 x 1: quick use too
+    GameItem* plain = static_cast<GameItem*>(Make("plain"));
+    EXPECT_EQ(plain->pIcon, nullptr);
+    for (GameItem* i : {dagger, pearl, plain}) i->Delete();
 }
 
 TEST_F(ThingTemplates, StatsTakeTheValueBytesAsAFloat) {

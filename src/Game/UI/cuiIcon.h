@@ -1,0 +1,18 @@
+#pragma once
+// Item icons: their size in inventory cells and the places that take them.
+
+#include <cstdint>
+
+class UiIcon;
+
+constexpr int32_t CUIICON_CELLWIDTH = 27;
+constexpr int32_t CUIICON_CELLHEIGHT = 32;
+
+// Cells by the item's shape code 0-7 (other codes: 1 x 1).
+void cuiIcon_SetSize(UiIcon* pIcon, int32_t shape);
+void cuiIcon_SetPixelSize(UiIcon* pIcon);
+// The inventory grid, the vault and the wear slots of the item type; the
+// quick-use slot too for a 1 x 1 icon.
+void cuiIcon_SetAcceptFlags(UiIcon* pIcon, uint32_t itemType);
+// The right press uses the item once the inventory screens exist.
+void cuiIcon_BindItemHandler(UiIcon* pIcon);
