@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
@@ -85,7 +86,10 @@ void GamePlayer::Delete() {
         pHeadModel->Destroy(1);
         pHeadModel = nullptr;
     }
-    pHeadMotionSet = nullptr;
+    if (pHeadMotionSet) {
+        pHeadMotionSet->Release();
+        pHeadMotionSet = nullptr;
+    }
     if (pPortrait) {
         pPortrait->Release();
         pPortrait = nullptr;
@@ -140,7 +144,21 @@ int GamePlayer::ApplyModifier(const GameTemplateModifier* m) {
         pPortrait = renderBitmap_bStartup ? renderBitmap_Get(name, 0) : nullptr;
         return 1;
     }
-    if (m->id != 59) return 0;  // head motions come with the motion sets
+    if (m->id == 58) {
+        if (!pHeadModel || !gameMotion_bStartup) return 0;
+        char name[GAMETEMPLATE_NAMELEN];
+        m->StringValue(name);
+        GameMotionSet* set = gameMotion_LoadSet(name);
+        if (!set) return 0;
+        if (!pHeadModel->pMixer && !pHeadModel->CreateMixer(guid)) {
+            set->Release();
+            return 0;
+        }
+        if (pHeadMotionSet) pHeadMotionSet->Release();
+        pHeadMotionSet = set;
+        return 1;
+    }
+    if (m->id != 59) return 0;
     stdString_Copy(playerName, sizeof(playerName), "Fumpfblumen");
     for (int i = 0; i < ACTOR_NUMSTATS; ++i) {
         statMin[i] = 0.0f;

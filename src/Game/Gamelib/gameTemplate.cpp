@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
@@ -546,6 +547,8 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             if (!inst) return 0;
             if (pRenderModel) pRenderModel->Destroy(1);
             pRenderModel = inst;
+            // The set belonged to the old model's skeleton.
+            if (pMotionSet) pMotionSet->Release();
             pMotionSet = nullptr;
             return 1;
         }
@@ -553,7 +556,20 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
         case 6: return 0;  // foley sets are not loaded yet
         case 7: flags = m->RawValue(); return 1;
         case 8: renderFlags = m->RawValue(); return 1;
-        case 9: return 0;  // motion sets are not loaded yet
+        case 9: {
+            if (!pRenderModel || !gameMotion_bStartup) return 0;
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            GameMotionSet* set = gameMotion_LoadSet(name);
+            if (!set) return 0;
+            if (!pRenderModel->pMixer && !pRenderModel->CreateMixer(guid)) {
+                set->Release();
+                return 0;
+            }
+            if (pMotionSet) pMotionSet->Release();
+            pMotionSet = set;
+            return 1;
+        }
         case 10:
             if (!pRenderModel) return 0;
             pRenderModel->flags = m->RawValue();

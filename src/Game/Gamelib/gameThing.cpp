@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameProp.h"
@@ -690,6 +691,10 @@ void GameThing::Delete() {
     UnlinkFromSector();
     RemoveFromWorld();
     if (guid && g_pGUIDs && stdHashtable_FindInt(g_pGUIDs, guid) == this) stdHashtable_RemoveInt(g_pGUIDs, guid);
+    if (pMotionSet) {
+        pMotionSet->Release();
+        pMotionSet = nullptr;
+    }
     if (pRenderModel) {
         pRenderModel->Destroy(1);
         pRenderModel = nullptr;

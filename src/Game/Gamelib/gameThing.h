@@ -179,6 +179,15 @@ public:
     void ClearDynamicLight();
     void UpdateDynamicLight();
 
+    // Motions of the thing's motion set on its model (gameMotion): the length
+    // in whole ms, or -1 when nothing could be played. The action track
+    // (bBase 0) drops the motion partner; a paired action motion sets it.
+    int32_t PlayMotion(uint32_t id, int bBase, float rate);
+    int32_t PlayMotionByIndex(int index, int bBase, float rate);
+    int32_t PlayActionMotion(GameThing* pPartner, uint32_t id, int bBase, float rate);
+    int32_t PlayMotionIndexWith(int index, int bBase, float rate, uint32_t extraFlags, GameThing* pPartner,
+                                int bSetPartner);
+
     const char* GetName() const;
     uint32_t GetNumCaptures() const;
     int32_t GetMinPerception() const;

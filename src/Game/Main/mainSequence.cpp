@@ -22,6 +22,8 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Game/Gamelib/gameMessage.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -109,9 +111,9 @@ int gameLib_Startup()
 {
     STD_ASSERT(!gameLib_bStartup);
     int ok = 1;
-    // gameVoice_Startup and gameMotion_Startup join here when their modules
-    // are built: voices before templates, motion sets before things.
+    // gameVoice_Startup joins here when its module is built, before templates.
     ok &= gameutilTemplate_Startup();
+    ok &= gameMotion_Startup();
     ok &= gameThing_Startup();
     ok &= aiMain_Startup();
     gameLib_bStartup = 1;
@@ -123,7 +125,7 @@ void gameLib_Shutdown()
     STD_ASSERT(gameLib_bStartup);
     aiMain_Shutdown();
     gameThing_Shutdown();
-    // gameMotion_Shutdown
+    gameMotion_Shutdown();
     gameutilTemplate_Shutdown();
     // gameVoice_Shutdown
     gameLib_bStartup = 0;
@@ -173,7 +175,8 @@ void MainSequence::OpenGame()
     rpgQuest_Startup();
     rpgClan_Startup();
     rpgAdvance_Startup();
-    // worldEffects_Startup, simKeyframe_Startup, gameMessage_Startup
+    // worldEffects_Startup, simKeyframe_Startup
+    gameMessage_Startup();
     cui_Startup();
     cuiMainMenu_Open();
     // mainSequence_pTitleFont = uiResource_GetFont(5)
@@ -316,7 +319,8 @@ void MainSequence::Frame(uint32_t bInactive)
     mainVideo_UpdatePlaybacks();  // always
 
     if (flags & MAINSEQUENCE_FRAME_CHRONICLE) {
-        // GameChronicle::Update
+        // GameChronicle::Update; its last step is the timed messages.
+        gameMessage_Update();
         steps |= MAINSEQUENCE_FRAME_CHRONICLE;
     }
 
@@ -386,7 +390,8 @@ void MainSequence::Shutdown()
     rpgDiscipline_Shutdown();
     rpgEffects_Shutdown();
     rpgText_Shutdown();
-    // gameTeleport_Shutdown, gameMessage_Shutdown
+    // gameTeleport_Shutdown
+    gameMessage_Shutdown();
     cui_Shutdown();
     // gameFoley_Shutdown, gameMixer_Shutdown.
     // The mixer goes before the movies: mainVideo_Shutdown must close a movie
