@@ -1,12 +1,16 @@
 #include "Game/Gamelib/gameWeapon.h"
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
 #include "base/stdDebug.h"
 
 GameWeapon::GameWeapon() { type = THING_TYPE_WEAPON; }
 
 void GameWeapon::ConsumeAmmo() {
+    // The console's free-ammunition cheat, and actors that are no players,
+    // never run out.
+    if (mainPlatform_combatFlags & GAMEWEAPON_CHEAT_FREEAMMO) return;
     if (!pOwner || !pOwner->IsPlayer()) return;
     GameWeaponMode& cur = CurMode();
     uint32_t use = cur.ammoUse;

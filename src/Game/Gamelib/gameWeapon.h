@@ -8,6 +8,9 @@ constexpr uint32_t WEAPON_MODE_FLAGGEDVARIANTS = 0x80;
 constexpr uint32_t WEAPON_MODE_BLADETRAIL = 0x200;
 constexpr uint32_t WEAPON_MODE_ACTORPART = 0x4000;
 
+// mainPlatform_combatFlags bit 1: weapons spend no ammunition.
+constexpr uint32_t GAMEWEAPON_CHEAT_FREEAMMO = 0x2;
+
 struct GameWeaponMode {
     uint32_t attackType = 0;
     uint32_t flags = 0;

@@ -3,6 +3,7 @@
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgClan.h"
 #include "thingFixture.h"
 
@@ -152,6 +153,10 @@ TEST_F(Ammunition, FiringSpendsAndReloadsWhenEmpty) {
     // Both modes share the ammunition type; the empty one reloads at once.
     EXPECT_EQ(gun->modes[0].ammo, 4u);
     EXPECT_EQ(gun->modes[1].ammo, 8u);
+    mainPlatform_combatFlags = GAMEWEAPON_CHEAT_FREEAMMO;
+    gun->ConsumeAmmo();
+    mainPlatform_combatFlags = 0;
+    EXPECT_EQ(gun->modes[0].ammo, 4u);
 }
 
 }  // namespace
