@@ -536,3 +536,58 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
 }
 
 }  // namespace
+
+#include "Render/renderKeyframe.h"
+#include "support/kadWriter.h"
+
+namespace {
+
+TEST(GameSceneSkyTest, TheSkyModelPlaysItsAnimationAndGoesWithTheScene)
+{
+    stdDebug_nAssertions = 0;
+    TempDataTree tree;
+    ASSERT_TRUE(tree.Enter());
+    ASSERT_TRUE(tree.Write("3D/Models/dome.kod", kodWriter_Write(kodWriter_MakeStrip())));
+    KadAnimation spin;
+    ASSERT_TRUE(tree.Write("3D/Anims/spin.kad", kadWriter_Write(spin)));
+    stdFile_Startup();
+    renderModel_Startup();
+    renderKeyframe_Startup();
+    KilFile lf = kilWriter_Write(TwoRooms());
+    GameWorld* w = gameWorld_LoadFromMemory(lf.bytes.data(), lf.bytes.size(), "two.kil", 1, 0);
+    ASSERT_NE(w, nullptr);
+
+    KsdScene scene;
+    scene.skyModel = "dome.kod";
+    scene.skyAnim = "spin.kad";
+    scene.fogMode = 2;
+    scene.fogColour = {40, 50, 60};
+    scene.fogStart = 50;
+    scene.fogEnd = 500;
+    KsdFile f = ksdWriter_Write(scene);
+    GameScene* s = gameScene_LoadFromMemory(f.bytes.data(), f.bytes.size(), "two.ksd", w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->pSkyModel, nullptr);
+    EXPECT_TRUE(s->pSkyModel->flags & 0x2);
+    ASSERT_NE(s->pSkyModel->pMixer, nullptr);
+    ASSERT_NE(s->pSkyAnim, nullptr);
+    EXPECT_EQ(s->fogMode, 2u);
+    EXPECT_FLOAT_EQ(s->fogColour[1], 50);
+    EXPECT_FLOAT_EQ(s->fogEnd, 500);
+    gameScene_Destroy(s);
+
+    // A sky that cannot be had leaves none, and no animation either.
+    scene.skyModel = "nowhere";
+    f = ksdWriter_Write(scene);
+    s = gameScene_LoadFromMemory(f.bytes.data(), f.bytes.size(), "two.ksd", w);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pSkyModel, nullptr);
+    EXPECT_EQ(s->pSkyAnim, nullptr);
+    gameScene_Destroy(s);
+    w->Destroy();
+    renderKeyframe_Shutdown();
+    renderModel_Shutdown();
+    stdFile_Shutdown();
+}
+
+}  // namespace
