@@ -24,6 +24,7 @@
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/Gamelib/gameMessage.h"
 #include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -233,7 +234,7 @@ void MainSequence::UpdateMovieSequence()
     switch (mainSequence_bootStage) {
         case MAINSEQUENCE_BOOT_LOGO:
             if (mainPlatform_bCutscenes && mainSequence_PlayFullScreen("trailer.bik", 1)) {
-                // stop all sounds (GameMixer::StopAll)
+                if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
                 mainSequence_ReleaseMessage(0);
                 frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
                 mode = MAINSEQUENCE_MODE_MOVIE;
@@ -287,7 +288,7 @@ void MainSequence::Frame(uint32_t bInactive)
 
     if (mainSequence_bootStage == MAINSEQUENCE_BOOT_START) {
         if (mainPlatform_bCutscenes && mainSequence_PlayFullScreen("logo.bik", 0)) {
-            // stop all sounds (GameMixer::StopAll)
+            if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
             SetMode(MAINSEQUENCE_MODE_MOVIE);
             mainSequence_bootStage = MAINSEQUENCE_BOOT_LOGO;
         } else {
