@@ -20,7 +20,7 @@ constexpr uint32_t STREAM_BUFFERS = 4;
 constexpr uint32_t STREAM_BUFFER_FRAMES = 8192;
 constexpr size_t MAX_DECODED_FRAMES = 64u * 1024u * 1024u;  // a sample never decodes to more than this
 
-const char* const kProviderNames[PLATSOUND_NUM_PROVIDERS] = {"OpenAL Soft", "OpenAL Soft HRTF"};
+const char* const kProviderNames[PLATSOUND_NUM_PROVIDERS] = {"OpenAL Soft Default", "OpenAL Soft HRTF"};
 
 // The 26 reverb rooms in their fixed order.
 const EFXEAXREVERBPROPERTIES kRooms[PLATSOUND_NUM_ROOM_TYPES] = {
@@ -285,6 +285,7 @@ void ServiceStream(PlatStream* s)
 
 void ServiceQueue(PlatSoundQueue* q)
 {
+    if (!q->driver) return;
     MakeCurrent(q->driver);
     ALint processed = 0;
     alGetSourcei(q->source, AL_BUFFERS_PROCESSED, &processed);
@@ -370,7 +371,20 @@ void platSound_CloseDriver(PlatSoundDriver* d)
     if (!d) return;
     MakeCurrent(d);
     while (!d->streams.empty()) platSound_CloseStream(d->streams.back());
-    while (!d->queues.empty()) platSound_CloseQueue(d->queues.back());
+    // A queue belongs to its caller (a movie that may close after the
+    // mixer): it loses its device resources here and stays a valid handle
+    // that does nothing until it is closed.
+    for (PlatSoundQueue* q : d->queues) {
+        alSourceStop(q->source);
+        alSourcei(q->source, AL_BUFFER, 0);
+        alDeleteSources(1, &q->source);
+        for (auto& [b, n] : q->queued) alDeleteBuffers(1, &b);
+        for (ALuint b : q->freeBuffers) alDeleteBuffers(1, &b);
+        q->queued.clear();
+        q->freeBuffers.clear();
+        q->driver = nullptr;
+    }
+    d->queues.clear();
     while (!d->samples.empty()) platSound_ReleaseSample(d->samples.back());
     if (d->slot) alDeleteAuxiliaryEffectSlots(1, &d->slot);
     if (d->effect) alDeleteEffects(1, &d->effect);
@@ -841,6 +855,10 @@ PlatSoundQueue* platSound_OpenQueue(PlatSoundDriver* d, uint32_t rate, uint32_t 
 void platSound_CloseQueue(PlatSoundQueue* q)
 {
     if (!q) return;
+    if (!q->driver) {
+        delete q;
+        return;
+    }
     MakeCurrent(q->driver);
     alSourceStop(q->source);
     alSourcei(q->source, AL_BUFFER, 0);
@@ -853,7 +871,7 @@ void platSound_CloseQueue(PlatSoundQueue* q)
 
 int platSound_QueuePcm(PlatSoundQueue* q, const int16_t* data, uint32_t frames)
 {
-    if (!q || !data || frames == 0) return 0;
+    if (!q || !q->driver || !data || frames == 0) return 0;
     ServiceQueue(q);
     ALuint b = 0;
     if (!q->freeBuffers.empty()) {
@@ -877,7 +895,7 @@ int platSound_QueuePcm(PlatSoundQueue* q, const int16_t* data, uint32_t frames)
 
 uint32_t platSound_GetQueuedFrames(PlatSoundQueue* q)
 {
-    if (!q) return 0;
+    if (!q || !q->driver) return 0;
     ServiceQueue(q);
     uint64_t total = 0;
     for (auto& [b, n] : q->queued) total += n;
@@ -889,14 +907,14 @@ uint32_t platSound_GetQueuedFrames(PlatSoundQueue* q)
 
 void platSound_SetQueueVolume(PlatSoundQueue* q, int volume)
 {
-    if (!q) return;
+    if (!q || !q->driver) return;
     MakeCurrent(q->driver);
     alSourcef(q->source, AL_GAIN, Gain(volume));
 }
 
 void platSound_PauseQueue(PlatSoundQueue* q, int bPause)
 {
-    if (!q) return;
+    if (!q || !q->driver) return;
     MakeCurrent(q->driver);
     q->bPaused = bPause ? 1 : 0;
     if (q->bPaused) alSourcePause(q->source);

@@ -100,7 +100,8 @@ int platSound_GetSamplePan(PlatSample* sample);
 uint32_t platSound_GetSamplePlaybackRate(PlatSample* sample);
 
 // --- 3D providers and the listener ----------------------------------------------
-// The providers: index 0 "OpenAL Soft", 1 "OpenAL Soft HRTF". Null past the end.
+// The providers: index 0 "OpenAL Soft Default", 1 "OpenAL Soft HRTF". Null past the end.
+// Neither name is part of the other, so a list of names can be searched.
 const char* platSound_GetProviderName(uint32_t index);
 // 0 on success (the provider's settings take effect on the driver), else an error code.
 int platSound_OpenProvider(PlatSoundDriver* driver, uint32_t index);
@@ -133,6 +134,8 @@ uint32_t platSound_GetStreamLengthMs(PlatStream* stream);
 int platSound_GetStreamVolume(PlatStream* stream);
 
 // --- PCM queues (movie sound) ---------------------------------------------------
+// A queue stays a valid handle after its driver closes: it then plays
+// nothing and accepts nothing, and platSound_CloseQueue still frees it.
 PlatSoundQueue* platSound_OpenQueue(PlatSoundDriver* driver, uint32_t rate, uint32_t channels);
 void platSound_CloseQueue(PlatSoundQueue* queue);
 // Appends interleaved 16-bit frames and keeps the queue playing; 1 or 0.

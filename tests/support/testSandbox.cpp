@@ -30,6 +30,8 @@ void testSandbox_Enter()
     testSandbox_ini = tmpl + "/lirenne.ini";
     setenv("XDG_CONFIG_HOME", (tmpl + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (tmpl + "/run").c_str(), 1);
+    // The sound layer's null device: no sound card or sound server is asked.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     std::error_code ec;
     std::filesystem::create_directories(tmpl + "/config", ec);
     std::filesystem::create_directories(tmpl + "/run", ec);

@@ -314,8 +314,9 @@ GameSound* gameSound_Get(const char* name, int bCache, int bStream)
     MakeKey(name, key);
     if (!*key) return nullptr;
     if (GameSound* s = static_cast<GameSound*>(stdHashtable_Find(gameSound_pHashtable, key))) {
-        STD_ASSERT(s->loadCount > 0);
+        // A sound released without being freed waits at 0 users.
         ++s->loadCount;
+        STD_ASSERT(s->loadCount > 0);
         return s;
     }
     GameSound* s = nullptr;

@@ -23,6 +23,7 @@
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/Gamelib/gameMessage.h"
+#include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
@@ -150,7 +151,8 @@ int MainSequence::Startup()
     mainVideo_Startup();
     stdInput_Startup();
     stdClock.Start();
-    // gameMixer_Startup(sound disabled when mainPlatform_bSound is 0)
+    // Its result is not checked: without a device the game runs silent.
+    gameMixer_Startup(mainPlatform_bSound ? 0 : 1);
     return 1;
 }
 
@@ -194,7 +196,7 @@ void MainSequence::SetMode(uint32_t newMode)
             frameFlags = MAINSEQUENCE_FLAGS_MENU;
             break;
         case MAINSEQUENCE_MODE_GAME:
-            // the mixer forgets its listener sector (GameMixer::ForgetListenerSector)
+            if (gameMixer_pMixer) gameMixer_pMixer->ForgetListenerSector();
             frameFlags = MAINSEQUENCE_FLAGS_GAME;
             break;
         case MAINSEQUENCE_MODE_PAUSED: frameFlags = MAINSEQUENCE_FLAGS_PAUSED; break;
@@ -217,7 +219,7 @@ void MainSequence::Resume()
     if (mode != MAINSEQUENCE_MODE_PAUSED) return;
     mainSequence_ReleaseMessage(0);
     frameFlags = MAINSEQUENCE_FLAGS_GAME;
-    // the mixer forgets its listener sector
+    if (gameMixer_pMixer) gameMixer_pMixer->ForgetListenerSector();
     mode = MAINSEQUENCE_MODE_GAME;
 }
 
@@ -312,8 +314,12 @@ void MainSequence::Frame(uint32_t bInactive)
 
     if (flags & MAINSEQUENCE_FRAME_SOUND) {
         // The listener takes the world camera's placement (in modes 3 and 4 the
-        // controlled character's position and sector), then GameMixer::Update
-        // with the real-time delta, once the camera and the mixer are built.
+        // controlled character's position and sector) once the camera is
+        // built; until then it stays where it is and no sector is given.
+        if (gameMixer_pMixer) {
+            const Matrix34 listener = gameMixer_pMixer->listener;
+            gameMixer_pMixer->Update(stdClock.realDeltaSec, &listener, nullptr);
+        }
         steps |= MAINSEQUENCE_FRAME_SOUND;
     }
 
@@ -394,7 +400,8 @@ void MainSequence::Shutdown()
     // gameTeleport_Shutdown
     gameMessage_Shutdown();
     cui_Shutdown();
-    // gameFoley_Shutdown, gameMixer_Shutdown.
+    // gameFoley_Shutdown
+    gameMixer_Shutdown();
     // The mixer goes before the movies: mainVideo_Shutdown must close a movie
     // still open without reaching the mixer's sound driver once it is down.
     mainVideo_Shutdown();
