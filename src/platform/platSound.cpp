@@ -371,20 +371,7 @@ void platSound_CloseDriver(PlatSoundDriver* d)
     if (!d) return;
     MakeCurrent(d);
     while (!d->streams.empty()) platSound_CloseStream(d->streams.back());
-    // A queue belongs to its caller (a movie that may close after the
-    // mixer): it loses its device resources here and stays a valid handle
-    // that does nothing until it is closed.
-    for (PlatSoundQueue* q : d->queues) {
-        alSourceStop(q->source);
-        alSourcei(q->source, AL_BUFFER, 0);
-        alDeleteSources(1, &q->source);
-        for (auto& [b, n] : q->queued) alDeleteBuffers(1, &b);
-        for (ALuint b : q->freeBuffers) alDeleteBuffers(1, &b);
-        q->queued.clear();
-        q->freeBuffers.clear();
-        q->driver = nullptr;
-    }
-    d->queues.clear();
+    while (!d->queues.empty()) platSound_CloseQueue(d->queues.back());
     while (!d->samples.empty()) platSound_ReleaseSample(d->samples.back());
     if (d->slot) alDeleteAuxiliaryEffectSlots(1, &d->slot);
     if (d->effect) alDeleteEffects(1, &d->effect);
@@ -855,10 +842,6 @@ PlatSoundQueue* platSound_OpenQueue(PlatSoundDriver* d, uint32_t rate, uint32_t 
 void platSound_CloseQueue(PlatSoundQueue* q)
 {
     if (!q) return;
-    if (!q->driver) {
-        delete q;
-        return;
-    }
     MakeCurrent(q->driver);
     alSourceStop(q->source);
     alSourcei(q->source, AL_BUFFER, 0);

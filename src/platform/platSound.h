@@ -134,8 +134,9 @@ uint32_t platSound_GetStreamLengthMs(PlatStream* stream);
 int platSound_GetStreamVolume(PlatStream* stream);
 
 // --- PCM queues (movie sound) ---------------------------------------------------
-// A queue stays a valid handle after its driver closes: it then plays
-// nothing and accepts nothing, and platSound_CloseQueue still frees it.
+// Closing a driver closes its queues too: a caller that may outlive the
+// driver checks that its driver is still the one open before it touches
+// its queue again.
 PlatSoundQueue* platSound_OpenQueue(PlatSoundDriver* driver, uint32_t rate, uint32_t channels);
 void platSound_CloseQueue(PlatSoundQueue* queue);
 // Appends interleaved 16-bit frames and keeps the queue playing; 1 or 0.
