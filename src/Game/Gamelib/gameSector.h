@@ -19,6 +19,7 @@ struct GamePathNode;
 struct RenderMaterial;
 struct RenderCamera;
 class GameThing;
+struct WorldRenderView;
 
 constexpr uint32_t SECTOR_MAX_VERTS = 16384;
 constexpr uint32_t SECTOR_MAX_SURFACES = 4096;
@@ -201,6 +202,14 @@ struct GameSector {
     void AddSectorSound(void* record);
     void RemovePointSound(void* record);
     void RemoveSectorSound(void* record);
+
+    // World drawing (worldRender): the sector's surface groups (faces drawn
+    // returned), the same clipped to its rectangle, and its things.
+    uint32_t DrawSurfaces(RenderCamera* pRenderCamera);
+    void DrawClipped(const WorldRenderView* pCamera, const float* rect);
+    void DrawThings(const WorldRenderView* pCamera, const float* rect, int bMirror);
+    void DrawReflections(RenderCamera* pRenderCamera);
+    float drawMatrix[16];  // the camera's combined matrix when the surfaces were last drawn
 
     static void BeginVisibleList(GameVisibleSectors* list, const RenderCamera* camera, GameSector* startSector,
                                  const float* rect);

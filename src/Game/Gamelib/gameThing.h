@@ -28,6 +28,7 @@ struct SimAttachment;
 struct SimCollisionHit;
 struct CodexScript;
 struct CodexCapture;
+struct WorldRenderView;
 
 enum : uint32_t {
     THING_TYPE_ACTOR = 0,
@@ -187,6 +188,11 @@ public:
     int32_t PlayActionMotion(GameThing* pPartner, uint32_t id, int bBase, float rate);
     int32_t PlayMotionIndexWith(int index, int bBase, float rate, uint32_t extraFlags, GameThing* pPartner,
                                 int bSetPartner);
+
+    // World drawing (worldRender, worldEffects); flags bit 0: the mirror pass.
+    void Render(const WorldRenderView* pCamera, uint32_t renderPassFlags);
+    void UpdateHalo(const WorldRenderView* pCamera);
+    void AddTwinkle(const WorldRenderView* pCamera);
 
     const char* GetName() const;
     uint32_t GetNumCaptures() const;

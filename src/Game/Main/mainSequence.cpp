@@ -13,6 +13,7 @@
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/World/worldEffects.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/RPG/rpgTreasure.h"
@@ -178,7 +179,8 @@ void MainSequence::OpenGame()
     rpgQuest_Startup();
     rpgClan_Startup();
     rpgAdvance_Startup();
-    // worldEffects_Startup, simKeyframe_Startup
+    worldEffects_Startup();
+    // simKeyframe_Startup
     gameMessage_Startup();
     cui_Startup();
     cuiMainMenu_Open();
@@ -338,7 +340,9 @@ void MainSequence::Frame(uint32_t bInactive)
 
     if (!bInactive) {
         if (flags & MAINSEQUENCE_FRAME_WORLD) {
-            // worldRender_Draw of the current location's world from the world camera
+            // worldRender_Draw(the current location's world, {the world camera's
+            // render camera, its pInSector}) once the chronicle and the world
+            // camera exist.
             steps |= MAINSEQUENCE_FRAME_WORLD;
         }
         if (flags & MAINSEQUENCE_FRAME_SCREENS) {
@@ -405,7 +409,7 @@ void MainSequence::Shutdown()
     // The mixer goes before the movies: mainVideo_Shutdown must close a movie
     // still open without reaching the mixer's sound driver once it is down.
     mainVideo_Shutdown();
-    // worldEffects_Shutdown
+    worldEffects_Shutdown();
     codexMain_Shutdown();
     // simExplosion_Shutdown, simParticle_Shutdown, simAnimate_Shutdown
     gameOptions.Save();

@@ -7,6 +7,7 @@
 #include "UI/uiMenu.h"
 
 uint32_t cui_bStartup = 0;
+GameThing* cui_pRolloverThing = nullptr;
 
 int cui_Startup()
 {

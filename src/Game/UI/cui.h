@@ -13,3 +13,8 @@ void cui_PreloadMenu(const char* pLayoutName);
 int cui_Startup();
 void cui_Shutdown();
 extern uint32_t cui_bStartup;
+
+class GameThing;
+// The thing under the mouse cursor that the last pick left (null for none);
+// world drawing highlights it.
+extern GameThing* cui_pRolloverThing;

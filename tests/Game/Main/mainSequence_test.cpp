@@ -17,7 +17,9 @@
 #include "platform/platWindow.h"
 #include "support/recordDriverControl.h"
 #include "support/testSandbox.h"
+#include "support/tempDataTree.h"
 #include "support/testTempDir.h"
+#include "support/tgaWriter.h"
 
 namespace {
 
@@ -209,6 +211,12 @@ TEST_F(MainSequenceFixture, StartupFailsWithoutARasterDriver)
 
 TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
 {
+    // The world effects take their materials at the game's opening; the
+    // fallback material stands in for all of them.
+    TempDataTree tree;
+    ASSERT_TRUE(tree.WriteText("Materials\\dflt.kam", "texture dflt.tga\n"));
+    ASSERT_TRUE(tree.Write("Materials\\dflt.tga", tgaWriter_Write(tgaWriter_MakeImage(8, 8))));
+    ASSERT_TRUE(tree.Enter());
     RecordDriverControl driver;
     ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
     snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");

@@ -1,0 +1,213 @@
+// World drawing against the recording driver: the calls a frame issues.
+#include "Game/World/worldRender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/World/worldEffects.h"
+#include "Render/renderCamera.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "base/stdDebug.h"
+#include "support/kilWriter.h"
+#include "support/recordDriverControl.h"
+
+namespace {
+
+class WorldRenderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+        ASSERT_EQ(renderMain_LoadDll(RecordDriverControl::Path().c_str()), 1);
+        savedOptions = renderOptions;
+        savedDebug = mainPlatform_debugFlags;
+        renderOptions.renderFlags = 0;
+        renderOptions.detailFlags = 0;
+        renderOptions.maxThingLights = 8;
+        renderOptions.maxThingShadows = 0;
+        renderOptions.maxDecals = 0;
+        mainPlatform_debugFlags = WORLDRENDER_DEBUG_DRAWTHINGS;
+        canvas = renderMain_NewCanvas(1, 0, 0, 639, 479);
+        camera = RenderCamera::Create(90, 0, 1, 5000, 1.0f);
+        camera->SetCanvas(canvas);
+        worldEffects_RegisterLightStyles();
+    }
+    void TearDown() override
+    {
+        if (world) world->Destroy();
+        RenderCamera::Destroy(camera);
+        renderMain_FreeCanvas(canvas);
+        renderOptions = savedOptions;
+        mainPlatform_debugFlags = savedDebug;
+        renderMain_pCurrentCamera = nullptr;
+    }
+
+    // Two box rooms along x, joined by an opening in the x = 100 wall; the
+    // camera stands in the first looking down +x.
+    void Load(uint32_t groupFlags0, uint32_t groupFlags1, uint32_t sectorFlags0 = 0)
+    {
+        KilLevel level;
+        KilRooms rooms;
+        KilBoxRoom a;
+        a.groupFlags = groupFlags0;
+        a.sectorFlags = sectorFlags0;
+        KilBoxRoom b;
+        b.min = {100, 0, 0};
+        b.max = {200, 100, 100};
+        b.groupFlags = groupFlags1;
+        rooms.AddRoom(a);
+        rooms.AddRoom(b);
+        rooms.JoinRooms(0, 1, 0, 20, 80, 0, 80);
+        ASSERT_TRUE(rooms.Build(level));
+        KilFile f = kilWriter_Write(level);
+        world = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "rooms.kil", 1, 0);
+        ASSERT_NE(world, nullptr);
+        Matrix34 m;
+        mathMatrix_FromDirection(&m, Vector3{1, 0, 0});
+        m.pos = {20, 50, 50};
+        camera->SetMatrix(m);
+        view = {camera, &world->aSectors[0]};
+    }
+
+    std::vector<std::string> Draw()
+    {
+        driver.Reset();
+        worldRender_Draw(world, &view);
+        return driver.Calls();
+    }
+
+    static std::vector<std::string> Starting(const std::vector<std::string>& calls, const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+    static std::vector<uint32_t> GroupModes(const std::vector<std::string>& calls)
+    {
+        std::vector<uint32_t> modes;
+        for (const std::string& c : Starting(calls, "funcDraw_SurfaceGroup "))
+            modes.push_back(static_cast<uint32_t>(std::stoul(c.substr(c.rfind(' ') + 1))));
+        return modes;
+    }
+
+    RecordDriverControl driver;
+    RenderOptions savedOptions{};
+    uint32_t savedDebug = 0;
+    RenderCanvas* canvas = nullptr;
+    RenderCamera* camera = nullptr;
+    GameWorld* world = nullptr;
+    WorldRenderView view{};
+};
+
+}  // namespace
+
+TEST_F(WorldRenderTest, FrameClearsPoolsEachSectorAndDrawsGroupsInTheirModes)
+{
+    Load(0x1000, 0x1000 | SURFACEGROUP_SEETHROUGH1);
+    renderMain_frameNum = 77;
+    const std::vector<std::string> calls = Draw();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(Starting(calls, "funcMain_Clear"), (std::vector<std::string>{"funcMain_Clear 0 1"}));
+    EXPECT_EQ(Starting(calls, "funcDraw_SetVertexPool").size(), 2u);
+    EXPECT_EQ(GroupModes(calls), (std::vector<uint32_t>{WORLDRENDER_GROUP_OPAQUE, WORLDRENDER_GROUP_TRANSLUCENT}));
+    EXPECT_EQ(calls.back(), "funcDraw_FlushCache 1");
+    EXPECT_EQ(worldRender_stats.numSectors, 2u);
+    EXPECT_EQ(world->aSectors[1].lastDrawnFrame, 77u);
+    // The sorted groups come after every sector's groups, the black ambient last.
+    auto sorted = std::find(calls.begin(), calls.end(), "funcDraw_SortedGroups 0 0 0");
+    ASSERT_NE(sorted, calls.end());
+    EXPECT_EQ(std::count(sorted, calls.end(), "funcLight_SetAmbient 0 0 0"), 1);
+
+    // Flagged-groups-only mode leaves out groups without 0x1000 and clears
+    // with the fog colour; a group forced to mode 0 ignores its see-through bit.
+    world->Destroy();
+    world = nullptr;
+    Load(0x0, 0x1000 | SURFACEGROUP_SEETHROUGH2 | SURFACEGROUP_ALWAYSMODE0);
+    renderOptions.renderFlags = RENDER_FLAG_FOGCLEAR;
+    renderMain_fogColor = 0xFF102030;
+    const std::vector<std::string> fog = Draw();
+    EXPECT_EQ(Starting(fog, "funcMain_Clear"), (std::vector<std::string>{"funcMain_Clear 4279246896 0"}));
+    EXPECT_EQ(GroupModes(fog), (std::vector<uint32_t>{WORLDRENDER_GROUP_OPAQUE}));
+    renderMain_fogColor = 0;
+}
+
+TEST_F(WorldRenderTest, WorldOffAndSectorFreeze)
+{
+    Load(0x1000, 0x1000);
+    renderOptions.renderFlags = RENDER_FLAG_NOWORLD;
+    EXPECT_TRUE(GroupModes(Draw()).empty());
+    renderOptions.renderFlags = 0;
+    Draw();
+    ASSERT_EQ(worldRender_visibleSectors.numSectors, 2u);
+
+    // Frozen, the camera turns away from the opening but both sectors are
+    // still drawn, and the frame neither clears nor rebuilds the list.
+    mainPlatform_debugFlags |= WORLDRENDER_DEBUG_FREEZE;
+    Matrix34 m;
+    mathMatrix_FromDirection(&m, Vector3{-1, 0, 0});
+    m.pos = {20, 50, 50};
+    camera->SetMatrix(m);
+    const std::vector<std::string> frozen = Draw();
+    EXPECT_TRUE(Starting(frozen, "funcMain_Clear").empty());
+    EXPECT_EQ(GroupModes(frozen).size(), 2u);
+    mainPlatform_debugFlags &= ~WORLDRENDER_DEBUG_FREEZE;
+    Draw();
+    EXPECT_EQ(worldRender_visibleSectors.numSectors, 1u);
+}
+
+TEST_F(WorldRenderTest, MirrorsTakeAReflectionPassOrDrawAsPlainGroups)
+{
+    Load(0x1000 | SURFACEGROUP_MIRROR, 0x1000, SECTOR_HASREFLECTIONS);
+    const std::vector<std::string> on = Draw();
+    // The mirror group is left out of the plain pass and laid over the
+    // reflection, which is drawn under render-state flag 8.
+    const std::vector<uint32_t> modes = GroupModes(on);
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), WORLDRENDER_GROUP_MIRROROVERLAY), 1);
+    EXPECT_EQ(Starting(on, "funcMode_SetFlags 8").size(), 1u);
+    EXPECT_EQ(renderMain_stateFlags & WORLDRENDER_STATE_MIRROR, 0u);
+    EXPECT_GE(Starting(on, "funcMain_Clear 0 1").size(), 2u);  // the frame's, then the reflection's depth
+
+    renderOptions.detailFlags = RENDER_DETAIL_NOREFLECTIONS;
+    const std::vector<std::string> off = Draw();
+    EXPECT_EQ(GroupModes(off), (std::vector<uint32_t>{WORLDRENDER_GROUP_OPAQUE, WORLDRENDER_GROUP_OPAQUE}));
+    EXPECT_TRUE(Starting(off, "funcMode_SetFlags").empty());
+}
+
+TEST_F(WorldRenderTest, RectUnionReportsAChange)
+{
+    float r[4];
+    const float a[4] = {0, 0, 10, 10}, b[4] = {-5, 2, 8, 20};
+    EXPECT_EQ(mathMisc_RectUnion(r, a, b), 1);
+    EXPECT_EQ(std::vector<float>(r, r + 4), (std::vector<float>{-5, 0, 10, 20}));
+    const float inner[4] = {1, 1, 2, 2};
+    EXPECT_EQ(mathMisc_RectUnion(r, inner, a), 0);
+}
+
+TEST_F(WorldRenderTest, HiddenThingsAndHaloCounts)
+{
+    Load(0x1000, 0x1000);
+    GameThing lamp;
+    lamp.renderFlags = THING_RENDER_HALO;
+    lamp.pHaloMaterial = reinterpret_cast<RenderMaterial*>(0x10);  // only passed on
+    lamp.haloColor = 0xFF804020;
+    lamp.haloIntensity = 255.0f;
+    lamp.matrix = mathMatrix_identity;
+    lamp.matrix.pos = {50, 50, 50};
+    lamp.pSector = &world->aSectors[0];
+    world->aSectors[0].pThings = &lamp;
+    std::vector<std::string> calls = Draw();
+    // One halo list for the (empty) twinkles and one for the lamp.
+    EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 2u);
+    lamp.renderFlags |= THING_RENDER_HIDDEN;
+    calls = Draw();
+    EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 1u);
+    world->aSectors[0].pThings = nullptr;
+}
