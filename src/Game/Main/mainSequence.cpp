@@ -23,10 +23,11 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameMessage.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameMotion.h"
-#include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -168,7 +169,8 @@ void MainSequence::OpenGame()
     codexMain_Startup();
     script_RegisterAllNatives();
     // simAnimate_Startup, simPlayer_Startup(current world), simParticle_Startup,
-    // simExplosion_Startup, gameTeleport_Startup
+    // simExplosion_Startup
+    gameTeleport_Startup();
     rpgText_Startup();
     rpgEffects_Startup();
     rpgDiscipline_Startup();
@@ -374,6 +376,16 @@ void MainSequence::Frame(uint32_t bInactive)
     mainSequence_frameSteps = steps;
 }
 
+int MainSequence::Teleport(uint32_t playerGuid, int32_t teleporter, uint32_t end)
+{
+    if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
+    teleportPlayer = playerGuid;
+    teleportIndex = teleporter;
+    teleportEnd = end;
+    request = MAINSEQUENCE_REQUEST_TELEPORT;
+    return 1;
+}
+
 void MainSequence::ProcessRequest()
 {
     // The requests themselves (main menu, load, save, change location, ...)
@@ -401,7 +413,7 @@ void MainSequence::Shutdown()
     rpgDiscipline_Shutdown();
     rpgEffects_Shutdown();
     rpgText_Shutdown();
-    // gameTeleport_Shutdown
+    gameTeleport_Shutdown();
     gameMessage_Shutdown();
     cui_Shutdown();
     // gameFoley_Shutdown

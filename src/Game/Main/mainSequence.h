@@ -46,6 +46,9 @@ constexpr uint32_t MAINSEQUENCE_BOOT_RUNNING = 4;
 
 constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 5;
 
+// Requests (MainSequence::request).
+constexpr uint32_t MAINSEQUENCE_REQUEST_TELEPORT = 6;
+
 struct MainSequence {
     uint32_t bSceneActive = 0;
     uint32_t saveVersion = MAINSEQUENCE_SAVE_VERSION;
@@ -82,6 +85,10 @@ struct MainSequence {
     void Pause();
     void Resume();
     void UpdateMovieSequence();
+    // Posts a trip by teleporter: the player arrives at the in-portal of the
+    // teleporter when end is nonzero, else at its out-portal. 0 without a
+    // running chronicle and scene.
+    int Teleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);
     // Runs and clears the pending request.
     void ProcessRequest();
 };
