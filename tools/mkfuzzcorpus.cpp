@@ -22,6 +22,7 @@
 #include "support/kobWriter.h"
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
+#include "support/movieWriter.h"
 #include "support/ksdWriter.h"
 #include "support/npcWriter.h"
 #include "support/tgaWriter.h"
@@ -518,6 +519,31 @@ void Ksd()
     Put("ksd", "version7", ksdWriter_Write(v7).bytes);
 }
 
+// Movies: lossless and MPEG-4 pictures, with and without sound, one frame.
+void Bik()
+{
+    struct Seed {
+        const char* name;
+        MovieWriterSpec spec;
+    };
+    MovieWriterSpec ffv1, mpeg4, sound, single;
+    mpeg4.bMpeg4 = true;
+    sound.bSound = true;
+    sound.channels = 1;
+    single.numFrames = 1;
+    single.width = 8;
+    single.height = 6;
+    for (const Seed& seed : {Seed{"ffv1", ffv1}, Seed{"mpeg4", mpeg4}, Seed{"sound", sound}, Seed{"single", single}}) {
+        std::vector<uint8_t> bytes;
+        if (!movieWriter_Write(seed.spec, bytes)) {
+            std::fprintf(stderr, "cannot make movie %s\n", seed.name);
+            ++g_failures;
+            continue;
+        }
+        Put("bik", seed.name, bytes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -540,5 +566,6 @@ int main(int argc, char** argv)
     Kad();
     Kod();
     Ksd();
+    Bik();
     return g_failures ? 1 : 0;
 }
