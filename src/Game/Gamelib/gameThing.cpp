@@ -328,6 +328,9 @@ int GameThing::RemoveFromWorld() {
     if (pNextInWorld) pNextInWorld->pPrevInWorld = pPrevInWorld;
     pNextInWorld = pPrevInWorld = nullptr;
     pWorld = nullptr;
+    // Its scene forgets it too, so no table keeps a thing that moved away.
+    if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
+        pScene->aThings[sceneIndex] = nullptr;
     pScene = nullptr;
     sceneIndex = 0;
     return 1;

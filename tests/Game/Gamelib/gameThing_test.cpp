@@ -6,6 +6,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "../../Render/renderTestSupport.h"
@@ -214,7 +215,16 @@ TEST_F(Things, WorldAndSectorLinks) {
     EXPECT_EQ(other.world.pWorldThings, nullptr);
     EXPECT_FLOAT_EQ(a->matrix.pos.x, 30.0f);
 
+    // Leaving the world leaves the scene slot too.
+    GameScene scene{};
+    GameThing* slots[2] = {nullptr, b};
+    scene.numThings = 2;
+    scene.aThings = slots;
+    b->pScene = &scene;
+    b->sceneIndex = 1;
     EXPECT_EQ(b->RemoveFromWorld(), 1);
+    EXPECT_EQ(slots[1], nullptr);
+    EXPECT_EQ(b->pScene, nullptr);
     EXPECT_EQ(b->RemoveFromWorld(), 0);
     EXPECT_EQ(tw.sectors[1].pThings, nullptr);
     b->Delete();
