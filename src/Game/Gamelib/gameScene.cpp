@@ -413,6 +413,19 @@ bool gameScene_ReadThingModel(GameThing* thing, StdByteReader& r)
     return true;
 }
 
+uint32_t gameScene_AddThing(GameScene* s, GameThing* thing)
+{
+    if (!STD_ASSERT(s) || !STD_ASSERT(thing)) return 0;
+    GameThing** grown = new GameThing*[s->numThings + 1];
+    if (s->numThings) std::memcpy(grown, s->aThings, s->numThings * sizeof(GameThing*));
+    delete[] s->aThings;
+    s->aThings = grown;
+    s->aThings[s->numThings] = thing;
+    thing->pScene = s;
+    thing->sceneIndex = s->numThings;
+    return ++s->numThings;
+}
+
 void gameScene_DestroyThing(GameThing* t)
 {
     // Destroy itself deletes a thing that nothing would update any more,

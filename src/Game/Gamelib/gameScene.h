@@ -88,5 +88,7 @@ void gameScene_Destroy(GameScene* scene);
 // streams): the model replaces the thing's own; without a thing it is read
 // over. False when the block cannot be read.
 bool gameScene_ReadThingModel(GameThing* thing, StdByteReader& file);
+// Appends a thing to the scene's table; the new count.
+uint32_t gameScene_AddThing(GameScene* scene, GameThing* thing);
 // Destroys a thing (without its destruction spawn) and deletes it.
 void gameScene_DestroyThing(GameThing* thing);

@@ -259,6 +259,9 @@ TEST(GameSceneFileTest, ALevelLoadsItsStaticSceneAndItsTemplateFiles)
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
 
 namespace {
 
@@ -269,6 +272,7 @@ protected:
         netGame = NetGame{};
         ASSERT_EQ(gameutilTemplate_Startup(), 1);
         ASSERT_EQ(gameThing_Startup(), 1);
+        renderModel_Startup();  // its ring frees the embedded models released
         GameSceneTest::SetUp();
     }
     void TearDown() override
@@ -278,6 +282,7 @@ protected:
         EXPECT_EQ(gameThing_numLive, 0u);
         gameThing_Shutdown();
         gameutilTemplate_Shutdown();
+        renderModel_Shutdown();
     }
     static KsdThing Thing(uint32_t kind, int32_t sector, float x)
     {
@@ -344,6 +349,14 @@ TEST_F(GameSceneThingsTest, PlacedThingsJoinTheWorldWithTheirFramesAndRegions)
     inWorld = 0;
     for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) ++inWorld;
     EXPECT_EQ(inWorld, 3);
+
+    // A thing added later belongs to the scene like the others.
+    GameThing* added = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_NE(added, nullptr);
+    added->AddToWorld(w);
+    EXPECT_EQ(gameScene_AddThing(s, added), 5u);
+    EXPECT_EQ(added->sceneIndex, 4u);
+    EXPECT_EQ(s->aThings[0], a);
 
     gameScene_Destroy(s);
     EXPECT_EQ(w->pWorldThings, nullptr);
@@ -514,6 +527,8 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     ASSERT_EQ(gameutilTemplate_Startup(), 1);
     ASSERT_EQ(gameThing_Startup(), 1);
     ASSERT_NE(gameutilTemplate_LoadFile("global.kot"), nullptr);
+    renderBitmap_Startup();
+    renderMaterial_Startup();  // the light maps are materials
     GameWorld* w = gameWorld_Load("level01.kil", 0, 1);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->pStaticScene, nullptr);
@@ -530,6 +545,8 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     EXPECT_FLOAT_EQ(s->farDistance, 3000);
     w->Destroy();
     EXPECT_EQ(gameThing_numLive, 0u);
+    renderMaterial_Shutdown();
+    renderBitmap_Shutdown();
     gameThing_Shutdown();
     gameutilTemplate_Shutdown();
     stdFile_Shutdown();

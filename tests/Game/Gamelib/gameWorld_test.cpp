@@ -45,7 +45,19 @@ GameWorld* Load(const KilFile& f, uint32_t location = 3)
 
 class GameWorldTest : public testing::Test {
 protected:
-    void SetUp() override { stdDebug_nAssertions = 0; }
+    // Light maps are materials: the material module frees the ones a world
+    // released when it shuts down.
+    void SetUp() override
+    {
+        renderBitmap_Startup();
+        renderMaterial_Startup();
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        renderMaterial_Shutdown();
+        renderBitmap_Shutdown();
+    }
 };
 
 TEST_F(GameWorldTest, TwoRoomsLoadAndLinkThroughTheirPortal)
@@ -133,8 +145,6 @@ TEST_F(GameWorldTest, LevelsAreFoundInTheirDataCategory)
 
 TEST_F(GameWorldTest, LightMapsDecodeIntoTheirOwnMaterials)
 {
-    renderBitmap_Startup();
-    renderMaterial_Startup();
     KilLevel level = TwoRooms();
     KilLightMap lm{4, 3, {0xF800, 0, 0, 0x07E0, 0, 0, 0, 0, 0, 0, 0, 0x001F}};
     level.lightMaps.push_back(lm);
@@ -165,8 +175,6 @@ TEST_F(GameWorldTest, LightMapsDecodeIntoTheirOwnMaterials)
     EXPECT_EQ(g.layers[2].pLightMap, w->aLightMaps[0]);
     EXPECT_EQ(g.pMaterial, nullptr);  // "stone" is nowhere to be had
     w->Destroy();
-    renderMaterial_Shutdown();
-    renderBitmap_Shutdown();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
@@ -416,6 +424,8 @@ TEST(GameWorldSampleTest, TheSampleTreesFirstLevelIsTwoRoomsJoinedByAPortal)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
+    renderBitmap_Startup();
+    renderMaterial_Startup();  // the light maps are materials
     GameWorld* w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), path.c_str(), 1, 1);
     ASSERT_NE(w, nullptr);
     EXPECT_STREQ(w->name, "level01.kil");
@@ -425,6 +435,8 @@ TEST(GameWorldSampleTest, TheSampleTreesFirstLevelIsTwoRoomsJoinedByAPortal)
     EXPECT_EQ(w->numPathNodes, 2u);
     EXPECT_EQ(w->aSectors[1].numLights, 1);
     w->Destroy();
+    renderMaterial_Shutdown();
+    renderBitmap_Shutdown();
 }
 
 }  // namespace
