@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -286,8 +287,10 @@ float worldEffects_SurfacePlaneDist(const GameSurface* s)
     return sec->aSurfacePlanes[s->planeIndex].d;
 }
 
-uint32_t worldEffects_ClipPolygon(Vector3* pVerts, Vector2* pUVs, uint32_t count, const Vector3* pPolygon,
-                                  uint32_t polyCount)
+namespace {
+
+uint32_t ClipPolygonImpl(Vector3* pVerts, Vector2* pUVs, float* pShades, uint32_t count, const Vector3* pPolygon,
+                         uint32_t polyCount)
 {
     if (count < 3 || polyCount < 3) return 0;
     count = std::min<uint32_t>(count, WORLDEFFECTS_DECAL_MAXVERTS);
@@ -302,6 +305,7 @@ uint32_t worldEffects_ClipPolygon(Vector3* pVerts, Vector2* pUVs, uint32_t count
     const float sign = area < 0.0f ? 1.0f : -1.0f;
     Vector3 tmpV[WORLDEFFECTS_DECAL_MAXVERTS];
     Vector2 tmpUV[WORLDEFFECTS_DECAL_MAXVERTS];
+    float tmpS[WORLDEFFECTS_DECAL_MAXVERTS];
     for (uint32_t e = polyCount; e-- > 0;) {
         const Vector3& a = pPolygon[e];
         const Vector3& b = pPolygon[e == 0 ? polyCount - 1 : e - 1];
@@ -313,21 +317,38 @@ uint32_t worldEffects_ClipPolygon(Vector3* pVerts, Vector2* pUVs, uint32_t count
             const float si = side(pVerts[i]), sj = side(pVerts[j]);
             if (si >= 0.0f) {
                 tmpV[out] = pVerts[i];
+                if (pShades) tmpS[out] = pShades[i];
                 tmpUV[out++] = pUVs[i];
             }
             if ((si >= 0.0f) != (sj >= 0.0f) && out < WORLDEFFECTS_DECAL_MAXVERTS) {
                 const float t = si / (si - sj);
                 tmpV[out] = {pVerts[i].x + (pVerts[j].x - pVerts[i].x) * t, pVerts[i].y + (pVerts[j].y - pVerts[i].y) * t,
                              pVerts[i].z + (pVerts[j].z - pVerts[i].z) * t};
+                if (pShades) tmpS[out] = pShades[i] + (pShades[j] - pShades[i]) * t;
                 tmpUV[out++] = {pUVs[i].x + (pUVs[j].x - pUVs[i].x) * t, pUVs[i].y + (pUVs[j].y - pUVs[i].y) * t};
             }
         }
         count = out;
         std::memcpy(pVerts, tmpV, count * sizeof(Vector3));
         std::memcpy(pUVs, tmpUV, count * sizeof(Vector2));
+        if (pShades) std::memcpy(pShades, tmpS, count * sizeof(float));
         if (count < 3) return 0;
     }
     return count;
+}
+
+}  // namespace
+
+uint32_t worldEffects_ClipPolygon(Vector3* pVerts, Vector2* pUVs, uint32_t count, const Vector3* pPolygon,
+                                  uint32_t polyCount)
+{
+    return ClipPolygonImpl(pVerts, pUVs, nullptr, count, pPolygon, polyCount);
+}
+
+uint32_t worldEffects_ClipPolygonShaded(Vector3* pVerts, Vector2* pUVs, float* pShades, uint32_t count,
+                                        const Vector3* pPolygon, uint32_t polyCount)
+{
+    return ClipPolygonImpl(pVerts, pUVs, pShades, count, pPolygon, polyCount);
 }
 
 uint32_t worldEffects_SurfacesInSphere(GameSector* pSector, const Vector3& c, float radius, bool bDrawnOnly,
@@ -676,24 +697,64 @@ void worldEffects_Draw(const WorldRenderView* pCamera, GameWorld* pWorld)
     renderMaterial_UpdateAnimated(stdClock.realDeltaSec);
 }
 
-// ---- drop shadows -----------------------------------------------------------------
+void worldEffects_RasterizeMesh(RenderBitmap* bmp, const RenderModelMesh& mesh,
+                                const std::function<Matrix34(uint32_t)>& boneMatrix)
+{
+    if (!bmp || !mesh.pVertices || !mesh.pFaces) return;
+    const bool twoSided = mesh.pMaterial && (mesh.pMaterial->flags & 0x80);
+    for (uint32_t f = 0; f < mesh.numFaces; ++f) {
+        const RenderModelFace& face = mesh.pFaces[f];
+        float pt[3][2];
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+            if (face.v[k] >= mesh.numVertices) {
+                ok = false;
+                break;
+            }
+            const RenderModelVertex& v = mesh.pVertices[face.v[k]];
+            const Matrix34 m = boneMatrix(v.bone);
+            Vector3 out;
+            worldEffects_TransformPoint(&out, Vector3{v.pos[0], v.pos[1], v.pos[2]}, m);
+            pt[k][0] = out.x;
+            pt[k][1] = out.z;
+        }
+        if (!ok) continue;
+        const float cross = (pt[2][0] - pt[0][0]) * (pt[1][1] - pt[0][1]) - (pt[2][1] - pt[0][1]) * (pt[1][0] - pt[0][0]);
+        if (!twoSided && !(cross > 0.0f)) continue;
+        worldEffects_RasterizeTriangle(bmp, pt[0], pt[1], pt[2]);
+    }
+}
+
+// ---- shadows --------------------------------------------------------------------
 
 void worldEffects_ResetShadowBudget() { worldEffects_shadowTotal = 0.0f; }
 
-int worldEffects_DrawShadow(const WorldRenderView* pCamera, GameThing* pThing, RenderLight* pLight)
-{
-    (void)pLight;
-    if (!pCamera || !pCamera->pRenderCamera || !pThing) return 1;
-    const uint32_t mode = renderOptions.shadowMode;
-    if (mode == 0 || !(pThing->renderFlags & (THING_RENDER_SHADOW | THING_RENDER_FULLSHADOW))) return 1;
-    // Only drop shadows are drawn so far; a thing meant for silhouette or
-    // full shadows casts none until they come.
-    if (mode != 1) return 1;
-    const float d = worldRender_Distance(pCamera->pRenderCamera->matrix.pos, pThing->matrix.pos);
-    if (d > renderOptions.shadowMaxDist) return 1;
-    if (!pThing->pSector || pThing->pSector->lastDrawnFrame != renderMain_frameNum) return 1;
+namespace {
 
-    const float R = 1.25f * (pThing->collide ? pThing->radius : 0.0f);
+enum ShadowKind { SHADOW_NONE, SHADOW_DROP, SHADOW_SILHOUETTE, SHADOW_FULL, SHADOW_NOTHING };
+
+float ThingHeight(const GameThing* t) { return t->collide == 2 ? t->height : t->radius; }
+float ThingRadius(const GameThing* t) { return t->collide ? t->radius : 0.0f; }
+
+void DrawFace(uint32_t count, const Vector3* verts, const Vector2* uv, const float* shades, RasterTextureHandle tex)
+{
+    float pos[WORLDEFFECTS_DECAL_MAXVERTS * 3], uvf[WORLDEFFECTS_DECAL_MAXVERTS * 2], col[WORLDEFFECTS_DECAL_MAXVERTS * 4];
+    for (uint32_t i = 0; i < count; ++i) {
+        pos[i * 3] = verts[i].x;
+        pos[i * 3 + 1] = verts[i].y;
+        pos[i * 3 + 2] = verts[i].z;
+        uvf[i * 2] = uv[i].x;
+        uvf[i * 2 + 1] = uv[i].y;
+        const float c = shades ? shades[i] : 255.0f;
+        col[i * 4] = col[i * 4 + 1] = col[i * 4 + 2] = c;
+        col[i * 4 + 3] = 255.0f;
+    }
+    funcDraw_Face(count, pos, 30, tex, uvf, col, 0);
+}
+
+int DrawDropShadow(GameThing* pThing)
+{
+    const float R = 1.25f * ThingRadius(pThing);
     if (!(R > 0.0f)) return 1;
     const Vector3 centre{pThing->matrix.pos.x, pThing->matrix.pos.y, pThing->matrix.pos.z + 4.0f};
     static WorldSurfaceHit hits[WORLDEFFECTS_MAX_HITS];
@@ -714,17 +775,208 @@ int worldEffects_DrawShadow(const WorldRenderView* pCamera, GameThing* pThing, R
         Vector3 verts[WORLDEFFECTS_DECAL_MAXVERTS];
         Vector2 uv[WORLDEFFECTS_DECAL_MAXVERTS];
         const uint32_t count = ClipOntoSurface(s, corners, uvs, 4, 0.3f, verts, uv);
-        if (count < 3) continue;
-        float pos[WORLDEFFECTS_DECAL_MAXVERTS * 3], uvf[WORLDEFFECTS_DECAL_MAXVERTS * 2], col[WORLDEFFECTS_DECAL_MAXVERTS * 4];
-        for (uint32_t i = 0; i < count; ++i) {
-            pos[i * 3] = verts[i].x;
-            pos[i * 3 + 1] = verts[i].y;
-            pos[i * 3 + 2] = verts[i].z;
-            uvf[i * 2] = uv[i].x;
-            uvf[i * 2 + 1] = uv[i].y;
-            col[i * 4] = col[i * 4 + 1] = col[i * 4 + 2] = col[i * 4 + 3] = 255.0f;
-        }
-        funcDraw_Face(count, pos, 30, tex, uvf, col, 0);
+        if (count >= 3) DrawFace(count, verts, uv, nullptr, tex);
     }
+    return 1;
+}
+
+// Throws a rectangle set in the light frame's x-z plane along the frame's y
+// axis onto each receiving surface. Returns false when no surface receives.
+bool ThrowShadow(GameThing* pThing, const Vector3& L, float radius, const Vector3* rect, const Vector2* uvs,
+                 const float* shades, RasterTextureHandle tex)
+{
+    Vector3 dir = Sub(pThing->matrix.pos, L);
+    worldRender_NormalizeFast(&dir, nullptr);
+    const Vector3 centre{pThing->matrix.pos.x, pThing->matrix.pos.y, pThing->matrix.pos.z + 4.0f};
+    static WorldSurfaceHit hits[WORLDEFFECTS_MAX_HITS];
+    const uint32_t found = worldEffects_SurfacesInSphere(pThing->pSector, centre, radius, true, hits, WORLDEFFECTS_MAX_HITS);
+    uint32_t n = 0;
+    // Only the surfaces that face the light receive.
+    for (uint32_t k = 0; k < found; ++k)
+        if (Dot(worldEffects_SurfaceNormal(hits[k].pSurface), dir) < 0.0f) hits[n++] = hits[k];
+    if (!n) return false;
+    Matrix34 lightFrame;
+    mathMatrix_FromDirection(&lightFrame, dir);
+    lightFrame.pos = L;
+    Vector3 corners[4];
+    for (int i = 0; i < 4; ++i) worldEffects_TransformPoint(&corners[i], rect[i], lightFrame);
+    for (uint32_t k = 0; k < n; ++k) {
+        GameSurface* s = hits[k].pSurface;
+        const Vector3 nrm = worldEffects_SurfaceNormal(s);
+        const float pd = worldEffects_SurfacePlaneDist(s);
+        const float c = -Dot(dir, nrm);
+        Vector3 thrown[4];
+        bool ok = c > 0.0f;
+        for (int i = 0; ok && i < 4; ++i) {
+            float sd = Dot(nrm, corners[i]) - pd;
+            if (std::fabs(sd) < 1e-5f) sd = 0.0f;
+            if (sd < 0.0f || sd > 10000.0f || sd > 10000.0f * c) ok = false;
+            const float t = sd == 0.0f ? 0.0f : sd / c;
+            thrown[i] = {corners[i].x + dir.x * t, corners[i].y + dir.y * t, corners[i].z + dir.z * t};
+        }
+        if (!ok) continue;
+        Matrix34 frame, inverse;
+        PlaneFrame(s, &frame, &inverse);
+        Vector3 poly[WORLDEFFECTS_DECAL_MAXVERTS];
+        uint32_t polyCount = 0;
+        if (!SurfacePolygon(s, inverse, poly, &polyCount)) continue;
+        Vector3 verts[WORLDEFFECTS_DECAL_MAXVERTS];
+        Vector2 uv[WORLDEFFECTS_DECAL_MAXVERTS];
+        float shade[WORLDEFFECTS_DECAL_MAXVERTS];
+        for (int i = 0; i < 4; ++i) {
+            worldEffects_TransformPoint(&verts[i], thrown[i], inverse);
+            uv[i] = uvs[i];
+            shade[i] = shades[i];
+        }
+        const uint32_t count = worldEffects_ClipPolygonShaded(verts, uv, shade, 4, poly, polyCount);
+        if (count < 3) continue;
+        const float y = pd + 0.3f;
+        for (uint32_t i = 0; i < count; ++i) {
+            const Vector3 local{verts[i].x, y, verts[i].z};
+            worldEffects_TransformPoint(&verts[i], local, frame);
+        }
+        DrawFace(count, verts, uv, shade, tex);
+    }
+    return true;
+}
+
+// The thing's model drawn from the light into the full-shadow bitmap.
+bool RenderFullShadowBitmap(GameThing* pThing, const Matrix34& lightFrame, float W, float H, float radius)
+{
+    RenderBitmap* bmp = worldEffects_pFullShadowBmp;
+    RenderModelInstance* inst = pThing->pRenderModel;
+    if (!STD_ASSERT(pThing && pThing->pRenderModel && bmp)) return false;
+    if (!bmp->pPixels || bmp->pixelType != 0 || bmp->width != 128 || bmp->height != 128) return false;
+    std::memset(bmp->pPixels, 0, 128u * 128u * 2u);
+    inst->ApplyMixer();
+    Matrix34 inv, M;
+    mathMatrix_InvertRigid(&inv, lightFrame);
+    mathMatrix_Multiply(&M, inv, pThing->matrix);
+    M.pos = {M.pos.x + W * 0.5f, M.pos.y, M.pos.z + radius};
+    const Vector3 scale{128.0f / W, 1.0f, 128.0f / H};
+    auto rasterize = [&](RenderModelInstance* owner, RenderModelInstance* src) {
+        if (!src || !src->pModel || (src->flags & RENDERINSTANCE_HIDDEN)) return;
+        RenderModel* model = src->pModel;
+        for (uint32_t m = 0; m < model->numMeshes; ++m) {
+            if (src->pMeshStates && (src->pMeshStates[m].flags & RENDERMESH_HIDDEN)) continue;
+            const RenderModelMesh& mesh = model->pMeshes[m];
+            auto bone = [&](uint32_t b) {
+                Matrix34 bm = M;
+                // The pose the thing's own instance holds this frame.
+                if (owner->pMixer && owner->pBoneStates && b < owner->pModel->numBones && b < model->numBones) {
+                    Matrix34 t;
+                    mathMatrix_Multiply(&t, M, owner->pBoneStates[b].animated);
+                    mathMatrix_Multiply(&bm, t, model->pBones[b].bind);
+                }
+                mathMatrix_PreScale(&bm, scale);
+                return bm;
+            };
+            worldEffects_RasterizeMesh(bmp, mesh, bone);
+        }
+    };
+    rasterize(inst, inst);
+    for (RenderModelInstance* sub : inst->apSubModels) rasterize(inst, sub);
+    if (!bmp->hTexture) bmp->hTexture = funcTexture_PreCacheMipMap(bmp);
+    if (bmp->hTexture) bmp->hTexture = funcTexture_RecacheHandle(bmp->hTexture);
+    return true;
+}
+
+}  // namespace
+
+void worldEffects_FillSpan(RenderBitmap* bmp, int row, int x0, int x1)
+{
+    if (row < 0 || row >= bmp->height) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, static_cast<int>(bmp->width) - 1);
+    uint16_t* line = reinterpret_cast<uint16_t*>(bmp->pPixels) + static_cast<size_t>(row) * bmp->width;
+    for (int x = x0; x <= x1; ++x) line[x] = 0xFFFF;
+}
+
+void worldEffects_RasterizeTriangle(RenderBitmap* bmp, const float* a, const float* b, const float* c)
+{
+    // Points are (column, row). Out-of-range or non-finite points are left
+    // out: the fixed-point steps below would overflow on them.
+    for (const float* p : {a, b, c})
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || std::fabs(p[0]) > 16384.0f || std::fabs(p[1]) > 16384.0f)
+            return;
+    const float* v[3] = {a, b, c};
+    std::sort(v, v + 3, [](const float* p, const float* q) { return p[1] < q[1]; });
+    const int top = static_cast<int>(std::ceil(v[0][1]));
+    const int bottom = static_cast<int>(std::ceil(v[2][1]));
+    auto edgeX = [](const float* p, const float* q, int y) -> int32_t {
+        const float dy = q[1] - p[1];
+        if (dy == 0.0f) return static_cast<int32_t>(p[0] * 65536.0f);
+        const float t = (static_cast<float>(y) - p[1]) / dy;
+        return static_cast<int32_t>((p[0] + (q[0] - p[0]) * t) * 65536.0f);
+    };
+    for (int y = std::max(top, 0); y < bottom && y < bmp->height; ++y) {
+        const int32_t xl = edgeX(v[0], v[2], y);
+        const int32_t xr = static_cast<float>(y) < v[1][1] ? edgeX(v[0], v[1], y) : edgeX(v[1], v[2], y);
+        int32_t lo = std::min(xl, xr), hi = std::max(xl, xr);
+        worldEffects_FillSpan(bmp, y, (lo + 0xFFFF) >> 16, (hi >> 16) - ((hi & 0xFFFF) == 0 ? 1 : 0));
+    }
+}
+
+int worldEffects_DrawShadow(const WorldRenderView* pCamera, GameThing* pThing, RenderLight* pLight)
+{
+    if (!pCamera || !pCamera->pRenderCamera || !pThing) return 1;
+    const uint32_t mode = renderOptions.shadowMode;
+    if (mode == 0 || !(pThing->renderFlags & (THING_RENDER_SHADOW | THING_RENDER_FULLSHADOW))) return 1;
+    ShadowKind kind = (pThing->renderFlags & THING_RENDER_FULLSHADOW) ? SHADOW_FULL : SHADOW_SILHOUETTE;
+    if (mode == 1) kind = SHADOW_DROP;
+    else if (mode == 2) kind = SHADOW_SILHOUETTE;
+    else if (mode >= 4 && kind == SHADOW_FULL) kind = SHADOW_NOTHING;
+    const float d = worldRender_Distance(pCamera->pRenderCamera->matrix.pos, pThing->matrix.pos);
+    if (d > renderOptions.shadowMaxDist) return 1;
+    if (d > renderOptions.shadowFullDist && (kind == SHADOW_FULL || kind == SHADOW_NOTHING)) kind = SHADOW_SILHOUETTE;
+    if (!pThing->pSector || pThing->pSector->lastDrawnFrame != renderMain_frameNum) return 1;
+    if (kind == SHADOW_DROP) return DrawDropShadow(pThing);
+    if (kind == SHADOW_NOTHING || !pLight) return 1;
+
+    const float radius = ThingRadius(pThing);
+    const float height = ThingHeight(pThing);
+    const Vector3 p = pThing->matrix.pos;
+    Vector3 L;
+    if (pLight->type == RENDER_LIGHT_CONSTANT) {
+        L = {p.x - 32.0f * pLight->direction[0], p.y - 32.0f * pLight->direction[1], p.z - 32.0f * pLight->direction[2]};
+    } else {
+        L = {pLight->position[0], pLight->position[1], std::max(pLight->position[2], p.z + height)};
+    }
+    float a;
+    if (pLight->type == RENDER_LIGHT_CONSTANT) {
+        a = 150.0f - worldEffects_shadowTotal;
+        if (a < 0.0f) return 0;
+        a = std::min(a, 255.0f);
+    } else {
+        // A light without a range reaches nothing.
+        float t = pLight->range > 0.0f ? (worldRender_Distance(p, L) - radius) / pLight->range : 1.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        a = (1.0f - t) * 255.0f;
+    }
+    if (a < 2.0f) return 0;
+    const float shades[4] = {a / 3.0f, a, a, a / 3.0f};
+    // A thing without size casts no shape (its shadow would be scaled by 1/0).
+    if (!(radius > 0.0f) || !(height > 0.0f)) return 1;
+    const float reach = renderOptions.shadowHeight * height;
+    bool thrown;
+    if (kind == SHADOW_SILHOUETTE) {
+        const float W = 2.5f * radius, H = height;
+        const Vector3 rect[4] = {{-W / 2, 0, H - 8}, {-W / 2, 0, -8}, {W / 2, 0, -8}, {W / 2, 0, H - 8}};
+        const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        thrown = ThrowShadow(pThing, L, reach, rect, uvs, shades, worldEffects_MaterialTexture(worldEffects_pSilhouetteMat));
+    } else {
+        if (!pThing->pRenderModel) return 1;
+        const float W = 4.0f * radius, H = 1.5f * height;
+        Vector3 dir = Sub(p, L);
+        worldRender_NormalizeFast(&dir, nullptr);
+        Matrix34 lightFrame;
+        mathMatrix_FromDirection(&lightFrame, dir);
+        lightFrame.pos = L;
+        if (!RenderFullShadowBitmap(pThing, lightFrame, W, H, radius)) return 1;
+        const Vector3 rect[4] = {{-W / 2, 0, H - radius}, {-W / 2, 0, -radius}, {W / 2, 0, -radius}, {W / 2, 0, H - radius}};
+        const Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        thrown = ThrowShadow(pThing, L, reach, rect, uvs, shades, worldEffects_pFullShadowBmp->hTexture);
+    }
+    if (thrown) worldEffects_shadowTotal += a;
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "Game/Gamelib/gameSector.h"
 #include "Render/rasterLib.h"
@@ -17,6 +18,7 @@
 struct GameWorld;
 struct WorldRenderView;
 struct RenderMaterial;
+struct RenderModelMesh;
 class GameThing;
 
 constexpr uint32_t WORLDEFFECTS_MAX_DECALS = 500;
@@ -129,6 +131,9 @@ void worldEffects_AddSkyRect(const float* rect);
 // 0 when fewer than 3 remain. The result never exceeds 64 vertices.
 uint32_t worldEffects_ClipPolygon(Vector3* pVerts, Vector2* pUVs, uint32_t count, const Vector3* pPolygon,
                                   uint32_t polyCount);
+// The same, carrying a shade per vertex along.
+uint32_t worldEffects_ClipPolygonShaded(Vector3* pVerts, Vector2* pUVs, float* pShades, uint32_t count,
+                                        const Vector3* pPolygon, uint32_t polyCount);
 void worldEffects_TransformPoint(Vector3* pOut, const Vector3& point, const Matrix34& m);
 Vector3 worldEffects_SurfaceNormal(const GameSurface* pSurface);
 float worldEffects_SurfacePlaneDist(const GameSurface* pSurface);
@@ -143,3 +148,11 @@ RasterTextureHandle worldEffects_MaterialTexture(RenderMaterial* pMaterial);
 // the drop shadow that needs none). 1: drawn or none due; 0: light too weak.
 void worldEffects_ResetShadowBudget();
 int worldEffects_DrawShadow(const WorldRenderView* pCamera, GameThing* pThing, RenderLight* pLight);
+
+// The software rasterizer of full shadows: a mesh's faces filled with 0xFFFF
+// into the 16-bit bitmap, column from the transformed x, row from z.
+void worldEffects_RasterizeMesh(RenderBitmap* bmp, const RenderModelMesh& mesh,
+                                const std::function<Matrix34(uint32_t)>& boneMatrix);
+// Points are (column, row) pairs.
+void worldEffects_RasterizeTriangle(RenderBitmap* bmp, const float* a, const float* b, const float* c);
+void worldEffects_FillSpan(RenderBitmap* bmp, int row, int x0, int x1);
