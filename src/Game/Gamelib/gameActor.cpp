@@ -7,6 +7,7 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameLipsync.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
@@ -68,6 +69,7 @@ void GameActor::Update() {
     if (pAIState && !netGame.IsClient()) {
         // The AI thinks here once its think loop exists.
     }
+    if (pRenderModel && pMotionSet) gameLipsync_Update(this);
     if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) {
         actorState &= ~ACTOR_STATE_TALKING;
         talkUntil = 0;

@@ -15,6 +15,7 @@ struct RpgClan;
 struct RpgDisciplineInstance;
 struct RpgEffectInstance;
 struct GameShapeShift;
+struct GameSound;
 
 constexpr int ACTOR_NUMSTATS = 19;
 constexpr int DAMAGE_NUMTYPES = 10;
@@ -113,6 +114,9 @@ public:
     void SetOriginalTeam(uint8_t newTeam, int bSync);
     int IsAlly(const GameActor* pOther) const;
     int CanAct() const;
+    // Speaks a sound playing on a mixer handle: busy until it ends, the
+    // mouth moving with its lip-sync track (gameLipsync).
+    void StartLipsync(uint32_t handle, GameSound* pSound);
 
     // Services of the role-playing rules and the AI that the object library
     // calls; their modules (src/Game/RPG, src/Game/AI) define them.
@@ -182,6 +186,7 @@ public:
     char castId[32] = {};
     const char* pCastName = nullptr;
     uint32_t talkUntil = 0;
+    int32_t lipsyncHandle = -1;  // the mixer handle of the sound it speaks
     int32_t word0 = -1;
     uint32_t fadeTime = 0;
     uint32_t rulesTime = 0;

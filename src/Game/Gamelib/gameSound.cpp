@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Game/Gamelib/gameLipsync.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -327,7 +328,7 @@ GameSound* gameSound_Get(const char* name, int bCache, int bStream)
     }
     if (!s) return nullptr;
     s->loadCount = 1;
-    // The lip-sync track of the sound joins here once voices are built.
+    gameLipsync_Load(s);
     if (bCache && !s->stream && !gameSound_Cache(s)) {
         FreeRecord(s);
         return nullptr;

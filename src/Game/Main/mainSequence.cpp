@@ -29,6 +29,7 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameVoice.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -115,7 +116,7 @@ int gameLib_Startup()
 {
     STD_ASSERT(!gameLib_bStartup);
     int ok = 1;
-    // gameVoice_Startup joins here when its module is built, before templates.
+    ok &= gameVoice_Startup();
     ok &= gameutilTemplate_Startup();
     ok &= gameMotion_Startup();
     ok &= gameThing_Startup();
@@ -131,7 +132,7 @@ void gameLib_Shutdown()
     gameThing_Shutdown();
     gameMotion_Shutdown();
     gameutilTemplate_Shutdown();
-    // gameVoice_Shutdown
+    gameVoice_Shutdown();
     gameLib_bStartup = 0;
 }
 

@@ -1,0 +1,138 @@
+// Lip-sync through the mixer: an actor speaking a sound with a KLP track has
+// its mouth bone turned by the blend of the two shapes around the play position.
+
+#include "Game/Gamelib/gameLipsync.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gameSound.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMain.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdIni.h"
+#include "platform/platSound.h"
+#include "support/kmsWriter.h"
+#include "support/kodWriter.h"
+#include "support/kotWriter.h"
+#include "support/kvoWriter.h"
+#include "support/tempDataTree.h"
+#include "support/testTempDir.h"
+#include "support/wavWriter.h"
+
+namespace {
+
+uint32_t g_now = 5000;
+uint32_t FakeTime() { return g_now; }
+uint32_t FakeGameTime() { return 0; }
+
+class LipsyncTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        StdIni::SetFilePath(dir.File("lip.ini").c_str());
+        stdFile_Startup();
+        // One second of sound whose track is shorter: shapes a, c, b.
+        tree.Write("Sounds/Voice/hello.wav", wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(22050, 1, 8000)));
+        tree.WriteText("Sounds/Voice/hello.klp", klpWriter_Build("acb"));
+        tree.Write("3D/Models/guard.kod", kodWriter_Write(kodWriter_MakeStrip()));
+        KmsWriter m;
+        m.Mouth('a', 0, 1, 0, 0).Mouth('b', 0, 0, 1, 0).Mouth('c', 0, 0, 0, 1);
+        tree.WriteText("3D/Motions/guard.kms", m.text);
+        stdFile_SetRoot(1, tree.Path().c_str(), 1);
+        gameMixer_pGetTime = FakeTime;
+        gameMixer_pGetGameTime = FakeGameTime;
+        platSound_SetLoopback(1);
+        renderMaterial_Startup();
+        ASSERT_EQ(renderKeyframe_Startup(), 1);
+        ASSERT_EQ(renderModel_Startup(), 1);
+        ASSERT_EQ(gameMotion_Startup(), 1);
+        ASSERT_EQ(gameutilTemplate_Startup(), 1);
+        ASSERT_EQ(gameThing_Startup(), 1);
+        ASSERT_EQ(gameMixer_Startup(0), 1);
+        KotWriter w;
+        KotTemplate& t = w.Add("guard");
+        for (auto [k, v] : {std::pair{"type", "0"}, {"model", "guard.kod"}, {"motionset", "guard"}})
+            t.modifiers.push_back(kotWriter_Make(k, v));
+        std::vector<uint8_t> b = w.Build();
+        ASSERT_NE(gameutilTemplate_LoadBuffer("lip", b.data(), b.size()), nullptr);
+        stdClock.gameTime = 1000;
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        if (actor) actor->Delete();
+        if (sound) gameSound_Release(sound, 1);
+        gameMixer_Shutdown();
+        platSound_SetLoopback(0);
+        gameThing_Shutdown();
+        gameutilTemplate_Shutdown();
+        gameMotion_Shutdown();
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        stdFile_Shutdown();
+        StdIni::SetFilePath(nullptr);
+    }
+    Angles3 MouthAt(uint32_t ms)
+    {
+        g_now = start + ms;
+        ++renderMain_frameNum;  // a new frame: the pose is evaluated afresh
+        gameLipsync_Update(actor);
+        return actor->pRenderModel->pMixer->aCurRotation[0];
+    }
+
+    TestTempDir dir;
+    TempDataTree tree;
+    GameActor* actor = nullptr;
+    GameSound* sound = nullptr;
+    uint32_t start = 0;
+};
+
+TEST_F(LipsyncTest, TheMouthFollowsTheTrackUntilTheLineEnds)
+{
+    actor = static_cast<GameActor*>(gameThing_CreateByName("guard", 0));
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->pMotionSet, nullptr);
+    sound = gameSound_Get("hello", 0, 0);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->numLipFrames, 3u);
+    uint32_t h = GAMEMIXER_HANDLE_NONE;
+    start = g_now;
+    ASSERT_EQ(gameMixer_pMixer->PlayLocal(sound, 1.0f, 0.5f, 0, &h, -1), 1);
+    actor->StartLipsync(h, sound);
+    EXPECT_EQ(actor->talkUntil, 1000u + sound->duration);
+
+    // 50 ms is frame 1.5: halfway from c to b, each shape adding a + b = twice its vector.
+    Angles3 r = MouthAt(50);
+    EXPECT_FLOAT_EQ(r.pitch, 0.0f);
+    EXPECT_FLOAT_EQ(r.roll, 1.0f);
+    EXPECT_FLOAT_EQ(r.yaw, 1.0f);
+    // Past the track's end the last two shapes hold; here exactly on frame 30.
+    r = MouthAt(1000);
+    EXPECT_FLOAT_EQ(r.roll, 0.0f);
+    EXPECT_FLOAT_EQ(r.yaw, 2.0f);
+    uint32_t s1 = 9, s2 = 9;
+    EXPECT_FLOAT_EQ(gameLipsync_GetShapes(h, &s1, &s2), 0.0f);
+    EXPECT_EQ(s1, 2u);
+    EXPECT_EQ(s2, 1u);
+    EXPECT_EQ(gameLipsync_GetShapes(GAMEMIXER_HANDLE_NONE, &s1, &s2), -1.0f);
+
+    // Once the talk time is over the mouth is left alone (at 60 ms it would
+    // be 0.2 of c and 0.8 of b).
+    stdClock.gameTime = actor->talkUntil;
+    r = MouthAt(60);
+    EXPECT_FLOAT_EQ(r.roll, 0.0f);
+    EXPECT_FLOAT_EQ(r.yaw, 2.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
