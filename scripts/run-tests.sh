@@ -24,4 +24,6 @@ fi
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 "$@"
+ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e2e "$@"
+# The whole-program runs go last, on a quiet machine.
+ctest --test-dir build-test --output-on-failure --timeout 300 -L e2e "$@"

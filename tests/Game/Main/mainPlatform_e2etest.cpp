@@ -137,7 +137,7 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
     // then close it the way the desktop does: SDL turns the signal into a quit
     // request, which closes and destroys the window. A sanitized build on a
     // busy machine can take a while to reach its first frame, hence the margin.
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
     EXPECT_EQ(WaitExit(first, 0), -1) << "the first copy ended by itself";
     kill(first, SIGTERM);
     int code = WaitExit(first, 20000);
