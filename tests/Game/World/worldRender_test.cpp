@@ -15,10 +15,37 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
+#include "Render/renderModel.h"
+#include "base/stdBytes.h"
 #include "support/kilWriter.h"
+#include "support/kodWriter.h"
 #include "support/recordDriverControl.h"
 
 namespace {
+
+struct DrawnModel {
+    RenderModelInstance* pInstance;
+    float light;
+};
+std::vector<DrawnModel> worldRenderTest_drawn;
+int RecordModel(RenderModelInstance* inst, RenderModelInstance*, uint32_t)
+{
+    worldRenderTest_drawn.push_back({inst, inst->lightColor[0]});
+    return 1;
+}
+
+// A strip 20 wide and 10 high standing in the thing's x-z plane.
+RenderModelInstance* Strip()
+{
+    KodModel strip = kodWriter_MakeStrip();
+    for (KodVertex& v : strip.vertices) {
+        v.pos[0] = v.pos[0] * 10.0f - 10.0f;
+        v.pos[2] *= 10.0f;
+    }
+    std::vector<uint8_t> bytes = kodWriter_WriteEmbedded(strip, {});
+    StdByteReader r(bytes);
+    return renderModel_LoadFromFile(r, 0);
+}
 
 class WorldRenderTest : public testing::Test {
 protected:
@@ -210,4 +237,64 @@ TEST_F(WorldRenderTest, HiddenThingsAndHaloCounts)
     calls = Draw();
     EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 1u);
     world->aSectors[0].pThings = nullptr;
+}
+
+TEST_F(WorldRenderTest, TranslucentThingsComeLastFarthestFirstAndCastNoShadow)
+{
+    Load(0x1000, 0x1000);
+    renderOptions.shadowMode = 1;
+    renderOptions.maxThingShadows = 1;
+    renderOptions.shadowMaxDist = 1000;
+    struct Placed {
+        uint32_t type;
+        float x;
+        float alpha;
+        int sector;
+    } placed[] = {{THING_TYPE_ACTOR, 70, 1.0f, 0}, {THING_TYPE_PROP, 40, 0.5f, 0}, {THING_TYPE_PROP, 150, 0.5f, 1},
+                  {THING_TYPE_ITEM, 60, 1.0f, 0}};
+    GameThing things[4];
+    for (int i = 0; i < 4; ++i) {
+        GameThing& t = things[i];
+        t.type = placed[i].type;
+        t.matrix = mathMatrix_identity;
+        t.matrix.pos = {placed[i].x, 50, 50};
+        t.collide = 1;
+        t.radius = 40;
+        t.renderFlags = THING_RENDER_SHADOW;
+        t.pRenderModel = Strip();
+        ASSERT_NE(t.pRenderModel, nullptr);
+        t.pRenderModel->fAlpha = placed[i].alpha;
+        GameSector* s = &world->aSectors[placed[i].sector];
+        t.pSector = s;
+        t.pNextInSector = s->pThings;
+        s->pThings = &t;
+    }
+    const auto savedDraw = funcModel_Draw;
+    funcModel_Draw = RecordModel;
+    worldRenderTest_drawn.clear();
+    std::vector<std::string> calls = Draw();
+    ASSERT_EQ(worldRenderTest_drawn.size(), 4u);
+    // The two opaque things first (the item lit at least at 100 in the dark
+    // room), then the translucent ones far to near.
+    EXPECT_EQ(worldRenderTest_drawn[2].pInstance, things[2].pRenderModel);
+    EXPECT_EQ(worldRenderTest_drawn[3].pInstance, things[1].pRenderModel);
+    for (int i = 0; i < 2; ++i) {
+        const DrawnModel& d = worldRenderTest_drawn[i];
+        if (d.pInstance == things[3].pRenderModel) EXPECT_EQ(d.light, 100.0f);
+        else EXPECT_EQ(d.pInstance, things[0].pRenderModel);
+    }
+    EXPECT_EQ(worldRender_stats.numThings, 4u);
+    // Only the two opaque things cast their drop shadows.
+    const size_t opaqueFaces = Starting(calls, "funcDraw_Face ").size();
+    EXPECT_GT(opaqueFaces, 0u);
+    things[0].renderFlags = things[3].renderFlags = 0;
+    calls = Draw();
+    EXPECT_TRUE(Starting(calls, "funcDraw_Face ").empty());
+
+    funcModel_Draw = savedDraw;
+    for (int i = 0; i < 2; ++i) world->aSectors[i].pThings = nullptr;
+    for (GameThing& t : things) {
+        t.pRenderModel->Destroy(1);
+        t.pRenderModel = nullptr;
+    }
 }
