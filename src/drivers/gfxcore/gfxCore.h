@@ -89,6 +89,8 @@ void gfxDraw_Fill(RasterLib* pLib);
 
 // gfxSurface
 int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode);
+// gfxWorld: the group's light blobs of this frame and its decals.
+void gfxWorld_DrawGroupEffects(GameSurfaceGroup* pGroup);
 
 // gfxTexture
 GLuint gfxTexture_Get(RasterTextureHandle h);

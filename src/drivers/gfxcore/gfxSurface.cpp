@@ -123,6 +123,7 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
                           RASTER_FACE_FILTER | RASTER_FACE_MODULATE | RASTER_FACE_NODEPTHWRITE, true);
         std::memcpy(gfx.fogColor, fog, sizeof fog);
     }
+    gfxWorld_DrawGroupEffects(pGroup);
     gfx.stats.numFaces += static_cast<uint32_t>(faces);
     return faces;
 }
