@@ -553,7 +553,11 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             return 1;
         }
         case 5: case 35: case 36: case 37: case 137: return 1;
-        case 6: return 0;  // foley sets are not loaded yet
+        case 6: {
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            return SetFoley(name);
+        }
         case 7: flags = m->RawValue(); return 1;
         case 8: renderFlags = m->RawValue(); return 1;
         case 9: {

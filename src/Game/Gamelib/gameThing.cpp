@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameExplosion.h"
+#include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameMotion.h"
@@ -706,6 +707,10 @@ void GameThing::Delete() {
     aFrames = nullptr;
     numFrames = 0;
     ClearDynamicLight();
+    if (pFoley) {
+        gameFoley_Release(pFoley, 0);
+        pFoley = nullptr;
+    }
     pScene = nullptr;
     if (pHaloMaterial) {
         pHaloMaterial->Release();

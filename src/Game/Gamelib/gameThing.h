@@ -199,6 +199,11 @@ public:
     int32_t GetMinPerception() const;
 
     // Template modifiers of the categories every thing takes.
+    // Plays a foley mode of the thing's set at pAt (or at itself); with
+    // bSend a host tells the clients.
+    int PlayFoley(uint32_t mode, GameThing* pAt, uint32_t* pOutHandle, int bSend);
+    int SetFoley(const char* name);
+
     int ApplyModifier(const GameTemplateModifier* pModifier, GameWorld* pWorldGiven);
     int ApplyParticleModifier(const GameTemplateModifier* pModifier);
     int ApplyPhysicsModifier(const GameTemplateModifier* pModifier);

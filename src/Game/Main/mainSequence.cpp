@@ -25,6 +25,7 @@
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameMessage.h"
+#include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameTeleport.h"
@@ -164,7 +165,7 @@ void MainSequence::OpenGame()
     uiMain_Startup();
     uiMain_SetScreenSize(renderOptions.savedScreenWidth, renderOptions.savedScreenHeight);
     cui_PreloadMenu("ui\\TitleScreen.kui");
-    // gameFoley_Startup
+    gameFoley_Startup();
     gameLib_Startup();
     // mainSave_Startup
     codexMain_Startup();
@@ -417,7 +418,7 @@ void MainSequence::Shutdown()
     gameTeleport_Shutdown();
     gameMessage_Shutdown();
     cui_Shutdown();
-    // gameFoley_Shutdown
+    gameFoley_Shutdown();
     gameMixer_Shutdown();
     // The mixer goes before the movies: mainVideo_Shutdown must close a movie
     // still open without reaching the mixer's sound driver once it is down.

@@ -1,5 +1,7 @@
 #include "Game/Net/netGame.h"
 
+#include "Game/Gamelib/gameThing.h"
+
 NetGame netGame;
 
 void NetGame::Close()
@@ -13,3 +15,7 @@ int NetGame::SendThingPosition(GameThing*, uint32_t) { return 1; }
 void NetGame::SendThingStatus(GameThing*, int32_t, int) {}
 void NetGame::SendActorVitals(GameActor*, int) {}
 void NetGame::SendPlayerStats(GamePlayer*) {}
+int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
+{
+    return IsServer() && pThing && pTarget && pTarget->GetWorld() ? 1 : 0;
+}

@@ -54,6 +54,9 @@ struct NetGame {
     void SendThingStatus(GameThing* pThing, int32_t playerId, int flag);
     void SendActorVitals(GameActor* pActor, int flag);
     void SendPlayerStats(GamePlayer* pPlayer);
+    // A foley played on the host: 1 when sent, 0 when either thing is
+    // missing, the target has no world or this side is not the host.
+    int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);
 };
 
 extern NetGame netGame;
