@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameTemplate.h"
@@ -409,6 +410,8 @@ bool gameScene_ReadThingModel(GameThing* thing, StdByteReader& r)
     if (!model) return false;
     if (thing->pRenderModel) thing->pRenderModel->Destroy(1);
     thing->pRenderModel = model;
+    // The set belonged to the replaced model.
+    if (thing->pMotionSet) thing->pMotionSet->Release();
     thing->pMotionSet = nullptr;
     return true;
 }
