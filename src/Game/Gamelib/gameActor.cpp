@@ -74,7 +74,10 @@ void GameActor::Update() {
         actorState &= ~ACTOR_STATE_TALKING;
         talkUntil = 0;
     }
-    if (fadeTime && fadeTime <= stdClock.gameTime) fadeTime = 0;
+    if (fadeTime && fadeTime <= stdClock.gameTime) {
+        fadeTime = 0;
+        if (pRenderModel) pRenderModel->SetAlpha(0.0f, 4800);
+    }
     if (netGame.IsServer() && (actorState & ACTOR_STATE_VITALSCHANGED)) {
         netGame.SendActorVitals(this, 0);
         actorState &= ~ACTOR_STATE_VITALSCHANGED;

@@ -651,8 +651,11 @@ uint32_t GameThing::Destroy(int bNoDestroySpawn) {
     ReleaseHolders();
     if (!bNoDestroySpawn && pDestroyTemplate) {
         GameThing* debris = gameThing_Spawn(this, pDestroyTemplate, 0);
-        if (debris && type == THING_TYPE_CONTAINER && debris->pRenderModel)
+        // A broken container's debris fades out and goes.
+        if (debris && type == THING_TYPE_CONTAINER && debris->pRenderModel) {
             debris->expireTime = stdClock.gameTime + 10000;
+            debris->pRenderModel->SetAlpha(0.0f, 9000);
+        }
     }
     if (IsActor()) static_cast<GameActor*>(this)->ClearEffects(1);
     uint32_t result = flags;

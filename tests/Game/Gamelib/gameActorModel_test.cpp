@@ -31,7 +31,9 @@ protected:
                    {"buckler", {{"type", "6"}, {"ARMOR_MODEL", "buckler"}}},
                    {"leather", {{"type", "6"}, {"ARMOR_MODEL", "leather"}}},
                    {"ghost", {{"type", "2"}, {"model", "nosuchmodel"}}},
-                   {"crate", {{"type", "2"}, {"model", "guard"}, {"collide", "3"}}}});
+                   {"crate", {{"type", "2"}, {"model", "guard"}, {"collide", "3"}}},
+                   {"chest", {{"type", "8"}, {"DESTROYTEMPLATE", "planks"}}},
+                   {"planks", {{"type", "2"}, {"model", "guard"}}}});
         stdDebug_nAssertions = 0;
     }
     void TearDown() override {
@@ -121,6 +123,26 @@ TEST_F(ActorModels, ABoxColliderTakesTheModelsBoxWhenActivated) {
     EXPECT_LT(want[0], want[3]);
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(crate->box[i], want[i]) << i;
     crate->Delete();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorModels, BrokenContainersLeaveDebrisThatFadesAndGoes) {
+    TestWorld tw(1);
+    GameThing* chest = gameThing_CreateAt(gameutilTemplate_Find("chest"), &tw.world, &tw.sectors[0], At(50.0f));
+    chest->Destroy(0);
+    GameThing* planks = tw.world.pWorldThings;
+    ASSERT_NE(planks, chest);
+    EXPECT_EQ(planks->expireTime, stdClock.gameTime + 10000);
+    EXPECT_TRUE(planks->pRenderModel->flags & RENDERINSTANCE_FADING);
+    EXPECT_FLOAT_EQ(planks->pRenderModel->fAlphaTarget, 0.0f);
+    tw.UpdateAll();  // the chest goes now, the planks when they expire
+    EXPECT_EQ(tw.world.pWorldThings, planks);
+    stdClock.gameTime += 10000;
+    tw.UpdateAll();
+    EXPECT_EQ(tw.world.pWorldThings, nullptr);
 }
 
 }  // namespace
