@@ -124,6 +124,13 @@ struct GameSurface {
     void AddToFrameList(GameSurfaceListNode* node);
     void AddDecal(GameSurfaceDecal* decal);
     void RemoveDecal(GameSurfaceDecal* decal);
+
+    // Collision (simCollision): the polygon tested in 2D on its plane's two
+    // dominant axes.
+    bool ContainsPoint(const Vector3& p) const;
+    bool CircleOverlaps(const Vector3& p, float r) const;
+    bool RayHitsPlane(const Vector3& start, const Vector3& dir, float length, float* pT) const;
+    bool SweepSphereToPlane(const Vector3& a, const Vector3& b, float r, Vector3* pContact) const;
 };
 
 struct GamePortal {
@@ -210,6 +217,14 @@ struct GameSector {
     void DrawThings(const WorldRenderView* pCamera, const float* rect, int bMirror);
     void DrawReflections(RenderCamera* pRenderCamera);
     float drawMatrix[16];  // the camera's combined matrix when the surfaces were last drawn
+
+    // Collision (simCollision).
+    bool ContainsPoint(const Vector3& p) const;
+    GameSector* LocatePoint(const Vector3& p);
+    bool SphereTouchesSolid(const Vector3& centre, float r) const;
+    // Clips a ray to the bounding planes: the start moves forward by *pEnter
+    // and *pLength shrinks; false when nothing of the ray is inside.
+    bool ClipSegment(Vector3* pStart, const Vector3& dir, float* pLength, float* pEnter) const;
 
     static void BeginVisibleList(GameVisibleSectors* list, const RenderCamera* camera, GameSector* startSector,
                                  const float* rect);

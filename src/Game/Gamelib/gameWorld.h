@@ -75,6 +75,8 @@ struct GameWorld {
     void DestroyNonSceneThings();
     GameSurface* GetSurfaceById(uint32_t surfaceId) const;
     GameSector* GetSectorById(uint32_t sectorId) const;
+    // The first sector holding the point, or null (simCollision).
+    GameSector* FindSectorOfPoint(const Vector3& p);
     GameStartPoint* FindStartPoint(uint32_t id, uint32_t order, int useConversationList) const;
     bool RelinkSectors(uint32_t locationNumber);
     void RemovePointSound(void* record);
