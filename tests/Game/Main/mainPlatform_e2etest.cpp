@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -115,38 +116,51 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
         "XDG_CONFIG_HOME=" + dir.Path(),
         "XDG_RUNTIME_DIR=" + dir.Path(),
         std::string("LSAN_OPTIONS=suppressions=") + CORVANE_SOURCE_DIR + "/tests/support/lsan.supp",
+        // No sound card is needed, and probing for one can take seconds.
+        "ALSOFT_DRIVERS=null",
     };
 
-    pid_t first = Spawn(exe, args, env);
-    ASSERT_GT(first, 0);
-    bool started = false;
-    for (int i = 0; i < 1000 && !started; ++i) {
-        started = HoldsFlock(first) && Maps(first, driverLib);
-        if (!started) {
-            if (WaitExit(first, 0) >= 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The game opens on its first frame, and nothing outside the process shows
+    // when that has happened; a close that comes earlier ends the run before
+    // the game opened, and no options are saved. So the close comes after a
+    // margin, and a run that was closed too early is tried again with a longer
+    // one: a slow start-up on a loaded machine is not a failure, a game that
+    // never opens is.
+    bool opened = false;
+    for (int marginMs : {3000, 8000, 20000}) {
+        std::filesystem::remove(dir.File("lirenne.ini"), ec);
+        pid_t first = Spawn(exe, args, env);
+        ASSERT_GT(first, 0);
+        bool started = false;
+        for (int i = 0; i < 3000 && !started; ++i) {
+            started = HoldsFlock(first) && Maps(first, driverLib);
+            if (!started) {
+                if (WaitExit(first, 0) >= 0) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ASSERT_TRUE(started) << "the first copy did not start its renderer";
+
+        pid_t second = Spawn(exe, args, env);
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(WaitExit(second, 10000), 1);
+
+        // Close it the way the desktop does: SDL turns the signal into a quit
+        // request, which closes and destroys the window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(marginMs));
+        EXPECT_EQ(WaitExit(first, 0), -1) << "the first copy ended by itself";
+        kill(first, SIGTERM);
+        int code = WaitExit(first, 20000);
+        if (code == -1) {
+            kill(first, SIGKILL);
+            WaitExit(first, 5000);
+        }
+        EXPECT_EQ(code, 0);
+        // Options are saved by the shutdown that follows an opened game.
+        if (ReadFile(dir.File("lirenne.ini")).find("[gameOptions]") != std::string::npos) {
+            opened = true;
+            break;
         }
     }
-    ASSERT_TRUE(started) << "the first copy did not start its renderer";
-
-    pid_t second = Spawn(exe, args, env);
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitExit(second, 10000), 1);
-
-    // Give the first copy its first frames (the game opens on the first one),
-    // then close it the way the desktop does: SDL turns the signal into a quit
-    // request, which closes and destroys the window. A sanitized build on a
-    // busy machine can take a while to reach its first frame, hence the margin.
-    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
-    EXPECT_EQ(WaitExit(first, 0), -1) << "the first copy ended by itself";
-    kill(first, SIGTERM);
-    int code = WaitExit(first, 20000);
-    if (code == -1) {
-        kill(first, SIGKILL);
-        WaitExit(first, 5000);
-    }
-    EXPECT_EQ(code, 0);
-    // Options are saved by the shutdown that follows an opened game.
-    EXPECT_NE(ReadFile(dir.File("lirenne.ini")).find("[gameOptions]"), std::string::npos)
-        << "no frame ran: the game never opened";
+    EXPECT_TRUE(opened) << "no frame ran: the game never opened";
 }
