@@ -7,6 +7,7 @@
 #
 #   fuzz/run.sh SECONDS [format...]      e.g. fuzz/run.sh 60, fuzz/run.sh 30 kob kil
 #   FUZZ_PARALLEL=4 fuzz/run.sh 60       targets run at once (default 3)
+#   FUZZ_ARGS=-max_len=65536 fuzz/run.sh 60   more libFuzzer flags
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [format...]}
@@ -37,7 +38,7 @@ run_one() {
   (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$abs/build-fuzz/fuzz/fuzz_$format" corpus "$abs/fuzz/corpus/$format" "${dict[@]/#-dict=/-dict=$abs/}" \
       -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
-      -artifact_prefix=./ >log.txt 2>&1)
+      -artifact_prefix=./ ${FUZZ_ARGS:-} >log.txt 2>&1)
   local rc=$?
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || echo 0)

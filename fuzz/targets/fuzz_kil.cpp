@@ -1,6 +1,7 @@
 // .kil levels from memory: sectors, portals, light maps and the path network
 // are read and linked; a loaded world is walked through its ids, searched for
-// routes between its floors and destroyed. The file layer is not started, so
+// routes between its floors, looked through from its first sectors and
+// destroyed. The file layer is not started, so
 // the materials a level names are all missing (as the loader allows) and no
 // input waits on the disk to find that out.
 
@@ -10,10 +11,37 @@
 #include "Game/Gamelib/gamePath.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Render/renderBitmap.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMaterial.h"
 #include "fuzzTarget.h"
 
 namespace {
+
+RenderCanvas g_canvas{};
+
+// The sectors seen from a corner of a sector, looking four ways.
+void Look(GameSector& sec)
+{
+    if (!sec.numVertices) return;
+    const Vector3 eye = sec.aVertices[0];
+    const Vector3 forwards[] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 5000, 1);
+    if (!camera) return;
+    camera->SetCanvas(&g_canvas);
+    for (const Vector3& f : forwards) {
+        Matrix34 m;
+        m.y = f;
+        m.z = {0, 0, 1};
+        m.x = {f.y, -f.x, 0};
+        m.pos = eye;
+        camera->SetMatrix(m);
+        GameVisibleSectors list{};
+        const float whole[4] = {0, 0, 639, 479};
+        GameSector::BeginVisibleList(&list, camera, &sec, whole);
+        FUZZ_CHECK(list.numSectors >= 1 && list.numSectors <= SECTOR_MAX_VISIBLE);
+    }
+    RenderCamera::Destroy(camera);
+}
 
 void Walk(GameWorld* w)
 {
@@ -26,6 +54,7 @@ void Walk(GameWorld* w)
             FUZZ_CHECK(w->GetSurfaceById(surf.id) == &surf);
             if (surf.pPathNode && surf.numVertices && floors.size() < 8) floors.push_back(&surf);
         }
+        if (s == 0) Look(sec);
     }
     w->GetSurfaceById(0xFFFFFFFFu);
     w->GetSectorById(0xFFFFFFFFu);
@@ -48,6 +77,12 @@ void Walk(GameWorld* w)
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    renderMain_SetCanvas(&g_canvas, 0, 0, 0, 639, 479);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -181,13 +181,19 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         if (stdHashtable_Insert(g_pTemplates, t.name, &t)) inserted.push_back(&t);
     }
 
+    // Lists are not trusted to be apart: many index entries may point at one
+    // long list. All lists together never hold more modifiers than the file
+    // has room for, so a small file cannot make the reader take gigabytes.
+    uint64_t budget = size / GAMETEMPLATE_MODIFIERSIZE;
     for (uint32_t i = 0; i < n; ++i) {
         GameTemplate& t = file->aTemplates[i];
         StdByteReader m(data, size);
         if (!m.Seek(t.fileOffset)) continue;
         uint32_t count = m.U32();
-        // A list that runs past the end of the file leaves the template empty.
-        if (!m.Ok() || count == 0 || !m.CanHold(count, GAMETEMPLATE_MODIFIERSIZE)) continue;
+        // A list that runs past the end of the file (or past what the file
+        // can hold in all) leaves the template empty.
+        if (!m.Ok() || count == 0 || !m.CanHold(count, GAMETEMPLATE_MODIFIERSIZE) || count > budget) continue;
+        budget -= count;
         t.aModifiers = new GameTemplateModifier[count]();
         for (uint32_t k = 0; k < count; ++k) {
             t.aModifiers[k].id = m.U32();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "Game/Gamelib/gameThing.h"
 #include "base/stdDebug.h"
@@ -99,6 +100,25 @@ TEST_F(TemplateFiles, ModifierListPastTheEndLeavesTemplateEmpty) {
     gameutilTemplate_UnloadFile("a");
     ASSERT_NE(gameutilTemplate_LoadBuffer("b", b2.data(), b2.size()), nullptr);
     EXPECT_EQ(gameutilTemplate_Find("near")->numModifiers, 0u);
+}
+
+// Index entries that all point at one long list would make each template a
+// copy of it: the copies stop where the file's own size does.
+TEST_F(TemplateFiles, SharedListsCannotOutgrowTheFile) {
+    KotWriter w;
+    KotTemplate& first = w.Add("first");
+    for (uint32_t i = 0; i < 300; ++i) first.modifiers.push_back(KotModifier::Int(i, 1));
+    const int64_t list = 12 + 301 * 36;  // header, 301 index entries, then the first list
+    for (int i = 0; i < 300; ++i) w.Add("copy" + std::to_string(i)).offsetOverride = list;
+    std::vector<uint8_t> b = w.Build();
+    GameTemplateFile* f = gameutilTemplate_LoadBuffer("shared", b.data(), b.size());
+    ASSERT_NE(f, nullptr);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < f->numTemplates; ++i) total += f->aTemplates[i].numModifiers;
+    EXPECT_LE(total * GAMETEMPLATE_MODIFIERSIZE, b.size());  // 300 x 300 before
+    EXPECT_EQ(f->aTemplates[0].numModifiers, 300u);
+    EXPECT_EQ(f->aTemplates[1].numModifiers, 300u);  // one copy still fits
+    EXPECT_EQ(f->aTemplates[300].numModifiers, 0u);
 }
 
 // Every cut of a good file, and every byte of it turned to 0xFF, is read

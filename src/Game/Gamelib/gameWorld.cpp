@@ -103,16 +103,18 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, std::vector<uint16_t>&
     // a map larger than that many per byte left cannot be stored honestly
     // and is refused before its pixels are allocated.
     if (count / 16384 > r.Left()) return false;
-    pixels.assign(count, 0);
-    uint32_t i = 0;
-    while (i < count) {
+    // The map grows as its runs are read, so a file that stops short fails
+    // before the whole map was allocated and cleared.
+    pixels.clear();
+    pixels.reserve(count < r.Left() / 2 ? count : r.Left() / 2);
+    while (pixels.size() < count) {
         uint16_t v = r.U16();
         if (!r.Ok()) return false;
-        pixels[i++] = v;
+        pixels.push_back(v);
         if (v == 0) {
             uint16_t n = r.U16();
-            if (!r.Ok() || n > count - i) return false;
-            i += n;  // already zero
+            if (!r.Ok() || n > count - pixels.size()) return false;
+            pixels.insert(pixels.end(), n, uint16_t(0));
         }
     }
     return true;
