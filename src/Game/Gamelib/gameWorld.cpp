@@ -103,18 +103,16 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, std::vector<uint16_t>&
     // a map larger than that many per byte left cannot be stored honestly
     // and is refused before its pixels are allocated.
     if (count / 16384 > r.Left()) return false;
-    // The map grows as its runs are read, so a file that stops short fails
-    // before the whole map was allocated and cleared.
-    pixels.clear();
-    pixels.reserve(count < r.Left() / 2 ? count : r.Left() / 2);
-    while (pixels.size() < count) {
+    pixels.assign(count, 0);
+    uint32_t i = 0;
+    while (i < count) {
         uint16_t v = r.U16();
         if (!r.Ok()) return false;
-        pixels.push_back(v);
+        pixels[i++] = v;
         if (v == 0) {
             uint16_t n = r.U16();
-            if (!r.Ok() || n > count - pixels.size()) return false;
-            pixels.insert(pixels.end(), n, uint16_t(0));
+            if (!r.Ok() || n > count - i) return false;
+            i += n;  // already zero
         }
     }
     return true;
