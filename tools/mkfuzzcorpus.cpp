@@ -24,8 +24,10 @@
 #include "support/kotWriter.h"
 #include "support/movieWriter.h"
 #include "support/ksdWriter.h"
+#include "support/kvoWriter.h"
 #include "support/npcWriter.h"
 #include "support/tgaWriter.h"
+#include "support/wavWriter.h"
 
 namespace {
 
@@ -544,6 +546,51 @@ void Bik()
     }
 }
 
+void Voices()
+{
+    PutText("kvo", "empty", "");
+    KvoWriter w;
+    w.crlf = true;
+    w.Line("# a comment").Line("   // another").Line("").Line("\t ");
+    w.Voice("Guard_Hello", "guard01", "Halt!  Who goes there?");
+    w.Line("  indented\tsnd2\tText after a tab");
+    w.Line("nosound").Line("notext snd3").Line("notext2 snd3   ");
+    w.Voice(std::string(40, 'K'), std::string(40, 's'), "long fields");
+    w.Voice("guard_hello", "guard02", "A later line wins");
+    PutText("kvo", "lines", w.text);
+    KvoWriter many;
+    for (int i = 0; i < 100; ++i) many.Voice("key" + std::to_string(i), "snd" + std::to_string(i), std::string(size_t(i), 'w') + " x");
+    many.Voice("long", "s", std::string(1100, 'L'));
+    PutText("kvo", "many", many.text);
+
+    PutText("klp", "shapes", klpWriter_Build("abcdefghi"));
+    PutText("klp", "unended", klpWriter_Build("aabbi", false));
+    PutText("klp", "odd", "header\n1,z\n2,A\n3,9\n-4,b\nnot a frame\n5,\n" + std::string(100, '7') + ",c\n");
+    PutText("klp", "headeronly", "header only\n");
+
+    WavWriterSpec mono;
+    Put("wav", "mono16", wavWriter_Build(mono, wavWriter_Constant(8, 1, 1000)));
+    WavWriterSpec stereo8;
+    stereo8.channels = 2;
+    stereo8.bits = 8;
+    Put("wav", "stereo8", wavWriter_Build(stereo8, wavWriter_Constant(4, 2, -300)));
+    WavWriterSpec extra;
+    extra.fmtExtra = 3;
+    extra.extraChunkId = "LIST";
+    extra.extraChunk = {1, 2, 3};
+    Put("wav", "oddchunks", wavWriter_Build(extra, wavWriter_Constant(4, 1, 5)));
+    WavWriterSpec noData;
+    noData.bNoData = true;
+    Put("wav", "nodata", wavWriter_Build(noData, {}));
+    WavWriterSpec over;
+    over.dataSizeExcess = 100;
+    Put("wav", "datapastend", wavWriter_Build(over, wavWriter_Constant(4, 1, 5)));
+    WavWriterSpec align;
+    align.blockAlign = 0xFFFF;
+    align.form = "WAVX";
+    Put("wav", "badform", wavWriter_Build(align, wavWriter_Constant(2, 1, 5)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -567,5 +614,6 @@ int main(int argc, char** argv)
     Kod();
     Ksd();
     Bik();
+    Voices();
     return g_failures ? 1 : 0;
 }
