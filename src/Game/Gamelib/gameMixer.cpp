@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
 #include "base/stdClock.h"
@@ -605,7 +607,8 @@ int GameMixer::PlayAtThing(GameSound* s, GameThing* pThing, float maxDist, float
     pThing->flags |= GAMEMIXER_THING_FLAG_SOUND;
     c->rate = playRate == -1 ? (s->rate ? s->rate : GAMEMIXER_RATE_DEFAULT) : static_cast<uint32_t>(playRate);
     if (!Play(c, s, pOutHandle)) return 0;
-    // A voice line starts the actor's lip-sync here once voices are built.
+    if ((playFlags & MIXERCHANNEL_FLAG_VOICE) && pThing->IsActor())
+        static_cast<GameActor*>(pThing)->StartLipsync(c->handle, s);
     return 1;
 }
 
@@ -748,7 +751,7 @@ void GameMixer::Update(float seconds, const Matrix34* pNewMatrix, GameSector* pS
         pCurListenerSector = pSector;
         if (pOpenProvider) SetListener(*pNewMatrix);
         else listener = *pNewMatrix;
-        // The sector sounds are served here once they are built.
+        ServeSectorSounds(pSector);
     }
     ++gameMixer_frame;
     for (GameMixerChannel& c : aChannels) c.Update(seconds);
@@ -840,4 +843,167 @@ void gameMixer_SetServiceMode(int bOn)
     // Our layer is always served from the main loop; turning the mode on
     // serves once at once, as a voice line starts.
     if (bOn) platSound_Serve();
+}
+
+// --- music, ambient and sector sounds -------------------------------------------
+
+uint32_t gameMixer_musicHandle = 0;
+uint32_t gameMixer_ambientHandle = 0;
+float gameMixer_scriptMusicVolume = 1.0f;
+float gameMixer_ambientVolume = 0.25f;
+
+namespace {
+GameSound* gameMixer_pMusic = nullptr;
+GameSound* gameMixer_pAmbient = nullptr;
+
+// Dimming wins over muting: dimmed and muted together is half, not silent.
+float Background(float target)
+{
+    GameMixer* m = gameMixer_pMixer;
+    if (!m) return target;
+    if (m->bMusicDimmed) return target * 0.5f;
+    if (m->bMusicMuted) return 0.0f;
+    return target;
+}
+
+void ApplyTarget(uint32_t handle, float target)
+{
+    if (!gameMixer_pMixer) return;
+    GameMixerChannel* c = gameMixer_pMixer->GetChannel(handle);
+    if (!c || c->volume == target) return;
+    c->SetVolume(target);
+    c->flags |= MIXERCHANNEL_FLAG_VOLCHANGED;
+}
+
+void ApplyBackgroundVolumes()
+{
+    ApplyTarget(gameMixer_musicHandle, Background(gameMixer_musicVolume * gameMixer_scriptMusicVolume));
+    ApplyTarget(gameMixer_ambientHandle, Background(gameMixer_ambientVolume));
+}
+
+// A background channel plays up to full volume whatever it started at.
+void OpenToFull(uint32_t handle)
+{
+    if (GameMixerChannel* c = gameMixer_pMixer->GetChannel(handle)) c->SetMaxVolume(1.0f);
+}
+
+int32_t Percent(float v) { return static_cast<int32_t>(std::lround(v * 100.0f)); }
+}  // namespace
+
+int gameMixer_StartMusic(GameSound* pSound)
+{
+    if (!pSound || !gameMixer_pMixer) return 0;
+    gameMixer_pMixer->Stop(gameMixer_musicHandle);
+    gameMixer_pMusic = nullptr;
+    if (!gameMixer_pMixer->PlayLocal(pSound, gameMixer_musicVolume * gameMixer_scriptMusicVolume, 0.5f,
+                                     MIXERCHANNEL_FLAG_LOOPING | MIXERCHANNEL_FLAG_NOEFFECTSVOLUME,
+                                     &gameMixer_musicHandle, -1))
+        return 0;
+    gameMixer_pMusic = pSound;
+    OpenToFull(gameMixer_musicHandle);
+    return 1;
+}
+
+void gameMixer_StopMusic()
+{
+    if (gameMixer_pMixer) gameMixer_pMixer->Stop(gameMixer_musicHandle);
+    gameMixer_pMusic = nullptr;
+}
+
+GameSound* gameMixer_GetMusic() { return gameMixer_pMusic; }
+
+void gameMixer_SetMusicVolume(int32_t percent)
+{
+    gameMixer_scriptMusicVolume = Clamp01(static_cast<float>(percent) / 100.0f);
+    ApplyTarget(gameMixer_musicHandle, Background(gameMixer_musicVolume * gameMixer_scriptMusicVolume));
+}
+
+int32_t gameMixer_GetMusicVolume() { return Percent(gameMixer_scriptMusicVolume); }
+
+void gameMixer_SetMusicLevel(float level)
+{
+    gameMixer_musicVolume = Clamp01(level);
+    ApplyTarget(gameMixer_musicHandle, gameMixer_musicVolume * gameMixer_scriptMusicVolume);
+}
+
+float gameMixer_GetMusicLevel() { return gameMixer_musicVolume; }
+
+int gameMixer_StartAmbient(GameSound* pSound)
+{
+    if (!STD_ASSERT(pSound) || !gameMixer_pMixer) return 0;
+    gameMixer_pMixer->Stop(gameMixer_ambientHandle);
+    gameMixer_pAmbient = nullptr;
+    if (!gameMixer_pMixer->PlayLocal(pSound, gameMixer_ambientVolume, 0.5f, MIXERCHANNEL_FLAG_LOOPING,
+                                     &gameMixer_ambientHandle, -1))
+        return 0;
+    gameMixer_pAmbient = pSound;
+    OpenToFull(gameMixer_ambientHandle);
+    return 1;
+}
+
+void gameMixer_StopAmbient()
+{
+    if (gameMixer_pMixer) gameMixer_pMixer->Stop(gameMixer_ambientHandle);
+    gameMixer_pAmbient = nullptr;
+}
+
+GameSound* gameMixer_GetAmbient() { return gameMixer_pAmbient; }
+
+void gameMixer_SetAmbientVolume(int32_t percent)
+{
+    gameMixer_ambientVolume = static_cast<float>(percent) / 100.0f;
+    ApplyTarget(gameMixer_ambientHandle, Background(gameMixer_ambientVolume));
+}
+
+int32_t gameMixer_GetAmbientVolume() { return Percent(gameMixer_ambientVolume); }
+
+void GameMixer::SetMusicDimmed(int bDimmed)
+{
+    bMusicDimmed = bDimmed ? 1 : 0;
+    ApplyBackgroundVolumes();
+}
+
+void GameMixer::SetMusicMuted(int bMuted)
+{
+    bMusicMuted = bMuted ? 1 : 0;
+    ApplyBackgroundVolumes();
+    if (gameMixer_pMusic && !GetChannel(gameMixer_musicHandle)) gameMixer_StartMusic(gameMixer_pMusic);
+}
+
+void GameMixer::ServeSectorSounds(GameSector* pSector)
+{
+    if (pSector != pPrevListenerSector) {
+        if (pPrevListenerSector) {
+            for (GameSoundNode* n = pPrevListenerSector->pSectorSounds; n; n = n->pNext) {
+                GameSectorSound* rec = static_cast<GameSectorSound*>(n->pRecord);
+                bool bKept = false;
+                for (GameSoundNode* k = pSector->pSectorSounds; k && !bKept; k = k->pNext) bKept = k->pRecord == rec;
+                if (bKept) continue;
+                if (GameMixerChannel* c = GetChannel(rec->handle)) {
+                    c->fadeRate = -c->volume;
+                    c->flags |= MIXERCHANNEL_FLAG_FADING;
+                }
+            }
+        }
+        for (GameSoundNode* n = pSector->pSectorSounds; n; n = n->pNext) {
+            GameSectorSound* rec = static_cast<GameSectorSound*>(n->pRecord);
+            GameMixerChannel* c = GetChannel(rec->handle);
+            if (c) {
+                c->fadeRate = c->maxVolume - c->volume;
+            } else if (PlayLocal(rec->pSound, rec->volume, rec->pan,
+                                 rec->flags | MIXERCHANNEL_FLAG_LOOPING | MIXERCHANNEL_FLAG_LOCAL, &rec->handle, -1)) {
+                c = GetChannel(rec->handle);
+                c->SetVolume(0.0f);
+                c->fadeRate = c->maxVolume;
+            }
+            if (c) c->flags |= MIXERCHANNEL_FLAG_FADING;
+        }
+    }
+    for (GameSoundNode* n = pSector->pPointSounds; n; n = n->pNext) {
+        GamePointSound* rec = static_cast<GamePointSound*>(n->pRecord);
+        if (!STD_ASSERT(rec->pSound)) continue;
+        if (Distance(listener.pos, rec->position) < rec->maxDistance && !GetChannel(rec->handle))
+            PlayAtPos(rec->pSound, rec->position, rec->maxDistance, rec->minDistance, rec->volume,
+                      rec->flags | MIXERCHANNEL_FLAG_LOOPING | MIXERCHANNEL_FLAG_LINKTOPOS, &rec->handle, -1);
+    }
 }

@@ -145,6 +145,10 @@ public:
     int Open3DProvider(GameMixerProvider* pProvider);
     int OpenProviderByIndex(uint32_t i);
     void ForgetListenerSector();
+    void SetMusicDimmed(int bDimmed);
+    void SetMusicMuted(int bMuted);
+    // The sector's sounds as the listener stands in it (inside Update).
+    void ServeSectorSounds(GameSector* pSector);
 
     // Also offered, though the game does not call them.
     GameMixerChannel* FindSoundChannel(GameSound* pSound);
@@ -211,3 +215,24 @@ void gameMixer_SetServiceMode(int bOn);
 extern uint32_t (*gameMixer_pGetTime)();
 // The game time an actor's voice waits for, injectable in tests.
 extern uint32_t (*gameMixer_pGetGameTime)();
+
+// --- music, ambient and the sounds of sectors -----------------------------------
+// Music: one looping stream at the user's music level times the script's
+// volume, halved while dimmed (conversations), silent while muted (movies);
+// ambient: one looping sound of the location, dimmed and muted alike.
+int gameMixer_StartMusic(GameSound* pSound);
+void gameMixer_StopMusic();
+GameSound* gameMixer_GetMusic();
+void gameMixer_SetMusicVolume(int32_t percent);
+int32_t gameMixer_GetMusicVolume();
+void gameMixer_SetMusicLevel(float level);
+float gameMixer_GetMusicLevel();
+int gameMixer_StartAmbient(GameSound* pSound);
+void gameMixer_StopAmbient();
+GameSound* gameMixer_GetAmbient();
+void gameMixer_SetAmbientVolume(int32_t percent);
+int32_t gameMixer_GetAmbientVolume();
+extern uint32_t gameMixer_musicHandle;
+extern uint32_t gameMixer_ambientHandle;
+extern float gameMixer_scriptMusicVolume;
+extern float gameMixer_ambientVolume;

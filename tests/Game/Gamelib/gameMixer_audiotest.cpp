@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -459,6 +461,114 @@ TEST_F(MixerTest, WithoutSoundEveryPlayFails)
     EXPECT_EQ(gameMixer_Shutdown(), 0);
     EXPECT_EQ(gameMixer_pMixer, nullptr);
     EXPECT_FALSE(dir.Read("lirenne.ini").find("mixer") != std::string::npos);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MixerTest, MusicAndAmbientFollowTheirVolumesDimmingAndMuting)
+{
+    Start();
+    GameSound* song = Sound("song", 1);
+    GameSound* hum = Sound("hum");
+    ASSERT_TRUE(song && hum);
+    gameMixer_SetMusicLevel(0.5f);
+    gameMixer_SetMusicVolume(60);
+    ASSERT_EQ(gameMixer_StartMusic(song), 1);
+    EXPECT_EQ(gameMixer_GetMusic(), song);
+    auto music = [] { return gameMixer_pMixer->GetChannel(gameMixer_musicHandle); };
+    ASSERT_NE(music(), nullptr);
+    EXPECT_TRUE(music()->flags & MIXERCHANNEL_FLAG_NOEFFECTSVOLUME);
+    EXPECT_FLOAT_EQ(music()->maxVolume, 1.0f);
+    EXPECT_NEAR(music()->volume, 0.3f, 1e-6);
+    M().SetMusicDimmed(1);
+    EXPECT_NEAR(music()->volume, 0.15f, 1e-6);
+    M().SetMusicMuted(1);
+    EXPECT_NEAR(music()->volume, 0.15f, 1e-6);  // dimmed wins over muted
+    M().SetMusicDimmed(0);
+    EXPECT_FLOAT_EQ(music()->volume, 0.0f);
+
+    // Stopped while muted: unmuting starts it again.
+    M().Stop(gameMixer_musicHandle);
+    M().SetMusicMuted(0);
+    ASSERT_NE(music(), nullptr);
+    EXPECT_NEAR(music()->volume, 0.3f, 1e-6);
+
+    // A script volume reads back as set, however often it is dimmed and muted.
+    gameMixer_SetMusicVolume(29);
+    for (int i = 0; i < 5; ++i) {
+        M().SetMusicDimmed(1);
+        M().SetMusicMuted(1);
+        M().SetMusicDimmed(0);
+        M().SetMusicMuted(0);
+    }
+    EXPECT_EQ(gameMixer_GetMusicVolume(), 29);
+    gameMixer_SetMusicVolume(150);
+    EXPECT_EQ(gameMixer_GetMusicVolume(), 100);
+
+    // Ambient: not clamped as stored, held to 1.0 on its channel.
+    gameMixer_SetAmbientVolume(150);
+    EXPECT_EQ(gameMixer_GetAmbientVolume(), 150);
+    ASSERT_EQ(gameMixer_StartAmbient(hum), 1);
+    GameMixerChannel* amb = M().GetChannel(gameMixer_ambientHandle);
+    ASSERT_NE(amb, nullptr);
+    EXPECT_FLOAT_EQ(amb->volume, 1.0f);
+    EXPECT_FALSE(amb->flags & MIXERCHANNEL_FLAG_NOEFFECTSVOLUME);
+    gameMixer_StopAmbient();
+    gameMixer_StopMusic();
+    EXPECT_EQ(gameMixer_GetAmbient(), nullptr);
+    EXPECT_EQ(gameMixer_GetMusic(), nullptr);
+    EXPECT_EQ(M().active2dChannels + M().activeStreamChannels, 0u);
+    gameMixer_SetMusicLevel(0.75f);
+    gameMixer_SetMusicVolume(100);
+    gameMixer_SetAmbientVolume(25);
+}
+
+TEST_F(MixerTest, SectorSoundsFadeAcrossSectorsAndPointSoundsStartInTheirOwn)
+{
+    Start();
+    GameSound* hum = Sound("hum");
+    GameSound* wide = Sound("wide");
+    ASSERT_TRUE(hum && wide);
+    GameSector a{}, b{};
+    GameSectorSound shared{hum, 0.8f, 0.5f, 0, 0};
+    GameSectorSound onlyA{wide, 1.0f, 0.5f, 0, 0};
+    GamePointSound point{hum, 1.0f, 0.5f, 0, {100.0f, 0.0f, 0.0f}, 10.0f, 500.0f, 0};
+    a.AddSectorSound(&shared);
+    a.AddSectorSound(&onlyA);
+    b.AddSectorSound(&shared);
+    a.AddPointSound(&point);
+    const Matrix34 m{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+
+    // Standing in B: the point sound of A is in range but not started.
+    M().Update(0.1f, &m, &b);
+    EXPECT_EQ(M().GetChannel(point.handle), nullptr);
+    GameMixerChannel* s = M().GetChannel(shared.handle);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->flags & MIXERCHANNEL_FLAG_LOCAL);
+    EXPECT_TRUE(s->flags & MIXERCHANNEL_FLAG_LOOPING);
+    EXPECT_NEAR(s->volume, 0.08f, 1e-5);  // fading in at 0.8 a second
+    const uint32_t sharedHandle = shared.handle;
+
+    // Into A: the shared sound goes on, A's own starts, and so does the point sound.
+    M().Update(0.5f, &m, &a);
+    EXPECT_EQ(shared.handle, sharedHandle);
+    EXPECT_NE(M().GetChannel(onlyA.handle), nullptr);
+    EXPECT_NE(M().GetChannel(point.handle), nullptr);
+    M().Update(1.0f, &m, &a);
+    EXPECT_FLOAT_EQ(M().GetChannel(shared.handle)->volume, 0.8f);
+    EXPECT_FLOAT_EQ(M().GetChannel(onlyA.handle)->volume, 1.0f);
+
+    // Back to B: A's sound dies away within a second, the shared one stays.
+    M().Update(0.5f, &m, &b);
+    ASSERT_NE(M().GetChannel(onlyA.handle), nullptr);
+    EXPECT_NEAR(M().GetChannel(onlyA.handle)->volume, 0.5f, 1e-5);
+    M().Update(0.6f, &m, &b);
+    EXPECT_EQ(M().GetChannel(onlyA.handle), nullptr);
+    EXPECT_EQ(M().GetChannel(shared.handle)->handle, sharedHandle);
+    EXPECT_NE(M().GetChannel(point.handle), nullptr);  // plays on while in range
+
+    M().StopAll();
+    a.Destroy();
+    b.Destroy();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
