@@ -72,3 +72,5 @@ int codexMain_ReadParams(GameThing* pThing, uint32_t numParams, StdByteReader& r
     }
     return 1;
 }
+
+CodexScript* codexMain_FindScript(uint32_t) { return nullptr; }

@@ -31,6 +31,9 @@ void codexMain_CreateFromModifier(GameThing* pThing, const GameTemplateModifier*
 int codexMain_InstantiateScript(CodexScript* pScript);
 void codexMain_DestroyScript(CodexScript* pScript);
 void codexMain_ReleaseAllCaptures(GameThing* pThing);
+// The script instance with the GUID, or null (always null for 0, and while
+// no script instance can be made).
+CodexScript* codexMain_FindScript(uint32_t guid);
 
 // Kinds of the script parameters of a placed thing: 1-5 and 8-11 carry a
 // 32-bit value (3, 5 and 8-11 name things of the scene by index), 7 a text,

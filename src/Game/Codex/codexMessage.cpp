@@ -5,3 +5,4 @@ void codexMessage_SendDestroyed(GameThing*) {}
 void codexMessage_SendKilled(GameThing*, GameThing*) {}
 void codexMessage_SendExited(GameThing*, GameThing*) {}
 void codexMessage_SendVideoEnded(CodexScript*, uint32_t) {}
+void codexMessage_SendPathEnded(CodexScript*, uint32_t) {}

@@ -9,3 +9,5 @@ void codexMessage_SendKilled(GameThing* pThing, GameThing* pKiller);
 void codexMessage_SendExited(GameThing* pRegion, GameThing* pThing);
 // The script that waited for a full-screen movie hears "videoended" with its argument.
 void codexMessage_SendVideoEnded(CodexScript* pScript, uint32_t arg);
+// The script that played a camera path hears "pathended" with its parameter.
+void codexMessage_SendPathEnded(CodexScript* pScript, uint32_t param);

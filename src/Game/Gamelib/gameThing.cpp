@@ -1,4 +1,5 @@
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simCamera.h"
 
 #include "Game/Gamelib/gameScene.h"
 #include "Render/renderModel.h"
@@ -676,6 +677,8 @@ bool GameThing::HasNoUpdater() const {
 
 void GameThing::Delete() {
     if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
+    // The camera borrows its targets: it must not follow a thing that is gone.
+    if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);
     // The scene and the sectors must not keep a thing that is gone.
     if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
         pScene->aThings[sceneIndex] = nullptr;

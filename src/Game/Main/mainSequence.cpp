@@ -31,6 +31,7 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
+#include "Game/Sim/simCamera.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -150,7 +151,7 @@ int MainSequence::Startup()
     if (!renderMain_Startup()) return 0;
     mainSequence_pCanvas = renderMain_NewCanvas(0, 0.0f, 0.0f, renderOptions.savedScreenWidth,
                                                 renderOptions.savedScreenHeight);
-    // simCamera_Startup
+    simCamera_Startup();
     stdBitmap_Startup();
     mainVideo_Startup();
     stdInput_Startup();
@@ -332,7 +333,9 @@ void MainSequence::Frame(uint32_t bInactive)
     mainVideo_UpdatePlaybacks();  // always
 
     if (flags & MAINSEQUENCE_FRAME_CHRONICLE) {
-        // GameChronicle::Update; its last step is the timed messages.
+        // GameChronicle::Update: the world's update ends with the camera's,
+        // the chronicle's with the timed messages.
+        if (simCamera_pWorldCamera) simCamera_pWorldCamera->Update();
         gameMessage_Update();
         steps |= MAINSEQUENCE_FRAME_CHRONICLE;
     }
@@ -354,9 +357,7 @@ void MainSequence::Frame(uint32_t bInactive)
             cui_Render();
             steps |= MAINSEQUENCE_FRAME_SCREENS;
         }
-        if (flags & MAINSEQUENCE_FRAME_WORLD) {
-            // SimCamera::DrawEffects
-        }
+        if ((flags & MAINSEQUENCE_FRAME_WORLD) && simCamera_pWorldCamera) simCamera_pWorldCamera->DrawEffects();
         if (!(flags & MAINSEQUENCE_FRAME_MOVIE)) {
             renderMain_Present(1);
             steps |= MAINSEQUENCE_STEP_PRESENT;
@@ -428,7 +429,7 @@ void MainSequence::Shutdown()
     // simExplosion_Shutdown, simParticle_Shutdown, simAnimate_Shutdown
     gameOptions.Save();
     gameLib_Shutdown();
-    // simCamera_Shutdown
+    simCamera_Shutdown();
     renderMain_Shutdown();
     // mainSave_Shutdown
     mainPlatform_Stop();

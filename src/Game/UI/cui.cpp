@@ -39,3 +39,5 @@ void cui_PreloadMenu(const char* pLayoutName)
 {
     (void)pLayoutName;
 }
+
+void cui_UpdateViewport() {}

@@ -8,6 +8,9 @@ void cui_Update();
 void cui_Render();
 // Loads and lays out a menu once.
 void cui_PreloadMenu(const char* pLayoutName);
+// Fits the world view to the open bar and side panes. Until the panes are
+// built the world keeps the whole game canvas.
+void cui_UpdateViewport();
 
 // Until the module is built these only keep its started flag.
 int cui_Startup();

@@ -4,8 +4,10 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgText.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdClock.h"
@@ -13,6 +15,7 @@
 #include "base/stdIni.h"
 #include "base/stdInput.h"
 #include "base/stdRegistry.h"
+#include "platform/platFile.h"
 #include "platform/platTime.h"
 #include "platform/platWindow.h"
 #include "support/recordDriverControl.h"
@@ -220,8 +223,16 @@ TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
     RecordDriverControl driver;
     ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
     snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
+    // The camera's fade and flash materials.
+    const std::vector<uint8_t> tga = tgaWriter_Write(tgaWriter_MakeImage(2, 2, 0xFFFFFFFFu));
+    platFile_AddMemoryFile("Materials/fade.tga", tga.data(), tga.size());
+    platFile_AddMemoryFile("Materials/whiteFlash.tga", tga.data(), tga.size());
     ASSERT_EQ(mainSequence.Startup(), 1);
+    platFile_RemoveMemoryFile("Materials/fade.tga");
+    platFile_RemoveMemoryFile("Materials/whiteFlash.tga");
     EXPECT_EQ(renderMain_bStartup, 1u);
+    ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    EXPECT_EQ(renderMain_pCurrentCamera, simCamera_GetRenderCamera());
     EXPECT_EQ(stdRegistry_bOpen, 1u);
     EXPECT_FALSE(driver.CallsStartingWith("funcMain_Open").empty());
 
@@ -235,6 +246,7 @@ TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
     mainSequence.Shutdown();
     EXPECT_EQ(mainSequence.bGameOpened, 0u);
     EXPECT_EQ(renderMain_bStartup, 0u);
+    EXPECT_EQ(simCamera_pWorldCamera, nullptr);
     EXPECT_EQ(gameLib_bStartup, 0u);
     EXPECT_EQ(rpgText_bStartup, 0u);
     EXPECT_EQ(stdRegistry_bOpen, 0u);
