@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simCollision.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
@@ -289,7 +290,7 @@ bool ReadPlacedPoints(StdByteReader& r, const GameWorld* w, std::vector<GamePlac
         r.Bytes(p.kept1, sizeof p.kept1);
         p.position = Vector3{r.F32(), r.F32(), r.F32()};
         r.Bytes(p.kept2, sizeof p.kept2);
-        p.pFloor = nullptr;  // the floor query of the collision module fills it once that exists
+        p.pFloor = simCollision_FindFloorSurface(p.position, nullptr, p.pInSector, 0.0f, nullptr);
     }
     return r.Ok();
 }

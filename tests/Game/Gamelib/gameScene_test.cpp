@@ -134,6 +134,11 @@ TEST_F(GameSceneTest, AFullSceneIsReadInStepToItsEnvironment)
     ASSERT_EQ(w->numPlacedPoints, 1u);
     EXPECT_EQ(w->aPlacedPoints[0].pInSector, &w->aSectors[1]);
     EXPECT_FLOAT_EQ(w->aPlacedPoints[0].position.y, 60);
+    // The point stands on the floor of its room.
+    const GameSurface* floor = w->aPlacedPoints[0].pFloor;
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->pGroup->pSector, &w->aSectors[1]);
+    EXPECT_EQ(w->aSectors[1].aSurfacePlanes[floor->planeIndex].nz, 1.0f);
     ASSERT_EQ(w->numConversationPoints, 1u);
     EXPECT_EQ(w->FindStartPoint(4, 1, 1), &w->aConversationPoints[0]);
     gameScene_Destroy(s);

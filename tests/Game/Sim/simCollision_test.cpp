@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Render/renderMaterial.h"
 #include "base/stdDebug.h"
 #include "support/kilWriter.h"
+#include "support/simCollisionOracle.h"
 
 namespace {
 
@@ -464,6 +467,39 @@ TEST_F(SimCollisionTest, FacingSurfacesDrawnThisFrame)
     // A corner has three, but the room given is one.
     EXPECT_EQ(simCollision_FacingSurfacesInSphere({5, 5, 5}, {-1, -1, -1}, 7, 10, A, 1, out), 1u);
     EXPECT_EQ(simCollision_FacingSurfacesInSphere({5, 5, 5}, {-1, -1, -1}, 7, 0, A, 4, out), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimCollisionOracle, SphereQueriesMatchTheBruteForceScan)
+{
+    SlabWorld w(6, 400, 11);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> x(0.0f, 600.0f), yz(0.0f, 100.0f), r(1.0f, 120.0f);
+    for (int i = 0; i < 200; ++i) {
+        const Vector3 c = {x(rng), yz(rng), yz(rng)};
+        const float radius = r(rng);
+        SimCollision q;
+        q.Reset();
+        q.ThingsInSphere(c, radius, w.SectorOf(c.x));
+        std::vector<GameThing*> expect = w.ThingsInSphereOracle(c, radius);
+        std::vector<GameThing*> got;
+        for (uint32_t k = 0; k < q.numHits; ++k) got.push_back(q.aHits[k].pThing);
+        if (expect.size() > SIMCOLLISION_MAX_HITS) {
+            // Only the 256 nearest are kept.
+            auto dist = [&](GameThing* t) {
+                const float dx = t->matrix.pos.x - c.x, dy = t->matrix.pos.y - c.y, dz = t->matrix.pos.z - c.z;
+                return std::sqrt(dx * dx + dy * dy + dz * dz);
+            };
+            std::sort(expect.begin(), expect.end(), [&](GameThing* a, GameThing* b) { return dist(a) < dist(b); });
+            expect.resize(SIMCOLLISION_MAX_HITS);
+        }
+        std::sort(expect.begin(), expect.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expect) << "query " << i;
+    }
 }
 
 }  // namespace
