@@ -257,7 +257,11 @@ void SimCamera::Update()
 void SimCamera::ZoomStep(float dt)
 {
     bool bChanged = false;
-    if (fov != targetFov) {
+    // A shot's glide moves the field of view itself; the step takes what is left after it.
+    const bool bShotGlide = mode == SIMCAMERA_MODE_SHOT && shotTimeLeft > 0;
+    if (bShotGlide) {
+        bChanged = true;
+    } else if (fov != targetFov) {
         fov = targetFov = ClampFov(targetFov);
         if (pRenderCamera) pRenderCamera->SetFov(fov);
         bChanged = true;
@@ -413,11 +417,324 @@ void SimCamera::UpdateFree()
     BuildMatrixFromAngles();
 }
 
+// --- cutscene shots ---------------------------------------------------------------
+
+namespace {
+
+// A shot's view of a thing's head: the head bone, else the position raised
+// by the collision radius (the height for an upright cylinder).
+Vector3 ShotHead(const GameThing* pThing)
+{
+    if (pThing->pMotionSet && pThing->pRenderModel) {
+        const int32_t bone = pThing->pMotionSet->GetTagBone(SIMCAMERA_HEAD_TAG);
+        if (bone >= 0) {
+            Vector3 eye;
+            pThing->pRenderModel->GetBonePosition(static_cast<uint32_t>(bone), &eye, pThing->matrix);
+            return eye;
+        }
+    }
+    Vector3 eye = pThing->matrix.pos;
+    eye.z += pThing->collide == 2 ? pThing->height : pThing->radius;
+    return eye;
+}
+
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
+{
+    return Vector3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+Vector3 Mid(const Vector3& a, const Vector3& b)
+{
+    return Lerp(a, b, 0.5f);
+}
+
+Vector3 Turned(const Vector3& base, float yaw)
+{
+    Vector3 out;
+    mathVector_RotateByAngles(&out, base, Angles3{0.0f, 0.0f, yaw});
+    return out;
+}
+
+float Sin(float degrees)
+{
+    float s, c;
+    mathTrig_SinCos(degrees, &s, &c);
+    return s;
+}
+
+// far / (2 tan) with a zero tangent read as no distance.
+float Over2Tan(float v, float tangent)
+{
+    return tangent != 0.0f ? v / (2.0f * tangent) : 0.0f;
+}
+
+void QuarterPattern(SimCameraShotSetup* s)
+{
+    const float n = s->nearDistance, f = s->farDistance;
+    const float d[SIMCAMERA_NUM_SHOT_DISTANCES] = {n, n + 0.25f * (f - n), n + 0.5f * (f - n), f, 2.0f * f};
+    std::memcpy(s->distances, d, sizeof d);
+}
+
+void SetShotFrame(SimCameraShotSetup* s, float fov, float yaw, float farD, float nearD, const Vector3& lookFar,
+                  const Vector3& lookNear, const Vector3& dir)
+{
+    s->fov = fov;
+    s->yaw = yaw;
+    s->farDistance = farD;
+    s->nearDistance = nearD;
+    s->lookFar = lookFar;
+    s->lookNear = lookNear;
+    s->direction = dir;
+    QuarterPattern(s);
+}
+
+const float SIMCAMERA_VARIANT_HEIGHT[SIMCAMERA_NUM_SHOT_VARIANTS] = {-0.3f, -0.25f, 0.1f, 0.5f, 0.7f};
+
+}  // namespace
+
+void SimCamera::ComputeTwoShot(uint32_t type, SimCameraShotSetup* s)
+{
+    const Vector3 a = pTargetA->matrix.pos, b = pTargetB->matrix.pos;
+    const Vector3 hA = ShotHead(pTargetA), hB = ShotHead(pTargetB);
+    const float sA = (hA.z - a.z) * 1.2f, sB = (hB.z - b.z) * 1.2f, sM = (sA + sB) * 0.5f;
+    const Vector3 mH = Mid(hA, hB), mP = Mid(a, b);
+    Vector3 ab;
+    mathVector_Subtract3(&ab, b, a);
+    const float d = mathVector_Length3(ab);
+    Vector3 base;
+    mathVector_Cross3(&base, ab, Vector3{0.0f, 0.0f, 1.0f});
+    mathVector_Normalize3(&base);
+    const float t16 = mathTrig_Tan(16.917294f), t22 = mathTrig_Tan(22.556391f), t27 = mathTrig_Tan(27.5f);
+    // The triangle on the pair's distance for the over-the-shoulder types.
+    const float d1 = d * Sin(97.5f) / Sin(45.0f);
+    const float d2 = d1 * Sin(22.5f) / Sin(120.0f);
+    const float x = d2 * Sin(37.5f) / Sin(22.5f);
+    // A and B in one place have no line between them: the shoulder points sit on them.
+    const float along = d > 0.0f ? (d - d2) / d : 0.0f;
+
+    switch (type) {
+        case 1: {
+            Vector3 lf = Lerp(a, b, along);
+            lf.z += sM * 0.5f;
+            SetShotFrame(s, 45, -60, x, Over2Tan(sA * 0.2f, t16), lf, hB, Turned(base, -60));
+            const float n = s->nearDistance, f = s->farDistance;
+            const float dist[SIMCAMERA_NUM_SHOT_DISTANCES] = {n, (n + f) * 0.5f, f, 1.5f * f, 2.0f * f};
+            std::memcpy(s->distances, dist, sizeof dist);
+            break;
+        }
+        case 2: {
+            const float dd = 1.2f * d;
+            const Vector3 look = Mid(mH, mP);
+            SetShotFrame(s, 55, 0, Over2Tan(4.0f * dd, t27), Over2Tan(dd, t27), look, look, base);
+            break;
+        }
+        case 3: {
+            Vector3 lf = Lerp(b, a, along);
+            lf.z += sM * 0.5f;
+            SetShotFrame(s, 45, 60, 2.0f * x, x, lf, lf, Turned(base, 60));
+            break;
+        }
+        case 4: SetShotFrame(s, 45, -60, Over2Tan(sA, t16), Over2Tan(sA * 0.2f, t16), mH, hA, Turned(base, -60)); break;
+        case 5: SetShotFrame(s, 45, 60, Over2Tan(sB, t16), Over2Tan(sB * 0.2f, t16), mH, hB, Turned(base, 60)); break;
+        case 6: {
+            Vector3 lf = a;
+            lf.z += sA * 0.5f;
+            SetShotFrame(s, 60, 90, Over2Tan(sA, t22), Over2Tan(sA * 0.2f, t22), lf, hA, Turned(base, 90));
+            break;
+        }
+        case 7:
+            SetShotFrame(s, 60, -90, Over2Tan(sB, t22), Over2Tan(sB * 0.2f, t22), Mid(b, hB), hB, Turned(base, -90));
+            break;
+        case 8: {
+            Vector3 toB;
+            mathVector_Subtract3(&toB, hB, hA);
+            mathVector_Normalize3(&toB);
+            Vector3 ln = hA;
+            mathVector_Scale3(&toB, sA * 0.2f);
+            mathVector_Add3(&ln, toB);
+            SetShotFrame(s, 45, 0, Over2Tan(sA, t16), Over2Tan(sA * 0.2f, t16), Mid(a, hA), ln, base);
+            break;
+        }
+        case 9: SetShotFrame(s, 45, 0, Over2Tan(sA, t16), Over2Tan(sA * 0.2f, t16), Mid(b, hB), hB, base); break;
+        default: break;
+    }
+}
+
+void SimCamera::ComputeOneShot(uint32_t type, SimCameraShotSetup* s)
+{
+    const Vector3 a = pTargetA->matrix.pos;
+    const Vector3 hA = ShotHead(pTargetA);
+    const float sA = (hA.z - a.z) * 1.25f;
+    const Vector3 base = pTargetA->matrix.x;
+    const Vector3 facing = pTargetA->matrix.y;
+    const Vector3 mid = Mid(a, hA);
+    const float t16 = mathTrig_Tan(16.917294f), t22 = mathTrig_Tan(22.556391f), t22h = mathTrig_Tan(22.5f);
+    const float far16 = Over2Tan(sA, t16), near16 = Over2Tan(sA * 0.2f, t16);
+
+    switch (type) {
+        case 1: SetShotFrame(s, 45, -50, far16, near16, mid, hA, Turned(base, -50)); break;
+        case 2: SetShotFrame(s, 45, 0, Over2Tan(4.0f * sA, t22h), Over2Tan(sA, t22h), mid, hA, base); break;
+        case 3: SetShotFrame(s, 45, 50, far16, near16, mid, hA, Turned(base, 50)); break;
+        case 4: SetShotFrame(s, 45, -60, far16, near16, hA, hA, Turned(base, -60)); break;
+        case 5: SetShotFrame(s, 45, 60, far16, near16, hA, hA, Turned(base, 60)); break;
+        case 6: {
+            SetShotFrame(s, 60, 90, Over2Tan(sA, t22), Over2Tan(sA * 0.25f, t22), mid, hA, Turned(base, 90));
+            const float n = s->nearDistance, f = s->farDistance;
+            const float dist[SIMCAMERA_NUM_SHOT_DISTANCES] = {n, n + 0.35f * (f - n), n + 0.75f * (f - n), f,
+                                                              2.0f * f};
+            std::memcpy(s->distances, dist, sizeof dist);
+            break;
+        }
+        case 7: {
+            Vector3 back;
+            mathVector_Negate3(&back, facing);
+            SetShotFrame(s, 60, -90, Over2Tan(sA, t22), Over2Tan(sA * 0.2f, t22), mid, hA, back);
+            break;
+        }
+        case 8:
+        case 9: {
+            Vector3 ahead;
+            mathVector_Scale3(&ahead, facing, type == 8 ? sA * 0.2f : -sA * 0.2f);
+            Vector3 ln;
+            mathVector_Add3(&ln, hA, ahead);
+            SetShotFrame(s, 45, 0, far16, near16, mid, ln, base);
+            break;
+        }
+        default: break;
+    }
+}
+
+void SimCamera::ComputeSetup(uint32_t type)
+{
+    if (!STD_ASSERT(type < SIMCAMERA_NUM_SHOTS)) return;
+    if (!STD_ASSERT(pTargetA)) return;
+    SimCameraShotSetup* s = &aShotSetups[type];
+    // Type 0 frames nothing: its setup keeps what it held.
+    if (pTargetB) ComputeTwoShot(type, s);
+    else ComputeOneShot(type, s);
+    s->bValid = 1;
+    s->posA = pTargetA->matrix.pos;
+    s->posB = pTargetB ? pTargetB->matrix.pos : Vector3{};
+}
+
+void SimCamera::RecomputeShot(uint32_t type)
+{
+    if (mode != SIMCAMERA_MODE_SHOT || type >= SIMCAMERA_NUM_SHOTS || !pTargetA) return;
+    ComputeSetup(type);
+}
+
+void SimCamera::SetupCutscene(GameThing* pA, GameThing* pB, uint32_t playerGUID)
+{
+    if (!pA) return;
+    BeginCutscene(playerGUID);
+    // A remote player's cutscene is framed on that player's machine, through
+    // the network session's camera messages.
+    pTargetA = pA;
+    pTargetB = pB;
+    targetAGUID = pA->guid;
+    targetBGUID = pB ? pB->guid : 0;
+    for (SimCameraShotSetup& s : aShotSetups) s.bValid = 0;
+    savedFov = fov;
+    SetShot(6, 1, 2, 0, 100, 0);
+}
+
+void SimCamera::SetShot(uint32_t type, uint32_t variant, uint32_t distanceIndex, uint32_t bMirror, uint32_t ms,
+                        uint32_t playerGUID)
+{
+    // The tables hold ten types, five variants and five distances; the values
+    // may come from a script or a peer.
+    if (type >= SIMCAMERA_NUM_SHOTS || variant >= SIMCAMERA_NUM_SHOT_VARIANTS ||
+        distanceIndex >= SIMCAMERA_NUM_SHOT_DISTANCES || ms > 0x7FFFFFFFu)
+        return;
+    if (mode != SIMCAMERA_MODE_SHOT) return;
+    // A cutscene entered without targets has nothing to frame.
+    if (!pTargetA) return;
+    if (type == 0) {
+        // No framing: the camera holds where it is.
+        shotType = 0;
+        shotTimeLeft = shotTimeTotal = 0;
+        return;
+    }
+    SimCameraShotSetup& s = aShotSetups[type];
+    if (!s.bValid || mathVector_Distance3(pTargetA->matrix.pos, s.posA) > 1.0f ||
+        (pTargetB && mathVector_Distance3(pTargetB->matrix.pos, s.posB) > 1.0f))
+        ComputeSetup(type);
+
+    const float dist = s.distances[distanceIndex];
+    const float lo = std::fmin(s.nearDistance, s.farDistance), hi = std::fmax(s.nearDistance, s.farDistance);
+    const float d = Clamp(dist, lo, hi);
+    const float span = s.farDistance - s.nearDistance;
+    const float t = span != 0.0f ? (d - s.nearDistance) / span : 0.0f;
+    shotLookStart = lookPoint;
+    shotLookEnd = Lerp(s.lookNear, s.lookFar, t);
+
+    Vector3 dir = s.direction;
+    if (bMirror) mathVector_Negate3(&dir);
+    dir.z = SIMCAMERA_VARIANT_HEIGHT[variant];
+    mathVector_Normalize3(&dir);
+    shotEyeStart = position;
+    Vector3 out;
+    mathVector_Scale3(&out, dir, dist);
+    mathVector_Add3(&shotEyeEnd, shotLookEnd, out);
+
+    shotFovStart = fov;
+    targetFov = ClampFov(s.fov);
+    flags |= SIMCAMERA_FLAG_ZOOMSTEP;
+    shotTimeTotal = shotTimeLeft = static_cast<int32_t>(ms);
+    shotType = type;
+    shotVariant = variant;
+    shotDistance = distanceIndex;
+    shotMirror = bMirror ? 1 : 0;
+    shotPlayerGUID = playerGUID;
+    Update();
+}
+
 void SimCamera::UpdateShot()
 {
-    // Framed shots come with the cutscene setups; until one is set the camera
-    // holds where the cutscene found it.
     if (shotType == 0) return;
+    // A target A that is gone freezes the camera; a B that is gone leaves a one-target shot.
+    if (!pTargetA || (targetAGUID && !gameThing_FindByGUID(targetAGUID))) return;
+    if (targetBGUID && !gameThing_FindByGUID(targetBGUID)) {
+        pTargetB = nullptr;
+        targetBGUID = 0;
+    }
+
+    Vector3 look = shotLookEnd, eye = shotEyeEnd;
+    if (shotTimeLeft > 0 && shotTimeTotal > 0) {
+        const float f = static_cast<float>(shotTimeTotal - shotTimeLeft) / static_cast<float>(shotTimeTotal);
+        const float e = (1.0f - Cos(180.0f * f)) * 0.5f;
+        look = Lerp(shotLookStart, shotLookEnd, e);
+        eye = Lerp(shotEyeStart, shotEyeEnd, e);
+        // The field of view eases with the glide.
+        fov = shotFovStart + (targetFov - shotFovStart) * e;
+        if (pRenderCamera) pRenderCamera->SetFov(fov);
+        shotTimeLeft -= static_cast<int32_t>(stdClock.realDelta);
+        if (shotTimeLeft < 0) shotTimeLeft = 0;
+    }
+    lookPoint = look;
+    pLookSector = LocateFrom(pTargetA->GetSector(), look);
+    if (!STD_ASSERT(pTargetA->GetSector()) || !STD_ASSERT(pLookSector)) return;
+
+    Vector3 toEye;
+    mathVector_Subtract3(&toEye, eye, look);
+    const float len = mathVector_Normalize3(&toEye);
+    if (len > 0.0f) {
+        SimCollision query;
+    query.Reset();
+        query.flags = SIMCOLLISION_SURFACES;
+        query.TraceRay(pLookSector, look, toEye, len);
+        while (SimCollisionHit* pHit = query.PopNearestHit()) {
+            if (pHit->flags & SIMCOLLISION_HIT_SURFACE) {
+                eye = pHit->point;
+                break;
+            }
+        }
+    }
+    position = eye;
+    positionCopy = eye;
+    mathMatrix_LookAt(&matrix, eye, look, 0.0f);
+    matrix.pos = eye;
+    mathMatrix_ToAngles(matrix, &angles);
 }
 
 // --- targets -------------------------------------------------------------------

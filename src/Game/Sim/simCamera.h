@@ -40,6 +40,22 @@ enum : uint32_t {
     SIMCAMERA_EFFECT_FILTER = 2,
 };
 
+constexpr uint32_t SIMCAMERA_NUM_SHOTS = 10;        // shot types 0..9 (0: none)
+constexpr uint32_t SIMCAMERA_NUM_SHOT_VARIANTS = 5;
+constexpr uint32_t SIMCAMERA_NUM_SHOT_DISTANCES = 5;
+
+// The framing a shot type yields for the current targets.
+struct SimCameraShotSetup {
+    uint32_t bValid;
+    float fov;
+    float yaw;
+    float farDistance, nearDistance;
+    Vector3 lookFar, lookNear;
+    Vector3 direction;
+    float distances[SIMCAMERA_NUM_SHOT_DISTANCES];
+    Vector3 posA, posB;
+};
+
 // One keyframe of a path: 26 little-endian 32-bit words in a path file.
 struct SimCameraKeyframe {
     float start;          // path time (distance from keyframe 0) at which it is reached
@@ -96,9 +112,15 @@ struct SimCameraState {
     GameThing* pTargetA = nullptr;
     GameThing* pTargetB = nullptr;
     uint32_t targetAGUID = 0, targetBGUID = 0;
-    uint32_t shotType = 0;
+    SimCameraShotSetup aShotSetups[SIMCAMERA_NUM_SHOTS] = {};
     Vector3 shotEyeStart = {}, shotEyeEnd = {};
     Vector3 shotLookStart = {}, shotLookEnd = {};
+    int32_t shotTimeLeft = 0, shotTimeTotal = 0;   // ms
+    uint32_t shotType = 0;                         // 0: no shot
+    uint32_t shotVariant = 0, shotDistance = 0, shotMirror = 0;
+    uint32_t shotPlayerGUID = 0;
+    float shotFovStart = 80.0f;                    // field of view when the transition began
+    float savedFov = 80.0f;
 
     // Path.
     float pathSpeed = 100.0f;
@@ -140,6 +162,13 @@ public:
     void SetFreeMode();
     void PlaceAtSceneStart(GameWorld* pWorld);
     void BeginCutscene(uint32_t playerGUID);
+    // Frames target A (and B when given) from the opening shot.
+    void SetupCutscene(GameThing* pA, GameThing* pB, uint32_t playerGUID);
+    // Type 1..9 (0 holds the camera where it is), height variant 0..4,
+    // distance index 0..4; a value out of range is refused.
+    void SetShot(uint32_t type, uint32_t variant, uint32_t distanceIndex, uint32_t bMirror, uint32_t ms,
+                 uint32_t playerGUID);
+    void RecomputeShot(uint32_t type);
     void EndCutscene(uint32_t playerGUID);
 
     void AddPitch(float degrees);
@@ -200,6 +229,9 @@ private:
     void RunThirdPersonEntry(GameThing* pFocus);
     void AutoSlew();
     void TakeKeyframe(const SimCameraKeyframe& k);
+    void ComputeTwoShot(uint32_t type, SimCameraShotSetup* s);
+    void ComputeOneShot(uint32_t type, SimCameraShotSetup* s);
+    void ComputeSetup(uint32_t type);
     uint32_t AddEffect(uint32_t kind, float from, float to, uint32_t ms, uint32_t colorOrReturn, int bReturn);
     SimCameraEffect* FreeSlot();
 };

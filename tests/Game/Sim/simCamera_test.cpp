@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "math/mathAngle.h"
+#include "math/mathTrig.h"
 #include "platform/platFile.h"
 #include "support/camPathWriter.h"
 #include "support/tempDataTree.h"
@@ -497,6 +499,147 @@ TEST_F(SimCameraPathTest, BadFilesAndNamesAreRefusedAndThePathKept)
     }
     EXPECT_EQ(cam->PlayPath(0, "nothing", 100.0f, 0, 0, 80.0f), 0);
     EXPECT_EQ(cam->mode, static_cast<uint32_t>(SIMCAMERA_MODE_SHOT));  // the cutscene was entered
+}
+
+// --- cutscene shots -------------------------------------------------------------
+
+class SimCameraShotTest : public SimCameraTest {
+protected:
+    void SetUp() override
+    {
+        SimCameraTest::SetUp();
+        gameThing_Startup();
+        for (GameThing* t : {&a, &b}) {
+            t->radius = 50.0f;
+            t->AssignGUID();
+        }
+        Place(&a, 0, 0, 0);
+        Place(&b, 200, 0, 0);
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        cam.reset();
+        gameThing_Shutdown();
+        SimCameraTest::TearDown();
+    }
+    GameThing a, b;
+};
+
+TEST_F(SimCameraShotTest, OpeningShotGlidesToItsFraming)
+{
+    cam->position = {0, -1000, 500};
+    cam->SetupCutscene(&a, nullptr, 0);
+    ASSERT_EQ(cam->mode, static_cast<uint32_t>(SIMCAMERA_MODE_SHOT));
+    EXPECT_EQ(cam->shotType, 6u);
+    EXPECT_NEAR(cam->position.y, -1000.0f, 0.01f);  // the glide starts where the camera was
+    const SimCameraShotSetup& s = cam->aShotSetups[6];
+    ASSERT_EQ(s.bValid, 1u);
+    EXPECT_EQ(s.fov, 60.0f);
+    // One target: a = 50 x 1.25; the far and near distances come from tan(30 / 1.33).
+    const float t22 = mathTrig_Tan(22.556391f);
+    EXPECT_NEAR(s.farDistance, 62.5f / (2 * t22), 1e-3f);
+    EXPECT_NEAR(s.nearDistance, 62.5f * 0.25f / (2 * t22), 1e-3f);
+    EXPECT_NEAR(s.distances[2], s.nearDistance + 0.75f * (s.farDistance - s.nearDistance), 1e-3f);
+    Frames(3, 50);
+    EXPECT_EQ(cam->shotTimeLeft, 0);
+    Frames(1, 16);
+    EXPECT_FLOAT_EQ(cam->fov, 60.0f);
+    EXPECT_NEAR(mathVector_Distance3(cam->position, cam->shotEyeEnd), 0.0f, 1e-3f);
+    EXPECT_NEAR(mathVector_Distance3(cam->lookPoint, cam->shotLookEnd), 0.0f, 1e-3f);
+    // The camera looks at the look point.
+    Vector3 toLook;
+    mathVector_Subtract3(&toLook, cam->lookPoint, cam->position);
+    mathVector_Normalize3(&toLook);
+    EXPECT_GT(mathVector_Dot3(toLook, cam->matrix.y), 0.999f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(SimCameraShotTest, SetupsAreReusedUntilATargetMoves)
+{
+    cam->SetupCutscene(&a, &b, 0);
+    cam->SetShot(4, 2, 1, 0, 0, 0);
+    cam->aShotSetups[4].fov = 33.0f;  // marks the setup: a recompute puts 45 back
+    cam->SetShot(4, 2, 1, 0, 0, 0);
+    EXPECT_EQ(cam->aShotSetups[4].fov, 33.0f);
+    Place(&a, 1.5f, 0, 0);
+    cam->SetShot(4, 2, 1, 0, 0, 0);
+    EXPECT_EQ(cam->aShotSetups[4].fov, 45.0f);
+    EXPECT_EQ(cam->aShotSetups[4].posA.x, 1.5f);
+}
+
+TEST_F(SimCameraShotTest, DistanceMirrorAndHeightPlaceTheEye)
+{
+    cam->SetupCutscene(&a, &b, 0);
+    const SimCameraShotSetup& s = cam->aShotSetups[4];
+    // Index 4 of a quarter pattern: twice the far distance, the look point held at the far one.
+    cam->SetShot(4, 2, 4, 0, 0, 0);
+    EXPECT_NEAR(mathVector_Distance3(cam->position, cam->lookPoint), 2.0f * s.farDistance, 1e-2f);
+    EXPECT_NEAR(mathVector_Distance3(cam->lookPoint, s.lookFar), 0.0f, 1e-3f);
+
+    Vector3 side;
+    mathVector_Subtract3(&side, cam->position, cam->lookPoint);
+    cam->SetShot(4, 2, 4, 1, 0, 0);
+    Vector3 mirrored;
+    mathVector_Subtract3(&mirrored, cam->position, cam->lookPoint);
+    EXPECT_LT(side.x * mirrored.x + side.y * mirrored.y, 0.0f);
+
+    cam->SetShot(4, 0, 2, 0, 0, 0);
+    const float low = cam->position.z - cam->lookPoint.z;
+    cam->SetShot(4, 4, 2, 0, 0, 0);
+    const float high = cam->position.z - cam->lookPoint.z;
+    EXPECT_LT(low, 0.0f);  // variant 0 looks up
+    EXPECT_GT(high, 0.0f);
+}
+
+TEST_F(SimCameraShotTest, RefusalsAndDegenerateTargets)
+{
+    // A cutscene without targets and values out of the tables frame nothing.
+    cam->BeginCutscene(0);
+    const Vector3 before = cam->position;
+    cam->SetShot(4, 2, 1, 0, 0, 0);
+    EXPECT_EQ(cam->shotType, 0u);
+    cam->SetupCutscene(&a, nullptr, 0);
+    const std::array<uint32_t, 3> bad[] = {{10, 0, 0}, {1, 5, 0}, {1, 0, 5}, {255, 255, 255}};
+    for (const auto& v : bad) {
+        cam->SetShot(v[0], v[1], v[2], 0, 0, 0);
+        EXPECT_EQ(cam->shotType, 6u);
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    EXPECT_NEAR(cam->position.x, before.x, 0.01f);
+
+    // Both targets in one place, and a target with no height: no NaN camera.
+    Place(&b, 0, 0, 0);
+    a.radius = b.radius = 0.0f;
+    cam->SetupCutscene(&a, &b, 0);
+    for (uint32_t type = 1; type < SIMCAMERA_NUM_SHOTS; ++type) {
+        cam->SetShot(type, 2, 2, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(std::isfinite(cam->position[i])) << type;
+            EXPECT_TRUE(std::isfinite(cam->angles[i])) << type;
+        }
+    }
+}
+
+TEST_F(SimCameraShotTest, LostTargetsFreezeOrReduceTheShot)
+{
+    cam->SetupCutscene(&a, &b, 0);
+    cam->SetShot(2, 2, 2, 0, 0, 0);
+    cam->targetBGUID = 0x7FFF0001;  // B is gone: its number names nobody
+    Frames(1, 16);
+    EXPECT_EQ(cam->pTargetB, nullptr);
+    cam->SetShot(2, 2, 2, 0, 0, 0);
+    EXPECT_EQ(cam->aShotSetups[2].fov, 55.0f);  // still valid: nothing moved
+    Place(&a, 2, 0, 0);
+    cam->SetShot(2, 2, 2, 0, 0, 0);  // the recompute frames A alone
+    EXPECT_EQ(cam->aShotSetups[2].fov, 45.0f);
+
+    const Vector3 held = cam->position;
+    cam->targetAGUID = 0x7FFF0002;
+    Place(&a, 500, 500, 0);
+    cam->SetShot(2, 2, 0, 0, 0, 0);
+    Frames(2, 16);
+    EXPECT_EQ(cam->position.x, held.x);  // the camera holds still
 }
 
 }  // namespace
