@@ -8,6 +8,8 @@
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Sim/simCamera.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderModel.h"
 #include "base/stdDebug.h"
@@ -776,6 +778,26 @@ GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, con
     SimCollisionHit* h = q.PopNearestHit();
     if (!h) return nullptr;
     if (pOut) *pOut = Add(start, Scale(dir, h->distance));
+    return (h->flags & SIMCOLLISION_HIT_SURFACE) ? h->pSurface : nullptr;
+}
+
+GameSurface* simCollision_PickScreen(SimCamera* pSim, float sx, float sy, Vector3* pOut)
+{
+    const RenderCamera* cam = pSim ? pSim->pRenderCamera : nullptr;
+    if (!STD_ASSERT(cam && cam->pCanvas) || !STD_ASSERT(pOut)) return nullptr;
+    const Matrix34& R = cam->matrix;
+    const float lx = sx - cam->pCanvas->centerX, ly = cam->fFocal, lz = cam->pCanvas->centerY - sy;
+    Vector3 dir = Add(Add(Scale(R.x, lx), Scale(R.y, ly)), Scale(R.z, lz));
+    const float len = std::sqrt(Dot(dir, dir));
+    if (!(len > 0.0f) || !std::isfinite(len)) return nullptr;
+    dir = Scale(dir, 1.0f / len);
+    SimCollision q;
+    q.Reset();
+    q.flags = SIMCOLLISION_SURFACES;
+    q.TraceRay(pSim->pInSector, R.pos, dir, 3.4e38f);
+    SimCollisionHit* h = q.PopNearestHit();
+    if (!h) return nullptr;
+    *pOut = Add(R.pos, Scale(dir, h->distance));
     return (h->flags & SIMCOLLISION_HIT_SURFACE) ? h->pSurface : nullptr;
 }
 

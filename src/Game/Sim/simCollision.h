@@ -15,6 +15,7 @@ struct GameSurface;
 struct GameWorld;
 struct GamePlane;
 class GameThing;
+class SimCamera;
 
 constexpr uint32_t SIMCOLLISION_MAX_HITS = 256;
 
@@ -90,6 +91,9 @@ uint32_t simCollision_FacingSurfacesInSphere(const Vector3& centre, const Vector
 // True when n.p <= d for every plane {nx, ny, nz, d} (region planes face out).
 bool simCollision_PointInPlanes(const Vector3& pos, const GamePlane* aPlanes, uint32_t count);
 
+// The surface under a screen point of the camera's canvas, or null; *pOut
+// (required) gets the point hit.
+GameSurface* simCollision_PickScreen(SimCamera* pCamera, float sx, float sy, Vector3* pOut);
 GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, const Vector3& dir, float length,
                                   Vector3* pOut);
 // The floor surface under a point (groups flagged 0x1000), searched on the

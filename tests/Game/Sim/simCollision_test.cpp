@@ -14,7 +14,9 @@
 #include "Game/Gamelib/gameProp.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Sim/simCamera.h"
 #include "Render/renderBitmap.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMaterial.h"
 #include "base/stdDebug.h"
 #include "support/kilWriter.h"
@@ -351,6 +353,34 @@ TEST_F(SimCollisionTest, RaysHitWallsAndPassThroughTheOpening)
     q.TraceRay(A, {50, 50, 50}, {0, 1, 0}, 100);
     EXPECT_EQ(q.numHits, 0u);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(SimCollisionTest, TheScreenCentrePicksTheWallAheadThroughTheOpening)
+{
+    RenderCanvas canvas{};
+    canvas.centerX = 320;
+    canvas.centerY = 240;
+    RenderCamera rc{};
+    rc.matrix = mathMatrix_identity;  // looking along +y, z up
+    rc.matrix.y = {1, 0, 0};
+    rc.matrix.x = {0, -1, 0};
+    rc.matrix.pos = {50, 50, 40};
+    rc.fFocal = 400;
+    rc.pCanvas = &canvas;
+    SimCamera cam;
+    cam.pRenderCamera = &rc;
+    cam.pInSector = A;
+    Vector3 out;
+    EXPECT_EQ(simCollision_PickScreen(&cam, 320, 240, &out), SurfaceAt(B, {-1, 0, 0}, {200, 50, 40}));
+    EXPECT_FLOAT_EQ(out.x, 200.0f);
+    // Well below the centre: the floor of A.
+    GameSurface* s = simCollision_PickScreen(&cam, 320, 240 + 400, &out);
+    EXPECT_EQ(s, SurfaceAt(A, {0, 0, 1}, {90, 50, 0}));
+    EXPECT_NEAR(out.x, 90.0f, 1e-3f);
+    cam.pRenderCamera = nullptr;
+    EXPECT_EQ(simCollision_PickScreen(&cam, 320, 240, &out), nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    stdDebug_nAssertions = 0;
 }
 
 TEST_F(SimCollisionTest, RaysReportThingsInBothRoomsNearestFirst)
