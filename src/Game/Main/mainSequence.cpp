@@ -24,6 +24,7 @@
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMessage.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameMixer.h"
@@ -32,6 +33,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -320,12 +322,21 @@ void MainSequence::Frame(uint32_t bInactive)
     }
 
     if (flags & MAINSEQUENCE_FRAME_SOUND) {
-        // The listener takes the world camera's placement (in modes 3 and 4 the
-        // controlled character's position and sector) once the camera is
-        // built; until then it stays where it is and no sector is given.
+        // The listener takes the world camera's placement; in game the
+        // controlled character's position and sector. Without a camera it
+        // stays where it is and no sector is given.
         if (gameMixer_pMixer) {
-            const Matrix34 listener = gameMixer_pMixer->listener;
-            gameMixer_pMixer->Update(stdClock.realDeltaSec, &listener, nullptr);
+            Matrix34 listener = gameMixer_pMixer->listener;
+            GameSector* pListenerSector = nullptr;
+            if (simCamera_pWorldCamera) {
+                listener = simCamera_pWorldCamera->matrix;
+                GameActor* pControl = GetCurrentControl();
+                if (pControl && (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED)) {
+                    listener.pos = pControl->matrix.pos;
+                    pListenerSector = pControl->GetSector();
+                }
+            }
+            gameMixer_pMixer->Update(stdClock.realDeltaSec, &listener, pListenerSector);
         }
         steps |= MAINSEQUENCE_FRAME_SOUND;
     }
