@@ -77,6 +77,9 @@ bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
         uint32_t next = child == 0 ? t.front : t.back;
         ++child;
         if (state[next] == 1) return false;
+        // Leaves may be shared, but a branch reached a second time would have
+        // every walk below it repeated, doubling with each level of sharing.
+        if (state[next] == 2 && !(nodes[next].flags & TREENODE_LEAF)) return false;
         if (state[next] == 0) {
             state[next] = 1;
             stack.push_back({next, 0});
@@ -300,7 +303,8 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
             return false;
     }
     // The collision queries walk the tree from node 0 by recursion: a branch
-    // that leads back to itself would never end.
+    // that leads back to itself would never end, and one shared by two
+    // parents would be walked once per path to it.
     if (!TreeIsAcyclic(aTreeNodes, numTreeNodes)) return false;
     bytes += numTreeNodes * sizeof(GameTreeNode);
 

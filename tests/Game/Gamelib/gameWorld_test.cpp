@@ -230,6 +230,8 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
         {"tree child index", [](KilLevel& l) { l.sectors[0].treeNodes = {{0, 0, 0, 1}}; }, nullptr},
         {"tree that loops",
          [](KilLevel& l) { l.sectors[0].treeNodes = {{0, 0, 1, 2}, {0, 1, 0, 0}, {1, 0, 1, 0}}; }, nullptr},
+        {"tree with a branch under two parents",
+         [](KilLevel& l) { l.sectors[0].treeNodes = {{0, 0, 1, 1}, {1, 0, 2, 2}, {0, 1, 0, 0}}; }, nullptr},
         {"group surfaces past the sector's", nullptr,
          [](KilFile& f) { f.PatchU16("sector0.group0.numSurfaces", 12); }},
         {"group surfaces short of the sector's", nullptr,
