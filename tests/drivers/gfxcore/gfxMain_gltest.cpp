@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/gfxDeviceTest.h"
+
 #include <cstring>
 #include <string>
 
@@ -19,37 +21,15 @@ constexpr int W = 64, H = 48;
 
 struct Pixel { uint8_t r, g, b; };
 
-class GfxcoreTest : public testing::Test {
+class GfxcoreTest : public GfxDeviceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
-    }
-    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
     void SetUp() override
     {
-        stdDebug_nAssertions = 0;
-        window = SDL_CreateWindow("gfxcore test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        options = RenderOptions{};
-        options.SetDefaults();
-        options.renderFlags |= RENDER_FLAG_WINDOWED;
-        options.optionFlags |= RENDER_OPTION_NOVSYNC;
-        options.screenWidth = W;
-        options.screenHeight = H;
-        options.screenDepth = 32;
-        device = funcMain_Startup(window);
-        ASSERT_NE(device, nullptr);
-        ASSERT_EQ(funcMain_Open(&options), 1);
-        funcMain_SetGamma(1.0, 1.0, 1.0);
+        ASSERT_NO_FATAL_FAILURE(StartDevice("gfxcore test", W, H));
     }
     void TearDown() override
     {
-        funcMain_Close();
-        funcMain_Shutdown();
-        if (window) SDL_DestroyWindow(window);
+        StopDevice();
     }
 
     // Reads one pixel of the 32-bit frame (x right, y down).
@@ -67,9 +47,6 @@ protected:
         return px;
     }
 
-    SDL_Window* window = nullptr;
-    RenderOptions options;
-    RasterDeviceInfo* device = nullptr;
 };
 
 void ExpectPixel(Pixel p, uint8_t r, uint8_t g, uint8_t b, const char* where)

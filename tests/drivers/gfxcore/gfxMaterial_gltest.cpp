@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/gfxDeviceTest.h"
+
 #include <cstring>
 
 #include "Render/renderBitmap.h"
@@ -19,38 +21,18 @@ struct Pixel {
     uint8_t r, g, b;
 };
 
-class GfxMaterialTest : public testing::Test {
+class GfxMaterialTest : public GfxDeviceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
-    }
-
     void SetUp() override
     {
-        stdDebug_nAssertions = 0;
-        window = SDL_CreateWindow("gfxcore material test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        options = RenderOptions{};
-        options.SetDefaults();
-        options.renderFlags |= RENDER_FLAG_WINDOWED;
-        options.optionFlags |= RENDER_OPTION_NOVSYNC;
-        options.screenWidth = W;
-        options.screenHeight = H;
-        options.screenDepth = 32;
-        ASSERT_NE(funcMain_Startup(window), nullptr);
-        ASSERT_EQ(funcMain_Open(&options), 1);
-        funcMain_SetGamma(1.0, 1.0, 1.0);
+        ASSERT_NO_FATAL_FAILURE(StartDevice("gfxcore material test", W, H));
         funcMain_Clear(0, 0);
     }
     void TearDown() override
     {
         for (RenderBitmap* b : bitmaps) b->Release();
         delete material;
-        funcMain_Close();
-        funcMain_Shutdown();
-        if (window) SDL_DestroyWindow(window);
+        StopDevice();
     }
 
     // An 8x8 texture in four quarters: bottom (left, right), top (left, right), ARGB.
@@ -101,8 +83,6 @@ protected:
         EXPECT_NEAR(p.b, b, 3) << where;
     }
 
-    SDL_Window* window = nullptr;
-    RenderOptions options;
     RenderMaterial* material = nullptr;
     std::vector<RenderBitmap*> bitmaps;
 };

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/gfxDeviceTest.h"
+
 #include <cstring>
 #include <vector>
 
@@ -55,29 +57,11 @@ KodModel Hinge()
     return m;
 }
 
-class GfxModelTest : public testing::Test {
+class GfxModelTest : public GfxDeviceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
-    }
-
     void SetUp() override
     {
-        stdDebug_nAssertions = 0;
-        window = SDL_CreateWindow("gfxcore model test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        options = RenderOptions{};
-        options.SetDefaults();
-        options.renderFlags |= RENDER_FLAG_WINDOWED;
-        options.optionFlags |= RENDER_OPTION_NOVSYNC;
-        options.screenWidth = W;
-        options.screenHeight = H;
-        options.screenDepth = 32;
-        ASSERT_NE(funcMain_Startup(window), nullptr);
-        ASSERT_EQ(funcMain_Open(&options), 1);
-        funcMain_SetGamma(1.0, 1.0, 1.0);
+        ASSERT_NO_FATAL_FAILURE(StartDevice("gfxcore model test", W, H));
         // Driver state other tests of this process may have left behind.
         funcMain_SetClipRect(0, 0, W, H);
         funcLight_ClearLights();
@@ -105,9 +89,7 @@ protected:
         renderModel_Shutdown();
         platFile_ClearMemoryFiles();
         stdFile_Shutdown();
-        funcMain_Close();
-        funcMain_Shutdown();
-        if (window) SDL_DestroyWindow(window);
+        StopDevice();
     }
 
     // The frame as RGB bytes, top row first.
@@ -131,8 +113,6 @@ protected:
         return p[0] > 200 && p[1] < 40 && p[2] < 40;
     }
 
-    SDL_Window* window = nullptr;
-    RenderOptions options;
     RenderCanvas* canvas = nullptr;
     RenderCamera* camera = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/gfxDeviceTest.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,30 +25,11 @@ struct Rgb {
     int r, g, b;
 };
 
-class GfxSurfaceTest : public testing::Test {
+class GfxSurfaceTest : public GfxDeviceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
-    }
-    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
     void SetUp() override
     {
-        stdDebug_nAssertions = 0;
-        window = SDL_CreateWindow("gfxcore surfaces", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        options = RenderOptions{};
-        options.SetDefaults();
-        options.renderFlags |= RENDER_FLAG_WINDOWED;
-        options.optionFlags |= RENDER_OPTION_NOVSYNC;
-        options.screenWidth = W;
-        options.screenHeight = H;
-        options.screenDepth = 32;
-        ASSERT_NE(funcMain_Startup(window), nullptr);
-        ASSERT_EQ(funcMain_Open(&options), 1);
-        funcMain_SetGamma(1.0, 1.0, 1.0);
+        ASSERT_NO_FATAL_FAILURE(StartDevice("gfxcore surfaces", W, H));
         const float black[3] = {0, 0, 0};
         funcMode_SetFog(0, 0, 0, black);  // the driver keeps its fog across a restart
         renderBitmap_Startup();
@@ -76,9 +59,7 @@ protected:
         if (world) world->Destroy();
         renderMaterial_Shutdown();
         renderBitmap_Shutdown();
-        funcMain_Close();
-        funcMain_Shutdown();
-        if (window) SDL_DestroyWindow(window);
+        StopDevice();
     }
 
     // Looks from (x, y, z) along +y.
@@ -113,8 +94,6 @@ protected:
         return Rgb{((v >> 11) & 31) * 255 / 31, ((v >> 5) & 63) * 255 / 63, (v & 31) * 255 / 31};
     }
 
-    SDL_Window* window = nullptr;
-    RenderOptions options;
     GameWorld* world = nullptr;
     RenderCanvas* canvas = nullptr;
     RenderCamera* camera = nullptr;

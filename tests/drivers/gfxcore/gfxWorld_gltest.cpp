@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/gfxDeviceTest.h"
+
 #include <cstring>
 
 #include "Game/Gamelib/gameWorld.h"
@@ -23,30 +25,11 @@ struct Rgb {
     int r, g, b;
 };
 
-class GfxWorldTest : public testing::Test {
+class GfxWorldTest : public GfxDeviceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(renderMain_LoadDll("gfxcore.dll"), 1);
-    }
-    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
     void SetUp() override
     {
-        stdDebug_nAssertions = 0;
-        window = SDL_CreateWindow("gfxcore world", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        options = RenderOptions{};
-        options.SetDefaults();
-        options.renderFlags |= RENDER_FLAG_WINDOWED;
-        options.optionFlags |= RENDER_OPTION_NOVSYNC;
-        options.screenWidth = W;
-        options.screenHeight = H;
-        options.screenDepth = 32;
-        ASSERT_NE(funcMain_Startup(window), nullptr);
-        ASSERT_EQ(funcMain_Open(&options), 1);
-        funcMain_SetGamma(1.0, 1.0, 1.0);
+        ASSERT_NO_FATAL_FAILURE(StartDevice("gfxcore world", W, H));
         const float black[3] = {0, 0, 0};
         funcMode_SetFog(0, 0, 0, black);
 
@@ -74,9 +57,7 @@ protected:
         RenderCamera::Destroy(camera);
         renderMain_FreeCanvas(canvas);
         if (world) world->Destroy();
-        funcMain_Close();
-        funcMain_Shutdown();
-        if (window) SDL_DestroyWindow(window);
+        StopDevice();
     }
 
     Rgb At(int x, int y)
@@ -102,8 +83,6 @@ protected:
         funcDraw_FlushCache(1);
     }
 
-    SDL_Window* window = nullptr;
-    RenderOptions options;
     GameWorld* world = nullptr;
     RenderCanvas* canvas = nullptr;
     RenderCamera* camera = nullptr;
