@@ -419,13 +419,18 @@ int platMovie_CopyToBuffer(PlatMovie* m, void* pBuffer, uint32_t pitch, uint32_t
 
     AVFrame* f = m->pCur;
     const int w = f->width, h = f->height;
+    if (w <= 0 || h <= 0 || !f->data[0]) return 0;
+    // The scaler writes whole vector lanes: every row gets a stride rounded up
+    // to 64 bytes and the buffer a spare row, so its last lane of a row or of
+    // the picture lands inside what we own.
+    const size_t stride = (static_cast<size_t>(w) * 4 + 63) & ~static_cast<size_t>(63);
     if (!m->bBgraValid) {
         m->pSws = sws_getCachedContext(m->pSws, w, h, static_cast<AVPixelFormat>(f->format), w, h, AV_PIX_FMT_BGRA,
                                        SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!m->pSws) return 0;
-        m->bgra.assign(static_cast<size_t>(w) * h * 4, 0);
+        m->bgra.assign(stride * (static_cast<size_t>(h) + 1), 0);
         uint8_t* dst[4] = {m->bgra.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * 4, 0, 0, 0};
+        int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
         if (sws_scale(m->pSws, f->data, f->linesize, 0, h, dst, dstStride) != h) return 0;
         m->bBgraValid = true;
     }
@@ -438,7 +443,7 @@ int platMovie_CopyToBuffer(PlatMovie* m, void* pBuffer, uint32_t pitch, uint32_t
         const uint32_t dy = y + r;
         const uint32_t line = (copyFlags & PLATMOVIE_COPY_BOTTOMUP) ? height - 1 - dy : dy;
         uint8_t* d = base + static_cast<size_t>(line) * pitch + static_cast<size_t>(x) * bpp;
-        const uint8_t* s = m->bgra.data() + static_cast<size_t>(r) * w * 4;
+        const uint8_t* s = m->bgra.data() + static_cast<size_t>(r) * stride;
         if (bpp == 4) {
             std::memcpy(d, s, static_cast<size_t>(cols) * 4);
             continue;
