@@ -1,8 +1,10 @@
+#include "base/stdDebug.h"
 #include "Game/Codex/codexMessage.h"
 
 void codexMessage_SendCreated(GameThing*) {}
 void codexMessage_SendDestroyed(GameThing*) {}
 void codexMessage_SendKilled(GameThing*, GameThing*) {}
 void codexMessage_SendExited(GameThing*, GameThing*) {}
+void codexMessage_SendKeyTag(GameThing* pThing, uint32_t) { STD_ASSERT(pThing); }
 void codexMessage_SendVideoEnded(CodexScript*, uint32_t) {}
 void codexMessage_SendPathEnded(CodexScript*, uint32_t) {}

@@ -7,6 +7,8 @@ void codexMessage_SendCreated(GameThing* pThing);
 void codexMessage_SendDestroyed(GameThing* pThing);
 void codexMessage_SendKilled(GameThing* pThing, GameThing* pKiller);
 void codexMessage_SendExited(GameThing* pRegion, GameThing* pThing);
+// The keytag event (number 0 to 2) of an animation on the thing.
+void codexMessage_SendKeyTag(GameThing* pThing, uint32_t number);
 // The script that waited for a full-screen movie hears "videoended" with its argument.
 void codexMessage_SendVideoEnded(CodexScript* pScript, uint32_t arg);
 // The script that played a camera path hears "pathended" with its parameter.

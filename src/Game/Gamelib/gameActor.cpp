@@ -401,3 +401,9 @@ int GameActor::CanAct() const {
     if (talkUntil > stdClock.gameTime) return 0;
     return mainSequence.mode == MAINSEQUENCE_MODE_GAME || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED;
 }
+
+int32_t GameActor::PlayStanceMotion(int)
+{
+    // Standing only, until walking and weapon stances pick their motions.
+    return PlayMotion(33, 1, 1.0f);
+}

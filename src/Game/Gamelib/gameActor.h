@@ -140,6 +140,15 @@ public:
     void Kill(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount, int bFromHost);
     void CheckFrenzy(float previousFrenzy);
     void EndShapeShift();
+    // Key-frame event services: combat (simCombat), casting and feeding
+    // (src/Game/RPG), the stance motion of the kinds.
+    void ReleaseWeapon();
+    void ShowArrowMesh();
+    void RepeatFire();
+    void LandThrown();
+    void ApplyDisciplineCast();
+    void OnFeedAnimEvent();
+    int32_t PlayStanceMotion(int bForce);
 
     uint32_t actorFlags = 0;
     uint32_t actorState = 0;

@@ -204,6 +204,12 @@ public:
     int PlayFoley(uint32_t mode, GameThing* pAt, uint32_t* pOutHandle, int bSend);
     int SetFoley(const char* name);
 
+    // Motion queries and turns (simKeyframe); StopWalk belongs to the walk step.
+    void LookAtPos(const Vector3& point, int bSend);
+    bool IsMoving() const;
+    void StopMoving();
+    void StopWalk();
+
     int ApplyModifier(const GameTemplateModifier* pModifier, GameWorld* pWorldGiven);
     int ApplyParticleModifier(const GameTemplateModifier* pModifier);
     int ApplyPhysicsModifier(const GameTemplateModifier* pModifier);

@@ -34,6 +34,7 @@
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
+#include "Game/Sim/simKeyframe.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -187,7 +188,7 @@ void MainSequence::OpenGame()
     rpgClan_Startup();
     rpgAdvance_Startup();
     worldEffects_Startup();
-    // simKeyframe_Startup
+    simKeyframe_Startup();
     gameMessage_Startup();
     cui_Startup();
     cuiMainMenu_Open();

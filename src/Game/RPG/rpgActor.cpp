@@ -27,3 +27,20 @@ void GameActor::Kill(GameThing*, uint32_t, uint32_t, float, int bFromHost) {
 void GameActor::CheckFrenzy(float) {}
 
 void GameActor::EndShapeShift() {}
+
+void GameActor::ApplyDisciplineCast() {
+    // Disciplines have no effects to apply yet.
+}
+
+void GameActor::OnFeedAnimEvent() {
+    // The end of one feeding motion starts the next of the sequence.
+    uint32_t id = 0;
+    switch (actionMode) {
+    case 8: id = 128; break;   // feeding
+    case 11: id = 136; break;  // feedingwrist
+    case 9: id = 129; break;   // draining
+    case 12: id = 137; break;  // drainingwrist
+    default: return;
+    }
+    PlayMotion(id, 0, 30.0f);
+}

@@ -1,4 +1,5 @@
 #include "Game/Sim/simThing.h"
+#include <cstring>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
@@ -39,4 +40,15 @@ void GameThing::Update() {
         flags &= ~THING_FLAG_SENDPATH;
     }
     if (!guid) AssignGUID();
+}
+
+void GameThing::StopWalk()
+{
+    // Only characters walk; a stopped walker drops its walk bits and stands.
+    if (!IsActor() || moveType != THING_MOVE_WALK || !IsMoving()) return;
+    uint32_t walkFlags;
+    std::memcpy(&walkFlags, move.walk, sizeof walkFlags);
+    walkFlags &= ~0x202Fu;
+    std::memcpy(move.walk, &walkFlags, sizeof walkFlags);
+    static_cast<GameActor*>(this)->PlayStanceMotion(0);
 }
