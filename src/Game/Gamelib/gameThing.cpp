@@ -1,4 +1,5 @@
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
 
 #include "Game/Gamelib/gameScene.h"
@@ -577,6 +578,8 @@ int GameThing::AllocateDynamicLight(int bMaterial) {
 }
 
 void GameThing::ClearDynamicLight() {
+    // Running ramps write into the light: they end with it.
+    if (pDynamicLight && (flags & THING_FLAG_TIMEDANIMS)) simAnimate_CancelData(pDynamicLight, sizeof *pDynamicLight);
     if (pDynamicLight && pDynamicLight->pMaterial) pDynamicLight->pMaterial->Release();
     delete pDynamicLight;
     pDynamicLight = nullptr;
@@ -676,6 +679,7 @@ bool GameThing::HasNoUpdater() const {
 }
 
 void GameThing::Delete() {
+    if (flags & THING_FLAG_TIMEDANIMS) simAnimate_CancelThing(this);
     if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     // The camera borrows its targets: it must not follow a thing that is gone.
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);

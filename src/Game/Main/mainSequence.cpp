@@ -32,6 +32,7 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
+#include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simKeyframe.h"
@@ -174,7 +175,8 @@ void MainSequence::OpenGame()
     // mainSave_Startup
     codexMain_Startup();
     script_RegisterAllNatives();
-    // simAnimate_Startup, simPlayer_Startup(current world), simParticle_Startup,
+    simAnimate_Startup();
+    // simPlayer_Startup(current world), simParticle_Startup,
     // simExplosion_Startup
     gameTeleport_Startup();
     rpgText_Startup();
@@ -438,7 +440,8 @@ void MainSequence::Shutdown()
     mainVideo_Shutdown();
     worldEffects_Shutdown();
     codexMain_Shutdown();
-    // simExplosion_Shutdown, simParticle_Shutdown, simAnimate_Shutdown
+    // simExplosion_Shutdown, simParticle_Shutdown
+    simAnimate_Shutdown();
     gameOptions.Save();
     gameLib_Shutdown();
     simCamera_Shutdown();
