@@ -26,6 +26,7 @@
 #include "support/ksdWriter.h"
 #include "support/kvoWriter.h"
 #include "support/npcWriter.h"
+#include "support/kexWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
 
@@ -93,6 +94,31 @@ void Ini()
     PutText("ini", "crlf", "; comment\r\n[A]\r\nkey=value\r\n\r\n[ b ]\r\n  spaced key  =  x  \r\n[A]\r\nkey=second");
     PutText("ini", "structs", "[S]\nblob=0102030406\nbad=01020304FF\nodd=0\n");
     PutText("ini", "odd", "[unclosed\n=novalue\nnoequals\n[]\n=\n'single'='q'\r\r\n\n");
+}
+
+void Kex()
+{
+    PutText("kex", "empty", "");
+    PutText("kex", "all", KexWriter()
+                              .Raw("# every command")
+                              .Event(0, "NOP")
+                              .Event(0, "CREATE", {"2", "0.5", "300", "debris", "r10", "r1", "0", "r"})
+                              .Event(0, "DYNAON")
+                              .Event(10, "DYNAINTENSITY", {"RAMP", "200", "1000"})
+                              .Event(10, "DYNACOLOR", {"INSTANT", "255", "128", "0", "500"})
+                              .Event(20, "DYNASTYLE", {"23"})
+                              .Event(20, "DYNAMATERIAL", {"fire.kam"})
+                              .Event(-30, "SETDAMAGE", {"50", "10", "250", "3", "0"})
+                              .Event(30, "APPLYDAMAGE")
+                              .Event(40, "MODELALPHA", {"GAUSS", "0", "500"})
+                              .Event(40, "MODELSCALE", {"RAMP", "2", "500"})
+                              .Event(50, "WALLMARK", {"32", "-9000"})
+                              .Event(60, "DYNAOFF")
+                              .text);
+    KexWriter many;
+    many.Raw("0 NOP" + std::string(1100, ' ') + "tail");
+    for (int i = 0; i < 130; ++i) many.Event(i, i % 2 ? "nop" : "DYNASTYLE", i % 2 ? std::initializer_list<std::string>{} : std::initializer_list<std::string>{"24"});
+    PutText("kex", "many", many.text);
 }
 
 void Kls()
@@ -603,6 +629,7 @@ int main(int argc, char** argv)
     Kob();
     Ini();
     Kls();
+    Kex();
     Tga();
     Kfd();
     Kam();

@@ -35,6 +35,7 @@
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
+#include "Game/Sim/simExplosion.h"
 #include "Game/Sim/simKeyframe.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -176,8 +177,8 @@ void MainSequence::OpenGame()
     codexMain_Startup();
     script_RegisterAllNatives();
     simAnimate_Startup();
-    // simPlayer_Startup(current world), simParticle_Startup,
-    // simExplosion_Startup
+    // simPlayer_Startup(current world), simParticle_Startup
+    simExplosion_Startup();
     gameTeleport_Startup();
     rpgText_Startup();
     rpgEffects_Startup();
@@ -440,7 +441,8 @@ void MainSequence::Shutdown()
     mainVideo_Shutdown();
     worldEffects_Shutdown();
     codexMain_Shutdown();
-    // simExplosion_Shutdown, simParticle_Shutdown
+    simExplosion_Shutdown();
+    // simParticle_Shutdown
     simAnimate_Shutdown();
     gameOptions.Save();
     gameLib_Shutdown();

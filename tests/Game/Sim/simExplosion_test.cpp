@@ -1,0 +1,260 @@
+#include "Game/Sim/simExplosion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../Gamelib/thingFixture.h"
+#include "Game/Gamelib/gameExplosion.h"
+#include "base/stdFile.h"
+#include "support/kexWriter.h"
+#include "support/tempDataTree.h"
+
+namespace {
+
+// Parses one line on its own; nullptr when it was refused.
+const SimExplosionEvent* Parse(const std::string& line)
+{
+    simExplosion_ClearParsed();
+    if (!simExplosion_ParseLine(line.c_str())) return nullptr;
+    return simExplosion_GetParsed(0);
+}
+
+class ExplosionTest : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        Templates({{"debris", {{"type", "2"}}}});
+        stdFile_Startup();
+        ASSERT_EQ(simExplosion_Startup(), 1);
+        simExplosion_Open();
+        ASSERT_TRUE(simExplosion_bOpen);
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        simExplosion_Shutdown();
+        stdFile_Shutdown();
+        ThingTest::TearDown();
+    }
+    // Scripts are written before the root is scanned.
+    void Script(const std::string& name, const KexWriter& w) { ASSERT_TRUE(tree.WriteText("Misc/Explosions/" + name, w.text)); }
+    void Scan() { ASSERT_EQ(stdFile_SetRoot(1, tree.Path().c_str(), 1), 1); }
+    TempDataTree tree;
+};
+
+TEST_F(ExplosionTest, LinesAreAcceptedOrRefusedByCommandAndWordCount)
+{
+    const struct {
+        const char* line;
+        bool accepted;
+        uint32_t opcode;
+    } cases[] = {
+        {"0 NOP", true, SIMEXPLOSION_NOP},
+        {"0 nop", true, SIMEXPLOSION_NOP},
+        {"0 NOP extra", false, 0},
+        {"   10 DynaOn", true, SIMEXPLOSION_DYNAON},
+        {"10 DYNAOFF 1", false, 0},
+        {"0 DYNAINTENSITY RAMP 200 1000", true, SIMEXPLOSION_DYNAINTENSITY},
+        {"0 DYNAINTENSITY RAMP", false, 0},
+        {"0 DYNAINTENSITY FLICKER 200 1000", false, 0},
+        {"0 DYNACOLOR INSTANT 1 0.5 0", true, SIMEXPLOSION_DYNACOLOR},
+        {"0 DYNACOLOR GAUSS 1 0.5 0", false, 0},
+        {"0 DYNASTYLE 23", true, SIMEXPLOSION_DYNASTYLE},
+        {"0 DYNASTYLE 24", false, 0},
+        {"0 DYNASTYLE -30", false, 0},
+        {"0 DYNAMATERIAL fire.kam", true, SIMEXPLOSION_DYNAMATERIAL},
+        {"0 SETDAMAGE 0 5", true, SIMEXPLOSION_SETDAMAGE},
+        {"0 SETDAMAGE 5", false, 0},
+        {"0 APPLYDAMAGE", true, SIMEXPLOSION_APPLYDAMAGE},
+        {"0 MODELALPHA RAMP 0 500", true, SIMEXPLOSION_MODELALPHA},
+        {"0 MODELALPHA", false, 0},
+        {"0 MODELSCALE GAUSS 2", true, SIMEXPLOSION_MODELSCALE},
+        {"0 WALLMARK", true, SIMEXPLOSION_WALLMARK},
+        {"0 CREATE 0 0 0 debris", true, SIMEXPLOSION_CREATE},
+        {"0 CREATE 0 0 0 nosuch", false, 0},
+        {"0 CREATE 1 1 1", false, 0},
+        {"0 EXPLODE", false, 0},
+        {"0 DYNAINTENSITY INSTANT nan", false, 0},
+        {"# 0 NOP", false, 0},
+        {"// 0 NOP", false, 0},
+        {"", false, 0},
+        {"   \t", false, 0},
+    };
+    for (const auto& c : cases) {
+        const SimExplosionEvent* e = Parse(c.line);
+        EXPECT_EQ(e != nullptr, c.accepted) << c.line;
+        if (e && c.accepted) {
+            EXPECT_EQ(e->opcode, c.opcode) << c.line;
+        }
+    }
+}
+
+TEST_F(ExplosionTest, ArgumentsReadWithTheirDefaults)
+{
+    const SimExplosionEvent* e = Parse("-500 CREATE 0 0 0 debris");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->time, 500u);
+    EXPECT_EQ(e->args[5], 1u);           // count 0 means one
+    EXPECT_EQ(e->Float(6), 1.0f);        // chance 0 means always
+    EXPECT_EQ(e->args[7], 0u);           // no lifetime
+    EXPECT_EQ(e->Float(4), 0.0f);        // distance
+    EXPECT_EQ(e->flags, 0u);
+
+    e = Parse("0 CREATE 3 0.5 -200 debris r20 r 1 r-2");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->args[7], 200u);
+    EXPECT_EQ(e->flags, SIMEXPLOSION_CREATE_RANDOM_DISTANCE | SIMEXPLOSION_CREATE_RANDOM_X | SIMEXPLOSION_CREATE_RANDOM_Z);
+    EXPECT_EQ(e->Float(4), 20.0f);
+    EXPECT_EQ(e->Float(1), 0.0f);
+    EXPECT_EQ(e->Float(2), 1.0f);
+    EXPECT_EQ(e->Float(3), -2.0f);
+
+    e = Parse("0 SETDAMAGE 50 10");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->args[1], 50u);
+    EXPECT_EQ(e->args[2], 51u);
+    EXPECT_EQ(e->flags, 0u);
+
+    e = Parse("0 SETDAMAGE 5 10 0 3 0");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->flags, SIMEXPLOSION_DAMAGE_REPEAT | SIMEXPLOSION_DAMAGE_TYPE | SIMEXPLOSION_DAMAGE_RADIUS);
+    EXPECT_EQ(e->args[0], 3u);
+    EXPECT_EQ(e->args[3], 0u);
+    EXPECT_EQ(e->Float(4), 64.0f);
+
+    e = Parse("0 WALLMARK");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Float(0), 64.0f);
+    EXPECT_EQ(e->args[1], 20000u);
+
+    // Huge numbers are held to range instead of overflowing.
+    e = Parse("-99999999999999 SETDAMAGE -99999999999999 1");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->time, 2147483647u);
+    EXPECT_EQ(e->args[1], 2147483647u);
+    EXPECT_EQ(e->args[2], 2147483647u);
+}
+
+TEST_F(ExplosionTest, ScriptIsReadOncePerLocationWithOrWithoutExtension)
+{
+    KexWriter w;
+    w.Raw("# a test script").Event(0, "NOP").Event(0, "BOGUS").Event(100, "APPLYDAMAGE");
+    Script("boom.kex", w);
+    Script("empty.kex", KexWriter{}.Raw("// nothing"));
+    Script(std::string(27, 'n') + ".kex", KexWriter{}.Event(0, "NOP"));
+    Scan();
+
+    SimExplosionData* a = simExplosion_GetData("boom");
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->name, "boom.kex");
+    EXPECT_EQ(a->numEvents, 2u);
+    EXPECT_EQ(simExplosion_GetData("boom.kex"), a);
+    EXPECT_EQ(simExplosion_Find("boom.kex"), a);
+    EXPECT_EQ(simExplosion_GetNumRecords(), 1);
+
+    EXPECT_EQ(simExplosion_GetData("missing"), nullptr);
+    EXPECT_EQ(simExplosion_GetData("empty"), nullptr);
+    EXPECT_EQ(simExplosion_GetNumRecords(), 1);
+
+    // A name that does not fit the record is refused rather than read into a
+    // new record on every use.
+    EXPECT_EQ(simExplosion_GetData(std::string(28, 'n').c_str()), nullptr);
+    EXPECT_EQ(simExplosion_GetData(std::string(28, 'n').c_str()), nullptr);
+    SimExplosionData* longest = simExplosion_GetData(std::string(27, 'n').c_str());
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(simExplosion_GetData(std::string(27, 'n').c_str()), longest);
+    EXPECT_EQ(simExplosion_GetNumRecords(), 2);
+
+    simExplosion_Close();
+    simExplosion_Open();
+    EXPECT_EQ(simExplosion_GetNumRecords(), 0);
+    EXPECT_EQ(simExplosion_Find("boom.kex"), nullptr);
+}
+
+TEST_F(ExplosionTest, LongLinesAndEventLimit)
+{
+    KexWriter w;
+    w.Raw("0 NOP" + std::string(1100, ' ') + "x");  // rest of the line is skipped
+    w.Raw(std::string(2000, 'z'));                  // refused, and its tail too
+    for (int i = 0; i < 140; ++i) w.Event(i, "NOP");
+    Script("many.kex", w);
+    Scan();
+    SimExplosionData* d = simExplosion_GetData("many");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->numEvents, 128u);
+    EXPECT_EQ(d->aEvents[0].time, 0u);
+    EXPECT_EQ(d->aEvents[1].time, 0u);
+    EXPECT_EQ(d->aEvents[127].time, 126u);
+}
+
+TEST_F(ExplosionTest, UpdateRunsDueEventsAndRemovesTheExplosionAfterTheLast)
+{
+    KexWriter w;
+    w.Event(0, "SETDAMAGE", {"50", "10", "250", "12", "-30"})
+        .Event(0, "DYNASTYLE", {"5"})
+        .Event(0, "CREATE", {"2", "0", "300", "debris", "10", "1", "0", "0"})
+        .Event(500, "DYNAOFF")
+        .Event(1000, "NOP");
+    Script("blast.kex", w);
+    Scan();
+    TestWorld world(3);
+
+    Templates({{"blast", {{"type", "10"}}}});
+    GameThing* t = gameThing_CreateAt(gameutilTemplate_Find("blast"), &world.world, &world.sectors[1], At(150.0f));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->type, THING_TYPE_EXPLOSION);
+    GameExplosion* x = static_cast<GameExplosion*>(t);
+    x->pExplosionData = simExplosion_GetData("blast");
+    ASSERT_NE(x->pExplosionData, nullptr);
+    ASSERT_EQ(x->AllocateDynamicLight(0), 1);
+    x->flags |= THING_FLAG_LIGHTON;
+    x->startTime = stdClock.gameTime;
+
+    simExplosion_Update(x);
+    EXPECT_EQ(x->nextEvent, 3u);
+    EXPECT_EQ(x->nextEventTime, x->startTime + 500);
+    EXPECT_EQ(x->minDamage, 50u);
+    EXPECT_EQ(x->maxDamage, 51u);
+    EXPECT_EQ(x->repeatTime, 250u);
+    EXPECT_EQ(x->nextBlast, stdClock.gameTime);
+    EXPECT_EQ(x->damageType, 0u);  // outside 0..9
+    EXPECT_EQ(x->damageRadius, 30.0f);
+    EXPECT_EQ(x->pDynamicLight->light.style, 5u);
+
+    int made = 0;
+    for (GameThing* t = world.world.pWorldThings; t; t = t->pNextInWorld) {
+        if (t == x) continue;
+        ++made;
+        EXPECT_FLOAT_EQ(t->matrix.pos.x, 160.0f);
+        EXPECT_EQ(t->expireTime, stdClock.gameTime + 300);
+    }
+    EXPECT_EQ(made, 2);
+
+    stdClock.gameTime += 499;
+    simExplosion_Update(x);
+    EXPECT_TRUE(x->flags & THING_FLAG_LIGHTON);
+    stdClock.gameTime += 1;
+    simExplosion_Update(x);
+    EXPECT_FALSE(x->flags & THING_FLAG_LIGHTON);
+    EXPECT_EQ(x->nextEventTime, x->startTime + 1000);
+    EXPECT_FALSE(x->IsDestroyed());
+
+    stdClock.gameTime += 500;
+    simExplosion_Update(x);
+    EXPECT_TRUE(x->IsDestroyed());
+    EXPECT_TRUE(x->flags & THING_FLAG_LOCAL);
+    EXPECT_EQ(stdDebug_nAssertions, 0);
+}
+
+TEST_F(ExplosionTest, ExplosionWithoutScriptIsLeftAlone)
+{
+    GameExplosion x;
+    simExplosion_Update(&x);
+    EXPECT_GT(stdDebug_nAssertions, 0);
+    EXPECT_FALSE(x.IsDestroyed());
+}
+
+}  // namespace
