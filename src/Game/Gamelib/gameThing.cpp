@@ -1,5 +1,6 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Sim/simAnimate.h"
+#include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simCamera.h"
 
 #include "Game/Gamelib/gameScene.h"
@@ -680,6 +681,9 @@ bool GameThing::HasNoUpdater() const {
 
 void GameThing::Delete() {
     if (flags & THING_FLAG_TIMEDANIMS) simAnimate_CancelThing(this);
+    // Neither the carrier nor the carried may keep a pointer to a thing that is gone.
+    simAttachment_Unlink(this);
+    if (pFirstAttachment) DetachAll();
     if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     // The camera borrows its targets: it must not follow a thing that is gone.
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);

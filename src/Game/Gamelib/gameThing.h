@@ -204,6 +204,14 @@ public:
     int PlayFoley(uint32_t mode, GameThing* pAt, uint32_t* pOutHandle, int bSend);
     int SetFoley(const char* name);
 
+    // Things carried on a bone or the origin (simAttachment).
+    int Attach(GameThing* pThingToAttach, int32_t bone, const Vector3& offset, const Angles3& angles, uint32_t attachFlags);
+    int Detach(GameThing* pThingToDetach);
+    void DetachAll();
+    uint32_t GetNumAttachments() const;
+    GameThing* GetNthAttachment(uint32_t n) const;
+    void UpdateAttachments();
+
     // Motion queries and turns (simKeyframe); StopWalk belongs to the walk step.
     void LookAtPos(const Vector3& point, int bSend);
     bool IsMoving() const;

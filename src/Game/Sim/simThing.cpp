@@ -31,6 +31,7 @@ void GameThing::Update() {
             }
             if (a->pHandItem) a->pHandItem->GameThing::Update();
         }
+        UpdateAttachments();
     }
     if (netGame.IsServer()) {
         if (flags & THING_FLAG_SENDSTATUS) {
