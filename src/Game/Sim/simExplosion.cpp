@@ -11,7 +11,10 @@
 
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simAnimate.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -448,12 +451,44 @@ void simExplosion_RunEvent(GameExplosion* pExplosion)
         if (pLight) pExplosion->flags &= ~THING_FLAG_LIGHTON;
         break;
     case SIMEXPLOSION_DYNAINTENSITY:
-        // Ramps wait for the timed animations; an instant change is made here.
-        if (pLight && e.args[0] == SIMEXPLOSION_MODE_INSTANT) pLight->light.baseIntensity = e.Float(1);
+        if (!pLight) break;
+        if (e.args[0] == SIMEXPLOSION_MODE_INSTANT)
+            pLight->light.baseIntensity = e.Float(1);
+        else if (e.args[0] == SIMEXPLOSION_MODE_RAMP)
+            simAnimate_AnimateFloat(pExplosion, &pLight->light.baseIntensity, e.Float(1), static_cast<int32_t>(e.args[2]));
         break;
     case SIMEXPLOSION_DYNACOLOR:
-        if (pLight && e.args[0] == SIMEXPLOSION_MODE_INSTANT)
+        if (!pLight) break;
+        if (e.args[0] == SIMEXPLOSION_MODE_INSTANT) {
             for (int i = 0; i < 3; ++i) pLight->light.color[i] = e.Float(1 + i);
+        } else if (e.args[0] == SIMEXPLOSION_MODE_RAMP) {
+            const float rgb[3] = {e.Float(1), e.Float(2), e.Float(3)};
+            simAnimate_AnimateVector(pExplosion, pLight->light.color, rgb, static_cast<int32_t>(e.args[4]));
+        }
+        break;
+    case SIMEXPLOSION_DYNAMATERIAL:
+        if (pLight) {
+            if (RenderMaterial* pMaterial = gameThing_GetMaterial(e.Text())) {
+                if (pLight->pMaterial) pLight->pMaterial->Release();
+                pLight->pMaterial = pMaterial;
+            }
+        }
+        break;
+    case SIMEXPLOSION_MODELALPHA:
+        if (pExplosion->pRenderModel) {
+            if (e.args[0] == SIMEXPLOSION_MODE_INSTANT)
+                pExplosion->pRenderModel->SetAlpha(e.Float(1), 0);
+            else if (e.args[0] == SIMEXPLOSION_MODE_RAMP)
+                pExplosion->pRenderModel->SetAlpha(e.Float(1), e.args[2]);
+        }
+        break;
+    case SIMEXPLOSION_MODELSCALE:
+        if (pExplosion->pRenderModel) {
+            if (e.args[0] == SIMEXPLOSION_MODE_INSTANT)
+                pExplosion->pRenderModel->SetScale(e.Float(1), 0.0f);
+            else if (e.args[0] == SIMEXPLOSION_MODE_RAMP)
+                pExplosion->pRenderModel->SetScale(e.Float(1), static_cast<float>(e.args[2]) * 0.001f);
+        }
         break;
     case SIMEXPLOSION_DYNASTYLE:
         if (pLight) pLight->light.style = e.args[0];
@@ -470,8 +505,8 @@ void simExplosion_RunEvent(GameExplosion* pExplosion)
         if (e.flags & SIMEXPLOSION_DAMAGE_RADIUS) pExplosion->damageRadius = e.Float(4);
         break;
     default:
-        // NOP, and events whose services (materials, blasts, model fades,
-        // wall marks) are not built yet.
+        // NOP; blasts and wall marks wait for the explosion's own damage
+        // and decal work.
         break;
     }
 }

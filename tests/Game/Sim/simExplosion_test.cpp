@@ -7,6 +7,7 @@
 
 #include "../Gamelib/thingFixture.h"
 #include "Game/Gamelib/gameExplosion.h"
+#include "Game/Sim/simAnimate.h"
 #include "base/stdFile.h"
 #include "support/kexWriter.h"
 #include "support/tempDataTree.h"
@@ -247,6 +248,45 @@ TEST_F(ExplosionTest, UpdateRunsDueEventsAndRemovesTheExplosionAfterTheLast)
     EXPECT_TRUE(x->IsDestroyed());
     EXPECT_TRUE(x->flags & THING_FLAG_LOCAL);
     EXPECT_EQ(stdDebug_nAssertions, 0);
+}
+
+TEST_F(ExplosionTest, LightRampsFollowTheGameClock)
+{
+    KexWriter w;
+    w.Event(0, "DYNAINTENSITY", {"RAMP", "0", "1000"})
+        .Event(0, "DYNACOLOR", {"RAMP", "0", "55", "255", "1000"})
+        .Event(0, "DYNAINTENSITY", {"GAUSS", "50", "10"})
+        .Event(2000, "NOP");
+    Script("fade.kex", w);
+    Scan();
+    ASSERT_EQ(simAnimate_Startup(), 1);
+    simAnimate_Open();
+    TestWorld world(3);
+    Templates({{"blast", {{"type", "10"}}}});
+    GameExplosion* x = static_cast<GameExplosion*>(
+        gameThing_CreateAt(gameutilTemplate_Find("blast"), &world.world, &world.sectors[1], At(150.0f)));
+    ASSERT_NE(x, nullptr);
+    x->pExplosionData = simExplosion_GetData("fade");
+    ASSERT_NE(x->pExplosionData, nullptr);
+    ASSERT_EQ(x->AllocateDynamicLight(0), 1);
+    const RenderLight& light = x->pDynamicLight->light;
+    ASSERT_EQ(light.baseIntensity, 200.0f);
+
+    simExplosion_Update(x);
+    stdClock.gameTime += 500;
+    stdClock.gameDelta = 500;
+    simAnimate_Update();
+    EXPECT_NEAR(light.baseIntensity, 100.0f, 0.5f);
+    EXPECT_NEAR(light.color[1], 155.0f, 0.5f);
+    stdClock.gameTime += 600;
+    stdClock.gameDelta = 600;
+    simAnimate_Update();
+    EXPECT_EQ(light.baseIntensity, 0.0f);
+    EXPECT_EQ(light.color[0], 0.0f);
+    EXPECT_EQ(light.color[2], 255.0f);
+    simAnimate_Close();
+    simAnimate_Shutdown();
+    stdClock.gameDelta = 0;
 }
 
 TEST_F(ExplosionTest, ExplosionWithoutScriptIsLeftAlone)
