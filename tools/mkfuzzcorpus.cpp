@@ -509,27 +509,7 @@ void Ksd()
     nothing.model = m.Data();
     full.things = {prop, region, nothing, SceneThing(2, 0, 20)};
     full.templateFiles = {"global"};
-    full.sectorSounds = {{"wind.wav", 50, -100, 1, {0, 1}}};
-    full.pointSounds = {{"drip.wav", 100, 100, 0, {150, 50, 10}, 5, 50, {1}}};
-    KsdStartPoint p1, p2;
-    p1.sector = 1;
-    p1.matrix[9] = 150;
-    p1.id = 4;
-    p1.order = 1;
-    p2.id = 4;
-    full.startPoints = {p1, p2};
-    KsdPlacedPoint pl;
-    pl.sector = 1;
-    pl.position = {150, 60, 0};
-    full.placedPoints = {pl};
-    full.conversationPoints = {p2};
-    full.musicName = "theme.mp3";
-    full.ambientName = "hum.wav";
-    full.roomType = 3;
-    full.fogMode = 1;
-    full.fogColour = {10, 20, 30};
-    full.fogStart = 100;
-    full.fogEnd = 900;
+    ksdWriter_AddTwoRoomSurroundings(full);
     full.skyModel = "sky";
     full.skyAnim = "spin";
     Put("ksd", "full", ksdWriter_Write(full).bytes);
@@ -552,9 +532,9 @@ void Bik()
 {
     struct Seed {
         const char* name;
-        MovieWriterSpec spec;
+        MovieWriterFormat format;
     };
-    MovieWriterSpec ffv1, mpeg4, sound, single;
+    MovieWriterFormat ffv1, mpeg4, sound, single;
     mpeg4.bMpeg4 = true;
     sound.bSound = true;
     sound.channels = 1;
@@ -563,7 +543,7 @@ void Bik()
     single.height = 6;
     for (const Seed& seed : {Seed{"ffv1", ffv1}, Seed{"mpeg4", mpeg4}, Seed{"sound", sound}, Seed{"single", single}}) {
         std::vector<uint8_t> bytes;
-        if (!movieWriter_Write(seed.spec, bytes)) {
+        if (!movieWriter_Write(seed.format, bytes)) {
             std::fprintf(stderr, "cannot make movie %s\n", seed.name);
             ++g_failures;
             continue;
@@ -594,24 +574,24 @@ void Voices()
     PutText("klp", "odd", "header\n1,z\n2,A\n3,9\n-4,b\nnot a frame\n5,\n" + std::string(100, '7') + ",c\n");
     PutText("klp", "headeronly", "header only\n");
 
-    WavWriterSpec mono;
+    WavWriterFormat mono;
     Put("wav", "mono16", wavWriter_Build(mono, wavWriter_Constant(8, 1, 1000)));
-    WavWriterSpec stereo8;
+    WavWriterFormat stereo8;
     stereo8.channels = 2;
     stereo8.bits = 8;
     Put("wav", "stereo8", wavWriter_Build(stereo8, wavWriter_Constant(4, 2, -300)));
-    WavWriterSpec extra;
+    WavWriterFormat extra;
     extra.fmtExtra = 3;
     extra.extraChunkId = "LIST";
     extra.extraChunk = {1, 2, 3};
     Put("wav", "oddchunks", wavWriter_Build(extra, wavWriter_Constant(4, 1, 5)));
-    WavWriterSpec noData;
+    WavWriterFormat noData;
     noData.bNoData = true;
     Put("wav", "nodata", wavWriter_Build(noData, {}));
-    WavWriterSpec over;
+    WavWriterFormat over;
     over.dataSizeExcess = 100;
     Put("wav", "datapastend", wavWriter_Build(over, wavWriter_Constant(4, 1, 5)));
-    WavWriterSpec align;
+    WavWriterFormat align;
     align.blockAlign = 0xFFFF;
     align.form = "WAVX";
     Put("wav", "badform", wavWriter_Build(align, wavWriter_Constant(2, 1, 5)));

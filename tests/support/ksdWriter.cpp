@@ -197,3 +197,28 @@ KsdFile ksdWriter_Write(const KsdScene& s)
     f.bytes = w.Data();
     return f;
 }
+
+void ksdWriter_AddTwoRoomSurroundings(KsdScene& s)
+{
+    s.sectorSounds = {{"wind.wav", 50, -100, 1, {0, 1}}};
+    s.pointSounds = {{"drip.wav", 100, 100, 0, {150, 50, 10}, 5, 50, {1}}};
+    KsdStartPoint p1, p2;
+    p1.sector = 1;
+    p1.matrix[9] = 150;
+    p1.id = 4;
+    p1.order = 1;
+    p2.id = 4;
+    s.startPoints = {p1, p2};
+    KsdPlacedPoint pl;
+    pl.sector = 1;
+    pl.position = {150, 60, 0};
+    s.placedPoints = {pl};
+    s.conversationPoints = {p2};
+    s.musicName = "theme.mp3";
+    s.ambientName = "hum.wav";
+    s.roomType = 3;
+    s.fogMode = 1;
+    s.fogColour = {10, 20, 30};
+    s.fogStart = 100;
+    s.fogEnd = 900;
+}

@@ -103,3 +103,8 @@ struct KsdFile {
 };
 
 KsdFile ksdWriter_Write(const KsdScene& scene);
+
+// Fills in the sounds, points, music and fog of a scene for the two-room test
+// level (sector 1 is the second room): one sector sound, one point sound, two
+// start points, a placed point, a conversation point and linear fog.
+void ksdWriter_AddTwoRoomSurroundings(KsdScene& scene);
