@@ -65,10 +65,10 @@ struct PlatMovieFixture : testing::Test {
         platMovie_SetSoundSystem(nullptr);
     }
 
-    static std::vector<uint8_t> Make(const MovieWriterSpec& spec)
+    static std::vector<uint8_t> Make(const MovieWriterFormat& format)
     {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(movieWriter_Write(spec, bytes));
+        EXPECT_TRUE(movieWriter_Write(format, bytes));
         return bytes;
     }
 };
@@ -95,7 +95,7 @@ uint16_t To565(uint32_t rgb)
 TEST_F(PlatMovieFixture, FramesPlayInOrderWithTheirPixelsInEitherFormat)
 {
     for (uint32_t flags : {0u, PLATMOVIE_OPEN_PRELOAD}) {
-        MemorySource src{Make(MovieWriterSpec{})};
+        MemorySource src{Make(MovieWriterFormat{})};
         PlatMovie* m = platMovie_Open(src.Source(), flags);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(platMovie_GetWidth(m), 32u);
@@ -133,11 +133,11 @@ TEST_F(PlatMovieFixture, FramesPlayInOrderWithTheirPixelsInEitherFormat)
 
 TEST_F(PlatMovieFixture, AnMpeg4MovieDecodesToNearlyItsColours)
 {
-    MovieWriterSpec spec;
-    spec.bMpeg4 = true;
-    spec.width = 64;
-    spec.height = 48;
-    MemorySource src{Make(spec)};
+    MovieWriterFormat format;
+    format.bMpeg4 = true;
+    format.width = 64;
+    format.height = 48;
+    MemorySource src{Make(format)};
     PlatMovie* m = platMovie_Open(src.Source(), 0);
     ASSERT_NE(m, nullptr);
     uint32_t frames = 1;
@@ -155,10 +155,10 @@ TEST_F(PlatMovieFixture, AnMpeg4MovieDecodesToNearlyItsColours)
 
 TEST_F(PlatMovieFixture, FramesWaitForTheirPresentationTimeAndALateMovieRetimes)
 {
-    MovieWriterSpec spec;
-    spec.numFrames = 6;
-    spec.fps = 10;  // 100 ms a frame
-    MemorySource src{Make(spec)};
+    MovieWriterFormat format;
+    format.numFrames = 6;
+    format.fps = 10;  // 100 ms a frame
+    MemorySource src{Make(format)};
     PlatMovie* m = platMovie_Open(src.Source(), 0);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(platMovie_Wait(m), 0);  // the first frame shows at once
@@ -186,7 +186,7 @@ TEST_F(PlatMovieFixture, FramesWaitForTheirPresentationTimeAndALateMovieRetimes)
 
 TEST_F(PlatMovieFixture, CopiesAreClippedToTheBuffer)
 {
-    MemorySource src{Make(MovieWriterSpec{})};  // 32 x 24
+    MemorySource src{Make(MovieWriterFormat{})};  // 32 x 24
     PlatMovie* m = platMovie_Open(src.Source(), 0);
     ASSERT_NE(m, nullptr);
     platMovie_DoFrame(m);
@@ -216,10 +216,10 @@ TEST_F(PlatMovieFixture, CopiesAreClippedToTheBuffer)
 
 TEST_F(PlatMovieFixture, DamagedFilesAreRefusedOrEndCleanly)
 {
-    MovieWriterSpec spec;
-    spec.numFrames = 8;
-    spec.bSound = true;
-    const std::vector<uint8_t> good = Make(spec);
+    MovieWriterFormat format;
+    format.numFrames = 8;
+    format.bSound = true;
+    const std::vector<uint8_t> good = Make(format);
     ASSERT_GT(good.size(), 200u);
 
     std::vector<std::vector<uint8_t>> cases;
@@ -243,12 +243,12 @@ TEST_F(PlatMovieFixture, DamagedFilesAreRefusedOrEndCleanly)
             // Opened: it plays to an end within its frames, and every copy stays in bounds.
             std::vector<uint8_t> buf(64 * 4 * 48);
             uint32_t frames = 1;
-            for (; frames <= spec.numFrames + 1 && !platMovie_IsLastFrame(m); ++frames) {
+            for (; frames <= format.numFrames + 1 && !platMovie_IsLastFrame(m); ++frames) {
                 platMovie_DoFrame(m);
                 platMovie_CopyToBuffer(m, buf.data(), 256, 64, 48, 0, 0, PLATMOVIE_FORMAT_32, 0);
                 platMovie_NextFrame(m);
             }
-            EXPECT_LE(frames, spec.numFrames) << "case " << c;
+            EXPECT_LE(frames, format.numFrames) << "case " << c;
             platMovie_Close(m);
         }
     }
@@ -288,12 +288,12 @@ void SoundClose(void* stream)
 
 TEST_F(PlatMovieFixture, TheSoundGoesToTheSoundSystemAtItsOwnRate)
 {
-    MovieWriterSpec spec;
-    spec.bSound = true;
-    spec.sampleRate = 22050;
-    spec.channels = 2;
-    spec.numFrames = 4;
-    const std::vector<uint8_t> bytes = Make(spec);
+    MovieWriterFormat format;
+    format.bSound = true;
+    format.sampleRate = 22050;
+    format.channels = 2;
+    format.numFrames = 4;
+    const std::vector<uint8_t> bytes = Make(format);
 
     // Without a sound system the movie plays silent.
     {
@@ -326,7 +326,7 @@ TEST_F(PlatMovieFixture, TheSoundGoesToTheSoundSystemAtItsOwnRate)
 
     // A movie without sound opens no stream.
     platMovieTest_sound = SoundRecord{};
-    MemorySource quiet{Make(MovieWriterSpec{})};
+    MemorySource quiet{Make(MovieWriterFormat{})};
     m = platMovie_Open(quiet.Source(), 0);
     ASSERT_NE(m, nullptr);
     platMovie_Close(m);

@@ -57,7 +57,7 @@ TEST(PlatSound, SamplesRefuseWhatCannotBeDecoded)
     EXPECT_EQ(platSound_GetSampleStatus(s), PLATSOUND_STATUS_FREE);
     platSound_StartSample(s);  // nothing to start
     EXPECT_TRUE(Silent(Level(lb.d, 512), 512));
-    std::vector<uint8_t> wav = wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(1000, 1, 9000));
+    std::vector<uint8_t> wav = wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(1000, 1, 9000));
     ASSERT_EQ(platSound_SetSampleFile(s, wav.data(), wav.size(), 0), 1);
     EXPECT_EQ(platSound_GetSampleStatus(s), PLATSOUND_STATUS_STOPPED);
     platSound_StartSample(s);

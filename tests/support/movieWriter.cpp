@@ -71,7 +71,7 @@ AVPixelFormat movieWriter_PickFormat(const AVCodec* codec, bool bMpeg4)
 
 }  // namespace
 
-bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out)
+bool movieWriter_Write(const MovieWriterFormat& format, std::vector<uint8_t>& out)
 {
     av_log_set_level(AV_LOG_QUIET);
     out.clear();
@@ -79,17 +79,17 @@ bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out)
     if (avformat_alloc_output_context2(&w.pFormat, nullptr, "matroska", nullptr) < 0) return false;
     if (avio_open_dyn_buf(&w.pFormat->pb) < 0) return false;
 
-    const AVCodec* vc = avcodec_find_encoder(spec.bMpeg4 ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_FFV1);
+    const AVCodec* vc = avcodec_find_encoder(format.bMpeg4 ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_FFV1);
     if (!vc) return false;
     w.pVideo = avcodec_alloc_context3(vc);
-    w.pVideo->width = static_cast<int>(spec.width);
-    w.pVideo->height = static_cast<int>(spec.height);
-    w.pVideo->time_base = AVRational{1, static_cast<int>(spec.fps)};
-    w.pVideo->framerate = AVRational{static_cast<int>(spec.fps), 1};
-    w.pVideo->pix_fmt = movieWriter_PickFormat(vc, spec.bMpeg4);
+    w.pVideo->width = static_cast<int>(format.width);
+    w.pVideo->height = static_cast<int>(format.height);
+    w.pVideo->time_base = AVRational{1, static_cast<int>(format.fps)};
+    w.pVideo->framerate = AVRational{static_cast<int>(format.fps), 1};
+    w.pVideo->pix_fmt = movieWriter_PickFormat(vc, format.bMpeg4);
     w.pVideo->gop_size = 1;
     w.pVideo->thread_count = 1;
-    if (spec.bMpeg4) w.pVideo->bit_rate = 2000000;
+    if (format.bMpeg4) w.pVideo->bit_rate = 2000000;
     if (w.pFormat->oformat->flags & AVFMT_GLOBALHEADER) w.pVideo->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(w.pVideo, vc, nullptr) < 0) return false;
     w.pVideoStream = avformat_new_stream(w.pFormat, nullptr);
@@ -97,14 +97,14 @@ bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out)
     w.pVideoStream->avg_frame_rate = w.pVideo->framerate;
     avcodec_parameters_from_context(w.pVideoStream->codecpar, w.pVideo);
 
-    if (spec.bSound) {
+    if (format.bSound) {
         const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
         if (!ac) return false;
         w.pAudio = avcodec_alloc_context3(ac);
         w.pAudio->sample_fmt = AV_SAMPLE_FMT_S16;
-        w.pAudio->sample_rate = static_cast<int>(spec.sampleRate);
-        av_channel_layout_default(&w.pAudio->ch_layout, static_cast<int>(spec.channels));
-        w.pAudio->time_base = AVRational{1, static_cast<int>(spec.sampleRate)};
+        w.pAudio->sample_rate = static_cast<int>(format.sampleRate);
+        av_channel_layout_default(&w.pAudio->ch_layout, static_cast<int>(format.channels));
+        w.pAudio->time_base = AVRational{1, static_cast<int>(format.sampleRate)};
         if (avcodec_open2(w.pAudio, ac, nullptr) < 0) return false;
         w.pAudioStream = avformat_new_stream(w.pFormat, nullptr);
         w.pAudioStream->time_base = w.pAudio->time_base;
@@ -122,7 +122,7 @@ bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out)
                             w.pVideo->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
     if (!w.pSws) return false;
 
-    const uint32_t samplesPerFrame = spec.sampleRate / spec.fps;
+    const uint32_t samplesPerFrame = format.sampleRate / format.fps;
     if (w.pAudio) {
         w.pSamples = av_frame_alloc();
         w.pSamples->format = AV_SAMPLE_FMT_S16;
@@ -132,19 +132,19 @@ bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out)
         if (av_frame_get_buffer(w.pSamples, 0) < 0) return false;
     }
 
-    std::vector<uint8_t> bgra(static_cast<size_t>(spec.width) * spec.height * 4);
-    for (uint32_t i = 0; i < spec.numFrames; ++i) {
-        for (uint32_t y = 0; y < spec.height; ++y) {
-            const uint32_t c = y < spec.height / 2 ? movieWriter_FrameColor(i) : MOVIEWRITER_BOTTOM_COLOR;
-            for (uint32_t x = 0; x < spec.width; ++x) {
-                uint8_t* p = &bgra[(static_cast<size_t>(y) * spec.width + x) * 4];
+    std::vector<uint8_t> bgra(static_cast<size_t>(format.width) * format.height * 4);
+    for (uint32_t i = 0; i < format.numFrames; ++i) {
+        for (uint32_t y = 0; y < format.height; ++y) {
+            const uint32_t c = y < format.height / 2 ? movieWriter_FrameColor(i) : MOVIEWRITER_BOTTOM_COLOR;
+            for (uint32_t x = 0; x < format.width; ++x) {
+                uint8_t* p = &bgra[(static_cast<size_t>(y) * format.width + x) * 4];
                 p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
             }
         }
         if (av_frame_make_writable(w.pFrame) < 0) return false;
         const uint8_t* src[4] = {bgra.data(), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {static_cast<int>(spec.width * 4), 0, 0, 0};
-        sws_scale(w.pSws, src, srcStride, 0, static_cast<int>(spec.height), w.pFrame->data, w.pFrame->linesize);
+        const int srcStride[4] = {static_cast<int>(format.width * 4), 0, 0, 0};
+        sws_scale(w.pSws, src, srcStride, 0, static_cast<int>(format.height), w.pFrame->data, w.pFrame->linesize);
         w.pFrame->pts = i;
         if (avcodec_send_frame(w.pVideo, w.pFrame) < 0 || !w.Drain(w.pVideo, w.pVideoStream)) return false;
 
@@ -152,8 +152,8 @@ bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out)
             if (av_frame_make_writable(w.pSamples) < 0) return false;
             int16_t* s = reinterpret_cast<int16_t*>(w.pSamples->data[0]);
             for (uint32_t n = 0; n < samplesPerFrame; ++n)
-                for (uint32_t ch = 0; ch < spec.channels; ++ch)
-                    s[n * spec.channels + ch] = static_cast<int16_t>(8000.0 * std::sin(0.05 * (i * samplesPerFrame + n)));
+                for (uint32_t ch = 0; ch < format.channels; ++ch)
+                    s[n * format.channels + ch] = static_cast<int16_t>(8000.0 * std::sin(0.05 * (i * samplesPerFrame + n)));
             w.pSamples->pts = static_cast<int64_t>(i) * samplesPerFrame;
             if (avcodec_send_frame(w.pAudio, w.pSamples) < 0 || !w.Drain(w.pAudio, w.pAudioStream)) return false;
         }

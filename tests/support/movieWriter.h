@@ -13,7 +13,7 @@
 
 constexpr uint32_t MOVIEWRITER_BOTTOM_COLOR = 0xFFFFFF;  // 0xRRGGBB
 
-struct MovieWriterSpec {
+struct MovieWriterFormat {
     uint32_t width = 32;
     uint32_t height = 24;
     uint32_t numFrames = 3;
@@ -29,4 +29,4 @@ struct MovieWriterSpec {
 uint32_t movieWriter_FrameColor(uint32_t i);
 
 // The movie's bytes; false when FFmpeg has no such encoder or the write failed.
-bool movieWriter_Write(const MovieWriterSpec& spec, std::vector<uint8_t>& out);
+bool movieWriter_Write(const MovieWriterFormat& format, std::vector<uint8_t>& out);

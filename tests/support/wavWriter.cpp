@@ -71,38 +71,38 @@ std::vector<uint8_t> Encode(int format, uint32_t rate, uint16_t channels, const 
 
 }  // namespace
 
-std::vector<uint8_t> wavWriter_Build(const WavWriterSpec& spec, const std::vector<int16_t>& samples)
+std::vector<uint8_t> wavWriter_Build(const WavWriterFormat& format, const std::vector<int16_t>& samples)
 {
     std::vector<uint8_t> data;
-    if (spec.bits == 8) {
+    if (format.bits == 8) {
         for (int16_t s : samples) data.push_back(static_cast<uint8_t>((s >> 8) + 128));
     } else {
         for (int16_t s : samples) Put16(data, static_cast<uint16_t>(s));
     }
-    const uint16_t blockAlign = spec.blockAlign ? spec.blockAlign : static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    const uint16_t blockAlign = format.blockAlign ? format.blockAlign : static_cast<uint16_t>(format.channels * format.bits / 8);
     std::vector<uint8_t> out;
     PutId(out, "RIFF");
     Put32(out, 0);  // filled below
-    PutId(out, spec.form);
+    PutId(out, format.form);
     PutId(out, "fmt ");
-    Put32(out, 16 + spec.fmtExtra);
+    Put32(out, 16 + format.fmtExtra);
     Put16(out, 1);
-    Put16(out, spec.channels);
-    Put32(out, spec.rate);
-    Put32(out, spec.rate * blockAlign);
+    Put16(out, format.channels);
+    Put32(out, format.rate);
+    Put32(out, format.rate * blockAlign);
     Put16(out, blockAlign);
-    Put16(out, spec.bits);
-    out.insert(out.end(), spec.fmtExtra, 0);
-    if (spec.fmtExtra & 1) out.push_back(0);
-    if (!spec.extraChunkId.empty()) {
-        PutId(out, spec.extraChunkId);
-        Put32(out, static_cast<uint32_t>(spec.extraChunk.size()));
-        out.insert(out.end(), spec.extraChunk.begin(), spec.extraChunk.end());
-        if (spec.extraChunk.size() & 1) out.push_back(0);
+    Put16(out, format.bits);
+    out.insert(out.end(), format.fmtExtra, 0);
+    if (format.fmtExtra & 1) out.push_back(0);
+    if (!format.extraChunkId.empty()) {
+        PutId(out, format.extraChunkId);
+        Put32(out, static_cast<uint32_t>(format.extraChunk.size()));
+        out.insert(out.end(), format.extraChunk.begin(), format.extraChunk.end());
+        if (format.extraChunk.size() & 1) out.push_back(0);
     }
-    if (!spec.bNoData) {
+    if (!format.bNoData) {
         PutId(out, "data");
-        Put32(out, static_cast<uint32_t>(data.size()) + spec.dataSizeExcess);
+        Put32(out, static_cast<uint32_t>(data.size()) + format.dataSizeExcess);
         out.insert(out.end(), data.begin(), data.end());
     }
     const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);

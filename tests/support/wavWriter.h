@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct WavWriterSpec {
+struct WavWriterFormat {
     uint32_t rate = 22050;
     uint16_t channels = 1;
     uint16_t bits = 16;
@@ -27,7 +27,7 @@ struct WavWriterSpec {
 };
 
 // Interleaved 16-bit samples; 8-bit files get them as unsigned bytes (value >> 8, + 128).
-std::vector<uint8_t> wavWriter_Build(const WavWriterSpec& spec, const std::vector<int16_t>& samples);
+std::vector<uint8_t> wavWriter_Build(const WavWriterFormat& format, const std::vector<int16_t>& samples);
 // A constant signal of the given value: frames × channels samples.
 std::vector<int16_t> wavWriter_Constant(uint32_t frames, uint16_t channels, int16_t value);
 // A sine of the given frequency and amplitude, the same on every channel.

@@ -29,7 +29,7 @@ protected:
         stdFile_Startup();
         for (const char* n : {"step1", "step2", "step3"})
             ASSERT_TRUE(tree.Write(std::string("Sounds/Actors/") + n + ".wav",
-                                   wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(100, 1, 100))));
+                                   wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(100, 1, 100))));
         ASSERT_TRUE(tree.WriteText("Misc/Foley/guard.kag", KagWriter()
                                                                 .Line("walk_wood step1 local")
                                                                 .Line("walk_stone step1 0.5 1.2 300")

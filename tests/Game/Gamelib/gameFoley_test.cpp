@@ -19,7 +19,7 @@ protected:
         stdFile_Startup();
         for (const char* n : {"step1", "step2", "step3", "thud"})
             ASSERT_TRUE(tree.Write(std::string("Sounds/Actors/") + n + ".wav",
-                                   wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(100, 1, 100))));
+                                   wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(100, 1, 100))));
         ASSERT_EQ(stdFile_SetRoot(1, tree.Path().c_str(), 1), 1);
         ASSERT_EQ(gameSound_Startup(), 1);
         ASSERT_EQ(gameFoley_Startup(), 1);

@@ -41,7 +41,7 @@ protected:
         StdIni::SetFilePath(dir.File("lip.ini").c_str());
         stdFile_Startup();
         // One second of sound whose track is shorter: shapes a, c, b.
-        tree.Write("Sounds/Voice/hello.wav", wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(22050, 1, 8000)));
+        tree.Write("Sounds/Voice/hello.wav", wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(22050, 1, 8000)));
         tree.WriteText("Sounds/Voice/hello.klp", klpWriter_Build("acb"));
         tree.Write("3D/Models/guard.kod", kodWriter_Write(kodWriter_MakeStrip()));
         KmsWriter m;

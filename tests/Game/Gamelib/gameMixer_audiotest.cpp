@@ -41,11 +41,11 @@ protected:
         stdFile_Startup();
         // One short mono and one stereo sound of a constant level, a long
         // mono loop, and a stream.
-        Put("Sounds/Objects/click.wav", wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(2205, 1, 16000)));
-        WavWriterSpec stereo;
+        Put("Sounds/Objects/click.wav", wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(2205, 1, 16000)));
+        WavWriterFormat stereo;
         stereo.channels = 2;
         Put("Sounds/Objects/wide.wav", wavWriter_Build(stereo, wavWriter_Constant(22050, 2, 16000)));
-        Put("Sounds/Objects/hum.wav", wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(22050, 1, 16000)));
+        Put("Sounds/Objects/hum.wav", wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(22050, 1, 16000)));
         Put("Sounds/Environment/song.wav", wavWriter_Build(stereo, wavWriter_Constant(44100, 2, 12000)));
         Put("Sounds/Objects/adpcm.wav", wavWriter_EncodeImaAdpcm(22050, 1, wavWriter_Sine(4410, 1, 22050, 300, 12000)));
         stdFile_SetRoot(1, tree.Path().c_str(), 1);

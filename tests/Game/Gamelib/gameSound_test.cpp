@@ -13,7 +13,7 @@ namespace {
 
 std::vector<uint8_t> MonoWav(uint32_t frames, int16_t value = 1000)
 {
-    return wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(frames, 1, value));
+    return wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(frames, 1, value));
 }
 
 TEST(GameSoundHeader, ReadsTheChunksAndRefusesWhatCannotBeRead)
@@ -21,38 +21,38 @@ TEST(GameSoundHeader, ReadsTheChunksAndRefusesWhatCannotBeRead)
     const std::vector<int16_t> pcm = wavWriter_Constant(100, 2, 7);
     struct Case {
         const char* what;
-        WavWriterSpec spec;
+        WavWriterFormat format;
         std::vector<int16_t> samples;
         int ok;
         uint32_t bits, channels, dataOffset, size;
     };
-    auto spec = [](auto edit) {
-        WavWriterSpec s;
+    auto format = [](auto edit) {
+        WavWriterFormat s;
         s.channels = 2;
         edit(s);
         return s;
     };
     const Case cases[] = {
-        {"plain stereo", spec([](WavWriterSpec&) {}), pcm, 1, 16, 2, 44, 400},
-        {"8 bits", spec([](WavWriterSpec& s) { s.bits = 8; }), pcm, 1, 8, 2, 44, 200},
-        {"a LIST chunk before the data", spec([](WavWriterSpec& s) {
+        {"plain stereo", format([](WavWriterFormat&) {}), pcm, 1, 16, 2, 44, 400},
+        {"8 bits", format([](WavWriterFormat& s) { s.bits = 8; }), pcm, 1, 8, 2, 44, 200},
+        {"a LIST chunk before the data", format([](WavWriterFormat& s) {
              s.extraChunkId = "LIST";
              s.extraChunk.assign(10, 'x');
          }), pcm, 1, 16, 2, 62, 400},
-        {"an odd chunk is padded", spec([](WavWriterSpec& s) {
+        {"an odd chunk is padded", format([](WavWriterFormat& s) {
              s.extraChunkId = "junk";
              s.extraChunk.assign(5, 'x');
          }), pcm, 1, 16, 2, 58, 400},
-        {"a long format chunk", spec([](WavWriterSpec& s) { s.fmtExtra = 2; }), pcm, 1, 16, 2, 46, 400},
-        {"not WAVE", spec([](WavWriterSpec& s) { s.form = "AVI "; }), pcm, 0, 0, 0, 0, 0},
-        {"no channels", spec([](WavWriterSpec& s) { s.channels = 0; }), {}, 0, 0, 0, 0, 0},
-        {"no data chunk", spec([](WavWriterSpec& s) { s.bNoData = true; }), pcm, 0, 0, 0, 0, 0},
-        {"block align below channels", spec([](WavWriterSpec& s) { s.blockAlign = 1; }), pcm, 0, 0, 0, 0, 0},
-        {"rate 0", spec([](WavWriterSpec& s) { s.rate = 0; }), pcm, 0, 0, 0, 0, 0},
-        {"data past the end", spec([](WavWriterSpec& s) { s.dataSizeExcess = 1; }), pcm, 0, 0, 0, 0, 0},
+        {"a long format chunk", format([](WavWriterFormat& s) { s.fmtExtra = 2; }), pcm, 1, 16, 2, 46, 400},
+        {"not WAVE", format([](WavWriterFormat& s) { s.form = "AVI "; }), pcm, 0, 0, 0, 0, 0},
+        {"no channels", format([](WavWriterFormat& s) { s.channels = 0; }), {}, 0, 0, 0, 0, 0},
+        {"no data chunk", format([](WavWriterFormat& s) { s.bNoData = true; }), pcm, 0, 0, 0, 0, 0},
+        {"block align below channels", format([](WavWriterFormat& s) { s.blockAlign = 1; }), pcm, 0, 0, 0, 0, 0},
+        {"rate 0", format([](WavWriterFormat& s) { s.rate = 0; }), pcm, 0, 0, 0, 0, 0},
+        {"data past the end", format([](WavWriterFormat& s) { s.dataSizeExcess = 1; }), pcm, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = wavWriter_Build(c.spec, c.samples);
+        std::vector<uint8_t> bytes = wavWriter_Build(c.format, c.samples);
         GameSoundWaveInfo info{};
         EXPECT_EQ(gameSound_ReadWaveHeader(bytes.data(), bytes.size(), &info), c.ok) << c.what;
         if (!c.ok) continue;
@@ -62,13 +62,13 @@ TEST(GameSoundHeader, ReadsTheChunksAndRefusesWhatCannotBeRead)
         EXPECT_EQ(info.size, c.size) << c.what;
     }
     // Cut anywhere inside the header: refused, never read past the end.
-    std::vector<uint8_t> whole = wavWriter_Build(WavWriterSpec{}, pcm);
+    std::vector<uint8_t> whole = wavWriter_Build(WavWriterFormat{}, pcm);
     for (size_t n = 0; n < 44; ++n) {
         GameSoundWaveInfo info{};
         EXPECT_EQ(gameSound_ReadWaveHeader(whole.data(), n, &info), 0) << n;
     }
     // A chunk that claims 4 GB cannot move the walk back or past the end.
-    WavWriterSpec big;
+    WavWriterFormat big;
     big.extraChunkId = "LIST";
     std::vector<uint8_t> bytes = wavWriter_Build(big, pcm);
     bytes[40] = bytes[41] = bytes[42] = bytes[43] = 0xFF;
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(GameSoundTest, NamesFoldToOneSoundAndCountTheirUsers)
 {
-    WavWriterSpec stereo;
+    WavWriterFormat stereo;
     stereo.channels = 2;
     Put("Sounds/Objects/Door.wav", wavWriter_Build(stereo, wavWriter_Constant(22050, 2, 5)));
 

@@ -135,7 +135,7 @@ protected:
         stdFile_Startup();
         stdFile_SetRoot(1, tree.Path().c_str(), 1);
         ASSERT_EQ(gameSound_Startup(), 1);
-        wav = wavWriter_Build(WavWriterSpec{}, wavWriter_Constant(2205, 1, 1000));
+        wav = wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(2205, 1, 1000));
         stdDebug_nAssertions = 0;
     }
     void TearDown() override

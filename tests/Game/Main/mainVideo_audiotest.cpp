@@ -37,12 +37,12 @@ struct MainVideoAudioFixture : testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(tree.Enter());
-        MovieWriterSpec spec;
-        spec.numFrames = 10;
-        spec.fps = 10;
-        spec.bSound = true;
+        MovieWriterFormat format;
+        format.numFrames = 10;
+        format.fps = 10;
+        format.bSound = true;
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(movieWriter_Write(spec, bytes));
+        ASSERT_TRUE(movieWriter_Write(format, bytes));
         ASSERT_TRUE(tree.Write("Video/talk.bik", bytes));
         stdFile_Startup();
         funcMain_LockBuffer = AudioTestLock;

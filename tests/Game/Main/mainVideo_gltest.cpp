@@ -71,12 +71,12 @@ TEST(MainVideoGl, AFullScreenMovieIsDrawnInItsOwnModeAndTheGamesModeComesBack)
 
     TempDataTree tree;
     ASSERT_TRUE(tree.Enter());
-    MovieWriterSpec spec;
-    spec.width = 640;
-    spec.height = 400;
-    spec.numFrames = 2;
+    MovieWriterFormat format;
+    format.width = 640;
+    format.height = 400;
+    format.numFrames = 2;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(movieWriter_Write(spec, bytes));
+    ASSERT_TRUE(movieWriter_Write(format, bytes));
     ASSERT_TRUE(tree.Write("Video/logo.bik", bytes));
     stdFile_Startup();
     mainVideoGlTest_now = 1000;

@@ -159,10 +159,10 @@ struct MainVideoFixture : testing::Test {
         mainVideoTest_pScreen = nullptr;
     }
 
-    void WriteMovie(const char* name, const MovieWriterSpec& spec)
+    void WriteMovie(const char* name, const MovieWriterFormat& format)
     {
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(movieWriter_Write(spec, bytes));
+        ASSERT_TRUE(movieWriter_Write(format, bytes));
         ASSERT_TRUE(tree.Write(name, bytes));
     }
     static uint32_t OpenFiles()
@@ -197,12 +197,12 @@ uint32_t ScreenPixel(const FakeScreen& s, uint32_t x, uint32_t y)
 
 TEST_F(MainVideoFixture, AFullScreenMovieShowsEachFrameOnTimeThenRestoresTheModeAndTellsItsScript)
 {
-    MovieWriterSpec spec;
-    spec.width = 640;
-    spec.height = 480;  // drawn 25 lines down: the rows below the screen are cut off
-    spec.numFrames = 3;
-    spec.fps = 10;
-    WriteMovie("Video/intro.bik", spec);
+    MovieWriterFormat format;
+    format.width = 640;
+    format.height = 480;  // drawn 25 lines down: the rows below the screen are cut off
+    format.numFrames = 3;
+    format.fps = 10;
+    WriteMovie("Video/intro.bik", format);
     stdFile_Startup();
 
     for (uint32_t depth : {16u, 32u}) {
@@ -251,7 +251,7 @@ TEST_F(MainVideoFixture, AMovieThatCannotBeOpenedChangesNothing)
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
     ASSERT_TRUE(tree.Write("Video/noise.bik", noise));
     std::vector<uint8_t> good;
-    ASSERT_TRUE(movieWriter_Write(MovieWriterSpec{}, good));
+    ASSERT_TRUE(movieWriter_Write(MovieWriterFormat{}, good));
     ASSERT_TRUE(tree.Write("Video/cut.bik", std::vector<uint8_t>(good.begin(), good.begin() + 100)));
     ASSERT_TRUE(tree.Write("outside.bik", good));
     stdFile_Startup();
@@ -269,10 +269,10 @@ TEST_F(MainVideoFixture, AMovieThatCannotBeOpenedChangesNothing)
 
 TEST_F(MainVideoFixture, ANewMovieEndsTheOneRunningAndTellsItsScriptFirst)
 {
-    WriteMovie("Video/a.bik", MovieWriterSpec{});
+    WriteMovie("Video/a.bik", MovieWriterFormat{});
     // Movies are found in the data files' archives too.
     std::vector<uint8_t> b;
-    ASSERT_TRUE(movieWriter_Write(MovieWriterSpec{}, b));
+    ASSERT_TRUE(movieWriter_Write(MovieWriterFormat{}, b));
     ASSERT_TRUE(tree.Write("movies.kob", KobWriter().Add("video/b.bik", b).Build()));
     stdFile_Startup();
 
@@ -300,7 +300,7 @@ TEST_F(MainVideoFixture, ANewMovieEndsTheOneRunningAndTellsItsScriptFirst)
 
 TEST_F(MainVideoFixture, AScreenThatCannotBeLockedEndsTheMovieCleanly)
 {
-    WriteMovie("Video/a.bik", MovieWriterSpec{});
+    WriteMovie("Video/a.bik", MovieWriterFormat{});
     stdFile_Startup();
     ASSERT_EQ(mainVideo_PlayFullScreen("a.bik", 0, FakeScript(3), 9), 1);
     screen.bFailLock = true;
@@ -314,8 +314,8 @@ TEST_F(MainVideoFixture, AScreenThatCannotBeLockedEndsTheMovieCleanly)
 
 TEST_F(MainVideoFixture, ShutdownEndsTheMovieAndEveryPlayback)
 {
-    WriteMovie("Video/a.bik", MovieWriterSpec{});
-    WriteMovie("tex.bik", MovieWriterSpec{});
+    WriteMovie("Video/a.bik", MovieWriterFormat{});
+    WriteMovie("tex.bik", MovieWriterFormat{});
     stdFile_Startup();
     RenderBitmap* bm = renderBitmap_CreateBlank(32, 24, RENDER_BITMAP_RGB565);
     ASSERT_NE(bm, nullptr);
@@ -332,10 +332,10 @@ TEST_F(MainVideoFixture, ShutdownEndsTheMovieAndEveryPlayback)
 
 TEST_F(MainVideoFixture, PlaybacksFillTheirBitmapsUntilTheLastFrameUnlessTheyLoop)
 {
-    MovieWriterSpec spec;
-    spec.numFrames = 3;
-    spec.fps = 10;
-    WriteMovie("Textures/screen.bik", spec);
+    MovieWriterFormat format;
+    format.numFrames = 3;
+    format.fps = 10;
+    WriteMovie("Textures/screen.bik", format);
     stdFile_Startup();
 
     // A 32-bit bitmap, a 16-bit one smaller than the movie (cut to fit), one looping, one preloaded.
@@ -401,10 +401,10 @@ TEST_F(MainVideoFixture, PlaybacksFillTheirBitmapsUntilTheLastFrameUnlessTheyLoo
 
 TEST_F(MainVideoFixture, TheBootMoviesPlayInTurnAndASkipKeyOpensTheGame)
 {
-    MovieWriterSpec spec;
-    spec.numFrames = 2;
-    spec.fps = 100;
-    WriteMovie("Video/logo.bik", spec);
+    MovieWriterFormat format;
+    format.numFrames = 2;
+    format.fps = 100;
+    WriteMovie("Video/logo.bik", format);
     stdFile_Startup();
     mainVideoTest_step = 1;  // the frame clock waits for the millisecond to move
     const int ESCAPE = 0x01;
@@ -415,7 +415,7 @@ TEST_F(MainVideoFixture, TheBootMoviesPlayInTurnAndASkipKeyOpensTheGame)
         int skipAt;  // boot stage at which Escape is pressed, 0 none
     };
     for (Case c : {Case{true, 1, 2}, Case{true, 1, 1}, Case{false, 1, 0}, Case{true, 0, 0}}) {
-        if (c.bTrailer) WriteMovie("Video/trailer.bik", spec);
+        if (c.bTrailer) WriteMovie("Video/trailer.bik", format);
         else std::remove(tree.Abs("Video/trailer.bik").c_str());
         mainSequence = MainSequence{};
         mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
