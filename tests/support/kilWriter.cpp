@@ -454,8 +454,14 @@ bool KilRooms::Build(KilLevel& level) const
                 }
             }
         s.groups.push_back(g);
-        // One tree node: a solid-free leaf is enough for a convex room.
+        // The plane tree of a box: one node per wall plane in turn, the room
+        // in front of each, solid space behind it; after the sixth, the room's
+        // open leaf. Every branch of it ends in either leaf.
+        const uint16_t openLeaf = 6, solidLeaf = 7;
+        for (uint16_t i = 0; i < 6; ++i)
+            s.treeNodes.push_back({i, 0, static_cast<uint16_t>(i + 1 < 6 ? i + 1 : openLeaf), solidLeaf});
         s.treeNodes.push_back({0, 1, 0, 0});
+        s.treeNodes.push_back({0, 3, 0, 0});
         if (paths) {
             KilPathNode& n = nodes[ri];
             n.planes.push_back({1, 0, R.min[0]});

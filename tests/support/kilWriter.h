@@ -142,7 +142,8 @@ std::vector<uint16_t> kilWriter_EncodeLightMap(const std::vector<uint16_t>& pixe
 // Box rooms joined by portals: each room becomes one sector with six inward
 // bounding planes and one surface group (material, optional light map on
 // layer 0) holding the floor, ceiling and four walls; a wall that a join
-// opens is cut into strips around the opening. With paths on, each room's
+// opens is cut into strips around the opening. The sector's plane tree puts
+// solid space behind each of the six walls, as a level compiler's would. With paths on, each room's
 // floor also becomes a path node (planes of its four walls) and each join a
 // link between the two nodes along the bottom edge of the opening.
 struct KilBoxRoom {

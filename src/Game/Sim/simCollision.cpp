@@ -675,12 +675,15 @@ void RaySurfaces(SimCollision& q, GameSector* s)
 {
     if (!s->numTreeNodes) return;
     Vector3 a = q.start;
-    float L = q.length, enter = 0.0f;
-    if (!s->ClipSegment(&a, q.dir, &L, &enter)) return;
+    float L = q.length;
+    if (!s->ClipSegment(&a, q.dir, &L, nullptr)) return;
     NewPlaneStamp();
     q.pCurSector = s;
     const Vector3 b = Add(a, Scale(q.dir, L));
     if (!MarkTreeSegment(s, 0, a, b, 0)) return;
+    // The clipped segment only chooses the planes. Each surface is met by
+    // the ray itself: the clip ends exactly on the exit wall, and a plane
+    // test against that end fails there by a rounding step as often as not.
     for (uint32_t g = 0; g < s->numGroups; ++g) {
         const GameSurfaceGroup& grp = s->aGroups[g];
         if (grp.flags & SURFACEGROUP_NOTSOLID) continue;
@@ -688,11 +691,9 @@ void RaySurfaces(SimCollision& q, GameSector* s)
             GameSurface* surf = &grp.pSurfaces[k];
             if (!PlaneMarked(surf->planeIndex)) continue;
             float t;
-            if (!surf->RayHitsPlane(a, q.dir, L, &t)) continue;
-            const Vector3 point = Add(a, Scale(q.dir, t));
-            // Distances count from the ray's own start, also when the sector
-            // clip moved it forward, so that hits of every sector compare.
-            if (surf->ContainsPoint(point)) q.AddHit(SIMCOLLISION_HIT_SURFACE, surf, point, enter + t);
+            if (!surf->RayHitsPlane(q.start, q.dir, q.length, &t)) continue;
+            const Vector3 point = Add(q.start, Scale(q.dir, t));
+            if (surf->ContainsPoint(point)) q.AddHit(SIMCOLLISION_HIT_SURFACE, surf, point, t);
         }
     }
 }

@@ -25,9 +25,8 @@
 namespace {
 
 // Room A [0,100]x[0,100]x[0,200] and room B [100,200]x[0,100]x[0,200],
-// joined through an opening y 30..70, z 0..80 in the wall x = 100. Each
-// room's plane tree is a chain of its six planes with solid space behind
-// every one, so spheres and rays near a wall reach solid space.
+// joined through an opening y 30..70, z 0..80 in the wall x = 100, with the
+// writer's plane trees: solid space behind every wall.
 KilLevel TwoRooms(uint32_t groupFlags = 0x1000)
 {
     KilLevel level;
@@ -43,12 +42,6 @@ KilLevel TwoRooms(uint32_t groupFlags = 0x1000)
     rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
     rooms.paths = false;
     EXPECT_TRUE(rooms.Build(level));
-    for (KilSector& s : level.sectors) {
-        s.treeNodes.clear();
-        for (uint16_t i = 0; i < 6; ++i) s.treeNodes.push_back({i, 0, static_cast<uint16_t>(i + 1), 7});
-        s.treeNodes.push_back({0, 1, 0, 0});  // open space
-        s.treeNodes.push_back({0, 3, 0, 0});  // solid
-    }
     return level;
 }
 
@@ -368,6 +361,7 @@ TEST_F(SimCollisionTest, TheScreenCentrePicksTheWallAheadThroughTheOpening)
     rc.fFocal = 400;
     rc.pCanvas = &canvas;
     SimCamera cam;
+    RenderCamera* own = cam.pRenderCamera;  // given back before the camera goes
     cam.pRenderCamera = &rc;
     cam.pInSector = A;
     Vector3 out;
@@ -381,6 +375,7 @@ TEST_F(SimCollisionTest, TheScreenCentrePicksTheWallAheadThroughTheOpening)
     EXPECT_EQ(simCollision_PickScreen(&cam, 320, 240, &out), nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 1u);
     stdDebug_nAssertions = 0;
+    cam.pRenderCamera = own;
 }
 
 TEST_F(SimCollisionTest, RaysReportThingsInBothRoomsNearestFirst)
