@@ -168,6 +168,16 @@ void WriteKeyframe(StdByteWriter& w, const SimCameraKeyframe& k)
     }
 }
 
+bool KeyframeIsFinite(const SimCameraKeyframe& k)
+{
+    if (!std::isfinite(k.start) || !std::isfinite(k.timeScale)) return false;
+    for (const Vector3* v : {&k.position, &k.p1, &k.p2, &k.p3})
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return false;
+    for (const Angles3* a : {&k.angles, &k.a1, &k.a2, &k.a3})
+        if (!std::isfinite(a->pitch) || !std::isfinite(a->roll) || !std::isfinite(a->yaw)) return false;
+    return true;
+}
+
 void ReadKeyframe(StdByteReader& r, SimCameraKeyframe* k)
 {
     k->start = r.F32();
@@ -1403,7 +1413,12 @@ int SimCamera::ReadPath(const char* pName)
     const float length = r.F32();
     std::vector<SimCameraKeyframe> loaded(count);
     for (SimCameraKeyframe& k : loaded) ReadKeyframe(r, &k);
-    if (!r.Ok()) {
+    // A NaN length ends the path every frame and an infinite one never; a
+    // NaN or infinite keyframe word reaches the camera matrix and the
+    // listener. Neither comes from a path the editor wrote.
+    bool bFinite = std::isfinite(length) && length >= 0.0f;
+    for (const SimCameraKeyframe& k : loaded) bFinite = bFinite && KeyframeIsFinite(k);
+    if (!r.Ok() || !bFinite) {
         Message("Error while loading path %s.", path);
         return 0;
     }

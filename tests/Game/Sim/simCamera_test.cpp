@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -477,6 +478,11 @@ TEST_F(SimCameraPathTest, BadFilesAndNamesAreRefusedAndThePathKept)
     std::vector<CamPathKeyframe> two = {one[0], one[0]};
     std::vector<uint8_t> cut = camPathWriter_Build(2, 0.0f, two);
     cut.resize(cut.size() - 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<CamPathKeyframe> nanAt = two, infCurve = two, nanYaw = two;
+    nanAt[1].words[2] = nan;    // position x
+    infCurve[0].words[7] = inf;  // first position coefficient, z
+    nanYaw[1].words[16] = nan;   // yaw
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -485,6 +491,12 @@ TEST_F(SimCameraPathTest, BadFilesAndNamesAreRefusedAndThePathKept)
         {"many", camPathWriter_Build(129, 0.0f, std::vector<CamPathKeyframe>(129, one[0]))},
         {"short", cut},
         {"stub", {1, 0}},
+        {"nanlength", camPathWriter_Build(2, nan, two)},
+        {"inflength", camPathWriter_Build(2, inf, two)},
+        {"negative", camPathWriter_Build(2, -1.0f, two)},
+        {"nanposition", camPathWriter_Build(2, 10.0f, nanAt)},
+        {"infcurve", camPathWriter_Build(2, 10.0f, infCurve)},
+        {"nanangle", camPathWriter_Build(2, 10.0f, nanYaw)},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.Write(std::string("Paths\\") + c.name, c.bytes));
