@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
 
 class GameItem;
@@ -195,7 +196,7 @@ public:
     char castId[32] = {};
     const char* pCastName = nullptr;
     uint32_t talkUntil = 0;
-    int32_t lipsyncHandle = -1;  // the mixer handle of the sound it speaks
+    uint32_t lipsyncHandle = GAMEMIXER_HANDLE_NONE;  // the mixer handle of the sound it speaks
     int32_t word0 = -1;
     uint32_t fadeTime = 0;
     uint32_t rulesTime = 0;

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Game/Sim/simControl.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
@@ -17,7 +19,6 @@
 #include "math/mathMisc.h"
 
 int gameFoley_bStartup = 0;
-GameThing* (*gameFoley_pGetCurrentControl)() = nullptr;
 
 namespace {
 
@@ -276,8 +277,10 @@ int gameFoley_PlayMode(GameFoleySet* set, GameThing* pAt, uint32_t mode, uint32_
     const double scaled = std::floor(static_cast<double>(e->rateScale) * (sound->rate ? sound->rate : GAMEMIXER_RATE_DEFAULT));
     // A rate the channel cannot take is held to the nearest one it can.
     const int32_t rate = scaled < 1.0 ? 1 : (scaled > 1000000.0 ? 1000000 : static_cast<int32_t>(scaled));
-    if (pAt && gameFoley_pGetCurrentControl) {
-        GameThing* control = gameFoley_pGetCurrentControl();
+    // A thing in another world than the controlled character is out of
+    // earshot: the play counts as done and makes no sound.
+    if (pAt) {
+        const GameActor* control = GetCurrentControl();
         if (control && control->GetWorld() != pAt->GetWorld()) return 1;
     }
     if (!gameMixer_pMixer) return 0;

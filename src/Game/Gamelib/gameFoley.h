@@ -40,9 +40,6 @@ struct GameFoleySet {
 };
 
 extern int gameFoley_bStartup;
-// The thing the player controls, when a control module says so; foley of a
-// thing in another world than it plays nothing.
-extern GameThing* (*gameFoley_pGetCurrentControl)();
 
 int gameFoley_Startup();
 void gameFoley_Shutdown();

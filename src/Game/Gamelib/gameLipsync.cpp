@@ -120,10 +120,12 @@ float gameLipsync_GetShapes(uint32_t handle, uint32_t* pShape1, uint32_t* pShape
 void gameLipsync_Update(GameActor* pActor)
 {
     if (!STD_ASSERT(pActor) || !STD_ASSERT(pActor->pRenderModel) || !STD_ASSERT(pActor->pMotionSet)) return;
-    if (pActor->lipsyncHandle < 0 || static_cast<int32_t>(pActor->talkUntil - stdClock.gameTime) <= 0) return;
+    if (pActor->lipsyncHandle == GAMEMIXER_HANDLE_NONE ||
+        static_cast<int32_t>(pActor->talkUntil - stdClock.gameTime) <= 0)
+        return;
     if (!gameMixer_pMixer || !pActor->pRenderModel->pMixer) return;
     uint32_t s1 = 0, s2 = 0;
-    float lerp = gameLipsync_ChannelShapes(gameMixer_pMixer->GetChannel(static_cast<uint32_t>(pActor->lipsyncHandle)),
+    float lerp = gameLipsync_ChannelShapes(gameMixer_pMixer->GetChannel(pActor->lipsyncHandle),
                                            &s1, &s2);
     if (lerp < 0.0f) return;
     pActor->pMotionSet->BlendMouth(pActor->pRenderModel, s1, s2, lerp);
@@ -139,5 +141,5 @@ void GameActor::StartLipsync(uint32_t handle, GameSound* pSound)
     if (!STD_ASSERT(pSound)) return;
     if (!STD_ASSERT(gameMixer_pMixer && gameMixer_pMixer->GetChannel(handle))) return;
     talkUntil = stdClock.gameTime + pSound->duration;
-    lipsyncHandle = static_cast<int32_t>(handle);
+    lipsyncHandle = handle;
 }

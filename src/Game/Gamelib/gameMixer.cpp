@@ -26,7 +26,6 @@ float gameMixer_musicVolume = 0.75f;
 
 namespace {
 uint32_t DefaultTime() { return stdClock.lastTime; }
-uint32_t DefaultGameTime() { return stdClock.gameTime; }
 
 float Clamp01(float v)
 {
@@ -42,6 +41,10 @@ float Distance(const Vector3& a, const Vector3& b)
 
 int To127(float v) { return static_cast<int>(Clamp01(v) * 127.0f); }
 
+// The fade rate that takes a volume to 0 in the given time. A silent channel
+// still has to go below 0 to end, so it gets a rate of its own.
+float DieAwayRate(float volume, float seconds) { return volume > 0.0f ? -volume / seconds : -1.0f; }
+
 const StdIni& Settings()
 {
     static StdIni ini("mixer");
@@ -50,7 +53,6 @@ const StdIni& Settings()
 }  // namespace
 
 uint32_t (*gameMixer_pGetTime)() = DefaultTime;
-uint32_t (*gameMixer_pGetGameTime)() = DefaultGameTime;
 
 // --- channels -------------------------------------------------------------------
 
@@ -509,6 +511,9 @@ void GameMixer::CountActive(GameMixerChannel* c, int delta)
 uint32_t GameMixer::NextHandle(GameMixerChannel* c)
 {
     generation = (generation + 1) & GAMEMIXER_GENERATION_MASK;
+    // Generation 0 would give channel 0 the handle 0, which the music and
+    // ambient slots read as "nothing played yet".
+    if (generation == 0) generation = 1;
     return c->index + generation * 256u;
 }
 
@@ -586,7 +591,7 @@ int GameMixer::PlayAtThing(GameSound* s, GameThing* pThing, float maxDist, float
     // a channel is taken, so a refused line leaves no channel behind.
     if ((playFlags & MIXERCHANNEL_FLAG_VOICE) && pThing->IsActor()) {
         const GameActor* a = static_cast<const GameActor*>(pThing);
-        if (static_cast<int32_t>(gameMixer_pGetGameTime() - a->talkUntil) < 0) return 0;
+        if (static_cast<int32_t>(stdClock.gameTime - a->talkUntil) < 0) return 0;
     }
     if (s->playCount >= MAX_SOUND_INSTANCES) StopOldestInstance(s);
     if (Distance(listener.pos, pThing->matrix.pos) > maxDist) return 0;
@@ -711,8 +716,7 @@ int GameMixer::FadeOut(uint32_t h, float seconds)
     GameMixerChannel* c = GetChannel(h);
     if (!c) return 0;
     if (!(seconds > 0.0f)) return c->Stop();
-    // A silent channel still has to go below 0 to end.
-    c->fadeRate = c->volume > 0.0f ? -c->volume / seconds : -1.0f;
+    c->fadeRate = DieAwayRate(c->volume, seconds);
     c->flags |= MIXERCHANNEL_FLAG_FADING;
     return 1;
 }
@@ -795,12 +799,17 @@ void GameMixer::ForgetListenerSector()
 
 // --- the module -----------------------------------------------------------------
 
+namespace {
+void ResetBackground();
+}
+
 int gameMixer_Startup(int bNoSound)
 {
     gameMixer_bNoSound = bNoSound ? 1 : 0;
     if (gameMixer_bStartup) return 0;
     // A mixer left from a start-up that found no device goes first.
     if (gameMixer_pMixer) {
+        ResetBackground();
         delete gameMixer_pMixer;
         gameMixer_pMixer = nullptr;
         gameSound_Shutdown();
@@ -818,22 +827,21 @@ int gameMixer_Startup(int bNoSound)
 
 int gameMixer_Shutdown()
 {
-    if (!gameMixer_bStartup) {
-        // Without sound, or with a device that never opened fully, the mixer
-        // still exists: it goes without touching the settings.
-        if (gameMixer_pMixer) {
-            delete gameMixer_pMixer;
-            gameMixer_pMixer = nullptr;
-            gameSound_Shutdown();
-        }
-        return 0;
+    // The music and ambient let go of their sounds while the sound module
+    // still holds them, and a later start-up begins without them.
+    ResetBackground();
+    const int bStarted = gameMixer_bStartup;
+    // Without sound, or with a device that never opened fully, the mixer
+    // still exists: it goes without touching the settings.
+    if (bStarted) gameMixer_pMixer->SaveSettings();
+    if (gameMixer_pMixer) {
+        delete gameMixer_pMixer;
+        gameMixer_pMixer = nullptr;
+        gameSound_Shutdown();
     }
-    gameMixer_pMixer->SaveSettings();
-    delete gameMixer_pMixer;
-    gameMixer_pMixer = nullptr;
-    gameSound_Shutdown();
     gameMixer_bStartup = 0;
-    return 1;
+    gameMixer_musicVolume = 0.75f;
+    return bStarted ? 1 : 0;
 }
 
 PlatSoundDriver* gameMixer_GetDigitalDriver() { return gameMixer_hDriver; }
@@ -888,17 +896,40 @@ void OpenToFull(uint32_t handle)
 }
 
 int32_t Percent(float v) { return static_cast<int32_t>(std::lround(v * 100.0f)); }
+
+// Lets go of a remembered background sound (a stream is freed when it was
+// the last hold).
+void Forget(GameSound*& pSound)
+{
+    GameSound* s = pSound;
+    pSound = nullptr;
+    if (s) gameSound_Release(s, 0);
+}
+
+void ResetBackground()
+{
+    gameMixer_StopMusic();
+    gameMixer_StopAmbient();
+    gameMixer_musicHandle = 0;
+    gameMixer_ambientHandle = 0;
+    gameMixer_scriptMusicVolume = 1.0f;
+    gameMixer_ambientVolume = 0.25f;
+}
 }  // namespace
 
 int gameMixer_StartMusic(GameSound* pSound)
 {
     if (!pSound || !gameMixer_pMixer) return 0;
-    gameMixer_pMixer->Stop(gameMixer_musicHandle);
-    gameMixer_pMusic = nullptr;
+    // The music holds its sound while it is remembered; the hold is taken
+    // before the old music lets go, so restarting the same sound keeps it.
+    ++pSound->loadCount;
+    gameMixer_StopMusic();
     if (!gameMixer_pMixer->PlayLocal(pSound, gameMixer_musicVolume * gameMixer_scriptMusicVolume, 0.5f,
                                      MIXERCHANNEL_FLAG_LOOPING | MIXERCHANNEL_FLAG_NOEFFECTSVOLUME,
-                                     &gameMixer_musicHandle, -1))
+                                     &gameMixer_musicHandle, -1)) {
+        gameSound_Release(pSound, 0);
         return 0;
+    }
     gameMixer_pMusic = pSound;
     OpenToFull(gameMixer_musicHandle);
     return 1;
@@ -907,7 +938,7 @@ int gameMixer_StartMusic(GameSound* pSound)
 void gameMixer_StopMusic()
 {
     if (gameMixer_pMixer) gameMixer_pMixer->Stop(gameMixer_musicHandle);
-    gameMixer_pMusic = nullptr;
+    Forget(gameMixer_pMusic);
 }
 
 GameSound* gameMixer_GetMusic() { return gameMixer_pMusic; }
@@ -931,11 +962,13 @@ float gameMixer_GetMusicLevel() { return gameMixer_musicVolume; }
 int gameMixer_StartAmbient(GameSound* pSound)
 {
     if (!STD_ASSERT(pSound) || !gameMixer_pMixer) return 0;
-    gameMixer_pMixer->Stop(gameMixer_ambientHandle);
-    gameMixer_pAmbient = nullptr;
+    ++pSound->loadCount;
+    gameMixer_StopAmbient();
     if (!gameMixer_pMixer->PlayLocal(pSound, gameMixer_ambientVolume, 0.5f, MIXERCHANNEL_FLAG_LOOPING,
-                                     &gameMixer_ambientHandle, -1))
+                                     &gameMixer_ambientHandle, -1)) {
+        gameSound_Release(pSound, 0);
         return 0;
+    }
     gameMixer_pAmbient = pSound;
     OpenToFull(gameMixer_ambientHandle);
     return 1;
@@ -944,7 +977,7 @@ int gameMixer_StartAmbient(GameSound* pSound)
 void gameMixer_StopAmbient()
 {
     if (gameMixer_pMixer) gameMixer_pMixer->Stop(gameMixer_ambientHandle);
-    gameMixer_pAmbient = nullptr;
+    Forget(gameMixer_pAmbient);
 }
 
 GameSound* gameMixer_GetAmbient() { return gameMixer_pAmbient; }
@@ -967,7 +1000,11 @@ void GameMixer::SetMusicMuted(int bMuted)
 {
     bMusicMuted = bMuted ? 1 : 0;
     ApplyBackgroundVolumes();
-    if (gameMixer_pMusic && !GetChannel(gameMixer_musicHandle)) gameMixer_StartMusic(gameMixer_pMusic);
+    if (gameMixer_pMusic && !GetChannel(gameMixer_musicHandle)) {
+        // A start plays at the undimmed, unmuted level: a music restarted
+        // while a movie mutes it stays silent until the movie ends.
+        if (gameMixer_StartMusic(gameMixer_pMusic)) ApplyBackgroundVolumes();
+    }
 }
 
 void GameMixer::ServeSectorSounds(GameSector* pSector)
@@ -980,7 +1017,7 @@ void GameMixer::ServeSectorSounds(GameSector* pSector)
                 for (GameSoundNode* k = pSector->pSectorSounds; k && !bKept; k = k->pNext) bKept = k->pRecord == rec;
                 if (bKept) continue;
                 if (GameMixerChannel* c = GetChannel(rec->handle)) {
-                    c->fadeRate = -c->volume;
+                    c->fadeRate = DieAwayRate(c->volume, 1.0f);
                     c->flags |= MIXERCHANNEL_FLAG_FADING;
                 }
             }

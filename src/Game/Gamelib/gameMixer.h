@@ -213,8 +213,6 @@ PlatSoundDriver* gameMixer_GetDigitalDriver();
 void gameMixer_SetServiceMode(int bOn);
 // The clock's last millisecond time stamp, injectable in tests.
 extern uint32_t (*gameMixer_pGetTime)();
-// The game time an actor's voice waits for, injectable in tests.
-extern uint32_t (*gameMixer_pGetGameTime)();
 
 // --- music, ambient and the sounds of sectors -----------------------------------
 // Music: one looping stream at the user's music level times the script's

@@ -348,16 +348,10 @@ void gameSound_Release(GameSound* s, int bFree)
     // first, whether or not its sample is cached (a stream is never cached).
     if (s->playCount > 0 && gameMixer_pMixer) gameMixer_pMixer->StopSound(s);
     if (s->IsCached()) {
-        int result = gameSound_Evict(s);
-        if (!result && gameMixer_pMixer) {
-            gameMixer_pMixer->StopSound(s);
-            result = gameSound_Evict(s);
-        }
-        if (!STD_ASSERT(result)) {
-            // Never free a sample the sound layer may still read: force it out.
-            if (s->pSample) s->pSample->stamp = gameMixer_frame - 1;
-            gameSound_Evict(s);
-        }
+        // No channel plays it now, so its sample may go in this frame too
+        // (a channel stopped by its handle leaves the stamp as it was).
+        if (s->pSample) s->pSample->stamp = gameMixer_frame - 1;
+        STD_ASSERT(gameSound_Evict(s));
     }
     if (gameSound_pHashtable && stdHashtable_Find(gameSound_pHashtable, s->name) == s)
         stdHashtable_Remove(gameSound_pHashtable, s->name);

@@ -132,9 +132,8 @@ const PlatMovieSoundSystem* mainVideo_MixerSound()
 
 void mainVideo_SetMusicMuted(uint32_t bMuted)
 {
-    // GameMixer::SetMusicMuted(bMuted): music and ambience fall silent under a
-    // movie; joins here with the music module.
-    (void)bMuted;
+    // Music and ambience fall silent under a movie and come back after it.
+    if (gameMixer_pMixer) gameMixer_pMixer->SetMusicMuted(bMuted ? 1 : 0);
 }
 
 void mainVideo_TellScript(CodexScript* pScript, uint32_t arg)

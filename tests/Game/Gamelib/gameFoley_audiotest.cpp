@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simControl.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -17,9 +19,6 @@
 #include "support/wavWriter.h"
 
 namespace {
-
-GameThing* g_control = nullptr;
-GameThing* Control() { return g_control; }
 
 class FoleyPlayTest : public testing::Test {
 protected:
@@ -50,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        gameFoley_pGetCurrentControl = nullptr;
+        simControl_pCurrentControl = nullptr;
         thing->Delete();
         gameFoley_Shutdown();
         gameMixer_Shutdown();
@@ -97,12 +96,18 @@ TEST_F(FoleyPlayTest, ModesPlayAtTheThingOrLocallyAsTheirEntrySays)
     thing->flags &= ~THING_FLAG_NOFOLEY;
 
     // The controlled character is in another world: success, and no sound.
-    GameThing* other = gameThing_CreateByType(THING_TYPE_PROP);
+    GameActor* other = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    ASSERT_NE(other, nullptr);
     other->pWorld = reinterpret_cast<GameWorld*>(other);  // any world that is not the thing's
-    g_control = other;
-    gameFoley_pGetCurrentControl = Control;
+    simControl_pCurrentControl = other;
     EXPECT_EQ(thing->PlayFoley(33, nullptr, &h, 0), 1);
     EXPECT_EQ(M().active3dChannels + M().active2dChannels, 0u);
+    // In the thing's own world it is heard.
+    other->pWorld = thing->pWorld;
+    EXPECT_EQ(thing->PlayFoley(33, nullptr, &h, 0), 1);
+    EXPECT_EQ(M().active3dChannels + M().active2dChannels, 1u);
+    M().StopAll();
+    simControl_pCurrentControl = nullptr;
     other->pWorld = nullptr;
     other->Delete();
     EXPECT_EQ(stdDebug_nAssertions, 0u);

@@ -32,7 +32,6 @@ namespace {
 
 uint32_t g_now = 5000;
 uint32_t FakeTime() { return g_now; }
-uint32_t FakeGameTime() { return 0; }
 
 class LipsyncTest : public testing::Test {
 protected:
@@ -43,13 +42,14 @@ protected:
         // One second of sound whose track is shorter: shapes a, c, b.
         tree.Write("Sounds/Voice/hello.wav", wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(22050, 1, 8000)));
         tree.WriteText("Sounds/Voice/hello.klp", klpWriter_Build("acb"));
+        tree.Write("Sounds/Voice/one.wav", wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(11025, 1, 8000)));
+        tree.WriteText("Sounds/Voice/one.klp", klpWriter_Build("a"));
         tree.Write("3D/Models/guard.kod", kodWriter_Write(kodWriter_MakeStrip()));
         KmsWriter m;
         m.Mouth('a', 0, 1, 0, 0).Mouth('b', 0, 0, 1, 0).Mouth('c', 0, 0, 0, 1);
         tree.WriteText("3D/Motions/guard.kms", m.text);
         stdFile_SetRoot(1, tree.Path().c_str(), 1);
         gameMixer_pGetTime = FakeTime;
-        gameMixer_pGetGameTime = FakeGameTime;
         platSound_SetLoopback(1);
         renderMaterial_Startup();
         ASSERT_EQ(renderKeyframe_Startup(), 1);
@@ -132,6 +132,31 @@ TEST_F(LipsyncTest, TheMouthFollowsTheTrackUntilTheLineEnds)
     r = MouthAt(60);
     EXPECT_FLOAT_EQ(r.roll, 0.0f);
     EXPECT_FLOAT_EQ(r.yaw, 2.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(LipsyncTest, AOneShapeTrackHoldsItsShapeOnHandlesOfAnyGeneration)
+{
+    actor = static_cast<GameActor*>(gameThing_CreateByName("guard", 0));
+    ASSERT_NE(actor, nullptr);
+    sound = gameSound_Get("one", 0, 0);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->numLipFrames, 1u);
+    // Handles from here on have their top bit set.
+    gameMixer_pMixer->generation = 0x800000;
+    uint32_t h = GAMEMIXER_HANDLE_NONE;
+    start = g_now;
+    ASSERT_EQ(gameMixer_pMixer->PlayLocal(sound, 1.0f, 0.5f, 0, &h, -1), 1);
+    ASSERT_GE(h, 0x80000000u);
+    actor->StartLipsync(h, sound);
+    EXPECT_EQ(actor->lipsyncHandle, h);
+    // The one shape is both ends of the blend: a + b of "a" in full.
+    for (uint32_t ms : {0u, 50u, 400u}) {
+        const Angles3 r = MouthAt(ms);
+        EXPECT_FLOAT_EQ(r.pitch, 2.0f) << ms;
+        EXPECT_FLOAT_EQ(r.yaw, 0.0f) << ms;
+        EXPECT_FLOAT_EQ(r.roll, 0.0f) << ms;
+    }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 

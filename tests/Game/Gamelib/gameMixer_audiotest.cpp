@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdIni.h"
@@ -24,9 +25,7 @@
 namespace {
 
 uint32_t g_now = 5000;
-uint32_t g_gameNow = 1000;
 uint32_t FakeTime() { return g_now; }
-uint32_t FakeGameTime() { return g_gameNow; }
 
 // Sums of the absolute output of each channel over some frames.
 struct Loudness {
@@ -50,7 +49,7 @@ protected:
         Put("Sounds/Objects/adpcm.wav", wavWriter_EncodeImaAdpcm(22050, 1, wavWriter_Sine(4410, 1, 22050, 300, 12000)));
         stdFile_SetRoot(1, tree.Path().c_str(), 1);
         gameMixer_pGetTime = FakeTime;
-        gameMixer_pGetGameTime = FakeGameTime;
+        stdClock.gameTime = 1000;
         ASSERT_EQ(gameutilTemplate_Startup(), 1);
         ASSERT_EQ(gameThing_Startup(), 1);
         platSound_SetLoopback(1);
@@ -144,11 +143,12 @@ TEST_F(MixerTest, HandlesGoStaleWhenTheirSoundStops)
     EXPECT_EQ(M().Stop(h2), 1);
     EXPECT_EQ(M().Stop(GAMEMIXER_HANDLE_NONE), 0);
 
-    // After 2^24 plays the generation is 0 again and the handle the bare index.
+    // After 2^24 plays the generation wraps past 0: channel 0 never gets the
+    // handle 0, which marks "nothing played yet".
     M().generation = GAMEMIXER_GENERATION_MASK;
     ASSERT_EQ(M().PlayLocal(click, 1.0f, 0.5f, 0, &h, -1), 1);
-    EXPECT_EQ(h, 0u);
-    EXPECT_NE(M().GetChannel(h), nullptr);
+    EXPECT_EQ(h, 256u);
+    EXPECT_EQ(M().GetChannel(0), nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
@@ -288,6 +288,19 @@ TEST_F(MixerTest, PositionedSoundsStartOnlyInRangeAndFollowTheirThing)
     Frame();
     EXPECT_FLOAT_EQ(c->volume, 0.0f);
 
+    // Equal minimum and maximum distances: full within reach, silent beyond.
+    M().Stop(h);
+    prop->matrix.pos = {400.0f, 0.0f, 0.0f};
+    ASSERT_EQ(M().PlayAtThing(wide, prop, 500.0f, 500.0f, 0.8f, MIXERCHANNEL_FLAG_LOOPING, &h, -1), 1);
+    c = M().GetChannel(h);
+    EXPECT_FLOAT_EQ(c->volume, 0.8f);
+    prop->matrix.pos = {700.0f, 0.0f, 0.0f};
+    Frame();
+    EXPECT_FLOAT_EQ(c->volume, 0.0f);
+    prop->matrix.pos = {-450.0f, 0.0f, 0.0f};
+    Frame();
+    EXPECT_FLOAT_EQ(c->volume, 0.8f);
+
     // Deleting the thing leaves the sound where it was.
     prop->Delete();
     ASSERT_EQ(M().GetChannel(h), c);
@@ -357,13 +370,18 @@ TEST_F(MixerTest, VoicesWaitForTheActorsLastLine)
     GameSound* hum = Sound("hum");
     GameActor* actor = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
     ASSERT_NE(actor, nullptr);
-    actor->talkUntil = g_gameNow + 500;
+    actor->talkUntil = stdClock.gameTime + 500;
     uint32_t h = 0;
     EXPECT_EQ(M().PlayAtThing(hum, actor, 1000.0f, 10.0f, 1.0f, MIXERCHANNEL_FLAG_VOICE, &h, -1), 0);
     EXPECT_EQ(M().active3dChannels, 0u);
     EXPECT_EQ(hum->playCount, 0);
-    g_gameNow += 500;
+    stdClock.gameTime += 500;
     EXPECT_EQ(M().PlayAtThing(hum, actor, 1000.0f, 10.0f, 1.0f, MIXERCHANNEL_FLAG_VOICE, &h, -1), 1);
+    // The line's talk time runs on the same clock the refusal reads.
+    EXPECT_EQ(actor->talkUntil, stdClock.gameTime + hum->duration);
+    EXPECT_EQ(actor->lipsyncHandle, h);
+    stdClock.gameTime += hum->duration - 1;
+    EXPECT_EQ(M().PlayAtThing(hum, actor, 1000.0f, 10.0f, 1.0f, MIXERCHANNEL_FLAG_VOICE, &h, -1), 0);
     actor->Delete();
     EXPECT_EQ(M().GetChannel(h)->pThing, nullptr);
 }
@@ -532,8 +550,12 @@ TEST_F(MixerTest, SectorSoundsFadeAcrossSectorsAndPointSoundsStartInTheirOwn)
     GameSectorSound shared{hum, 0.8f, 0.5f, 0, 0};
     GameSectorSound onlyA{wide, 1.0f, 0.5f, 0, 0};
     GamePointSound point{hum, 1.0f, 0.5f, 0, {100.0f, 0.0f, 0.0f}, 10.0f, 500.0f, 0};
+    GameSound* click = Sound("click");
+    ASSERT_NE(click, nullptr);
+    GameSectorSound silent{click, 0.0f, 0.5f, 0, 0};
     a.AddSectorSound(&shared);
     a.AddSectorSound(&onlyA);
+    a.AddSectorSound(&silent);
     b.AddSectorSound(&shared);
     a.AddPointSound(&point);
     const Matrix34 m{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
@@ -563,12 +585,71 @@ TEST_F(MixerTest, SectorSoundsFadeAcrossSectorsAndPointSoundsStartInTheirOwn)
     EXPECT_NEAR(M().GetChannel(onlyA.handle)->volume, 0.5f, 1e-5);
     M().Update(0.6f, &m, &b);
     EXPECT_EQ(M().GetChannel(onlyA.handle), nullptr);
+    // A sector sound of volume 0 ends as well and gives its channel back.
+    EXPECT_EQ(M().GetChannel(silent.handle), nullptr);
     EXPECT_EQ(M().GetChannel(shared.handle)->handle, sharedHandle);
     EXPECT_NE(M().GetChannel(point.handle), nullptr);  // plays on while in range
 
     M().StopAll();
     a.Destroy();
     b.Destroy();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MixerTest, MusicAndAmbientHoldTheirSoundsAndAShutdownForgetsThem)
+{
+    Start();
+    GameSound* song = gameSound_Get("song", 0, 1);
+    GameSound* hum = gameSound_Get("hum", 0, 0);
+    GameSound* wide = gameSound_Get("wide", 0, 0);
+    ASSERT_TRUE(song && hum && wide);
+    const uint32_t sounds = gameSound_GetNumSounds();
+    ASSERT_EQ(gameMixer_StartMusic(song), 1);
+    ASSERT_EQ(gameMixer_StartAmbient(hum), 1);
+    EXPECT_EQ(song->loadCount, 2);
+    EXPECT_EQ(hum->loadCount, 2);
+
+    // Its user lets go of the music: it stays, and unmuting after it stopped
+    // under a movie starts the same sound again.
+    gameSound_Release(song, 1);
+    EXPECT_EQ(gameSound_GetNumSounds(), sounds);
+    M().SetMusicMuted(1);
+    M().Stop(gameMixer_musicHandle);
+    M().SetMusicMuted(0);
+    ASSERT_NE(M().GetChannel(gameMixer_musicHandle), nullptr);
+    EXPECT_EQ(M().GetChannel(gameMixer_musicHandle)->pSound, song);
+    EXPECT_EQ(song->loadCount, 1);
+    // Stopped for good, the stream goes with its last hold.
+    gameMixer_StopMusic();
+    EXPECT_EQ(gameSound_GetNumSounds(), sounds - 1);
+
+    // A new ambient gives the old one back.
+    ASSERT_EQ(gameMixer_StartAmbient(wide), 1);
+    EXPECT_EQ(hum->loadCount, 1);
+    EXPECT_EQ(wide->loadCount, 2);
+    ASSERT_EQ(gameMixer_StartAmbient(wide), 1);  // the same sound again keeps one hold
+    EXPECT_EQ(wide->loadCount, 2);
+    gameSound_Release(hum, 1);
+
+    // A shutdown with music and ambient playing forgets both, and the next
+    // start-up begins as the first.
+    song = gameSound_Get("song", 0, 1);
+    ASSERT_EQ(gameMixer_StartMusic(song), 1);
+    gameSound_Release(song, 1);
+    gameSound_Release(wide, 1);
+    gameMixer_SetMusicVolume(40);
+    gameMixer_SetAmbientVolume(90);
+    ASSERT_EQ(gameMixer_Shutdown(), 1);
+    EXPECT_EQ(gameMixer_GetMusic(), nullptr);
+    EXPECT_EQ(gameMixer_GetAmbient(), nullptr);
+    EXPECT_EQ(gameMixer_musicHandle, 0u);
+    EXPECT_EQ(gameMixer_ambientHandle, 0u);
+    EXPECT_EQ(gameMixer_GetMusicVolume(), 100);
+    EXPECT_EQ(gameMixer_GetAmbientVolume(), 25);
+    Start();
+    M().SetMusicMuted(1);
+    M().SetMusicMuted(0);
+    EXPECT_EQ(M().activeStreamChannels + M().active2dChannels, 0u);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 

@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameSound.h"
 #include "Game/Main/mainVideo.h"
 #include "Render/renderMain.h"
 #include "base/stdFile.h"
+#include "base/stdIni.h"
 #include "platform/platSound.h"
 #include "platform/platTime.h"
 #include "support/movieWriter.h"
 #include "support/tempDataTree.h"
+#include "support/wavWriter.h"
 
 namespace {
 
@@ -103,4 +106,66 @@ TEST_F(MainVideoAudioFixture, AMovieStillOpenWhenTheMixerShutsDownClosesSafely)
     EXPECT_EQ(mainVideo_UpdateFullScreen(), 1);  // decoding on reaches no freed queue
     mainVideo_Shutdown();
     EXPECT_EQ(mainVideo_bOpen, 0u);
+}
+
+TEST(MainVideoMusic, AMovieMutesTheMusicAndAmbienceAndGivesThemBackAtItsEnd)
+{
+    TempDataTree tree;
+    ASSERT_TRUE(tree.Enter());
+    MovieWriterFormat format;
+    format.numFrames = 5;
+    format.fps = 10;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(movieWriter_Write(format, bytes));
+    ASSERT_TRUE(tree.Write("Video/short.bik", bytes));
+    WavWriterFormat stereo;
+    stereo.channels = 2;
+    ASSERT_TRUE(tree.Write("Sounds/Environment/song.wav", wavWriter_Build(stereo, wavWriter_Constant(44100, 2, 9000))));
+    ASSERT_TRUE(tree.Write("Sounds/Environment/wind.wav", wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(22050, 1, 9000))));
+    StdIni::SetFilePath(tree.Abs("lirenne.ini").c_str());
+    stdFile_Startup();
+    const auto oldLock = funcMain_LockBuffer;
+    funcMain_LockBuffer = AudioTestLock;
+    mainVideoAudioTest_now = 1000;
+    platTime_SetSource(AudioTestClock);
+    platSound_SetLoopback(1);
+    ASSERT_EQ(gameMixer_Startup(0), 1);
+    mainVideo_Startup();
+
+    GameSound* song = gameSound_Get("song", 0, 1);
+    GameSound* wind = gameSound_Get("wind", 0, 0);
+    ASSERT_TRUE(song && wind);
+    ASSERT_EQ(gameMixer_StartMusic(song), 1);
+    ASSERT_EQ(gameMixer_StartAmbient(wind), 1);
+    auto volume = [](uint32_t handle) {
+        GameMixerChannel* c = gameMixer_pMixer->GetChannel(handle);
+        return c ? c->volume : -1.0f;
+    };
+    const float music = volume(gameMixer_musicHandle);
+    const float ambient = volume(gameMixer_ambientHandle);
+    EXPECT_GT(music, 0.0f);
+    EXPECT_GT(ambient, 0.0f);
+
+    ASSERT_EQ(mainVideo_PlayFullScreen("short.bik", 0, nullptr, 0), 1);
+    EXPECT_FLOAT_EQ(volume(gameMixer_musicHandle), 0.0f);
+    EXPECT_FLOAT_EQ(volume(gameMixer_ambientHandle), 0.0f);
+    int frames = 0;
+    while (mainVideo_UpdateFullScreen() && frames < 100) {
+        mainVideoAudioTest_now += 50;
+        ++frames;
+    }
+    EXPECT_LT(frames, 100);
+    EXPECT_EQ(mainVideo_bOpen, 0u);
+    EXPECT_FLOAT_EQ(volume(gameMixer_musicHandle), music);
+    EXPECT_FLOAT_EQ(volume(gameMixer_ambientHandle), ambient);
+
+    mainVideo_Shutdown();
+    gameSound_Release(song, 1);
+    gameSound_Release(wind, 1);
+    gameMixer_Shutdown();
+    platSound_SetLoopback(0);
+    platTime_SetSource(nullptr);
+    funcMain_LockBuffer = oldLock;
+    stdFile_Shutdown();
+    StdIni::SetFilePath(nullptr);
 }
