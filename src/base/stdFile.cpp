@@ -52,18 +52,6 @@ const char* const kCategoryFolders[FILE_CATEGORY_COUNT][10] = {
     /* STREAMS */ {"Sounds\\Dialog", "Sounds\\StereoAmbient", "Sounds\\Music"},
 };
 
-// A ".." element would let a name climb out of the root it is looked for in.
-bool HasParentElement(const char* path)
-{
-    for (const char* p = path; *p;) {
-        const char* e = p;
-        while (*e && !stdPath_IsSeparator(*e)) ++e;
-        if (e - p == 2 && p[0] == '.' && p[1] == '.') return true;
-        p = *e ? e + 1 : e;
-    }
-    return false;
-}
-
 bool IsWriteMode(const char* mode) { return mode && std::strpbrk(mode, "wa+") != nullptr; }
 
 StdFileSlot* GetSlot(StdFileHandle h)
@@ -209,17 +197,33 @@ void stdFile_SetCDRoot(const char* path, int bScan)
         stdFile_SetRoot(2, nullptr, 0);
 }
 
+namespace {
+
+// The lowest free slot, or STDFILE_MAX_OPEN when all are taken.
+uint32_t FreeSlotIndex()
+{
+    for (uint32_t i = 0; i < STDFILE_MAX_OPEN; ++i)
+        if (!stdFile_aOpenFiles[i].bInUse) return i;
+    return STDFILE_MAX_OPEN;
+}
+
+StdFileHandle TakeLoose(uint32_t index, PlatFile* f, const char* path)
+{
+    StdFileSlot& slot = stdFile_aOpenFiles[index];
+    slot.bInUse = 1;
+    slot.bLoose = 1;
+    slot.pStream = f;
+    slot.pMember = nullptr;
+    stdString_Copy(slot.path, sizeof slot.path, path);
+    return index + 1;
+}
+
+}  // namespace
+
 StdFileHandle stdFile_OpenPath(const char* path, const char* mode)
 {
-    if (!path || !*path || !mode) return 0;
-    if (std::strlen(path) >= STDFILE_PATH_LEN) return 0;
-    if (HasParentElement(path)) return 0;
-    uint32_t free = STDFILE_MAX_OPEN;
-    for (uint32_t i = 0; i < STDFILE_MAX_OPEN; ++i)
-        if (!stdFile_aOpenFiles[i].bInUse) {
-            free = i;
-            break;
-        }
+    if (!mode || !stdFile_IsDataName(path)) return 0;
+    const uint32_t free = FreeSlotIndex();
     if (free == STDFILE_MAX_OPEN) return 0;
     StdFileSlot& slot = stdFile_aOpenFiles[free];
     const bool bWrite = IsWriteMode(mode);
@@ -227,16 +231,8 @@ StdFileHandle stdFile_OpenPath(const char* path, const char* mode)
     for (uint32_t r = 0; r < STDFILE_MAX_ROOTS; ++r) {
         if (!RootSearched(r)) continue;
         char loose[STDFILE_PATH_LEN];
-        if (RootPath(loose, r, path)) {
-            if (PlatFile* f = platFile_Open(loose, mode)) {
-                slot.bInUse = 1;
-                slot.bLoose = 1;
-                slot.pStream = f;
-                slot.pMember = nullptr;
-                stdString_Copy(slot.path, sizeof slot.path, loose);
-                return free + 1;
-            }
-        }
+        if (RootPath(loose, r, path))
+            if (PlatFile* f = platFile_OpenWithin(stdFile_aRoots[r].path, path, mode)) return TakeLoose(free, f, loose);
         // A write never lands in an archive: its data would be lost.
         if (bWrite) continue;
         StdFileRoot& root = stdFile_aRoots[r];
@@ -254,9 +250,23 @@ StdFileHandle stdFile_OpenPath(const char* path, const char* mode)
     return 0;
 }
 
+StdFileHandle stdFile_OpenFullPath(const char* path, const char* mode)
+{
+    if (!path || !*path || !mode || std::strlen(path) >= STDFILE_PATH_LEN) return 0;
+    const uint32_t free = FreeSlotIndex();
+    if (free == STDFILE_MAX_OPEN) return 0;
+    PlatFile* f = platFile_Open(path, mode);
+    return f ? TakeLoose(free, f, path) : 0;
+}
+
+bool stdFile_IsDataName(const char* name)
+{
+    return name && std::strlen(name) < STDFILE_PATH_LEN && stdPath_IsContainedPath(name);
+}
+
 StdFileHandle stdFile_Open(const char* name, const char* mode, int category)
 {
-    if (!name || !*name) return 0;
+    if (!stdFile_IsDataName(name)) return 0;
     if (!STD_ASSERT(category >= 0 && category < FILE_CATEGORY_COUNT)) return 0;
     stdFile_bUseCDRoot = (category == FILE_CATEGORY_LEVELS || category == FILE_CATEGORY_VIDEO ||
                           category == FILE_CATEGORY_STREAMS);
@@ -394,19 +404,20 @@ int stdFile_ExistsPath(const char* path)
 
 long stdFile_GetSize(const char* path)
 {
+    if (!stdFile_IsDataName(path)) return 0;
     int64_t n = platFile_GetSize(path);
     return n < 0 ? 0 : static_cast<long>(n);
 }
 
 PlatFile* stdFile_OpenCategoryFILE(const char* name, const char* mode, int category)
 {
-    if (!name || !*name || !STD_ASSERT(category >= 0 && category < FILE_CATEGORY_COUNT)) return nullptr;
-    if (PlatFile* f = platFile_Open(name, mode)) return f;
+    if (!stdFile_IsDataName(name) || !STD_ASSERT(category >= 0 && category < FILE_CATEGORY_COUNT)) return nullptr;
+    if (PlatFile* f = platFile_OpenWithin(".", name, mode)) return f;
     const StdFileCategory& c = stdFile_aCategories[category];
     for (uint32_t i = 0; i < c.numFolders; ++i) {
         char path[STDFILE_PATH_LEN];
         if (!stdPath_Join(path, sizeof path, c.apFolders[i], name)) continue;
-        if (PlatFile* f = platFile_Open(path, mode)) return f;
+        if (PlatFile* f = platFile_OpenWithin(".", path, mode)) return f;
     }
     return nullptr;
 }

@@ -10,9 +10,22 @@
 // loose files and archive members, writes work on loose files only.
 //
 // Paths are held in 128-byte fields: a path that would not fit is refused,
-// never opened cut. A relative name with a ".." element is refused, so no
-// lookup climbs out of a root. Names that come from a peer, a script or a
-// save must be checked with stdPath_IsPlainName before they get here.
+// never opened cut. Every name given to an open is a data name and stays
+// inside the roots (stdFile_IsDataName): absolute names, "\"-rooted names,
+// drives, ".." elements and names longer than 127 characters are refused, and
+// a loose file reached through a link that leads out of its root is not
+// opened. Paths the program made itself (a slot's path, a test's temporary
+// folder) are opened with stdFile_OpenFullPath.
+//
+// The end test: a loose file reports its end once a read has hit the end of
+// the file, and a seek clears it. A member reports its end once a read starts
+// at or past the member's end, or a seek lands there, and no seek clears it.
+// So after a last line without a newline, a loose file reports its end and a
+// member does not yet; both report it after the next read, which gives
+// nothing. After a seek back from the end a member still reports its end,
+// though its reads go on from the new position. Readers loop on what the
+// reads return and look at the end test only to tell a line cut for length
+// from a last line, which both answer alike.
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +116,12 @@ void stdFile_SetCDRoot(const char* path, int bScan);
 
 StdFileHandle stdFile_Open(const char* name, const char* mode, int category);
 StdFileHandle stdFile_OpenPath(const char* path, const char* mode);
+// Opens a path the program made itself (never a name from data), as it
+// stands: no roots, no archives, no checks beyond its length.
+StdFileHandle stdFile_OpenFullPath(const char* path, const char* mode);
+// A name that may be looked for in the roots: relative, not empty, shorter
+// than 128 characters, no drive or ":" form and no ".." element.
+bool stdFile_IsDataName(const char* name);
 void stdFile_Close(StdFileHandle h);
 size_t stdFile_Read(void* buffer, size_t itemSize, size_t count, StdFileHandle h);
 size_t stdFile_Write(const void* buffer, size_t itemSize, size_t count, StdFileHandle h);

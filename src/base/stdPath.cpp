@@ -146,16 +146,16 @@ bool stdPath_IsPlainName(std::string_view name, size_t maxLength)
     return true;
 }
 
-bool stdPath_IsContainedPath(const char* path)
+bool stdPath_IsContainedPath(std::string_view path)
 {
-    if (!path || !*path) return false;
-    if (stdPath_IsSeparator(path[0]) || std::strchr(path, ':')) return false;
-    const char* p = path;
-    while (*p) {
-        const char* e = p;
-        while (*e && !stdPath_IsSeparator(*e)) ++e;
-        if (e - p == 2 && p[0] == '.' && p[1] == '.') return false;
-        p = *e ? e + 1 : e;
+    if (path.empty() || stdPath_IsSeparator(path[0])) return false;
+    if (path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    size_t p = 0;
+    while (p <= path.size()) {
+        size_t e = p;
+        while (e < path.size() && !stdPath_IsSeparator(path[e])) ++e;
+        if (path.substr(p, e - p) == "..") return false;
+        p = e + 1;
     }
     return true;
 }

@@ -39,6 +39,9 @@ int stdPath_Join3(char* out, size_t size, const char* a, const char* b, const ch
 // part of a path: no "..", no "/" or "\", no drive or "::", no NUL inside,
 // not empty and shorter than maxLength.
 bool stdPath_IsPlainName(std::string_view name, size_t maxLength);
-// A relative path whose elements never climb out of the folder it is joined to
-// (no ".." element, no leading separator, no drive).
-bool stdPath_IsContainedPath(const char* path);
+// A relative path that stays inside the folder it is joined to: not empty, no
+// leading separator, no drive or other ":" form, no ".." element and no NUL
+// inside. Names from data files, scripts and peers are held to this before
+// they become paths.
+bool stdPath_IsContainedPath(std::string_view path);
+inline bool stdPath_IsContainedPath(const char* path) { return path && stdPath_IsContainedPath(std::string_view(path)); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -58,7 +59,9 @@ struct FolderCache {
     timespec mtime{};
     bool bStable = false;  // read well after the folder last changed
     std::vector<std::string> names;                      // sorted by folded name
-    std::unordered_map<std::string, size_t> folded;      // folded name -> first index
+    // folded name -> the first index and the number of names that fold to it
+    // (names differing only in case lie side by side in the sorted list)
+    std::unordered_map<std::string, std::pair<size_t, size_t>> folded;
     std::unordered_set<std::string> exact;
 };
 
@@ -113,7 +116,8 @@ const FolderCache* GetFolder(const std::string& folder, const struct stat* known
     fc.names.clear();
     for (size_t i = 0; i < keyed.size(); ++i) {
         fc.names.push_back(std::move(keyed[i].second));
-        fc.folded.emplace(std::move(keyed[i].first), i);
+        auto [it, bNew] = fc.folded.emplace(std::move(keyed[i].first), std::make_pair(i, size_t(1)));
+        if (!bNew) ++it->second.second;
         fc.exact.insert(fc.names[i]);
     }
     timespec now{};
@@ -128,7 +132,7 @@ const std::string* Lookup(const FolderCache* fc, const std::string& name)
 {
     if (fc->exact.count(name)) return &name;
     auto it = fc->folded.find(FoldText(name));
-    return it == fc->folded.end() ? nullptr : &fc->names[it->second];
+    return it == fc->folded.end() ? nullptr : &fc->names[it->second.first];
 }
 
 std::string ParentOf(const std::string& resolved)
@@ -284,26 +288,58 @@ bool Resolve(const char* path, std::string& out, bool bLeafMissing)
 
 bool platFile_ResolvePath(const char* path, std::string& out) { return Resolve(path, out, false); }
 
-PlatFile* platFile_Open(const char* path, const char* mode)
+namespace {
+
+PlatFile* OpenMemory(const char* path)
 {
-    if (!path || !*path || !mode || !*mode) return nullptr;
-    bool bWrite = std::strpbrk(mode, "wa+") != nullptr;
-    if (!bWrite) {
-        auto& mem = Memory();
-        if (!mem.empty()) {
-            auto it = mem.find(MemoryKey(path));
-            if (it != mem.end()) {
-                PlatFile* f = new PlatFile;
-                f->mem = it->second;
-                f->mem->refs++;
-                return f;
-            }
-        }
-    }
+    auto& mem = Memory();
+    if (mem.empty()) return nullptr;
+    auto it = mem.find(MemoryKey(path));
+    if (it == mem.end()) return nullptr;
+    PlatFile* f = new PlatFile;
+    f->mem = it->second;
+    f->mem->refs++;
+    return f;
+}
+
+// The C mode without the text/binary letters we do not need; empty when the
+// mode is not one.
+std::string StdioMode(const char* mode)
+{
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (std::strchr("rwa+b", *c)) m += *c;
-    if (m.empty() || !std::strchr("rwa", m[0])) return nullptr;
+    if (m.empty() || !std::strchr("rwa", m[0])) m.clear();
+    return m;
+}
+
+// A stream on a regular file, or null (the stream is closed when it is not one).
+PlatFile* Wrap(FILE* fp, bool bWrite)
+{
+    if (!fp) return nullptr;
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    PlatFile* f = new PlatFile;
+    f->fp = fp;
+    f->bWritable = bWrite;
+    return f;
+}
+
+bool IsWrite(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+
+}  // namespace
+
+PlatFile* platFile_Open(const char* path, const char* mode)
+{
+    if (!path || !*path || !mode || !*mode) return nullptr;
+    bool bWrite = IsWrite(mode);
+    if (!bWrite)
+        if (PlatFile* f = OpenMemory(path)) return f;
+    std::string m = StdioMode(mode);
+    if (m.empty()) return nullptr;
 
     std::string real(path);
     std::replace(real.begin(), real.end(), '\\', '/');
@@ -320,16 +356,136 @@ PlatFile* platFile_Open(const char* path, const char* mode)
         fp = std::fopen(resolved.c_str(), m.c_str());
         if (fp) Invalidate(resolved);
     }
-    if (!fp) return nullptr;
-    struct stat st;
-    if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(fp);
-        return nullptr;
+    return Wrap(fp, bWrite);
+}
+
+namespace {
+
+std::vector<std::string> Elements(const char* path)
+{
+    std::string p(path ? path : "");
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::vector<std::string> elems;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string e = p.substr(i, j - i);
+        if (!e.empty() && e != ".") elems.push_back(std::move(e));
+        i = j + 1;
     }
-    PlatFile* f = new PlatFile;
-    f->fp = fp;
-    f->bWritable = bWrite;
-    return f;
+    return elems;
+}
+
+// Every spelling on disk of elems[k, end) below the existing folder cur, as
+// the folders spell them: the exact spelling first, then the others in
+// listing order, so two folders whose names differ only in case are both
+// looked in. At most max results.
+void Variants(const std::string& cur, const std::vector<std::string>& elems, size_t k, size_t end,
+              std::vector<std::string>& out, size_t max)
+{
+    if (out.size() >= max) return;
+    if (k == end) {
+        out.push_back(cur);
+        return;
+    }
+    const std::string& e = elems[k];
+    if (e == "..") return;  // never climbs: callers hand in contained names
+    const FolderCache* fc = GetFolder(cur.empty() ? "." : cur);
+    if (!fc) return;
+    auto it = fc->folded.find(FoldText(e));
+    if (it == fc->folded.end()) return;
+    // Copied: a nested listing read may move the cache's entries.
+    std::vector<std::string> names(fc->names.begin() + it->second.first,
+                                   fc->names.begin() + it->second.first + it->second.second);
+    std::stable_partition(names.begin(), names.end(), [&](const std::string& n) { return n == e; });
+    for (const std::string& n : names) {
+        std::string next = cur;
+        Append(next, n);
+        if (k + 1 < end) {
+            struct stat st;
+            if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        }
+        Variants(next, elems, k + 1, end, out, max);
+        if (out.size() >= max) return;
+    }
+}
+
+// Whether the real location of path (links followed) is the folder realRoot
+// or lies below it.
+bool LiesWithin(const std::string& path, const std::string& realRoot)
+{
+    char buf[PATH_MAX];
+    if (!realpath(path.c_str(), buf)) return false;
+    size_t n = realRoot.size();
+    if (realRoot == "/") return true;
+    return !std::strncmp(buf, realRoot.c_str(), n) && (buf[n] == 0 || buf[n] == '/');
+}
+
+const size_t MAX_SPELLINGS = 16;
+
+}  // namespace
+
+PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char* mode)
+{
+    if (!root || !*root || !relative || !*relative || !mode || !*mode) return nullptr;
+    std::string joined = std::strcmp(root, ".") ? std::string(root) + "/" + relative : std::string(relative);
+    std::replace(joined.begin(), joined.end(), '\\', '/');
+    bool bWrite = IsWrite(mode);
+    if (!bWrite)
+        if (PlatFile* f = OpenMemory(joined.c_str())) return f;
+    std::string m = StdioMode(mode);
+    if (m.empty()) return nullptr;
+
+    std::string top;
+    char realTop[PATH_MAX];
+    if (!Resolve(root, top, false) || !realpath(top.c_str(), realTop)) return nullptr;
+    const std::string realRoot(realTop);
+    const std::vector<std::string> elems = Elements(relative);
+    if (elems.empty()) return nullptr;
+
+    if (!bWrite) {
+        // The spelling as given costs no folder listing; the others are
+        // looked for when it is not there.
+        std::vector<std::string> found;
+        FILE* fp = std::fopen(joined.c_str(), m.c_str());
+        if (fp) {
+            found.push_back(joined);
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+            Variants(top, elems, 0, elems.size(), found, MAX_SPELLINGS);
+            for (const std::string& f : found)
+                if ((fp = std::fopen(f.c_str(), m.c_str()))) {
+                    found = {f};
+                    break;
+                }
+        }
+        if (fp && !LiesWithin(found.front(), realRoot)) {
+            std::fclose(fp);
+            return nullptr;
+        }
+        return Wrap(fp, false);
+    }
+
+    // A write goes to the file where it already is, else into the first
+    // existing spelling of its folder under the name as given. Neither may
+    // lead out of the root through a link.
+    std::vector<std::string> found;
+    Variants(top, elems, 0, elems.size(), found, 1);
+    std::string target;
+    if (!found.empty()) {
+        target = found.front();
+    } else {
+        Variants(top, elems, 0, elems.size() - 1, found, 1);
+        if (found.empty()) return nullptr;
+        target = found.front();
+        Append(target, elems.back());
+    }
+    struct stat st;
+    bool bThere = lstat(target.c_str(), &st) == 0;
+    if (bThere ? !LiesWithin(target, realRoot) : !LiesWithin(ParentOf(target), realRoot)) return nullptr;
+    FILE* fp = std::fopen(target.c_str(), m.c_str());
+    if (fp) Invalidate(target);
+    return Wrap(fp, true);
 }
 
 int platFile_Close(PlatFile* file)

@@ -29,6 +29,13 @@ class PlatFile;
 // Opens with a C open mode ("r", "rb", "rt", "w", "wb", "a", "r+", ...). Text
 // and binary modes are the same here: no line-ending translation.
 PlatFile* platFile_Open(const char* path, const char* mode);
+// Opens relative (any case, either separator) below the folder root, as
+// platFile_Open does root + "/" + relative, with two differences: where
+// folders on the way differ only in case ("Sounds" beside "sounds") each is
+// looked in, and the file must really lie below root: a link that leads out
+// of it is not followed, for reading or for writing. The caller keeps
+// relative free of ".." and absolute forms.
+PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char* mode);
 // Flushes (a counted flush when the file was written) and closes; 1 on
 // success, 0 when the flush or the close failed. Null is ignored (1).
 int platFile_Close(PlatFile* file);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -178,16 +180,101 @@ TEST_F(StdFileTest, PathsThatWouldBeCutAreRefused)
     EXPECT_EQ(stdFile_aRoots[0].path[0], 0);
 }
 
-TEST_F(StdFileTest, NamesCannotClimbOutOfARoot)
+TEST_F(StdFileTest, HostileNamesReachNothingOutsideTheRoots)
 {
     tree.WriteText("secret.txt", "outside");
     tree.WriteText("game/Misc/ok.txt", "inside");
+    tree.WriteText("user/mine.txt", "inside too");  // no Misc here: writes of Misc names go on to root 1
+    ASSERT_EQ(symlink(tree.Path().c_str(), tree.Abs("game/Misc/up").c_str()), 0);
+    ASSERT_EQ(symlink("../../secret.txt", tree.Abs("game/Misc/leak.txt").c_str()), 0);
+    ASSERT_EQ(symlink("ok.txt", tree.Abs("game/Misc/alias.txt").c_str()), 0);  // a link that stays inside
     stdFile_Startup();
     stdFile_SetRoot(1, "game", 1);
+    stdFile_SetRoot(0, tree.Abs("user").c_str(), 1);
     EXPECT_EQ(OpenText("ok.txt", FILE_CATEGORY_MISC), "inside");
-    EXPECT_EQ(stdFile_OpenPath("..\\secret.txt", "rb"), 0u);
-    EXPECT_EQ(OpenText("..\\..\\secret.txt", FILE_CATEGORY_MISC), "<none>");
-    EXPECT_EQ(stdFile_OpenPath("Misc/../../secret.txt", "rb"), 0u);
+    EXPECT_EQ(OpenText("alias.txt", FILE_CATEGORY_MISC), "inside");
+    EXPECT_EQ(OpenText("mine.txt", FILE_CATEGORY_MISC), "inside too");
+
+    std::string backslashed = tree.Abs("secret.txt");
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    const std::string nul("ok.txt\0/../../../secret.txt", 27);
+    const std::vector<std::string> hostile = {
+        tree.Abs("secret.txt"),         // absolute
+        tree.Abs("fresh.txt"),          // absolute, not there yet
+        backslashed,                    // "\"-rooted
+        "\\secret.txt",
+        "/secret.txt",
+        "C:\\secret.txt",               // drives
+        "c:secret.txt",
+        "C:/secret.txt",
+        "..",                           // climbing
+        "..\\secret.txt",
+        "../secret.txt",
+        "..\\..\\secret.txt",
+        "Misc\\..\\..\\secret.txt",
+        "Misc/../../secret.txt",
+        ".\\..\\secret.txt",
+        "Misc\\up\\secret.txt",         // links that lead out
+        "Misc\\UP\\fresh.txt",
+        "Misc\\leak.txt",
+        "up\\secret.txt",
+        std::string(128, 'a'),          // too long to hold
+        "Misc\\" + std::string(200, 'n'),
+    };
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        const char* n = name.c_str();
+        for (const char* mode : {"rb", "r", "rt", "wb", "w", "a", "r+b"}) {
+            EXPECT_EQ(stdFile_Open(n, mode, FILE_CATEGORY_MISC), 0u) << mode;
+            EXPECT_EQ(stdFile_Open(n, mode, FILE_CATEGORY_RESERVED), 0u) << mode;
+            EXPECT_EQ(stdFile_OpenPath(n, mode), 0u) << mode;
+            EXPECT_EQ(stdFile_OpenCategoryFILE(n, mode, FILE_CATEGORY_MISC), nullptr) << mode;
+        }
+        char path[STDFILE_PATH_LEN];
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(stdFile_Exists(n, FILE_CATEGORY_MISC), 0);
+        EXPECT_EQ(stdFile_ExistsPath(n), 0);
+        EXPECT_EQ(stdFile_GetFullPath(n, FILE_CATEGORY_MISC, path), 0);
+        EXPECT_EQ(stdFile_GetSize(n), 0);
+        EXPECT_EQ(stdFile_LoadFile(n, FILE_CATEGORY_MISC, bytes), 0);
+    }
+    // A name is a C string: whatever follows a NUL is never seen.
+    EXPECT_EQ(OpenText(nul.c_str(), FILE_CATEGORY_MISC), "inside");
+    EXPECT_EQ(tree.ReadText("secret.txt"), "outside");
+    EXPECT_FALSE(tree.Exists("fresh.txt"));
+    EXPECT_FALSE(tree.Exists("game/fresh.txt"));
+    for (StdFileSlot& s : stdFile_aOpenFiles) EXPECT_EQ(s.bInUse, 0u);
+
+    // A program-made path is opened as it stands, through its own entry.
+    StdFileHandle h = stdFile_OpenFullPath(tree.Abs("secret.txt").c_str(), "rb");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(Text(h), "outside");
+    stdFile_Close(h);
+}
+
+TEST_F(StdFileTest, FoldersThatDifferOnlyInCaseAreAllLookedIn)
+{
+    tree.WriteText("Sounds/Objects/door.wav", "upper");
+    tree.WriteText("sounds/objects/bell.wav", "lower");
+    tree.WriteText("SOUNDS/Objects/gong.wav", "capitals");
+    tree.WriteText("sounds/Objects/door.wav", "hidden by the exact spelling");
+    tree.MakeDir("MISC");
+    tree.MakeDir("misc/Notes");
+    stdFile_Startup();
+    EXPECT_EQ(OpenText("door.wav", FILE_CATEGORY_SOUNDS), "upper");
+    EXPECT_EQ(OpenText("BELL.WAV", FILE_CATEGORY_SOUNDS), "lower");
+    EXPECT_EQ(OpenText("gong.wav", FILE_CATEGORY_SOUNDS), "capitals");
+    EXPECT_EQ(stdFile_ExistsPath("SOUNDS\\OBJECTS\\bell.wav"), 1);
+
+    // A new file goes into the first spelling of its folder that is there,
+    // and then is found under any spelling.
+    StdFileHandle h = stdFile_OpenPath("misc\\notes\\new.txt", "wb");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(stdFile_Write("n", 1, 1, h), 1u);
+    stdFile_Close(h);
+    EXPECT_EQ(tree.ReadText("misc/Notes/new.txt"), "n");
+    EXPECT_EQ(OpenText("notes\\NEW.TXT", FILE_CATEGORY_MISC), "n");
 }
 
 TEST_F(StdFileTest, LooseFilesAndMembersReadAlike)
@@ -222,6 +309,51 @@ TEST_F(StdFileTest, LooseFilesAndMembersReadAlike)
         EXPECT_EQ(stdFile_Read(item, 4, 0, h), 0u);
         stdFile_Close(h);
     }
+}
+
+TEST_F(StdFileTest, TheEndTestOfLooseFilesAndMembersDiffersInTwoPlaces)
+{
+    // A last line without a newline, then a seek back to the start.
+    tree.WriteText("Misc/loose.txt", "a\nz");
+    tree.Write("r.kob", KobWriter().AddText("misc/packed.txt", "a\nz").Build());
+    stdFile_Startup();
+    struct Step {
+        bool bSeekToStart;  // else a line read
+        const char* line;   // what the read gives; null: nothing
+        int looseEnd, memberEnd;
+    };
+    const Step steps[] = {
+        {false, "a\n", 0, 0},
+        {false, "z", 1, 0},      // the loose read ran into the end; the member stopped at it
+        {false, nullptr, 1, 1},  // the next read gives nothing: both at the end
+        {true, nullptr, 0, 1},   // a seek clears the loose end, never the member's
+        {false, "a\n", 0, 1},    // and the member reads on from the new position
+    };
+    StdFileHandle loose = stdFile_Open("loose.txt", "rt", FILE_CATEGORY_MISC);
+    StdFileHandle packed = stdFile_Open("packed.txt", "rt", FILE_CATEGORY_MISC);
+    ASSERT_TRUE(loose && packed);
+    ASSERT_EQ(stdFile_aOpenFiles[packed - 1].bLoose, 0);
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.line ? st.line : "(nothing)");
+        for (StdFileHandle h : {loose, packed}) {
+            if (st.bSeekToStart) {
+                EXPECT_EQ(stdFile_Seek(h, 0, 0), 1);
+                continue;
+            }
+            char line[16];
+            const char* got = stdFile_Gets(line, sizeof line, h);
+            if (st.line) {
+                ASSERT_NE(got, nullptr);
+                EXPECT_STREQ(got, st.line);
+            } else {
+                EXPECT_EQ(got, nullptr);
+            }
+        }
+        EXPECT_EQ(stdFile_Eof(loose) != 0, st.looseEnd != 0);
+        EXPECT_EQ(stdFile_Eof(packed) != 0, st.memberEnd != 0);
+    }
+    stdFile_Close(loose);
+    stdFile_Close(packed);
 }
 
 TEST_F(StdFileTest, ListingByExtensionSpansRootsAndArchives)

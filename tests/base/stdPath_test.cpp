@@ -81,9 +81,10 @@ TEST(StdPath, PlainNamesRefuseEverythingThatCouldClimbOrEscape)
     for (std::string_view bad : {""sv, "."sv, ".."sv, "..\\x"sv, "a/b"sv, "a\\b"sv, "C:x"sv, "a::b"sv,
                                  "in\0side"sv, "12345678"sv})
         EXPECT_FALSE(stdPath_IsPlainName(bad, 8)) << std::string(bad);
-    EXPECT_TRUE(stdPath_IsContainedPath("Ui\\TitleScreen.kui"));
-    EXPECT_TRUE(stdPath_IsContainedPath("a..b\\c"));
-    EXPECT_FALSE(stdPath_IsContainedPath("Ui\\..\\..\\etc"));
-    EXPECT_FALSE(stdPath_IsContainedPath(".."));
-    EXPECT_FALSE(stdPath_IsContainedPath("\\abs"));
+    for (std::string_view good : {"Ui\\TitleScreen.kui"sv, "a..b\\c"sv, ".\\x"sv, "...\\x"sv, "a/b/"sv})
+        EXPECT_TRUE(stdPath_IsContainedPath(good)) << std::string(good);
+    for (std::string_view bad : {""sv, ".."sv, "..\\x"sv, "Ui\\..\\..\\etc"sv, "a/.."sv, "\\abs"sv, "/abs"sv,
+                                 "C:\\x"sv, "c:x"sv, "a:b"sv, "ok\0/../x"sv})
+        EXPECT_FALSE(stdPath_IsContainedPath(bad)) << std::string(bad);
+    EXPECT_FALSE(stdPath_IsContainedPath(static_cast<const char*>(nullptr)));
 }

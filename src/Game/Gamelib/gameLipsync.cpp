@@ -56,13 +56,13 @@ void gameLipsync_Load(GameSound* pSound)
     pSound->lipFrames = nullptr;
     pSound->numLipFrames = 0;
 
-    // The track lies beside the sound. The sound's full path opens it when
-    // the search root is the current folder; under another root, or inside
-    // an archive, the sound's own name in its data category finds it.
+    // The track lies beside the sound: the sound's full path, root and all,
+    // opens it when the sound is a loose file; inside an archive the sound's
+    // own name in its data category finds it.
     char path[STDFILE_PATH_LEN];
     StdFileHandle fh = 0;
     stdString_Copy(path, sizeof path, pSound->path);
-    if (*path && stdPath_ChangeExtension(path, sizeof path, "KLP")) fh = stdFile_OpenPath(path, "rb");
+    if (*path && stdPath_ChangeExtension(path, sizeof path, "KLP")) fh = stdFile_OpenFullPath(path, "rb");
     if (!fh) {
         stdString_Copy(path, sizeof path, pSound->fileName);
         if (*path && stdPath_ChangeExtension(path, sizeof path, "KLP"))

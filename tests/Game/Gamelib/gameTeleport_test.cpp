@@ -231,7 +231,7 @@ TEST_F(GameTeleportTest, TheSavedSectionRoundTripsAndBadSectionsAreRefused)
     stdFile_Startup();
     for (uint32_t i = 0; i < MAX_TELEPORTS; ++i)
         gameTeleport_aTeleports[i] = {i, 100 + i, 2 * i, 200 + i, i & 0x7, 300 + i, 400 + i};
-    uint32_t out = stdFile_OpenPath(tree.Abs("tele.sav").c_str(), "wb");
+    uint32_t out = stdFile_OpenFullPath(tree.Abs("tele.sav").c_str(), "wb");
     ASSERT_NE(out, 0u);
     EXPECT_EQ(gameTeleport_Save(out, 0), 1);
     stdFile_Close(out);
@@ -242,7 +242,7 @@ TEST_F(GameTeleportTest, TheSavedSectionRoundTripsAndBadSectionsAreRefused)
     EXPECT_EQ(bytes[8 + 28 + 4], 101u);  // record 1's in-portal
 
     gameTeleport_Reset();
-    uint32_t in = stdFile_OpenPath(tree.Abs("tele.sav").c_str(), "rb");
+    uint32_t in = stdFile_OpenFullPath(tree.Abs("tele.sav").c_str(), "rb");
     EXPECT_EQ(gameTeleport_Restore(in, 0), 1);
     stdFile_Close(in);
     EXPECT_EQ(gameTeleport_aTeleports[15].lapseTime, 415u);
@@ -264,7 +264,7 @@ TEST_F(GameTeleportTest, TheSavedSectionRoundTripsAndBadSectionsAreRefused)
         else v[b.at] = b.value;
         tree.Write("bad.sav", v);
         stdDebug_nAssertions = 0;
-        uint32_t f = stdFile_OpenPath(tree.Abs("bad.sav").c_str(), "rb");
+        uint32_t f = stdFile_OpenFullPath(tree.Abs("bad.sav").c_str(), "rb");
         EXPECT_EQ(gameTeleport_Restore(f, 0), 0) << b.what;
         stdFile_Close(f);
         for (const GameTeleport& t : gameTeleport_aTeleports) EXPECT_EQ(t.owner, 0u) << b.what;

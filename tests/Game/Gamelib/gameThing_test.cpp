@@ -343,7 +343,7 @@ TEST_F(ThingTest, NextGUIDRoundTripsThroughASaveStream) {
     TempDataTree tree;
     stdFile_Startup();
     gameThing_SetNextGUID(77);
-    uint32_t out = stdFile_OpenPath(tree.Abs("guid.sav").c_str(), "wb");
+    uint32_t out = stdFile_OpenFullPath(tree.Abs("guid.sav").c_str(), "wb");
     ASSERT_NE(out, 0u);
     EXPECT_EQ(gameThing_SaveNextGUID(out), 1);
     stdFile_Close(out);
@@ -353,14 +353,14 @@ TEST_F(ThingTest, NextGUIDRoundTripsThroughASaveStream) {
     EXPECT_EQ(bytes[4], 77u);
 
     gameThing_SetNextGUID(5);
-    uint32_t in = stdFile_OpenPath(tree.Abs("guid.sav").c_str(), "rb");
+    uint32_t in = stdFile_OpenFullPath(tree.Abs("guid.sav").c_str(), "rb");
     EXPECT_EQ(gameThing_LoadNextGUID(in), 1);
     stdFile_Close(in);
     EXPECT_EQ(gameThing_PeekNextGUID(), 77u);
 
     // A cut stream keeps the counter.
     ASSERT_TRUE(tree.Write("short.sav", bytes.data(), 6));
-    in = stdFile_OpenPath(tree.Abs("short.sav").c_str(), "rb");
+    in = stdFile_OpenFullPath(tree.Abs("short.sav").c_str(), "rb");
     EXPECT_EQ(gameThing_LoadNextGUID(in), 0);
     stdFile_Close(in);
     EXPECT_EQ(gameThing_PeekNextGUID(), 77u);
