@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -23,6 +24,25 @@ void FoldName(char* name)
 }
 
 bool ReadExact(PlatFile* f, void* out, size_t n) { return platFile_Read(f, out, n) == n; }
+
+// Why an archive or a member is not read, for the modder who packed it.
+#define STDKOB_LOG(...) stdDebug_Printf(__FILE__, __LINE__, __VA_ARGS__)
+
+// The last end record signature whose comment runs exactly to the end of the
+// file: an archive written with a comment, which this reader does not take.
+bool HasComment(PlatFile* f, int64_t fileSize)
+{
+    const int64_t span = fileSize < STDKOB_END_RECORD_SIZE + 0xFFFF ? fileSize : STDKOB_END_RECORD_SIZE + 0xFFFF;
+    std::vector<uint8_t> tail(static_cast<size_t>(span));
+    if (platFile_ReadAt(f, fileSize - span, tail.data(), tail.size()) != tail.size()) return false;
+    for (int64_t i = span - STDKOB_END_RECORD_SIZE; i >= 0; --i) {
+        StdByteReader r(tail.data() + i, STDKOB_END_RECORD_SIZE);
+        if (r.U32() != STDKOB_SIG_END) continue;
+        r.Seek(20);
+        if (i + STDKOB_END_RECORD_SIZE + r.U16() == span) return true;
+    }
+    return false;
+}
 
 void FreeArchive(StdKob* k)
 {
@@ -90,6 +110,10 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
     }
     StdByteReader er(end, sizeof end);
     if (er.U32() != STDKOB_SIG_END) {
+        if (HasComment(k->pStream, k->fileSize))
+            STDKOB_LOG("%s: the archive ends in a comment, which is not read; pack it without one\n", path);
+        else
+            STDKOB_LOG("%s: not an archive (no end record at its end)\n", path);
         FreeArchive(k);
         return nullptr;
     }
@@ -132,7 +156,8 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
         uint64_t dataStart = uint64_t(localOffset) + STDKOB_LOCAL_HEADER_SIZE + nameLen + extraLen;
         bool bad = recordEnd > dirEnd || nameLen == 0 || dataStart + size > dirEnd;
         char name[STDKOB_NAME_LEN];
-        bool keep = !bad && method == 0 && nameLen < STDKOB_NAME_LEN;
+        const bool bFits = nameLen < STDKOB_NAME_LEN;
+        const bool keep = !bad && method == 0 && bFits;
         if (!bad) {
             // The name is read whole even when it is too long to keep.
             uint32_t left = nameLen;
@@ -144,13 +169,13 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
                     break;
                 }
                 if (std::memchr(skip, 0, chunk)) bad = true;
-                if (keep) {
+                if (bFits) {
                     std::memcpy(name + n, skip, chunk);
                     n += chunk;
                 }
                 left -= chunk;
             }
-            if (keep) name[n] = 0;
+            if (bFits) name[n] = 0;
         }
         if (bad) {
             FreeArchive(k);
@@ -165,7 +190,20 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
             left -= chunk;
         }
         pos = recordEnd;
-        if (!keep) continue;
+        if (!keep) {
+            if (!bFits)
+                STDKOB_LOG("%s: a member's name is longer than %u characters; it is left out\n", path,
+                           STDKOB_NAME_LEN - 1);
+            else
+                STDKOB_LOG("%s: member %s is compressed (method %u); only stored members are read\n", path, name,
+                           method);
+            continue;
+        }
+        // Positions in a member are signed 32-bit: past 2 GiB they would wrap.
+        if (size > uint32_t(INT32_MAX)) {
+            STDKOB_LOG("%s: member %s is 2 GiB or larger; it is left out\n", path, name);
+            continue;
+        }
 
         StdKobEntry& e = k->aEntries[k->numEntries++];
         std::memcpy(e.name, name, nameLen + 1);

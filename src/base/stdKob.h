@@ -11,8 +11,11 @@
 // or whose names are empty or hold a NUL, is refused whole. A member's data
 // starts after its local header, whose own name and extra lengths are read
 // when the member is first opened (ordinary ZIP tools give the local header a
-// longer extra field than the central record). Compressed members and names
-// longer than 127 characters are left out.
+// longer extra field than the central record). Compressed members, names
+// longer than 127 characters and members of 2 GiB or more (positions are
+// signed 32-bit) are left out, and an archive that ends in a ZIP comment is
+// refused; each is reported on the error stream with the archive's path and
+// the member's name, so whoever packed it learns why a file is missing.
 
 #include <cstdint>
 

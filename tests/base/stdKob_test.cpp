@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -205,19 +206,72 @@ TEST(StdKob, AnEndRecordAnnouncing25000EntriesKeepsTheFirst20000)
     stdKob_Close(k);
 }
 
-TEST(StdKob, CompressedAndOverlongMembersAreLeftOut)
+TEST(StdKob, WhatIsLeftOutIsReportedWithTheArchiveAndTheMember)
 {
     KobWriterMember packed;
-    packed.name = "packed.bin";
+    packed.name = "Sounds/packed.wav";
     packed.data = Bytes("xxxx");
     packed.method = 8;
     KobWriter w;
     w.Add(packed).AddText(std::string(130, 'n'), "long").AddText("after", "kept");
+    testing::internal::CaptureStderr();
     StdKob* k = OpenBytes(w.Build());
+    std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->numEntries, 1u);
     EXPECT_EQ(ReadMember(k, "after"), "kept");  // records after them are still read whole
     stdKob_Close(k);
+    EXPECT_NE(log.find("test.kob: member Sounds/packed.wav is compressed (method 8)"), std::string::npos) << log;
+    EXPECT_NE(log.find("test.kob: a member's name is longer than 127 characters"), std::string::npos) << log;
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    KobWriter commented;
+    commented.AddText("a.txt", "alpha");
+    commented.SetArchiveComment("packed by hand");
+    const Case refused[] = {
+        {"a comment", commented.Build(), "test.kob: the archive ends in a comment"},
+        {"no archive", Bytes("plain text, renamed to .kob by mistake"), "test.kob: not an archive"},
+    };
+    for (const Case& c : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenBytes(c.bytes), nullptr) << c.what;
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+    }
+}
+
+TEST(StdKob, MembersOfTwoGibibytesOrMoreAreLeftOut)
+{
+    // Member positions are signed 32-bit. The archive is a sparse file: the
+    // big member's bytes are a hole the size of the member.
+    const uint32_t bigSize = 0x80000000u;
+    KobLayout lay;
+    std::vector<uint8_t> b = KobWriter().AddText("small.txt", "small").AddText("big.bin", "").Build(&lay);
+    kobWriter_Patch32(b, lay.central[1] + 20, bigSize);
+    kobWriter_Patch32(b, lay.central[1] + 24, bigSize);
+    kobWriter_Patch32(b, lay.endRecord + 16, static_cast<uint32_t>(lay.directory + bigSize));
+    TempDataTree tree;
+    const std::string path = tree.Abs("big.kob");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(b.data(), 1, lay.directory, f), lay.directory);
+    ASSERT_EQ(fseeko(f, static_cast<off_t>(lay.directory) + bigSize, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(b.data() + lay.directory, 1, b.size() - lay.directory, f), b.size() - lay.directory);
+    ASSERT_EQ(std::fclose(f), 0);
+
+    testing::internal::CaptureStderr();
+    StdKob* k = stdKob_Open(path.c_str(), 32);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->numEntries, 1u);
+    EXPECT_EQ(ReadMember(k, "small.txt"), "small");
+    EXPECT_EQ(stdKob_OpenMember(k, "big.bin"), nullptr);
+    stdKob_Close(k);
+    EXPECT_NE(log.find("big.kob: member big.bin is 2 GiB or larger"), std::string::npos) << log;
 }
 
 TEST(StdKob, MalformedArchivesAreRefusedWhole)
@@ -302,6 +356,21 @@ TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     cmd = "cd '" + tree.Abs("src") + "' && zip -q -0 -r ../ut.kob .";  // with the time extra fields
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // Packed the way a zip tool does by default: members deflated, and a comment.
+    cmd = "cd '" + tree.Abs("src") + "' && zip -q -r ../deflated.kob . && cp ../zipped.kob ../commented.kob && "
+          "echo 'a note' | zip -q -z ../commented.kob";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    testing::internal::CaptureStderr();
+    StdKob* deflated = stdKob_Open(tree.Abs("deflated.kob").c_str(), 32);
+    EXPECT_EQ(stdKob_Open(tree.Abs("commented.kob").c_str(), 32), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(deflated, nullptr);
+    EXPECT_EQ(ReadMember(deflated, "readme.txt"), "r");  // too small to compress: stored
+    EXPECT_EQ(stdKob_OpenMember(deflated, "3d\\models\\box.kod"), nullptr);
+    stdKob_Close(deflated);
+    EXPECT_NE(log.find("deflated.kob: member 3D/Models/box.kod is compressed"), std::string::npos) << log;
+    EXPECT_NE(log.find("commented.kob: the archive ends in a comment"), std::string::npos) << log;
+
     for (const char* name : {"zipped.kob", "ut.kob"}) {
         SCOPED_TRACE(name);
         StdKob* k = stdKob_Open(tree.Abs(name).c_str(), 32);
