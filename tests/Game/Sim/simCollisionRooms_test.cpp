@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,9 +13,14 @@
 
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderMaterial.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "math/mathMatrix.h"
 #include "support/kilWriter.h"
 #include "support/surfaceOracle.h"
 
@@ -196,4 +203,90 @@ TEST_F(SimCollisionRoomsTest, EverySphereReportsTheSurfacesItTouches)
     }
     EXPECT_GT(checked, 500);
     EXPECT_GT(crossedPortals, 0);
+}
+
+namespace {
+
+// The sample tree's first level, as the build made it from its source.
+class SampleLevelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = std::string(CORVANE_BINARY_DIR) + "/gamedata/Levels/level01.kil";
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        std::vector<uint8_t> bytes;
+        uint8_t buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+        renderBitmap_Startup();
+        renderMaterial_Startup();
+        stdDebug_nAssertions = 0;
+        w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "level01.kil", 1, 1);
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        if (w) w->Destroy();
+        renderMaterial_Shutdown();
+        renderBitmap_Shutdown();
+        stdClock = StdClock{};
+    }
+    GameWorld* w = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SampleLevelTest, ItsWallsStopAPickRay)
+{
+    // A fan of rays from a standing eye in the hall: every one ends on a
+    // surface inside the level, none runs on past the walls.
+    const Vector3 eye{128, 48, 60};
+    GameSector* hall = w->FindSectorOfPoint(eye);
+    ASSERT_NE(hall, nullptr);
+    for (int yaw = 0; yaw < 360; yaw += 7) {
+        for (int pitch = -80; pitch <= 80; pitch += 20) {
+            const float cy = std::cos(yaw * 0.0174533f), sy = std::sin(yaw * 0.0174533f);
+            const float cp = std::cos(pitch * 0.0174533f), sp = std::sin(pitch * 0.0174533f);
+            const Vector3 dir{cp * cy, cp * sy, sp};
+            Vector3 at;
+            GameSurface* s = simCollision_CastRay(hall, eye, dir, 3.4e38f, &at);
+            ASSERT_NE(s, nullptr) << "yaw " << yaw << " pitch " << pitch;
+            // The point lies on the surface's plane, within the level.
+            const GamePlane& pl = s->pGroup->pSector->aSurfacePlanes[s->planeIndex];
+            EXPECT_NEAR(pl.nx * at.x + pl.ny * at.y + pl.nz * at.z - pl.d, 0.0f, 1e-2f);
+            Vector3 inside{at.x - dir.x * 0.5f, at.y - dir.y * 0.5f, at.z - dir.z * 0.5f};
+            EXPECT_NE(w->FindSectorOfPoint(inside), nullptr) << "yaw " << yaw << " pitch " << pitch;
+        }
+    }
+}
+
+TEST_F(SampleLevelTest, ItsRoomsHoldTheThirdPersonCamera)
+{
+    // Where the party starts and where the cellar's townsman stands: the
+    // look point above each is inside a room, and the orbit behind it has
+    // room before a wall or the ceiling pulls it in.
+    const Vector3 feet[] = {{128, 48, 0}, {112, 48, 0}, {200, 128, 0}, {400, 128, 0}};
+    for (const Vector3& p : feet) {
+        for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+            GameThing t;
+            mathMatrix_FromAnglesPos(&t.matrix, Angles3{0, 0, yaw}, p);
+            t.pSector = w->FindSectorOfPoint(p);
+            t.pWorld = w;
+            ASSERT_NE(t.pSector, nullptr);
+            auto cam = std::make_unique<SimCamera>();
+            cam->SetTarget(&t);
+            cam->angles = Angles3{330.0f, 0.0f, yaw};
+            stdClock.realDeltaSec = 0.03f;
+            stdClock.realDelta = 30;
+            for (int frame = 0; frame < 20; ++frame) cam->UpdateThirdPerson();
+            const std::string what = "at " + std::to_string(p.x) + ", " + std::to_string(p.y) + " yaw " +
+                                     std::to_string(yaw);
+            EXPECT_NE(w->FindSectorOfPoint(cam->lookPoint), nullptr) << what;
+            EXPECT_GT(cam->distance, 30.0f) << what;
+            EXPECT_NE(w->FindSectorOfPoint(cam->position), nullptr) << what;
+        }
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }

@@ -109,7 +109,7 @@ TEST_F(GfxSurfaceTest, TheHallsWallShowsItsLightMap)
     ASSERT_NE(g.layers[0].pLightMap->aLayers[0].pBitmap->hTexture, 0u);
 
     // The middle of the north wall, 200 away, fills the view.
-    LookNorth(128, 56, 64);
+    LookNorth(128, 56, 160);
     funcMain_Clear(0, 0);
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
     int faces = funcDraw_SurfaceGroup(&g, 0);
@@ -150,7 +150,7 @@ TEST_F(GfxSurfaceTest, FogFallsOnceOverTheLitWall)
 {
     GameSector& hall = world->aSectors[0];
     GameSurfaceGroup& g = hall.aGroups[0];
-    LookNorth(128, 56, 64);
+    LookNorth(128, 56, 160);
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
     const float red[3] = {1, 0, 0};
     funcMode_SetFog(1, 10, 100, red);  // the wall lies 200 away: all fog
@@ -168,7 +168,7 @@ TEST_F(GfxSurfaceTest, MirrorModeLaysTheSurfaceOverWhatIsThere)
 {
     GameSector& hall = world->aSectors[0];
     GameSurfaceGroup& g = hall.aGroups[0];
-    LookNorth(128, 56, 64);
+    LookNorth(128, 56, 160);
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
     funcMain_Clear(0, 0);
     funcDraw_SurfaceGroup(&g, 0);
