@@ -27,6 +27,9 @@ StdHashtable* g_pFiles = nullptr;
 StdHashtable* g_pTemplates = nullptr;
 GameTemplateFile* g_aSlots[GAMETEMPLATE_MAXFILES] = {};
 uint32_t g_numFiles = 0;
+// Unloaded files kept for their holds. Not reset by shutdown: a thing that
+// outlives the module still gives its hold back safely.
+std::vector<GameTemplateFile*> g_heldUnloaded;
 
 void CopyName(char out[GAMETEMPLATE_NAMELEN], const char* in) {
     size_t n = strnlen(in, GAMETEMPLATE_NAMELEN - 1);
@@ -58,6 +61,25 @@ void FreeFile(GameTemplateFile* f) {
 }
 
 }  // namespace
+
+void gameutilTemplate_Hold(GameTemplate* t) {
+    if (t && t->pFile) ++t->pFile->numHolds;
+}
+
+void gameutilTemplate_Drop(GameTemplate* t) {
+    if (!t || !t->pFile) return;
+    GameTemplateFile* f = t->pFile;
+    if (!STD_ASSERT(f->numHolds > 0)) return;
+    if (--f->numHolds || !f->bUnloaded) return;
+    for (size_t i = 0; i < g_heldUnloaded.size(); ++i) {
+        if (g_heldUnloaded[i] != f) continue;
+        g_heldUnloaded.erase(g_heldUnloaded.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    FreeFile(f);
+}
+
+uint32_t gameutilTemplate_NumHeldUnloaded() { return static_cast<uint32_t>(g_heldUnloaded.size()); }
 
 int32_t GameTemplateModifier::IntValue() const { return static_cast<int32_t>(RawValue()); }
 
@@ -167,6 +189,7 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
     std::vector<GameTemplate*> inserted;
     for (uint32_t i = 0; i < n; ++i) {
         GameTemplate& t = file->aTemplates[i];
+        t.pFile = file;
         char raw[GAMETEMPLATE_NAMELEN];
         r.FixedString(raw, sizeof(raw), GAMETEMPLATE_NAMELEN);  // cut at 31, NUL or not
         std::string key = FoldKey(raw, GAMETEMPLATE_NAMELEN - 1);
@@ -236,6 +259,12 @@ int gameutilTemplate_UnloadFile(const char* pFilename) {
         if (stdHashtable_Find(g_pTemplates, t->name) == t) stdHashtable_Remove(g_pTemplates, t->name);
     }
     if (g_numFiles) --g_numFiles;
+    // Things still holding its templates keep the memory until they let go.
+    if (file->numHolds) {
+        file->bUnloaded = true;
+        g_heldUnloaded.push_back(file);
+        return 1;
+    }
     FreeFile(file);
     return 1;
 }

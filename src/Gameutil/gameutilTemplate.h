@@ -5,7 +5,11 @@
 // of modifiers {id, 32-byte value}. Every template of every loaded file sits in
 // one table by lower-cased name; the first file to define a name keeps it.
 // Files are loaded at start-up and when a scene or chronicle names them, and a
-// file's templates leave the table when the file is unloaded.
+// file's templates leave the table when the file is unloaded. Things keep
+// templates (what they leave when destroyed, what a weapon fires, ...) past
+// the scene that loaded them: they hold them through GameTemplateRef, and an
+// unloaded file whose templates are still held stays in memory, out of the
+// table, until the last hold goes.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +35,15 @@ struct GameTemplateModifier {
 };
 static_assert(sizeof(GameTemplateModifier) == 36, "a modifier is 36 bytes in files");
 
+struct GameTemplateFile;
+
 struct GameTemplate {
     char name[GAMETEMPLATE_NAMELEN] = {};  // lower-cased
     uint32_t reserved = 0;
     uint32_t fileOffset = 0;
     uint32_t numModifiers = 0;
     GameTemplateModifier* aModifiers = nullptr;  // owned
+    GameTemplateFile* pFile = nullptr;  // the file that owns it; null for a template of no file
 
     const GameTemplateModifier* GetModifier(uint32_t id) const;
 };
@@ -45,6 +52,38 @@ struct GameTemplateFile {
     char name[GAMETEMPLATE_NAMELEN] = {};
     GameTemplate* aTemplates = nullptr;  // owned array
     uint32_t numTemplates = 0;
+    uint32_t numHolds = 0;  // GameTemplateRefs to its templates
+    bool bUnloaded = false;  // out of the tables, kept only for its holds
+};
+
+// Holds on a template's file: while any is held, unloading the file keeps
+// its memory. Null and templates of no file are held for nothing.
+void gameutilTemplate_Hold(GameTemplate* pTemplate);
+void gameutilTemplate_Drop(GameTemplate* pTemplate);
+// Files unloaded but still held (0 once every hold is gone).
+uint32_t gameutilTemplate_NumHeldUnloaded();
+
+// A template pointer that keeps its template alive: a counted hold, taken
+// and given back as the pointer is set, copied and destroyed.
+class GameTemplateRef {
+public:
+    GameTemplateRef() = default;
+    GameTemplateRef(GameTemplate* t) : p_(t) { gameutilTemplate_Hold(p_); }
+    GameTemplateRef(const GameTemplateRef& o) : p_(o.p_) { gameutilTemplate_Hold(p_); }
+    GameTemplateRef& operator=(const GameTemplateRef& o) { return *this = o.p_; }
+    GameTemplateRef& operator=(GameTemplate* t) {
+        gameutilTemplate_Hold(t);
+        gameutilTemplate_Drop(p_);
+        p_ = t;
+        return *this;
+    }
+    ~GameTemplateRef() { gameutilTemplate_Drop(p_); }
+    operator GameTemplate*() const { return p_; }
+    GameTemplate* operator->() const { return p_; }
+    GameTemplate* Get() const { return p_; }
+
+private:
+    GameTemplate* p_ = nullptr;
 };
 
 int gameutilTemplate_Startup();

@@ -8,6 +8,7 @@
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameLipsync.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
@@ -39,6 +40,19 @@ void GameActor::Delete() {
         AIClass::Release(pAIClass);
         pAIClass = nullptr;
     }
+    // A utility item outside the inventory is the actor's too: it lets go of
+    // it and the item goes at its own next update (it rides in the world).
+    if (GameItem* u = pUtilityItem) {
+        bool carried = false;
+        for (GameItem* it = pInventory; it && !carried; it = it->pNextInInventory) carried = it == u;
+        if (!carried) {
+            pUtilityItem = nullptr;
+            if (u->pAttachedTo == this) Detach(u);
+            u->flags &= ~THING_FLAG_NOTPICKABLE;
+            if (u->pOwner == this) u->pOwner = nullptr;
+            u->Destroy(1);
+        }
+    }
     // Carried things are owned by their carrier and go with it.
     while (pInventory) {
         GameItem* item = pInventory;
@@ -66,22 +80,34 @@ void GameActor::Delete() {
 }
 
 void GameActor::Update() {
-    if (pAIState && !netGame.IsClient()) {
-        // The AI thinks here once its think loop exists.
+    if (!UpdateStart()) return;
+    if (pWorld) {
+        if (pAIState && !netGame.IsClient()) {
+            // The AI thinks here once its think loop exists.
+        }
+        if (pRenderModel && pMotionSet) gameLipsync_Update(this);
+        if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) {
+            actorState &= ~ACTOR_STATE_TALKING;
+            talkUntil = 0;
+            PlayStanceMotion(0);
+        }
+        // Carried things expire and animate with their carrier.
+        for (GameItem* it = pInventory; it;) {
+            GameItem* next = it->pNextInInventory;
+            it->Update();
+            it = next;
+        }
+        if (pHandItem) pHandItem->Update();
+        if (fadeTime && fadeTime <= stdClock.gameTime) {
+            fadeTime = 0;
+            if (pRenderModel) pRenderModel->SetAlpha(0.0f, 4800);
+        }
+        if (netGame.IsServer() && (actorState & ACTOR_STATE_VITALSCHANGED)) {
+            netGame.SendActorVitals(this, 0);
+            actorState &= ~ACTOR_STATE_VITALSCHANGED;
+        }
     }
-    if (pRenderModel && pMotionSet) gameLipsync_Update(this);
-    if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) {
-        actorState &= ~ACTOR_STATE_TALKING;
-        talkUntil = 0;
-    }
-    if (fadeTime && fadeTime <= stdClock.gameTime) {
-        fadeTime = 0;
-        if (pRenderModel) pRenderModel->SetAlpha(0.0f, 4800);
-    }
-    if (netGame.IsServer() && (actorState & ACTOR_STATE_VITALSCHANGED)) {
-        netGame.SendActorVitals(this, 0);
-        actorState &= ~ACTOR_STATE_VITALSCHANGED;
-    }
+    UpdateFinish();
 }
 
 // ---------------------------------------------------------------------------
@@ -223,19 +249,37 @@ void GameActor::ShowFistShapes() {
 void GameActor::SetUtilityItem(GameItem* pItem) {
     if (!pItem) {
         if (pUtilityItem) {
-            pUtilityItem->RemoveFromWorld();
-            pUtilityItem->flags &= ~THING_FLAG_NOTPICKABLE;
+            GameItem* u = pUtilityItem;
             pUtilityItem = nullptr;
+            if (u->pAttachedTo) u->pAttachedTo->Detach(u);
+            u->RemoveFromWorld();
+            u->flags &= ~THING_FLAG_NOTPICKABLE;
         }
+        PlayStanceMotion(0);
         return;
     }
     if (!STD_ASSERT(pItem->itemType == ITEM_TYPE_UTILITY)) return;
-    // The item rides at the actor's place; fixing it to a bone comes with
-    // attachments.
     if (pWorld && pSector && !pItem->pSector) pItem->PlaceInWorld(pWorld, pSector, matrix);
+    // Held at the motion set's tag for the item, or at the origin.
+    int32_t bone = -1;
+    Vector3 offset = {0.0f, 0.0f, 0.0f};
+    if (pMotionSet && pItem->itemTag > 0 && pItem->itemTag < ITEM_MAXTAG) {
+        int tag = pMotionSet->FindTag(pItem->itemTag);
+        if (tag >= 0) {
+            bone = static_cast<int32_t>(pMotionSet->aTags[tag].bone);
+            offset = pMotionSet->aTags[tag].offset;
+        }
+    }
+    if (pItem->pAttachedTo != this) {
+        if (pItem->pAttachedTo) pItem->pAttachedTo->Detach(pItem);
+        const Angles3 zero = {0.0f, 0.0f, 0.0f};
+        // A bone the model lacks leaves the item at the origin.
+        if (!Attach(pItem, bone, offset, zero, 0) && bone != -1) Attach(pItem, -1, {0.0f, 0.0f, 0.0f}, zero, 0);
+    }
     pItem->flags |= THING_FLAG_NOTPICKABLE;
     pUtilityItem = pItem;
     pItem->pOwner = this;
+    PlayStanceMotion(0);
 }
 
 void GameActor::OverrideWeapon(GameWeapon* pOverride, int bHideShield, int bHideFistShapes) {

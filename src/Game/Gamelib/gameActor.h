@@ -89,7 +89,7 @@ public:
 
     int ApplyModifier(const GameTemplateModifier* pModifier);
     int ApplyCastId(const GameTemplateModifier* pModifier);
-    void Update();
+    void Update() override;
 
     void SetWeapon(GameWeapon* pNewWeapon);
     void SetShield(GameArmor* pArmor);
@@ -167,7 +167,7 @@ public:
     float moveScale = 1.0f;
     float attackScale = 1.0f;
     uint32_t xpValue = 100;
-    GameTemplate* pDropTemplate = nullptr;
+    GameTemplateRef pDropTemplate;
     uint32_t treasureClass = 0;
     uint32_t cash = 0;
     Vector3 firePos = {0.0f, 0.0f, 0.0f};
@@ -181,7 +181,7 @@ public:
     uint32_t actionMode = 0;
     uint32_t busyUntil = 0;
     uint32_t actionFields[8] = {};  // the seventh is the GUID of the thing the action holds
-    GameTemplate* pUnarmedWeaponTemplate = nullptr;
+    GameTemplateRef pUnarmedWeaponTemplate;
     GameItem* pHandItem = nullptr;
     GameWeapon* pUnarmedWeapon = nullptr;
     GameItem* pInventory = nullptr;

@@ -1,5 +1,7 @@
 #include "Game/Gamelib/gameContainer.h"
 
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgTreasure.h"
@@ -20,22 +22,19 @@ int GameContainer::Open(GameThing* pOpener) {
         GameThing* contents = nullptr;
         if (pContentsTemplate) contents = gameThing_CreateFromTemplate(pContentsTemplate);
         else if (treasureClass) contents = rpgTreasure_CreateTreasure(treasureClass, 0, 0, 0);
-        // Contents that find no place are in no world: destroying them frees them.
+        // Contents that find no place go with the end of the frame.
         if (contents && (!pWorld || !pSector || !gameThing_PlaceNear(contents, this))) contents->Destroy(1);
     }
     containerFlags |= CONTAINER_FLAG_OPENED;
     flags |= THING_FLAG_NOTPICKABLE;
+    PlayFoley(GAMEFOLEY_ACTIVATE, nullptr, nullptr, 0);
     if (!pDestroyTemplate) {
+        PlayMotion(GAMEMOTION_DEATHQUICK, 0, 30.0f);
         if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
-        if (pCodex) codexMessage_SendKilled(this, pOpener);
-        return 1;
+    } else {
+        Destroy(0);
     }
-    // A container in no world is freed by its destruction, so its script
-    // hears the opening first.
-    bool freed = !pWorld && !pAttachedTo;
-    if (freed && pCodex) codexMessage_SendKilled(this, pOpener);
-    CodexScript* script = pCodex;
-    Destroy(0);
-    if (!freed && script) codexMessage_SendKilled(this, pOpener);
+    // Destroy only marks: the record is good for the script's event.
+    if (pCodex) codexMessage_SendKilled(this, pOpener);
     return 1;
 }

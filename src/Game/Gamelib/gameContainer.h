@@ -16,6 +16,6 @@ public:
 
     uint32_t containerFlags = 0;
     float containerHealth = 0.0f;
-    GameTemplate* pContentsTemplate = nullptr;
+    GameTemplateRef pContentsTemplate;
     uint32_t treasureClass = 0;
 };

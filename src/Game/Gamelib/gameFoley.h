@@ -18,6 +18,15 @@ constexpr uint32_t GAMEFOLEY_LINE_LEN = 512;
 
 constexpr uint32_t GAMEFOLEY_FLAG_FREECANDIDATE = 0x1;
 
+// Thing modes the game plays by number.
+constexpr uint32_t GAMEFOLEY_CREATE = 0;
+constexpr uint32_t GAMEFOLEY_ACTIVATE = 1;
+constexpr uint32_t GAMEFOLEY_DROP = 18;
+constexpr uint32_t GAMEFOLEY_USE = 22;
+constexpr uint32_t GAMEFOLEY_VOX_LOSTALLHUMANITY = 117;
+constexpr uint32_t GAMEFOLEY_VOX_LOWBLOOD = 121;
+constexpr uint32_t GAMEFOLEY_VOX_GOTCASH = 135;
+
 struct GameFoleyEntry {
     GameSound* pSound = nullptr;
     uint32_t flags = 0x2;

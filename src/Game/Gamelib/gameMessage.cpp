@@ -63,7 +63,11 @@ int gameMessage_Add(uint32_t bUser, const char* pKey, uint32_t number, uint32_t 
 int gameMessage_Startup()
 {
     if (gameMessage_bStartup) return 0;
-    for (GameMessage*& m : gameMessage_apMessages) m = nullptr;
+    // Messages a shutdown left pending are freed, not forgotten.
+    for (GameMessage*& m : gameMessage_apMessages) {
+        delete m;
+        m = nullptr;
+    }
     gameMessage_lastSerial = 0;
     gameMessage_highestSlot = -1;
     gameMessage_bStartup = 1;

@@ -42,7 +42,15 @@ constexpr uint32_t GAMEMOTION_FLAG_FIDGET = 0x2000;
 constexpr uint32_t GAMEMOTION_ACTIONMOTION_FLAGS = 0x2A0;
 
 // A few ids the game asks for by number.
+constexpr uint32_t GAMEMOTION_WALK = 1;
+constexpr uint32_t GAMEMOTION_RUN = 17;
+constexpr uint32_t GAMEMOTION_STAND = 33;
 constexpr uint32_t GAMEMOTION_IDLE = 49;
+constexpr uint32_t GAMEMOTION_SWORDSLASH = 66;
+constexpr uint32_t GAMEMOTION_DEATHQUICK = 121;
+constexpr uint32_t GAMEMOTION_CREATE = 127;
+constexpr uint32_t GAMEMOTION_LIMP = 195;
+constexpr uint32_t GAMEMOTION_HUMANITYLOST = 235;
 constexpr uint32_t GAMEMOTION_TALK = 117;
 constexpr uint32_t GAMEMOTION_DEATHSUN = 124;
 constexpr uint32_t GAMEMOTION_TAG_HEAD = 19;

@@ -27,5 +27,5 @@ public:
     uint32_t word = 0;
     uint32_t ownerGUID = 0;
     RenderMaterial* pWallmark = nullptr;
-    GameTemplate* pExplosionTemplate = nullptr;
+    GameTemplateRef pExplosionTemplate;
 };

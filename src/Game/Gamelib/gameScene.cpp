@@ -432,11 +432,9 @@ uint32_t gameScene_AddThing(GameScene* s, GameThing* thing)
 
 void gameScene_DestroyThing(GameThing* t)
 {
-    // Destroy itself deletes a thing that nothing would update any more,
-    // unless it was destroyed before; then it is deleted here.
-    bool deletedByDestroy = !t->IsDestroyed() && t->HasNoUpdater();
+    // Destroy only marks; the scene's things go with it.
     t->Destroy(1);
-    if (!deletedByDestroy) t->Delete();
+    t->Delete();
 }
 
 void gameScene_Destroy(GameScene* s)

@@ -310,7 +310,9 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
 
     numVertices = r.U16();
     if (!r.Ok() || !STD_ASSERT(numVertices < SECTOR_MAX_VERTS)) return false;
-    if (numVertices == 0 || !r.CanHold(numVertices, 12)) return false;
+    // A sector may have no vertices (a room of portals only): then it has no
+    // vertex records either, as every record must name a vertex.
+    if (!r.CanHold(numVertices, 12)) return false;
     aVertices = NewArray<Vector3>(numVertices);
     for (uint32_t i = 0; i < numVertices; ++i) aVertices[i] = ReadVec3(r);
     bytes += numVertices * sizeof(Vector3);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
@@ -381,7 +382,14 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
                     return 0;
                 }
             }
+            // A chain longer than any real one would be refused silently by
+            // a bound alone: say which chain it was.
             if (st.depth >= MERGE_MAXDEPTH) {
+                std::string chain;
+                for (int d = 0; d < st.depth; ++d) chain += std::string(st.chain[d]->name) + " > ";
+                chain += parent->name;
+                stdDebug_Printf(__FILE__, __LINE__, "basedon chain of more than %d ancestors refused: %s",
+                                MERGE_MAXDEPTH, chain.c_str());
                 st.failed = true;
                 return 0;
             }

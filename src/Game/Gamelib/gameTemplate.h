@@ -74,6 +74,11 @@ int gameTemplate_FindModifierType(const char* pName);
 
 GameThing* gameTemplate_CreateThing(const GameTemplate* pTemplate, GameWorld* pWorld);
 GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32_t count, GameWorld* pWorld);
+// Gathers a template's modifiers with those of the templates it is based on
+// (first position, last value) into apModifiers; 0 when a parent is missing,
+// a template is its own ancestor, or a chain has more than 32 ancestors (a
+// bound far above any real chain, which keeps the merge's stack small; the
+// refused chain is written to the error stream).
 uint32_t gameTemplate_MergeModifiers(const GameTemplateModifier* aModifiers, const GameTemplateModifier** apModifiers,
                                      uint32_t thisSize, uint32_t totalSize);
 void gameTemplate_ApplyModifiers(GameThing* pThing, const GameTemplateModifier* const* apModifiers, uint32_t count,

@@ -48,6 +48,8 @@ namespace {
 
 StdHashtable* g_pGUIDs = nullptr;  // "gameThing": GUID -> thing
 uint32_t g_nextGUID = 1;
+GameThing* g_pPending = nullptr;  // destroyed things nothing updates
+uint32_t g_numPending = 0;
 
 bool Reading() { return mainSave_bRestoring || mainSave_bLoadingLocation; }
 
@@ -139,6 +141,7 @@ int gameThing_Startup() {
 
 int gameThing_Shutdown() {
     STD_ASSERT(gameThing_bStartup);
+    gameThing_FreePending();
     stdHashtable_Destroy(g_pGUIDs);
     g_pGUIDs = nullptr;
     gameThing_bStartup = 0;
@@ -337,6 +340,7 @@ int GameThing::RemoveFromWorld() {
         pScene->aThings[sceneIndex] = nullptr;
     pScene = nullptr;
     sceneIndex = 0;
+    gameThing_QueueIfOrphan(this);
     return 1;
 }
 
@@ -662,11 +666,44 @@ uint32_t GameThing::Destroy(int bNoDestroySpawn) {
             debris->pRenderModel->SetAlpha(0.0f, 9000);
         }
     }
+    // It leaves its carrier and lets go of what it carries; things attached
+    // to be destroyed with their carrier are destroyed too.
+    if (pAttachedTo) pAttachedTo->Detach(this);
+    if (pFirstAttachment) DetachAll();
     if (IsActor()) static_cast<GameActor*>(this)->ClearEffects(1);
-    uint32_t result = flags;
-    if (HasNoUpdater()) Delete();
-    return result;
+    // The record stays good until its next update, or until the end of the
+    // frame when nothing updates it.
+    gameThing_QueueIfOrphan(this);
+    return flags;
 }
+
+void gameThing_QueueIfOrphan(GameThing* t) {
+    if (!t || t->bPending || !t->IsDestroyed() || !t->HasNoUpdater()) return;
+    t->pPrevPending = nullptr;
+    t->pNextPending = g_pPending;
+    if (g_pPending) g_pPending->pPrevPending = t;
+    g_pPending = t;
+    t->bPending = true;
+    ++g_numPending;
+}
+
+void gameThing_Unqueue(GameThing* t) {
+    if (!t || !t->bPending) return;
+    if (t->pPrevPending) t->pPrevPending->pNextPending = t->pNextPending;
+    else g_pPending = t->pNextPending;
+    if (t->pNextPending) t->pNextPending->pPrevPending = t->pPrevPending;
+    t->pNextPending = t->pPrevPending = nullptr;
+    t->bPending = false;
+    if (g_numPending) --g_numPending;
+}
+
+void gameThing_FreePending() {
+    // Each Delete takes its thing off the list; a thing it destroys on the
+    // way (what it carried) joins the list and goes in the same call.
+    while (g_pPending) g_pPending->Delete();
+}
+
+uint32_t gameThing_NumPending() { return g_numPending; }
 
 bool GameThing::HasNoUpdater() const {
     // Only the world's update and a carrier's update reach a thing; one that
@@ -732,10 +769,7 @@ void GameThing::Delete() {
     }
     sceneIndex = 0;
     if (gameThing_numLive) --gameThing_numLive;
-    // The thing owns its model instance (a scene's embedded model included).
-    if (pRenderModel) {
-        pRenderModel->Destroy(1);
-        pRenderModel = nullptr;
-    }
+    // Unlinking above may have queued it; nothing may find it any more.
+    gameThing_Unqueue(this);
     delete this;
 }

@@ -6,10 +6,14 @@
 // placed into a world and a sector and activated once. Nobody frees a thing
 // directly: Destroy only marks it, and the thing's own next update runs its
 // Delete slot, which tears it down in a fixed order and frees the record, so
-// every pointer taken during a frame stays good until that update.
+// every pointer taken during a frame stays good until that update. A
+// destroyed thing that nothing updates (in no world, carried by nobody) waits
+// on a list of this module instead, freed at the end of the frame
+// (gameThing_FreePending) and at shutdown; Delete takes a thing off it.
 
 #include <cstdint>
 
+#include "Gameutil/gameutilTemplate.h"
 #include "Render/rasterLib.h"
 #include "math/mathMatrix.h"
 
@@ -152,13 +156,14 @@ public:
     bool IsDestroyed() const { return (flags & THING_FLAG_DESTROYED) != 0; }
 
     // The per-frame step (the simulation's): expiry, deletion of a destroyed
-    // thing, then the thing's own work. Actors hide it with their own
-    // Update, which this calls; call it through a GameThing pointer.
-    void Update();
+    // thing, then the thing's own work. The kinds with work of their own
+    // override it and run their steps between UpdateStart and UpdateFinish.
+    virtual void Update();
 
     // True when neither a world nor a carrier will update the thing again;
-    // such a thing is deleted by Destroy itself.
+    // such a thing, once destroyed, waits on the pending list.
     bool HasNoUpdater() const;
+    bool IsPending() const { return bPending; }
 
     int AssignGUID();
     void SetGUID(uint32_t newGUID);
@@ -239,7 +244,7 @@ public:
     char templateName[32] = {};
     char descriptionKey[32] = {};
     const char* pName = nullptr;
-    GameTemplate* pDestroyTemplate = nullptr;
+    GameTemplateRef pDestroyTemplate;
     uint32_t regionBits = 0;
     CodexScript* pCodex = nullptr;
     CodexCapture* pCaptures = nullptr;
@@ -271,6 +276,22 @@ public:
     float haloSize = 32.0f;
     uint32_t haloColor = 0x00FFFFFF;
     float haloIntensity = 0.0f;
+
+protected:
+    // The common head of the per-frame step: expiry, then deletion of a
+    // destroyed thing (false: the record is gone), then its light.
+    bool UpdateStart();
+    // The common tail: attached things follow, a host sends what changed,
+    // a thing still without a GUID gets one.
+    void UpdateFinish();
+
+private:
+    friend void gameThing_QueueIfOrphan(GameThing* pThing);
+    friend void gameThing_Unqueue(GameThing* pThing);
+    // Links of the pending list (destroyed things nothing updates).
+    GameThing* pNextPending = nullptr;
+    GameThing* pPrevPending = nullptr;
+    bool bPending = false;
 };
 
 int gameThing_Startup();
@@ -293,6 +314,15 @@ int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount);
 RenderMaterial* gameThing_GetMaterial(const char* pName);
 // The creation tail every creation path runs once the template made the thing.
 void gameThing_FinishCreation(GameThing* pThing);
+
+// The end of the frame: frees every destroyed thing that nothing updates
+// (the frame loop calls it after the things' update; shutdown calls it too).
+void gameThing_FreePending();
+uint32_t gameThing_NumPending();
+// Puts a destroyed thing that nothing updates any more on the pending list;
+// called by whatever lets go of a thing (world, inventory, carrier).
+void gameThing_QueueIfOrphan(GameThing* pThing);
+void gameThing_Unqueue(GameThing* pThing);
 
 // Live thing records (every constructor counts up, every delete down).
 extern uint32_t gameThing_numLive;

@@ -24,10 +24,10 @@ struct GameWeaponMode {
     uint32_t maxAmmo = 20;
     uint32_t ammoType = 0;
     uint32_t ammoUse = 1;
-    GameTemplate* pMuzzleFlash = nullptr;
+    GameTemplateRef pMuzzleFlash;
     float maxDistance = 50.0f;
     float minDistance = 20.0f;
-    GameTemplate* pProjectile = nullptr;
+    GameTemplateRef pProjectile;
 };
 
 class GameWeapon : public GameItem {

@@ -383,6 +383,8 @@ void MainSequence::Frame(uint32_t bInactive)
 
     // GameChronicle::ApplySceneChanges
     ProcessRequest();
+    // Destroyed things that nothing updates go at the end of the frame.
+    if (gameThing_bStartup) gameThing_FreePending();
 
     // The cap is a busy wait on the millisecond clock, not a sleep: a sleep's
     // granularity would overshoot it.
@@ -419,6 +421,8 @@ void MainSequence::Shutdown()
     // With an active chronicle: end the running scene (MainSequence::EndScene),
     // bSceneActive = 0, close the teleporters, GameChronicle::Reset.
     bSceneActive = 0;
+    // Pending things go while the modules their teardown calls still run.
+    if (gameThing_bStartup) gameThing_FreePending();
 
     netMain_Shutdown();
     rpgAdvance_Shutdown();

@@ -61,11 +61,14 @@ int GameItem::RemoveFromInventory(int, int) {
         if (a->pUtilityItem == this) a->pUtilityItem = nullptr;
         pOwner = nullptr;
         curGrid = 0;
+        // A destroyed item nobody carries any more waits for the end of the frame.
+        gameThing_QueueIfOrphan(this);
         return 1;
     }
     if (pHolder) {
         if (pHolder->pHandItem == this) pHolder->pHandItem = nullptr;
         pHolder = nullptr;
+        gameThing_QueueIfOrphan(this);
         return 1;
     }
     return 0;

@@ -91,6 +91,7 @@ int GameThing::Detach(GameThing* pThingToDetach)
         const bool destroy = (rec->attachFlags & SIMATTACH_DESTROY) != 0;
         delete rec;
         if (destroy) pThingToDetach->Destroy(0);
+        gameThing_QueueIfOrphan(pThingToDetach);
         return 1;
     }
     return 0;
@@ -107,7 +108,9 @@ void GameThing::DetachAll()
         delete rec;
         if (t) {
             t->pAttachedTo = nullptr;
-            if (destroy) t->Destroy(0);
+            // A thing left with no carrier and no world would never be
+            // updated again: it goes with the end of the frame.
+            if (destroy || t->HasNoUpdater()) t->Destroy(destroy ? 0 : 1);
         }
         rec = next;
     }
@@ -160,4 +163,5 @@ void simAttachment_Unlink(GameThing* pThing)
         break;
     }
     pThing->pAttachedTo = nullptr;
+    gameThing_QueueIfOrphan(pThing);
 }

@@ -2,37 +2,29 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameActor.h"
-#include "Game/Gamelib/gameItem.h"
 #include "Game/Net/netGame.h"
 #include "base/stdClock.h"
 
 void GameThing::Update() {
+    if (!UpdateStart()) return;
+    UpdateFinish();
+}
+
+bool GameThing::UpdateStart() {
     if (expireTime && expireTime <= stdClock.gameTime && !IsDestroyed()) {
         flags |= THING_FLAG_LOCAL;
-        // A thing nothing updates is freed by its destruction.
-        bool freed = HasNoUpdater();
         Destroy(0);
-        if (freed) return;
     }
     if (IsDestroyed()) {
         Delete();
-        return;
+        return false;
     }
-    if (pWorld) {
-        UpdateDynamicLight();
-        if (IsActor()) {
-            GameActor* a = static_cast<GameActor*>(this);
-            a->GameActor::Update();
-            // Carried things expire and animate with their carrier.
-            for (GameItem* it = a->pInventory; it;) {
-                GameItem* next = it->pNextInInventory;
-                it->GameThing::Update();
-                it = next;
-            }
-            if (a->pHandItem) a->pHandItem->GameThing::Update();
-        }
-        UpdateAttachments();
-    }
+    if (pWorld) UpdateDynamicLight();
+    return true;
+}
+
+void GameThing::UpdateFinish() {
+    if (pWorld) UpdateAttachments();
     if (netGame.IsServer()) {
         if (flags & THING_FLAG_SENDSTATUS) {
             netGame.SendThingStatus(this, -1, 0);

@@ -135,6 +135,7 @@ TEST_F(Ammunition, ReloadUsesTheSmallestStackWhole) {
     ASSERT_EQ(gun->OutOfAmmo(), 1);
     EXPECT_EQ(gun->modes[0].ammo, 4u);
     EXPECT_EQ(gun->modes[1].ammo, 8u);  // never above the maximum
+    gameThing_FreePending();  // the used stack goes with the end of the frame
     EXPECT_EQ(gameThing_numLive, live - 1);
     for (GameItem* it = hero->pInventory; it; it = it->pNextInInventory) EXPECT_NE(it, small);
     // Full: nothing to do.

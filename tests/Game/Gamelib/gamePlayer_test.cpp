@@ -123,6 +123,7 @@ TEST_F(CharacterSheet, RefusedItemsAreNotLeaked) {
     w.Item("nosuch", "main");
     Read(w);
     EXPECT_EQ(player->pInventory, nullptr);
+    gameThing_FreePending();
     EXPECT_EQ(gameThing_numLive, live);
 }
 
@@ -138,6 +139,7 @@ TEST_F(CharacterSheet, EquipGoesToTheWearSlotTheIconAccepts) {
     EXPECT_EQ(player->pWeapon->pIcon->column, 0);
     EXPECT_EQ(player->pInventory, player->pWeapon);
     EXPECT_EQ(player->pInventory->pNextInInventory, nullptr);
+    gameThing_FreePending();
     EXPECT_EQ(gameThing_numLive, live + 1);
 }
 

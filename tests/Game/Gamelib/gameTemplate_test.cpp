@@ -1,6 +1,8 @@
 #include "Game/Gamelib/gameTemplate.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameContainer.h"
@@ -73,6 +75,29 @@ TEST_F(ThingTemplates, ChainsThatCannotBeMergedMakeNoThing) {
     for (const char* name : {"orphan", "typeless", "base9", "kind11", "loopa", "self"})
         EXPECT_EQ(Make(name), nullptr) << name;
     EXPECT_EQ(gameThing_numLive, live);
+}
+
+TEST_F(ThingTemplates, LongChainsMergeUpToTheBoundAndTheRefusalIsLogged) {
+    // t0 is based on t1, ... t(n-1) on tn: n ancestors.
+    auto chain = [this](const std::string& prefix, int n) {
+        std::vector<std::pair<std::string, ModList>> list;
+        for (int i = 0; i < n; ++i)
+            list.push_back({prefix + std::to_string(i), {{"basedon", prefix + std::to_string(i + 1)}}});
+        list.push_back({prefix + std::to_string(n), {{"type", "2"}, {"radius", "4"}}});
+        Templates(list);
+    };
+    chain("a", 32);
+    chain("b", 33);
+    GameThing* t = Make("a0");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->radius, 4.0f);
+    t->Delete();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Make("b0"), nullptr);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("basedon chain"), std::string::npos) << log;
+    EXPECT_NE(log.find("b1 > b2"), std::string::npos) << log;
+    EXPECT_NE(log.find("b33"), std::string::npos) << log;
 }
 
 TEST_F(ThingTemplates, SceneListCarriesTheNameOfItsBase) {

@@ -122,13 +122,26 @@ TEST_F(Things, DestroyMarksOnceAndTheNextUpdateFreesInOrder) {
     EXPECT_EQ(tw.sectors[1].pThings, nullptr);
 }
 
-TEST_F(Things, ThingsNothingUpdatesAreFreedWhenDestroyed) {
+TEST_F(Things, ThingsNothingUpdatesAreFreedAtTheEndOfTheFrame) {
     Templates({{"loose", {{"type", "1"}}}, {"GoldBag", {{"type", "2"}}}});
     uint32_t live = gameThing_numLive;
     GameThing* t = Make("loose");
     uint32_t guid = t->guid;
-    t->Destroy(0);  // in no world, carried by nobody
+    t->Destroy(0);  // in no world, carried by nobody: only marked
+    EXPECT_EQ(gameThing_FindByGUID(guid), t);
+    EXPECT_TRUE(t->IsPending());
+    EXPECT_EQ(gameThing_NumPending(), 1u);
+    gameThing_FreePending();
     EXPECT_EQ(gameThing_FindByGUID(guid), nullptr);
+    EXPECT_EQ(gameThing_numLive, live);
+    EXPECT_EQ(gameThing_NumPending(), 0u);
+
+    // Destroy then Delete, as the scene does: Delete takes it off the list.
+    GameThing* u = Make("loose");
+    u->Destroy(1);
+    u->Delete();
+    EXPECT_EQ(gameThing_NumPending(), 0u);
+    gameThing_FreePending();
     EXPECT_EQ(gameThing_numLive, live);
 
     // A gold bag that is no item is not dropped, and not leaked.
@@ -307,6 +320,7 @@ TEST_F(Things, ContainersOpenOnceAndBreakOnlyWithHealth) {
     GameThing* loose = Make("box");
     uint32_t live = gameThing_numLive;
     EXPECT_EQ(static_cast<GameContainer*>(loose)->Open(nullptr), 1);
+    gameThing_FreePending();
     EXPECT_EQ(gameThing_numLive, live);
     loose->Delete();
 }

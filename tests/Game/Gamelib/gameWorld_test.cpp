@@ -239,12 +239,6 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
         {"group vertex records past the sector's", nullptr,
          [](KilFile& f) { f.PatchU16("sector0.group0.numSectorVerts", 1000); }},
         {"surface vertices past the records", nullptr, [](KilFile& f) { f.PatchU8("sector0.surface0.numVertices", 250); }},
-        {"sector with no vertices",
-         [](KilLevel& l) {
-             KilSector empty;
-             l.sectors.push_back(empty);
-         },
-         nullptr},
         {"surfaces at the limit", nullptr, [](KilFile& f) { f.PatchU32("sector0.numSurfaces", 4096); }},
         {"groups at the limit", nullptr, [](KilFile& f) { f.PatchU16("sector0.numGroups", 512); }},
         {"huge material count", nullptr, [](KilFile& f) { f.PatchU32("numMaterials", 0x40000000); }},
@@ -271,6 +265,20 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
         EXPECT_EQ(w, nullptr) << c.what;
         if (w) w->Destroy();
     }
+}
+
+TEST_F(GameWorldTest, SectorsWithoutVerticesLoad)
+{
+    // Only an upper bound is set on a sector's vertices: none is as good as any.
+    KilLevel level = TwoRooms();
+    level.sectors.push_back(KilSector{});
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->numSectors, 3u);
+    EXPECT_EQ(w->aSectors[2].numVertices, 0u);
+    EXPECT_EQ(w->aSectors[2].aVertices, nullptr);
+    EXPECT_GT(w->aSectors[0].numVertices, 0u);
+    w->Destroy();
 }
 
 TEST_F(GameWorldTest, PlaneTreesWithSharedOrDeepBranchesLoad)
