@@ -108,37 +108,69 @@ const GameStringRecord* Lookup(const char* key)
     return Store(gameString_aUnknown, gameString_numUnknown, GAMESTRING_MAX_UNKNOWN, folded, key, std::strlen(key));
 }
 
-// One line of a table: adds its text, returns whether it added one.
-bool ParseLine(const char* line)
+enum class LineResult { Added, Nothing, NoText, NoRoom };
+
+// One line of a table, without its line end.
+LineResult ParseLine(const char* line, const char*& keyStart, size_t& keyLength)
 {
     const char* p = line;
     while (IsBlank(*p)) ++p;
-    if (*p == '\0' || *p == '\r' || *p == '\n' || *p == '#' || (p[0] == '/' && p[1] == '/')) return false;
-    const char* keyStart = p;
-    while (*p && !IsBlank(*p) && *p != '\r' && *p != '\n') ++p;
+    keyStart = p;
+    keyLength = 0;
+    if (*p == '\0' || *p == '#' || (p[0] == '/' && p[1] == '/')) return LineResult::Nothing;
+    while (*p && !IsBlank(*p)) ++p;
+    keyLength = static_cast<size_t>(p - keyStart);
     char key[GAMESTRING_KEY_SIZE];
     // A longer key is cut; the rest of its token is not part of the text.
-    CopyKey(key, keyStart, static_cast<size_t>(p - keyStart));
+    CopyKey(key, keyStart, keyLength);
     while (IsBlank(*p)) ++p;
     const char* textStart = p;
-    while (*p && *p != '\r' && *p != '\n') ++p;
-    if (p == textStart) return false;
-    return StoreText(key, textStart, static_cast<size_t>(p - textStart)) != nullptr;
+    while (*p) ++p;
+    if (p == textStart) return LineResult::NoText;
+    return StoreText(key, textStart, static_cast<size_t>(p - textStart)) ? LineResult::Added : LineResult::NoRoom;
 }
 
-uint32_t ParseTable(const char* pData, size_t size)
+// Lines end in a line feed, a carriage return and line feed, or a carriage
+// return alone, as editors on any system save them; a UTF-8 byte-order mark
+// in front of the first key is not part of it. A line that gives nothing it
+// seems meant to give is reported with the table's name and its number.
+uint32_t ParseTable(const char* fileName, const char* pData, size_t size)
 {
     uint32_t added = 0;
     char line[GAMESTRING_LINE_SIZE];
-    size_t pos = 0;
-    while (pos < size) {
+    size_t pos = (size >= 3 && !std::memcmp(pData, "\xEF\xBB\xBF", 3)) ? 3 : 0;
+    for (int number = 1; pos < size; ++number) {
         // A line holds at most 1023 characters; the rest of a longer one is dropped.
         size_t n = 0;
-        while (pos < size && pData[pos] != '\n' && n < GAMESTRING_LINE_SIZE - 1) line[n++] = pData[pos++];
+        bool bLong = false, bNul = false;
+        for (; pos < size && pData[pos] != '\n' && pData[pos] != '\r'; ++pos) {
+            if (n == GAMESTRING_LINE_SIZE - 1) {
+                bLong = true;
+                continue;
+            }
+            if (pData[pos] == '\0') bNul = true;
+            line[n++] = pData[pos];
+        }
         line[n] = '\0';
-        while (pos < size && pData[pos] != '\n') ++pos;
-        if (pos < size) ++pos;  // the line feed
-        if (ParseLine(line)) ++added;
+        if (pos < size && pData[pos] == '\r') {
+            ++pos;
+            if (pos < size && pData[pos] == '\n') ++pos;  // CR LF is one line end
+        } else if (pos < size) {
+            ++pos;  // LF
+        }
+        const char* key = line;
+        size_t keyLength = 0;
+        if (bNul) {
+            stdDebug_Printf(fileName, number, "a NUL byte in the line: the line is not read\n");
+            continue;
+        }
+        const LineResult r = ParseLine(line, key, keyLength);
+        const int shown = static_cast<int>(keyLength < 64 ? keyLength : 64);
+        if (r == LineResult::Added) ++added;
+        if (r == LineResult::NoText) stdDebug_Printf(fileName, number, "key %.*s has no text\n", shown, key);
+        if (r == LineResult::NoRoom) stdDebug_Printf(fileName, number, "no room left for key %.*s\n", shown, key);
+        if (bLong) stdDebug_Printf(fileName, number, "the line is longer than %d characters; the rest is dropped\n",
+                                   GAMESTRING_LINE_SIZE - 1);
     }
     return added;
 }
@@ -244,7 +276,7 @@ int gameString_LoadText(const char* name, const char* pData, size_t size)
     CopyKey(folded, name);
     if (IsLoaded(folded)) return 1;
     if (gameString_numFiles >= GAMESTRING_MAX_FILES) return 0;
-    uint32_t added = ParseTable(pData, size);
+    uint32_t added = ParseTable(name, pData, size);
     RecordFile(folded, added);
     return 1;
 }
@@ -261,11 +293,13 @@ int gameString_LoadFile(const char* name)
     stdPath_AddExtension(path, sizeof path, "kls");
     StdFileHandle h = stdFile_Open(path, "rt", FILE_CATEGORY_STRINGS);
     if (!h) return 0;
+    char where[STDFILE_PATH_LEN];
+    stdFile_GetPath(h, where);
     std::vector<uint8_t> bytes;
     int bRead = stdFile_ReadAll(h, bytes, GAMESTRING_MAX_FILE_BYTES);
     stdFile_Close(h);
     if (!bRead) return 0;
-    uint32_t added = ParseTable(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    uint32_t added = ParseTable(where, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     RecordFile(folded, added);
     return 1;
 }

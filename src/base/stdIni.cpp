@@ -1,5 +1,6 @@
 #include "base/stdIni.h"
 
+#include "platform/platFile.h"
 #include "platform/platProfile.h"
 
 #include <cerrno>
@@ -33,6 +34,10 @@ void stdIni_BuildPath()
         buf.resize(buf.size() * 2);
     }
     stdIni_path = cwd.empty() ? std::string(STDINI_FILE_NAME) : cwd + "/" + STDINI_FILE_NAME;
+    // The file is found without regard to case, as every data file is: an
+    // options file saved as "LIRENNE.INI" is read and written in place.
+    std::string found;
+    if (platFile_ResolvePath(stdIni_path.c_str(), found)) stdIni_path = found;
     stdIni_bPathBuilt = true;
 }
 

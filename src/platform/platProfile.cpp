@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,41 +84,76 @@ PlatProfileFile::Line PlatProfileFile::MakeLine(const std::string& raw)
 void PlatProfileFile::Parse(const std::string& text)
 {
     m_lines.clear();
-    m_bCrLf = false;
-    m_bEndsWithNewline = text.empty() || text.back() == '\n' || text.back() == '\r';
-    size_t pos = 0;
+    m_eol = "\n";
+    // A UTF-8 byte-order mark, as some editors write one, is not part of the
+    // first line; it is written back as it was.
+    m_bBom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    size_t pos = m_bBom ? 3 : 0;
+    m_bEndsWithNewline = text.size() <= pos || text.back() == '\n' || text.back() == '\r';
     bool first = true;
     while (pos < text.size()) {
+        // Lines end in LF, CR LF or a lone CR; the file keeps its first kind.
         size_t end = text.find_first_of("\r\n", pos);
         std::string raw = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (end == std::string::npos) {
             pos = text.size();
         } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-            if (first) m_bCrLf = true;
+            if (first) m_eol = "\r\n";
             pos = end + 2;
         } else {
+            if (first) m_eol = text[end] == '\r' ? "\r" : "\n";
             pos = end + 1;
         }
-        first = false;
+        if (end != std::string::npos) first = false;
         m_lines.push_back(MakeLine(raw));
     }
 }
 
 std::string PlatProfileFile::Text() const
 {
-    const char* eol = m_bCrLf ? "\r\n" : "\n";
-    std::string out;
+    std::string out = m_bBom ? "\xEF\xBB\xBF" : "";
     for (size_t i = 0; i < m_lines.size(); ++i) {
         out += m_lines[i].raw;
-        if (i + 1 < m_lines.size() || m_bEndsWithNewline) out += eol;
+        if (i + 1 < m_lines.size() || m_bEndsWithNewline) out += m_eol;
     }
     return out;
 }
 
+std::vector<int> PlatProfileFile::UnreadableLines() const
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        if (l.kind != 0) continue;
+        std::string t = platProfile_Trim(l.raw);
+        if (!t.empty() && t[0] != ';' && t[0] != '#') out.push_back(static_cast<int>(i) + 1);
+    }
+    return out;
+}
+
+namespace {
+
+// Tells about the lines of an options file that are neither a section, a
+// key and its value, a comment nor blank: once for each version of the file,
+// though every read loads it again.
+void ReportUnreadable(const char* path, const std::string& text, const PlatProfileFile& file)
+{
+    static std::string s_reported;
+    const std::vector<int> lines = file.UnreadableLines();
+    if (lines.empty()) return;
+    std::string key = std::string(path) + '\n' + std::to_string(std::hash<std::string>{}(text));
+    if (key == s_reported) return;
+    s_reported = key;
+    for (int n : lines) fprintf(stderr, "%s(%d): not a section or a key=value line; it is not read\n", path, n);
+}
+
+}  // namespace
+
 bool PlatProfileFile::Load(const char* path)
 {
     m_lines.clear();
-    m_bCrLf = false;
+    m_eol = "\n";
+    m_bBom = false;
     m_bEndsWithNewline = true;
     if (!path) return false;
     FILE* f = fopen(path, "rb");
@@ -129,6 +165,7 @@ bool PlatProfileFile::Load(const char* path)
     bool ok = !ferror(f);
     fclose(f);
     Parse(text);
+    ReportUnreadable(path, text, *this);
     return ok;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Profile (ini) files with the rules of the Windows profile functions.
 //
+// Lines may end in LF, CR LF or a lone CR, and a UTF-8 byte-order mark may
+// lead the file; both are kept as they were when the file is written.
 // Section and key names are matched without regard to ASCII case and with
 // surrounding blanks ignored; values are returned with surrounding blanks
 // removed (and one pair of matching quotes). Writing a key replaces its value
@@ -36,6 +38,11 @@ public:
     void RemoveSection(const char* section);
     // Names of the sections, in file order.
     std::vector<std::string> Sections() const;
+    // Numbers (from 1) of the lines that are not blank, not a comment (";"
+    // or "#"), not a section header and not key=value: they are kept when the
+    // file is written but read as nothing. Load reports them on the error
+    // stream with the file's path.
+    std::vector<int> UnreadableLines() const;
 
 private:
     struct Line {
@@ -50,7 +57,8 @@ private:
     static Line MakeLine(const std::string& raw);
 
     std::vector<Line> m_lines;
-    bool m_bCrLf = false;
+    std::string m_eol = "\n";  // the file's own line end, kept when it is written
+    bool m_bBom = false;
     bool m_bEndsWithNewline = true;
 };
 

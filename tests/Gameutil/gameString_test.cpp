@@ -75,6 +75,59 @@ TEST_F(GameStringTest, LongLinesAreCutAndTheRestSkipped)
     EXPECT_STREQ(gameString_Get("next"), "after");
 }
 
+TEST_F(GameStringTest, EveryKindOfLineEndAndAByteOrderMarkRead)
+{
+    struct Case {
+        const char* what;
+        bool bCrLf, bCrOnly, bBom;
+    };
+    const Case cases[] = {
+        {"LF", false, false, false},
+        {"CR LF", true, false, false},
+        {"CR alone", false, true, false},
+        {"LF with a byte-order mark", false, false, true},
+        {"CR LF with a byte-order mark", true, false, true},
+        {"CR alone with a byte-order mark", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameString_Shutdown();
+        ASSERT_EQ(gameString_Startup(), 1);
+        KlsWriter w;
+        w.bCrLf = c.bCrLf;
+        w.bCrOnly = c.bCrOnly;
+        w.bBom = c.bBom;
+        w.Add("FIRST", "one").Blank().Add("SECOND", "two").Add("THIRD", "three");
+        ASSERT_EQ(Load("ends", w), 1);
+        EXPECT_STREQ(gameString_Get("first"), "one");  // not hidden behind the mark
+        EXPECT_STREQ(gameString_Get("second"), "two");
+        EXPECT_STREQ(gameString_Get("third"), "three");
+        EXPECT_EQ(gameString_aFiles[0].numStrings, 3u);
+    }
+    // A line that starts with a lone CR is a blank line, then the entry.
+    const char mixed[] = "a 1\n\rb 2\r\n\r\nc 3\rd 4";
+    ASSERT_EQ(gameString_LoadText("mixed", mixed, sizeof mixed - 1), 1);
+    for (const char* key : {"a", "b", "c", "d"}) EXPECT_STRNE(gameString_Get(key), key) << key;
+}
+
+TEST_F(GameStringTest, LinesThatGiveNothingAreReportedWithTheirNumber)
+{
+    KlsWriter w;
+    w.bCrOnly = true;
+    w.Add("GOOD", "text").Raw("ALONE").Comment("a comment is not reported").Raw(std::string("NUL te\0xt", 10));
+    w.Add("LONG", std::string(1100, 'x'));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Load("Strings\\notes.kls", w), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Strings\\notes.kls(2): key ALONE has no text"), std::string::npos) << log;
+    EXPECT_NE(log.find("Strings\\notes.kls(4): a NUL byte"), std::string::npos) << log;
+    EXPECT_NE(log.find("Strings\\notes.kls(5): the line is longer than 1023 characters"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(3)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(1)"), std::string::npos) << log;
+    EXPECT_STREQ(gameString_Get("nul"), "nul");  // the line was not read
+    EXPECT_STREQ(gameString_Get("good"), "text");
+}
+
 TEST_F(GameStringTest, LaterTableOverridesAndEarlierTextsStayValid)
 {
     ASSERT_EQ(Load("system", KlsWriter().Add("Greeting", "Hello").Add("Only", "first")), 1);

@@ -91,3 +91,19 @@ TEST(StdIni, PathIsTheCurrentFolderOfAnyLengthAndStaysPut)
     EXPECT_TRUE(std::filesystem::exists(deep + "/lirenne.ini"));
     StdIni::SetFilePath(testSandbox_IniPath());
 }
+
+TEST(StdIni, AnOptionsFileInAnyCaseIsTheOneReadAndWritten)
+{
+    TestTempDir dir;
+    dir.Write("LIRENNE.INI", "\xEF\xBB\xBF[Render]\r\nGamma=5\r\n");
+    StdIni::SetFilePath(nullptr);
+    {
+        TestScopedCwd cwd(dir.Path());
+        StdIni ini("render");
+        EXPECT_EQ(ini.GetInt("gamma", 0), 5);  // behind the byte-order mark
+        ini.SetInt("gamma", 7);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/lirenne.ini"));
+    EXPECT_EQ(dir.Read("LIRENNE.INI"), "\xEF\xBB\xBF[Render]\r\nGamma=7\r\n");
+    StdIni::SetFilePath(testSandbox_IniPath());
+}

@@ -123,6 +123,47 @@ TEST_F(ProfileFixture, AFailedWriteKeepsTheOldFile)
     }
 }
 
+TEST_F(ProfileFixture, EveryKindOfLineEndAndAByteOrderMarkReadAndAreKept)
+{
+    struct Case {
+        const char* what;
+        std::string text, written;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"LF", "[Video]\nWidth=640\n\n[Sound]\nVolume=3\n", "[Video]\nWidth=800\n\n[Sound]\nVolume=3\n"},
+        {"CR LF", "[Video]\r\nWidth=640\r\n[Sound]\r\nVolume=3", "[Video]\r\nWidth=800\r\n[Sound]\r\nVolume=3"},
+        {"CR alone", "[Video]\rWidth=640\r[Sound]\rVolume=3\r", "[Video]\rWidth=800\r[Sound]\rVolume=3\r"},
+        {"a byte-order mark", bom + "[Video]\r\nWidth=640\r\n[Sound]\r\nVolume=3\r\n",
+         bom + "[Video]\r\nWidth=800\r\n[Sound]\r\nVolume=3\r\n"},
+        {"a lone CR starting a line", "[Video]\n\rWidth=640\n[Sound]\nVolume=3\n",
+         "[Video]\n\nWidth=800\n[Sound]\nVolume=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("test.ini", c.text);
+        EXPECT_EQ(Get("video", "width"), "640");
+        EXPECT_EQ(Get("sound", "volume"), "3");
+        ASSERT_TRUE(platProfile_WriteString("Video", "Width", "800", path.c_str()));
+        EXPECT_EQ(dir.Read("test.ini"), c.written);
+    }
+}
+
+TEST_F(ProfileFixture, UnreadableLinesAreReportedOnceWithTheirNumber)
+{
+    dir.Write("test.ini", "; comment\n[Video\nWidth=640\njust words\n# another comment\n[Sound]\nVolume=3\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Get("video", "width"), "<none>");  // the header without its "]" is no section
+    EXPECT_EQ(Get("sound", "volume"), "3");
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string header = path + "(2): not a section";
+    EXPECT_NE(log.find(header), std::string::npos) << log;
+    EXPECT_EQ(log.find(header), log.rfind(header)) << "reported once for the same file: " << log;
+    EXPECT_NE(log.find(path + "(4): not a section"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(1)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(5)"), std::string::npos) << log;
+}
+
 TEST(PlatProfile, StructFormCarriesAChecksum)
 {
     const uint8_t bytes[4] = {0x00, 0x00, 0xC0, 0x3F};  // 1.5f

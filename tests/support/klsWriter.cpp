@@ -28,8 +28,8 @@ KlsWriter& KlsWriter::Blank()
 
 std::string KlsWriter::Build() const
 {
-    const char* eol = bCrLf ? "\r\n" : "\n";
-    std::string out;
+    const char* eol = bCrOnly ? "\r" : bCrLf ? "\r\n" : "\n";
+    std::string out = bBom ? "\xEF\xBB\xBF" : "";
     for (size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i];
         if (i + 1 < lines_.size() || bFinalNewline) out += eol;

@@ -3,7 +3,9 @@
 //
 // KlsWriter collects lines and lays them out as a table file: "key text",
 // comments, blank lines, and raw lines for the odd cases (a key alone, a
-// line longer than the reader keeps). Line ends are LF or CRLF.
+// line longer than the reader keeps). Line ends are LF, CRLF or a lone CR, as
+// editors on different systems save them, and a UTF-8 byte-order mark may
+// lead the file.
 
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 class KlsWriter {
 public:
     bool bCrLf = false;
+    bool bCrOnly = false;  // over bCrLf
+    bool bBom = false;
     bool bFinalNewline = true;
     std::string separator = " ";  // between key and text
 
