@@ -18,9 +18,13 @@ UiButton::~UiButton()
         bool bSeen = false;
         for (int j = 0; j < i; ++j) bSeen |= apAll[j] == apAll[i];
         if (!bSeen) uiResource_ReleaseBitmap(apAll[i]);
-        if (pSurface == apAll[i]) pSurface = nullptr;
     }
     pNormal = pRollover = pDepressed = pGreyed = nullptr;
+}
+
+void UiButton::ShowState()
+{
+    if (IsSurfaceBorrowed() && BitmapOf(state)) SetBorrowedSurface(BitmapOf(state));
 }
 
 StdBitmap* UiButton::BitmapOf(int32_t s) const
@@ -41,14 +45,12 @@ void UiButton::Refresh()
     // Buttons repaint from their bitmaps.
     uiResource_ReleaseBitmap(pRestore);
     pRestore = nullptr;
-    if (pSurface && !bSurfaceBorrowed) {
-        if (pNormal && pNormal != pSurface) uiResource_ReleaseBitmap(pNormal);
-        pNormal = pSurface;
+    // A surface of its own becomes the normal state's bitmap.
+    if (StdBitmap* pOwn = TakeOwnedSurface()) {
+        if (pNormal && pNormal != pOwn) uiResource_ReleaseBitmap(pNormal);
+        pNormal = pOwn;
     }
-    if (pNormal) {
-        pSurface = BitmapOf(state);
-        bSurfaceBorrowed = true;
-    }
+    if (pNormal) SetBorrowedSurface(BitmapOf(state));
 }
 
 void UiButton::Update()
@@ -60,7 +62,7 @@ void UiButton::Update()
         else if (!(state == UIBUTTON_DEPRESSED && (stdInput_aKeys[STDINPUT_MOUSE_LEFT].down & 0x80))) state = UIBUTTON_ROLLOVER;
     }
     StdBitmap* pWant = BitmapOf(state);
-    if (pWant && pWant != pSurface && bSurfaceBorrowed) pSurface = pWant;
+    if (pWant && pWant != pSurface && IsSurfaceBorrowed()) SetBorrowedSurface(pWant);
     if (state != old) Redraw();
 }
 
@@ -68,7 +70,7 @@ void UiButton::OnLeftPress()
 {
     if (state != UIBUTTON_GREYED) {
         state = UIBUTTON_DEPRESSED;
-        if (bSurfaceBorrowed && BitmapOf(state)) pSurface = BitmapOf(state);
+        ShowState();
         Redraw();
     }
     UiElement::OnLeftPress();
@@ -86,7 +88,7 @@ void UiButton::Disable()
 {
     state = UIBUTTON_GREYED;
     flags |= UIELEMENT_DISABLED;
-    if (bSurfaceBorrowed && BitmapOf(state)) pSurface = BitmapOf(state);
+    ShowState();
     Redraw();
 }
 
@@ -95,7 +97,7 @@ void UiButton::Enable()
     if (state != UIBUTTON_GREYED) return;
     state = UIBUTTON_NORMAL;
     flags &= ~UIELEMENT_DISABLED;
-    if (bSurfaceBorrowed && BitmapOf(state)) pSurface = BitmapOf(state);
+    ShowState();
     Redraw();
 }
 

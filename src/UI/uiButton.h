@@ -28,6 +28,8 @@ public:
     void Disable();
     void Enable();
     StdBitmap* BitmapOf(int32_t s) const;
+    // Shows the state's bitmap (once the bitmaps are the button's own).
+    void ShowState();
 
     int32_t state = UIBUTTON_NORMAL;
     int32_t buttonValue = -1;

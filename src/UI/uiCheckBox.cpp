@@ -12,7 +12,6 @@ UiCheckBox::UiCheckBox()
 
 UiCheckBox::~UiCheckBox()
 {
-    if (pSurface == pUnchecked || pSurface == pChecked) pSurface = nullptr;
     uiResource_ReleaseBitmap(pUnchecked);
     if (pChecked != pUnchecked) uiResource_ReleaseBitmap(pChecked);
     pUnchecked = pChecked = nullptr;
@@ -23,15 +22,13 @@ void UiCheckBox::Refresh()
     UiElement::Refresh();
     uiResource_ReleaseBitmap(pRestore);
     pRestore = nullptr;
-    if (pSurface && !bSurfaceBorrowed) {
-        if (pUnchecked && pUnchecked != pSurface) uiResource_ReleaseBitmap(pUnchecked);
-        pUnchecked = pSurface;
+    // A surface of its own becomes the unchecked image.
+    if (StdBitmap* pOwn = TakeOwnedSurface()) {
+        if (pUnchecked && pUnchecked != pOwn) uiResource_ReleaseBitmap(pUnchecked);
+        pUnchecked = pOwn;
     }
     StdBitmap* pWant = checked && pChecked ? pChecked : pUnchecked;
-    if (pWant) {
-        pSurface = pWant;
-        bSurfaceBorrowed = true;
-    }
+    if (pWant) SetBorrowedSurface(pWant);
 }
 
 void UiCheckBox::SetChecked(int bOn)
@@ -47,10 +44,7 @@ void UiCheckBox::SetChecked(int bOn)
     }
     checked = on;
     StdBitmap* pWant = on ? pChecked : pUnchecked;
-    if (pWant && (bSurfaceBorrowed || !pSurface)) {
-        pSurface = pWant;
-        bSurfaceBorrowed = true;
-    }
+    if (pWant && (IsSurfaceBorrowed() || !pSurface)) SetBorrowedSurface(pWant);
     Redraw();
 }
 

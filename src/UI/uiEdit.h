@@ -35,6 +35,7 @@ public:
     void OnChar(int c) override;
     void OnLeftPress() override;
     void Clear() override;
+    void OnFocusLost() override { HideCaret(); }
 
     const char* GetText() const { return text; }
     char* GetText() { return text; }

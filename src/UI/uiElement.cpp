@@ -1,6 +1,8 @@
 #include "UI/uiElement.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Gameutil/gameString.h"
 #include "Render/rasterLib.h"
@@ -49,10 +51,48 @@ StdBitmap uiElement_ViewOf(RenderBitmap* pBitmap)
 
 // ---------------------------------------------------------------- life
 
+// Elements waiting for deletion, oldest first.
+static std::vector<UiElement*> uiElement_destroyed;
+
+int32_t uiElement_ClampPos(int64_t v)
+{
+    if (v < -int64_t(UIELEMENT_MAX_POS)) return -UIELEMENT_MAX_POS;
+    if (v > int64_t(UIELEMENT_MAX_POS)) return UIELEMENT_MAX_POS;
+    return int32_t(v);
+}
+
+void uiElement_FlushDestroyed()
+{
+    // A destructor may queue more (a callback of a child), and deleting an
+    // element takes its queued children out of the queue.
+    while (!uiElement_destroyed.empty()) {
+        UiElement* pElement = uiElement_destroyed.front();
+        uiElement_destroyed.erase(uiElement_destroyed.begin());
+        pElement->flags &= ~UIELEMENT_DESTROYED;
+        delete pElement;
+    }
+    uiElement_destroyed.shrink_to_fit();
+}
+
+void UiElement::Destroy()
+{
+    if (flags & UIELEMENT_DESTROYED) return;  // queued once: deleting it twice would free it twice
+    flags |= UIELEMENT_DESTROYED;
+    Hide();
+    if (pMenu && pMenu->pFocusElement == this) pMenu->pFocusElement = nullptr;
+    uiMain_ForgetElement(this);
+    uiElement_destroyed.push_back(this);
+}
+
 UiElement::UiElement() = default;
 
 UiElement::~UiElement()
 {
+    if (flags & UIELEMENT_DESTROYED) {
+        // Deleted by its menu or parent before the queue came to it.
+        auto it = std::find(uiElement_destroyed.begin(), uiElement_destroyed.end(), this);
+        if (it != uiElement_destroyed.end()) uiElement_destroyed.erase(it);
+    }
     while (pFirstChild) {
         UiElement* pChild = pFirstChild;
         delete pChild;
@@ -109,6 +149,23 @@ static bool uiElement_IsAncestorOrSelf(const UiElement* pCandidate, const UiElem
     return false;
 }
 
+int32_t uiElement_Depth(const UiElement* pElement)
+{
+    int32_t depth = 0;
+    for (const UiElement* p = pElement ? pElement->pParent : nullptr; p; p = p->pParent) ++depth;
+    return depth;
+}
+
+int32_t uiElement_SubtreeHeight(const UiElement* pElement)
+{
+    int32_t height = 0;
+    for (const UiElement* c = pElement ? pElement->pFirstChild : nullptr; c; c = c->pNext) {
+        int32_t h = 1 + uiElement_SubtreeHeight(c);
+        if (h > height) height = h;
+    }
+    return height;
+}
+
 void UiElement::SetMenuTree(UiMenu* pNewMenu)
 {
     pMenu = pNewMenu;
@@ -119,6 +176,7 @@ void UiElement::AddChild(UiElement* pChild)
 {
     // A child that is this element or one of its ancestors would make a loop.
     if (!pChild || uiElement_IsAncestorOrSelf(pChild, this)) return;
+    if (uiElement_Depth(this) + 1 + uiElement_SubtreeHeight(pChild) > UIELEMENT_MAX_DEPTH) return;
     if (pChild->flags & UIELEMENT_IN_TREE) pChild->Detach();
     if (!pFirstChild) {
         pFirstChild = pChild;
@@ -190,10 +248,10 @@ void UiElement::ComputeClipping()
     }
 }
 
-static void uiElement_MoveTree(UiElement* pElement, int32_t dx, int32_t dy)
+static void uiElement_MoveTree(UiElement* pElement, int64_t dx, int64_t dy)
 {
-    pElement->x += dx;
-    pElement->y += dy;
+    pElement->x = uiElement_ClampPos(pElement->x + dx);
+    pElement->y = uiElement_ClampPos(pElement->y + dy);
     pElement->ComputeClipping();
     pElement->Redraw();
     if (pElement->pParent) pElement->pParent->Redraw();
@@ -202,7 +260,7 @@ static void uiElement_MoveTree(UiElement* pElement, int32_t dx, int32_t dy)
 
 void UiElement::SetPosition(int32_t newX, int32_t newY)
 {
-    uiElement_MoveTree(this, newX - x, newY - y);
+    uiElement_MoveTree(this, int64_t(uiElement_ClampPos(newX)) - x, int64_t(uiElement_ClampPos(newY)) - y);
 }
 
 void UiElement::SetSelected(int bSelected)
@@ -286,12 +344,25 @@ uint32_t UiElement::MenuPixelType() const
     return pMenu ? pMenu->pixelType : uiMain_GetCanvasPixelType();
 }
 
-void UiElement::SetSurface(StdBitmap* pBitmap)
+void UiElement::SetOwnedSurface(StdBitmap* pBitmap)
 {
-    if (pSurface == pBitmap) return;
-    if (!bSurfaceBorrowed) uiResource_ReleaseBitmap(pSurface);
+    if (pSurface != pBitmap && !bSurfaceBorrowed) uiResource_ReleaseBitmap(pSurface);
     pSurface = pBitmap;
     bSurfaceBorrowed = false;
+}
+
+void UiElement::SetBorrowedSurface(StdBitmap* pBitmap)
+{
+    if (pSurface != pBitmap && !bSurfaceBorrowed) uiResource_ReleaseBitmap(pSurface);
+    pSurface = pBitmap;
+    bSurfaceBorrowed = pBitmap != nullptr;
+}
+
+StdBitmap* UiElement::TakeOwnedSurface()
+{
+    if (!pSurface || bSurfaceBorrowed) return nullptr;
+    bSurfaceBorrowed = true;
+    return pSurface;
 }
 
 void UiElement::CreateEmptySurface()
@@ -299,7 +370,7 @@ void UiElement::CreateEmptySurface()
     if (width < 1 || height < 1 || width > UIELEMENT_MAX_SIZE || height > UIELEMENT_MAX_SIZE) return;
     StdBitmap* pNew = stdBitmap_CreateFilled(width, height, 0, 0, 0, 0, uiMain_GetCanvasPixelType());
     if (!pNew) return;
-    SetSurface(pNew);
+    SetOwnedSurface(pNew);
     flags |= UIELEMENT_EMPTY_SURFACE;
 }
 
@@ -405,6 +476,8 @@ void UiElement::UpdateTree(UiElement* pElement)
 {
     if (!pElement || (pElement->flags & UIELEMENT_HIDDEN)) return;
     pElement->Update();
+    // Hidden by its own update (or destroyed in a callback): its subtree waits.
+    if (pElement->flags & UIELEMENT_HIDDEN) return;
     for (UiElement* p = pElement->pFirstChild; p; p = p->pNext) UpdateTree(p);
 }
 
@@ -414,9 +487,10 @@ void UiElement::Update()
 {
     if (flags & UIELEMENT_HIDDEN) return;
     if (pMenu && pMenu == uiMain_pFocusMenu) {
-        mouseX = pMenu->mouseX - x;
-        mouseY = pMenu->mouseY - y;
-        if (!(pMenu->flags & UIMENU_NOHOVER) && mouseX >= 0 && mouseX <= width && mouseY >= 0 && mouseY <= height) {
+        int64_t mx = int64_t(pMenu->mouseX) - x, my = int64_t(pMenu->mouseY) - y;
+        mouseX = uiElement_ClampPos(mx);
+        mouseY = uiElement_ClampPos(my);
+        if (!(pMenu->flags & UIMENU_NOHOVER) && mx >= 0 && mx <= width && my >= 0 && my <= height) {
             uiMain_pHoverElement = this;
             if (pCursor) uiCursor_Set(pCursor);
         }
@@ -448,11 +522,11 @@ void UiElement::Refresh()
         StdBitmap* pNew = Capture();
         uiResource_ReleaseBitmap(pRestore);
         pRestore = pNew;
-        SetSurface(pRestore ? uiResource_CopyBitmap(pRestore) : nullptr);
+        SetOwnedSurface(pRestore ? uiResource_CopyBitmap(pRestore) : nullptr);
         Redraw();
         return;
     }
-    if (pRestore && !pSurface) SetSurface(uiResource_CopyBitmap(pRestore));
+    if (pRestore && !pSurface) SetOwnedSurface(uiResource_CopyBitmap(pRestore));
     Redraw();
 }
 
@@ -480,7 +554,7 @@ int UiElement::ParseKey(const char* pToken, UiMenu* pBuildMenu)
         return 1;
     }
     if (!std::strcmp(key, "pos")) {
-        if (!uiMenu_ParseInts(value, v, 2)) return 0;
+        if (!uiMenu_ParsePos(value, v)) return 0;
         if (flags & UIELEMENT_IN_TREE) SetPosition(v[0], v[1]);
         else { x = v[0]; y = v[1]; }
         return 1;
@@ -506,7 +580,7 @@ int UiElement::ParseKey(const char* pToken, UiMenu* pBuildMenu)
         StdBitmap* pOwn = uiResource_CopyBitmap(pLoaded);
         uiResource_ReleaseBitmap(pLoaded);
         if (!pOwn) return 0;
-        SetSurface(pOwn);
+        SetOwnedSurface(pOwn);
         return 1;
     }
     if (!std::strcmp(key, "restore")) return uiElement_LoadImage(&pRestore, value, MenuPixelType());

@@ -50,12 +50,14 @@ enum : uint32_t {
     UIELEMENT_DISABLED = 0x80000,
     UIELEMENT_IN_TABRING = 0x100000,
     UIELEMENT_FLASHING = 0x200000,
+    UIELEMENT_DESTROYED = 0x400000,
 };
 // Bits the toolkit keeps for its own bookkeeping; a layout's "flags" key
 // cannot set them (a false "registered" or "in table" bit would make the
 // destructor unregister a name the element never held).
 constexpr uint32_t UIELEMENT_INTERNAL_FLAGS = UIELEMENT_REGISTERED | UIELEMENT_CLIPPED | UIELEMENT_IN_TABLE |
-                                              UIELEMENT_IN_TREE | UIELEMENT_IN_TABRING | UIELEMENT_FLASHING;
+                                              UIELEMENT_IN_TREE | UIELEMENT_IN_TABRING | UIELEMENT_FLASHING |
+                                              UIELEMENT_DESTROYED;
 
 enum UiElementCallbackIndex : int {
     UICALLBACK_LEFTPRESS = 0,
@@ -79,6 +81,11 @@ constexpr uint32_t UIELEMENT_MAX_QUAD_OVERLAPS = 12;
 constexpr uint32_t UIELEMENT_NAME_LEN = 32;
 // Largest side a layout may give an element (the UI space is 640 by 480).
 constexpr int32_t UIELEMENT_MAX_SIZE = 4096;
+// Largest distance from the origin of a position (elements, quads, menus):
+// sums of a few positions and sizes stay far inside 32 bits.
+constexpr int32_t UIELEMENT_MAX_POS = 1 << 20;
+// Deepest nesting of elements: a child deeper than this is refused.
+constexpr int32_t UIELEMENT_MAX_DEPTH = 32;
 
 struct UiQuadOverlap {
     UiQuad* pQuad;
@@ -112,6 +119,14 @@ public:
     virtual void Refresh();
     virtual int ParseKey(const char* pToken, UiMenu* pMenu);
     virtual void Detach();
+    // The element stops being its menu's focus element (an edit hides its caret).
+    virtual void OnFocusLost() {}
+
+    // Deletes the element at the next menu update (or uiMenu_FlushDeleted):
+    // safe from inside its own callbacks. Until then it is hidden and takes
+    // no input; its menu or parent may still delete it first.
+    void Destroy();
+    bool IsDestroyed() const { return (flags & UIELEMENT_DESTROYED) != 0; }
 
     void SetCallback(int index, UiElementCallback pfn);
     void Callback(int index, int argument);
@@ -144,8 +159,16 @@ public:
     // Makes a zeroed surface in the canvas pixel format (flag 0x2000);
     // nothing for an element without a size.
     void CreateEmptySurface();
-    // Sets the surface to another bitmap the element keeps elsewhere.
-    void SetSurface(StdBitmap* pBitmap);
+    // The surface becomes a bitmap the element owns: released with the
+    // element or when another surface replaces it.
+    void SetOwnedSurface(StdBitmap* pBitmap);
+    // The surface becomes a bitmap kept elsewhere (a button's state bitmap,
+    // an image of an array): shown, never released as the surface.
+    void SetBorrowedSurface(StdBitmap* pBitmap);
+    // Hands an owned surface over to the caller, which must release it; the
+    // element keeps showing it as borrowed. Null when the surface is borrowed.
+    StdBitmap* TakeOwnedSurface();
+    bool IsSurfaceBorrowed() const { return bSurfaceBorrowed; }
     // Resets the surface before a repaint (restore image or fill).
     void ResetSurface();
     // Copies the whole of a bitmap onto the overlapped quads.
@@ -172,7 +195,7 @@ public:
     UiClipRect clip = {};
     int32_t mouseX = 0, mouseY = 0;
     uint16_t color = 0;
-    StdBitmap* pSurface = nullptr;
+    StdBitmap* pSurface = nullptr;  // set through SetOwnedSurface or SetBorrowedSurface only
     StdBitmap* pRestore = nullptr;
     StdBitmap* pHideImage = nullptr;
     StdBitmap* pFlashImage = nullptr;
@@ -188,11 +211,18 @@ public:
     UiQuadOverlap aOverlaps[UIELEMENT_MAX_QUAD_OVERLAPS] = {};
     UiElementCallback apfnCallbacks[UIELEMENT_NUM_CALLBACKS] = {};
 
-protected:
-    // The surface is one of the element's own bitmaps kept elsewhere (a
-    // button's state bitmaps, an image of an array): never released as a surface.
+private:
     bool bSurfaceBorrowed = false;
 };
+
+// Deletes every element queued by UiElement::Destroy.
+void uiElement_FlushDestroyed();
+// How many ancestors the element has (0 for a top-level element).
+int32_t uiElement_Depth(const UiElement* pElement);
+// How many levels of descendants it has (0 without children).
+int32_t uiElement_SubtreeHeight(const UiElement* pElement);
+// Bounds a coordinate computed in 64 bits to the position range.
+int32_t uiElement_ClampPos(int64_t v);
 
 // Copies a rectangle between two bitmaps of the same pixel size (32-bit copy
 // for types 5 and 6, 16-bit otherwise), clipped to both real sizes; bitmaps

@@ -19,7 +19,6 @@ UiIcon::UiIcon()
 
 UiIcon::~UiIcon()
 {
-    if (pSurface == pNormal || pSurface == pRollover) pSurface = nullptr;
     uiResource_ReleaseBitmap(pNormal);
     uiResource_ReleaseBitmap(pRollover);
     pNormal = pRollover = nullptr;
@@ -32,9 +31,8 @@ void UiIcon::Update()
 {
     UiElement::Update();
     StdBitmap* pWant = IsHovered() && pRollover ? pRollover : pNormal;
-    if (pWant && pWant != pSurface && (bSurfaceBorrowed || !pSurface)) {
-        pSurface = pWant;
-        bSurfaceBorrowed = true;
+    if (pWant && pWant != pSurface && (IsSurfaceBorrowed() || !pSurface)) {
+        SetBorrowedSurface(pWant);
         Redraw();
         if (pParent) pParent->Redraw();
     }
@@ -59,7 +57,8 @@ int UiIcon::Load(const char* pName, int32_t iconWidth, int32_t iconHeight, int32
         uiResource_ReleaseBitmap(pNewRoll);
         return 0;
     }
-    if (pSurface == pNormal || pSurface == pRollover) pSurface = nullptr;
+    // Shown before the old images go, so the surface never names a freed one.
+    SetBorrowedSurface(pNew);
     uiResource_ReleaseBitmap(pNormal);
     uiResource_ReleaseBitmap(pRollover);
     uiCursor_Destroy(pDragCursor);
@@ -73,8 +72,6 @@ int UiIcon::Load(const char* pName, int32_t iconWidth, int32_t iconHeight, int32
     cellsHigh = cellHeight > 0 ? h / cellHeight : 0;
     // The name is the key of the tables the icon is entered in.
     if (!(flags & (UIELEMENT_IN_TABLE | UIELEMENT_REGISTERED))) stdString_Copy(name, sizeof name, pName);
-    SetSurface(pNormal);
-    bSurfaceBorrowed = true;
     Redraw();
     return 1;
 }

@@ -15,7 +15,6 @@ UiImageArray::~UiImageArray()
     while (pImages) {
         UiImage* p = pImages;
         pImages = p->pNext;
-        if (pSurface == p->pBitmap) pSurface = nullptr;
         if (!p->bNotOwned) uiResource_ReleaseBitmap(p->pBitmap);
         delete p;
     }
@@ -39,7 +38,7 @@ int UiImageArray::Store(int32_t id, StdBitmap* pBitmap, int32_t bNotOwned)
             return 1;
         }
         if (pSurface == p->pBitmap) {
-            pSurface = pBitmap;
+            SetBorrowedSurface(pBitmap);
             Redraw();
         }
         if (!p->bNotOwned) uiResource_ReleaseBitmap(p->pBitmap);
@@ -67,8 +66,7 @@ int UiImageArray::SetImage(int32_t id)
 {
     UiImage* p = FindImage(id);
     if (!p) return 0;
-    SetSurface(p->pBitmap);
-    bSurfaceBorrowed = true;  // it stays the array's image
+    SetBorrowedSurface(p->pBitmap);  // it stays the array's image
     Redraw();
     return 1;
 }
@@ -76,10 +74,8 @@ int UiImageArray::SetImage(int32_t id)
 void UiImageArray::Refresh()
 {
     UiElement::Refresh();
-    if (!bSurfaceBorrowed && pSurface) {
-        uiResource_ReleaseBitmap(pSurface);
-        pSurface = nullptr;
-    }
+    // The array shows its images only; a "bitmap" surface of its own goes.
+    if (!IsSurfaceBorrowed()) SetOwnedSurface(nullptr);
     if (FindImage(0)) SetImage(0);
 }
 

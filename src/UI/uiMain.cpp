@@ -37,6 +37,8 @@ int uiMain_Startup()
 int uiMain_Shutdown()
 {
     if (!uiMain_bStarted) return 0;
+    // Whatever waits for deletion goes now, while the resources it holds exist.
+    uiMenu_FlushDeleted();
     uiFloatText_Shutdown();
     uiCursor_Shutdown();
     uiResource_Shutdown();

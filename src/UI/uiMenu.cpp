@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "Render/rasterLib.h"
 #include "Render/renderMain.h"
@@ -73,6 +74,15 @@ int uiMenu_ParseInts(const char* pValue, int32_t* pOut, int count)
     return 1;
 }
 
+int uiMenu_ParsePos(const char* pValue, int32_t* pOut)
+{
+    if (!uiMenu_ParseInts(pValue, pOut, 2)) return 0;
+    for (int i = 0; i < 2; ++i) {
+        if (pOut[i] < -UIELEMENT_MAX_POS || pOut[i] > UIELEMENT_MAX_POS) return 0;
+    }
+    return 1;
+}
+
 int uiMenu_ParseInt(const char* pValue, uint32_t* pOut)
 {
     if (!pValue || !pOut) return 0;
@@ -90,13 +100,23 @@ int uiMenu_ParseInt(const char* pValue, uint32_t* pOut)
 UiRect UiQuad::Rect() const
 {
     // A quad of negative height extends downward from its position.
+    // AddQuad bounds the fields, so neither sum nor negation can overflow.
     if (height < 0) return UiRect{x, y + height, width, -height};
     return UiRect{x, y, width, height};
+}
+
+static int32_t uiMenu_ClampSize(int32_t v)
+{
+    return v < -UIELEMENT_MAX_SIZE ? -UIELEMENT_MAX_SIZE : v > UIELEMENT_MAX_SIZE ? UIELEMENT_MAX_SIZE : v;
 }
 
 int UiMenu::AddQuad(UiQuad* pQuad)
 {
     if (!pQuad) return 0;
+    pQuad->x = uiElement_ClampPos(pQuad->x);
+    pQuad->y = uiElement_ClampPos(pQuad->y);
+    pQuad->width = uiMenu_ClampSize(pQuad->width);
+    pQuad->height = uiMenu_ClampSize(pQuad->height);
     pQuad->pMenu = this;
     pQuad->pNext = pFirstQuad;
     pFirstQuad = pQuad;
@@ -143,14 +163,16 @@ int uiMenu_ParseQuadKey(UiQuad* pQuad, const char* pToken)
     if (!uiMenu_SplitToken(pToken, key, sizeof key, value, sizeof value)) return 0;
     int32_t v[2];
     if (!std::strcmp(key, "mat")) {
-        RenderBitmap* pBitmap = uiResource_LoadMaterial(value);
+        // Elements composite into the quad's bitmap: it is the quad's own
+        // copy, never the material shared by every menu that names it.
+        RenderBitmap* pBitmap = uiResource_LoadPrivateMaterial(value);
         if (!pBitmap) return 0;
         uiResource_ReleaseMaterial(pQuad->pBitmap);
         pQuad->pBitmap = pBitmap;
         return 1;
     }
     if (!std::strcmp(key, "pos")) {
-        if (!uiMenu_ParseInts(value, v, 2)) return 0;
+        if (!uiMenu_ParsePos(value, v)) return 0;
         pQuad->x = v[0];
         pQuad->y = v[1];
         return 1;
@@ -174,6 +196,12 @@ int uiMenu_ParseQuadKey(UiQuad* pQuad, const char* pToken)
 UiMenu::UiMenu()
 {
     pixelType = uiMain_GetCanvasPixelType();
+}
+
+void UiMenu::SetPosition(int32_t newX, int32_t newY)
+{
+    x = uiElement_ClampPos(newX);
+    y = uiElement_ClampPos(newY);
 }
 
 UiMenu::~UiMenu()
@@ -282,6 +310,7 @@ void UiMenu::Destroy()
 
 void uiMenu_FlushDeleted()
 {
+    uiElement_FlushDestroyed();
     while (uiMenu_pDeleteList) {
         UiMenu* pMenu = uiMenu_pDeleteList;
         uiMenu_pDeleteList = pMenu->pNext;
@@ -337,8 +366,15 @@ UiMenu* uiMenu_GetTopLayerMenu()
 
 void UiMenu::ComputeMouse()
 {
-    mouseX = static_cast<int32_t>(uiCursor_vPos.x) - x;
-    mouseY = 479 - y - static_cast<int32_t>(uiCursor_vPos.y);
+    // The cursor is kept on the screen, but a float beyond the integer
+    // range would not convert: bound it first, then subtract in 64 bits.
+    auto toInt = [](float f) -> int64_t {
+        if (!(f > -float(UIELEMENT_MAX_POS))) return -UIELEMENT_MAX_POS;
+        if (f > float(UIELEMENT_MAX_POS)) return UIELEMENT_MAX_POS;
+        return static_cast<int64_t>(f);
+    };
+    mouseX = uiElement_ClampPos(toInt(uiCursor_vPos.x) - x);
+    mouseY = uiElement_ClampPos(479 - int64_t(y) - toInt(uiCursor_vPos.y));
 }
 
 static bool uiMenu_PointIn(const UiRect& r, int32_t px, int32_t py)
@@ -410,38 +446,129 @@ int uiMenu_DrawAll()
 
 // ---------------------------------------------------------------- elements
 
+// A table of more entries than twice its buckets is rebuilt with about
+// twice as many, so a lookup stays short however many elements a menu holds.
+static StdHashtable* uiMenu_GrowTable(StdHashtable* pTable, const char* pName)
+{
+    if (pTable->numEntries < pTable->numBuckets * 2) return pTable;
+    StdHashtable* pNew = stdHashtable_Create(pTable->numEntries * 2, pName);
+    if (!pNew) return pTable;
+    for (uint32_t b = 0; b < pTable->numBuckets; ++b) {
+        for (StdHashtableNode* pNode = pTable->apBuckets[b]; pNode; pNode = pNode->pNext) {
+            if (!stdHashtable_Insert(pNew, pNode->pKey, pNode->pValue)) {
+                stdHashtable_Destroy(pNew);
+                return pTable;
+            }
+        }
+    }
+    stdHashtable_Destroy(pTable);
+    return pNew;
+}
+
+int UiMenu::InsertName(UiElement* pElement)
+{
+    if (!pElementTable) pElementTable = stdHashtable_Create(UIMENU_ELEMENT_TABLE_SIZE, name);
+    if (!pElementTable) return 0;
+    pElementTable = uiMenu_GrowTable(pElementTable, name);
+    if (!stdHashtable_Insert(pElementTable, pElement->name, pElement)) return 0;
+    pElement->flags |= UIELEMENT_IN_TABLE;
+    return 1;
+}
+
+void UiMenu::LinkTopLevel(UiElement* pElement)
+{
+    if (pFirstElement) {
+        pFirstElement->InsertAfter(pElement);
+        return;
+    }
+    if (pElement->flags & UIELEMENT_IN_TREE) pElement->Detach();
+    pFirstElement = pElement;
+    pElement->pParent = pElement->pNext = pElement->pPrev = nullptr;
+    pElement->flags |= UIELEMENT_IN_TREE | UIELEMENT_REDRAW;
+    pElement->SetMenuTree(this);
+    pElement->ComputeClipping();
+}
+
 int UiMenu::AddElement(UiElement* pParent, UiElement* pElement)
 {
     if (!pElement || !pElement->name[0]) return 0;
-    if (!pElementTable) pElementTable = stdHashtable_Create(UIMENU_ELEMENT_TABLE_SIZE, name);
-    if (!pElementTable) return 0;
-    void* pHeld = stdHashtable_Find(pElementTable, pElement->name);
+    void* pHeld = FindElement(pElement->name);
     if (pHeld == pElement) {
         // Already added (a layout's "parent" key adds the element at once):
         // a second add of the same element succeeds and changes nothing.
         return 1;
     }
     if (pHeld) return 0;
+    // An element of another menu's table is moved, never entered in two.
+    if ((pElement->flags & UIELEMENT_IN_TABLE) && pElement->pMenu != this) return 0;
+    if (pElementTable && pElementTable->numEntries >= UIMENU_MAX_ELEMENTS) return 0;
     if (pParent && (pParent == pElement || pParent->pMenu != this)) return 0;
+    if (pParent && uiElement_Depth(pParent) + 1 + uiElement_SubtreeHeight(pElement) > UIELEMENT_MAX_DEPTH) return 0;
     for (const UiElement* p = pParent; p; p = p->pParent) {
         if (p == pElement) return 0;
     }
-    if (!stdHashtable_Insert(pElementTable, pElement->name, pElement)) return 0;
+    if (!InsertName(pElement)) return 0;
     pElement->pMenu = this;
-    if (pParent) {
-        pParent->AddChild(pElement);
-    } else if (!pFirstElement) {
-        if (pElement->flags & UIELEMENT_IN_TREE) pElement->Detach();
-        pElement->pMenu = this;
-        pFirstElement = pElement;
-        pElement->pParent = pElement->pNext = pElement->pPrev = nullptr;
-        pElement->flags |= UIELEMENT_IN_TREE | UIELEMENT_REDRAW;
-        pElement->SetMenuTree(this);
-        pElement->ComputeClipping();
-    } else {
-        pFirstElement->InsertAfter(pElement);
+    if (pParent) pParent->AddChild(pElement);
+    else LinkTopLevel(pElement);
+    return 1;
+}
+
+int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
+{
+    if (!pElement || pParent == pElement) return 0;
+    if (pParent && pParent->pMenu != this) return 0;
+    for (const UiElement* p = pParent; p; p = p->pParent) {
+        if (p == pElement) return 0;
     }
-    pElement->flags |= UIELEMENT_IN_TABLE;
+    if (pParent && uiElement_Depth(pParent) + 1 + uiElement_SubtreeHeight(pElement) > UIELEMENT_MAX_DEPTH) return 0;
+    UiMenu* pOld = pElement->pMenu;
+    std::vector<UiElement*> subtree;
+    subtree.push_back(pElement);
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        for (UiElement* c = subtree[i]->pFirstChild; c; c = c->pNext) subtree.push_back(c);
+    }
+    std::vector<bool> inTable(subtree.size()), inRing(subtree.size());
+    size_t numNames = 0;
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        UiElement* e = subtree[i];
+        inTable[i] = (e->flags & UIELEMENT_IN_TABLE) != 0;
+        inRing[i] = (e->flags & UIELEMENT_IN_TABRING) != 0;
+        if (pOld == this || !inTable[i]) continue;
+        if (!e->name[0] || FindElement(e->name)) return 0;
+        ++numNames;
+    }
+    if (pOld != this && numNames && pElementTable && pElementTable->numEntries + numNames > UIMENU_MAX_ELEMENTS) return 0;
+
+    // Out of the old menu: focus, tab ring, table, then the tree.
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        UiElement* e = subtree[i];
+        if (pOld && pOld != this) {
+            if (pOld->pFocusElement == e) {
+                e->OnFocusLost();
+                pOld->pFocusElement = nullptr;
+            }
+            if (pOld->pMainElement == e) pOld->pMainElement = nullptr;
+            e->RemoveFromTabRing();
+            if (inTable[i]) pOld->RemoveElement(e);
+        }
+    }
+    pElement->Detach();
+    pElement->pMenu = this;
+
+    // Into this one.
+    if (pOld != this) {
+        for (size_t i = 0; i < subtree.size(); ++i) {
+            if (inTable[i]) InsertName(subtree[i]);  // checked above: the name is free
+        }
+    }
+    if (pParent) pParent->AddChild(pElement);
+    else LinkTopLevel(pElement);
+    if (pOld != this) {
+        for (size_t i = 0; i < subtree.size(); ++i) {
+            if (inRing[i]) AddToTabRing(subtree[i]);
+        }
+    }
     return 1;
 }
 
@@ -516,15 +643,10 @@ int UiMenu::SetCallbackByType(int32_t elementType, int index, void (*pfn)(UiElem
     return n;
 }
 
-static void uiMenu_LoseFocus(UiElement* pElement)
-{
-    if (pElement && pElement->type == UIELEMENTTYPE_EDIT) static_cast<UiEdit*>(pElement)->HideCaret();
-}
-
 void UiMenu::SetFocus(UiElement* pElement)
 {
     if (pElement && pElement->pMenu != this) return;
-    if (pFocusElement != pElement) uiMenu_LoseFocus(pFocusElement);
+    if (pFocusElement && pFocusElement != pElement) pFocusElement->OnFocusLost();
     pFocusElement = pElement;
 }
 
@@ -588,7 +710,7 @@ int UiMenu::ParseKey(const char* pToken)
         return 1;
     }
     if (!std::strcmp(key, "pos")) {
-        if (!uiMenu_ParseInts(value, v, 2)) return 0;
+        if (!uiMenu_ParsePos(value, v)) return 0;
         SetPosition(v[0], v[1]);
         return 1;
     }

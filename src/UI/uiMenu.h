@@ -44,6 +44,8 @@ constexpr uint32_t UIQUAD_UPLOAD = 0x1;
 constexpr size_t UIMENU_NAME_LEN = 32;
 constexpr size_t UIMENU_MUSIC_LEN = 128;
 constexpr uint32_t UIMENU_ELEMENT_TABLE_SIZE = 32;
+// Most elements one menu holds; further adds are refused.
+constexpr uint32_t UIMENU_MAX_ELEMENTS = 8192;
 // Bounds of one layout token's key and value (a longer one is refused).
 constexpr size_t UIMENU_KEY_LEN = 64;
 constexpr size_t UIMENU_VALUE_LEN = 256;
@@ -80,7 +82,7 @@ public:
     UiMenu(const UiMenu&) = delete;
     UiMenu& operator=(const UiMenu&) = delete;
 
-    void SetPosition(int32_t newX, int32_t newY) { x = newX; y = newY; }
+    void SetPosition(int32_t newX, int32_t newY);
     void Open();
     void Close();
     bool IsOpen() const;
@@ -91,6 +93,13 @@ public:
     int ParseKey(const char* pToken);
     int AddElement(UiElement* pParent, UiElement* pElement);
     void RemoveElement(UiElement* pElement);
+    // Moves an element and its subtree out of the menu that holds it (or
+    // from elsewhere in this one) to this menu, under pParent (an element of
+    // this menu) or at the top level: out of the old menu's element table,
+    // tab ring and focus, into this menu's table, and into its tab ring when
+    // it was in the old one. 0, changing nothing, when a name of the subtree
+    // is taken here, the parent lies in the subtree, or a bound would be passed.
+    int MoveElement(UiElement* pParent, UiElement* pElement);
     UiElement* FindElement(const char* pName) const;
     UiButton* FindButton(const char* pName) const;
     UiTextBox* FindTextBox(const char* pName) const;
@@ -152,8 +161,11 @@ public:
 
 private:
     void Unlink();
+    void LinkTopLevel(UiElement* pElement);
+    int InsertName(UiElement* pElement);
 };
 
+// Deletes the queued elements (UiElement::Destroy), then the queued menus.
 void uiMenu_FlushDeleted();
 void uiMenu_PushLayer();
 void uiMenu_PopLayer();
@@ -171,5 +183,7 @@ int uiMenu_SplitToken(const char* pToken, char* pKey, size_t keySize, char* pVal
 // Reads count comma-separated integers ("%d,%d"); 1 when all were read.
 // Values beyond the 32-bit range are refused.
 int uiMenu_ParseInts(const char* pValue, int32_t* pOut, int count);
+// Reads a position "x,y" of at most UIELEMENT_MAX_POS from the origin.
+int uiMenu_ParsePos(const char* pValue, int32_t* pOut);
 // Reads one integer as "%i" does (0x hexadecimal, 0 octal, else decimal).
 int uiMenu_ParseInt(const char* pValue, uint32_t* pOut);

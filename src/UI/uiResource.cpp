@@ -18,8 +18,6 @@ int uiResource_bStartup = 0;
 StdHashtable* uiResource_pHashtable = nullptr;
 StdFont* uiResource_apFonts[UIRESOURCE_NUM_DEFAULT_FONTS] = {};
 
-static int uiResource_bDefaultFontsLoaded = 0;
-
 static const char* const uiResource_apDefaultFontNames[UIRESOURCE_NUM_DEFAULT_FONTS] = {
     "DefaultFont.kfd", "DefaultFont10.kfd", "DefaultFont15.kfd",
     "DefaultFont20.kfd", "morpheus15.kfd", "morpheus20.kfd",
@@ -67,11 +65,10 @@ int uiResource_Startup()
     if (uiResource_bStartup) return 0;
     uiResource_pHashtable = stdHashtable_Create(UIRESOURCE_TABLE_SIZE, "uiResource");
     uiResource_bStartup = 1;
-    if (!uiResource_bDefaultFontsLoaded) {
-        uiResource_bDefaultFontsLoaded = 1;
-        for (uint32_t i = 0; i < UIRESOURCE_NUM_DEFAULT_FONTS; ++i) {
-            uiResource_apFonts[i] = uiResource_LoadFont(uiResource_apDefaultFontNames[i]);
-        }
+    // Every start: the shutdown released them, and a start after it must
+    // find its fonts as the first did.
+    for (uint32_t i = 0; i < UIRESOURCE_NUM_DEFAULT_FONTS; ++i) {
+        uiResource_apFonts[i] = uiResource_LoadFont(uiResource_apDefaultFontNames[i]);
     }
     return 1;
 }
@@ -158,6 +155,21 @@ RenderBitmap* uiResource_LoadMaterial(const char* pName)
 {
     if (!pName || !pName[0]) return nullptr;
     return renderBitmap_Get(pName, 0);
+}
+
+RenderBitmap* uiResource_LoadPrivateMaterial(const char* pName)
+{
+    RenderBitmap* pShared = uiResource_LoadMaterial(pName);
+    if (!pShared) return nullptr;
+    RenderBitmap* pOwn = pShared->pPixels && pShared->width && pShared->height
+                             ? renderBitmap_CreateBlank(pShared->width, pShared->height, pShared->pixelType)
+                             : nullptr;
+    if (pOwn) {
+        pOwn->Blit(0, 0, pShared->width, pShared->height, pShared, 0, 0);
+        pOwn->flags |= pShared->flags & (RENDERBITMAP_FLAG_ALPHA1 | RENDERBITMAP_FLAG_32BIT);
+    }
+    pShared->Release();
+    return pOwn;
 }
 
 void uiResource_ReleaseMaterial(RenderBitmap* pBitmap)

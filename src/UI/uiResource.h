@@ -31,6 +31,9 @@ void uiResource_ReleaseBitmap(StdBitmap* pBitmap);
 StdBitmap* uiResource_CopyBitmap(const StdBitmap* pBitmap);
 
 RenderBitmap* uiResource_LoadMaterial(const char* pName);
+// A copy of the material that no one else draws into; the caller owns it
+// (uiResource_ReleaseMaterial frees it). Null when the material does not load.
+RenderBitmap* uiResource_LoadPrivateMaterial(const char* pName);
 void uiResource_ReleaseMaterial(RenderBitmap* pBitmap);
 
 int uiResource_AddElement(UiElement* pElement);

@@ -10,7 +10,6 @@
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
 #include "UI/uiScrollBar.h"
-#include "UI/uiTextListBox.h"
 #include "base/stdBitmap.h"
 #include "base/stdFont.h"
 #include "base/stdInput.h"
@@ -213,7 +212,7 @@ int UiTextBox::PrintfColor(UiTextBox* pBox, uint32_t itemColor, const char* pFor
 void UiTextBox::RemoveItem(UiTextItem* pItem)
 {
     if (!pItem || pItem->pBox != this) return;
-    if (type == UIELEMENTTYPE_TEXTLISTBOX) static_cast<UiTextListBox*>(this)->ForgetItem(pItem);
+    ForgetItem(pItem);
     if (pItem->pPrev) pItem->pPrev->pNext = pItem->pNext;
     else pFirstItem = pItem->pNext;
     if (pItem->pNext) pItem->pNext->pPrev = pItem->pPrev;
@@ -235,6 +234,7 @@ void UiTextBox::ClearItems()
 {
     for (UiTextItem* p = pFirstItem; p;) {
         UiTextItem* pNextItem = p->pNext;
+        ForgetItem(p);
         uiTextBox_FreeItem(p);
         p = pNextItem;
     }
@@ -326,13 +326,11 @@ void UiTextBox::DrawLine(const char* pText, int32_t lineX, int32_t lineY, uint32
 
 void UiTextBox::DrawContent()
 {
-    const UiTextListBox* pList =
-        type == UIELEMENTTYPE_TEXTLISTBOX ? static_cast<const UiTextListBox*>(this) : nullptr;
     int32_t lh = LineHeight();
     for (UiTextItem* p = pFirstItem; p; p = p->pNext) {
         if (!IsItemVisible(p)) continue;
         int32_t drawY = scrollY + p->y;
-        uint32_t c = pList ? pList->ItemColor(p) : p->color;
+        uint32_t c = ItemColor(p);
         int32_t k = 0;
         for (UiTextLine* pLine = p->pLines; pLine; pLine = pLine->pNext, ++k) {
             int32_t lx = (textFlags & UITEXTBOX_CENTER_X)

@@ -64,6 +64,10 @@ public:
     void Refresh() override;
     int ParseKey(const char* pToken, UiMenu* pMenu) override;
     virtual void Clear();
+    // The colour an item is drawn in (a list box marks its cursor and selection).
+    virtual uint32_t ItemColor(const UiTextItem* pItem) const { return pItem->color; }
+    // Called before an item is freed, so that nothing keeps it.
+    virtual void ForgetItem(const UiTextItem*) {}
 
     static int Printf(UiTextBox* pBox, const char* pFormat, ...) __attribute__((format(printf, 2, 3)));
     static int PrintfColor(UiTextBox* pBox, uint32_t color, const char* pFormat, ...)

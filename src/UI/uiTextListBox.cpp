@@ -73,8 +73,12 @@ void UiTextListBox::OnLeftPress()
 
 void UiTextListBox::ScrollIntoView(const UiTextItem* pItem)
 {
-    if (pItem->y > 0) ScrollTo(height - pItem->height - pItem->y);
-    else ScrollTo(pItem->y - pItem->height);
+    // Drawn at scroll + y: an item whose top lies above the box scrolls
+    // down until its top meets the box's; one whose bottom lies below the
+    // box scrolls up until its bottom meets the box's (ScrollTo clamps both).
+    int64_t drawY = int64_t(scrollY) + pItem->y;
+    if (drawY + pItem->height > height) ScrollTo(uiElement_ClampPos(int64_t(height) - pItem->height - pItem->y));
+    else if (drawY < 0) ScrollTo(uiElement_ClampPos(-int64_t(pItem->y)));
 }
 
 int UiTextListBox::Select(int32_t index, int argument)

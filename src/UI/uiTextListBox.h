@@ -33,10 +33,8 @@ public:
     void SetCurColor(int red, int green, int blue);
     void ScrollToSelected();
 
-    // The colour an item is drawn in.
-    uint32_t ItemColor(const UiTextItem* pItem) const;
-    // Forgets an item that is about to be freed.
-    void ForgetItem(const UiTextItem* pItem);
+    uint32_t ItemColor(const UiTextItem* pItem) const override;
+    void ForgetItem(const UiTextItem* pItem) override;
 
     UiTextItem* pCursorItem = nullptr;
     UiTextItem* pSelected = nullptr;

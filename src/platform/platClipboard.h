@@ -8,7 +8,8 @@
 
 using PlatClipboardHook = bool (*)(std::string* pOut);
 
-// True and the text when the clipboard holds text; false otherwise.
+// True and the text, in Latin-1 as typed characters are, when the clipboard
+// holds text; false otherwise. A hook answers in UTF-8 as the system does.
 bool platClipboard_GetText(std::string* pOut);
 
 // nullptr puts the real clipboard back.

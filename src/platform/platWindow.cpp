@@ -1,6 +1,7 @@
 #include "platform/platWindow.h"
 
 #include "platform/platInput.h"
+#include "platform/platText.h"
 
 #include <SDL2/SDL.h>
 
@@ -47,38 +48,13 @@ bool platWindow_Queued(uint32_t message)
     return false;
 }
 
-// UTF-8 text to characters of the Latin-1 range, the 8-bit character set the
-// interface's fonts are indexed by; other characters have no glyph and are dropped.
+// Typed UTF-8 text as Latin-1 characters, the 8-bit character set the
+// interface's fonts are indexed by; control characters come as keys instead.
 void platWindow_PostText(const char* text)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        uint32_t cp;
-        int len;
-        if (*p < 0x80) {
-            cp = *p;
-            len = 1;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F;
-            len = 2;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F;
-            len = 3;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07;
-            len = 4;
-        } else {
-            ++p;
-            continue;
-        }
-        int i = 1;
-        for (; i < len; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        p += i;
-        if (i != len) continue;
-        if (cp >= 32 && cp < 256 && cp != 127) platWindow_Post(PLATWINDOW_WM_CHAR, cp, 0);
+    for (char c : platText_Utf8ToLatin1(text)) {
+        unsigned char cp = static_cast<unsigned char>(c);
+        if (cp >= 32 && cp != 127) platWindow_Post(PLATWINDOW_WM_CHAR, cp, 0);
     }
 }
 

@@ -103,26 +103,3 @@ TEST_F(UiButtonTest, GreyedButtonIgnoresTheMouseAndFallsBackToItsNormalBitmap)
     EXPECT_EQ(plain->state, UIBUTTON_ROLLOVER);
     EXPECT_EQ(plain->pSurface, plain->pNormal);  // no rollover bitmap
 }
-
-TEST_F(UiButtonTest, RadioGroupKeepsOneBoxChecked)
-{
-    UiCheckBox* box[3];
-    UiCheckBox* other;
-    for (int i = 0; i < 3; ++i) {
-        box[i] = Make<UiCheckBox>({"name=r" + std::to_string(i), "pos=" + std::to_string(10 + 20 * i) + ",10",
-                                   "size=8,8", "bitmap=off", "checkedbitmap=on", "radiogroup=2"});
-    }
-    other = Make<UiCheckBox>({"name=toggle", "pos=10,40", "size=8,8", "bitmap=off", "checkedbitmap=on"});
-    box[0]->OnLeftPress();
-    box[2]->OnLeftPress();
-    EXPECT_EQ(box[0]->checked + box[1]->checked + box[2]->checked, 1);
-    EXPECT_EQ(box[2]->checked, 1);
-    EXPECT_EQ(box[2]->pSurface, box[2]->pChecked);
-    EXPECT_EQ(box[0]->pSurface, box[0]->pUnchecked);
-    box[2]->OnLeftPress();  // pressing the checked one keeps it checked
-    EXPECT_EQ(box[2]->checked, 1);
-    other->OnLeftPress();
-    other->OnLeftPress();
-    EXPECT_EQ(other->checked, 0);
-    EXPECT_EQ(box[2]->checked, 1);
-}

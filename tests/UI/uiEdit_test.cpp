@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "UI/uiMenu.h"
@@ -159,4 +160,40 @@ TEST_F(UiEditTest, LongTextScrollsLeftToKeepTheCaretInView)
     EXPECT_EQ(edit->scrollX, 120 - 150 - 6);
     edit->SetText("ab");
     EXPECT_EQ(edit->scrollX, 0);
+}
+
+TEST_F(UiEditTest, PastedTextIsDecodedAsTypedTextIs)
+{
+    // The clipboard answers in UTF-8: "café €!" (the euro has no 8-bit character).
+    g_clip = "caf\xC3\xA9 \xE2\x82\xAC!";
+    edit->OnChar(22);
+    UiEdit* typed = MakeEdit("typed");
+    for (char c : std::string("caf\xE9 !")) typed->OnChar(static_cast<unsigned char>(c));
+    EXPECT_STREQ(edit->GetText(), typed->GetText());
+    EXPECT_EQ(std::strlen(edit->GetText()), 6u);
+    // A length limit counts characters, so none is cut in half.
+    edit->Clear();
+    edit->SetMaxLength(4);
+    g_clip = "abc\xC3\xA9\xC3\xA9";
+    edit->OnChar(22);
+    EXPECT_STREQ(edit->GetText(), "abc\xE9");
+}
+
+TEST_F(UiEditTest, AnEditDestroyedByItsEnterCallbackGoesAtTheNextUpdate)
+{
+    static UiEdit* s_pEdit;
+    static int s_chars;
+    s_pEdit = edit;
+    s_chars = 0;
+    edit->SetEnterCallback([](const char*) { s_pEdit->Destroy(); });
+    edit->SetCallback(UICALLBACK_CHAR, [](UiElement*, int) { ++s_chars; });
+    menu->Open();
+    Type("bye");
+    edit->OnChar(13);  // the character callback still runs after the Enter callback
+    EXPECT_EQ(s_chars, 4);
+    EXPECT_EQ(menu->FindElement("edit"), edit);
+    EXPECT_EQ(menu->pFocusElement, nullptr);
+    uiMain_Update();
+    EXPECT_EQ(menu->FindElement("edit"), nullptr);
+    EXPECT_EQ(menu->pTabRing, nullptr);
 }

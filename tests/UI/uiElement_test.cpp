@@ -41,7 +41,7 @@ protected:
         e->y = y;
         e->width = w;
         e->height = h;
-        e->pSurface = stdBitmap_CreateFilled(w, h, 0, 0, 0, 0, pixelType);
+        e->SetOwnedSurface(stdBitmap_CreateFilled(w, h, 0, 0, 0, 0, pixelType));
         uiTestKit_Fill(e->pSurface, fill);
         EXPECT_EQ(menu->AddElement(parent, e), 1);
         return e;
@@ -171,10 +171,14 @@ TEST_F(UiElementTest, LayoutFlagsCannotSetTheToolkitsOwnBits)
     auto* d = new UiElement();
     d->pMenu = menu;
     EXPECT_EQ(d->ParseKey("flags=0x80000", menu), 1);
-    int calls = 0;
-    d->SetCallback(UICALLBACK_LEFTCLICK, [](UiElement*, int) { FAIL(); });
+    static int clicks;
+    clicks = 0;
+    d->SetCallback(UICALLBACK_LEFTCLICK, [](UiElement*, int) { ++clicks; });
     d->OnLeftClick();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(clicks, 0);
+    d->flags &= ~UIELEMENT_DISABLED;
+    d->OnLeftClick();
+    EXPECT_EQ(clicks, 1);
     delete d;
 }
 
@@ -301,4 +305,121 @@ TEST_F(UiElementTest, HostileLayoutTokensAreRefusedOrBoundedForEveryClass)
         uiMain_Update();
         uiMain_Draw();
     }
+}
+
+TEST_F(UiElementTest, PositionsAreBoundedWhereTheyAreReadAndMovedIn64Bits)
+{
+    uiTestKit_AddQuad(menu, 0, 0, 64, 64, 2);
+    auto* e = new UiElement();
+    e->pMenu = menu;
+    struct Case { const char* token; int result; };
+    const Case cases[] = {
+        {"pos=2147483647,0", 0}, {"pos=0,-2147483648", 0}, {"pos=1048577,0", 0},
+        {"pos=1048576,-1048576", 1}, {"pos=-1048576,1048576", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(e->ParseKey(c.token, menu), c.result) << c.token;
+    std::snprintf(e->name, sizeof e->name, "far");
+    e->width = e->height = 8;
+    ASSERT_EQ(menu->AddElement(nullptr, e), 1);
+    UiElement* child = Make("near", 0, 0, 4, 4, 2, 0, e);
+    // From code: the whole range of both arguments, from either end.
+    for (int32_t v : {INT32_MAX, INT32_MIN, INT32_MAX, 0}) {
+        e->SetPosition(v, -v - 1);
+        EXPECT_GE(e->x, -UIELEMENT_MAX_POS);
+        EXPECT_LE(e->x, UIELEMENT_MAX_POS);
+        EXPECT_LE(child->x, UIELEMENT_MAX_POS);
+    }
+    // The frame's hit test of a far element under a far menu.
+    e->SetPosition(-UIELEMENT_MAX_POS, UIELEMENT_MAX_POS);
+    menu->SetPosition(INT32_MAX, INT32_MIN);
+    menu->Open();
+    uiMain_pFocusMenu = menu;
+    menu->ComputeMouse();
+    e->Update();
+    EXPECT_FALSE(e->IsHovered());
+}
+
+TEST_F(UiElementTest, OwnedSurfaceIsReleasedWhenReplacedAndABorrowedOneNever)
+{
+    StdBitmap* kept = stdBitmap_CreateFilled(4, 4, 0, 0, 0, 0, 2);
+    auto* e = new UiElement();
+    e->SetOwnedSurface(stdBitmap_CreateFilled(4, 4, 0, 0, 0, 0, 2));  // released by the next line
+    e->SetBorrowedSurface(kept);
+    EXPECT_TRUE(e->IsSurfaceBorrowed());
+    EXPECT_EQ(e->TakeOwnedSurface(), nullptr);
+    e->SetOwnedSurface(stdBitmap_CreateFilled(4, 4, 0, 0, 0, 0, 2));  // the borrowed one stays
+    StdBitmap* taken = e->TakeOwnedSurface();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(e->pSurface, taken);
+    EXPECT_TRUE(e->IsSurfaceBorrowed());
+    delete e;  // releases neither
+    EXPECT_EQ(kept->width, 4);
+    stdBitmap_Release(taken);
+    stdBitmap_Release(kept);
+}
+
+TEST_F(UiElementTest, AnElementDestroyedInItsOwnFrameCallbackGoesAtTheNextUpdate)
+{
+    uiTestKit_AddQuad(menu, 0, 0, 64, 64, 2);
+    UiElement* parent = Make("parent", 0, 0, 32, 32, 2, 0);
+    UiElement* doomed = Make("doomed", 2, 2, 4, 4, 2, 0, parent);
+    UiElement* sibling = Make("sibling", 10, 2, 4, 4, 2, 0, parent);
+    Make("grandchild", 2, 2, 2, 2, 2, 0, doomed);
+    static int frames;
+    frames = 0;
+    doomed->SetCallback(UICALLBACK_FRAME, [](UiElement* self, int) {
+        self->Destroy();
+        self->Destroy();  // queued once
+    });
+    sibling->SetCallback(UICALLBACK_FRAME, [](UiElement*, int) { ++frames; });
+    menu->Open();
+    uiCursor_SetPosition(3.0f, 479.0f - 3.0f);
+    uiMain_Update();
+    // Still there, hidden, for the rest of the frame; the siblings still ran.
+    EXPECT_EQ(menu->FindElement("doomed"), doomed);
+    EXPECT_TRUE(doomed->IsHidden());
+    EXPECT_EQ(frames, 1);
+    EXPECT_NE(uiMain_pHoverElement, doomed);
+    EXPECT_NE(uiMain_pHoverElement, menu->FindElement("grandchild"));
+    uiMain_Update();
+    EXPECT_EQ(menu->FindElement("doomed"), nullptr);
+    EXPECT_EQ(menu->FindElement("grandchild"), nullptr);
+    EXPECT_EQ(parent->pFirstChild, sibling);
+    EXPECT_EQ(frames, 2);
+
+    // Queued, then deleted with its menu before the queue came to it.
+    sibling->Destroy();
+    UiMenu* other = new UiMenu();
+    auto* lone = new UiElement();
+    std::snprintf(lone->name, sizeof lone->name, "lone");
+    ASSERT_EQ(other->AddElement(nullptr, lone), 1);
+    lone->Destroy();
+    delete other;
+    uiMenu_FlushDeleted();
+    EXPECT_EQ(menu->FindElement("sibling"), nullptr);
+}
+
+TEST_F(UiElementTest, NestingDeeperThanTheBoundIsRefused)
+{
+    UiElement* parent = Make("e0", 0, 0, 4, 4, 2, 0);
+    for (int depth = 1; depth <= UIELEMENT_MAX_DEPTH + 2; ++depth) {
+        auto* e = new UiElement();
+        e->pMenu = menu;
+        std::string t = "name=e" + std::to_string(depth);
+        ASSERT_EQ(e->ParseKey(t.c_str(), menu), 1);
+        t = "parent=e" + std::to_string(depth - 1);
+        int ok = e->ParseKey(t.c_str(), menu);
+        EXPECT_EQ(ok, depth <= UIELEMENT_MAX_DEPTH ? 1 : 0) << depth;
+        if (!ok) {
+            delete e;
+            break;
+        }
+        EXPECT_EQ(uiElement_Depth(e), depth);
+        parent = e;
+    }
+    // A subtree moved under a deep parent is refused as a whole too.
+    UiElement* top = Make("top", 0, 0, 4, 4, 2, 0);
+    Make("below", 0, 0, 4, 4, 2, 0, top);
+    EXPECT_EQ(menu->MoveElement(parent, top), 0);
+    EXPECT_EQ(top->pParent, nullptr);
 }

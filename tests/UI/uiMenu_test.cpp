@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Render/renderMain.h"
 #include "UI/uiCursor.h"
+#include "UI/uiEdit.h"
 #include "UI/uiElement.h"
+#include "UI/uiScrollBar.h"
 #include "UI/uiTextBox.h"
 #include "UI/uiTextListBox.h"
+#include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "base/stdHashtable.h"
 #include "support/recordDriverControl.h"
 #include "support/uiTestKit.h"
 
@@ -337,4 +343,183 @@ TEST_F(UiMenuTest, TabRingSkipsHiddenElements)
     e[2]->RemoveFromTabRing();
     m->FocusNext();  // only a hidden element is left: the focus stays
     EXPECT_EQ(m->pFocusElement, e[2]);
+}
+
+TEST_F(UiMenuTest, SharedChatEditMovesBetweenTwoBarsAndBackAndGoesWithTheMenuHoldingIt)
+{
+    UiMenu* mp = Make("statusbarmp");
+    UiMenu* st = Make("statusbarst");
+    std::string font = std::string("font=") + UITESTKIT_FONT;
+    auto* chatBox = uiTestKit_Make<UiTextBox>(mp, {"name=sbChatBox", "pos=0,20", "size=80,20", font});
+    auto* bar = uiTestKit_Make<UiScrollBar>(mp, {"name=sbChatScrollBar", "pos=80,20", "size=8,20"});
+    auto* edit = uiTestKit_Make<UiEdit>(mp, {"name=sbChatEdit", "pos=0,0", "size=80,10", font});
+    auto* stOwn = uiTestKit_Make<UiEdit>(st, {"name=stTarget", "pos=0,40", "size=80,10", font});
+    ASSERT_EQ(mp->pTabRing, edit);
+    mp->Open();
+    EXPECT_EQ(mp->pFocusElement, edit);
+    uiMain_SetKeyFocus(edit);
+    edit->bCaretShown = 1;
+
+    for (int trip = 0; trip < 2; ++trip) {
+        for (UiElement* e : std::initializer_list<UiElement*>{chatBox, bar, edit}) ASSERT_EQ(st->MoveElement(nullptr, e), 1);
+        EXPECT_EQ(mp->FindElement("sbChatEdit"), nullptr);
+        EXPECT_EQ(mp->FindElement("sbChatBox"), nullptr);
+        EXPECT_EQ(st->FindEdit("sbChatEdit"), edit);
+        EXPECT_EQ(edit->pMenu, st);
+        EXPECT_EQ(mp->pFirstElement, nullptr);
+        EXPECT_EQ(mp->pTabRing, nullptr);
+        EXPECT_EQ(mp->pFocusElement, nullptr);
+        EXPECT_FALSE(edit->bCaretShown);  // it lost the old menu's focus
+        // In the new menu's ring, after what was there.
+        EXPECT_EQ(st->pTabRing, stOwn);
+        EXPECT_EQ(stOwn->pNextTab, edit);
+        EXPECT_EQ(edit->pNextTab, stOwn);
+        EXPECT_EQ(uiMain_GetKeyFocus(), edit);  // the key focus follows the element
+        // Back again.
+        for (UiElement* e : std::initializer_list<UiElement*>{chatBox, bar, edit}) ASSERT_EQ(mp->MoveElement(nullptr, e), 1);
+        EXPECT_EQ(st->FindElement("sbChatEdit"), nullptr);
+        EXPECT_EQ(mp->FindElement("sbChatEdit"), edit);
+        EXPECT_EQ(mp->pTabRing, edit);
+        EXPECT_EQ(st->pTabRing, stOwn);
+        EXPECT_EQ(stOwn->pNextTab, stOwn);
+        int n = 0;
+        for (UiElement* e = mp->NextElement(nullptr); e; e = mp->NextElement(e)) ++n;
+        EXPECT_EQ(n, 3);
+    }
+    // A name the target already holds refuses the move and changes nothing.
+    uiTestKit_Make<UiElement>(st, {"name=sbChatBox", "size=4,4"});
+    EXPECT_EQ(st->MoveElement(nullptr, chatBox), 0);
+    EXPECT_EQ(mp->FindElement("sbChatBox"), chatBox);
+    EXPECT_EQ(chatBox->pMenu, mp);
+    // An add cannot enter another menu's element in a second table.
+    EXPECT_EQ(st->AddElement(nullptr, bar), 0);
+    EXPECT_EQ(bar->pMenu, mp);
+
+    // Moved into the storyteller bar, which is then deleted: the elements
+    // go with it, and the multiplayer bar's lookups find nothing freed.
+    ASSERT_EQ(st->MoveElement(nullptr, edit), 1);
+    st->Destroy();
+    menus.erase(std::find(menus.begin(), menus.end(), st));
+    uiMenu_FlushDeleted();
+    EXPECT_EQ(mp->FindElement("sbChatEdit"), nullptr);
+    EXPECT_EQ(uiMain_GetKeyFocus(), nullptr);
+    EXPECT_EQ(mp->pTabRing, nullptr);
+    mp->FocusNext();
+    uiMain_Update();
+}
+
+TEST_F(UiMenuTest, MovingASubtreeCarriesEveryNameAndRefusesALoop)
+{
+    UiMenu* a = Make("a");
+    UiMenu* b = Make("b");
+    auto* panel = uiTestKit_Make<UiElement>(a, {"name=panel", "size=40,40"});
+    auto* child = uiTestKit_Make<UiElement>(a, {"name=child", "size=4,4", "parent=panel", "key=1"});
+    auto* host = uiTestKit_Make<UiElement>(b, {"name=host", "size=60,60"});
+    EXPECT_EQ(a->MoveElement(child, panel), 0);  // under its own child
+    EXPECT_EQ(b->MoveElement(panel, host), 0);   // a parent of another menu
+    ASSERT_EQ(b->MoveElement(host, panel), 1);
+    EXPECT_EQ(panel->pParent, host);
+    EXPECT_EQ(child->pMenu, b);
+    EXPECT_EQ(b->FindElement("child"), child);
+    EXPECT_EQ(a->FindElement("child"), nullptr);
+    EXPECT_EQ(b->pTabRing, child);
+    EXPECT_EQ(a->pTabRing, nullptr);
+    // Within one menu a move only changes the parent.
+    ASSERT_EQ(b->MoveElement(nullptr, panel), 1);
+    EXPECT_EQ(panel->pParent, nullptr);
+    EXPECT_EQ(b->FindElement("panel"), panel);
+    EXPECT_EQ(b->pTabRing, child);
+}
+
+TEST_F(UiMenuTest, TwoMenusOfOneMaterialCompositeIntoBitmapsOfTheirOwn)
+{
+    uiTestKit_AddTga("panel.tga", 64, 64, 0xFF000000);
+    UiMenu* m[2];
+    UiQuad* q[2];
+    for (int i = 0; i < 2; ++i) {
+        m[i] = new UiMenu();
+        menus.push_back(m[i]);
+        q[i] = new UiQuad();
+        for (const char* t : {"mat=panel.tga", "pos=0,0", "size=64,64"}) ASSERT_EQ(uiMenu_ParseQuadKey(q[i], t), 1) << t;
+        m[i]->AddQuad(q[i]);
+    }
+    ASSERT_NE(q[0]->pBitmap, q[1]->pBitmap);
+    EXPECT_EQ(q[0]->pBitmap->width, 64);
+    uint32_t before = uiTestKit_Pixel(q[1]->pBitmap, 5, 5);
+    EXPECT_EQ(uiTestKit_Pixel(q[0]->pBitmap, 5, 5), before);  // the material's pixels
+    auto* e = new UiElement();
+    std::snprintf(e->name, sizeof e->name, "mark");
+    e->x = e->y = 4;
+    e->width = e->height = 4;
+    e->SetOwnedSurface(stdBitmap_CreateFilled(4, 4, 0, 0, 0, 0, m[0]->pixelType));
+    uiTestKit_Fill(e->pSurface, 0xFFFF);
+    ASSERT_EQ(m[0]->AddElement(nullptr, e), 1);
+    m[0]->Open();
+    uiMain_Update();
+    EXPECT_EQ(uiTestKit_Pixel(q[0]->pBitmap, 5, 5), 0xFFFFu);
+    EXPECT_EQ(uiTestKit_Pixel(q[1]->pBitmap, 5, 5), before);
+    // A material that does not load still fails the key.
+    UiQuad spare;
+    EXPECT_EQ(uiMenu_ParseQuadKey(&spare, "mat=missing.tga"), 0);
+}
+
+TEST_F(UiMenuTest, HostilePositionsAreRefusedOrBoundedInMenusAndQuads)
+{
+    UiMenu* m = Make("far");
+    UiQuad quad;
+    struct Case { const char* token; int menuResult; int quadResult; };
+    const Case cases[] = {
+        {"pos=2147483647,2147483647", 0, 0}, {"pos=-2147483648,0", 0, 0},
+        {"pos=1048576,-1048576", 1, 1}, {"pos=12,34", 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m->ParseKey(c.token), c.menuResult) << c.token;
+        EXPECT_EQ(uiMenu_ParseQuadKey(&quad, c.token), c.quadResult) << c.token;
+    }
+    EXPECT_EQ(m->x, 12);
+    // Quads and positions from code are bounded when they join the menu.
+    auto* q = new UiQuad();
+    q->pBitmap = uiTestKit_Blank(4, 4, 2);
+    q->x = INT32_MAX;
+    q->y = INT32_MIN;
+    q->width = INT32_MIN;
+    q->height = INT32_MIN;
+    m->AddQuad(q);
+    UiRect r = q->Rect();
+    EXPECT_LE(int64_t(r.x) + r.width, int64_t(UIELEMENT_MAX_POS) + UIELEMENT_MAX_SIZE);
+    EXPECT_GE(r.height, 0);
+    m->SetPosition(INT32_MIN, INT32_MAX);
+    uiCursor_SetPosition(639.0f, 0.0f);
+    m->ComputeMouse();
+    EXPECT_FALSE(m->ContainsMouse());
+    m->Open();
+    uiMain_Update();
+}
+
+TEST_F(UiMenuTest, ManyElementsAreFoundAndTheCountIsBounded)
+{
+    UiMenu* m = Make("big");
+    auto name = [](uint32_t i) { return "e" + std::to_string(i); };
+    for (uint32_t i = 0; i < UIMENU_MAX_ELEMENTS; ++i) {
+        auto* e = new UiElement();
+        std::snprintf(e->name, sizeof e->name, "%s", name(i).c_str());
+        ASSERT_EQ(m->AddElement(nullptr, e), 1) << i;
+    }
+    // The table grew with the elements: chains stay short.
+    EXPECT_GE(m->pElementTable->numBuckets * 2, m->pElementTable->numEntries);
+    for (uint32_t i = 0; i < UIMENU_MAX_ELEMENTS; i += 97) {
+        UiElement* e = m->FindElement(name(i).c_str());
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name, name(i).c_str());
+    }
+    auto* extra = new UiElement();
+    std::snprintf(extra->name, sizeof extra->name, "extra");
+    EXPECT_EQ(m->AddElement(nullptr, extra), 0);
+    delete extra;
+    // Removing one makes room again.
+    delete m->FindElement("e5");
+    EXPECT_EQ(m->FindElement("e5"), nullptr);
+    auto* again = new UiElement();
+    std::snprintf(again->name, sizeof again->name, "again");
+    EXPECT_EQ(m->AddElement(nullptr, again), 1);
 }

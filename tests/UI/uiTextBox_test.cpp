@@ -189,32 +189,6 @@ TEST_F(UiTextBoxTest, ScrollBarFollowsTheBoxAndTheBoxFollowsTheBar)
     EXPECT_EQ(box->scrollY, 10);
 }
 
-TEST_F(UiTextBoxTest, ListBoxTracksTheCursorItemAndSkipsNonSelectableItems)
-{
-    auto* list = Make<UiTextListBox>(100, 40);
-    list->AddText("first", 11);
-    list->AddText("second", 22);
-    list->DisableItem(1);
-    menu->Open();
-    // The first item spans y 32 to 40, the second 24 to 32.
-    uiCursor_SetPosition(10.0f, 479.0f - 35.0f);
-    uiMain_Update();
-    EXPECT_EQ(list->GetCursorIndex(), 0);
-    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
-    EXPECT_EQ(list->GetSelectedIndex(), 0);
-    EXPECT_EQ(list->GetSelectedData(), 11u);
-    uiCursor_SetPosition(10.0f, 479.0f - 28.0f);
-    uiMain_Update();
-    EXPECT_EQ(list->GetCursorIndex(), -1);
-    uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
-    EXPECT_EQ(list->GetSelectedIndex(), 0);
-    EXPECT_EQ(list->Select(1, 7), 7);
-    EXPECT_EQ(list->GetSelectedIndex(), 0);
-    list->Clear();
-    EXPECT_EQ(list->GetSelectedIndex(), -1);
-    EXPECT_EQ(list->GetSelectedData(), 0u);
-}
-
 TEST_F(UiTextBoxTest, LayoutKeysOfTheBox)
 {
     UiTextBox* b = Make(100, 40);

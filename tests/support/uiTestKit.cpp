@@ -11,6 +11,7 @@
 #include "UI/uiResource.h"
 #include "base/stdBitmap.h"
 #include "base/stdClock.h"
+#include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdInput.h"
 #include "platform/platFile.h"
@@ -19,7 +20,7 @@
 
 const char* const UITESTKIT_FONT = "uitest.kfd";
 
-static void uiTestKit_AddFont()
+void uiTestKit_AddFont(const char* pName)
 {
     KfdFontSource f;
     f.lineHeight = UITESTKIT_LINE_HEIGHT;
@@ -30,7 +31,7 @@ static void uiTestKit_AddFont()
     f.glyphs['W'] = kfdWriter_MakeGlyph(8, 6, 255, 10);
     f.glyphs[' '].advance = UITESTKIT_ADVANCE;
     std::vector<uint8_t> bytes = kfdWriter_Write(f);
-    platFile_AddMemoryFile(UITESTKIT_FONT, bytes.data(), bytes.size());
+    platFile_AddMemoryFile(pName, bytes.data(), bytes.size());
 }
 
 void uiTestKit_Startup()
@@ -38,7 +39,7 @@ void uiTestKit_Startup()
     stdFile_Startup();
     stdBitmap_Startup();
     if (!renderBitmap_bStartup) renderBitmap_Startup();
-    uiTestKit_AddFont();
+    uiTestKit_AddFont(UITESTKIT_FONT);
     stdClock = StdClock{};
     std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
     stdInput_mouseDX = stdInput_mouseDY = stdInput_mouseDZ = 0;
@@ -115,4 +116,20 @@ void uiTestKit_Fill(StdBitmap* b, uint32_t value)
         uint8_t* p = b->pPixels + i * bpp;
         for (uint32_t k = 0; k < bpp; ++k) p[k] = uint8_t(value >> (8 * k));
     }
+}
+
+void UiToolkitTest::SetUp()
+{
+    uiTestKit_Startup();
+    stdDebug_nAssertions = 0;
+    menu = new UiMenu();
+    menu->pixelType = 2;
+    uiTestKit_AddQuad(menu, 0, 0, 256, 256, 2);
+}
+
+void UiToolkitTest::TearDown()
+{
+    menu->Destroy();
+    uiTestKit_Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 struct RenderBitmap;
 struct StdBitmap;
@@ -16,6 +19,9 @@ struct UiQuad;
 constexpr uint32_t UITESTKIT_LINE_HEIGHT = 8;
 constexpr int UITESTKIT_ADVANCE = 6;
 extern const char* const UITESTKIT_FONT;
+
+// The test font as a memory file under another name.
+void uiTestKit_AddFont(const char* pName);
 
 // Starts the file layer (memory files only) and the toolkit with the test
 // font under the name above. The default fonts are not in the tree.
@@ -37,3 +43,36 @@ uint32_t uiTestKit_Pixel(const StdBitmap* pBitmap, int x, int y);
 uint32_t uiTestKit_Pixel(const RenderBitmap* pBitmap, int x, int y);
 // Fills a 16- or 32-bit bitmap with one stored value.
 void uiTestKit_Fill(StdBitmap* pBitmap, uint32_t value);
+
+// An element of class T built as the layout loader builds one: its menu set,
+// each token applied (a refused token fails the test), added at the top
+// level, refreshed.
+template <typename T>
+T* uiTestKit_Make(UiMenu* pMenu, const std::vector<std::string>& tokens);
+
+// A started toolkit with one closed menu of one 256 by 256 quad (16-bit),
+// destroyed at the end; no assertion may fire in between.
+class UiToolkitTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    template <typename T>
+    T* Make(const std::vector<std::string>& tokens)
+    {
+        return uiTestKit_Make<T>(menu, tokens);
+    }
+    UiMenu* menu = nullptr;
+};
+
+#include "UI/uiMenu.h"
+
+template <typename T>
+T* uiTestKit_Make(UiMenu* pMenu, const std::vector<std::string>& tokens)
+{
+    auto* e = new T();
+    e->pMenu = pMenu;
+    for (const std::string& t : tokens) EXPECT_EQ(e->ParseKey(t.c_str(), pMenu), 1) << t;
+    EXPECT_EQ(pMenu->AddElement(nullptr, e), 1);
+    e->Refresh();
+    return e;
+}

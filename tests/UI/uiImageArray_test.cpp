@@ -1,0 +1,43 @@
+#include "UI/uiImageArray.h"
+
+#include <gtest/gtest.h>
+
+#include "base/stdBitmap.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+class UiImageArrayTest : public UiToolkitTest {};
+
+} // namespace
+
+TEST_F(UiImageArrayTest, ImageArrayKeepsItsImageWhenAnIdIsMissing)
+{
+    uiTestKit_AddTga("zero", 4, 4, 0xFF000000);
+    uiTestKit_AddTga("one", 4, 4, 0xFFFFFFFF);
+    auto* a = Make<UiImageArray>({"name=faces", "size=4,4", "image0=zero", "image1=one"});
+    EXPECT_EQ(a->ParseKey("image7=missing", menu), 0);
+    EXPECT_EQ(a->ParseKey("image10=one", menu), 0);
+    EXPECT_EQ(a->pSurface, a->FindImage(0)->pBitmap);
+    EXPECT_EQ(a->SetImage(5), 0);
+    EXPECT_EQ(a->pSurface, a->FindImage(0)->pBitmap);
+    EXPECT_EQ(a->SetImage(1), 1);
+    EXPECT_EQ(a->pSurface, a->FindImage(1)->pBitmap);
+    StdBitmap* mine = stdBitmap_CreateFilled(4, 4, 1, 2, 3, 255, 2);
+    EXPECT_EQ(a->SetImageBitmap(1, mine), 1);  // replaces the owned image on show
+    EXPECT_EQ(a->pSurface, mine);
+    menu->RemoveElement(a);
+    delete a;
+    stdBitmap_Release(mine);
+}
+
+TEST_F(UiImageArrayTest, ABitmapOfItsOwnIsDroppedForTheImages)
+{
+    uiTestKit_AddTga("zero", 4, 4, 0xFF000000);
+    uiTestKit_AddTga("own", 4, 4, 0xFFFFFFFF);
+    auto* a = Make<UiImageArray>({"name=faces", "size=4,4", "bitmap=own", "image0=zero"});
+    EXPECT_TRUE(a->IsSurfaceBorrowed());
+    EXPECT_EQ(a->pSurface, a->FindImage(0)->pBitmap);
+    auto* b = Make<UiImageArray>({"name=blank", "size=4,4", "bitmap=own"});
+    EXPECT_EQ(b->pSurface, nullptr);  // no image 0: nothing to show
+}
