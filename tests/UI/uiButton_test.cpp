@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
 #include "UI/uiMenu.h"
 #include "base/stdDebug.h"

@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "UI/uiMenu.h"
-#include "UI/uiProgressBar.h"
-#include "UI/uiImageArray.h"
-#include "base/stdBitmap.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
 #include "support/uiTestKit.h"

@@ -9,7 +9,6 @@
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
 #include "UI/uiScrollBar.h"
-#include "UI/uiTextListBox.h"
 #include "base/stdBitmap.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
