@@ -261,7 +261,8 @@ struct RasterLib
     /*  3 */ int (*funcMain_Open)(RenderOptions* pOptions);
     /*  4 */ void (*funcMain_Close)();
     /*  5 */ void (*funcMain_GetStats)(RasterStats* pStats, uint32_t bReset);
-    // Clears colour (to the ARGB word) and depth inside the clip rectangle.
+    // Clears colour (to the ARGB word) and depth inside the clip rectangle;
+    // depth alone when the second word is 1.
     /*  6 */ void (*funcMain_Clear)(uint32_t color, uint32_t word);
     /*  7 */ uint32_t (*funcMain_Swap)(uint32_t word);
     /*  8 */ void (*funcMain_FlushFrames)(uint32_t word);
@@ -318,9 +319,11 @@ static_assert(sizeof(RasterLib) == 8 + RASTERLIB_NUM_ENTRIES * sizeof(void*));
 using RlMainInitializeFn = void (*)(RasterLib* pLib);
 #define RASTERLIB_EXPORT_NAME "rlMain_Initialize"
 
-// Face flags (funcDraw_ScreenFaceImmediate, funcDraw_Face). Faces are always
-// blended by their alpha (the colour's alpha times the texture's), so an
-// opaque colour on an opaque texture simply covers what is there.
+// Face flags (funcDraw_ScreenFaceImmediate, funcDraw_Face). A face drawn
+// with RASTER_FACE_BLEND (or one of the other blends below) is blended by its
+// alpha, the colour's alpha times the texture's; without one it covers what
+// is there. RASTER_FACE_TEXALPHA makes the texture's alpha a mask: texels too
+// faint to show are left out, writing neither colour nor depth.
 constexpr uint32_t RASTER_FACE_BLEND = 0x1;
 constexpr uint32_t RASTER_FACE_TEXALPHA = 0x2;
 constexpr uint32_t RASTER_FACE_NODEPTHWRITE = 0x4;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Render/renderMain.h"
@@ -17,6 +18,9 @@ uint32_t renderBitmap_numBitmaps = 0;
 uint32_t renderBitmap_numBytes = 0;
 uint32_t renderBitmap_peakBytes = 0;
 static StdHashtable* renderBitmap_pHashtable = nullptr;
+// Every bitmap with pixels, named or blank; they outlive the module's
+// shutdown until their owners release them, like the counters above.
+static std::unordered_set<RenderBitmap*> renderBitmap_live;
 
 int renderBitmap_Startup()
 {
@@ -42,13 +46,20 @@ static void renderBitmap_CountIn(RenderBitmap* bm)
 {
     bm->ComputeSize();
     ++renderBitmap_numBitmaps;
+    renderBitmap_live.insert(bm);
     renderBitmap_numBytes += bm->nBytes;
     if (renderBitmap_numBytes > renderBitmap_peakBytes) renderBitmap_peakBytes = renderBitmap_numBytes;
+}
+
+void renderBitmap_ForgetTextures()
+{
+    for (RenderBitmap* bm : renderBitmap_live) bm->hTexture = 0;
 }
 
 static void renderBitmap_CountOut(RenderBitmap* bm)
 {
     if (renderBitmap_numBitmaps) --renderBitmap_numBitmaps;
+    renderBitmap_live.erase(bm);
     renderBitmap_numBytes = renderBitmap_numBytes >= bm->nBytes ? renderBitmap_numBytes - bm->nBytes : 0;
 }
 

@@ -174,7 +174,9 @@ static bool renderKeyframe_Parse(RenderKeyframe* k, StdByteReader& r)
     if (r.Left() == 0) return true;  // no key tags
     uint32_t numTags = r.U32();
     if (!r.Ok()) return false;
-    if (!STD_ASSERT(numTags < RENDERKEYFRAME_MAX_KEYTAGS)) return false;
+    // More tags than an animation may carry is damaged data: refused like
+    // any other bad count, without an assertion (which gives up the display).
+    if (numTags >= RENDERKEYFRAME_MAX_KEYTAGS) return false;
     if (!r.CanHold(numTags, 8)) return false;
     k->pKeyTags = static_cast<RenderKeyTag*>(std::calloc(numTags ? numTags : 1, sizeof(RenderKeyTag)));
     if (!k->pKeyTags) return false;

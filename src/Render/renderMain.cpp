@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Render/renderBitmap.h"
+#include "Render/renderCamera.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
@@ -254,6 +255,11 @@ int renderMain_Startup()
 
     renderMain_hDevice = funcMain_Startup(stdPlatform_GetMainWindow());
     if (!renderMain_hDevice) return 0;
+    // The driver starts with no textures, no camera and a state word of 0;
+    // what the renderer kept from an earlier run names none of it.
+    renderBitmap_ForgetTextures();
+    renderMain_pCurrentCamera = nullptr;
+    renderMain_stateFlags = 0;
     if (!funcMain_Open(&renderOptions)) return 0;
     double gamma = renderOptions.gamma;
     funcMain_SetGamma(gamma, gamma, gamma);
@@ -271,6 +277,8 @@ int renderMain_Shutdown()
     renderBitmap_Shutdown();
     funcMain_Close();
     funcMain_Shutdown();
+    renderMain_pCurrentCamera = nullptr;
+    renderMain_stateFlags = 0;
     renderMain_bStartup = 0;
     return 1;
 }

@@ -148,6 +148,11 @@ uint32_t RenderMaterial::Release()
     // An extra release would wrap the count and free a material still in use.
     if (!STD_ASSERT(refCount > 0)) return 0;
     if (--refCount) return refCount;
+    // After shutdown there is no ring to wait on: the material goes at once.
+    if (!renderMaterial_bStartup) {
+        renderMaterial_Free(this);
+        return 0;
+    }
     uint32_t slot = renderMaterial_ringNext % RENDERMATERIAL_RING_SIZE;
     RenderMaterial* old = renderMaterial_apRing[slot];
     renderMaterial_apRing[slot] = this;

@@ -106,6 +106,15 @@ struct RenderMaterial {
     void GlowRamp(int style);
     void Slide(int layer, float uSpeed, float vSpeed);
     int InitFromBitmap(const char* name);
+    // The bitmap the material shows now: the current frame of a material
+    // with frames, else its first layer's (null for none). The game and the
+    // driver both draw with this one choice.
+    RenderBitmap* CurrentBitmap() const
+    {
+        if ((flags & RENDERMATERIAL_FRAMES) && pFrames && curFrame < numFramesLoaded && pFrames[curFrame])
+            return pFrames[curFrame];
+        return numLayers > 0 ? aLayers[0].pBitmap : nullptr;
+    }
 };
 
 extern uint32_t renderMaterial_bStartup;

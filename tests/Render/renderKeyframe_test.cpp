@@ -91,6 +91,10 @@ TEST_F(RenderKeyframeTest, LoadsVersionsAndRefusesDamage)
     KadAnimation nan = Turn(0, 90, std::nanf(""));
     KadAnimation tooManyTags = Turn(0, 90);
     tooManyTags.tags.assign(128, KadTag{1, 1});
+    KadAnimation manyTags = Turn(0, 90);
+    manyTags.tags.assign(200, KadTag{1, 1});
+    KadAnimation mostTags = Turn(0, 90);
+    mostTags.tags.assign(127, KadTag{1, 1});
     std::vector<uint8_t> cut = kadWriter_Write(Turn(0, 90));
     cut.resize(cut.size() - 10);
     KadAnimation v4 = Turn(0, 90);
@@ -107,7 +111,9 @@ TEST_F(RenderKeyframeTest, LoadsVersionsAndRefusesDamage)
         {"notags", kadWriter_Write(noTags), 1, 0},
         {"zero", kadWriter_Write(zero), 0, 0},
         {"nan", kadWriter_Write(nan), 0, 0},
-        {"toomanytags", kadWriter_Write(tooManyTags), 0, 1},
+        {"toomanytags", kadWriter_Write(tooManyTags), 0, 0},
+        {"manytags", kadWriter_Write(manyTags), 0, 0},
+        {"mosttags", kadWriter_Write(mostTags), 1, 0},
         {"cut", cut, 0, 0},
         {"v4", kadWriter_Write(v4), 0, 0},
     };

@@ -419,10 +419,7 @@ uint32_t worldEffects_SurfacesInSphere(GameSector* pSector, const Vector3& c, fl
 
 RasterTextureHandle worldEffects_MaterialTexture(RenderMaterial* m)
 {
-    if (!m) return 0;
-    RenderBitmap* b = nullptr;
-    if (m->pFrames && m->numFramesLoaded) b = m->pFrames[m->curFrame < m->numFramesLoaded ? m->curFrame : 0];
-    if (!b) b = m->aLayers[0].pBitmap;
+    RenderBitmap* b = m ? m->CurrentBitmap() : nullptr;
     if (!b) return 0;
     if (!b->hTexture) b->hTexture = funcTexture_PreCacheMipMap(b);
     return b->hTexture;

@@ -51,7 +51,7 @@ struct GfxState
 
     GLuint vao = 0, vbo = 0;
     GLuint faceProgram = 0, blitProgram = 0;
-    GLint uFaceTex = -1, uFaceFogMode = -1, uFaceFog = -1, uFaceFogColor = -1;
+    GLint uFaceTex = -1, uFaceAlphaRef = -1, uFaceFogMode = -1, uFaceFog = -1, uFaceFogColor = -1;
     GLint uBlitTex = -1, uBlitGamma = -1;
     GLuint whiteTex = 0;
 
@@ -78,8 +78,27 @@ struct GfxState
 
 extern GfxState gfx;
 
+// Faces drawn with any of these combine with what is there; others cover it.
+constexpr uint32_t GFX_BLENDING_FLAGS = RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE | RASTER_FACE_DARKEN | RASTER_FACE_MODULATE;
+
+// The alpha below which a face's texels are left out (no colour, no depth):
+// a masked face that covers keeps the texels at least half opaque. A blended
+// face loses only its faint texels, and only where it writes depth, so that
+// its holes let through what is drawn behind it later; drawn without depth
+// it keeps them all. Without RASTER_FACE_TEXALPHA nothing is left out.
+inline float gfxDraw_AlphaRef(uint32_t flags, bool bDepthWrite)
+{
+    if (!(flags & RASTER_FACE_TEXALPHA)) return 0.0f;
+    if (!(flags & GFX_BLENDING_FLAGS)) return 0.5f;
+    return bDepthWrite ? 0.25f : 0.0f;
+}
+
 // gfxDraw
 bool gfxDraw_Startup();
+// Triangles of a convex polygon given as a fan, appended to out.
+void gfxDraw_Fan(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out);
+// A material's own blending and masking added to a face's flags.
+uint32_t gfxDraw_MaterialFlags(const RenderMaterial* pMaterial, uint32_t flags);
 void gfxDraw_Shutdown();
 void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D);
 // World point to clip space through the current camera; false without one.
@@ -93,7 +112,12 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode);
 void gfxWorld_DrawGroupEffects(GameSurfaceGroup* pGroup);
 
 // gfxTexture
+void gfxTexture_Startup();  // a new start-up: earlier handles name nothing
 GLuint gfxTexture_Get(RasterTextureHandle h);
+// The texture of a bitmap, or of what a material shows now; made on first
+// use (and again after a restart). 0 for none.
+GLuint gfxTexture_OfBitmap(RenderBitmap* pBitmap);
+GLuint gfxTexture_OfMaterial(const RenderMaterial* pMaterial);
 void gfxTexture_ReleaseAll();
 void gfxTexture_Fill(RasterLib* pLib);
 

@@ -36,12 +36,15 @@ in vec2 vUV;
 in vec4 vColor;
 in float vDepth;
 uniform sampler2D uTex;
+uniform float uAlphaRef;
 uniform int uFogMode;
 uniform vec2 uFog;
 uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUV) * vColor;
+    // Masked texels are left out altogether: neither colour nor depth.
+    if (c.a < uAlphaRef) discard;
     if (uFogMode != 0) {
         float f = clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f);
@@ -142,33 +145,12 @@ bool finite(const float* p, int n)
     return true;
 }
 
-// Triangles of a convex polygon given as a fan.
-void fanToTriangles(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out)
-{
-    for (size_t i = 1; i + 1 < poly.size(); ++i) {
-        out.push_back(poly[0]);
-        out.push_back(poly[i]);
-        out.push_back(poly[i + 1]);
-    }
-}
 
 std::vector<GfxVertex> g_poly, g_tris;
 
-GLuint materialTexture(const RenderMaterial* m)
-{
-    if (!m) return gfx.whiteTex;
-    const RenderBitmap* b = nullptr;
-    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
-    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
-    GLuint t = b ? gfxTexture_Get(b->hTexture) : 0;
-    return t ? t : gfx.whiteTex;
-}
+GLuint materialTexture(const RenderMaterial* m) { return gfxTexture_OfMaterial(m); }
 
-uint32_t materialFlags(const RenderMaterial* m, uint32_t flags)
-{
-    if (m && (m->flags & RENDERMATERIAL_ADDBLEND)) flags |= RASTER_FACE_ADDITIVE;
-    return flags | RASTER_FACE_FILTER;
-}
+uint32_t materialFlags(const RenderMaterial* m, uint32_t flags) { return gfxDraw_MaterialFlags(m, flags) | RASTER_FACE_FILTER; }
 
 // ---------------------------------------------------------------------------
 
@@ -202,7 +184,7 @@ void Draw_ScreenFaceImmediate(uint32_t count, const RasterVertex* pVerts, uint32
         g_poly.push_back(v);
     }
     g_tris.clear();
-    fanToTriangles(g_poly, g_tris);
+    gfxDraw_Fan(g_poly, g_tris);
     gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, false);
     ++gfx.stats.numScreenFaces;
 }
@@ -240,7 +222,7 @@ void Draw_ScreenFace(RenderMaterial* pMaterial, const float* pRect, const float*
         g_poly.push_back(v);
     }
     g_tris.clear();
-    fanToTriangles(g_poly, g_tris);
+    gfxDraw_Fan(g_poly, g_tris);
     gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
                       materialFlags(pMaterial, RASTER_FACE_BLEND), false);
     ++gfx.stats.numScreenFaces;
@@ -261,7 +243,7 @@ void Draw_Face(uint32_t count, const float* pPositions, uint32_t flags, RasterTe
         g_poly.push_back(v);
     }
     g_tris.clear();
-    fanToTriangles(g_poly, g_tris);
+    gfxDraw_Fan(g_poly, g_tris);
     gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, true);
     ++gfx.stats.numFaces;
 }
@@ -286,7 +268,7 @@ void billboard(const float* pos, float size, float rotation, uint32_t color, std
         setColor(v, color);
         g_poly.push_back(v);
     }
-    fanToTriangles(g_poly, out);
+    gfxDraw_Fan(g_poly, out);
 }
 
 void Draw_SpriteList(RenderMaterial* pMaterial, const RasterSprite* pSprites, uint32_t count, uint32_t flags)
@@ -337,7 +319,7 @@ int Draw_QuadList(const RasterQuad* pQuads, uint32_t count, RenderMaterial* pMat
             setColor(v, c.color);
             g_poly.push_back(v);
         }
-        if (ok) fanToTriangles(g_poly, g_tris);
+        if (ok) gfxDraw_Fan(g_poly, g_tris);
     }
     gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
                       materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
@@ -366,7 +348,7 @@ int Draw_FanList(const RasterFan* pFans, uint32_t count, RenderMaterial* pMateri
             setColor4(v, f.color);
             g_poly.push_back(v);
         }
-        if (ok) fanToTriangles(g_poly, g_tris);
+        if (ok) gfxDraw_Fan(g_poly, g_tris);
     }
     gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
                       materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
@@ -404,6 +386,23 @@ int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial
 
 } // namespace
 
+void gfxDraw_Fan(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out)
+{
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+        out.push_back(poly[0]);
+        out.push_back(poly[i]);
+        out.push_back(poly[i + 1]);
+    }
+}
+
+uint32_t gfxDraw_MaterialFlags(const RenderMaterial* m, uint32_t flags)
+{
+    if (!m) return flags;
+    if (m->flags & RENDERMATERIAL_ADDBLEND) flags |= RASTER_FACE_ADDITIVE;
+    if (m->flags & (RENDERMATERIAL_MASKED | RENDERMATERIAL_TEXALPHA)) flags |= RASTER_FACE_TEXALPHA;
+    return flags;
+}
+
 bool gfxDraw_Startup()
 {
     gfx.faceProgram = link(kFaceVS, kFaceFS);
@@ -413,6 +412,7 @@ bool gfxDraw_Startup()
         return false;
     }
     gfx.uFaceTex = glGetUniformLocation(gfx.faceProgram, "uTex");
+    gfx.uFaceAlphaRef = glGetUniformLocation(gfx.faceProgram, "uAlphaRef");
     gfx.uFaceFogMode = glGetUniformLocation(gfx.faceProgram, "uFogMode");
     gfx.uFaceFog = glGetUniformLocation(gfx.faceProgram, "uFog");
     gfx.uFaceFogColor = glGetUniformLocation(gfx.faceProgram, "uFogColor");
@@ -491,11 +491,16 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
     }
-    glEnable(GL_BLEND);
-    if (flags & RASTER_FACE_ADDITIVE) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else if (flags & RASTER_FACE_DARKEN) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    else if (flags & RASTER_FACE_MODULATE) glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const bool blend = (flags & GFX_BLENDING_FLAGS) != 0;
+    if (blend) {
+        glEnable(GL_BLEND);
+        if (flags & RASTER_FACE_ADDITIVE) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else if (flags & RASTER_FACE_DARKEN) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+        else if (flags & RASTER_FACE_MODULATE) glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
 
     glUseProgram(gfx.faceProgram);
     glActiveTexture(GL_TEXTURE0);
@@ -503,6 +508,7 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
     GLint filter = (flags & RASTER_FACE_FILTER) ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glUniform1i(gfx.uFaceTex, 0);
+    glUniform1f(gfx.uFaceAlphaRef, gfxDraw_AlphaRef(flags, b3D && gfx.pCamera && !(flags & RASTER_FACE_NODEPTHWRITE)));
     bool fog = b3D && gfx.fogMode != 0 && !(gfx.pOptions && (gfx.pOptions->detailFlags & RENDER_DETAIL_NOFOG));
     glUniform1i(gfx.uFaceFogMode, fog ? 1 : 0);
     glUniform2f(gfx.uFaceFog, gfx.fogStart, gfx.fogEnd);

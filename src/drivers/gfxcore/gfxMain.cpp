@@ -193,6 +193,7 @@ RasterDeviceInfo* Main_Startup(void* hWindow)
     }
     gfx.pContext = ctx;
     SDL_GL_MakeCurrent(window(), ctx);
+    gfxTexture_Startup();
     dl_iterate_phdr(pinModule, nullptr);
     if (!gfxDraw_Startup()) {
         SDL_GL_DeleteContext(ctx);
@@ -267,15 +268,16 @@ void Main_GetStats(RasterStats* pStats, uint32_t bReset)
     (void)bReset;
 }
 
+// The second word 1 clears depth alone: a mirror's reflection stays on the
+// screen while the world is drawn again in front of it.
 void Main_Clear(uint32_t color, uint32_t word)
 {
-    (void)word;
     if (!gfxMain_Ready()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, gfx.fbo);
     gfxDraw_ApplyClipRect();
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear((word & 1) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 uint32_t Main_Swap(uint32_t word)

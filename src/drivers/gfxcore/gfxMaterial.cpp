@@ -70,7 +70,7 @@ void gfxMaterial_DrawScreenFace(const RenderMaterial* m, const float* pRect, con
         if (layer.source != RENDERMATERIAL_SOURCE_BITMAP) continue;
         uint32_t flags = gfxMaterial_PassFlags(layer.type);
         if (!flags) continue;
-        GLuint texture = layer.pBitmap ? gfxTexture_Get(layer.pBitmap->hTexture) : 0;
+        GLuint texture = gfxTexture_OfBitmap(layer.pBitmap);
         uint32_t argb = color;
         if ((m->flags & RENDERMATERIAL_GLOWRAMP) && (layer.type == RENDERPASS_GLOW || layer.type == RENDERPASS_SOLIDGLOW)) {
             // The glow ramp's grey level scales the layer's colour.

@@ -16,15 +16,6 @@ namespace {
 
 std::vector<GfxVertex> g_modelTris;
 
-GLuint gfxModel_MaterialTexture(const RenderMaterial* m)
-{
-    if (!m) return 0;
-    const RenderBitmap* b = nullptr;
-    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
-    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
-    return b ? gfxTexture_Get(b->hTexture) : 0;
-}
-
 float gfxModel_Unit(float v)
 {
     if (!(v >= 0.0f)) return 0.0f;
@@ -162,14 +153,15 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         if (s.flags & RENDERMESH_HIDDEN) continue;
         if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true)) continue;
         const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
-        gfxDraw_Triangles(g_modelTris.data(), n, gfxModel_MaterialTexture(s.pMaterial), faceFlags, true);
+        gfxDraw_Triangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial),
+                          gfxDraw_MaterialFlags(s.pMaterial, faceFlags), true);
         gfx.stats.numFaces += n / 3;
         ++drawn;
         if (glow > 0.0f && !(inst->flags & RENDERINSTANCE_NOGLOW)) {
             const float g[4] = {glow * 0.3f, glow * 0.3f, glow * 0.3f, 1.0f};
             if (gfxModel_MeshTriangles(inst, s, g, 0.0f, false))
                 gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
-                                  gfxModel_MaterialTexture(s.pMaterial),
+                                  gfxTexture_OfMaterial(s.pMaterial),
                                   RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
         }
         if (shell) {
@@ -177,7 +169,7 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
             const float c[4] = {1.0f, 1.0f, 1.0f, gfxModel_Unit(inst->fShellAlpha)};
             if (gfxModel_MeshTriangles(inst, s, c, 0.02f, false))
                 gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
-                                  gfxModel_MaterialTexture(inst->pShellMaterial),
+                                  gfxTexture_OfMaterial(inst->pShellMaterial),
                                   RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
         }
     }

@@ -5,8 +5,9 @@
 // the sector's own vertices); texture and light-map coordinates from each
 // vertex record's drawing data (f32 u, v, lu, lv). A light-mapped group is
 // drawn twice: the material's texels, then the light map multiplied over
-// them at the same depth. Modes: 0 opaque; 0x20 see-through (blended by the
-// texture's alpha, the depth buffer kept); 0xC0 a mirror's own surface laid
+// them at the same depth. Modes: 0 opaque (a masked material's holes left
+// out); 0x20 see-through (blended by the texture's alpha, its holes left
+// out); 0xC0 a mirror's own surface laid
 // over its reflection at half strength. Every surface drawn is stamped with
 // the frame number.
 #include "gfxCore.h"
@@ -25,34 +26,11 @@ constexpr uint32_t MODE_MIRROR = 0xC0;
 
 std::vector<GfxVertex> g_texels, g_light, g_poly, g_polyLight;
 
-GLuint BitmapTexture(const RenderBitmap* b)
-{
-    return b ? gfxTexture_Get(b->hTexture) : 0;
-}
-
-GLuint MaterialTexture(const RenderMaterial* m)
-{
-    if (!m) return 0;
-    const RenderBitmap* b = nullptr;
-    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
-    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
-    return BitmapTexture(b);
-}
-
 float Read(const GameSectorVert& r, int index)
 {
     float f;
     std::memcpy(&f, r.aData + 4 * index, sizeof f);
     return std::isfinite(f) ? f : 0.0f;
-}
-
-void Fan(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out)
-{
-    for (size_t i = 1; i + 1 < poly.size(); ++i) {
-        out.push_back(poly[0]);
-        out.push_back(poly[i]);
-        out.push_back(poly[i + 1]);
-    }
 }
 
 }  // namespace
@@ -70,7 +48,7 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     if (!positions) return 0;
 
     const RenderMaterial* lightMap = pGroup->numLayers > 0 ? pGroup->layers[0].pLightMap : nullptr;
-    GLuint lightTex = lightMap && lightMap->numLayers ? BitmapTexture(lightMap->aLayers[0].pBitmap) : 0;
+    GLuint lightTex = lightMap && lightMap->numLayers ? gfxTexture_OfBitmap(lightMap->aLayers[0].pBitmap) : 0;
     const float alpha = mode == MODE_MIRROR ? 0.5f : 1.0f;
 
     g_texels.clear();
@@ -100,19 +78,21 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
             g_polyLight.push_back(v);
         }
         if (!ok) continue;
-        Fan(g_poly, g_texels);
-        Fan(g_polyLight, g_light);
+        gfxDraw_Fan(g_poly, g_texels);
+        gfxDraw_Fan(g_polyLight, g_light);
         surface.drawnFrame = gfx.frameNum;
         ++faces;
     }
     if (!faces) return 0;
 
-    uint32_t flags = RASTER_FACE_FILTER;
-    if (pGroup->pMaterial && (pGroup->pMaterial->flags & RENDERMATERIAL_ADDBLEND)) flags |= RASTER_FACE_ADDITIVE;
-    if (mode == MODE_SEETHROUGH) flags |= RASTER_FACE_TEXALPHA | RASTER_FACE_NODEPTHWRITE;
+    uint32_t flags = gfxDraw_MaterialFlags(pGroup->pMaterial, RASTER_FACE_FILTER);
+    // See-through texels that show are kept in the depth buffer, the holes
+    // between them are not: what lies behind a grate shows through it
+    // whichever is drawn first.
+    if (mode == MODE_SEETHROUGH) flags |= RASTER_FACE_BLEND | RASTER_FACE_TEXALPHA;
     if (mode == MODE_MIRROR) flags |= RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE;
-    gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), MaterialTexture(pGroup->pMaterial), flags,
-                      true);
+    gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), gfxTexture_OfMaterial(pGroup->pMaterial),
+                      flags, true);
     if (lightTex) {
         // Fog was laid on by the first pass; the light map fades to white
         // with it, so a fully fogged wall keeps the fog's colour.

@@ -1,7 +1,12 @@
-// Textures made from render bitmaps. A handle is an index into the driver's
-// table plus one; 0 is no texture. The bitmap's pixels are converted to
-// 8-bit RGBA on upload whatever its pixel type.
+// Textures made from render bitmaps. A handle is the start-up it was made
+// in (high 16 bits) and an index into the driver's table plus one (low 16
+// bits); 0 is no texture. A handle kept from before a restart names no
+// texture, not whichever texture the new table put in its old slot. The
+// bitmap's pixels are converted to 8-bit RGBA on upload whatever its pixel
+// type.
 #include "gfxCore.h"
+
+#include "Render/renderMaterial.h"
 
 #include <cstddef>
 #include <cstring>
@@ -10,6 +15,15 @@
 namespace {
 
 constexpr uint32_t GFX_MAX_TEXTURE_SIZE = 4096;
+constexpr uint32_t GFX_MAX_TEXTURES = 0xFFFF;
+
+// Numbers the driver's start-ups, 1..0xFFFF; kept across them on purpose.
+uint32_t g_epoch = 0;
+
+RasterTextureHandle makeHandle(size_t slot)
+{
+    return static_cast<RasterTextureHandle>((g_epoch << 16) | (slot + 1));
+}
 
 uint32_t bytesPerPixel(uint32_t type)
 {
@@ -71,8 +85,10 @@ bool convert(const RenderBitmap& b, std::vector<uint8_t>& out)
 
 GfxTexture* lookup(RasterTextureHandle h)
 {
-    if (h == 0 || h > gfx.aTextures.size()) return nullptr;
-    GfxTexture& t = gfx.aTextures[h - 1];
+    if ((h >> 16) != g_epoch) return nullptr;
+    const uint32_t index = h & 0xFFFF;
+    if (index == 0 || index > gfx.aTextures.size()) return nullptr;
+    GfxTexture& t = gfx.aTextures[index - 1];
     return t.bUsed ? &t : nullptr;
 }
 
@@ -102,7 +118,10 @@ RasterTextureHandle Texture_PreCacheMipMap(RenderBitmap* pBitmap)
     }
     size_t slot = 0;
     while (slot < gfx.aTextures.size() && gfx.aTextures[slot].bUsed) ++slot;
-    if (slot == gfx.aTextures.size()) gfx.aTextures.emplace_back();
+    if (slot == gfx.aTextures.size()) {
+        if (slot >= GFX_MAX_TEXTURES) return 0;
+        gfx.aTextures.emplace_back();
+    }
     GfxTexture& t = gfx.aTextures[slot];
     if (!upload(t, *pBitmap)) {
         if (t.id) glDeleteTextures(1, &t.id);
@@ -112,7 +131,7 @@ RasterTextureHandle Texture_PreCacheMipMap(RenderBitmap* pBitmap)
     }
     t.bUsed = true;
     t.pBitmap = pBitmap;
-    pBitmap->hTexture = static_cast<RasterTextureHandle>(slot + 1);
+    pBitmap->hTexture = makeHandle(slot);
     return pBitmap->hTexture;
 }
 
@@ -146,6 +165,25 @@ GLuint gfxTexture_Get(RasterTextureHandle h)
 {
     GfxTexture* t = lookup(h);
     return t ? t->id : 0;
+}
+
+GLuint gfxTexture_OfBitmap(RenderBitmap* b)
+{
+    if (!b || !gfx.bStartup) return 0;
+    GfxTexture* t = lookup(b->hTexture);
+    if (t && t->pBitmap == b) return t->id;
+    // Not made yet, or made by an earlier start-up: made now.
+    return gfxTexture_Get(Texture_PreCacheMipMap(b));
+}
+
+GLuint gfxTexture_OfMaterial(const RenderMaterial* m)
+{
+    return m ? gfxTexture_OfBitmap(m->CurrentBitmap()) : 0;
+}
+
+void gfxTexture_Startup()
+{
+    g_epoch = g_epoch >= 0xFFFF ? 1 : g_epoch + 1;
 }
 
 // With the context gone every texture goes too. The bitmaps keep their old

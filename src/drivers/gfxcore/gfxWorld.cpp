@@ -16,28 +16,10 @@ namespace {
 
 std::vector<GfxVertex> g_tris, g_poly;
 
-GLuint MaterialTexture(const RenderMaterial* m)
-{
-    if (!m) return 0;
-    const RenderBitmap* b = nullptr;
-    if ((m->flags & RENDERMATERIAL_FRAMES) && m->pFrames && m->curFrame < m->numFramesLoaded) b = m->pFrames[m->curFrame];
-    if (!b && m->numLayers > 0) b = m->aLayers[0].pBitmap;
-    return b ? gfxTexture_Get(b->hTexture) : 0;
-}
-
 float Channel(float c)
 {
     if (!std::isfinite(c)) return 0.0f;
     return c < 0.0f ? 0.0f : (c > 255.0f ? 1.0f : c / 255.0f);
-}
-
-void Fan(std::vector<GfxVertex>& out)
-{
-    for (size_t i = 1; i + 1 < g_poly.size(); ++i) {
-        out.push_back(g_poly[0]);
-        out.push_back(g_poly[i]);
-        out.push_back(g_poly[i + 1]);
-    }
 }
 
 void DrawDecals(GameSurfaceGroup* pGroup)
@@ -62,10 +44,10 @@ void DrawDecals(GameSurfaceGroup* pGroup)
         }
         if (!ok) continue;
         g_tris.clear();
-        Fan(g_tris);
-        uint32_t flags = RASTER_FACE_FILTER | RASTER_FACE_BLEND | RASTER_FACE_TEXALPHA | RASTER_FACE_NODEPTHWRITE;
-        if (d->pMaterial && (d->pMaterial->flags & RENDERMATERIAL_ADDBLEND)) flags |= RASTER_FACE_ADDITIVE;
-        gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), MaterialTexture(d->pMaterial), flags, true);
+        gfxDraw_Fan(g_poly, g_tris);
+        const uint32_t flags = gfxDraw_MaterialFlags(d->pMaterial, RASTER_FACE_FILTER | RASTER_FACE_BLEND | RASTER_FACE_TEXALPHA |
+                                                                          RASTER_FACE_NODEPTHWRITE);
+        gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_OfMaterial(d->pMaterial), flags, true);
     }
 }
 
@@ -113,8 +95,8 @@ void DrawBlobs(GameSurfaceGroup* pGroup)
         }
         if (!ok) continue;
         g_tris.clear();
-        Fan(g_tris);
-        gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), MaterialTexture(b->pMaterial),
+        gfxDraw_Fan(g_poly, g_tris);
+        gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_OfMaterial(b->pMaterial),
                           RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
     }
 }

@@ -95,6 +95,9 @@ TEST_F(GfxcoreTest, ScreenFaceWithAKnownColourReadsBack)
     funcDraw_ScreenFaceImmediate(4, v, 11, 0, 0x80FFFFFF);
     Pixel p = At(32, 24);
     EXPECT_NEAR(p.r, 0x20 + (255 - 0x20) * 128 / 255, 3);
+    // Without a blend flag the face covers whatever its alpha.
+    funcDraw_ScreenFaceImmediate(4, v, 8, 0, 0x20FF00FF);
+    ExpectPixel(At(32, 24), 255, 0, 255, "covered");
 }
 
 TEST_F(GfxcoreTest, TexturedScreenFaceKeepsTheImageUpright)

@@ -5,7 +5,9 @@
 
 #include "support/gfxDeviceTest.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,87 @@ TEST_F(GfxSurfaceTest, MirrorModeLaysTheSurfaceOverWhatIsThere)
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), 3);
     EXPECT_EQ(funcDraw_SurfaceGroup(&g, 0), 0);
     EXPECT_EQ(funcDraw_SurfaceGroup(nullptr, 0), 0);
+}
+
+TEST_F(GfxSurfaceTest, AMirrorKeepsTheReflectionDrawnBeforeItsDepthIsCleared)
+{
+    GameSector& hall = world->aSectors[0];
+    GameSurfaceGroup& g = hall.aGroups[0];
+    LookNorth(128, 56, 64);
+    funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
+    funcMain_Clear(0, 0);
+    funcDraw_SurfaceGroup(&g, 0xC0);
+    const Rgb overBlack = At(W / 2, H / 2);
+
+    // The reflection, drawn nearer than the mirror's own surface will lie.
+    funcMain_Clear(0, 0);
+    const float pos[] = {-400, 150, -400, 600, 150, -400, 600, 150, 600, -400, 150, 600};
+    const float blue[] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    funcDraw_Face(4, pos, 0, 0, nullptr, blue, 0);
+    ASSERT_EQ(At(W / 2, H / 2).b, 255);
+    // Depth alone is cleared; the mirror then lies over the reflection at half strength.
+    funcMain_Clear(0, 1);
+    EXPECT_EQ(At(W / 2, H / 2).b, 255);
+    funcDraw_SurfaceGroup(&g, 0xC0);
+    const Rgb mirror = At(W / 2, H / 2);
+    EXPECT_NEAR(mirror.r, overBlack.r, 3);
+    EXPECT_GT(mirror.b, overBlack.b + 40);
+}
+
+// A grate: a 2 x 2 checker of solid and empty texels over a hand-made group
+// of one surface filling the view 100 ahead, with a red wall 200 ahead drawn
+// after it.
+TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
+{
+    RenderBitmap* bars = renderBitmap_CreateBlank(2, 2, RENDER_BITMAP_ARGB1555);
+    ASSERT_NE(bars, nullptr);
+    const uint16_t texels[4] = {0xFFFF, 0x0000, 0x0000, 0xFFFF};
+    std::memcpy(bars->pPixels, texels, sizeof texels);
+    RenderMaterial* grate = new RenderMaterial();
+    grate->aLayers[0].pBitmap = bars;
+    grate->aLayers[0].bOwnsBitmap = 1;
+    grate->flags |= RENDERMATERIAL_MASKED;
+
+    const float hw = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f), hh = hw * H / W;
+    const float pool[] = {-hw, 100, -hh, hw, 100, -hh, hw, 100, hh, -hw, 100, hh};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    GameSectorVert records[4] = {};
+    for (uint16_t i = 0; i < 4; ++i) {
+        records[i].vertexIndex = i;
+        std::memcpy(records[i].aData, uv[i], sizeof uv[i]);
+    }
+    GameSurface surface = {};
+    GameSurfaceGroup group = {};
+    surface.pGroup = &group;
+    surface.numVertices = 4;
+    surface.pVertexRecords = records;
+    group.pMaterial = grate;
+    group.pSurfaces = &surface;
+    group.numSurfaces = 1;
+
+    const float wallPos[] = {-400, 200, -400, 400, 200, -400, 400, 200, 400, -400, 200, 400};
+    const float red[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    for (uint32_t mode : {0u, 0x20u}) {
+        SCOPED_TRACE(mode);
+        LookNorth(0, 0, 0);
+        funcMain_Clear(0, 0);
+        funcDraw_SetVertexPool(pool, 4);
+        ASSERT_EQ(funcDraw_SurfaceGroup(&group, mode), 1);
+        funcDraw_Face(4, wallPos, 0, 0, nullptr, red, 0);
+        // Opposite quarters match: two show the bars, two the wall.
+        const Rgb q[4] = {At(16, 12), At(48, 12), At(16, 36), At(48, 36)};
+        EXPECT_EQ(q[0].r, q[3].r);
+        EXPECT_EQ(q[1].g, q[2].g);
+        const Rgb hole = q[0].g < q[1].g ? q[0] : q[1];
+        const Rgb bar = q[0].g < q[1].g ? q[1] : q[0];
+        EXPECT_NEAR(hole.r, 255, 3);
+        EXPECT_NEAR(hole.g, 0, 3);
+        // Filtering mixes in a little of the neighbouring holes.
+        EXPECT_GT(bar.r, 220);
+        EXPECT_GT(bar.g, 220);
+        EXPECT_GT(bar.b, 220);
+    }
+    grate->Release();
 }
 
 }  // namespace
