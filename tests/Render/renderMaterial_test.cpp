@@ -255,6 +255,20 @@ TEST_F(RenderMaterialTest, ReleasedMaterialsWaitOnARingOfThirtyTwo)
     EXPECT_EQ(renderMaterial_numMaterials, 31u);  // 33 made, ring0 and ring1 pushed off the ring
 }
 
+TEST_F(RenderMaterialTest, AMaterialReleasedAfterShutdownIsFreedAtOnce)
+{
+    Tga("t.tga");
+    Text("late.kam", "texture t.tga\n");
+    const uint32_t before = renderMaterial_numMaterials;
+    RenderMaterial* m = renderMaterial_Get("late", 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(renderMaterial_numMaterials, before + 1);
+    renderMaterial_Shutdown();
+    EXPECT_EQ(m->Release(), 0u);
+    EXPECT_EQ(renderMaterial_numMaterials, before);
+    ASSERT_EQ(renderMaterial_Startup(), 1);
+}
+
 TEST_F(RenderMaterialTest, TypeNamesMatchWithoutCase)
 {
     EXPECT_EQ(renderMaterial_GetTypeIndex("sky"), 1u);
