@@ -12,6 +12,8 @@ PACKAGES=(
   zip
   # an independent TGA writer the bitmap tests check the reader against
   imagemagick
+  # independent ADPCM WAVE and MP3 writers the sound tests check the decoder against
+  sox ffmpeg
   # window, input and OpenGL
   libsdl2-dev libepoxy-dev libgl1-mesa-dri xvfb xauth
   # sound: OpenAL Soft and libsndfile

@@ -41,11 +41,19 @@ std::vector<PlatSoundDriver*> platSound_aDrivers;
 
 }  // namespace
 
+struct PlatSoundBuffer {
+    PlatSoundDriver* driver = nullptr;  // null once the driver has closed
+    ALuint name = 0;
+    uint32_t rate = 22050;
+    size_t bytes = 0;
+};
+
 struct PlatSample {
     PlatSoundDriver* driver = nullptr;
     int b3D = 0;
     ALuint source = 0;
-    ALuint buffer = 0;
+    ALuint buffer = 0;                 // the sample's own decoded file, or 0
+    PlatSoundBuffer* pBound = nullptr;  // a caller's buffer it plays, or null
     uint32_t nativeRate = 22050;
     uint32_t rate = 22050;
     int loopCount = 1;
@@ -102,6 +110,8 @@ struct PlatSoundDriver {
     std::vector<PlatSample*> samples;
     std::vector<PlatStream*> streams;
     std::vector<PlatSoundQueue*> queues;
+    std::vector<PlatSoundBuffer*> buffers;
+    uint32_t buffersMade = 0;
 };
 
 namespace {
@@ -182,6 +192,7 @@ bool DecodeAll(SNDFILE* f, const SF_INFO& info, std::vector<int16_t>& out)
 
 ALenum FormatOf(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
+
 float Gain(int v) { return static_cast<float>(std::clamp(v, 0, 127)) / 127.0f; }
 
 // A 2D source sits on a half circle in front of the listener, so OpenAL's
@@ -196,6 +207,35 @@ void ApplyPan(ALuint source, int pan)
 void MakeCurrent(PlatSoundDriver* d)
 {
     if (d && d->context && alcGetCurrentContext() != d->context) alcMakeContextCurrent(d->context);
+}
+
+// Decodes a file image into a new OpenAL buffer of the driver; 0 when it
+// cannot be decoded.
+ALuint DecodeToBuffer(PlatSoundDriver* d, const void* data, size_t size, uint32_t* pRate, size_t* pBytes)
+{
+    if (!d || !data || size == 0) return 0;
+    MemoryFile mem{static_cast<const uint8_t*>(data), static_cast<sf_count_t>(size), 0};
+    SF_INFO info{};
+    SNDFILE* f = sf_open_virtual(&kMemoryIo, SFM_READ, &info, &mem);
+    if (!f) return 0;
+    std::vector<int16_t> pcm;
+    const bool ok = DecodeAll(f, info, pcm);
+    sf_close(f);
+    if (!ok) return 0;
+    MakeCurrent(d);
+    alGetError();
+    ALuint name = 0;
+    alGenBuffers(1, &name);
+    alBufferData(name, FormatOf(info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                 info.samplerate);
+    if (alGetError() != AL_NO_ERROR) {
+        if (name) alDeleteBuffers(1, &name);
+        return 0;
+    }
+    ++d->buffersMade;
+    *pRate = static_cast<uint32_t>(info.samplerate);
+    *pBytes = pcm.size() * sizeof(int16_t);
+    return name;
 }
 
 void SetupSource(ALuint source, int b3D)
@@ -303,6 +343,24 @@ void Forget(std::vector<T*>& list, T* item)
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
+// Takes the buffer from every sample that plays it and deletes its name.
+void DropBuffer(PlatSoundBuffer* b)
+{
+    PlatSoundDriver* d = b->driver;
+    if (!d) return;
+    MakeCurrent(d);
+    for (PlatSample* s : d->samples) {
+        if (s->pBound != b) continue;
+        alSourceStop(s->source);
+        alSourcei(s->source, AL_BUFFER, 0);
+        s->pBound = nullptr;
+    }
+    if (b->name) alDeleteBuffers(1, &b->name);
+    b->name = 0;
+    Forget(d->buffers, b);
+    b->driver = nullptr;
+}
+
 }  // namespace
 
 int platSound_Startup()
@@ -373,6 +431,8 @@ void platSound_CloseDriver(PlatSoundDriver* d)
     while (!d->streams.empty()) platSound_CloseStream(d->streams.back());
     while (!d->queues.empty()) platSound_CloseQueue(d->queues.back());
     while (!d->samples.empty()) platSound_ReleaseSample(d->samples.back());
+    // Buffers the caller still holds become empty handles.
+    while (!d->buffers.empty()) DropBuffer(d->buffers.back());
     if (d->slot) alDeleteAuxiliaryEffectSlots(1, &d->slot);
     if (d->effect) alDeleteEffects(1, &d->effect);
     Forget(platSound_aDrivers, d);
@@ -441,6 +501,7 @@ void platSound_InitSample(PlatSample* s)
     alSourcei(s->source, AL_BUFFER, 0);
     if (s->buffer) alDeleteBuffers(1, &s->buffer);
     s->buffer = 0;
+    s->pBound = nullptr;
     s->bStarted = 0;
     s->loopCount = 1;
     s->volume = 127;
@@ -463,27 +524,26 @@ int platSound_SetSampleFile(PlatSample* s, const void* data, size_t size, int bM
 {
     if (!s || !data || size == 0) return 0;
     platSound_InitSample(s);
-    MemoryFile mem{static_cast<const uint8_t*>(data), static_cast<sf_count_t>(size), 0};
-    SF_INFO info{};
     (void)bMP3;  // libsndfile tells MP3 from WAVE by the bytes themselves
-    SNDFILE* f = sf_open_virtual(&kMemoryIo, SFM_READ, &info, &mem);
-    if (!f) return 0;
-    std::vector<int16_t> pcm;
-    const bool ok = DecodeAll(f, info, pcm);
-    sf_close(f);
-    if (!ok) return 0;
-    alGetError();
-    alGenBuffers(1, &s->buffer);
-    alBufferData(s->buffer, FormatOf(info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 info.samplerate);
-    if (alGetError() != AL_NO_ERROR) {
-        if (s->buffer) alDeleteBuffers(1, &s->buffer);
-        s->buffer = 0;
-        return 0;
-    }
-    s->nativeRate = static_cast<uint32_t>(info.samplerate);
+    uint32_t rate = 0;
+    size_t bytes = 0;
+    s->buffer = DecodeToBuffer(s->driver, data, size, &rate, &bytes);
+    if (!s->buffer) return 0;
+    s->nativeRate = rate;
     s->rate = s->nativeRate;
     alSourcei(s->source, AL_BUFFER, static_cast<ALint>(s->buffer));
+    return 1;
+}
+
+int platSound_SetSampleBuffer(PlatSample* s, PlatSoundBuffer* b)
+{
+    if (!s) return 0;
+    platSound_InitSample(s);
+    if (!b || !b->driver || b->driver != s->driver || !b->name) return 0;
+    s->pBound = b;
+    s->nativeRate = b->rate;
+    s->rate = s->nativeRate;
+    alSourcei(s->source, AL_BUFFER, static_cast<ALint>(b->name));
     return 1;
 }
 
@@ -555,7 +615,7 @@ float platSound_GetSampleReverbTime(PlatSample* s)
 
 void platSound_StartSample(PlatSample* s)
 {
-    if (!s || !s->buffer) return;
+    if (!s || (!s->buffer && !s->pBound)) return;
     MakeCurrent(s->driver);
     alSourcePlay(s->source);
     s->bStarted = 1;
@@ -570,7 +630,9 @@ void platSound_EndSample(PlatSample* s)
 
 int platSound_GetSampleStatus(PlatSample* s)
 {
-    if (!s || !s->buffer) return PLATSOUND_STATUS_FREE;
+    if (!s) return PLATSOUND_STATUS_FREE;
+    // A sample whose buffer was taken from it while it played has ended.
+    if (!s->buffer && !s->pBound) return s->bStarted ? PLATSOUND_STATUS_DONE : PLATSOUND_STATUS_FREE;
     MakeCurrent(s->driver);
     ALint state = 0;
     alGetSourcei(s->source, AL_SOURCE_STATE, &state);
@@ -581,6 +643,34 @@ int platSound_GetSampleStatus(PlatSample* s)
 int platSound_GetSampleVolume(PlatSample* s) { return s ? s->volume : 0; }
 int platSound_GetSamplePan(PlatSample* s) { return s ? s->pan : 64; }
 uint32_t platSound_GetSamplePlaybackRate(PlatSample* s) { return s ? s->rate : 0; }
+
+// --- decoded buffers --------------------------------------------------------------
+
+PlatSoundBuffer* platSound_CreateBuffer(PlatSoundDriver* d, const void* data, size_t size)
+{
+    uint32_t rate = 0;
+    size_t bytes = 0;
+    const ALuint name = DecodeToBuffer(d, data, size, &rate, &bytes);
+    if (!name) return nullptr;
+    PlatSoundBuffer* b = new PlatSoundBuffer;
+    b->driver = d;
+    b->name = name;
+    b->rate = rate;
+    b->bytes = bytes;
+    d->buffers.push_back(b);
+    return b;
+}
+
+void platSound_DestroyBuffer(PlatSoundBuffer* b)
+{
+    if (!b) return;
+    DropBuffer(b);
+    delete b;
+}
+
+size_t platSound_GetBufferBytes(const PlatSoundBuffer* b) { return b ? b->bytes : 0; }
+
+uint32_t platSound_GetBuffersMade(PlatSoundDriver* d) { return d ? d->buffersMade : 0; }
 
 // --- providers and the listener -------------------------------------------------
 

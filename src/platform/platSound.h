@@ -23,6 +23,7 @@ struct PlatSoundDriver;
 struct PlatSample;
 struct PlatStream;
 struct PlatSoundQueue;
+struct PlatSoundBuffer;
 
 // Sample and stream states.
 constexpr int PLATSOUND_STATUS_FREE = 1;     // no sound set yet
@@ -79,9 +80,27 @@ PlatSample* platSound_AllocateSample(PlatSoundDriver* driver, int b3D);
 void platSound_ReleaseSample(PlatSample* sample);
 // Ends the sample and forgets its sound; the handle stays.
 void platSound_InitSample(PlatSample* sample);
-// Decodes a file image (WAVE, or MP3 with bMP3) held by the caller; 1, or 0
-// when it cannot be decoded.
+// Decodes a file image (WAVE, or MP3 with bMP3) held by the caller into a
+// buffer of the sample's own; 1, or 0 when it cannot be decoded.
 int platSound_SetSampleFile(PlatSample* sample, const void* data, size_t size, int bMP3);
+// Gives the sample a decoded buffer to play; the buffer stays the caller's
+// and may be given to any number of samples. 1, or 0 for a buffer of
+// another driver or one whose driver has closed.
+int platSound_SetSampleBuffer(PlatSample* sample, PlatSoundBuffer* buffer);
+
+// --- decoded buffers --------------------------------------------------------------
+// Decodes a whole file image (WAVE of any encoding libsndfile reads, or MP3)
+// into a buffer of the driver; null when it cannot be decoded. The caller
+// keeps the image only for the call.
+PlatSoundBuffer* platSound_CreateBuffer(PlatSoundDriver* driver, const void* data, size_t size);
+// Ends every sample playing the buffer, then frees it. A buffer outlives its
+// driver only as an empty handle that plays nothing and is still destroyed.
+void platSound_DestroyBuffer(PlatSoundBuffer* buffer);
+// The bytes of 16-bit frames the buffer holds.
+size_t platSound_GetBufferBytes(const PlatSoundBuffer* buffer);
+// Tests: how many buffers the driver has decoded since it opened (samples'
+// own buffers included).
+uint32_t platSound_GetBuffersMade(PlatSoundDriver* driver);
 void platSound_SetSampleLoopCount(PlatSample* sample, int count);  // 0 loops until ended
 void platSound_SetSamplePlaybackRate(PlatSample* sample, uint32_t rate);
 void platSound_SetSampleVolume(PlatSample* sample, int volume);

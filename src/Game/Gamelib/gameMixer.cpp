@@ -209,8 +209,7 @@ int GameMixerChannel::Start()
     switch (type) {
         case MIXERCHANNEL_TYPE_2D: {
             if (!STD_ASSERT(hSample) || !pSample) return 0;
-            platSound_InitSample(hSample);
-            if (!platSound_SetSampleFile(hSample, pSample->pData, pSample->dataSize, pSound->IsMP3())) return 0;
+            if (!platSound_SetSampleBuffer(hSample, pSample->pBuffer)) return 0;
             if (bPositioned) volume = GetAttenuatedVolume();
             platSound_SetSampleVolume(hSample, GetOutputVolume());
             platSound_SetSamplePan(hSample, GetOutputPan());
@@ -222,7 +221,7 @@ int GameMixerChannel::Start()
         }
         case MIXERCHANNEL_TYPE_3D: {
             if (!STD_ASSERT(hSample) || !pSample) return 0;
-            if (!platSound_SetSampleFile(hSample, pSample->pData, pSample->dataSize, pSound->IsMP3())) return 0;
+            if (!platSound_SetSampleBuffer(hSample, pSample->pBuffer)) return 0;
             platSound_SetSamplePosition(hSample, position.x, position.y, position.z);
             platSound_SetSampleDistances(hSample, maxDistance, minDistance);
             platSound_SetSampleVolume(hSample, GetOutputVolume());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Game/Gamelib/gameLipsync.h"
 #include "Game/Gamelib/gameMixer.h"
@@ -38,6 +39,7 @@ int ReadWave(ReadAt readAt, uint64_t length, GameSoundWaveInfo* out)
     if (std::memcmp(head + 8, "WAVE", 4) != 0) return 0;
     // The chunk at 12 is taken as the format chunk as it stands.
     const uint32_t fmtSize = Le32(head + 16);
+    uint32_t format = Le16(head + 20);
     const uint32_t channels = Le16(head + 22);
     const uint32_t rate = Le32(head + 24);
     const uint32_t blockAlign = Le16(head + 32);
@@ -46,6 +48,12 @@ int ReadWave(ReadAt readAt, uint64_t length, GameSoundWaveInfo* out)
     // the bit depth or the duration a division by zero.
     if (blockAlign < channels || rate == 0) return 0;
     if (fmtSize < 16) return 0;
+    // The extensible format names its encoding in the first two bytes of
+    // its sub-format, 24 bytes into the format chunk.
+    if (format == GAMESOUND_WAVE_EXTENSIBLE) {
+        uint8_t sub[2];
+        format = fmtSize >= 26 && readAt(20 + 24, sub, 2) ? Le16(sub) : 0;
+    }
     uint64_t pos = 20 + static_cast<uint64_t>(fmtSize) + (fmtSize & 1u);
     // Each chunk header is 8 bytes and moves pos forward, so the walk ends.
     while (pos + 8 <= length) {
@@ -55,6 +63,7 @@ int ReadWave(ReadAt readAt, uint64_t length, GameSoundWaveInfo* out)
         pos += 8;
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (pos + size > length || pos > 0xFFFFFFFFu) return 0;
+            out->format = format;
             out->channels = channels;
             out->rate = rate;
             out->bits = blockAlign / channels * 8;
@@ -151,6 +160,29 @@ void UnlinkCache(GameSound* s)
     s->pNextInCache = s->pPrevInCache = nullptr;
 }
 
+// Bytes of 16-bit samples, held to what the cache's counters can take.
+uint32_t DecodedBytes(uint64_t frames, uint32_t channels)
+{
+    const uint64_t bytes = frames * channels * 2u;
+    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
+// Takes a sound's length, depth and decoded size from its decoder; false
+// when the decoder cannot read it or sees other channels than the header.
+bool MeasureByDecoder(GameSound* s, const char* file, int category, uint32_t channels)
+{
+    void* io = gameSound_OpenFileIo(file, category);
+    PlatSoundInfo info{};
+    if (!io || !platSound_Probe(kFileIo, io, &info) || info.channels != channels || info.rate == 0) return false;
+    s->duration = info.durationMs;
+    s->rate = info.rate;
+    s->bits = info.bits;
+    s->decodedSize = DecodedBytes(info.frames, info.channels);
+    return true;
+}
+
+void FreeRecord(GameSound* s);
+
 // Stream: its file is found and measured, never read by us.
 GameSound* NewStream(const char* key)
 {
@@ -205,8 +237,16 @@ GameSound* NewWave(const char* key)
         uint32_t duration = ms > 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
         if (w.channels == 2) duration /= 2;
         s->duration = duration;
+        // Decoded to 16 bits a sample.
+        s->decodedSize = DecodedBytes(static_cast<uint64_t>(w.size) / (w.bits / 8u), 1);
     }
     stdFile_Close(h);
+    // Other encodings (ADPCM and the like) hold fewer bits a sample than a
+    // block says: their length and depth come from the decoder's frame count.
+    if (s && w.format != GAMESOUND_WAVE_PCM && !MeasureByDecoder(s, file, FILE_CATEGORY_SOUNDS, w.channels)) {
+        FreeRecord(s);
+        return nullptr;
+    }
     return s;
 }
 
@@ -231,6 +271,8 @@ GameSound* NewMp3(const char* key)
     s->bits = info.bits;
     if (info.channels == 2) s->flags |= GAMESOUND_FLAG_STEREO;
     s->flags |= GAMESOUND_FLAG_MP3;
+    s->duration = info.durationMs;
+    s->decodedSize = DecodedBytes(info.frames, info.channels);
     return s;
 }
 
@@ -302,7 +344,13 @@ void gameSound_Shutdown()
         s = next;
     }
     // Sounds that other users still hold stay in the list (and reachable)
-    // until those users let go; they are no longer found by name.
+    // until those users let go; they are no longer found by name. Their
+    // samples go now: decoded buffers do not outlive the driver that made
+    // them, and a play after the next start-up decodes again.
+    for (GameSound* c = gameSound_pCacheHead; c; c = c->pNextInCache) c->pSample->stamp = gameMixer_frame - 1;
+    EmptyCache();
+    gameSound_cacheUsed = 0;
+    gameSound_numCached = 0;
     stdHashtable_Destroy(gameSound_pHashtable);
     gameSound_pHashtable = nullptr;
     gameSound_bStartup = 0;
@@ -366,36 +414,41 @@ int gameSound_Cache(GameSound* s)
     STD_ASSERT(s->pNextInCache == nullptr);
     STD_ASSERT(s->pPrevInCache == nullptr);
     if (s->stream) return 0;
-    if (static_cast<uint64_t>(gameSound_cacheUsed) + s->size > gameSound_cacheSize) {
-        if (s->size > gameSound_cacheSize) return 0;
+    // Decoded buffers belong to the open driver; without one nothing plays.
+    if (!gameMixer_hDriver) return 0;
+    const uint32_t need = s->decodedSize;
+    if (static_cast<uint64_t>(gameSound_cacheUsed) + need > gameSound_cacheSize) {
+        if (need > gameSound_cacheSize) return 0;
         GameSound* c = gameSound_pCacheHead;
-        while (c && gameSound_cacheSize - gameSound_cacheUsed < s->size) {
+        while (c && gameSound_cacheSize - gameSound_cacheUsed < need) {
             GameSound* next = c->pNextInCache;
             gameSound_Evict(c);
             c = next;
         }
-        if (gameSound_cacheSize - gameSound_cacheUsed < s->size) return 0;
+        if (gameSound_cacheSize - gameSound_cacheUsed < need) return 0;
     }
     const uint64_t bytes = s->IsMP3() ? s->size : static_cast<uint64_t>(s->dataOffset) + s->size;
     if (s->IsMP3() && !STD_ASSERT(s->size > 0)) return 0;
     if (bytes == 0) return 0;
     StdFileHandle h = stdFile_Open(s->fileName, "rb", s->fileCategory);
     if (!h) return 0;
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
-    if (!STD_ASSERT(data)) {
-        stdFile_Close(h);
-        return 0;
-    }
-    const size_t got = stdFile_Read(data, 1, static_cast<size_t>(bytes), h);
+    std::vector<uint8_t> image(static_cast<size_t>(bytes));
+    const size_t got = stdFile_Read(image.data(), 1, image.size(), h);
     stdFile_Close(h);
     // A file cut short since it was measured is not cached half read.
-    if (got != bytes) {
-        std::free(data);
+    if (got != bytes) return 0;
+    PlatSoundBuffer* buffer = platSound_CreateBuffer(gameMixer_hDriver, image.data(), image.size());
+    if (!buffer) return 0;
+    const size_t decoded = platSound_GetBufferBytes(buffer);
+    // The decoder may find a little more than the header promised; what it
+    // made is what the cache holds.
+    if (decoded > gameSound_cacheSize - gameSound_cacheUsed) {
+        platSound_DestroyBuffer(buffer);
         return 0;
     }
     GameSoundSample* sample = new GameSoundSample;
-    sample->pData = data;
-    sample->dataSize = static_cast<size_t>(bytes);
+    sample->pBuffer = buffer;
+    sample->bytes = static_cast<uint32_t>(decoded);
     sample->stamp = 0;
     s->pSample = sample;
     s->flags |= GAMESOUND_FLAG_CACHED;
@@ -403,7 +456,7 @@ int gameSound_Cache(GameSound* s)
     s->pNextInCache = gameSound_pCacheHead;
     if (gameSound_pCacheHead) gameSound_pCacheHead->pPrevInCache = s;
     gameSound_pCacheHead = s;
-    gameSound_cacheUsed += s->size;
+    gameSound_cacheUsed += sample->bytes;
     ++gameSound_numCached;
     return 1;
 }
@@ -414,13 +467,14 @@ int gameSound_Evict(GameSound* s)
     if (!STD_ASSERT(s->flags & GAMESOUND_FLAG_CACHED)) return 0;
     if (!STD_ASSERT(s->pSample)) return 0;
     if (s->pSample->stamp == gameMixer_frame) return 0;
-    std::free(s->pSample->pData);
+    const uint32_t bytes = s->pSample->bytes;
+    platSound_DestroyBuffer(s->pSample->pBuffer);
     delete s->pSample;
     s->pSample = nullptr;
     UnlinkCache(s);
     s->flags &= ~GAMESOUND_FLAG_CACHED;
     if (gameSound_numCached) --gameSound_numCached;
-    gameSound_cacheUsed -= s->size <= gameSound_cacheUsed ? s->size : gameSound_cacheUsed;
+    gameSound_cacheUsed -= bytes <= gameSound_cacheUsed ? bytes : gameSound_cacheUsed;
     return 1;
 }
 

@@ -16,10 +16,13 @@ constexpr uint32_t GAMESOUND_PATH_LEN = 128;
 constexpr uint32_t GAMESOUND_DEFAULT_CACHE_SIZE = 8000000;
 constexpr uint32_t GAMESOUND_DEFAULT_RATE = 22050;
 
-// A sound's sample while it is cached.
+struct PlatSoundBuffer;
+
+// A sound's sample while it is cached: decoded once into a buffer of the
+// sound layer, so every play of it is a bind of that buffer.
 struct GameSoundSample {
-    uint8_t* pData = nullptr;  // the file image (WAVE: from its first byte through the data chunk)
-    size_t dataSize = 0;
+    PlatSoundBuffer* pBuffer = nullptr;
+    uint32_t bytes = 0;  // what it takes of the cache: its decoded 16-bit frames
     uint32_t stamp = 0;  // the mixer frame in which a channel last played it
 };
 
@@ -42,6 +45,8 @@ struct GameSound {
     GameSoundSample* pSample = nullptr;
     uint32_t numLipFrames = 0;
     uint8_t* lipFrames = nullptr;
+    // What its sample takes of the cache once decoded (16-bit frames).
+    uint32_t decodedSize = 0;
     // Where the file was found, to open it again through the data files
     // (a path alone does not say which root or archive holds it).
     char fileName[GAMESOUND_PATH_LEN] = {};
@@ -62,7 +67,8 @@ void gameSound_SetCacheSize(uint32_t bytes);
 uint32_t gameSound_GetCacheSize();
 
 // The cache, for the mixer: 1 when the sound was cached now; 0 when it was
-// cached already, cannot fit, or its file cannot be read.
+// cached already, cannot fit, its file cannot be read or decoded, or no
+// sound driver is open. The cache's size counts decoded bytes.
 int gameSound_Cache(GameSound* pSound);
 int gameSound_Evict(GameSound* pSound);
 uint32_t gameSound_GetCacheUsed();
@@ -72,8 +78,12 @@ uint32_t gameSound_GetNumSounds();
 // Reads a WAVE header from the first bytes of a file: 1 and the fields, or 0
 // for a file that is not one (no "WAVE", no channels, no data chunk, a
 // chunk running past the bytes given, block align below the channels or
-// rate 0).
+// rate 0). Only plain PCM data (format 1, or the extensible format holding
+// PCM) is measured from the header; other encodings by their decoder.
+constexpr uint32_t GAMESOUND_WAVE_PCM = 1;
+constexpr uint32_t GAMESOUND_WAVE_EXTENSIBLE = 0xFFFE;
 struct GameSoundWaveInfo {
+    uint32_t format;  // the format tag, or for the extensible format its sub-format
     uint32_t channels;
     uint32_t rate;
     uint32_t bits;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameMotion.h"
@@ -156,6 +159,49 @@ TEST_F(LipsyncTest, AOneShapeTrackHoldsItsShapeOnHandlesOfAnyGeneration)
         EXPECT_FLOAT_EQ(r.pitch, 2.0f) << ms;
         EXPECT_FLOAT_EQ(r.yaw, 0.0f) << ms;
         EXPECT_FLOAT_EQ(r.roll, 0.0f) << ms;
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(LipsyncTest, AdpcmAndMp3LinesFromOrdinaryToolsMoveTheMouthToTheirEnd)
+{
+    // 1.5 s of IMA ADPCM from sox and of MP3 from ffmpeg, each with a track
+    // of two shapes.
+    const std::string cd = "cd '" + tree.Path() + "' && ";
+    ASSERT_EQ(std::system((cd + "sox -n -r 22050 -c 1 -e ima-adpcm Sounds/Voice/ima.wav synth 1.5 sine 300 "
+                                "> /dev/null 2>&1").c_str()),
+              0);
+    ASSERT_TRUE(tree.MakeDir("Sounds/Music"));
+    ASSERT_EQ(std::system((cd + "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=300:sample_rate=22050:duration=1.5 "
+                                "-ac 1 -c:a libmp3lame -b:a 64k Sounds/Music/mp3line.mp3 > /dev/null 2>&1").c_str()),
+              0);
+    tree.WriteText("Sounds/Voice/ima.klp", klpWriter_Build("ab"));
+    tree.WriteText("Sounds/Music/mp3line.klp", klpWriter_Build("ab"));
+    stdFile_SetRoot(1, tree.Path().c_str(), 1);
+    actor = static_cast<GameActor*>(gameThing_CreateByName("guard", 0));
+    ASSERT_NE(actor, nullptr);
+    for (const char* name : {"ima", "mp3line"}) {
+        sound = gameSound_Get(name, 0, 0);
+        ASSERT_NE(sound, nullptr) << name;
+        ASSERT_EQ(sound->numLipFrames, 2u) << name;
+        stdClock.gameTime = 1000;
+        actor->talkUntil = 0;
+        uint32_t h = GAMEMIXER_HANDLE_NONE;
+        start = g_now;
+        ASSERT_EQ(gameMixer_pMixer->PlayAtThing(sound, actor, 1000.0f, 10.0f, 1.0f, MIXERCHANNEL_FLAG_VOICE, &h, -1), 1)
+            << name;
+        EXPECT_GE(actor->talkUntil, 1000u + 1500u) << name;
+        // Near its end the mouth still moves; after it, it is left alone.
+        stdClock.gameTime = 1000 + 1450;
+        Angles3 r = MouthAt(1450);
+        EXPECT_GT(r.pitch + r.roll + r.yaw, 0.5f) << name;
+        actor->pRenderModel->pMixer->aCurRotation[0] = {};
+        stdClock.gameTime = actor->talkUntil;
+        r = MouthAt(1600);
+        EXPECT_FLOAT_EQ(r.pitch + r.roll + r.yaw, 0.0f) << name;
+        gameMixer_pMixer->Stop(h);
+        gameSound_Release(sound, 1);
+        sound = nullptr;
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }

@@ -349,7 +349,9 @@ TEST_F(MixerTest, StreamsAndAdpcmSamplesReallyPlay)
         const Loudness l = Render(1470);
         total += l.left + l.right;
         Frame(1.0f / 15.0f);
-        if (i == 20) EXPECT_NE(M().GetChannel(h), nullptr);  // still going after 1.4 s
+        if (i == 20) {
+            EXPECT_NE(M().GetChannel(h), nullptr);  // still going after 1.4 s
+        }
     }
     EXPECT_GT(total, 0.0);
     for (int i = 0; i < 5 && M().GetChannel(h); ++i) {

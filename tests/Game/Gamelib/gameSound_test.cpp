@@ -5,16 +5,10 @@
 #include "Game/Gamelib/gameMixer.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
-#include "support/kobWriter.h"
 #include "support/tempDataTree.h"
 #include "support/wavWriter.h"
 
 namespace {
-
-std::vector<uint8_t> MonoWav(uint32_t frames, int16_t value = 1000)
-{
-    return wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(frames, 1, value));
-}
 
 TEST(GameSoundHeader, ReadsTheChunksAndRefusesWhatCannotBeRead)
 {
@@ -129,94 +123,12 @@ TEST_F(GameSoundTest, NamesFoldToOneSoundAndCountTheirUsers)
     EXPECT_EQ(gameSound_GetNumSounds(), 1u);
     gameSound_Release(a, 1);
     EXPECT_EQ(gameSound_GetNumSounds(), 0u);
-    EXPECT_EQ(stdDebug_nAssertions, 0u);
-}
 
-TEST_F(GameSoundTest, SoundsComeFromArchivesAndMp3sFromTheStreamFolders)
-{
-    KobWriter kob;
-    kob.Add("Sounds/Actors/step.wav", MonoWav(300));
-    Put("sounds.kob", kob.Build());
-    const std::vector<uint8_t> mp3 = wavWriter_EncodeMp3(22050, 1, wavWriter_Sine(22050, 1, 22050, 440, 8000));
-    ASSERT_FALSE(mp3.empty());
-    Put("Sounds/Music/theme.mp3", mp3);
-
-    GameSound* step = gameSound_Get("step", 1, 0);
-    ASSERT_NE(step, nullptr);
-    EXPECT_TRUE(step->IsCached());
-    ASSERT_NE(step->pSample, nullptr);
-    EXPECT_EQ(step->pSample->dataSize, 44u + 600u);
-    EXPECT_EQ(gameSound_GetCacheUsed(), 600u);  // headers are not counted
-
-    // Only an MP3 of the name: a cached MP3 sound of the whole file.
-    GameSound* theme = gameSound_Get("theme", 1, 0);
-    ASSERT_NE(theme, nullptr);
-    EXPECT_TRUE(theme->IsMP3());
-    EXPECT_FALSE(theme->stream);
-    EXPECT_EQ(theme->size, mp3.size());
-    EXPECT_EQ(theme->rate, 22050u);
-    EXPECT_TRUE(theme->IsCached());
-
-    // The same file as a stream: measured, never cached.
-    gameSound_Release(theme, 1);
-    GameSound* streamed = gameSound_Get("theme", 1, 1);
-    ASSERT_NE(streamed, nullptr);
-    EXPECT_EQ(streamed->stream, 1u);
-    EXPECT_FALSE(streamed->IsCached());
-    EXPECT_NEAR(static_cast<double>(streamed->duration), 1000.0, 100.0);
-    gameSound_Release(streamed, 0);  // a stream is always freed at 0
-    EXPECT_EQ(gameSound_GetNumSounds(), 1u);
-    gameSound_Release(step, 1);
-}
-
-TEST_F(GameSoundTest, TheCacheKeepsWhatPlayedThisFrameAndEvictsFromTheNewest)
-{
-    Put("Sounds/Objects/a.wav", MonoWav(1000));  // 2000 bytes each
-    Put("Sounds/Objects/b.wav", MonoWav(1000));
-    Put("Sounds/Objects/c.wav", MonoWav(1000));
-    Put("Sounds/Objects/d.wav", MonoWav(1000));
-    Put("Sounds/Objects/huge.wav", MonoWav(4500000));  // 9,000,000 bytes
-    GameSound* huge = gameSound_Get("huge", 0, 0);
-    ASSERT_NE(huge, nullptr);
-    EXPECT_EQ(gameSound_Cache(huge), 0);  // larger than the whole cache
-    gameSound_Release(huge, 1);
-    EXPECT_EQ(gameSound_Get("huge", 1, 0), nullptr);  // bCache that cannot be had
-    EXPECT_EQ(gameSound_GetNumSounds(), 0u);
-
-    gameSound_SetCacheSize(5000);  // no mixer: nothing changes
-    EXPECT_EQ(gameSound_GetCacheSize(), GAMESOUND_DEFAULT_CACHE_SIZE);
-    GameMixer mixer(1);
-    gameMixer_pMixer = &mixer;
+    // No mixer: the cache keeps its size, and nothing can be cached without
+    // a driver to decode into.
     gameSound_SetCacheSize(5000);
-    EXPECT_EQ(gameSound_GetCacheSize(), 5000u);
-
-    GameSound* a = gameSound_Get("a", 1, 0);
-    GameSound* b = gameSound_Get("b", 1, 0);
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(gameSound_GetCacheUsed(), 4000u);
-    // Both played in this frame: c cannot come in, and stays known uncached.
-    a->pSample->stamp = gameMixer_frame;
-    b->pSample->stamp = gameMixer_frame;
-    GameSound* c = gameSound_Get("c", 0, 0);
-    EXPECT_EQ(gameSound_Cache(c), 0);
-    EXPECT_FALSE(c->IsCached());
-    // Next frame the newest (b) goes first.
-    ++gameMixer_frame;
-    EXPECT_EQ(gameSound_Cache(c), 1);
-    EXPECT_TRUE(a->IsCached());
-    EXPECT_FALSE(b->IsCached());
-    EXPECT_EQ(gameSound_GetNumCached(), 2u);
-    EXPECT_EQ(gameSound_Cache(c), 0);  // already cached
-    // A burst pushes out recent sounds before the oldest.
-    GameSound* d = gameSound_Get("d", 1, 0);
-    ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(a->IsCached());
-    EXPECT_FALSE(c->IsCached());
-
-    for (GameSound* s : {a, b, c, d}) gameSound_Release(s, 1);
-    EXPECT_EQ(gameSound_GetCacheUsed(), 0u);
-    gameSound_SetCacheSize(GAMESOUND_DEFAULT_CACHE_SIZE);
-    gameMixer_pMixer = nullptr;
+    EXPECT_EQ(gameSound_GetCacheSize(), GAMESOUND_DEFAULT_CACHE_SIZE);
+    EXPECT_EQ(gameSound_Get("door", 1, 0), nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
