@@ -8,6 +8,7 @@
 
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Sim/simCollision.h"
 #include "Game/World/worldRender.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderCamera.h"
@@ -58,10 +59,6 @@ float worldEffects_aInterval[10];
 
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 float Random01() { return static_cast<float>(mathMisc_Rand()) / static_cast<float>(MATHMISC_RAND_MAX); }
 
@@ -351,72 +348,6 @@ uint32_t worldEffects_ClipPolygonShaded(Vector3* pVerts, Vector2* pUVs, float* p
     return ClipPolygonImpl(pVerts, pUVs, pShades, count, pPolygon, polyCount);
 }
 
-uint32_t worldEffects_SurfacesInSphere(GameSector* pSector, const Vector3& c, float radius, bool bDrawnOnly,
-                                       WorldSurfaceHit* pHits, uint32_t maxHits)
-{
-    if (!pSector || !pHits || !(radius > 0.0f)) return 0;
-    constexpr uint32_t MAX_SECTORS = 64;
-    GameSector* queue[MAX_SECTORS];
-    uint32_t numQueued = 0, numHits = 0;
-    queue[numQueued++] = pSector;
-    for (uint32_t q = 0; q < numQueued; ++q) {
-        GameSector* s = queue[q];
-        if (bDrawnOnly && s->lastDrawnFrame != renderMain_frameNum) continue;
-        for (uint32_t i = 0; i < s->numSurfaces && numHits < maxHits; ++i) {
-            GameSurface* surf = &s->aSurfaces[i];
-            if (surf->numVertices < 3 || !surf->pVertexRecords || !surf->pGroup) continue;
-            const Vector3 n = worldEffects_SurfaceNormal(surf);
-            const float dist = Dot(n, c) - worldEffects_SurfacePlaneDist(surf);
-            if (dist < 0.0f || dist > radius) continue;
-            const Vector3 foot{c.x - n.x * dist, c.y - n.y * dist, c.z - n.z * dist};
-            // Inside when the foot lies on one side of every edge.
-            int pos = 0, neg = 0;
-            for (uint32_t k = 0; k < surf->numVertices; ++k) {
-                const Vector3& a = SurfaceVertex(surf, k);
-                const Vector3& b = SurfaceVertex(surf, (k + 1) % surf->numVertices);
-                const float side = Dot(Cross(Sub(b, a), Sub(foot, a)), n);
-                if (side > 1e-4f) ++pos;
-                else if (side < -1e-4f) ++neg;
-            }
-            Vector3 nearest = foot;
-            if (pos && neg) {
-                float best = FLT_MAX;
-                for (uint32_t k = 0; k < surf->numVertices; ++k) {
-                    const Vector3& a = SurfaceVertex(surf, k);
-                    const Vector3& b = SurfaceVertex(surf, (k + 1) % surf->numVertices);
-                    const Vector3 ab = Sub(b, a);
-                    const float len2 = Dot(ab, ab);
-                    float t = len2 > 0.0f ? Dot(Sub(c, a), ab) / len2 : 0.0f;
-                    t = std::clamp(t, 0.0f, 1.0f);
-                    const Vector3 p{a.x + ab.x * t, a.y + ab.y * t, a.z + ab.z * t};
-                    const Vector3 d = Sub(c, p);
-                    const float dd = Dot(d, d);
-                    if (dd < best) {
-                        best = dd;
-                        nearest = p;
-                    }
-                }
-            }
-            const Vector3 d = Sub(c, nearest);
-            const float len = std::sqrt(Dot(d, d));
-            if (len > radius) continue;
-            pHits[numHits++] = {surf, nearest, len};
-        }
-        for (uint32_t p = 0; p < s->numPortals && numQueued < MAX_SECTORS; ++p) {
-            const GamePortal& portal = s->aPortals[p];
-            GameSector* next = portal.pLinkedSector;
-            if (!next) continue;
-            const float pd = Dot(portal.normal, Sub(c, portal.corners[0]));
-            if (std::fabs(pd) > radius) continue;
-            if (std::find(queue, queue + numQueued, next) != queue + numQueued) continue;
-            queue[numQueued++] = next;
-        }
-    }
-    std::stable_sort(pHits, pHits + numHits,
-                     [](const WorldSurfaceHit& a, const WorldSurfaceHit& b) { return a.distance < b.distance; });
-    return numHits;
-}
-
 RasterTextureHandle worldEffects_MaterialTexture(RenderMaterial* m)
 {
     RenderBitmap* b = m ? m->CurrentBitmap() : nullptr;
@@ -448,10 +379,10 @@ int worldEffects_AddDecal(GameSector* pSector, const Vector3& normal, const Vect
     if (!STD_ASSERT(pMaterial)) return 0;
     const uint32_t maxDecals = MaxDecals();
     if (!maxDecals || (renderOptions.detailFlags & RENDER_DETAIL_NODECALS)) return 0;
-    if (!(size > 0.0f) || !std::isfinite(size)) return 0;
-    static WorldSurfaceHit hits[WORLDEFFECTS_MAX_HITS];
-    const uint32_t numHits = worldEffects_SurfacesInSphere(pSector, position, size, false, hits, WORLDEFFECTS_MAX_HITS);
-    if (!numHits) return 0;
+    if (!(size > 0.0f) || !std::isfinite(size) || !pSector) return 0;
+    SimCollision query;
+    query.Reset();
+    if (!query.SurfacesInSphere(position, size, pSector)) return 0;
 
     Matrix34 frame, turn;
     mathMatrix_FromDirection(&frame, normal);
@@ -464,10 +395,11 @@ int worldEffects_AddDecal(GameSector* pSector, const Vector3& normal, const Vect
     Vector3 corners[4];
     for (int i = 0; i < 4; ++i) worldEffects_TransformPoint(&corners[i], local[i], frame);
 
-    for (uint32_t k = 0; k < numHits; ++k) {
+    for (uint32_t k = 0; k < query.numHits; ++k) {
+        GameSurface* pSurface = query.aHits[k].pSurface;
         Vector3 verts[WORLDEFFECTS_DECAL_MAXVERTS];
         Vector2 uv[WORLDEFFECTS_DECAL_MAXVERTS];
-        const uint32_t count = ClipOntoSurface(hits[k].pSurface, corners, uvs, 4, 0.2f, verts, uv);
+        const uint32_t count = ClipOntoSurface(pSurface, corners, uvs, 4, 0.2f, verts, uv);
         // A slot is taken (and a full table's first decal given up) only for
         // a polygon that will be kept.
         if (count < 3) continue;
@@ -491,7 +423,7 @@ int worldEffects_AddDecal(GameSector* pSector, const Vector3& normal, const Vect
         d.pMaterial = pMaterial;
         ++pMaterial->refCount;
         d.link.word0 = 1;
-        hits[k].pSurface->AddDecal(&d.link);
+        pSurface->AddDecal(&d.link);
     }
     return 1;
 }
@@ -544,7 +476,7 @@ void worldEffects_UpdateLightBlobs(GameVisibleSectors* pVisible)
     worldEffects_numBlobs = 0;
     if (renderOptions.detailFlags & RENDER_DETAIL_NOLIGHTBLOBS) return;
     if (!pVisible) return;
-    static WorldSurfaceHit hits[WORLDEFFECTS_MAX_HITS];
+    SimCollision query;
     for (uint32_t i = 0; i < pVisible->numSectors && i < SECTOR_MAX_VISIBLE; ++i) {
         GameSector* s = pVisible->aSectors[i].pSector;
         for (GameThing* t = s->pThings; t; t = t->pNextInSector) {
@@ -555,18 +487,21 @@ void worldEffects_UpdateLightBlobs(GameVisibleSectors* pVisible)
             l.intensity = l.style ? renderMain_GetLightStyleValue(l.style) * l.baseIntensity : l.baseIntensity;
             if (!(l.intensity > 50.0f)) continue;
             const Vector3 at{l.position[0], l.position[1], l.position[2]};
-            // The light sits at its thing, so the thing's sector holds it.
-            const uint32_t n = worldEffects_SurfacesInSphere(t->pSector ? t->pSector : s, at, l.intensity - 50.0f,
-                                                             true, hits, WORLDEFFECTS_MAX_HITS);
-            for (uint32_t k = 0; k < n; ++k) {
-                if (!STD_ASSERT(hits[k].pSurface)) continue;
+            // A light carried on a bone or offset may sit outside its thing's sector.
+            GameSector* home = (t->pSector ? t->pSector : s)->LocatePoint(at);
+            query.Reset();
+            query.flags = SIMCOLLISION_DRAWNONLY;
+            query.SurfacesInSphere(at, l.intensity - 50.0f, home);
+            for (uint32_t k = 0; k < query.numHits; ++k) {
+                const SimCollisionHit& h = query.aHits[k];
+                if (!STD_ASSERT(h.pSurface)) continue;
                 if (worldEffects_numBlobs >= WORLDEFFECTS_MAX_BLOBS) return;
                 WorldLightBlob& b = worldEffects_aBlobs[worldEffects_numBlobs++];
                 b.light = l;
                 b.pMaterial = t->pDynamicLight->pMaterial ? t->pDynamicLight->pMaterial : worldEffects_pLightBlobMaterial;
-                b.point = hits[k].point;
-                b.distance = hits[k].distance;
-                hits[k].pSurface->AddToFrameList(&b.node);
+                b.point = h.point;
+                b.distance = h.distance;
+                h.pSurface->AddToFrameList(&b.node);
             }
         }
     }
@@ -598,14 +533,34 @@ void worldEffects_SetWalkTarget(const Vector3& position, GameSurface* pSurface)
 
 void worldEffects_ClearWalkTarget() { worldEffects_walkTarget.bActive = 0; }
 
+namespace {
+
+// Whether the ray from the camera towards the thing, short of it by `shortBy`,
+// meets a surface or a thing. Characters and props let it through, so a
+// halo does not flicker as people walk past it.
+bool ViewBlocked(const WorldRenderView* pCamera, GameThing* pThing, float shortBy)
+{
+    if (!pCamera || !pCamera->pRenderCamera || !pCamera->pInSector) return false;
+    const Vector3 eye = pCamera->pRenderCamera->matrix.pos;
+    Vector3 dir = Sub(pThing->matrix.pos, eye);
+    const float distance = std::sqrt(Dot(dir, dir));
+    if (!(distance > 0.0f) || !std::isfinite(distance)) return false;
+    mathVector_Scale3(&dir, 1.0f / distance);
+    SimCollision query;
+    query.Reset();
+    query.flags = SIMCOLLISION_THINGS | SIMCOLLISION_SURFACES;
+    query.pIgnore = pThing;
+    query.kindMask = (1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PROP) | (1u << THING_TYPE_PLAYER);
+    query.TraceRay(pCamera->pInSector, eye, dir, std::max(0.0f, distance - shortBy));
+    return query.numHits > 0;
+}
+
+}  // namespace
+
 void GameThing::UpdateHalo(const WorldRenderView* pCamera)
 {
-    (void)pCamera;
     if (!(renderFlags & THING_RENDER_HALO) || !pHaloMaterial) return;
-    // The ray from the camera to the thing (props and actors let it through)
-    // is traced here once the collision queries exist; until then the view
-    // is always clear.
-    const bool hit = false;
+    const bool hit = ViewBlocked(pCamera, this, 0.0f);
     const float step = stdClock.realDeltaSec * 500.0f;
     haloIntensity = hit ? std::max(0.0f, haloIntensity - step) : std::min(255.0f, haloIntensity + step);
     if (worldEffects_numHalos < WORLDEFFECTS_MAX_HALOS) worldEffects_apHaloThings[worldEffects_numHalos++] = this;
@@ -613,12 +568,10 @@ void GameThing::UpdateHalo(const WorldRenderView* pCamera)
 
 void GameThing::AddTwinkle(const WorldRenderView* pCamera)
 {
-    (void)pCamera;
     if (pAttachedTo || !(renderFlags & THING_RENDER_TWINKLE)) return;
     if (!worldEffects_twinkle.bOn || !worldEffects_pTwinkleMaterial) return;
     if (worldEffects_numTwinkles >= WORLDEFFECTS_MAX_TWINKLES) return;
-    // The same ray as a halo's, 4 units short, is traced here once the
-    // collision queries exist.
+    if (ViewBlocked(pCamera, this, 4.0f)) return;
     const float v = worldEffects_twinkle.value;
     RasterHalo& h = worldEffects_aTwinkles[worldEffects_numTwinkles++];
     h = RasterHalo{};
@@ -754,16 +707,20 @@ int DrawDropShadow(GameThing* pThing)
     const float R = 1.25f * ThingRadius(pThing);
     if (!(R > 0.0f)) return 1;
     const Vector3 centre{pThing->matrix.pos.x, pThing->matrix.pos.y, pThing->matrix.pos.z + 4.0f};
-    static WorldSurfaceHit hits[WORLDEFFECTS_MAX_HITS];
-    const uint32_t n = worldEffects_SurfacesInSphere(pThing->pSector, centre, R, true, hits, WORLDEFFECTS_MAX_HITS);
+    SimCollision query;
+    query.Reset();
+    query.flags = SIMCOLLISION_DRAWNONLY;
+    const uint32_t n = query.SurfacesInSphere(centre, R, pThing->pSector);
     const RasterTextureHandle tex = worldEffects_MaterialTexture(worldEffects_pDropShadowMat);
     for (uint32_t k = 0; k < n; ++k) {
-        GameSurface* s = hits[k].pSurface;
+        if (!(query.aHits[k].flags & SIMCOLLISION_HIT_SURFACE)) continue;
+        GameSurface* s = query.aHits[k].pSurface;
+        const float dist = query.aHits[k].distance;
         Matrix34 frame, inverse;
         PlaneFrame(s, &frame, &inverse);
         Vector3 lc;
         worldEffects_TransformPoint(&lc, centre, inverse);
-        const float h = std::sqrt(std::max(0.0f, R * R - hits[k].distance * hits[k].distance));
+        const float h = std::sqrt(std::max(0.0f, R * R - dist * dist));
         const Vector3 local[4] = {{lc.x - h, 0, lc.z + h}, {lc.x + h, 0, lc.z + h}, {lc.x + h, 0, lc.z - h},
                                   {lc.x - h, 0, lc.z - h}};
         const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
@@ -785,12 +742,10 @@ bool ThrowShadow(GameThing* pThing, const Vector3& L, float radius, const Vector
     Vector3 dir = Sub(pThing->matrix.pos, L);
     worldRender_NormalizeFast(&dir, nullptr);
     const Vector3 centre{pThing->matrix.pos.x, pThing->matrix.pos.y, pThing->matrix.pos.z + 4.0f};
-    static WorldSurfaceHit hits[WORLDEFFECTS_MAX_HITS];
-    const uint32_t found = worldEffects_SurfacesInSphere(pThing->pSector, centre, radius, true, hits, WORLDEFFECTS_MAX_HITS);
-    uint32_t n = 0;
-    // Only the surfaces that face the light receive.
-    for (uint32_t k = 0; k < found; ++k)
-        if (Dot(worldEffects_SurfaceNormal(hits[k].pSurface), dir) < 0.0f) hits[n++] = hits[k];
+    // Only surfaces drawn this frame that face the light receive.
+    static SimCollisionHit hits[WORLDEFFECTS_MAX_SHADOWSURFACES];
+    const uint32_t n = simCollision_FacingSurfacesInSphere(centre, dir, renderMain_frameNum, radius, pThing->pSector,
+                                                           WORLDEFFECTS_MAX_SHADOWSURFACES, hits);
     if (!n) return false;
     Matrix34 lightFrame;
     mathMatrix_FromDirection(&lightFrame, dir);

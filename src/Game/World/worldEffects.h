@@ -26,7 +26,7 @@ constexpr uint32_t WORLDEFFECTS_DECAL_MAXVERTS = 64;
 constexpr uint32_t WORLDEFFECTS_MAX_BLOBS = 2048;
 constexpr uint32_t WORLDEFFECTS_MAX_HALOS = 32;
 constexpr uint32_t WORLDEFFECTS_MAX_TWINKLES = 32;
-constexpr uint32_t WORLDEFFECTS_MAX_HITS = 2048;
+constexpr uint32_t WORLDEFFECTS_MAX_SHADOWSURFACES = 2048;
 
 constexpr uint32_t LIGHTSTYLE_TORCH1 = 1;
 constexpr uint32_t LIGHTSTYLE_TORCH3 = 3;
@@ -59,14 +59,6 @@ struct WorldLightBlob {
     float distance;
 };
 static_assert(offsetof(WorldLightBlob, node) == 0);
-
-// One surface a sphere search found: the nearest point of the surface to the
-// centre and its distance.
-struct WorldSurfaceHit {
-    GameSurface* pSurface;
-    Vector3 point;
-    float distance;
-};
 
 struct WorldWalkTarget {
     uint32_t bActive;
@@ -137,10 +129,6 @@ uint32_t worldEffects_ClipPolygonShaded(Vector3* pVerts, Vector2* pUVs, float* p
 void worldEffects_TransformPoint(Vector3* pOut, const Vector3& point, const Matrix34& m);
 Vector3 worldEffects_SurfaceNormal(const GameSurface* pSurface);
 float worldEffects_SurfacePlaneDist(const GameSurface* pSurface);
-// The surfaces within radius of centre, from the sector outward through open
-// portals; with bDrawnOnly only sectors drawn this frame. Nearest first.
-uint32_t worldEffects_SurfacesInSphere(GameSector* pSector, const Vector3& centre, float radius, bool bDrawnOnly,
-                                       WorldSurfaceHit* pHits, uint32_t maxHits);
 // The texture of a material's current bitmap, made when it has none.
 RasterTextureHandle worldEffects_MaterialTexture(RenderMaterial* pMaterial);
 

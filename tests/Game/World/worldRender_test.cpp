@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
@@ -14,6 +15,7 @@
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "Render/renderModel.h"
 #include "base/stdBytes.h"
@@ -237,6 +239,69 @@ TEST_F(WorldRenderTest, HiddenThingsAndHaloCounts)
     calls = Draw();
     EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 1u);
     world->aSectors[0].pThings = nullptr;
+}
+
+TEST_F(WorldRenderTest, HalosAndTwinklesBehindAWallAreHidden)
+{
+    Load(0x1000, 0x1000);
+    // Two lamps in the far room: one seen through the opening, one whose line
+    // from the camera meets the wall above it. A person stands in the line
+    // of the first; people do not hide halos.
+    GameThing seen, hidden;
+    for (GameThing* t : {&seen, &hidden}) {
+        t->renderFlags = THING_RENDER_HALO | THING_RENDER_TWINKLE;
+        t->pHaloMaterial = reinterpret_cast<RenderMaterial*>(0x10);  // only passed on
+        t->haloColor = 0xFFFFFFFF;
+        t->matrix = mathMatrix_identity;
+        t->pSector = &world->aSectors[1];
+    }
+    seen.matrix.pos = {150, 50, 50};
+    hidden.matrix.pos = {120, 95, 95};
+    seen.pNextInSector = &hidden;
+    world->aSectors[1].pThings = &seen;
+    GameActor person;
+    person.matrix = mathMatrix_identity;
+    person.matrix.pos = {60, 50, 45};
+    person.collide = 1;
+    person.radius = 10;
+    person.pSector = &world->aSectors[0];
+    world->aSectors[0].pThings = &person;
+
+    const StdClock savedClock = stdClock;
+    stdClock.realDeltaSec = 0.1f;
+    std::vector<std::string> calls;
+    for (int frame = 0; frame < 6; ++frame) calls = Draw();
+    EXPECT_EQ(seen.haloIntensity, 255.0f);
+    EXPECT_EQ(hidden.haloIntensity, 0.0f);
+    std::vector<std::string> halos = Starting(calls, "funcDraw_HaloList");
+    EXPECT_EQ(std::count_if(halos.begin(), halos.end(),
+                            [](const std::string& c) { return c.find(" cFFFFFFFF") != std::string::npos; }),
+              1);
+    EXPECT_EQ(std::count_if(halos.begin(), halos.end(),
+                            [](const std::string& c) { return c.find(" c00000000") != std::string::npos; }),
+              1);
+
+    // A halo that comes to lie behind the wall fades out at 500 a second.
+    hidden.haloIntensity = 255.0f;
+    Draw();
+    EXPECT_NEAR(hidden.haloIntensity, 205.0f, 1e-3f);
+    for (int frame = 0; frame < 5; ++frame) Draw();
+    EXPECT_EQ(hidden.haloIntensity, 0.0f);
+
+    // While a twinkle is on, only the lamp in view twinkles.
+    RenderMaterial* savedTwinkle = worldEffects_pTwinkleMaterial;
+    worldEffects_pTwinkleMaterial = reinterpret_cast<RenderMaterial*>(0x20);
+    worldEffects_twinkle = WorldTwinkleTimer{1, stdClock.gameTime, stdClock.gameTime + 500, stdClock.gameTime + 5000,
+                                             0.5f};
+    Draw();
+    ASSERT_EQ(worldEffects_numTwinkles, 1u);
+    EXPECT_EQ(worldEffects_aTwinkles[0].x, 150.0f);
+    worldEffects_pTwinkleMaterial = savedTwinkle;
+    worldEffects_ResetTwinkle();
+
+    stdClock = savedClock;
+    world->aSectors[0].pThings = nullptr;
+    world->aSectors[1].pThings = nullptr;
 }
 
 TEST_F(WorldRenderTest, TranslucentThingsComeLastFarthestFirstAndCastNoShadow)

@@ -43,7 +43,10 @@ protected:
         ASSERT_NE(world, nullptr);
         savedFrame = renderMain_frameNum;
         renderMain_frameNum = 40;
+        // As drawing the room would leave it: the sector and its surfaces
+        // carry this frame's number.
         world->aSectors[0].lastDrawnFrame = 40;
+        for (uint32_t i = 0; i < world->aSectors[0].numSurfaces; ++i) world->aSectors[0].aSurfaces[i].drawnFrame = 40;
 
         thing.pSector = &world->aSectors[0];
         thing.matrix = mathMatrix_identity;
@@ -133,6 +136,10 @@ TEST_F(WorldShadowsTest, ModeFlagsAndDistanceChooseTheKind)
     EXPECT_EQ(Shadow(&light), std::make_pair(1, size_t{0}));
     renderOptions.shadowMaxDist = 1000;
     world->aSectors[0].lastDrawnFrame = 39;
+    EXPECT_EQ(Shadow(&light), std::make_pair(1, size_t{0}));
+    // A floor that was not drawn this frame receives no thrown shadow.
+    world->aSectors[0].lastDrawnFrame = 40;
+    for (uint32_t i = 0; i < world->aSectors[0].numSurfaces; ++i) world->aSectors[0].aSurfaces[i].drawnFrame = 39;
     EXPECT_EQ(Shadow(&light), std::make_pair(1, size_t{0}));
 }
 

@@ -115,7 +115,14 @@ void SpriteList(RenderMaterial* m, const RasterSprite* s, uint32_t n, uint32_t f
 }
 void HaloList(RenderMaterial* m, const RasterHalo* h, uint32_t n, uint32_t f)
 {
-    rec("funcDraw_HaloList %s %s %u %u", p(m), p(h), n, f);
+    // The colours follow, one a record, so a test sees a halo faded out.
+    std::string s;
+    for (uint32_t i = 0; h && i < n && i < 8; ++i) {
+        char b[16];
+        std::snprintf(b, sizeof(b), " c%08X", h[i].color);
+        s += b;
+    }
+    rec("funcDraw_HaloList %s %s %u %u%s", p(m), p(h), n, f, s.c_str());
 }
 void PointList(const RasterListVertex* v, uint32_t n, uint32_t f) { rec("funcDraw_PointList %s %u %u", p(v), n, f); }
 int QuadList(const RasterQuad* q, uint32_t n, RenderMaterial* m, uint32_t f)
