@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/stdDebug.h"
 #include "base/stdDir.h"
@@ -405,7 +406,9 @@ int stdFile_ExistsPath(const char* path)
 long stdFile_GetSize(const char* path)
 {
     if (!stdFile_IsDataName(path)) return 0;
-    int64_t n = platFile_GetSize(path);
+    PlatFile* f = platFile_OpenWithin(".", path, "rb");
+    int64_t n = f ? platFile_Size(f) : -1;
+    platFile_Close(f);
     return n < 0 ? 0 : static_cast<long>(n);
 }
 
@@ -436,16 +439,25 @@ int stdFile_AddListName(const char* name)
 int stdFile_ListByExtension(const char* folder, const char* extension)
 {
     stdFile_numListNames = 0;
-    if (!folder || !extension) return 0;
+    if (!folder || !extension || (*folder && !stdFile_IsDataName(folder))) return 0;
+    if (std::strpbrk(extension, "\\/:")) return 0;
     const size_t extLen = std::strlen(extension);
     for (uint32_t r = 0; r < STDFILE_MAX_ROOTS; ++r) {
         if (!RootSearched(r)) continue;
         char where[STDFILE_PATH_LEN];
         if (RootPath(where, r, folder)) {
-            StdDirSearch* s = stdDir_OpenSearch(where, 3, extension);
-            StdDirEntry e;
-            while (s && stdDir_NextFile(s, &e)) stdFile_AddListName(e.name);
-            stdDir_CloseSearch(s);
+            // Each folder whose name differs only in case is listed.
+            std::vector<std::string> spellings;
+            if (*folder)
+                platFile_SpellingsWithin(stdFile_aRoots[r].path, folder, spellings);
+            else
+                spellings.push_back(where);
+            for (const std::string& at : spellings) {
+                StdDirSearch* s = stdDir_OpenSearch(at.c_str(), 3, extension);
+                StdDirEntry e;
+                while (s && stdDir_NextFile(s, &e)) stdFile_AddListName(e.name);
+                stdDir_CloseSearch(s);
+            }
         }
         const StdFileRoot& root = stdFile_aRoots[r];
         for (uint32_t a = 0; a < root.numArchives; ++a) {

@@ -426,6 +426,19 @@ const size_t MAX_SPELLINGS = 16;
 
 }  // namespace
 
+void platFile_SpellingsWithin(const char* root, const char* relative, std::vector<std::string>& out)
+{
+    out.clear();
+    std::string top;
+    char realTop[PATH_MAX];
+    if (!root || !*root || !relative || !Resolve(root, top, false) || !realpath(top.c_str(), realTop)) return;
+    const std::vector<std::string> elems = Elements(relative);
+    Variants(top, elems, 0, elems.size(), out, MAX_SPELLINGS);
+    const std::string realRoot(realTop);
+    out.erase(std::remove_if(out.begin(), out.end(), [&](const std::string& p) { return !LiesWithin(p, realRoot); }),
+              out.end());
+}
+
 PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char* mode)
 {
     if (!root || !*root || !relative || !*relative || !mode || !*mode) return nullptr;

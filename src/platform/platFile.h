@@ -36,6 +36,9 @@ PlatFile* platFile_Open(const char* path, const char* mode);
 // of it is not followed, for reading or for writing. The caller keeps
 // relative free of ".." and absolute forms.
 PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char* mode);
+// Every spelling on disk of relative below root (folders differing only in
+// case give one each; the exact spelling first), as on-disk paths.
+void platFile_SpellingsWithin(const char* root, const char* relative, std::vector<std::string>& out);
 // Flushes (a counted flush when the file was written) and closes; 1 on
 // success, 0 when the flush or the close failed. Null is ignored (1).
 int platFile_Close(PlatFile* file);

@@ -238,7 +238,11 @@ TEST_F(StdFileTest, HostileNamesReachNothingOutsideTheRoots)
         EXPECT_EQ(stdFile_GetFullPath(n, FILE_CATEGORY_MISC, path), 0);
         EXPECT_EQ(stdFile_GetSize(n), 0);
         EXPECT_EQ(stdFile_LoadFile(n, FILE_CATEGORY_MISC, bytes), 0);
+        EXPECT_EQ(stdFile_ListByExtension(n, "txt"), 0);
     }
+    EXPECT_EQ(stdFile_ListByExtension("Misc", "../*"), 0);
+    EXPECT_EQ(stdFile_ListByExtension("Misc\\up", "txt"), 0);  // a folder reached through a link out
+    EXPECT_EQ(stdFile_ListByExtension("Misc", "txt"), 3);      // ok, alias and leak: names only
     // A name is a C string: whatever follows a NUL is never seen.
     EXPECT_EQ(OpenText(nul.c_str(), FILE_CATEGORY_MISC), "inside");
     EXPECT_EQ(tree.ReadText("secret.txt"), "outside");
@@ -275,6 +279,12 @@ TEST_F(StdFileTest, FoldersThatDifferOnlyInCaseAreAllLookedIn)
     stdFile_Close(h);
     EXPECT_EQ(tree.ReadText("misc/Notes/new.txt"), "n");
     EXPECT_EQ(OpenText("notes\\NEW.TXT", FILE_CATEGORY_MISC), "n");
+
+    tree.WriteText("Misc/Templates/upper.kot", "");
+    tree.WriteText("misc/templates/lower.kot", "");
+    ASSERT_EQ(stdFile_ListByExtension("Misc\\Templates", "kot"), 2);
+    EXPECT_STREQ(stdFile_aListNames[0], "upper.kot");  // the exact spelling first
+    EXPECT_STREQ(stdFile_aListNames[1], "lower.kot");
 }
 
 TEST_F(StdFileTest, LooseFilesAndMembersReadAlike)
