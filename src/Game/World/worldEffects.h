@@ -3,14 +3,15 @@
 // light blobs (pools of light that things carrying a light throw on nearby
 // surfaces), decals that fade, the walk-target marker, halos and lens-flare
 // twinkles, and drop shadows. Decals and blobs are records the raster driver
-// reads through the surface groups' lists; halos and twinkles go to it as
-// halo lists.
+// reads through the surface groups' lists (declared in Render/renderWorld.h);
+// halos and twinkles go to it as halo lists.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "Game/Gamelib/gameSector.h"
+#include "Render/renderWorld.h"
 #include "Render/rasterLib.h"
 #include "math/mathMatrix.h"
 #include "math/mathVector.h"
@@ -21,9 +22,6 @@ struct RenderMaterial;
 struct RenderModelMesh;
 class GameThing;
 
-constexpr uint32_t WORLDEFFECTS_MAX_DECALS = 500;
-constexpr uint32_t WORLDEFFECTS_DECAL_MAXVERTS = 64;
-constexpr uint32_t WORLDEFFECTS_MAX_BLOBS = 2048;
 constexpr uint32_t WORLDEFFECTS_MAX_HALOS = 32;
 constexpr uint32_t WORLDEFFECTS_MAX_TWINKLES = 32;
 constexpr uint32_t WORLDEFFECTS_MAX_SHADOWSURFACES = 2048;
@@ -35,30 +33,6 @@ constexpr uint32_t LIGHTSTYLE_PULSE3 = 6;
 constexpr uint32_t LIGHTSTYLE_FLUORO1 = 7;
 constexpr uint32_t LIGHTSTYLE_FLUORO3 = 9;
 
-// A decal as the raster driver reads it from a group's decal list: the list
-// links first, then the polygon lying on its surface.
-struct WorldDecal {
-    GameSurfaceDecal link;  // word0: in use
-    RenderMaterial* pMaterial;  // counted reference
-    uint32_t numVertices;       // 3..64
-    float aVertices[WORLDEFFECTS_DECAL_MAXVERTS * 3];
-    float aUVs[WORLDEFFECTS_DECAL_MAXVERTS * 2];
-    uint32_t createTime;  // game ms
-    uint32_t lifetime;    // ms
-    float lifeLeft;       // 1 at creation, 0 at the end
-    float color[4];       // r, g, b, a 0..255
-};
-static_assert(offsetof(WorldDecal, link) == 0);
-
-// A pool of light on one surface, on the surface's group frame list.
-struct WorldLightBlob {
-    GameSurfaceListNode node;
-    RenderLight light;
-    RenderMaterial* pMaterial;
-    Vector3 point;
-    float distance;
-};
-static_assert(offsetof(WorldLightBlob, node) == 0);
 
 struct WorldWalkTarget {
     uint32_t bActive;

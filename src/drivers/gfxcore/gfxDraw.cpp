@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Game/Gamelib/gameSector.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Game/Gamelib/gameSector.h"
+#include "Render/renderWorld.h"
 #include "Render/renderMaterial.h"
 
 namespace {

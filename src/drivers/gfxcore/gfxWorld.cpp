@@ -8,8 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Game/Gamelib/gameSector.h"
-#include "Game/World/worldEffects.h"
+#include "Render/renderWorld.h"
 #include "Render/renderMaterial.h"
 
 namespace {
