@@ -24,6 +24,8 @@
 #include "support/kotWriter.h"
 #include "support/movieWriter.h"
 #include "support/ksdWriter.h"
+#include "support/kagWriter.h"
+#include "support/kmsWriter.h"
 #include "support/kvoWriter.h"
 #include "support/npcWriter.h"
 #include "support/kexWriter.h"
@@ -597,6 +599,43 @@ void Voices()
     Put("wav", "badform", wavWriter_Build(align, wavWriter_Constant(2, 1, 5)));
 }
 
+void Kms()
+{
+    PutText("kms", "empty", "");
+    KmsWriter w;
+    w.Comment(" a guard's motions");
+    w.Motion("talk", "walk").Motion("listen", "walk", {"noloop", "endtag"});
+    w.Motion("special1", "walk", {"special", "highpriority"}).Motion("talk", "missing", {"fidget"});
+    w.Motion("head_idle", "walk").Motion("nosuchmotion", "walk").Line("talk");
+    w.Tag("Head", 3).Tag("Weapon", 5, 1.5f, -2.0f, 0.25f).Tag("NoSuchTag", 1).Line("tag Jaw");
+    w.Mouth('a', 2, 0.0f, 1.0f, 0.0f).Mouth('i', 2, 1.0f, 0.0f, 0.0f).Mouth('z', 1, 1.0f, 1.0f, 1.0f);
+    w.Line("mouth b 2 (1,nan,0)").Line("mouth c 300 (1,0,0)");
+    PutText("kms", "kinds", w.text);
+    KmsWriter limits;
+    limits.crlf = true;
+    for (int i = 0; i < 260; ++i) limits.Motion(i % 2 ? "talk" : "listen", "walk");
+    for (int i = 0; i < 46; ++i) limits.Tag("User" + std::to_string(i % 10), i);
+    limits.Line("talk " + std::string(600, 'w'));
+    PutText("kms", "limits", limits.text);
+}
+
+void Kag()
+{
+    PutText("kag", "empty", "");
+    KagWriter w;
+    w.Comment(" a guard's sounds");
+    w.Line("walk_wood step 0.5 1.2 300").Line("walk_wood step local").Line("walk_wood wide linktothing looping");
+    w.Line("swing step 2 0.5 100 900 7 hipriority voice true3d linktopos");
+    w.Line("BUTTONDEPRESS wide -1").Line("vox_wakeup step nan inf");
+    w.Line("nosuchmode step").Line("pickup nosuchsound 0.5").Line("drop");
+    w.Line("death\tstep\t0.25 unknownword");
+    PutText("kag", "kinds", w.text);
+    KagWriter many;
+    for (int i = 0; i < 151; ++i) many.Line("walk_dirt step " + std::to_string(i % 10) + " local");
+    many.Line("create " + std::string(600, 's'));
+    PutText("kag", "many", many.text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -622,5 +661,7 @@ int main(int argc, char** argv)
     Ksd();
     Bik();
     Voices();
+    Kms();
+    Kag();
     return g_failures ? 1 : 0;
 }
