@@ -74,3 +74,11 @@ int codexMain_ReadParams(GameThing* pThing, uint32_t numParams, StdByteReader& r
 }
 
 CodexScript* codexMain_FindScript(uint32_t) { return nullptr; }
+
+CodexScript* codexMain_CreateScript(const char*) { return nullptr; }
+
+void codexMain_UpdateTimers() {}
+
+int codexMain_SaveScript(CodexScript* pScript, uint32_t, int) { return pScript ? 0 : 1; }
+
+int codexMain_RestoreScript(CodexScript*, uint32_t, int) { return 0; }

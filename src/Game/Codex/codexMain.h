@@ -54,3 +54,10 @@ int codexMain_ReadParams(GameThing* pThing, uint32_t numParams, StdByteReader& f
 // Reads one entry into out (its text owned by out); 0 as above.
 int codexMain_ReadParam(StdByteReader& file, CodexParam* out);
 void codexMain_FreeParam(CodexParam* param);
+
+// Chronicle scripts and script timers. With no Java machine no instance is
+// made (null), no timer runs, and a saved script cannot be read back (0).
+CodexScript* codexMain_CreateScript(const char* pClassName);
+void codexMain_UpdateTimers();
+int codexMain_SaveScript(CodexScript* pScript, uint32_t file, int flag);
+int codexMain_RestoreScript(CodexScript* pScript, uint32_t file, int flag);

@@ -13,3 +13,9 @@ void codexMessage_SendKeyTag(GameThing* pThing, uint32_t number);
 void codexMessage_SendVideoEnded(CodexScript* pScript, uint32_t arg);
 // The script that played a camera path hears "pathended" with its parameter.
 void codexMessage_SendPathEnded(CodexScript* pScript, uint32_t param);
+struct GameWorld;
+// "beginscene" and "endscene" to the scripts of the world, "restored" to a
+// chronicle script read back from a saved game.
+void codexMessage_SendBeginScene(GameWorld* pWorld, uint32_t playerGuid);
+void codexMessage_SendEndScene(GameWorld* pWorld, uint32_t arg);
+void codexMessage_SendRestored(CodexScript* pScript, uint32_t flag);

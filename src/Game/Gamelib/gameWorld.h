@@ -80,6 +80,8 @@ struct GameWorld {
     GameStartPoint* FindStartPoint(uint32_t id, uint32_t order, int useConversationList) const;
     bool RelinkSectors(uint32_t locationNumber);
     void RemovePointSound(void* record);
+    // The frame's step of every thing in the world (simThing).
+    void UpdateThings();
     void RemoveSectorSound(void* record);
 };
 

@@ -25,3 +25,8 @@ int mainSave_ReadTag(uint32_t file, uint32_t expectedTag)
     uint32_t tag = r.U32();
     return STD_ASSERT(tag == expectedTag) ? 1 : 0;
 }
+
+const char* mainSave_GetCurrentDir()
+{
+    return "SaveGames\\__Current__";
+}

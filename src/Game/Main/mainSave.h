@@ -13,3 +13,7 @@ int mainSave_WriteTag(uint32_t file, uint32_t tag);
 // Reads a u32 tag; 1 when it is the expected one (a wrong or missing tag
 // asserts and gives 0).
 int mainSave_ReadTag(uint32_t file, uint32_t expectedTag);
+
+// The working folder of the running game, where the location state files of
+// the locations left are kept.
+const char* mainSave_GetCurrentDir();

@@ -24,6 +24,21 @@
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameSound.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/World/worldRender.h"
+#include "UI/uiCursor.h"
+#include "UI/uiFloatText.h"
+#include "UI/uiTextBox.h"
+#include "base/stdFont.h"
+#include "base/stdString.h"
+#include "math/mathMatrix.h"
+#include <cmath>
+#include <cstring>
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMessage.h"
 #include "Game/Gamelib/gameFoley.h"
@@ -72,6 +87,10 @@ constexpr int MAINSEQUENCE_KEY_V = 0x2F;
 constexpr int MAINSEQUENCE_KEY_M = 0x32;
 constexpr int MAINSEQUENCE_KEY_SPACE = 0x39;
 constexpr int MAINSEQUENCE_KEY_RCONTROL = 0x9D;
+
+// The world camera at an entry's start point while no one is placed there.
+constexpr float MAINSEQUENCE_START_PITCH = 350.0f;
+constexpr float MAINSEQUENCE_START_EYE_HEIGHT = 64.0f;
 
 bool mainSequence_Pressed(int key)
 {
@@ -261,10 +280,13 @@ void MainSequence::UpdateMovieSequence()
         case MAINSEQUENCE_BOOT_TRAILER: mainSequence_EnterTitle(); break;
         case MAINSEQUENCE_BOOT_INTRO:
             mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
-            // Empty the working save folder, forget the message and the floating
-            // texts, clear the camera's effects, reset quests and party and start
-            // mainPlatform_chronicleName (the chronicle flow) here.
+            // The working save folder is emptied with saved games.
             mainSequence_ReleaseMessage(1);
+            uiFloatText_ClearAll();
+            if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearAllEffects();
+            rpgQuest_Reset();
+            rpgParty.Clear();
+            StartChronicle(mainPlatform_chronicleName);
             mainSequence_ReleaseMessage(0);
             frameFlags = MAINSEQUENCE_FLAGS_GAME;
             mode = MAINSEQUENCE_MODE_GAME;
@@ -348,10 +370,7 @@ void MainSequence::Frame(uint32_t bInactive)
     mainVideo_UpdatePlaybacks();  // always
 
     if (flags & MAINSEQUENCE_FRAME_CHRONICLE) {
-        // GameChronicle::Update: the world's update ends with the camera's,
-        // the chronicle's with the timed messages.
-        if (simCamera_pWorldCamera) simCamera_pWorldCamera->Update();
-        gameMessage_Update();
+        gameChronicle.Update();
         steps |= MAINSEQUENCE_FRAME_CHRONICLE;
     }
 
@@ -362,9 +381,11 @@ void MainSequence::Frame(uint32_t bInactive)
 
     if (!bInactive) {
         if (flags & MAINSEQUENCE_FRAME_WORLD) {
-            // worldRender_Draw(the current location's world, {the world camera's
-            // render camera, its pInSector}) once the chronicle and the world
-            // camera exist.
+            GameWorld* pWorld = gameChronicle.GetWorld(gameChronicle.curLocation);
+            if (pWorld && simCamera_pWorldCamera) {
+                WorldRenderView view{simCamera_pWorldCamera->pRenderCamera, simCamera_pWorldCamera->pInSector};
+                worldRender_Draw(pWorld, &view);
+            }
             steps |= MAINSEQUENCE_FRAME_WORLD;
         }
         if (flags & MAINSEQUENCE_FRAME_SCREENS) {
@@ -381,7 +402,7 @@ void MainSequence::Frame(uint32_t bInactive)
 
     if (flags & MAINSEQUENCE_FRAME_NETWORK) netMain_Update();
 
-    // GameChronicle::ApplySceneChanges
+    gameChronicle.ApplySceneChanges();
     ProcessRequest();
     // Destroyed things that nothing updates go at the end of the frame.
     if (gameThing_bStartup) gameThing_FreePending();
@@ -406,20 +427,18 @@ int MainSequence::Teleport(uint32_t playerGuid, int32_t teleporter, uint32_t end
     return 1;
 }
 
-void MainSequence::ProcessRequest()
-{
-    // The requests themselves (main menu, load, save, change location, ...)
-    // come with the chronicle flow; until then a request is dropped.
-    request = 0;
-}
 
 void MainSequence::Shutdown()
 {
     bGameOpened = 0;
     mainSequence_pTitleFont = nullptr;
     if (netGame.Local().state != 0) netGame.Close();
-    // With an active chronicle: end the running scene (MainSequence::EndScene),
-    // bSceneActive = 0, close the teleporters, GameChronicle::Reset.
+    if (gameChronicle.bActive) {
+        if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
+        bSceneActive = 0;
+        gameTeleport_Close();
+        gameChronicle.Reset();
+    }
     bSceneActive = 0;
     // Pending things go while the modules their teardown calls still run.
     if (gameThing_bStartup) gameThing_FreePending();
@@ -462,4 +481,560 @@ void MainSequence::Shutdown()
     // Bitmaps are memory only: freeing them after the renderer is down reaches no driver.
     stdBitmap_Shutdown();
     stdMemory_Shutdown();
+}
+
+// --- requests ------------------------------------------------------------------------
+
+void MainSequence::RequestMainMenu(uint32_t bWithCredits)
+{
+    bCredits = bWithCredits;
+    request = MAINSEQUENCE_REQUEST_MAINMENU;
+}
+
+int MainSequence::TakeExit(uint32_t exit, GameActor* pActor)
+{
+    if (!STD_ASSERT(pActor) || !STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
+    const GameLocation* l = gameChronicle.GetLocation(gameChronicle.curLocation);
+    if (!STD_ASSERT(l)) return 0;
+    if (exit >= l->numExits || exit >= GAMELOCATION_MAXEXITS) return 0;
+    const GameLocationExit& e = l->aExits[exit];
+    if ((e.flags & GAMELOCATION_EXIT_CLOSED) || e.toLocation < 0) return 0;
+    // A host moves the actor through the session once multiplayer is built.
+    exitIndex = static_cast<int32_t>(exit);
+    request = MAINSEQUENCE_REQUEST_TAKEEXIT;
+    return 1;
+}
+
+int MainSequence::Jump(uint32_t location, uint32_t entry, uint32_t, uint32_t)
+{
+    // Scripts, the console and the network name the location: out of range
+    // it would index past the table.
+    if (!STD_ASSERT(gameChronicle.bActive) || location >= gameChronicle.numLocations ||
+        entry >= GAMELOCATION_MAXEXITS)
+        return 0;
+    jumpLocation = static_cast<int32_t>(location);
+    jumpEntry = static_cast<int32_t>(entry);
+    request = MAINSEQUENCE_REQUEST_CHANGELOCATION;
+    return 1;
+}
+
+void MainSequence::ChangeChronicle(const char* pName)
+{
+    stdString_Copy(chronicleName, sizeof chronicleName, pName ? pName : "");
+    request = MAINSEQUENCE_REQUEST_CHANGECHRONICLE;
+}
+
+void MainSequence::RequestRestore(uint32_t slot)
+{
+    restoreSlotRequested = slot;
+    request = MAINSEQUENCE_REQUEST_RESTORE;
+}
+
+void MainSequence::RequestSave(uint32_t slot)
+{
+    saveSlotRequested = slot;
+    request = MAINSEQUENCE_REQUEST_SAVE;
+}
+
+void MainSequence::PlayVideo(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg)
+{
+    stdString_Copy(videoName, sizeof videoName, pName ? pName : "");
+    videoFlags = flags;
+    pVideoScript = pScript;
+    videoScriptArg = arg;
+    request = MAINSEQUENCE_REQUEST_PLAYVIDEO;
+}
+
+int MainSequence::SetupAdvance(uint32_t location, const char* pScene, int32_t entry)
+{
+    if (!STD_ASSERT(gameChronicle.bActive) || location >= gameChronicle.numLocations ||
+        entry >= static_cast<int32_t>(GAMELOCATION_MAXEXITS))
+        return 0;
+    advanceLocation = static_cast<int32_t>(location);
+    advanceEntry = entry;
+    stdString_Copy(advanceScene, sizeof advanceScene, pScene ? pScene : "");
+    return 1;
+}
+
+void MainSequence::Advance(uint32_t playerGuid)
+{
+    advancePlayer = playerGuid;
+    request = MAINSEQUENCE_REQUEST_ADVANCE;
+}
+
+void MainSequence::FinishAdvance()
+{
+    if (advanceEntry >= 0) request = MAINSEQUENCE_REQUEST_ADVANCEJUMP;
+}
+
+void MainSequence::EndGame(uint32_t reason)
+{
+    endGameReason = reason;
+    request = MAINSEQUENCE_REQUEST_ENDGAME;
+}
+
+void MainSequence::ProcessRequest()
+{
+    if (request < MAINSEQUENCE_REQUEST_MAINMENU || request > MAINSEQUENCE_REQUEST_ENDGAME) return;
+    const uint32_t r = request;
+    request = 0;
+    switch (r) {
+        case MAINSEQUENCE_REQUEST_MAINMENU:
+            // The in-game panes and the lobby belong to the game screens and
+            // the network session.
+            if (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED) EndRunningGame();
+            cuiMainMenu_Open();
+            SetMode(MAINSEQUENCE_MODE_MENU);
+            bCredits = 0;
+            break;
+        case MAINSEQUENCE_REQUEST_SAVEPANE:
+        case MAINSEQUENCE_REQUEST_LOADPANE:
+        case MAINSEQUENCE_REQUEST_MULTIPLAYER:
+        case MAINSEQUENCE_REQUEST_LOBBY:
+        case MAINSEQUENCE_REQUEST_ONLINELOGIN:
+            // Their panes come with the game screens and the network session.
+            break;
+        case MAINSEQUENCE_REQUEST_TAKEEXIT:
+            if (exitIndex >= 0) DoTakeExit(static_cast<uint32_t>(exitIndex));
+            exitIndex = -1;
+            break;
+        case MAINSEQUENCE_REQUEST_CHANGELOCATION:
+            if (!STD_ASSERT(gameChronicle.bActive) || jumpLocation < 0 ||
+                static_cast<uint32_t>(jumpLocation) >= gameChronicle.numLocations)
+                break;
+            if (!netGame.IsClient()) gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
+            ChangeLocation(static_cast<uint32_t>(jumpLocation), jumpEntry, -1, 0);
+            break;
+        case MAINSEQUENCE_REQUEST_TELEPORT:
+            DoTeleport(teleportPlayer, teleportIndex, teleportEnd);
+            teleportIndex = -1;
+            teleportPlayer = 0;
+            break;
+        case MAINSEQUENCE_REQUEST_CHANGECHRONICLE:
+            if (gameChronicle.bActive) EndChronicle();
+            StartChronicle(chronicleName);
+            chronicleName[0] = 0;
+            break;
+        case MAINSEQUENCE_REQUEST_NEWGAME:
+            gameMixer_StopMusic();
+            if (mainPlatform_bStartChronicle) {
+                mainSequence_bootStage = MAINSEQUENCE_BOOT_INTRO;
+                if (PlayMovie("intro.bik", 1, nullptr, 0)) break;  // its end starts the chronicle
+                NewChronicle(mainPlatform_chronicleName);
+            } else {
+                StartFromLevel(mainPlatform_levelName, mainPlatform_sceneName);
+            }
+            mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
+            // A chronicle that did not start leaves the title screen up.
+            if (bSceneActive) SetMode(MAINSEQUENCE_MODE_GAME);
+            break;
+        case MAINSEQUENCE_REQUEST_RESTORE:
+        case MAINSEQUENCE_REQUEST_SAVE:
+            // Saved games are not built: nothing is restored or saved.
+            break;
+        case MAINSEQUENCE_REQUEST_PLAYVIDEO:
+            if (mainPlatform_bCutscenes && mainVideo_PlayFullScreen(videoName, videoFlags, pVideoScript, videoScriptArg)) {
+                if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
+                mainSequence_ReleaseMessage(0);
+                frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
+                mode = MAINSEQUENCE_MODE_MOVIE;
+            } else if (pVideoScript) {
+                codexMessage_SendVideoEnded(pVideoScript, videoScriptArg);
+            }
+            videoName[0] = 0;
+            videoFlags = 1;
+            pVideoScript = nullptr;
+            videoScriptArg = 0;
+            break;
+        case MAINSEQUENCE_REQUEST_ADVANCE:
+            if (advanceScene[0] && advanceLocation >= 0) {
+                gameChronicle.SetLocationScene(static_cast<uint32_t>(advanceLocation), advanceScene);
+                gameChronicle.ApplySceneChanges();
+                advanceScene[0] = 0;
+            }
+            // Advancement itself belongs to the role-playing rules.
+            advancePlayer = 0;
+            break;
+        case MAINSEQUENCE_REQUEST_ADVANCEJUMP:
+            if (!STD_ASSERT(gameChronicle.bActive) || advanceLocation < 0 ||
+                static_cast<uint32_t>(advanceLocation) >= gameChronicle.numLocations)
+                break;
+            jumpLocation = advanceLocation;
+            jumpEntry = advanceEntry;
+            request = MAINSEQUENCE_REQUEST_CHANGELOCATION;  // runs next frame
+            advanceLocation = -1;
+            advanceEntry = -1;
+            break;
+        case MAINSEQUENCE_REQUEST_ENDGAME:
+            DoEndGame(endGameReason);
+            endGameReason = 0;
+            break;
+        default: break;
+    }
+}
+
+// --- chronicle flow ------------------------------------------------------------------
+
+GameWorld* mainSequence_LoadLevel(const char* pLevelFile, uint32_t loadFlags, uint32_t location)
+{
+    static bool bLoadScreenLaidOut = false;
+    if (!bLoadScreenLaidOut) {
+        cui_PreloadMenu("ui\\LoadScreen.kui");
+        bLoadScreenLaidOut = true;
+    }
+    if (!pLevelFile || !*pLevelFile) return nullptr;
+    char name[64];
+    stdString_Copy(name, sizeof name, pLevelFile);
+    char* dot = std::strrchr(name, '.');
+    if (dot) *dot = 0;
+    std::strncat(name, ".KIL", sizeof name - std::strlen(name) - 1);
+    return gameWorld_Load(name, loadFlags, location);
+}
+
+int MainSequence::StartChronicle(const char* pName)
+{
+    STD_ASSERT(!gameChronicle.bActive);
+    STD_ASSERT(!bSceneActive);
+    // The working save folder is emptied with saved games.
+    gameTeleport_Reset();
+    rpgQuest_Clear();
+    if (!gameChronicle.Load(pName, 0)) return 0;
+    for (uint32_t i = 0; i < gameChronicle.numLocations; ++i)
+        if (gameChronicle.aLocations[i].flags & GAMELOCATION_FLAG_PRELOAD) gameChronicle.LoadLocation(i, 0);
+    if (mainPlatform_bStartLevel) {
+        for (uint32_t i = 0; i < gameChronicle.numLocations; ++i) {
+            GameLocation& l = gameChronicle.aLocations[i];
+            if (stdString_CompareNoCase(l.levelFile, mainPlatform_levelName) != 0) continue;
+            gameChronicle.startLocation = i;
+            if (mainPlatform_bStartScene) stdString_Copy(l.sceneFile, sizeof l.sceneFile, mainPlatform_sceneName);
+            break;
+        }
+    }
+    return EnterLocation(gameChronicle.startLocation, static_cast<int32_t>(gameChronicle.startEntry), 0, -1, 0);
+}
+
+int MainSequence::NewChronicle(const char* pName)
+{
+    STD_ASSERT(!gameChronicle.bActive);
+    STD_ASSERT(!bSceneActive);
+    mainSequence_ReleaseMessage(0);
+    uiFloatText_ClearAll();
+    if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearAllEffects();
+    rpgQuest_Reset();
+    rpgParty.Clear();
+    const int ok = StartChronicle(pName);
+    STD_ASSERT(!ok || (gameChronicle.bActive && bSceneActive));
+    return ok;
+}
+
+int MainSequence::StartFromLevel(const char* pLevel, const char* pScene)
+{
+    STD_ASSERT(!gameChronicle.bActive);
+    STD_ASSERT(!bSceneActive);
+    gameChronicle.Reset();
+    GameLocation& l = gameChronicle.aLocations[0];
+    stdString_Copy(l.name, sizeof l.name, pLevel ? pLevel : "");
+    stdString_Copy(l.levelFile, sizeof l.levelFile, pLevel ? pLevel : "");
+    stdString_Copy(l.sceneFile, sizeof l.sceneFile, pScene ? pScene : "");
+    gameChronicle.numLocations = 1;
+    stdString_Copy(gameChronicle.name, sizeof gameChronicle.name, "AutoChronicle");
+    if (simCamera_pWorldCamera) {
+        simCamera_pWorldCamera->Reset();
+        simCamera_pWorldCamera->ClearAllEffects();
+    }
+    gameChronicle.bActive = 1;
+    rpgParty.Clear();
+    rpgParty.CreateDefaultPlayer(nullptr);
+    return EnterLocation(0, 0, 0, -1, 0);
+}
+
+int MainSequence::LoadChronicle(const char* pName)
+{
+    if (gameChronicle.bActive || bSceneActive) return 0;
+    return gameChronicle.Load(pName, 0);
+}
+
+int MainSequence::EndChronicle()
+{
+    if (bSceneActive) {
+        GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation);
+        STD_ASSERT(w);
+        EndScene(w);
+    }
+    gameTeleport_Close();
+    gameChronicle.Reset();
+    return 1;
+}
+
+int MainSequence::ChangeLocation(uint32_t location, int32_t entry, int32_t teleporter, uint32_t end)
+{
+    if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
+    return EnterLocation(location, entry, 0, teleporter, end);
+}
+
+int MainSequence::DoTakeExit(uint32_t exit)
+{
+    if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
+    const GameLocation* l = gameChronicle.GetLocation(gameChronicle.curLocation);
+    if (!STD_ASSERT(l)) return 0;
+    if (exit >= l->numExits || exit >= GAMELOCATION_MAXEXITS) return 0;
+    const GameLocationExit e = l->aExits[exit];
+    if (e.toLocation < 0 || static_cast<uint32_t>(e.toLocation) >= gameChronicle.numLocations) return 0;
+    if (!netGame.IsClient()) gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
+    if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
+    return EnterLocation(static_cast<uint32_t>(e.toLocation), static_cast<int32_t>(e.toEntry), 0, -1, 0);
+}
+
+int MainSequence::DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end)
+{
+    (void)playerGuid;
+    if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
+    if (teleporter < 0 || static_cast<uint32_t>(teleporter) >= MAX_TELEPORTS) return 0;
+    if (!STD_ASSERT(gameChronicle.GetLocation(gameChronicle.curLocation))) return 0;
+    gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
+    const uint32_t index = static_cast<uint32_t>(teleporter);
+    const GameTeleport& t = gameTeleport_aTeleports[index];
+    const uint32_t dest = end ? t.inLocation : t.outLocation;
+    if (dest >= gameChronicle.numLocations || !gameChronicle.LoadLocation(dest, 0)) return 0;
+    GameThing* portal = gameThing_FindByGUID(end ? t.inPortal : t.outPortal);
+    if (!portal || !portal->GetWorld()) {
+        gameTeleport_DestroyOutPortal(index, 0);
+        gameTeleport_DestroyInPortal(index, 0);
+        gameTeleport_ClearOwner(index, 1);
+        return 0;
+    }
+    // A host moves the player through the session once multiplayer is built.
+    if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
+    return EnterLocation(dest, MAINSEQUENCE_ENTRY_TELEPORT, 0, teleporter, end);
+}
+
+namespace {
+
+// Until the party places its members, the world camera stands at the entry's
+// start point, at eye height, looking the way the point faces.
+void mainSequence_PlaceCameraAtStart(GameWorld* pWorld, int32_t entry)
+{
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (!cam || GetCurrentControl() || entry < 0) return;
+    GameStartPoint* start = pWorld->FindStartPoint(static_cast<uint32_t>(entry), 1, 0);
+    if (!start && pWorld->numStartPoints) start = &pWorld->aStartPoints[0];
+    if (!start || !start->pInSector) return;
+    Angles3 a;
+    mathMatrix_ToAngles(start->matrix, &a);
+    cam->angles = Angles3{MAINSEQUENCE_START_PITCH, a.yaw, 0.0f};
+    cam->position = start->matrix.pos;
+    cam->position.z += MAINSEQUENCE_START_EYE_HEIGHT;
+    cam->pInSector = start->pInSector;
+    cam->BuildMatrixFromAngles();
+    if (cam->pRenderCamera) cam->pRenderCamera->SetMatrix(cam->matrix);
+}
+
+// The scene's fog colour in the renderer's word: red, green and blue in bits
+// 16-23, 8-15 and 0-7, the fog start in the top byte.
+uint32_t mainSequence_FogWord(const GameScene* s)
+{
+    auto byte = [](float v) {
+        long n = std::lround(v);
+        return static_cast<uint32_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+    };
+    return byte(s->fogStart) << 24 | byte(s->fogColour[0]) << 16 | byte(s->fogColour[1]) << 8 | byte(s->fogColour[2]);
+}
+
+}  // namespace
+
+int MainSequence::EnterLocation(uint32_t location, int32_t entry, int bRestoring, int32_t teleporter, uint32_t end)
+{
+    (void)teleporter;
+    (void)end;
+    if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(!bSceneActive)) return 0;
+    if (location >= gameChronicle.numLocations) return 0;
+    if (netGame.IsClient()) {
+        if (!gameChronicle.LoadLocationClient(location)) return 0;
+        gameChronicle.curLocation = location;
+        SetMode(MAINSEQUENCE_MODE_NETWAIT);
+        return 1;
+    }
+    if (!gameChronicle.LoadLocation(location, bRestoring)) return 0;
+    GameLocation& l = gameChronicle.aLocations[location];
+    if (!STD_ASSERT(l.pWorld)) return 0;
+    gameChronicle.curLocation = location;
+    // Arrivals by teleporter and restored games place the party themselves;
+    // with no party members there is no one to place.
+    l.lastUsed = stdClock.gameTime;
+    l.flags |= GAMELOCATION_FLAG_VISITED;
+    StartScene(l.pWorld, entry);
+    return 1;
+}
+
+void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
+{
+    if (!STD_ASSERT(pWorld) || !STD_ASSERT(!bSceneActive)) return;
+    // The load is not a frame's time.
+    stdClock.lastTime = platTime_GetMilliseconds();
+    stdClock.gamePaused = 0;
+
+    simAnimate_Open();
+    simExplosion_Open();
+    rpgParty.BeginScene(pWorld, entry);
+    if (simCamera_pWorldCamera) simCamera_pWorldCamera->PlaceAtSceneStart(pWorld);
+    mainSequence_PlaceCameraAtStart(pWorld, entry);
+    rpgConversation_Open();
+    if (gameMixer_pMixer) {
+        gameMixer_pMixer->SetMusicMuted(0);
+        gameMixer_pMixer->ForgetListenerSector();
+    }
+
+    GameScene* s = pWorld->pActiveScene ? pWorld->pActiveScene : pWorld->pStaticScene;
+    if (s) {
+        const float fogValues[3] = {s->fogColour[0], s->fogColour[1], s->fogColour[2]};
+        if (funcMode_SetFog) funcMode_SetFog(s->fogMode, s->fogStart, s->fogEnd, fogValues);
+        renderMain_fogColor = mainSequence_FogWord(s);
+        if (RenderCamera* rc = simCamera_GetRenderCamera()) rc->fFar = s->farDistance != 0.0f ? s->farDistance : 10000.0f;
+        if (s->musicName[0]) {
+            if (GameSound* m = gameSound_Get(s->musicName, 1, 1)) {
+                gameMixer_SetMusicVolume(static_cast<int32_t>(s->musicVolume));
+                gameMixer_StartMusic(m);
+            }
+        }
+        if (s->ambientName[0]) {
+            if (GameSound* a = gameSound_Get(s->ambientName, 1, 1)) {
+                gameMixer_StartAmbient(a);
+                gameMixer_SetAmbientVolume(static_cast<int32_t>(s->ambientVolume));
+            }
+        }
+    }
+
+    mainSequence_ReleaseMessage(0);
+    uiFloatText_ClearAll();
+    if (pWorld->pActiveScene && mainSequence_pTitleFont) {
+        char key[40];
+        stdString_Copy(key, sizeof key, pWorld->pActiveScene->fileName);
+        if (char* dot = std::strrchr(key, '.')) *dot = 0;
+        std::strncat(key, "S", sizeof key - std::strlen(key) - 1);
+        const char* title = gameString_Get(key);
+        if (title && std::strncmp(title, "<>", 2) != 0) {
+            const int w = stdFont_GetStringWidth(mainSequence_pTitleFont, title);
+            const uint32_t x = w > 0 && w < 640 ? static_cast<uint32_t>(640 - w) / 2 : 0;
+            uiFloatText_Display(mainSequence_pTitleFont, title, 8000, 2000, 2000, 1, x, 400, 0.0f);
+        }
+    }
+    GameScene* roomScene = pWorld->pStaticScene ? pWorld->pStaticScene : pWorld->pActiveScene;
+    if (roomScene && gameMixer_pMixer) gameMixer_pMixer->SetRoomType(roomScene->roomType);
+
+    mainSequence_ReleaseMessage(0);
+    frameFlags = MAINSEQUENCE_FLAGS_GAME;
+    if (gameMixer_pMixer) gameMixer_pMixer->ForgetListenerSector();
+    mode = MAINSEQUENCE_MODE_GAME;
+    bSceneActive = 1;
+    // The autosave into slot 0 comes with saved games.
+    if (!netGame.IsClient()) codexMessage_SendBeginScene(pWorld, rpgParty.pCurrent ? rpgParty.pCurrent->guid : 0);
+}
+
+void MainSequence::EndScene(GameWorld* pWorld)
+{
+    STD_ASSERT(gameChronicle.bActive);
+    STD_ASSERT(bSceneActive);
+    worldEffects_ClearDecals();
+    gameMixer_StopMusic();
+    gameMixer_StopAmbient();
+    if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
+    codexMessage_SendEndScene(pWorld, 0);
+    if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearTargets();
+    rpgConversation_Close();
+    rpgParty.EndScene();
+    simExplosion_Close();
+    simAnimate_Close();
+    bSceneActive = 0;
+}
+
+void MainSequence::EndRunningGame()
+{
+    gameMixer_StopMusic();
+    gameMixer_StopAmbient();
+    if (pStatusBar) pStatusBar->CloseAll();
+    if (gameChronicle.bActive) {
+        if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
+        gameTeleport_Close();
+        gameChronicle.Reset();
+    }
+    STD_ASSERT(!gameChronicle.bActive && !bSceneActive);
+    rpgParty.Clear();
+    uiCursor_pCurIcon = nullptr;
+    rpgQuest_Clear();
+    rpgConversation_Reset();
+    aiMain_dwMainFlags = 0;
+}
+
+int MainSequence::RestartAtReviveLocation()
+{
+    mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
+    stdClock.ResetGame();
+    if (!STD_ASSERT(!bSceneActive)) return 0;
+    if (simCamera_pWorldCamera) {
+        simCamera_pWorldCamera->Reset();
+        simCamera_pWorldCamera->ClearAllEffects();
+    }
+    // The network player joins the party and the session hears of it once
+    // multiplayer is built.
+    return EnterLocation(gameChronicle.reviveLocation, static_cast<int32_t>(gameChronicle.reviveEntry), 0, -1, 0);
+}
+
+int MainSequence::PlayMovie(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg)
+{
+    if (mainPlatform_bCutscenes && mainVideo_PlayFullScreen(pName, flags, pScript, arg)) {
+        if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
+        mainSequence_ReleaseMessage(0);
+        frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
+        mode = MAINSEQUENCE_MODE_MOVIE;
+        return 1;
+    }
+    if (pScript) codexMessage_SendVideoEnded(pScript, arg);
+    return 0;
+}
+
+namespace {
+
+// An end-game message: a floating text in the default font for two hours,
+// with the line that tells the player how to go on.
+void mainSequence_ShowEndGame(const char* pText, const char* pPressKey)
+{
+    uiFloatText_ClearAll();
+    StdFont* font = uiFloatText_pDefaultFont;
+    if (!font || !pText) return;
+    mainSequence_pMessage = uiFloatText_Display(font, pText, 7200000, 500, 0, 2, 20, 430, 0.0f);
+    if (mainSequence_pMessage && mainSequence_pMessage->pTextBox)
+        UiTextBox::Printf(mainSequence_pMessage->pTextBox, "%s", gameString_Get(pPressKey));
+}
+
+}  // namespace
+
+int MainSequence::DoEndGame(uint32_t reason)
+{
+    const bool bSession = netGame.Local().state != 0;
+    switch (reason) {
+        case MAINSEQUENCE_ENDGAME_FINISHED:
+            if (!bSession) {
+                RequestMainMenu(1);
+                return 1;
+            }
+            mainSequence_ShowEndGame(gameString_Get("RPG_ENDGAME_MULTIPLAYER"), "RPG_ENDGAME_PRESSESC");
+            return 1;
+        case MAINSEQUENCE_ENDGAME_PARTYDEAD:
+            if (!bSession && !mainSequence_pMessage)
+                mainSequence_ShowEndGame(gameString_Get("RPG_ENDGAME_PARTYDEAD"), "RPG_ENDGAME_PRESSESC");
+            return 1;
+        case MAINSEQUENCE_ENDGAME_HUMANITY: {
+            if (bSession) return 0;  // the host's frenzy comes with multiplayer
+            char names[256] = "";
+            for (uint32_t i = 0; i < rpgParty.numMembers; ++i) {
+                GamePlayer* p = rpgParty.aMembers[i];
+                if (!p) continue;
+                p->actorFlags |= ACTOR_FLAG_DEAD;
+                if (p->stats[RPG_STAT_HUMANITY] == 0.0f) gameString_AppendArgument(names, sizeof names, 'P', p->GetName());
+            }
+            mainSequence_ShowEndGame(gameString_Format("RPG_ENDGAME_HUMANITYLOST", names), "RPG_ENDGAME_PRESSESC");
+            return 1;
+        }
+        default: return 0;
+    }
 }

@@ -10,6 +10,8 @@ class UiFloatText;
 class StdFont;
 struct RenderCanvas;
 struct CodexScript;
+struct GameWorld;
+class GameActor;
 
 // Modes and the frame flags each one runs with.
 constexpr uint32_t MAINSEQUENCE_MODE_MOVIE = 1;    // full-screen movie
@@ -46,8 +48,34 @@ constexpr uint32_t MAINSEQUENCE_BOOT_RUNNING = 4;
 
 constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 5;
 
-// Requests (MainSequence::request).
+// Requests (MainSequence::request): one waits at a time, run at the end of
+// the frame; a later one posted in the same frame replaces it.
+constexpr uint32_t MAINSEQUENCE_REQUEST_MAINMENU = 1;
+constexpr uint32_t MAINSEQUENCE_REQUEST_SAVEPANE = 2;
+constexpr uint32_t MAINSEQUENCE_REQUEST_LOADPANE = 3;
+constexpr uint32_t MAINSEQUENCE_REQUEST_TAKEEXIT = 4;
+constexpr uint32_t MAINSEQUENCE_REQUEST_CHANGELOCATION = 5;
 constexpr uint32_t MAINSEQUENCE_REQUEST_TELEPORT = 6;
+constexpr uint32_t MAINSEQUENCE_REQUEST_CHANGECHRONICLE = 7;
+constexpr uint32_t MAINSEQUENCE_REQUEST_NEWGAME = 8;
+constexpr uint32_t MAINSEQUENCE_REQUEST_RESTORE = 9;
+constexpr uint32_t MAINSEQUENCE_REQUEST_SAVE = 10;
+constexpr uint32_t MAINSEQUENCE_REQUEST_MULTIPLAYER = 11;
+constexpr uint32_t MAINSEQUENCE_REQUEST_LOBBY = 12;
+constexpr uint32_t MAINSEQUENCE_REQUEST_ONLINELOGIN = 13;
+constexpr uint32_t MAINSEQUENCE_REQUEST_PLAYVIDEO = 14;
+constexpr uint32_t MAINSEQUENCE_REQUEST_ADVANCE = 15;
+constexpr uint32_t MAINSEQUENCE_REQUEST_ADVANCEJUMP = 16;
+constexpr uint32_t MAINSEQUENCE_REQUEST_ENDGAME = 17;
+
+// Reasons of the end-game request.
+constexpr uint32_t MAINSEQUENCE_ENDGAME_FINISHED = 1;
+constexpr uint32_t MAINSEQUENCE_ENDGAME_PARTYDEAD = 2;
+constexpr uint32_t MAINSEQUENCE_ENDGAME_HUMANITY = 3;
+
+// Entry numbers with a meaning of their own.
+constexpr int32_t MAINSEQUENCE_ENTRY_RESTORED = -1;
+constexpr int32_t MAINSEQUENCE_ENTRY_TELEPORT = -2;
 
 struct MainSequence {
     uint32_t bSceneActive = 0;
@@ -91,6 +119,37 @@ struct MainSequence {
     int Teleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);
     // Runs and clears the pending request.
     void ProcessRequest();
+
+    // Posting. Each stores its arguments and posts its request; indices from
+    // scripts and the network are checked, and a bad one posts nothing (0).
+    void RequestMainMenu(uint32_t bCredits);
+    int TakeExit(uint32_t exit, GameActor* pActor);
+    int Jump(uint32_t location, uint32_t entry, uint32_t unused1, uint32_t unused2);
+    void ChangeChronicle(const char* pName);
+    void RequestRestore(uint32_t slot);
+    void RequestSave(uint32_t slot);
+    void PlayVideo(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg);
+    int SetupAdvance(uint32_t location, const char* pScene, int32_t entry);
+    void Advance(uint32_t playerGuid);
+    void FinishAdvance();
+    void EndGame(uint32_t reason);
+
+    // The chronicle flow the requests run.
+    int StartChronicle(const char* pName);
+    int NewChronicle(const char* pName);
+    int StartFromLevel(const char* pLevel, const char* pScene);
+    int LoadChronicle(const char* pName);
+    int EndChronicle();
+    int ChangeLocation(uint32_t location, int32_t entry, int32_t teleporter, uint32_t end);
+    int EnterLocation(uint32_t location, int32_t entry, int bRestoring, int32_t teleporter, uint32_t end);
+    void StartScene(GameWorld* pWorld, int32_t entry);
+    void EndScene(GameWorld* pWorld);
+    void EndRunningGame();
+    int DoTakeExit(uint32_t exit);
+    int DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);
+    int DoEndGame(uint32_t reason);
+    int PlayMovie(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg);
+    int RestartAtReviveLocation();
 };
 
 extern MainSequence mainSequence;
@@ -104,6 +163,9 @@ extern float mainSequence_listener[12];
 extern uint32_t mainSequence_frameSteps;
 
 void mainSequence_DebugKeys();
+// A level (its extension made "KIL") for a location; loadFlags 1 leaves its
+// static scene out. Null when it cannot be read.
+GameWorld* mainSequence_LoadLevel(const char* pLevelFile, uint32_t loadFlags, uint32_t location);
 void mainSequence_ReleaseMessage(uint32_t bAlreadyFreed);
 
 int gameLib_Startup();

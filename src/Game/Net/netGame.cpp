@@ -1,5 +1,6 @@
 #include "Game/Net/netGame.h"
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
 
 NetGame netGame;
@@ -18,4 +19,18 @@ void NetGame::SendPlayerStats(GamePlayer*) {}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
 {
     return IsServer() && pThing && pTarget && pTarget->GetWorld() ? 1 : 0;
+}
+
+void NetGame::SendPause(uint32_t, uint32_t) {}
+
+bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const
+{
+    for (const NetPlayer& p : aPlayers)
+        if (p.state == NETPLAYER_STATE_INGAME && p.pActor && p.pActor->GetWorld() == pWorld) return true;
+    return false;
+}
+
+GameThing* NetGame::GetStoryteller() const
+{
+    return nullptr;
 }

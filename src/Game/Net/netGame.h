@@ -57,6 +57,13 @@ struct NetGame {
     // A foley played on the host: 1 when sent, 0 when either thing is
     // missing, the target has no world or this side is not the host.
     int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);
+    // The pause screen on every machine while the host loads a location.
+    void SendPause(uint32_t arg, uint32_t bPaused);
+    // True when the actor of a player slot in game (among the first eight)
+    // stands in the world: the host keeps that location loaded.
+    bool HoldsPlayerInWorld(const struct GameWorld* pWorld) const;
+    // The storyteller's own actor, or null outside storyteller mode.
+    GameThing* GetStoryteller() const;
 };
 
 extern NetGame netGame;

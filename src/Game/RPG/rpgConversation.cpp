@@ -12,3 +12,11 @@ void rpgConversation_Shutdown()
 {
     rpgConversation_bStartup = 0;
 }
+
+void rpgConversation_Open() {}
+
+void rpgConversation_Close() {}
+
+void rpgConversation_Update() {}
+
+void rpgConversation_Reset() {}

@@ -38,3 +38,9 @@ void RpgParty::AddCash(int32_t amount) {
     int64_t c = static_cast<int64_t>(cash) + amount;
     cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
 }
+
+void RpgParty::CreateDefaultPlayer(const char*) {}
+
+void RpgParty::BeginScene(GameWorld*, int32_t) {}
+
+void RpgParty::EndScene() {}

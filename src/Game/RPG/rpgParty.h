@@ -19,6 +19,14 @@ struct RpgParty {
     void Clear();
     void SetCash(uint32_t amount) { cash = amount; }
     void AddCash(int32_t amount);
+    // The starting player of a new game from the template (null: the default
+    // one). Player characters are made with control; until then the party
+    // stays empty.
+    void CreateDefaultPlayer(const char* pTemplate);
+    // Places the members at the scene's start points of the entry; with no
+    // members there is nothing to place.
+    void BeginScene(struct GameWorld* pWorld, int32_t entry);
+    void EndScene();
 };
 
 extern RpgParty rpgParty;

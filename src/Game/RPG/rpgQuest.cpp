@@ -12,3 +12,11 @@ void rpgQuest_Shutdown()
 {
     rpgQuest_bStartup = 0;
 }
+
+void rpgQuest_Reset() {}
+
+void rpgQuest_Clear() {}
+
+int rpgQuest_Save(uint32_t, uint32_t) { return 1; }
+
+int rpgQuest_Restore(uint32_t, uint32_t) { return 1; }

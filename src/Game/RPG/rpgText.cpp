@@ -14,3 +14,7 @@ void rpgText_Shutdown()
 }
 
 RpgTextDocument* rpgText_Find(const char*) { return nullptr; }
+
+void rpgText_Reset() {}
+
+int rpgText_LoadFile(const char*) { return 0; }

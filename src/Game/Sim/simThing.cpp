@@ -3,7 +3,9 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Net/netGame.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "base/stdClock.h"
+#include "base/stdDebug.h"
 
 void GameThing::Update() {
     if (!UpdateStart()) return;
@@ -44,4 +46,17 @@ void GameThing::StopWalk()
     walkFlags &= ~0x202Fu;
     std::memcpy(move.walk, &walkFlags, sizeof walkFlags);
     static_cast<GameActor*>(this)->PlayStanceMotion(0);
+}
+
+void GameWorld::UpdateThings()
+{
+    // The next link is taken first: a thing may delete itself in its update.
+    for (GameThing* t = pWorldThings; t;) {
+        GameThing* next = t->pNextInWorld;
+        if (!t->guid) t->AssignGUID();
+        STD_ASSERT(t->guid != 0);
+        t->Update();
+        t = next;
+    }
+    state &= ~0x4u;
 }
