@@ -1,0 +1,288 @@
+// Requests and the chronicle flow: one request waits at a time and the later
+// of two wins; exits, jumps and advances change location at the end of the
+// frame they are run in; a new game starts the named chronicle or level; bad
+// indices from scripts post nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTeleport.h"
+#include "Game/Sim/simAnimate.h"
+#include "Game/Sim/simExplosion.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/UI/cuiMainMenu.h"
+#include "Gameutil/gameString.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "support/kilWriter.h"
+#include "support/kscWriter.h"
+#include "support/ksdWriter.h"
+#include "support/tempDataTree.h"
+
+namespace {
+
+std::vector<uint8_t> RoomLevel(float x0)
+{
+    KilLevel level;
+    KilRooms rooms;
+    KilBoxRoom a;
+    a.min = {x0, 0, 0};
+    a.max = {x0 + 200, 200, 120};
+    rooms.AddRoom(a);
+    EXPECT_TRUE(rooms.Build(level));
+    return kilWriter_Write(level).bytes;
+}
+
+std::vector<uint8_t> Scene(float x0, uint32_t entries, float farDistance)
+{
+    KsdScene s;
+    for (uint32_t e = 0; e < entries; ++e) {
+        KsdStartPoint p;
+        p.id = e;
+        p.order = 1;
+        p.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, x0 + 20 + 10 * e, 40, 0};
+        s.startPoints.push_back(p);
+    }
+    s.farDistance = farDistance;
+    return ksdWriter_Write(s).bytes;
+}
+
+struct MainSequenceRequestTest : testing::Test {
+    TempDataTree tree;
+    GameActor actor;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        ASSERT_TRUE(tree.Write("Levels/hall.kil", RoomLevel(0)));
+        ASSERT_TRUE(tree.Write("Levels/crypt.kil", RoomLevel(1000)));
+        ASSERT_TRUE(tree.Write("Scenes/hall_s.ksd", Scene(0, 8, 3000)));
+        ASSERT_TRUE(tree.Write("Scenes/crypt_s.ksd", Scene(1000, 8, 0)));
+        ASSERT_TRUE(tree.Write("Scenes/crypt_night.ksd", Scene(1000, 1, 500)));
+        KscWriter w;
+        w.Location("Hall", "hall.kil", "hall_s.ksd")
+            .Location("Crypt", "crypt", "crypt_s.ksd")
+            .Location("Tower", "hall", "hall_s.ksd")
+            .Exit("Hall", 3, "Crypt", 5)
+            .Exit("Hall", 1, "Tower", 0, 0x1)
+            .Exit("Crypt", 0, "Tower", 2, 0x100);
+        ASSERT_TRUE(tree.WriteText("Chronicles/test.ksc", w.text));
+        stdFile_Startup();
+        gameString_Startup();
+        gameutilTemplate_Startup();
+        gameThing_Startup();
+        gameTeleport_Startup();
+        simAnimate_Startup();
+        simExplosion_Startup();
+        netGame = NetGame{};
+        gameChronicle.Clear();
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
+        mainSequence.SetMode(MAINSEQUENCE_MODE_MENU);
+        mainPlatform_bCutscenes = 0;
+        mainPlatform_bStartChronicle = 1;
+        mainPlatform_bStartLevel = mainPlatform_bStartScene = 0;
+        std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "test.ksc");
+        stdClock.gameTime = 1000;
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        if (gameChronicle.bActive) mainSequence.EndChronicle();
+        gameChronicle.Reset();
+        mainSequence = MainSequence{};
+        mainPlatform_bCutscenes = 1;
+        mainPlatform_bStartChronicle = mainPlatform_bStartLevel = mainPlatform_bStartScene = 0;
+        mainPlatform_chronicleName[0] = mainPlatform_levelName[0] = mainPlatform_sceneName[0] = 0;
+        simExplosion_Shutdown();
+        simAnimate_Shutdown();
+        gameTeleport_Shutdown();
+        gameThing_Shutdown();
+        gameutilTemplate_Shutdown();
+        gameString_Shutdown();
+        stdFile_Shutdown();
+        tree.Leave();
+    }
+    void NewGame()
+    {
+        mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+        mainSequence.ProcessRequest();
+        ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainSequenceRequestTest, ANewGameStartsTheChronicleAtItsFirstLocation)
+{
+    NewGame();
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(mainSequence.frameFlags, MAINSEQUENCE_FLAGS_GAME);
+    EXPECT_EQ(mainSequence_bootStage, MAINSEQUENCE_BOOT_RUNNING);
+    EXPECT_EQ(gameChronicle.bActive, 1u);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    GameLocation& hall = gameChronicle.aLocations[0];
+    ASSERT_NE(hall.pWorld, nullptr);
+    EXPECT_EQ(hall.flags & GAMELOCATION_FLAG_VISITED, GAMELOCATION_FLAG_VISITED);
+    EXPECT_EQ(hall.pWorld->pActiveScene, hall.pScene);
+    EXPECT_EQ(mainSequence.request, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, AnExitChangesLocationWhenItsRequestRunsAndTheReverseExitLeadsBack)
+{
+    NewGame();
+    EXPECT_EQ(mainSequence.TakeExit(3, &actor), 1);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_TAKEEXIT);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);  // nothing moves before the frame's end
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.exitIndex, -1);
+    // The location left stays loaded.
+    EXPECT_NE(gameChronicle.aLocations[0].pWorld, nullptr);
+    EXPECT_EQ(gameChronicle.numLoaded, 2u);
+
+    EXPECT_EQ(mainSequence.TakeExit(5, &actor), 1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(gameChronicle.numLoaded, 2u);
+
+    // A closed exit, one past the count and one leading nowhere post nothing.
+    EXPECT_EQ(mainSequence.TakeExit(1, &actor), 0);
+    EXPECT_EQ(mainSequence.TakeExit(4, &actor), 0);
+    EXPECT_EQ(mainSequence.TakeExit(0, &actor), 0);
+    EXPECT_EQ(mainSequence.TakeExit(500, &actor), 0);
+    EXPECT_EQ(mainSequence.request, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, OfTwoRequestsInOneFrameOnlyTheLaterRuns)
+{
+    NewGame();
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    ASSERT_EQ(mainSequence.Jump(2, 1, 0, 0), 1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 2u);
+    EXPECT_EQ(gameChronicle.aLocations[1].pWorld, nullptr);  // never entered, never loaded
+
+    // An exit posted and then a jump: the jump runs.
+    ASSERT_EQ(mainSequence.Jump(0, 0, 0, 0), 1);
+    mainSequence.ProcessRequest();
+    ASSERT_EQ(mainSequence.TakeExit(3, &actor), 1);
+    ASSERT_EQ(mainSequence.Jump(2, 0, 0, 0), 1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 2u);
+    EXPECT_EQ(mainSequence.request, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, IndicesFromScriptsAreCheckedAndAnAdvanceJumpWaitsAFrame)
+{
+    NewGame();
+    // A location or entry past the tables posts nothing.
+    EXPECT_EQ(mainSequence.Jump(3, 0, 0, 0), 0);
+    EXPECT_EQ(mainSequence.Jump(500, 0, 0, 0), 0);
+    EXPECT_EQ(mainSequence.Jump(1, 32, 0, 0), 0);
+    EXPECT_EQ(mainSequence.SetupAdvance(128, "x.ksd", 0), 0);
+    EXPECT_EQ(mainSequence.request, 0u);
+    // A change of location run with a bad target (as from the network) is refused.
+    mainSequence.jumpLocation = 500;
+    mainSequence.request = MAINSEQUENCE_REQUEST_CHANGELOCATION;
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    stdDebug_nAssertions = 0;
+
+    // Without a target an advance's end posts nothing.
+    mainSequence.FinishAdvance();
+    EXPECT_EQ(mainSequence.request, 0u);
+    ASSERT_EQ(mainSequence.SetupAdvance(1, "crypt_night.ksd", 0), 1);
+    mainSequence.Advance(0);
+    mainSequence.ProcessRequest();
+    EXPECT_STREQ(gameChronicle.aLocations[1].sceneFile, "crypt_night.ksd");
+    mainSequence.FinishAdvance();
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_ADVANCEJUMP);
+    mainSequence.ProcessRequest();
+    // It became a change of location, run at the next frame's end.
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_CHANGELOCATION);
+    EXPECT_EQ(mainSequence.advanceLocation, -1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    ASSERT_NE(gameChronicle.aLocations[1].pScene, nullptr);
+    EXPECT_STREQ(gameChronicle.aLocations[1].pScene->fileName, "crypt_night.ksd");
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, TheCommandLineCanPickTheStartLevelAndScene)
+{
+    // "-chron" with "-level": the location whose level that is, with "-scene" its scene.
+    mainPlatform_bStartLevel = mainPlatform_bStartScene = 1;
+    std::snprintf(mainPlatform_levelName, sizeof mainPlatform_levelName, "CRYPT");
+    std::snprintf(mainPlatform_sceneName, sizeof mainPlatform_sceneName, "crypt_night.ksd");
+    NewGame();
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    ASSERT_NE(gameChronicle.aLocations[1].pScene, nullptr);
+    EXPECT_STREQ(gameChronicle.aLocations[1].pScene->fileName, "crypt_night.ksd");
+    mainSequence.EndChronicle();
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(mainSequence.bSceneActive, 0u);
+
+    // "-level" alone: a chronicle of one location made in place.
+    mainPlatform_bStartChronicle = 0;
+    std::snprintf(mainPlatform_levelName, sizeof mainPlatform_levelName, "hall");
+    std::snprintf(mainPlatform_sceneName, sizeof mainPlatform_sceneName, "hall_s.ksd");
+    NewGame();
+    EXPECT_STREQ(gameChronicle.name, "AutoChronicle");
+    EXPECT_EQ(gameChronicle.numLocations, 1u);
+    EXPECT_NE(gameChronicle.aLocations[0].pWorld, nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, AChronicleThatDoesNotStartLeavesTheTitleUp)
+{
+    std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "missing.ksc");
+    testing::internal::CaptureStderr();
+    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    mainSequence.ProcessRequest();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("missing.KSC"), std::string::npos) << err;
+    EXPECT_EQ(mainSequence.bSceneActive, 0u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, TheEndOfTheChronicleReturnsToTheMainMenuAndEndsTheGame)
+{
+    NewGame();
+    mainSequence.EndGame(MAINSEQUENCE_ENDGAME_FINISHED);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+    EXPECT_EQ(mainSequence.bCredits, 1u);
+    EXPECT_EQ(mainSequence.endGameReason, 0u);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(mainSequence.bCredits, 0u);
+    EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(mainSequence.bSceneActive, 0u);
+    EXPECT_EQ(gameChronicle.aLocations[0].pWorld, nullptr);
+
+    // A change of chronicle by name starts it anew.
+    mainSequence.ChangeChronicle("test");
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.bActive, 1u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.chronicleName[0], 0);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
