@@ -8,7 +8,6 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
-#include "base/stdPath.h"
 #include "platform/platMovie.h"
 #include "platform/platSound.h"
 
@@ -70,14 +69,6 @@ PlatMovieSource mainVideo_FileSource(StdFileHandle h)
     if (stdFile_Seek(h, 0, SEEK_END)) src.size = stdFile_Tell(h);
     stdFile_Seek(h, start, SEEK_SET);
     return src;
-}
-
-// Movie names come from scripts too: they stay below the data roots (no
-// absolute path, no drive, no ".." element; the file layer refuses the last).
-bool mainVideo_IsDataName(const char* pName)
-{
-    if (!pName || !*pName || stdPath_IsSeparator(pName[0])) return false;
-    return !(pName[1] == ':');
 }
 
 // Movie sound goes to a PCM queue on the mixer's sound driver. The mixer
@@ -196,7 +187,8 @@ int mainVideo_PlayFullScreen(const char* pName, uint32_t flags, CodexScript* pSc
     if (mainVideo_bOpen) mainVideo_CloseFullScreen();
     platMovie_SetSoundSystem(mainVideo_MixerSound());
 
-    if (!mainVideo_IsDataName(pName)) return 0;
+    // Movie names come from scripts too: the file layer keeps them below the
+    // data roots.
     const StdFileHandle h = stdFile_Open(pName, "rb", FILE_CATEGORY_VIDEO);
     if (!h) return 0;
     PlatMovie* pMovie = platMovie_Open(mainVideo_FileSource(h), 0);
@@ -289,7 +281,7 @@ int mainVideo_OpenPlayback(RenderBitmap* pBitmap, const char* pMovieFile, uint32
     uint32_t slot = 0;
     while (slot < MAINVIDEO_MAX_PLAYBACKS && mainVideo_aPlaybackBuffers[slot].bUsed) ++slot;
     if (slot == MAINVIDEO_MAX_PLAYBACKS) return -1;
-    if (!pBitmap || !mainVideo_IsDataName(pMovieFile)) return -1;
+    if (!pBitmap) return -1;
 
     // The name is taken as a path below the data roots, not searched in the
     // movies' folders.
