@@ -218,12 +218,11 @@ uint64_t FileTime(const timespec& t)
 
 namespace {
 
-// bLeafMissing: the caller has just failed to open the path as written.
-bool Resolve(const char* path, std::string& out, bool bLeafMissing)
+// The path's elements, either separator, without empty and "." ones.
+std::vector<std::string> Elements(const char* path)
 {
     std::string p(path ? path : "");
     std::replace(p.begin(), p.end(), '\\', '/');
-    bool bAbsolute = !p.empty() && p[0] == '/';
     std::vector<std::string> elems;
     size_t i = 0;
     while (i <= p.size()) {
@@ -233,6 +232,14 @@ bool Resolve(const char* path, std::string& out, bool bLeafMissing)
         if (!e.empty() && e != ".") elems.push_back(std::move(e));
         i = j + 1;
     }
+    return elems;
+}
+
+// bLeafMissing: the caller has just failed to open the path as written.
+bool Resolve(const char* path, std::string& out, bool bLeafMissing)
+{
+    const bool bAbsolute = path && (path[0] == '/' || path[0] == '\\');
+    const std::vector<std::string> elems = Elements(path);
     // The longest leading part that is there as written needs no folder
     // listing: large folders on the way to the data (such as /tmp) are never
     // read, and a miss costs a few stats, walking back from the end.
@@ -360,22 +367,6 @@ PlatFile* platFile_Open(const char* path, const char* mode)
 }
 
 namespace {
-
-std::vector<std::string> Elements(const char* path)
-{
-    std::string p(path ? path : "");
-    std::replace(p.begin(), p.end(), '\\', '/');
-    std::vector<std::string> elems;
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos) j = p.size();
-        std::string e = p.substr(i, j - i);
-        if (!e.empty() && e != ".") elems.push_back(std::move(e));
-        i = j + 1;
-    }
-    return elems;
-}
 
 // Every spelling on disk of elems[k, end) below the existing folder cur, as
 // the folders spell them: the exact spelling first, then the others in
