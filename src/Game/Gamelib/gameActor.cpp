@@ -86,11 +86,7 @@ void GameActor::Update() {
             // The AI thinks here once its think loop exists.
         }
         if (pRenderModel && pMotionSet) gameLipsync_Update(this);
-        if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) {
-            actorState &= ~ACTOR_STATE_TALKING;
-            talkUntil = 0;
-            PlayStanceMotion(0);
-        }
+        if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) EndTalk();
         // Carried things expire and animate with their carrier.
         for (GameItem* it = pInventory; it;) {
             GameItem* next = it->pNextInInventory;

@@ -118,6 +118,11 @@ public:
     // Speaks a sound playing on a mixer handle: busy until it ends, the
     // mouth moving with its lip-sync track (gameLipsync).
     void StartLipsync(uint32_t handle, GameSound* pSound);
+    // Talks for a time (a chat line): the talk motion and the talk time when
+    // it stands still, the talking state, and a white flash of its shell.
+    void StartTalk(uint32_t milliseconds);
+    // Back from talking to its stance.
+    void EndTalk();
 
     // Services of the role-playing rules and the AI that the object library
     // calls; their modules (src/Game/RPG, src/Game/AI) define them.

@@ -143,3 +143,25 @@ void GameActor::StartLipsync(uint32_t handle, GameSound* pSound)
     talkUntil = stdClock.gameTime + pSound->duration;
     lipsyncHandle = handle;
 }
+
+void GameActor::StartTalk(uint32_t milliseconds)
+{
+    // A walker keeps its motion; only a standing actor is busy talking.
+    if (!IsMoving()) {
+        PlayMotion(GAMEMOTION_TALK, 1, 30.0f);
+        talkUntil = stdClock.gameTime + milliseconds;
+    }
+    actorState |= ACTOR_STATE_TALKING;
+    // A shell already shown stays, unless it is one that gives way. The
+    // white one flashes up once, at the lowest priority above none.
+    constexpr uint32_t kTalkShell = RENDERINSTANCE_BOUNCEONCE | 0x1000;
+    if (pRenderModel && (!(pRenderModel->flags & RENDERINSTANCE_SHELL) || (pRenderModel->flags & RENDERINSTANCE_NOGLOW)))
+        pRenderModel->SetShell("shellSprite_white", kTalkShell, 0.0f, 1.0f, 0.2f, 1);
+}
+
+void GameActor::EndTalk()
+{
+    actorState &= ~ACTOR_STATE_TALKING;
+    talkUntil = 0;
+    PlayStanceMotion(0);
+}

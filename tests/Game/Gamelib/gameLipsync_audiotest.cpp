@@ -23,12 +23,15 @@
 #include "base/stdFile.h"
 #include "base/stdIni.h"
 #include "platform/platSound.h"
+#include "support/kadWriter.h"
+#include "support/kamWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
 #include "support/kvoWriter.h"
 #include "support/tempDataTree.h"
 #include "support/testTempDir.h"
+#include "support/tgaWriter.h"
 #include "support/wavWriter.h"
 
 namespace {
@@ -50,6 +53,14 @@ protected:
         tree.Write("3D/Models/guard.kod", kodWriter_Write(kodWriter_MakeStrip()));
         KmsWriter m;
         m.Mouth('a', 0, 1, 0, 0).Mouth('b', 0, 0, 1, 0).Mouth('c', 0, 0, 0, 1);
+        m.Motion("talk", "talking").Motion("stand", "standing");
+        for (const char* anim : {"talking", "standing"}) {
+            KadAnimation a;
+            a.duration = 20.0f;
+            tree.Write(std::string("3D/Anims/") + anim + ".kad", kadWriter_Write(a));
+        }
+        tree.WriteText("Materials/shellSprite_white.kam", KamWriter().Keyword("pass", "0 white.tga rgb").Text());
+        tree.Write("Materials/white.tga", tgaWriter_Write(tgaWriter_MakeImage(4, 4, 0xFFFFFFFFu)));
         tree.WriteText("3D/Motions/guard.kms", m.text);
         stdFile_SetRoot(1, tree.Path().c_str(), 1);
         gameMixer_pGetTime = FakeTime;
@@ -203,6 +214,41 @@ TEST_F(LipsyncTest, AdpcmAndMp3LinesFromOrdinaryToolsMoveTheMouthToTheirEnd)
         gameSound_Release(sound, 1);
         sound = nullptr;
     }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(LipsyncTest, ATalkPlaysItsMotionFlashesTheShellAndEndsInTheStance)
+{
+    actor = static_cast<GameActor*>(gameThing_CreateByName("guard", 0));
+    ASSERT_NE(actor, nullptr);
+    RenderModelInstance* model = actor->pRenderModel;
+    ASSERT_TRUE(model && model->pMixer);
+    const GameMotionSet* set = actor->pMotionSet;
+    const RenderKeyframe* talk = set->aMotions[set->FindMotion(GAMEMOTION_TALK, 0)].pTrack;
+    const RenderKeyframe* stand = set->aMotions[set->FindMotion(33, 0)].pTrack;
+
+    actor->StartTalk(2000);
+    EXPECT_TRUE(actor->actorState & ACTOR_STATE_TALKING);
+    EXPECT_EQ(actor->talkUntil, 3000u);
+    EXPECT_EQ(model->pMixer->base.pAnim, talk);
+    EXPECT_FLOAT_EQ(model->pMixer->base.rate, 30.0f);
+    ASSERT_NE(model->pShellMaterial, nullptr);
+    EXPECT_STREQ(model->pShellMaterial->name, "shellSprite_white");
+    EXPECT_TRUE(model->flags & RENDERINSTANCE_SHELLFADE);
+
+    actor->EndTalk();
+    EXPECT_FALSE(actor->actorState & ACTOR_STATE_TALKING);
+    EXPECT_EQ(actor->talkUntil, 0u);
+    EXPECT_EQ(model->pMixer->base.pAnim, stand);
+
+    // A shell of its own that does not give way is kept.
+    model->EndShell();
+    model->flags |= RENDERINSTANCE_SHELL;
+    actor->StartTalk(500);
+    EXPECT_EQ(model->pShellMaterial, nullptr);
+    EXPECT_TRUE(actor->actorState & ACTOR_STATE_TALKING);
+    actor->EndTalk();
+    model->flags &= ~RENDERINSTANCE_SHELL;
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
