@@ -44,17 +44,20 @@ struct SlabWorld {
         world.numSectors = static_cast<uint32_t>(numSectors);
         world.aSectors = sectors.data();
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> x(0.0f, WIDTH * numSectors), yz(0.0f, 100.0f), r(0.5f, 8.0f);
+        std::uniform_int_distribution<int> slab(0, numSectors - 1);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f), yz(0.0f, 100.0f), r(0.5f, 8.0f);
         for (int k = 0; k < numThings; ++k) {
             auto* t = new GameProp();
             things.emplace_back(t);
-            t->matrix.pos = {x(rng), yz(rng), yz(rng)};
-            int si = static_cast<int>(t->matrix.pos.x / WIDTH);
-            if (si >= numSectors) si = numSectors - 1;
+            // Each thing lies wholly within its slab, as a placed thing lies
+            // within its sector.
+            const int si = slab(rng);
+            t->radius = r(rng);
+            const float x = WIDTH * si + t->radius + unit(rng) * (WIDTH - 2 * t->radius);
+            t->matrix.pos = {x, yz(rng), yz(rng)};
             t->pWorld = &world;
             t->pSector = &sectors[si];
             t->collide = 1;
-            t->radius = r(rng);
             t->pNextInSector = sectors[si].pThings;
             sectors[si].pThings = t;
         }
@@ -74,20 +77,17 @@ struct SlabWorld {
         return &sectors[si];
     }
 
-    // Every sphere thing that overlaps the query sphere and whose sector the
-    // sphere reaches from the centre's sector.
+    // Every thing of the world that overlaps the query sphere, by a scan of
+    // them all. Things lie within their slabs, so each one the sphere
+    // touches lies in a sector the sphere reaches.
     std::vector<GameThing*> ThingsInSphereOracle(const Vector3& c, float r) const
     {
         std::vector<GameThing*> out;
-        for (size_t i = 0; i < sectors.size(); ++i) {
-            const float x0 = WIDTH * i, x1 = WIDTH * (i + 1);
-            const float gap = c.x < x0 ? x0 - c.x : (c.x > x1 ? c.x - x1 : 0.0f);
-            if (gap >= r) continue;
-            for (GameThing* t = sectors[i].pThings; t; t = t->pNextInSector) {
-                const float dx = t->matrix.pos.x - c.x, dy = t->matrix.pos.y - c.y, dz = t->matrix.pos.z - c.z;
-                const float reach = t->radius + r;
-                if (dx * dx + dy * dy + dz * dz <= reach * reach) out.push_back(t);
-            }
+        for (const std::unique_ptr<GameThing>& t : things) {
+            const double dx = double(t->matrix.pos.x) - c.x, dy = double(t->matrix.pos.y) - c.y,
+                         dz = double(t->matrix.pos.z) - c.z;
+            const double reach = double(t->radius) + r;
+            if (dx * dx + dy * dy + dz * dz <= reach * reach) out.push_back(t.get());
         }
         return out;
     }
