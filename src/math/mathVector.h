@@ -121,6 +121,15 @@ float mathVector_Normalize4(Vector4* a);
 void mathVector_Cross3(Vector3* dest, const Vector3& a, const Vector3& b);
 void mathVector_Cross3(Vector3* a, const Vector3& b);   // a = a x b
 
+// Value forms of the operations above, for use inside expressions.
+inline Vector3 mathVector_Sum3(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 mathVector_Diff3(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 mathVector_Scaled3(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vector3 mathVector_CrossOf3(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // Distance in the xy plane only, and in space.
 float mathVector_Distance2(const Vector3& a, const Vector3& b);
 float mathVector_Distance3(const Vector3& a, const Vector3& b);

@@ -209,3 +209,10 @@ public:
 };
 
 constexpr int ACTOR_ACTION_HELDGUID = 6;
+
+// An actor or player whose killing has set its dead flag; any other thing
+// is not a dead actor.
+inline bool gameActor_IsDead(const GameThing* pThing)
+{
+    return pThing && pThing->IsActor() && (static_cast<const GameActor*>(pThing)->actorFlags & ACTOR_FLAG_DEAD) != 0;
+}

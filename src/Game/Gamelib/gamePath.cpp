@@ -22,29 +22,9 @@ uint32_t gamePath_searchStamp = 0;
 GamePathNode* gamePath_pOpenHead = nullptr;
 uint32_t gamePath_numOpen = 0;
 
-float Length(const Vector3& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-Vector3 Sub(const Vector3& a, const Vector3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 Vector3 Normalized(const Vector3& v)
 {
-    float l = Length(v);
+    float l = mathVector_Length3(v);
     if (l == 0) return v;
     return {v.x / l, v.y / l, v.z / l};
 }
@@ -92,12 +72,12 @@ bool InChain(const GamePathNode* n, const GamePathNode* target, uint32_t maxStep
 // straight line from S along u, kept off wall ends by the radius.
 float CrossingT(const GamePathLink& L, const Vector3& S, const Vector3& u, float radius)
 {
-    Vector3 p = Cross(L.direction, u);
-    if (Length(p) < 0.001f) return 0;
-    Vector3 q = Normalized(Cross(Normalized(p), u));
-    float e = Dot(q, L.direction);
+    Vector3 p = mathVector_CrossOf3(L.direction, u);
+    if (mathVector_Length3(p) < 0.001f) return 0;
+    Vector3 q = Normalized(mathVector_CrossOf3(Normalized(p), u));
+    float e = mathVector_Dot3(q, L.direction);
     if (!STD_ASSERT(e != 0.0f)) return 0;
-    float t = -Dot(Sub(L.origin, S), q) / e;
+    float t = -mathVector_Dot3(mathVector_Diff3(L.origin, S), q) / e;
     float lo = (L.flags & PATHLINK_WALL_START) ? radius : 0.f;
     float hi = (L.flags & PATHLINK_WALL_END) ? L.length - radius : L.length;
     if (lo <= hi) {
@@ -214,14 +194,14 @@ int gamePath_FindPathFor(GamePath* path, const Vector3* pStart, const GameSurfac
 
     gamePath_searchStamp = gamePath_searchStamp + 1 == 0 ? 1 : gamePath_searchStamp + 1;
     const Vector3 S = *pStart;
-    const Vector3 u = Normalized(Sub(*pEnd, S));
+    const Vector3 u = Normalized(mathVector_Diff3(*pEnd, S));
 
     gamePath_pOpenHead = nullptr;
     gamePath_numOpen = 0;
     A->searchStamp = gamePath_searchStamp;
     A->flags &= ~(PATHNODE_OPEN | PATHNODE_REACHED);
     A->g = 0;
-    A->h = A->f = Length(Sub(*pEnd, S));
+    A->h = A->f = mathVector_Length3(mathVector_Diff3(*pEnd, S));
     A->position = S;
     A->pParentLink = nullptr;
     A->pNextOpen = A->pPrevOpen = nullptr;
@@ -263,10 +243,10 @@ int gamePath_FindPathFor(GamePath* path, const Vector3* pStart, const GameSurfac
 
             float t = CrossingT(L, S, u, radius);
             Vector3 C{L.origin.x + t * L.direction.x, L.origin.y + t * L.direction.y, L.origin.z + t * L.direction.z};
-            float g = N->g + Length(Sub(C, N->position));
+            float g = N->g + mathVector_Length3(mathVector_Diff3(C, N->position));
             // Written so that a NaN from a corrupt link is skipped too.
             if (!(g <= maxCost)) continue;
-            float h = Length(Sub(*pEnd, C));
+            float h = mathVector_Length3(mathVector_Diff3(*pEnd, C));
             float f = g + h + 10.0f;
             if (!std::isfinite(f)) continue;
             if (M->searchStamp == gamePath_searchStamp) {

@@ -52,11 +52,6 @@ void ReadPlanes(StdByteReader& r, GamePlane* a, uint32_t n)
     }
 }
 
-float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
 {
     if (n == 0) return true;
@@ -590,7 +585,7 @@ bool GamePortal::IsVisible(const RenderCamera* camera)
     const Vector3 p = camera->matrix.pos;
     const Vector3 f = camera->matrix.y;
     Vector3 d{p.x - corners[0].x, p.y - corners[0].y, p.z - corners[0].z};
-    bool visible = Dot(d, normal) >= 0 && Dot(f, normal) <= camera->cosHalfFov;
+    bool visible = mathVector_Dot3(d, normal) >= 0 && mathVector_Dot3(f, normal) <= camera->cosHalfFov;
     if (visible) {
         float whole[4], out[4];
         camera->GetClip(whole);

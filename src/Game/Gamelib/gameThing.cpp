@@ -61,24 +61,11 @@ uint32_t FreshGUID(uint32_t avoid) {
     }
 }
 
-bool SectorContains(const GameSector* s, const Vector3& p) {
-    for (uint32_t i = 0; i < s->numPlanes; ++i) {
-        const GamePlane& pl = s->aPlanes[i];
-        if (pl.nx * p.x + pl.ny * p.y + pl.nz * p.z - pl.d < 0.0f) return false;
-    }
-    return true;
-}
-
 // The sector holding a point, searched from a start sector: the start
-// itself, then its world's sectors in order. Stands in for the collision
-// queries' walk through portals until they exist.
+// itself, then its world's sectors in order; null when none holds it.
 GameSector* LocateSector(GameSector* pStart, const Vector3& p) {
-    if (SectorContains(pStart, p)) return pStart;
-    GameWorld* w = pStart->pWorld;
-    if (!w) return nullptr;
-    for (uint32_t i = 0; i < w->numSectors; ++i)
-        if (SectorContains(&w->aSectors[i], p)) return &w->aSectors[i];
-    return nullptr;
+    if (pStart->ContainsPoint(p)) return pStart;
+    return pStart->pWorld ? pStart->pWorld->FindSectorOfPoint(p) : nullptr;
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ namespace {
 constexpr uint32_t SIMCAMERA_HEAD_TAG = 20;
 constexpr uint32_t SIMCAMERA_RENDER_HIDDEN = 0x80;
 constexpr uint32_t SIMCAMERA_RENDER_FADED = 0x2;
-constexpr uint32_t SIMCAMERA_ACTOR_DEAD = 0x10000000;
 constexpr uint32_t SIMCAMERA_THING_BLOCKS_CAMERA = 0x4000;
 constexpr float SIMCAMERA_BLEND_RANGE = 1000.0f;
 constexpr float SIMCAMERA_SLEW_COS = 0.9848f;
@@ -97,12 +96,6 @@ float ThingPitch(const GameThing* pThing)
     Angles3 a;
     mathMatrix_ToAngles(pThing->matrix, &a);
     return a.pitch;
-}
-
-bool IsDeadActor(const GameThing* pThing)
-{
-    if (pThing->type != THING_TYPE_ACTOR && pThing->type != THING_TYPE_PLAYER) return false;
-    return (static_cast<const GameActor*>(pThing)->actorFlags & SIMCAMERA_ACTOR_DEAD) != 0;
 }
 
 Vector3 HeadPoint(const GameThing* pThing, float lookHeight)
@@ -809,7 +802,7 @@ void SimCamera::SetFirstPerson()
 {
     if (mode == SIMCAMERA_MODE_FIRSTPERSON) return;
     GameThing* pFocus = GetCurrentFocus();
-    if (!pFocus || IsDeadActor(pFocus)) return;
+    if (!pFocus || gameActor_IsDead(pFocus)) return;
     pfnUpdate = &SimCamera::UpdateFirstPerson;
     pFocus->renderFlags |= SIMCAMERA_RENDER_HIDDEN;
     uiCursor_Hide();

@@ -21,13 +21,7 @@ namespace {
 
 constexpr uint32_t MARK_TABLE_SIZE = SECTOR_MAX_SURFACEPLANES;
 uint8_t g_planeStamp = 0;
-uint8_t g_aPlaneMarks[MARK_TABLE_SIZE];
-
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Scale(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 Normal(const GamePlane& p) { return {p.nx, p.ny, p.nz}; }
+uint8_t g_aPlaneMarks[MARK_TABLE_SIZE];Vector3 Normal(const GamePlane& p) { return {p.nx, p.ny, p.nz}; }
 float PlaneDist(const GamePlane& p, const Vector3& v) { return p.nx * v.x + p.ny * v.y + p.nz * v.z - p.d; }
 
 // A new plane stamp; the marks of the last cycle are cleared when it wraps,
@@ -107,11 +101,6 @@ bool PolygonTest(const GameSurface* s, const Vector3& p, bool circle, float r)
         if (cross / len < -r) return false;
     }
     return true;
-}
-
-bool IsDeadActor(const GameThing* t)
-{
-    return t->IsActor() && (static_cast<const GameActor*>(t)->actorFlags & ACTOR_FLAG_DEAD);
 }
 
 BoundingBox BoxOf(const GameThing* t)
@@ -197,7 +186,7 @@ bool GameSurface::RayHitsPlane(const Vector3& start, const Vector3& dir, float l
     float d = PlaneDist(*pl, start);
     if (std::fabs(d) < 1e-5f) d = 0.0f;
     if (d < 0.0f || d > length) return false;
-    const float denom = -Dot(Normal(*pl), dir);
+    const float denom = -mathVector_Dot3(Normal(*pl), dir);
     if (!(denom > 0.0f)) return false;
     if (d == 0.0f) {
         *pT = 0.0f;
@@ -221,7 +210,7 @@ bool GameSurface::SweepSphereToPlane(const Vector3& a, const Vector3& b, float r
     }
     if (!(d0 - r > 0.0f && d1 - r < 0.0f)) return false;
     const float t = (d0 - r) / ((d0 - r) - (d1 - r));
-    *pContact = Add(a, Scale(Sub(b, a), t));
+    *pContact = mathVector_Sum3(a, mathVector_Scaled3(mathVector_Diff3(b, a), t));
     return true;
 }
 
@@ -260,11 +249,11 @@ bool GameSector::ClipSegment(Vector3* pStart, const Vector3& dir, float* pLength
     for (uint32_t i = 0; i < numPlanes; ++i) {
         const GamePlane& pl = aPlanes[i];
         const float ds = PlaneDist(pl, s);
-        const float dn = Dot(Normal(pl), dir);
+        const float dn = mathVector_Dot3(Normal(pl), dir);
         if (ds < 0.0f) {
             if (!(dn > 0.0f) || -ds > dn * L) return false;
             const float t = -ds / dn;
-            s = Add(s, Scale(dir, t));
+            s = mathVector_Sum3(s, mathVector_Scaled3(dir, t));
             enter += t;
             L -= t;
         } else if (dn < 0.0f && -dn * L > ds) {
@@ -342,7 +331,7 @@ SimCollisionHit* SimCollision::PopNearestHit()
 
 bool SimCollision::PassesFilter(GameThing* t) const
 {
-    if ((flags & SIMCOLLISION_SKIPDEAD) && IsDeadActor(t)) return false;
+    if ((flags & SIMCOLLISION_SKIPDEAD) && gameActor_IsDead(t)) return false;
     if (t->type < 32 && (kindMask & (1u << t->type))) return false;
     if (t == pIgnore) return false;
     if (t->flags & THING_FLAG_NOCOLLIDE) return false;
@@ -367,7 +356,7 @@ uint32_t SimCollision::SectorsInSphere(const Vector3& centre, float r, GameSecto
                 linked->visitStamp = stamp;
                 continue;
             }
-            const float d = Dot(Sub(centre, portal.corners[0]), portal.normal);
+            const float d = mathVector_Dot3(mathVector_Diff3(centre, portal.corners[0]), portal.normal);
             if (d >= 0.0f && d < r) {
                 linked->visitStamp = stamp;
                 AddHit(SIMCOLLISION_HIT_SECTOR, linked, {0, 0, 0}, d);
@@ -497,13 +486,13 @@ GameThing* SimCollision::FindBlockingThing(GameThing* pWalker, const Vector3& p)
         ThingsInCylinder(p, pWalker->radius, pWalker->height, S);
     else
         return nullptr;
-    const Vector3 walk = Sub(p, pWalker->matrix.pos);
+    const Vector3 walk = mathVector_Diff3(p, pWalker->matrix.pos);
     while (SimCollisionHit* h = PopNearestHit()) {
         if (!(h->flags & SIMCOLLISION_HIT_THING)) continue;
         GameThing* t = h->pThing;
         if (t->flags & THING_FLAG_NOBLOCKWALK) continue;
-        if (IsDeadActor(t)) continue;
-        if (Dot(Sub(t->matrix.pos, pWalker->matrix.pos), walk) > 0.0f) return t;
+        if (gameActor_IsDead(t)) continue;
+        if (mathVector_Dot3(mathVector_Diff3(t->matrix.pos, pWalker->matrix.pos), walk) > 0.0f) return t;
     }
     return nullptr;
 }
@@ -534,7 +523,7 @@ uint32_t SimCollision::SurfacesInSphere(const Vector3& c, float r, GameSector* S
                 if (!pl) continue;
                 const float d = PlaneDist(*pl, c);
                 if (d < -0.1f || d > r) continue;
-                const Vector3 foot = Sub(c, Scale(Normal(*pl), d));
+                const Vector3 foot = mathVector_Diff3(c, mathVector_Scaled3(Normal(*pl), d));
                 // A sphere just behind the plane and smaller than its depth
                 // there still meets the plane in a point, never a NaN circle.
                 const float rr = r * r - d * d;
@@ -566,10 +555,10 @@ void FacingInSector(FacingSearch& q, GameSector* s)
         if (surf->drawnFrame != q.frame) continue;
         const GamePlane* pl = SurfacePlane(surf);
         if (!pl) continue;
-        if (Dot(q.f, Normal(*pl)) > 0.0f) continue;
+        if (mathVector_Dot3(q.f, Normal(*pl)) > 0.0f) continue;
         const float d = PlaneDist(*pl, q.c);
         if (d < 0.0f || d > q.r) continue;
-        const Vector3 foot = Sub(q.c, Scale(Normal(*pl), d));
+        const Vector3 foot = mathVector_Diff3(q.c, mathVector_Scaled3(Normal(*pl), d));
         if (!surf->CircleOverlaps(foot, q.r)) continue;
         SimCollisionHit& h = q.aResults[q.found++];
         h.pSurface = surf;
@@ -580,7 +569,7 @@ void FacingInSector(FacingSearch& q, GameSector* s)
         GamePortal& portal = s->aPortals[p];
         GameSector* linked = portal.pLinkedSector;
         if (!linked || linked->visitStamp == q.stamp || linked->lastDrawnFrame != q.frame) continue;
-        const float d = Dot(Sub(q.c, portal.corners[0]), portal.normal);
+        const float d = mathVector_Dot3(mathVector_Diff3(q.c, portal.corners[0]), portal.normal);
         if (d >= 0.0f && d < q.r) FacingInSector(q, linked);
     }
 }
@@ -618,8 +607,8 @@ bool ClipToHull(const Vector3& o, const Vector3& u, float L, const float* aPlane
     for (uint32_t i = 0; i < numPlanes; ++i) {
         const float* pl = &aPlanes[i * 4];
         const Vector3 n = {pl[0], pl[1], pl[2]};
-        const Vector3 a = Add(o, Scale(u, t0)), b = Add(o, Scale(u, t1));
-        const float da = Dot(n, a) - pl[3], db = Dot(n, b) - pl[3];
+        const Vector3 a = mathVector_Sum3(o, mathVector_Scaled3(u, t0)), b = mathVector_Sum3(o, mathVector_Scaled3(u, t1));
+        const float da = mathVector_Dot3(n, a) - pl[3], db = mathVector_Dot3(n, b) - pl[3];
         if (da >= 0.0f && db >= 0.0f) return false;
         if (da < 0.0f && db < 0.0f) continue;
         const float t = da / (da - db);
@@ -646,9 +635,9 @@ void RegionHulls(SimCollision& q, GameSector* s)
         // Into the region's frame: the axes are orthonormal, so the inverse
         // rotation is the transpose.
         const Matrix34& M = t->matrix;
-        const Vector3 rel = Sub(q.start, M.pos);
-        const Vector3 o = {Dot(rel, M.x), Dot(rel, M.y), Dot(rel, M.z)};
-        const Vector3 u = {Dot(q.dir, M.x), Dot(q.dir, M.y), Dot(q.dir, M.z)};
+        const Vector3 rel = mathVector_Diff3(q.start, M.pos);
+        const Vector3 o = {mathVector_Dot3(rel, M.x), mathVector_Dot3(rel, M.y), mathVector_Dot3(rel, M.z)};
+        const Vector3 u = {mathVector_Dot3(q.dir, M.x), mathVector_Dot3(q.dir, M.y), mathVector_Dot3(q.dir, M.z)};
         float enter;
         if (ClipToHull(o, u, q.length, m->pExtra, m->numExtra, &enter))
             q.AddHit(SIMCOLLISION_HIT_THING, t, {0, 0, 0}, enter);
@@ -679,7 +668,7 @@ void RaySurfaces(SimCollision& q, GameSector* s)
     if (!s->ClipSegment(&a, q.dir, &L, nullptr)) return;
     NewPlaneStamp();
     q.pCurSector = s;
-    const Vector3 b = Add(a, Scale(q.dir, L));
+    const Vector3 b = mathVector_Sum3(a, mathVector_Scaled3(q.dir, L));
     if (!MarkTreeSegment(s, 0, a, b, 0)) return;
     // The clipped segment only chooses the planes. Each surface is met by
     // the ray itself: the clip ends exactly on the exit wall, and a plane
@@ -692,7 +681,7 @@ void RaySurfaces(SimCollision& q, GameSector* s)
             if (!PlaneMarked(surf->planeIndex)) continue;
             float t;
             if (!surf->RayHitsPlane(q.start, q.dir, q.length, &t)) continue;
-            const Vector3 point = Add(q.start, Scale(q.dir, t));
+            const Vector3 point = mathVector_Sum3(q.start, mathVector_Scaled3(q.dir, t));
             if (surf->ContainsPoint(point)) q.AddHit(SIMCOLLISION_HIT_SURFACE, surf, point, t);
         }
     }
@@ -703,7 +692,7 @@ void SphereSurfaces(SimCollision& q, GameSector* s)
     Vector3 a = q.start;
     float L = q.length, enter = 0.0f;
     if (!s->ClipSegment(&a, q.dir, &L, &enter)) return;
-    const Vector3 b = Add(a, Scale(q.dir, L));
+    const Vector3 b = mathVector_Sum3(a, mathVector_Scaled3(q.dir, L));
     for (uint32_t g = 0; g < s->numGroups; ++g) {
         const GameSurfaceGroup& grp = s->aGroups[g];
         if (grp.flags & SURFACEGROUP_NOTSOLID) continue;
@@ -712,7 +701,7 @@ void SphereSurfaces(SimCollision& q, GameSector* s)
             Vector3 contact;
             if (!surf->SweepSphereToPlane(a, b, q.radius, &contact)) continue;
             if (!surf->CircleOverlaps(contact, q.radius)) continue;
-            float d = Dot(Sub(contact, q.start), q.dir);
+            float d = mathVector_Dot3(mathVector_Diff3(contact, q.start), q.dir);
             if (d < 0.0f) d = 0.0f;
             if (d > q.length) d = q.length;
             q.AddHit(SIMCOLLISION_HIT_SURFACE, surf, contact, d);
@@ -778,7 +767,7 @@ GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, con
     q.TraceRay(pSector, start, dir, length);
     SimCollisionHit* h = q.PopNearestHit();
     if (!h) return nullptr;
-    if (pOut) *pOut = Add(start, Scale(dir, h->distance));
+    if (pOut) *pOut = mathVector_Sum3(start, mathVector_Scaled3(dir, h->distance));
     return (h->flags & SIMCOLLISION_HIT_SURFACE) ? h->pSurface : nullptr;
 }
 
@@ -788,17 +777,17 @@ GameSurface* simCollision_PickScreen(SimCamera* pSim, float sx, float sy, Vector
     if (!STD_ASSERT(cam && cam->pCanvas) || !STD_ASSERT(pOut)) return nullptr;
     const Matrix34& R = cam->matrix;
     const float lx = sx - cam->pCanvas->centerX, ly = cam->fFocal, lz = cam->pCanvas->centerY - sy;
-    Vector3 dir = Add(Add(Scale(R.x, lx), Scale(R.y, ly)), Scale(R.z, lz));
-    const float len = std::sqrt(Dot(dir, dir));
+    Vector3 dir = mathVector_Sum3(mathVector_Sum3(mathVector_Scaled3(R.x, lx), mathVector_Scaled3(R.y, ly)), mathVector_Scaled3(R.z, lz));
+    const float len = std::sqrt(mathVector_Dot3(dir, dir));
     if (!(len > 0.0f) || !std::isfinite(len)) return nullptr;
-    dir = Scale(dir, 1.0f / len);
+    dir = mathVector_Scaled3(dir, 1.0f / len);
     SimCollision q;
     q.Reset();
     q.flags = SIMCOLLISION_SURFACES;
     q.TraceRay(pSim->pInSector, R.pos, dir, 3.4e38f);
     SimCollisionHit* h = q.PopNearestHit();
     if (!h) return nullptr;
-    *pOut = Add(R.pos, Scale(dir, h->distance));
+    *pOut = mathVector_Sum3(R.pos, mathVector_Scaled3(dir, h->distance));
     return (h->flags & SIMCOLLISION_HIT_SURFACE) ? h->pSurface : nullptr;
 }
 
@@ -828,7 +817,7 @@ GameSurface* simCollision_FindFloorSurface(const Vector3& p, GameSurface* pHint,
             if (!IsFloor(s)) continue;
             float t;
             if (!s->RayHitsPlane(p, down, 128.0f, &t)) continue;
-            const Vector3 point = Add(p, Scale(down, t));
+            const Vector3 point = mathVector_Sum3(p, mathVector_Scaled3(down, t));
             if (s->ContainsPoint(point)) {
                 if (pOut) *pOut = point;
                 return s;
@@ -846,7 +835,7 @@ GameSurface* simCollision_FindFloorSurface(const Vector3& p, GameSurface* pHint,
         if (!IsFloor(s)) continue;
         float t;
         if (!s->RayHitsPlane(p, down, reach, &t)) continue;
-        const Vector3 point = Add(p, Scale(down, t));
+        const Vector3 point = mathVector_Sum3(p, mathVector_Scaled3(down, t));
         if (s->ContainsPoint(point)) {
             if (pOut) *pOut = point;
             return s;
@@ -865,7 +854,7 @@ bool SegmentBlocked(GameSector* s, const Vector3& start, const Vector3& dir, flo
         GameSurface* surf = &s->aSurfaces[i];
         if (surf == A || surf == B) continue;
         float t;
-        if (surf->RayHitsPlane(start, dir, L, &t) && surf->ContainsPoint(Add(start, Scale(dir, t)))) return true;
+        if (surf->RayHitsPlane(start, dir, L, &t) && surf->ContainsPoint(mathVector_Sum3(start, mathVector_Scaled3(dir, t)))) return true;
     }
     for (uint32_t p = 0; p < s->numPortals; ++p) {
         GamePortal& portal = s->aPortals[p];
@@ -902,11 +891,11 @@ int simCollision_CanSee(GameThing* pViewer, GameThing* pTarget)
     }
     Vector3 aim = pTarget->matrix.pos;
     aim.z += 0.5f * (pTarget->collide == 2 ? pTarget->height : pTarget->radius);
-    Vector3 dir = Sub(aim, eye);
-    const float L = std::sqrt(Dot(dir, dir));
+    Vector3 dir = mathVector_Diff3(aim, eye);
+    const float L = std::sqrt(mathVector_Dot3(dir, dir));
     if (!std::isfinite(L)) return 0;
     if (L < 0.1f) return 1;
-    dir = Scale(dir, 1.0f / L);
+    dir = mathVector_Scaled3(dir, 1.0f / L);
     SimCollision q;
     q.Reset();
     q.flags = SIMCOLLISION_THINGS | SIMCOLLISION_SURFACES;

@@ -56,10 +56,6 @@ constexpr StyleParams kStyle[10] = {{0, 0},         {0.05f, 0.95f}, {0.025f, 0.8
 bool worldEffects_aRising[10];
 bool worldEffects_aFluoroOn[10];
 float worldEffects_aInterval[10];
-
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 float Random01() { return static_cast<float>(mathMisc_Rand()) / static_cast<float>(MATHMISC_RAND_MAX); }
 
 const Vector3& SurfaceVertex(const GameSurface* s, uint32_t i)
@@ -542,8 +538,8 @@ bool ViewBlocked(const WorldRenderView* pCamera, GameThing* pThing, float shortB
 {
     if (!pCamera || !pCamera->pRenderCamera || !pCamera->pInSector) return false;
     const Vector3 eye = pCamera->pRenderCamera->matrix.pos;
-    Vector3 dir = Sub(pThing->matrix.pos, eye);
-    const float distance = std::sqrt(Dot(dir, dir));
+    Vector3 dir = mathVector_Diff3(pThing->matrix.pos, eye);
+    const float distance = std::sqrt(mathVector_Dot3(dir, dir));
     if (!(distance > 0.0f) || !std::isfinite(distance)) return false;
     mathVector_Scale3(&dir, 1.0f / distance);
     SimCollision query;
@@ -739,7 +735,7 @@ int DrawDropShadow(GameThing* pThing)
 bool ThrowShadow(GameThing* pThing, const Vector3& L, float radius, const Vector3* rect, const Vector2* uvs,
                  const float* shades, RasterTextureHandle tex)
 {
-    Vector3 dir = Sub(pThing->matrix.pos, L);
+    Vector3 dir = mathVector_Diff3(pThing->matrix.pos, L);
     worldRender_NormalizeFast(&dir, nullptr);
     const Vector3 centre{pThing->matrix.pos.x, pThing->matrix.pos.y, pThing->matrix.pos.z + 4.0f};
     // Only surfaces drawn this frame that face the light receive.
@@ -756,11 +752,11 @@ bool ThrowShadow(GameThing* pThing, const Vector3& L, float radius, const Vector
         GameSurface* s = hits[k].pSurface;
         const Vector3 nrm = worldEffects_SurfaceNormal(s);
         const float pd = worldEffects_SurfacePlaneDist(s);
-        const float c = -Dot(dir, nrm);
+        const float c = -mathVector_Dot3(dir, nrm);
         Vector3 thrown[4];
         bool ok = c > 0.0f;
         for (int i = 0; ok && i < 4; ++i) {
-            float sd = Dot(nrm, corners[i]) - pd;
+            float sd = mathVector_Dot3(nrm, corners[i]) - pd;
             if (std::fabs(sd) < 1e-5f) sd = 0.0f;
             if (sd < 0.0f || sd > 10000.0f || sd > 10000.0f * c) ok = false;
             const float t = sd == 0.0f ? 0.0f : sd / c;
@@ -919,7 +915,7 @@ int worldEffects_DrawShadow(const WorldRenderView* pCamera, GameThing* pThing, R
     } else {
         if (!pThing->pRenderModel) return 1;
         const float W = 4.0f * radius, H = 1.5f * height;
-        Vector3 dir = Sub(p, L);
+        Vector3 dir = mathVector_Diff3(p, L);
         worldRender_NormalizeFast(&dir, nullptr);
         Matrix34 lightFrame;
         mathMatrix_FromDirection(&lightFrame, dir);

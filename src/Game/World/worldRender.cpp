@@ -46,8 +46,6 @@ bool worldRender_Frozen()
     return (mainPlatform_debugFlags & WORLDRENDER_DEBUG_FREEZE) != 0;
 }
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // The rectangle of a projected surface in viewport pixels, from the
 // normalized device rectangle GetScreenBounds gives.
 void worldRender_ToViewport(const RenderCamera* cam, const float* ndc, float* out)
@@ -197,10 +195,10 @@ void worldRender_DrawReflections(GameWorld* pWorld, const WorldRenderView* pCame
     worldRender_ClipToRect(cam, mirrorRect);
     const Vector3 n{plane.nx, plane.ny, plane.nz};
     Matrix34 m = savedMatrix;
-    const float k = -2.0f * (Dot(n, m.pos) - plane.d);
+    const float k = -2.0f * (mathVector_Dot3(n, m.pos) - plane.d);
     m.pos = {m.pos.x + k * n.x, m.pos.y + k * n.y, m.pos.z + k * n.z};
     for (Vector3* a : {&m.x, &m.y, &m.z}) {
-        const float f = 2.0f * Dot(n, *a);
+        const float f = 2.0f * mathVector_Dot3(n, *a);
         *a = {a->x - f * n.x, a->y - f * n.y, a->z - f * n.z};
     }
     cam->SetMatrix(m);
@@ -300,7 +298,7 @@ float worldRender_LightWeight(const RenderLight& light, const Vector3& p, float 
             Vector3 dir{light.direction[0], light.direction[1], light.direction[2]};
             worldRender_NormalizeFast(&dir, nullptr);
             // A thing at the light's own position is in its cone.
-            const float c = len > 0.0f ? Dot(v, dir) : 1.0f;
+            const float c = len > 0.0f ? mathVector_Dot3(v, dir) : 1.0f;
             if (!(c >= light.coneThreshold)) return 0.0f;
             return (I - d * light.falloff) * c;
         }
