@@ -23,7 +23,10 @@ struct GfxTexture
     GLuint id = 0;
     RenderBitmap* pBitmap = nullptr;
     uint32_t bytes = 0;
+    uint16_t width = 0, height = 0;
+    uint32_t pixelType = 0xFFFFFFFFu;
     bool bUsed = false;
+    bool bDynamic = false;  // re-cached at least once: its level 0 alone is drawn
 };
 
 // One vertex of the driver's batches: clip space, texture, colour 0..1.
@@ -71,6 +74,7 @@ struct GfxState
 
     std::vector<GfxTexture> aTextures;  // handle = index + 1
     std::vector<uint8_t> lockBuffer;
+    std::vector<uint8_t> frameRows;  // read-back rows, bottom first; kept across frames
     bool bLocked = false;
 
     RasterStats stats = {};
@@ -93,6 +97,39 @@ inline float gfxDraw_AlphaRef(uint32_t flags, bool bDepthWrite)
     return bDepthWrite ? 0.25f : 0.0f;
 }
 
+// gfxState: shadowed OpenGL state and the batches of triangles drawn under
+// one state. Anything that reads or writes the frame or a texture, or sets
+// OpenGL state outside this layer, flushes first (and invalidates after).
+constexpr uint8_t GFX_BLEND_NONE = 0;
+constexpr uint8_t GFX_BLEND_ALPHA = 1;
+constexpr uint8_t GFX_BLEND_ADD = 2;
+constexpr uint8_t GFX_BLEND_DARKEN = 3;
+constexpr uint8_t GFX_BLEND_MODULATE = 4;
+
+struct GfxBatchKey {
+    GLuint texture = 0;
+    uint8_t blend = GFX_BLEND_NONE;
+    bool depthTest = false, depthWrite = false, filter = false;
+    float alphaRef = 0.0f;
+    int32_t viewport[4] = {0, 0, 0, 0};  // OpenGL's: x, y from the bottom, width, height
+    int32_t scissor[4] = {0, 0, 0, 0};   // the clip rectangle: x0, y0, x1, y1, y downward
+    int fogMode = 0;
+    float fog[2] = {0, 0};
+    float fogColor[3] = {0, 0, 0};
+    bool operator==(const GfxBatchKey& o) const;
+};
+
+bool gfxState_Startup();  // after the programs and the vertex buffer exist
+void gfxState_Shutdown();
+void gfxState_Invalidate();
+void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
+void gfxState_Flush();
+void gfxState_BindFramebuffer(GLuint fbo);
+void gfxState_BindTexture(GLuint texture);  // on unit 0
+void gfxState_Viewport(GLint x, GLint y, GLint w, GLint h);
+void gfxState_Scissor(const int32_t* clip);  // x0, y0, x1, y1 of the frame, y downward
+void gfxState_DepthMask(bool on);
+
 // gfxDraw
 bool gfxDraw_Startup();
 // Triangles of a convex polygon given as a fan, appended to out.
@@ -103,7 +140,6 @@ void gfxDraw_Shutdown();
 void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D);
 // World point to clip space through the current camera; false without one.
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut);
-void gfxDraw_ApplyClipRect();
 void gfxDraw_Fill(RasterLib* pLib);
 
 // gfxSurface
@@ -114,6 +150,7 @@ void gfxWorld_DrawGroupEffects(GameSurfaceGroup* pGroup);
 // gfxTexture
 void gfxTexture_Startup();  // a new start-up: earlier handles name nothing
 GLuint gfxTexture_Get(RasterTextureHandle h);
+void gfxTexture_Delete(GLuint id);  // after whatever queued drew with it
 // The texture of a bitmap, or of what a material shows now; made on first
 // use (and again after a restart). 0 for none.
 GLuint gfxTexture_OfBitmap(RenderBitmap* pBitmap);

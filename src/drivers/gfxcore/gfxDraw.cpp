@@ -156,7 +156,8 @@ uint32_t materialFlags(const RenderMaterial* m, uint32_t flags) { return gfxDraw
 void Draw_FaceIndexed(uint32_t, const uint16_t*, uint32_t, RasterTextureHandle) {}
 void Draw_ShadowFace(uint32_t, const float*, uint32_t) {}
 void Draw_PointList(const RasterListVertex*, uint32_t, uint32_t) {}
-void Draw_FlushCache(uint32_t) {}
+// Everything queued is drawn; at the end of a frame as within it.
+void Draw_FlushCache(uint32_t) { gfxState_Flush(); }
 void Draw_SortedGroups(uint32_t, uint32_t, uint32_t) {}
 
 void Draw_SetVertexPool(const float* pPositions, uint32_t count)
@@ -433,26 +434,25 @@ bool gfxDraw_Startup()
     glGenTextures(1, &gfx.whiteTex);
     glBindTexture(GL_TEXTURE_2D, gfx.whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glUseProgram(gfx.faceProgram);
+    glUniform1i(gfx.uFaceTex, 0);
+    glDepthFunc(GL_LEQUAL);
+    if (!gfxState_Startup()) {
+        gfxDraw_Shutdown();
+        return false;
+    }
     return true;
 }
 
 void gfxDraw_Shutdown()
 {
+    gfxState_Shutdown();
     if (gfx.faceProgram) glDeleteProgram(gfx.faceProgram);
     if (gfx.blitProgram) glDeleteProgram(gfx.blitProgram);
     if (gfx.vbo) glDeleteBuffers(1, &gfx.vbo);
     if (gfx.vao) glDeleteVertexArrays(1, &gfx.vao);
     if (gfx.whiteTex) glDeleteTextures(1, &gfx.whiteTex);
     gfx.faceProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = 0;
-}
-
-void gfxDraw_ApplyClipRect()
-{
-    glEnable(GL_SCISSOR_TEST);
-    GLint x0 = gfx.clip[0], y0 = gfx.clip[1], x1 = gfx.clip[2], y1 = gfx.clip[3];
-    glScissor(x0, static_cast<GLint>(gfx.height) - y1, x1 - x0, y1 - y0);
 }
 
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
@@ -472,50 +472,41 @@ bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
 void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D)
 {
     if (!gfxMain_Ready() || !pVerts || count < 3) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, gfx.fbo);
-    gfxDraw_ApplyClipRect();
-    if (b3D && gfx.pCamera) {
+    GfxBatchKey k;
+    k.texture = texture ? texture : gfx.whiteTex;
+    std::memcpy(k.scissor, gfx.clip, sizeof k.scissor);
+    const bool world = b3D && gfx.pCamera;
+    if (world) {
         const RenderCamera& c = *gfx.pCamera;
         // The projection fills the camera's clip rectangle.
-        GLint x = static_cast<GLint>(std::floor(c.clipCenterX - c.clipHalfWidth));
-        GLint w = static_cast<GLint>(c.clipHalfWidth * 2.0f);
-        GLint top = static_cast<GLint>(std::floor(c.clipCenterY - c.clipHalfHeight));
-        GLint h = static_cast<GLint>(c.clipHalfHeight * 2.0f);
-        glViewport(x, static_cast<GLint>(gfx.height) - (top + h), std::max(w, 1), std::max(h, 1));
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask((flags & RASTER_FACE_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
+        const GLint x = static_cast<GLint>(std::floor(c.clipCenterX - c.clipHalfWidth));
+        const GLint w = static_cast<GLint>(c.clipHalfWidth * 2.0f);
+        const GLint top = static_cast<GLint>(std::floor(c.clipCenterY - c.clipHalfHeight));
+        const GLint h = static_cast<GLint>(c.clipHalfHeight * 2.0f);
+        k.viewport[0] = x;
+        k.viewport[1] = static_cast<GLint>(gfx.height) - (top + h);
+        k.viewport[2] = std::max(w, 1);
+        k.viewport[3] = std::max(h, 1);
+        k.depthTest = true;
+        k.depthWrite = !(flags & RASTER_FACE_NODEPTHWRITE);
     } else {
-        glViewport(0, 0, static_cast<GLsizei>(gfx.width), static_cast<GLsizei>(gfx.height));
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+        k.viewport[2] = static_cast<GLint>(gfx.width);
+        k.viewport[3] = static_cast<GLint>(gfx.height);
     }
-    const bool blend = (flags & GFX_BLENDING_FLAGS) != 0;
-    if (blend) {
-        glEnable(GL_BLEND);
-        if (flags & RASTER_FACE_ADDITIVE) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else if (flags & RASTER_FACE_DARKEN) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-        else if (flags & RASTER_FACE_MODULATE) glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
+    if (flags & RASTER_FACE_ADDITIVE) k.blend = GFX_BLEND_ADD;
+    else if (flags & RASTER_FACE_DARKEN) k.blend = GFX_BLEND_DARKEN;
+    else if (flags & RASTER_FACE_MODULATE) k.blend = GFX_BLEND_MODULATE;
+    else if (flags & RASTER_FACE_BLEND) k.blend = GFX_BLEND_ALPHA;
+    k.filter = (flags & RASTER_FACE_FILTER) != 0;
+    k.alphaRef = gfxDraw_AlphaRef(flags, k.depthWrite);
+    const bool fog = world && gfx.fogMode != 0 && !(gfx.pOptions && (gfx.pOptions->detailFlags & RENDER_DETAIL_NOFOG));
+    if (fog) {
+        k.fogMode = 1;
+        k.fog[0] = gfx.fogStart;
+        k.fog[1] = gfx.fogEnd;
+        std::memcpy(k.fogColor, gfx.fogColor, sizeof k.fogColor);
     }
-
-    glUseProgram(gfx.faceProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture : gfx.whiteTex);
-    GLint filter = (flags & RASTER_FACE_FILTER) ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glUniform1i(gfx.uFaceTex, 0);
-    glUniform1f(gfx.uFaceAlphaRef, gfxDraw_AlphaRef(flags, b3D && gfx.pCamera && !(flags & RASTER_FACE_NODEPTHWRITE)));
-    bool fog = b3D && gfx.fogMode != 0 && !(gfx.pOptions && (gfx.pOptions->detailFlags & RENDER_DETAIL_NOFOG));
-    glUniform1i(gfx.uFaceFogMode, fog ? 1 : 0);
-    glUniform2f(gfx.uFaceFog, gfx.fogStart, gfx.fogEnd);
-    glUniform3f(gfx.uFaceFogColor, gfx.fogColor[0], gfx.fogColor[1], gfx.fogColor[2]);
-    glBindVertexArray(gfx.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), pVerts, GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    gfxState_Submit(k, pVerts, count);
 }
 
 void gfxDraw_Fill(RasterLib* pLib)

@@ -101,6 +101,8 @@ int pinModule(struct dl_phdr_info* info, size_t, void*)
 
 void destroyFrame()
 {
+    gfxState_Flush();
+    gfxState_Invalidate();
     if (gfx.fbo) glDeleteFramebuffers(1, &gfx.fbo);
     if (gfx.colorTex) glDeleteTextures(1, &gfx.colorTex);
     if (gfx.depthRb) glDeleteRenderbuffers(1, &gfx.depthRb);
@@ -141,6 +143,7 @@ bool createFrame(uint32_t w, uint32_t h)
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gfxState_Invalidate();
     return true;
 }
 
@@ -249,7 +252,8 @@ void Main_Close()
 {
     if (!gfx.bOpen) return;
     destroyFrame();
-    gfx.lockBuffer.clear();
+    gfx.lockBuffer = std::vector<uint8_t>();
+    gfx.frameRows = std::vector<uint8_t>();
     gfx.bLocked = false;
     gfx.bOpen = false;
 }
@@ -273,10 +277,11 @@ void Main_GetStats(RasterStats* pStats, uint32_t bReset)
 void Main_Clear(uint32_t color, uint32_t word)
 {
     if (!gfxMain_Ready()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, gfx.fbo);
-    gfxDraw_ApplyClipRect();
+    gfxState_Flush();
+    gfxState_BindFramebuffer(gfx.fbo);
+    gfxState_Scissor(gfx.clip);
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, 1.0f);
-    glDepthMask(GL_TRUE);
+    gfxState_DepthMask(true);
     glClear((word & 1) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -290,6 +295,7 @@ uint32_t Main_Swap(uint32_t word)
     gfx.stats.numScreenFaces = 0;
     gfx.stats.numStateChanges = 0;
     if (!gfxMain_Ready()) return gfx.frameNum;
+    gfxState_Flush();
 
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window(), &dw, &dh);
@@ -309,21 +315,23 @@ uint32_t Main_Swap(uint32_t word)
         glUseProgram(gfx.blitProgram);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gfx.colorTex);
+        glBindSampler(0, 0);  // the frame's own clamped, unfiltered-by-mip parameters
         glUniform1i(gfx.uBlitTex, 0);
         glUniform3f(gfx.uBlitGamma, 1.0f / gfx.gamma[0], 1.0f / gfx.gamma[1], 1.0f / gfx.gamma[2]);
         glBindVertexArray(gfx.vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     SDL_GL_SwapWindow(window());
-    glBindFramebuffer(GL_FRAMEBUFFER, gfx.fbo);
-    glViewport(0, 0, static_cast<GLsizei>(gfx.width), static_cast<GLsizei>(gfx.height));
+    gfxState_Invalidate();
     return gfx.frameNum;
 }
 
 void Main_FlushFrames(uint32_t word)
 {
     (void)word;
-    if (gfxMain_Ready()) glFlush();
+    if (!gfxMain_Ready()) return;
+    gfxState_Flush();
+    glFlush();
 }
 
 void Main_SetClipRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
@@ -359,12 +367,14 @@ void* Main_LockBuffer(RasterLockInfo* pInfo)
 {
     if (!gfxMain_Ready()) return nullptr;
     const size_t w = gfx.width, h = gfx.height;
-    std::vector<uint8_t> rows(w * h * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, gfx.fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gfxState_Flush();
+    gfxState_BindFramebuffer(gfx.fbo);
+    // Both buffers are kept from lock to lock: a movie locks every frame.
+    std::vector<uint8_t>& rows = gfx.frameRows;
+    rows.resize(w * h * 4);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     const size_t bpp = gfx.depth == 16 ? 2 : 4;
-    gfx.lockBuffer.assign(w * h * bpp, 0);
+    gfx.lockBuffer.resize(w * h * bpp);
     // Frame rows come bottom first; the locked buffer is top row first.
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* src = rows.data() + (h - 1 - y) * w * 4;
@@ -396,7 +406,9 @@ void Main_UnlockBuffer()
     const size_t w = gfx.width, h = gfx.height;
     const size_t bpp = gfx.depth == 16 ? 2 : 4;
     if (gfx.lockBuffer.size() != w * h * bpp) return;
-    std::vector<uint8_t> rows(w * h * 4);
+    gfxState_Flush();
+    std::vector<uint8_t>& rows = gfx.frameRows;
+    rows.resize(w * h * 4);
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* src = gfx.lockBuffer.data() + y * w * bpp;
         uint8_t* dst = rows.data() + (h - 1 - y) * w * 4;
@@ -411,8 +423,7 @@ void Main_UnlockBuffer()
             }
         }
     }
-    glBindTexture(GL_TEXTURE_2D, gfx.colorTex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gfxState_BindTexture(gfx.colorTex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
                     GL_UNSIGNED_BYTE, rows.data());
 }

@@ -1,9 +1,14 @@
 // Textures made from render bitmaps. A handle is the start-up it was made
 // in (high 16 bits) and an index into the driver's table plus one (low 16
 // bits); 0 is no texture. A handle kept from before a restart names no
-// texture, not whichever texture the new table put in its old slot. The
-// bitmap's pixels are converted to 8-bit RGBA on upload whatever its pixel
-// type.
+// texture, not whichever texture the new table put in its old slot.
+//
+// Pixels go to OpenGL as they are, in the packed format that matches their
+// type (5-6-5, 1-5-5-5 and 4-4-4-4 reversed, BGRA bytes; grey and coverage
+// as one channel read through a swizzle), so nothing is converted here. A
+// texture gets its mipmap levels when it is made; a re-cache of the same
+// size (a movie frame, a light map) replaces level 0 in place and from then
+// on only level 0 is drawn, so no levels are rebuilt per frame.
 #include "gfxCore.h"
 
 #include "Render/renderMaterial.h"
@@ -25,62 +30,25 @@ RasterTextureHandle makeHandle(size_t slot)
     return static_cast<RasterTextureHandle>((g_epoch << 16) | (slot + 1));
 }
 
-uint32_t bytesPerPixel(uint32_t type)
-{
-    switch (type) {
-    case RENDER_BITMAP_INDEX8:
-    case RENDER_BITMAP_ALPHA8: return 1;
-    case RENDER_BITMAP_ARGB8888:
-    case RENDER_BITMAP_XRGB8888: return 4;
-    default: return 2;
-    }
-}
+struct PixelFormat {
+    GLint internal;
+    GLenum format, type;
+    uint32_t bytes;
+    GLint swizzle[4];
+};
 
-uint8_t expand(uint32_t v, int bits)
+const PixelFormat& formatOf(uint32_t type)
 {
-    uint32_t max = (1u << bits) - 1;
-    return static_cast<uint8_t>((v * 255 + max / 2) / max);
-}
-
-// Pixels of a bitmap to RGBA bytes, rows kept in their order (bottom first).
-bool convert(const RenderBitmap& b, std::vector<uint8_t>& out)
-{
-    if (!b.pPixels || b.width == 0 || b.height == 0) return false;
-    if (b.width > GFX_MAX_TEXTURE_SIZE || b.height > GFX_MAX_TEXTURE_SIZE) return false;
-    if (b.pixelType > RENDER_BITMAP_XRGB8888) return false;
-    const size_t n = static_cast<size_t>(b.width) * b.height;
-    const uint32_t bpp = bytesPerPixel(b.pixelType);
-    out.resize(n * 4);
-    const uint8_t* src = b.pPixels;
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t* d = &out[i * 4];
-        uint32_t v = 0;
-        std::memcpy(&v, src + i * bpp, bpp);
-        switch (b.pixelType) {
-        case RENDER_BITMAP_RGB565:
-            d[0] = expand((v >> 11) & 31, 5), d[1] = expand((v >> 5) & 63, 6), d[2] = expand(v & 31, 5), d[3] = 255;
-            break;
-        case RENDER_BITMAP_ARGB4444:
-            d[0] = expand((v >> 8) & 15, 4), d[1] = expand((v >> 4) & 15, 4), d[2] = expand(v & 15, 4);
-            d[3] = expand((v >> 12) & 15, 4);
-            break;
-        case RENDER_BITMAP_ARGB1555:
-            d[0] = expand((v >> 10) & 31, 5), d[1] = expand((v >> 5) & 31, 5), d[2] = expand(v & 31, 5);
-            d[3] = (v & 0x8000) ? 255 : 0;
-            break;
-        case RENDER_BITMAP_INDEX8:  // grey
-            d[0] = d[1] = d[2] = static_cast<uint8_t>(v), d[3] = 255;
-            break;
-        case RENDER_BITMAP_ALPHA8:  // white with coverage
-            d[0] = d[1] = d[2] = 255, d[3] = static_cast<uint8_t>(v);
-            break;
-        default:  // bytes blue, green, red, alpha
-            d[0] = static_cast<uint8_t>(v >> 16), d[1] = static_cast<uint8_t>(v >> 8), d[2] = static_cast<uint8_t>(v);
-            d[3] = b.pixelType == RENDER_BITMAP_XRGB8888 ? 255 : static_cast<uint8_t>(v >> 24);
-            break;
-        }
-    }
-    return true;
+    static const PixelFormat k[] = {
+        {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+        {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+        {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+        {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, {GL_RED, GL_RED, GL_RED, GL_ONE}},   // grey
+        {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, {GL_ONE, GL_ONE, GL_ONE, GL_RED}},   // white with coverage
+        {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+        {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+    };
+    return k[type];
 }
 
 GfxTexture* lookup(RasterTextureHandle h)
@@ -94,18 +62,30 @@ GfxTexture* lookup(RasterTextureHandle h)
 
 bool upload(GfxTexture& t, const RenderBitmap& b)
 {
-    std::vector<uint8_t> rgba;
-    if (!convert(b, rgba)) return false;
-    if (!t.id) glGenTextures(1, &t.id);
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, b.width, b.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    t.bytes = static_cast<uint32_t>(rgba.size());
+    if (!b.pPixels || b.width == 0 || b.height == 0) return false;
+    if (b.width > GFX_MAX_TEXTURE_SIZE || b.height > GFX_MAX_TEXTURE_SIZE) return false;
+    if (b.pixelType > RENDER_BITMAP_XRGB8888) return false;
+    const PixelFormat& f = formatOf(b.pixelType);
+    // Whatever is queued was drawn with the old texels.
+    gfxState_Flush();
+    const bool fresh = t.id == 0;
+    if (fresh) glGenTextures(1, &t.id);
+    gfxState_BindTexture(t.id);
+    if (!fresh && t.width == b.width && t.height == b.height && t.pixelType == b.pixelType) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, b.width, b.height, f.format, f.type, b.pPixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, f.internal, b.width, b.height, 0, f.format, f.type, b.pPixels);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+        if (fresh) glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    if (!fresh && !t.bDynamic) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        t.bDynamic = true;
+    }
+    t.width = b.width;
+    t.height = b.height;
+    t.pixelType = b.pixelType;
+    t.bytes = static_cast<uint32_t>(static_cast<size_t>(b.width) * b.height * f.bytes);
     return true;
 }
 
@@ -124,7 +104,7 @@ RasterTextureHandle Texture_PreCacheMipMap(RenderBitmap* pBitmap)
     }
     GfxTexture& t = gfx.aTextures[slot];
     if (!upload(t, *pBitmap)) {
-        if (t.id) glDeleteTextures(1, &t.id);
+        if (t.id) gfxTexture_Delete(t.id);
         t = GfxTexture{};
         pBitmap->hTexture = 0;
         return 0;
@@ -151,7 +131,7 @@ void Texture_UncacheMipMap(RenderBitmap* pBitmap)
     if (!pBitmap) return;
     GfxTexture* t = lookup(pBitmap->hTexture);
     if (gfx.bStartup && t && t->pBitmap == pBitmap) {
-        if (t->id) glDeleteTextures(1, &t->id);
+        if (t->id) gfxTexture_Delete(t->id);
         *t = GfxTexture{};
     }
     pBitmap->hTexture = 0;
@@ -160,6 +140,13 @@ void Texture_UncacheMipMap(RenderBitmap* pBitmap)
 void Texture_FlushHandle(RasterTextureHandle) {}
 
 } // namespace
+
+void gfxTexture_Delete(GLuint id)
+{
+    gfxState_Flush();
+    glDeleteTextures(1, &id);
+    gfxState_Invalidate();  // the binding may have named it
+}
 
 GLuint gfxTexture_Get(RasterTextureHandle h)
 {
@@ -192,7 +179,7 @@ void gfxTexture_Startup()
 void gfxTexture_ReleaseAll()
 {
     for (GfxTexture& t : gfx.aTextures) {
-        if (t.id) glDeleteTextures(1, &t.id);
+        if (t.id) gfxTexture_Delete(t.id);
     }
     gfx.aTextures.clear();
 }

@@ -1,0 +1,205 @@
+// The render-state and batching layer every triangle of the driver goes
+// through. OpenGL state is shadowed, so a call that would set what is
+// already set is never made; triangles are queued while their state (the
+// batch key: texture, blending, depth, alpha test, filtering, viewport,
+// scissor and fog) stays the same, and drawn in one call when it changes,
+// at a flush of the cache, and before anything reads or writes the frame or
+// a texture outside this layer. Vertices stream through one buffer written
+// front to back and orphaned when full; texture filtering lives in two
+// sampler objects, not in per-draw texture parameters.
+#include "gfxCore.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t GFX_STREAM_BYTES = 4u << 20;
+
+struct Shadow {
+    bool bKnown = false;
+    GLuint fbo = 0, program = 0, vao = 0, texture = 0, sampler = 0;
+    bool blend = false, depthTest = false, depthMask = true, scissor = false;
+    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    float alphaRef = -1.0f;
+    int fogMode = -1;
+    float fog[2] = {0, 0}, fogColor[3] = {-1, -1, -1};
+};
+
+Shadow g_gl;
+GfxBatchKey g_key;
+std::vector<GfxVertex> g_batch;
+GLuint g_samplers[2] = {0, 0};  // unfiltered, filtered
+size_t g_streamBytes = 0, g_streamOffset = 0;
+
+void blendFor(uint8_t mode, GLenum* src, GLenum* dst)
+{
+    switch (mode) {
+    case GFX_BLEND_ADD: *src = GL_SRC_ALPHA, *dst = GL_ONE; break;
+    case GFX_BLEND_DARKEN: *src = GL_ZERO, *dst = GL_ONE_MINUS_SRC_COLOR; break;
+    case GFX_BLEND_MODULATE: *src = GL_ZERO, *dst = GL_SRC_COLOR; break;
+    default: *src = GL_SRC_ALPHA, *dst = GL_ONE_MINUS_SRC_ALPHA; break;
+    }
+}
+
+void setCap(GLenum cap, bool on, bool* pShadow)
+{
+    if (g_gl.bKnown && *pShadow == on) return;
+    *pShadow = on;
+    if (on) glEnable(cap);
+    else glDisable(cap);
+}
+
+void apply(const GfxBatchKey& k)
+{
+    gfxState_BindFramebuffer(gfx.fbo);
+    if (!g_gl.bKnown || g_gl.program != gfx.faceProgram) glUseProgram(g_gl.program = gfx.faceProgram);
+    if (!g_gl.bKnown || g_gl.vao != gfx.vao) glBindVertexArray(g_gl.vao = gfx.vao);
+    gfxState_Viewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
+    gfxState_Scissor(k.scissor);
+    setCap(GL_DEPTH_TEST, k.depthTest, &g_gl.depthTest);
+    gfxState_DepthMask(k.depthWrite);
+    setCap(GL_BLEND, k.blend != GFX_BLEND_NONE, &g_gl.blend);
+    if (k.blend != GFX_BLEND_NONE) {
+        GLenum src, dst;
+        blendFor(k.blend, &src, &dst);
+        if (!g_gl.bKnown || g_gl.blendSrc != src || g_gl.blendDst != dst) {
+            glBlendFunc(src, dst);
+            g_gl.blendSrc = src;
+            g_gl.blendDst = dst;
+        }
+    }
+    gfxState_BindTexture(k.texture);
+    const GLuint sampler = g_samplers[k.filter ? 1 : 0];
+    if (!g_gl.bKnown || g_gl.sampler != sampler) glBindSampler(0, g_gl.sampler = sampler);
+    if (!g_gl.bKnown || g_gl.alphaRef != k.alphaRef) glUniform1f(gfx.uFaceAlphaRef, g_gl.alphaRef = k.alphaRef);
+    if (!g_gl.bKnown || g_gl.fogMode != k.fogMode) glUniform1i(gfx.uFaceFogMode, g_gl.fogMode = k.fogMode);
+    if (k.fogMode) {
+        if (!g_gl.bKnown || std::memcmp(g_gl.fog, k.fog, sizeof k.fog) != 0) {
+            glUniform2f(gfx.uFaceFog, k.fog[0], k.fog[1]);
+            std::memcpy(g_gl.fog, k.fog, sizeof k.fog);
+        }
+        if (!g_gl.bKnown || std::memcmp(g_gl.fogColor, k.fogColor, sizeof k.fogColor) != 0) {
+            glUniform3f(gfx.uFaceFogColor, k.fogColor[0], k.fogColor[1], k.fogColor[2]);
+            std::memcpy(g_gl.fogColor, k.fogColor, sizeof k.fogColor);
+        }
+    }
+    g_gl.bKnown = true;
+}
+
+}  // namespace
+
+bool GfxBatchKey::operator==(const GfxBatchKey& o) const
+{
+    return texture == o.texture && blend == o.blend && depthTest == o.depthTest && depthWrite == o.depthWrite &&
+           filter == o.filter && alphaRef == o.alphaRef && fogMode == o.fogMode &&
+           std::memcmp(viewport, o.viewport, sizeof viewport) == 0 && std::memcmp(scissor, o.scissor, sizeof scissor) == 0 &&
+           (!fogMode || (std::memcmp(fog, o.fog, sizeof fog) == 0 && std::memcmp(fogColor, o.fogColor, sizeof fogColor) == 0));
+}
+
+bool gfxState_Startup()
+{
+    glGenSamplers(2, g_samplers);
+    for (int i = 0; i < 2; ++i) {
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_MAG_FILTER, i ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
+    g_streamBytes = GFX_STREAM_BYTES;
+    g_streamOffset = 0;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_batch.clear();
+    g_batch.reserve(GFX_STREAM_BYTES / sizeof(GfxVertex) / 4);
+    gfxState_Invalidate();
+    return g_samplers[0] && g_samplers[1];
+}
+
+void gfxState_Shutdown()
+{
+    if (g_samplers[0]) glDeleteSamplers(2, g_samplers);
+    g_samplers[0] = g_samplers[1] = 0;
+    g_batch = std::vector<GfxVertex>();
+    g_key = GfxBatchKey{};
+    g_streamBytes = g_streamOffset = 0;
+    g_gl = Shadow{};
+}
+
+void gfxState_Invalidate() { g_gl.bKnown = false; }
+
+void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
+{
+    if (!g_batch.empty() && !(key == g_key)) {
+        gfxState_Flush();
+        ++gfx.stats.numStateChanges;
+    }
+    if (g_batch.empty()) g_key = key;
+    g_batch.insert(g_batch.end(), pVerts, pVerts + count);
+}
+
+void gfxState_Flush()
+{
+    if (g_batch.empty()) return;
+    if (!gfxMain_Ready()) {
+        g_batch.clear();
+        return;
+    }
+    apply(g_key);
+    const size_t bytes = g_batch.size() * sizeof(GfxVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
+    if (bytes > g_streamBytes) {
+        while (g_streamBytes < bytes) g_streamBytes *= 2;
+        g_streamOffset = g_streamBytes;  // re-specified below
+    }
+    if (g_streamOffset + bytes > g_streamBytes) {
+        // Orphaned: the draws still reading the old storage keep it.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
+        g_streamOffset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g_streamOffset), static_cast<GLsizeiptr>(bytes), g_batch.data());
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(g_streamOffset / sizeof(GfxVertex)), static_cast<GLsizei>(g_batch.size()));
+    g_streamOffset += bytes;
+    g_batch.clear();
+}
+
+void gfxState_BindFramebuffer(GLuint fbo)
+{
+    if (g_gl.bKnown && g_gl.fbo == fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, g_gl.fbo = fbo);
+}
+
+void gfxState_BindTexture(GLuint texture)
+{
+    if (g_gl.bKnown && g_gl.texture == texture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g_gl.texture = texture);
+}
+
+void gfxState_Viewport(GLint x, GLint y, GLint w, GLint h)
+{
+    const GLint v[4] = {x, y, w, h};
+    if (g_gl.bKnown && std::memcmp(g_gl.viewport, v, sizeof v) == 0) return;
+    std::memcpy(g_gl.viewport, v, sizeof v);
+    glViewport(x, y, w, h);
+}
+
+void gfxState_Scissor(const int32_t* clip)
+{
+    setCap(GL_SCISSOR_TEST, true, &g_gl.scissor);
+    const GLint box[4] = {clip[0], static_cast<GLint>(gfx.height) - clip[3], clip[2] - clip[0], clip[3] - clip[1]};
+    if (g_gl.bKnown && std::memcmp(g_gl.scissorBox, box, sizeof box) == 0) return;
+    std::memcpy(g_gl.scissorBox, box, sizeof box);
+    glScissor(box[0], box[1], box[2], box[3]);
+}
+
+void gfxState_DepthMask(bool on)
+{
+    if (g_gl.bKnown && g_gl.depthMask == on) return;
+    g_gl.depthMask = on;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
