@@ -28,7 +28,9 @@ TEST(MathIntersect, SweepSphereSphere)
     for (const Case& c : cases) {
         float d = -1;
         EXPECT_EQ(mathIntersect_SweepSphereSphere(c.o, c.u, c.L, c.r0, c.c, c.r1, &d), c.hit) << c.what;
-        if (c.hit) EXPECT_NEAR(d, c.dist, 1e-5f) << c.what;
+        if (c.hit) {
+            EXPECT_NEAR(d, c.dist, 1e-5f) << c.what;
+        }
     }
 }
 
@@ -51,7 +53,9 @@ TEST(MathIntersect, SweepPointPlane)
     for (const Case& c : cases) {
         float d = -1;
         EXPECT_EQ(mathIntersect_SweepPointPlane(c.o, c.u, c.L, 0xdead, n, q, &d), c.hit) << c.what;
-        if (c.hit) EXPECT_NEAR(d, c.dist, 1e-5f) << c.what;
+        if (c.hit) {
+            EXPECT_NEAR(d, c.dist, 1e-5f) << c.what;
+        }
     }
 }
 

@@ -126,7 +126,9 @@ TEST_F(PlatMovieFixture, FramesPlayInOrderWithTheirPixelsInEitherFormat)
         std::vector<uint8_t> b32(32 * 4 * 24);
         platMovie_CopyToBuffer(m, b32.data(), 128, 32, 24, 0, 0, PLATMOVIE_FORMAT_32, 0);
         EXPECT_EQ(Pixel32(b32, 128, 0, 0), movieWriter_FrameColor(0));
-        if (flags & PLATMOVIE_OPEN_PRELOAD) EXPECT_EQ(src.reads, readsBefore);  // never read again
+        if (flags & PLATMOVIE_OPEN_PRELOAD) {
+            EXPECT_EQ(src.reads, readsBefore);  // never read again
+        }
         platMovie_Close(m);
     }
 }
