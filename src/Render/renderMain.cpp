@@ -18,6 +18,7 @@
 #include "base/stdDebug.h"
 #include "base/stdPlatform.h"
 #include "platform/platMessageBox.h"
+#include "platform/platWindow.h"
 
 uint32_t renderMain_bStartup = 0;
 uint32_t renderMain_bInAssert = 0;
@@ -215,29 +216,59 @@ void* renderMain_OpenLibrary(const char* pFileName)
 
 } // namespace
 
+namespace {
+// Why the last binding was refused, for the start-up's error line.
+char renderMain_loadError[256] = "";
+
+int renderMain_RefuseDll(const char* pWhy, const char* pDetail)
+{
+    snprintf(renderMain_loadError, sizeof renderMain_loadError, "%s%s%s", pWhy, pDetail ? ": " : "",
+             pDetail ? pDetail : "");
+    return 0;
+}
+} // namespace
+
 int renderMain_LoadDll(const char* pFileName)
 {
     RasterLib lib;
     std::memset(&lib, 0, sizeof(lib));
-    if (!pFileName) return 0;
+    renderMain_loadError[0] = 0;
+    if (!pFileName) return renderMain_RefuseDll("no driver named", nullptr);
     void* h = renderMain_OpenLibrary(pFileName);
-    if (!h) return 0;
+    if (!h) return renderMain_RefuseDll("the raster driver could not be loaded", dlerror());
     renderMain_hDll = h; // kept for the life of the process
 
     void* sym = dlsym(h, RASTERLIB_EXPORT_NAME);
-    if (!sym) return 0;
+    if (!sym) return renderMain_RefuseDll("the raster driver has no entry " RASTERLIB_EXPORT_NAME, nullptr);
     RlMainInitializeFn init;
     std::memcpy(&init, &sym, sizeof(init));
     init(&lib);
 
     if (lib.version != RASTERLIB_VERSION) {
         platMessageBox_Show("Wrong Raster DLL version.", "Error", PLATMESSAGEBOX_TASKMODAL);
-        return 0;
+        return renderMain_RefuseDll("the raster driver is of another version", nullptr);
     }
-    if (!renderMain_TableComplete(lib)) return 0;
+    if (!renderMain_TableComplete(lib)) return renderMain_RefuseDll("the raster driver's table is incomplete", nullptr);
     renderMain_BindTable(lib);
     return 1;
 }
+
+namespace {
+
+// A start-up that fails leaves nothing of itself started, so that the next
+// one begins as the first did. The cause goes to the error stream with the
+// driver's name: nothing else tells a player why the program ended.
+int renderMain_AbandonStartup(const char* pWhy)
+{
+    fprintf(stderr, "corvane: %s (driver \"%s\")\n", pWhy, renderOptions.driver);
+    if (renderKeyframe_bStartup) renderKeyframe_Shutdown();
+    if (renderModel_bStartup) renderModel_Shutdown();
+    if (renderMaterial_bStartup) renderMaterial_Shutdown();
+    if (renderBitmap_bStartup) renderBitmap_Shutdown();
+    return 0;
+}
+
+} // namespace
 
 int renderMain_Startup()
 {
@@ -248,19 +279,30 @@ int renderMain_Startup()
     ok &= renderMaterial_Startup();
     ok &= renderModel_Startup();
     ok &= renderKeyframe_Startup();
-    if (!ok) return 0;
+    if (!ok) return renderMain_AbandonStartup("a resource table could not be made");
 
     renderOptions.driver[sizeof(renderOptions.driver) - 1] = 0;
-    if (!renderMain_LoadDll(renderOptions.driver)) return 0;
+    if (!renderMain_LoadDll(renderOptions.driver)) return renderMain_AbandonStartup(renderMain_loadError);
 
     renderMain_hDevice = funcMain_Startup(stdPlatform_GetMainWindow());
-    if (!renderMain_hDevice) return 0;
+    if (!renderMain_hDevice) {
+        char why[320];
+        snprintf(why, sizeof why, "the raster driver found no display device: %s", platWindow_LastError());
+        return renderMain_AbandonStartup(why);
+    }
     // The driver starts with no textures, no camera and a state word of 0;
     // what the renderer kept from an earlier run names none of it.
     renderBitmap_ForgetTextures();
     renderMain_pCurrentCamera = nullptr;
     renderMain_stateFlags = 0;
-    if (!funcMain_Open(&renderOptions)) return 0;
+    if (!funcMain_Open(&renderOptions)) {
+        funcMain_Shutdown();
+        renderMain_hDevice = nullptr;
+        char why[320];
+        snprintf(why, sizeof why, "the raster driver could not set the display mode %ux%u: %s",
+                 unsigned(renderOptions.screenWidth), unsigned(renderOptions.screenHeight), platWindow_LastError());
+        return renderMain_AbandonStartup(why);
+    }
     double gamma = renderOptions.gamma;
     funcMain_SetGamma(gamma, gamma, gamma);
 
@@ -291,14 +333,12 @@ int renderMain_Present(uint32_t swapWord)
     return 1;
 }
 
-// The arguments are deliberately unused: a failed assertion only gives the
-// display back and lets the game go on. The flag makes an assertion raised
-// inside the driver's own shutdown do nothing.
+// A failed assertion is logged, gives the display back and lets the game go
+// on. The flag makes an assertion raised inside the driver's own shutdown do
+// nothing more than the log.
 void renderMain_Assert(const char* expression, const char* file, int line)
 {
-    (void)expression;
-    (void)file;
-    (void)line;
+    fprintf(stderr, "%s(%d): assertion failed: %s\n", file ? file : "?", line, expression ? expression : "?");
     ++stdDebug_nAssertions;
     if (renderMain_bInAssert) return;
     renderMain_bInAssert = 1;

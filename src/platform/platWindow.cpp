@@ -104,6 +104,12 @@ bool platWindow_AcquireInstanceLock(const char* className)
     return true;
 }
 
+const char* platWindow_LastError()
+{
+    const char* e = SDL_GetError();
+    return e ? e : "";
+}
+
 void platWindow_ReleaseInstanceLock()
 {
     if (platWindow_lockFd < 0) return;

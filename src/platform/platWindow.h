@@ -62,6 +62,8 @@ void platWindow_UnregisterClass();
 // it (a window of the class exists) or the lock file cannot be made.
 bool platWindow_AcquireInstanceLock(const char* className);
 void platWindow_ReleaseInstanceLock();
+// The window system's last error text (empty when it reported none).
+const char* platWindow_LastError();
 std::string platWindow_GetLockPath(const char* className);
 
 // A borderless window at (x, y), not shown (whoever sets the display mode

@@ -43,10 +43,12 @@ protected:
 
 } // namespace
 
-// First in the file: in a run of the whole binary no driver is bound yet.
+// Only a process that has bound no driver yet shows this (each test runs in a
+// process of its own under ctest); in a run of the whole binary another test
+// may have bound one first.
 TEST_F(RenderMainTest, AssertionBeforeAnyDriverIsBoundCountsAndGoesOn)
 {
-    ASSERT_EQ(renderMain_hDll, nullptr);
+    if (renderMain_hDll) GTEST_SKIP() << "a driver was bound earlier in this process";
     EXPECT_FALSE(STD_ASSERT(1 == 2));
     EXPECT_EQ(stdDebug_nAssertions, 1u);
     EXPECT_EQ(renderMain_frameNum, 1u);  // nothing presented yet
@@ -130,12 +132,15 @@ TEST_F(RenderMainTest, FailedDriverStartOrOpenFailsStartup)
         driver.SetFailOpen(failOpen);
         EXPECT_EQ(renderMain_Startup(), 0);
         EXPECT_EQ(renderMain_bStartup, 0u);
-        // The resource modules stay started; the caller stops start-up.
-        EXPECT_EQ(renderBitmap_bStartup, 1u);
-        renderBitmap_Shutdown();
-        renderMaterial_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
+        // Nothing of the failed start stays started: the next one starts clean.
+        EXPECT_EQ(renderBitmap_bStartup, 0u);
+        EXPECT_EQ(renderMaterial_bStartup, 0u);
+        EXPECT_EQ(renderModel_bStartup, 0u);
+        EXPECT_EQ(renderKeyframe_bStartup, 0u);
+        // A device that started and then could not open is shut down again.
+        if (failOpen) {
+            EXPECT_EQ(driver.CallsStartingWith("funcMain_Shutdown").size(), 1u);
+        }
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
@@ -166,6 +171,7 @@ TEST_F(RenderMainTest, StateWordIsSentOnlyWhenItChanges)
     EXPECT_EQ(renderMain_stateFlags, 1u);
     EXPECT_EQ(driver.Calls(), (Calls{"funcMode_SetFlags 6", "funcMode_SetFlags 14", "funcMode_SetFlags 8",
                                      "funcMode_SetFlags 1"}));
+    renderMain_stateFlags = 0;
 }
 
 namespace {

@@ -223,6 +223,8 @@ TEST_F(RenderMaterialTest, AMaterialWithoutADriverTextureFails)
 
 TEST_F(RenderMaterialTest, ReleasedMaterialsWaitOnARingOfThirtyTwo)
 {
+    // Materials other tests of this process still hold are not this test's.
+    const uint32_t before = renderMaterial_numMaterials;
     Tga("t.tga");
     std::vector<std::string> names;
     for (int i = 0; i < 33; ++i) {
@@ -252,7 +254,7 @@ TEST_F(RenderMaterialTest, ReleasedMaterialsWaitOnARingOfThirtyTwo)
     revived->Release();  // one too many: refused, not wrapped
     EXPECT_EQ(stdDebug_nAssertions, 1u);
     EXPECT_EQ(revived->refCount, 0u);
-    EXPECT_EQ(renderMaterial_numMaterials, 31u);  // 33 made, ring0 and ring1 pushed off the ring
+    EXPECT_EQ(renderMaterial_numMaterials - before, 31u);  // 33 made, ring0 and ring1 pushed off the ring
 }
 
 TEST_F(RenderMaterialTest, AMaterialReleasedAfterShutdownIsFreedAtOnce)

@@ -160,6 +160,7 @@ TEST_F(RenderModelTest, VersionsAndBones)
 
 TEST_F(RenderModelTest, UntrustedCountsAndIndicesAreRefused)
 {
+    const uint32_t before = renderModel_numModels;  // models other tests still hold
     struct Case {
         const char* what;
         KodModel m;
@@ -199,7 +200,7 @@ TEST_F(RenderModelTest, UntrustedCountsAndIndicesAreRefused)
     cut.resize(cut.size() - 1);
     Put("cut.kod", cut);
     EXPECT_EQ(renderModel_Load("cut", 0), nullptr);
-    EXPECT_EQ(renderModel_numModels, 0u);
+    EXPECT_EQ(renderModel_numModels, before);
 }
 
 TEST_F(RenderModelTest, CulledBehindTheCameraAndDrawnAcrossTheView)

@@ -34,11 +34,18 @@ void uiTestKit_AddFont(const char* pName)
     platFile_AddMemoryFile(pName, bytes.data(), bytes.size());
 }
 
+namespace {
+bool uiTestKit_bStartedBitmaps = false;
+}  // namespace
+
 void uiTestKit_Startup()
 {
     stdFile_Startup();
     stdBitmap_Startup();
-    if (!renderBitmap_bStartup) renderBitmap_Startup();
+    // Started here only when no test started it first; stopped again by
+    // uiTestKit_Shutdown then, so that no test inherits it.
+    uiTestKit_bStartedBitmaps = !renderBitmap_bStartup;
+    if (uiTestKit_bStartedBitmaps) renderBitmap_Startup();
     uiTestKit_AddFont(UITESTKIT_FONT);
     stdClock = StdClock{};
     std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
@@ -46,6 +53,7 @@ void uiTestKit_Startup()
     uiMain_Startup();
     uiMain_SetScreenSize(640.0f, 480.0f);
     uiCursor_pCurrent = uiCursor_pPrevious = nullptr;
+    uiCursor_Show();  // shown at start, as in a fresh process
 }
 
 void uiTestKit_Shutdown()
@@ -60,6 +68,8 @@ void uiTestKit_Shutdown()
     uiMenu_FlushDeleted();
     uiMain_Shutdown();
     platFile_ClearMemoryFiles();
+    if (uiTestKit_bStartedBitmaps && renderBitmap_bStartup) renderBitmap_Shutdown();
+    uiTestKit_bStartedBitmaps = false;
     stdBitmap_Shutdown();
     stdFile_Shutdown();
 }

@@ -171,8 +171,15 @@ int MainSequence::Startup()
     stdDebug_Startup();
     stdFile_Startup();
     gameString_Startup();
-    if (!mainPlatform_Start()) return 0;
-    if (!renderMain_Startup()) return 0;
+    // A start that fails takes back what it started (the renderer undoes its
+    // own part), so a later Startup in the same process begins as the first.
+    if (!mainPlatform_Start() || !renderMain_Startup()) {
+        mainPlatform_Stop();
+        gameString_Shutdown();
+        stdFile_Shutdown();
+        stdMemory_Shutdown();
+        return 0;
+    }
     mainSequence_pCanvas = renderMain_NewCanvas(0, 0.0f, 0.0f, renderOptions.savedScreenWidth,
                                                 renderOptions.savedScreenHeight);
     simCamera_Startup();

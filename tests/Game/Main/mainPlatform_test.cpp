@@ -35,6 +35,7 @@ struct MainPlatformFixture : testing::Test {
         mainPlatform_bCutscenes = 1;
         mainPlatform_bMd = 0;
         mainPlatform_levelName[0] = mainPlatform_sceneName[0] = mainPlatform_chronicleName[0] = '\0';
+        renderOptions.SetDefaults();
         mainPlatform_ResetStartup();
         aiMain_dwMainFlags = 0;
         platWindow_Reset();

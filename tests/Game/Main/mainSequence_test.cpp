@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
@@ -7,7 +9,9 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderBitmap.h"
 #include "Render/renderCamera.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdClock.h"
@@ -54,10 +58,36 @@ struct MainSequenceFixture : testing::Test {
     }
     void TearDown() override
     {
+        // A game left open would keep every module started for the next test.
+        if (mainSequence.bGameOpened) mainSequence.Shutdown();
         platTime_SetSource(nullptr);
         StdIni::SetFilePath(testSandbox_IniPath());
         mainPlatform_minFrameMs = 0;
     }
+
+    // The engine started through the recording driver on a data tree with
+    // the fallback material (the world effects take their materials at the
+    // game's opening) and the camera's fade and flash materials.
+    void StartEngine()
+    {
+        if (!tree) {
+            tree = std::make_unique<TempDataTree>();
+            ASSERT_TRUE(tree->WriteText("Materials\\dflt.kam", "texture dflt.tga\n"));
+            ASSERT_TRUE(tree->Write("Materials\\dflt.tga", tgaWriter_Write(tgaWriter_MakeImage(8, 8))));
+            ASSERT_TRUE(tree->Enter());
+            ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+        }
+        snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
+        const std::vector<uint8_t> tga = tgaWriter_Write(tgaWriter_MakeImage(2, 2, 0xFFFFFFFFu));
+        platFile_AddMemoryFile("Materials/fade.tga", tga.data(), tga.size());
+        platFile_AddMemoryFile("Materials/whiteFlash.tga", tga.data(), tga.size());
+        ASSERT_EQ(mainSequence.Startup(), 1);
+        platFile_RemoveMemoryFile("Materials/fade.tga");
+        platFile_RemoveMemoryFile("Materials/whiteFlash.tga");
+    }
+
+    std::unique_ptr<TempDataTree> tree;
+    RecordDriverControl driver;
 };
 
 constexpr uint32_t FRAME_STEP_BITS = 0x7F;
@@ -132,8 +162,10 @@ TEST_F(MainSequenceFixture, TheModeFlagsDecideWhichFrameStepsRun)
 
 TEST_F(MainSequenceFixture, TheFirstFrameOpensTheGameWhenNoMoviePlays)
 {
+    // Each round is a whole run: a Startup after a finished run starts clean.
     for (uint32_t cutscenes : {0u, 1u}) {
         mainSequence = MainSequence{};
+        StartEngine();
         mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
         mainPlatform_bCutscenes = cutscenes;
         cuiMainMenu_bOpen = 0;
@@ -147,7 +179,9 @@ TEST_F(MainSequenceFixture, TheFirstFrameOpensTheGameWhenNoMoviePlays)
         EXPECT_EQ(gameLib_bStartup, 1u);
         // The movie step did not run: the menu's flags were in force.
         EXPECT_EQ(mainSequence_frameSteps & 0x20, 0u);
-        gameLib_Shutdown();
+        mainSequence.Shutdown();
+        EXPECT_EQ(gameLib_bStartup, 0u);
+        EXPECT_EQ(renderMain_bStartup, 0u);
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
@@ -204,32 +238,24 @@ TEST_F(MainSequenceFixture, DeveloperKeysNeedDevModeAndControl)
     stdInput_frameCount = 0;
 }
 
-TEST_F(MainSequenceFixture, StartupFailsWithoutARasterDriver)
+TEST_F(MainSequenceFixture, AFailedStartupLeavesNothingStartedAndTheNextOneWorks)
 {
     snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "no_such_driver.dll");
     EXPECT_EQ(mainSequence.Startup(), 0);
     EXPECT_EQ(renderMain_bStartup, 0u);
-    stdRegistry_Close();
+    EXPECT_EQ(renderBitmap_bStartup, 0u);
+    EXPECT_EQ(renderMaterial_bStartup, 0u);
+    EXPECT_EQ(stdRegistry_bOpen, 0u);
+    StartEngine();
+    EXPECT_EQ(renderMain_bStartup, 1u);
+    mainSequence.OpenGame();
+    mainSequence.Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
 {
-    // The world effects take their materials at the game's opening; the
-    // fallback material stands in for all of them.
-    TempDataTree tree;
-    ASSERT_TRUE(tree.WriteText("Materials\\dflt.kam", "texture dflt.tga\n"));
-    ASSERT_TRUE(tree.Write("Materials\\dflt.tga", tgaWriter_Write(tgaWriter_MakeImage(8, 8))));
-    ASSERT_TRUE(tree.Enter());
-    RecordDriverControl driver;
-    ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-    snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
-    // The camera's fade and flash materials.
-    const std::vector<uint8_t> tga = tgaWriter_Write(tgaWriter_MakeImage(2, 2, 0xFFFFFFFFu));
-    platFile_AddMemoryFile("Materials/fade.tga", tga.data(), tga.size());
-    platFile_AddMemoryFile("Materials/whiteFlash.tga", tga.data(), tga.size());
-    ASSERT_EQ(mainSequence.Startup(), 1);
-    platFile_RemoveMemoryFile("Materials/fade.tga");
-    platFile_RemoveMemoryFile("Materials/whiteFlash.tga");
+    StartEngine();
     EXPECT_EQ(renderMain_bStartup, 1u);
     ASSERT_NE(simCamera_pWorldCamera, nullptr);
     EXPECT_EQ(renderMain_pCurrentCamera, simCamera_GetRenderCamera());
@@ -290,6 +316,7 @@ TEST_F(MainSequenceFixture, AQuitBeforeTheGameOpenedSkipsShutdown)
     EXPECT_FALSE(std::filesystem::exists(dir.File("lirenne.ini")));  // nothing was saved
 
     // Once the game is open, the quit runs the shutdown, which saves the options.
+    StartEngine();
     mainSequence.OpenGame();
     platWindow_PostQuitMessage(0);
     EXPECT_EQ(mainPlatform_RunLoopOnce(&code), 1);
@@ -320,6 +347,7 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
     };
     for (const Case& c : cases) {
         mainSequence = MainSequence{};
+        if (c.bOpened) StartEngine();
         mainSequence_bootStage = c.stage;
         stdInput_frameCount = 3;
         if (c.key >= 0) stdInput_aKeys[c.key].pressFrame = 3;
@@ -331,7 +359,7 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         if (c.key >= 0) {
             EXPECT_EQ(stdInput_aKeys[c.key].pressFrame, 0u) << c.stage;
         }
-        if (mainSequence.bGameOpened) gameLib_Shutdown();
+        if (mainSequence.bGameOpened) mainSequence.Shutdown();
     }
     stdInput_frameCount = 0;
     EXPECT_EQ(stdDebug_nAssertions, 0u);

@@ -19,6 +19,7 @@
 #include "base/stdInput.h"
 #include "platform/platMovie.h"
 #include "platform/platTime.h"
+#include "support/testGame.h"
 #include "support/kobWriter.h"
 #include "support/movieWriter.h"
 #include "support/tempDataTree.h"
@@ -457,7 +458,7 @@ TEST_F(MainVideoFixture, TheBootMoviesPlayInTurnAndASkipKeyOpensTheGame)
         EXPECT_EQ(renderOptions.screenWidth, 1024u);
         // Each movie that played switched the mode and switched it back.
         EXPECT_EQ(Calls("SetResolution").size(), 2 * (want.size() - 1));
-        gameLib_Shutdown();
+        testGame_CloseGameModules();
     }
     mainPlatform_bCutscenes = 1;
     EXPECT_EQ(stdDebug_nAssertions, 0u);

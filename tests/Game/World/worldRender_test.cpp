@@ -55,6 +55,7 @@ protected:
     {
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         ASSERT_EQ(renderMain_LoadDll(RecordDriverControl::Path().c_str()), 1);
+        renderMain_stateFlags = 0;
         savedOptions = renderOptions;
         savedDebug = mainPlatform_debugFlags;
         renderOptions.renderFlags = 0;
