@@ -5,6 +5,7 @@
 
 #include "Render/rasterLib.h"
 #include "Render/renderBitmap.h"
+#include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
@@ -34,19 +35,18 @@ void uiTestKit_AddFont(const char* pName)
     platFile_AddMemoryFile(pName, bytes.data(), bytes.size());
 }
 
-namespace {
-bool uiTestKit_bStartedBitmaps = false;
-}  // namespace
-
 void uiTestKit_Startup()
 {
     stdFile_Startup();
     stdBitmap_Startup();
-    // Started here only when no test started it first; stopped again by
-    // uiTestKit_Shutdown then, so that no test inherits it.
-    uiTestKit_bStartedBitmaps = !renderBitmap_bStartup;
-    if (uiTestKit_bStartedBitmaps) renderBitmap_Startup();
+    // Every test of the kit starts on an empty bitmap table, whatever an
+    // earlier test of the process left, and leaves none behind.
+    if (renderBitmap_bStartup) renderBitmap_Shutdown();
+    renderBitmap_Startup();
     uiTestKit_AddFont(UITESTKIT_FONT);
+    // The interface's pixel format follows the render options: their
+    // defaults, whatever an earlier test of the process set.
+    renderOptions.SetDefaults();
     stdClock = StdClock{};
     std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
     stdInput_mouseDX = stdInput_mouseDY = stdInput_mouseDZ = 0;
@@ -68,8 +68,7 @@ void uiTestKit_Shutdown()
     uiMenu_FlushDeleted();
     uiMain_Shutdown();
     platFile_ClearMemoryFiles();
-    if (uiTestKit_bStartedBitmaps && renderBitmap_bStartup) renderBitmap_Shutdown();
-    uiTestKit_bStartedBitmaps = false;
+    if (renderBitmap_bStartup) renderBitmap_Shutdown();
     stdBitmap_Shutdown();
     stdFile_Shutdown();
 }
