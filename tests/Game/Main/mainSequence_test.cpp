@@ -342,12 +342,15 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         {MAINSEQUENCE_BOOT_LOGO, ESCAPE, 2, 0x19, 1},
         {MAINSEQUENCE_BOOT_LOGO, -1, 2, 0x19, 1},
         {MAINSEQUENCE_BOOT_TRAILER, SPACE, 2, 0x19, 1},
-        {MAINSEQUENCE_BOOT_INTRO, -1, 3, 0x5F, 0},
-        {MAINSEQUENCE_BOOT_RUNNING, -1, 3, 0x5F, 0},
+        {MAINSEQUENCE_BOOT_INTRO, -1, 3, 0x5F, 1},
+        {MAINSEQUENCE_BOOT_RUNNING, -1, 3, 0x5F, 1},
     };
     for (const Case& c : cases) {
         mainSequence = MainSequence{};
-        if (c.bOpened) StartEngine();
+        StartEngine();
+        // The intro of a new game and a movie during play come after the
+        // game opened, as they do in the program.
+        if (c.stage >= MAINSEQUENCE_BOOT_INTRO) mainSequence.OpenGame();
         mainSequence_bootStage = c.stage;
         stdInput_frameCount = 3;
         if (c.key >= 0) stdInput_aKeys[c.key].pressFrame = 3;
@@ -359,7 +362,7 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         if (c.key >= 0) {
             EXPECT_EQ(stdInput_aKeys[c.key].pressFrame, 0u) << c.stage;
         }
-        if (mainSequence.bGameOpened) mainSequence.Shutdown();
+        mainSequence.Shutdown();
     }
     stdInput_frameCount = 0;
     EXPECT_EQ(stdDebug_nAssertions, 0u);
