@@ -12,6 +12,7 @@
 #include "Render/renderMaterial.h"
 #include "base/stdFile.h"
 #include "support/kilWriter.h"
+#include "support/sampleData.h"
 #include "support/tempDataTree.h"
 
 namespace {
@@ -426,14 +427,9 @@ namespace {
 
 TEST(GameWorldSampleTest, TheSampleTreesFirstLevelIsTwoRoomsJoinedByAPortal)
 {
-    std::string path = std::string(CORVANE_BINARY_DIR) + "/gamedata/Levels/level01.kil";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr) << path;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
+    const std::string path = std::string(CORVANE_BINARY_DIR) + "/gamedata/Levels/level01.kil";
+    const std::vector<uint8_t> bytes = sampleData_Read("Levels/level01.kil");
+    ASSERT_FALSE(bytes.empty()) << path;
     renderBitmap_Startup();
     renderMaterial_Startup();  // the light maps are materials
     GameWorld* w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), path.c_str(), 1, 1);

@@ -22,6 +22,7 @@
 #include "base/stdDebug.h"
 #include "math/mathMatrix.h"
 #include "support/kilWriter.h"
+#include "support/sampleData.h"
 #include "support/surfaceOracle.h"
 
 namespace {
@@ -212,14 +213,8 @@ class SampleLevelTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = std::string(CORVANE_BINARY_DIR) + "/gamedata/Levels/level01.kil";
-        FILE* f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << path;
-        std::vector<uint8_t> bytes;
-        uint8_t buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
+        const std::vector<uint8_t> bytes = sampleData_Read("Levels/level01.kil");
+        ASSERT_FALSE(bytes.empty());
         renderBitmap_Startup();
         renderMaterial_Startup();
         stdDebug_nAssertions = 0;

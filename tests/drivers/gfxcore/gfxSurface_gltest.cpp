@@ -18,6 +18,7 @@
 #include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
+#include "support/sampleData.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ protected:
         renderMaterial_Startup();
 
         // The light maps become textures while the level loads.
-        std::string path = std::string(CORVANE_BINARY_DIR) + "/gamedata/Levels/level01.kil";
-        FILE* f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << path;
-        std::vector<uint8_t> bytes;
-        uint8_t buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
+        const std::vector<uint8_t> bytes = sampleData_Read("Levels/level01.kil");
+        ASSERT_FALSE(bytes.empty());
         world = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "level01.kil", 1, 1);
         ASSERT_NE(world, nullptr);
 
