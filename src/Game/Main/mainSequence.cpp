@@ -901,11 +901,13 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
             if (GameSound* m = gameSound_Get(s->musicName, 1, 1)) {
                 gameMixer_SetMusicVolume(static_cast<int32_t>(s->musicVolume));
                 gameMixer_StartMusic(m);
+                gameSound_Release(m, 0);  // the music holds its own reference
             }
         }
         if (s->ambientName[0]) {
             if (GameSound* a = gameSound_Get(s->ambientName, 1, 1)) {
                 gameMixer_StartAmbient(a);
+                gameSound_Release(a, 0);
                 gameMixer_SetAmbientVolume(static_cast<int32_t>(s->ambientVolume));
             }
         }
