@@ -2,7 +2,7 @@
 # folder the levels category searches ("Levels"), and their scenes, built
 # by tools/mkscene into "Scenes".
 set(level_outputs)
-foreach(name level01)
+foreach(name level01 level02)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/sources/${name}.txt)
   set(out ${CORVANE_GAMEDATA}/Levels/${name}.kil)
   add_custom_command(OUTPUT ${out}
@@ -11,8 +11,9 @@ foreach(name level01)
     DEPENDS mklevel ${src} VERBATIM)
   list(APPEND level_outputs ${out})
 endforeach()
-# Each level's own scene, from <name>.scene.txt, into the scenes folder.
-foreach(name level01)
+# The scenes, from <name>.scene.txt, into the scenes folder: a level's own
+# scene has the level's name; the sample chronicle's locations name theirs.
+foreach(name level01 hall crypt)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/sources/${name}.scene.txt)
   set(out ${CORVANE_GAMEDATA}/Scenes/${name}.ksd)
   add_custom_command(OUTPUT ${out}

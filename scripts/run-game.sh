@@ -6,4 +6,6 @@ scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
 cmake --build build
 cd build/gamedata
-exec ../bin/corvane "$@"
+# Until the main menu is built, the sample chronicle is named here and starts
+# at once; "-chron" given on the command line picks another.
+exec ../bin/corvane -chron sample.ksc "$@"

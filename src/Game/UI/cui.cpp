@@ -1,5 +1,6 @@
 #include "Game/UI/cui.h"
 
+#include "Game/UI/cuiMainMenu.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
@@ -20,6 +21,7 @@ void cui_Shutdown()
     uiMenu_PopAllLayers();
     uiMenu_FlushDeleted();
     uiMain_Shutdown();
+    cuiMainMenu_Reset();
     cui_bStartup = 0;
 }
 

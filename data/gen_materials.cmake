@@ -1,0 +1,18 @@
+# The textures of the sample tree's materials, written by tools/mktga: the
+# stone of the levels' walls, floors and ceilings, and the crates' boards.
+set(material_outputs)
+foreach(spec "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C")
+  list(GET spec 0 name)
+  list(GET spec 1 size)
+  list(GET spec 2 cell)
+  list(GET spec 3 c1)
+  list(GET spec 4 c2)
+  set(out ${CORVANE_GAMEDATA}/Materials/${name}.tga)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Materials
+    COMMAND mktga checker ${size} ${size} ${cell} ${c1} ${c2} ${out}
+    DEPENDS mktga VERBATIM)
+  list(APPEND material_outputs ${out})
+endforeach()
+add_custom_target(corvane_data_materials DEPENDS ${material_outputs})
+add_dependencies(corvane_data corvane_data_materials)

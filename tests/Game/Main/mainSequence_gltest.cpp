@@ -1,0 +1,155 @@
+// The running game on the sample data tree, in this process and through the
+// OpenGL driver: started as the README's run command starts it, its first
+// frames enter the first location of the sample chronicle, and the frame read
+// back through the driver shows the room's lit, textured surfaces where the
+// world camera looks.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Sim/simCamera.h"
+#include "Render/rasterLib.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "base/stdPlatform.h"
+#include "platform/platWindow.h"
+#include "support/testSandbox.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+struct Frame {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+
+    uint32_t At(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
+};
+
+Frame ReadFrame()
+{
+    Frame f;
+    RasterLockInfo info = {};
+    const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
+    EXPECT_NE(p, nullptr);
+    if (p && (info.depth == 32 || info.depth == 16)) {
+        f.width = info.width;
+        f.height = info.height;
+        f.rgb.resize(static_cast<size_t>(f.width) * f.height);
+        for (uint32_t y = 0; y < f.height; ++y)
+            for (uint32_t x = 0; x < f.width; ++x) {
+                uint32_t c;
+                if (info.depth == 32) {
+                    const uint8_t* q = p + y * info.pitch + x * 4;
+                    c = static_cast<uint32_t>(q[2]) << 16 | q[1] << 8 | q[0];
+                } else {
+                    const uint8_t* q = p + y * info.pitch + x * 2;
+                    const uint32_t v = q[0] | q[1] << 8;
+                    c = ((v >> 11) & 31) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3;
+                }
+                f.rgb[y * f.width + x] = c;
+            }
+    }
+    funcMain_UnlockBuffer();
+    return f;
+}
+
+bool Lit(uint32_t c)
+{
+    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 24;
+}
+
+}  // namespace
+
+TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
+{
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    TestTempDir dir;
+    std::error_code ec;
+    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", dir.Path(),
+                          std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    TestScopedCwd cwd(dir.Path());
+    StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+    stdDebug_nAssertions = 0;
+
+    // What the run command does: the program's start-up with the command line
+    // that the run script gives it.
+    ASSERT_TRUE(platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc));
+    mainPlatform_ResetStartup();
+    mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
+    mainPlatform_SetDefaultChronicle();
+    renderOptions.screenWidth = 320;
+    renderOptions.screenHeight = 240;
+    renderOptions.savedScreenWidth = 320;
+    renderOptions.savedScreenHeight = 240;
+    mainPlatform_hWnd = platWindow_Create(MAINPLATFORM_CLASS_NAME, 0, 0, 320, 240);
+    ASSERT_NE(mainPlatform_hWnd, nullptr);
+    stdPlatform_SetMainWindow(mainPlatform_hWnd);
+    mainSequence = MainSequence{};
+    mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+    ASSERT_EQ(mainSequence.Startup(), 1);
+
+    // The first frame opens the game and asks for the new game, which starts
+    // the chronicle at its end; the next frames draw the location.
+    for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    ASSERT_EQ(gameChronicle.bActive, 1u);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    EXPECT_EQ(simCamera_pWorldCamera->pInSector, &hall->aSectors[0]);
+    EXPECT_NE(mainSequence_frameSteps & MAINSEQUENCE_FRAME_WORLD, 0u);
+
+    const Frame f = ReadFrame();
+    ASSERT_GT(f.width, 0u);
+    if (getenv("CORVANE_DUMP_FRAME")) {
+        FILE* out = std::fopen(getenv("CORVANE_DUMP_FRAME"), "wb");
+        if (out) {
+            std::fprintf(out, "P6\n%u %u\n255\n", f.width, f.height);
+            for (uint32_t c : f.rgb) {
+                const unsigned char px[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                             static_cast<unsigned char>(c)};
+                std::fwrite(px, 1, 3, out);
+            }
+            std::fclose(out);
+        }
+    }
+    // The camera stands inside the hall, so walls, floor and ceiling fill the
+    // whole frame: nearly every pixel is lit, and the stone's two shades of
+    // its checkered texture both show.
+    size_t lit = 0;
+    std::set<uint32_t> colours;
+    for (uint32_t c : f.rgb) {
+        if (Lit(c)) ++lit;
+        colours.insert(c);
+    }
+    EXPECT_GT(lit, f.rgb.size() * 9 / 10) << lit << " of " << f.rgb.size();
+    EXPECT_GT(colours.size(), 20u);
+
+    // Through the exit to the crypt, one frame after it was taken.
+    mainSequence.Jump(1, 0, 0, 0);
+    mainSequence.Frame(0);
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    mainSequence.Frame(0);
+    const Frame g = ReadFrame();
+    lit = 0;
+    for (uint32_t c : g.rgb) lit += Lit(c) ? 1 : 0;
+    EXPECT_GT(lit, g.rgb.size() * 9 / 10);
+
+    mainSequence.Shutdown();
+    platWindow_Shutdown();
+    mainPlatform_hWnd = nullptr;
+    StdIni::SetFilePath(testSandbox_IniPath());
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
