@@ -3,23 +3,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameLipsync.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simAttachment.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
+#include "math/mathMisc.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
+
+namespace {
+
+constexpr float ACTOR_MOTION_RATE = 30.0f;
+
+}  // namespace
 
 GameActor::GameActor() {
     type = THING_TYPE_ACTOR;
@@ -136,19 +147,49 @@ void PartWithNumber(char out[32], const char* name, uint32_t number) {
 void GameActor::SetWeapon(GameWeapon* pNewWeapon) {
     if (!STD_ASSERT(IsActor())) return;
     if (pNewWeapon && pNewWeapon == pWeapon) return;
-    pWeapon = pNewWeapon ? pNewWeapon : pUnarmedWeapon;
-    if (!pRenderModel) return;
-    // The weapon shows as model part 1.
-    if (pWeapon && pWeapon->weaponModel[0]) {
-        char part[32];
-        if (pWeapon->CurMode().flags & WEAPON_MODE_ACTORPART)
-            GetPartName(part, pWeapon->weaponModel);
-        else
-            PartWithNumber(part, pWeapon->weaponModel, skeletonId);
-        pRenderModel->SetSubModel(part, 1);
-    } else {
-        pRenderModel->RemoveSubModel(1);
+    // The old weapon's trail was attached to be destroyed on detach.
+    if (pWeapon && (pWeapon->CurMode().flags & WEAPON_MODE_BLADETRAIL)) {
+        GameThing* trail = gameThing_FindByGUID(pWeapon->trailGUID);
+        if (trail && trail->pAttachedTo) trail->pAttachedTo->Detach(trail);
     }
+    pWeapon = pNewWeapon ? pNewWeapon : pUnarmedWeapon;
+    if (pWeapon) {
+        PutOnBladeTrail();
+        if (pWeapon->CurMode().flags & WEAPON_MODE_UNSCALED) HideArrowMesh();
+    }
+    if (pRenderModel) {
+        // The weapon shows as model part 1.
+        if (pWeapon && pWeapon->weaponModel[0]) {
+            char part[32];
+            if (pWeapon->CurMode().flags & WEAPON_MODE_ACTORPART)
+                GetPartName(part, pWeapon->weaponModel);
+            else
+                PartWithNumber(part, pWeapon->weaponModel, skeletonId);
+            pRenderModel->SetSubModel(part, 1);
+        } else {
+            pRenderModel->RemoveSubModel(1);
+        }
+    }
+    PlayStanceMotion(0);
+}
+
+void GameActor::PutOnBladeTrail() {
+    if (!(pWeapon->CurMode().flags & WEAPON_MODE_BLADETRAIL) || mainSave_bRestoring || mainSave_bLoadingLocation)
+        return;
+    if (!pMotionSet || !pWeapon->bladeTrail[0]) return;
+    int32_t bone = pMotionSet->GetTagBone(GAMEMOTION_TAG_WEAPON);
+    if (bone < 0) return;
+    GameThing* trail = gameThing_CreateByName(pWeapon->bladeTrail, 0);
+    if (!trail) return;
+    // A trail is its emitter's streak; without one there is nothing to show.
+    if (!trail->pEmitter) {
+        trail->Delete();
+        return;
+    }
+    pWeapon->trailGUID = trail->guid;
+    if (!Attach(trail, bone, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
+                SIMATTACH_DESTROY | SIMATTACH_NOOFFSET | SIMATTACH_NOANGLES))
+        trail->Delete();
 }
 
 void GameActor::SetShield(GameArmor* pArmor) {
@@ -327,12 +368,21 @@ void GameActor::SetStat(int i, float v) {
             if (stats[i] < lo) stats[i] = lo;
             if (actorType == 2 && !(actorFlags & ACTOR_FLAG_NOBLOODDEATH) && stats[i] <= 0.0f) {
                 Kill(nullptr, 5, 0, 0.0f, 0);
+            } else if (stats[i] <= 0.2f * pool && 0.2f * pool < old && CanAct() && Speaks()) {
+                // Crossing a fifth of the pool, once on the way down.
+                PlayFoley(GAMEFOLEY_VOX_LOWBLOOD, nullptr, nullptr, 0);
             }
-            // The low-blood bark waits for the foley sets.
             break;
         }
         case RPG_STAT_HUMANITY:
-            if ((actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) && stats[i] == 0.0f) CancelAction(0, 1);
+            if ((actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) && stats[i] == 0.0f) {
+                CancelAction(0, 1);
+                if (Speaks()) {
+                    PlayMotion(GAMEMOTION_HUMANITYLOST, 0, ACTOR_MOTION_RATE);
+                    PlayFoley(GAMEFOLEY_VOX_LOSTALLHUMANITY, nullptr, nullptr, 0);
+                }
+                mainSequence.EndGame(MAINSEQUENCE_ENDGAME_HUMANITY);
+            }
             break;
         case RPG_STAT_FRENZY:
             if (actorType != 0 && actorType != 1) stats[i] = 0.0f;
@@ -412,7 +462,9 @@ void GameActor::AddCash(int32_t amount) {
         cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
         if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
     }
-    // The "got cash" bark waits for the foley sets.
+    // Now and then a character says it got the money.
+    if (amount > 10 && static_cast<float>(mathMisc_Rand()) / MATHMISC_RAND_MAX < 0.2f && CanAct())
+        PlayFoley(GAMEFOLEY_VOX_GOTCASH, nullptr, nullptr, 0);
 }
 
 void GameActor::SetTeam(uint8_t newTeam, int bSync) {
@@ -442,8 +494,101 @@ int GameActor::CanAct() const {
     return mainSequence.mode == MAINSEQUENCE_MODE_GAME || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED;
 }
 
-int32_t GameActor::PlayStanceMotion(int)
-{
-    // Standing only, until walking and weapon stances pick their motions.
-    return PlayMotion(33, 1, 1.0f);
+// ---------------------------------------------------------------------------
+// Motions.
+
+namespace {
+
+constexpr float ACTOR_RUN_SPEED = 200.0f;
+// The walk state's words this module reads: the flags, and the speed after
+// the target, direction and remaining distance.
+constexpr size_t WALK_SPEED_OFFSET = 32;
+constexpr uint32_t WALK_FLAG_MOVING = 0x1 | 0x20;
+constexpr uint32_t WALK_FLAG_HELD = 0x2000;
+constexpr uint32_t WALKER_UTILITY_VARIANT = 0x800;
+
+bool HasMotion(const GameThing* t, uint32_t id) { return t->pMotionSet && t->pMotionSet->FindMotion(id, 0) >= 0; }
+
+// The first of the ids the actor's motion set has, played looped; -1 when none.
+int32_t PlayFirstLooped(GameThing* t, std::initializer_list<uint32_t> ids) {
+    for (uint32_t id : ids)
+        if (HasMotion(t, id)) return t->PlayMotion(id, 1, ACTOR_MOTION_RATE);
+    return -1;
+}
+
+}  // namespace
+
+uint32_t GameActor::GetStance() const {
+    if (!pWeapon) return 0;
+    // Another actor shows its weapon stance only when it has no mind of its
+    // own or its mind is fighting.
+    if (IsPlayer() || !pAIState || pAIState->mode == 3) return pWeapon->stance;
+    return 0;
+}
+
+bool GameActor::HoldsUtilityLikeWeapon() const {
+    return pUtilityItem && pUtilityItem->pAttachedTo == this && (pUtilityItem->itemFlags & ITEM_FLAG_UTILITYWEAPON);
+}
+
+bool GameActor::IsWalking(float* pSpeed) const {
+    if (moveType != THING_MOVE_WALK) return false;
+    uint32_t walkFlags;
+    std::memcpy(&walkFlags, move.walk, sizeof walkFlags);
+    if (!(walkFlags & WALK_FLAG_MOVING) || (walkFlags & WALK_FLAG_HELD)) return false;
+    if (pSpeed) std::memcpy(pSpeed, move.walk + WALK_SPEED_OFFSET, sizeof *pSpeed);
+    return true;
+}
+
+int32_t GameActor::PlayStanceOrIdle(uint32_t base, bool bIdle) {
+    const uint32_t s = GetStance();
+    if (HoldsUtilityLikeWeapon()) {
+        uint32_t id = (!pWeapon || s == 0) ? base + 13 : s == 1 ? base + 14 : s == 5 ? base + 15 : base + s;
+        if (HasMotion(this, id)) return PlayMotion(id, 1, ACTOR_MOTION_RATE);
+    }
+    if (bIdle) return PlayFirstLooped(this, {base + s, base});
+    return PlayFirstLooped(this, {base + s, base, s + 1, GAMEMOTION_WALK});
+}
+
+int32_t GameActor::PlayStanceMotion(int) {
+    uint32_t base = GAMEMOTION_STAND;
+    float speed = 0.0f;
+    if (IsWalking(&speed)) {
+        if (speed > ACTOR_RUN_SPEED) base = GAMEMOTION_RUN;
+        else base = (actorState & ACTOR_STATE_WOUNDED) ? GAMEMOTION_LIMP : GAMEMOTION_WALK;
+    }
+    if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadIdle();
+    return PlayStanceOrIdle(base, false);
+}
+
+void GameActor::PlayIdleMotion() {
+    if (!pMotionSet || IsWalking(nullptr)) return;
+    PlayStanceOrIdle(GAMEMOTION_IDLE, true);
+}
+
+int32_t GameActor::GetAttackMotion() {
+    if (!pWeapon || !pMotionSet) return -1;
+    const GameWeaponMode& mode = pWeapon->CurMode();
+    uint32_t id = mode.attackType + 65;
+    if (HoldsUtilityLikeWeapon() && id >= 66 && id <= 92) {
+        static const struct {
+            uint32_t type, motion;
+        } kUtility[] = {{1, 95},   {3, 96},   {5, 97},   {9, 98},   {10, 99},  {11, 100}, {12, 101},
+                        {17, 102}, {18, 103}, {21, 104}, {24, 105}, {26, 106}, {27, 107}};
+        for (const auto& u : kUtility)
+            if (u.type == mode.attackType) id = u.motion;
+    }
+    // With mode flag 0x80 only the variants flagged special count.
+    const bool special = (mode.flags & WEAPON_MODE_FLAGGEDVARIANTS) != 0;
+    auto find = [this, special](uint32_t motion) {
+        int i = pMotionSet->FindMotion(motion, special);
+        if (i >= 0 && special && !(pMotionSet->aMotions[i].flags & GAMEMOTION_FLAG_SPECIAL)) return -1;
+        return i;
+    };
+    int index = find(id);
+    if (index < 0) index = find(GAMEMOTION_SWORDSLASH);
+    if (index < 0) return -1;
+    float rate = ACTOR_MOTION_RATE;
+    if (mode.strikeTime != 0.0f) rate = pMotionSet->GetDuration(index) / mode.strikeTime;
+    if (!(mode.flags & WEAPON_MODE_UNSCALED)) rate *= attackScale;
+    return PlayMotionByIndex(index, 0, rate);
 }

@@ -155,6 +155,12 @@ public:
     void ApplyDisciplineCast();
     void OnFeedAnimEvent();
     int32_t PlayStanceMotion(int bForce);
+    void PlayIdleMotion();
+    // Plays the current weapon mode's attack motion once: its length in ms, or -1.
+    int32_t GetAttackMotion();
+    void HideArrowMesh();
+    // The stance class added to stance and idle motions.
+    uint32_t GetStance() const;
 
     uint32_t actorFlags = 0;
     uint32_t actorState = 0;
@@ -206,6 +212,15 @@ public:
     uint32_t fadeTime = 0;
     uint32_t rulesTime = 0;
     RpgEffectInstance* pEffects = nullptr;
+
+    // Actor types 0 and 1 speak and react (barks, the humanity-lost motion).
+    bool Speaks() const { return actorType == 0 || actorType == 1; }
+
+private:
+    bool HoldsUtilityLikeWeapon() const;
+    bool IsWalking(float* pSpeed) const;
+    int32_t PlayStanceOrIdle(uint32_t base, bool bIdle);
+    void PutOnBladeTrail();
 };
 
 constexpr int ACTOR_ACTION_HELDGUID = 6;

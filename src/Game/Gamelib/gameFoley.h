@@ -23,6 +23,7 @@ constexpr uint32_t GAMEFOLEY_CREATE = 0;
 constexpr uint32_t GAMEFOLEY_ACTIVATE = 1;
 constexpr uint32_t GAMEFOLEY_DROP = 18;
 constexpr uint32_t GAMEFOLEY_USE = 22;
+constexpr uint32_t GAMEFOLEY_WALK = 28;  // walk modes follow by floor sound class
 constexpr uint32_t GAMEFOLEY_VOX_LOSTALLHUMANITY = 117;
 constexpr uint32_t GAMEFOLEY_VOX_LOWBLOOD = 121;
 constexpr uint32_t GAMEFOLEY_VOX_GOTCASH = 135;

@@ -110,8 +110,25 @@ void GamePlayer::SetStatMax(int i, float v) {
     if (stats[i] > v) stats[i] = v;
 }
 
-uint32_t GamePlayer::GetRank() const { return 0; }
-void GamePlayer::GainRank(uint32_t) {}
+void GamePlayer::PlayHeadIdle() {
+    if (!pHeadMotionSet || !pHeadModel) return;
+    pHeadMotionSet->PlayMotion(pHeadModel, (actorState & ACTOR_STATE_WOUNDED) ? 2 : 1, 1, 30.0f, 0);
+}
+
+int32_t GamePlayer::PlayHeadMotion(uint32_t id, uint32_t durationMs) {
+    if (!pHeadMotionSet || !pHeadModel) return -1;
+    int i = pHeadMotionSet->FindMotion(id, 0);
+    if (i < 0) return -1;
+    float rate = 30.0f;
+    uint32_t natural = pHeadMotionSet->GetLength(i, rate);
+    if (durationMs && natural) rate = 30.0f * static_cast<float>(natural) / static_cast<float>(durationMs);
+    if (!pHeadMotionSet->PlayMotionIndex(pHeadModel, i, 0, rate, 0)) return -1;
+    return static_cast<int32_t>(pHeadMotionSet->GetLength(i, rate) & 0x7FFFFFFF);
+}
+
+void GamePlayer::LoopHeadMotion(uint32_t id) {
+    if (pHeadMotionSet && pHeadModel) pHeadMotionSet->PlayMotion(pHeadModel, id, 1, 30.0f, 0);
+}
 
 void GamePlayer::AwardExperience(int32_t amount) {
     if (netGame.IsClient()) return;

@@ -10,6 +10,7 @@
 struct RenderBitmap;
 
 constexpr int PLAYER_SHEETLINE = 1024;
+constexpr uint32_t ACTOR_MAXRANKS = 5;
 
 extern char gamePlayer_szSheetLine[PLAYER_SHEETLINE + 1];
 
@@ -27,8 +28,18 @@ public:
     int ParseStats();
     void AwardExperience(int32_t amount);
     int EquipWeapon(GameWeapon* pNewWeapon);
+    // Ranks (rpgAdvance): 0..4 by total experience and creature kind; a new
+    // rank raises the blood (a human's mana) pool, fills it, and adds health.
     uint32_t GetRank() const;
+    const char* GetRankTitle(uint32_t rank) const;
+    float GetRankPoolGain(uint32_t rank) const;
+    float GetRankHealthGain(uint32_t rank) const;
     void GainRank(uint32_t rank);
+    // Head motions on the head model: the idle (hurt when wounded) looped,
+    // one motion once (with a duration in ms, stretched to it), one looped.
+    void PlayHeadIdle();
+    int32_t PlayHeadMotion(uint32_t id, uint32_t durationMs);
+    void LoopHeadMotion(uint32_t id);
 
     char playerName[32] = {};
     int32_t word1 = -1;

@@ -2,6 +2,7 @@
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simCollision.h"
 
 #include "Game/Gamelib/gameScene.h"
 #include "Render/renderModel.h"
@@ -102,7 +103,12 @@ int GameThing::HitSurface(GameSurface* pSurface, SimCollisionHit*) {
     GamePhysicsState& ph = move.physics;
     float d = ph.velocity.x * n.x + ph.velocity.y * n.y + ph.velocity.z * n.z;
     if (d > 1.0f) return 0;
-    // A hard hit would play the surface's walk foley; the foley sets come later.
+    // A hard hit sounds like walking on the surface's material.
+    if (d < -10.0f) {
+        const RenderMaterial* mat = pSurface->pGroup ? pSurface->pGroup->pMaterial : nullptr;
+        const uint32_t sound = mat && mat->surfaceSound < RENDERMATERIAL_NUM_SOUNDS ? mat->surfaceSound : 7;
+        PlayFoley(GAMEFOLEY_WALK + sound, nullptr, nullptr, 0);
+    }
     if (d > -1.0f) d = -1.0f;
     float k = -(ph.elasticity + 1.0f) * d + 0.1f;
     ph.velocity.x = (ph.velocity.x + k * n.x) * 0.8f;
@@ -412,46 +418,58 @@ int GameThing::TeleportTo(GameWorld* pNewWorld, const GamePlacement& placement) 
     matrix = placement.matrix;
     if (pSector) SetSector(placement.pSector);
     else AddToSector(placement.pSector);
+    // The floor it had belongs to where it was.
+    int result = UpdateFloor(1);
     if (netGame.IsServer()) return netGame.SendThingPosition(this, 0);
-    return 1;
+    return result;
 }
 
 int GameThing::PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutSector, Matrix34* pOutMatrix,
                          uint32_t placeFlags) {
     if (!STD_ASSERT(pTarget) || !STD_ASSERT(pTarget->pSector)) return 0;
-    bool write = !(placeFlags & 2);
-    GameSector* spotSector = pTarget->pSector;
-    Matrix34 spot = pTarget->matrix;
-    bool taken = false;
+    const bool write = !(placeFlags & GAMETHING_PLACE_NOOUTPUT);
+    GameSector* spotSector = nullptr;
+    Matrix34 spot;
     if (!(pTarget->flags & THING_FLAG_PLACEONSELF)) {
         if (distance <= 0.0f)
             distance = 1.1f * ((collide ? radius : 0.0f) + (pTarget->collide ? pTarget->radius : 0.0f));
         static const float kAngles[8] = {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f, 180.0f};
-        Vector3 fwd = {pTarget->matrix.y.x, pTarget->matrix.y.y, 0.0f};
+        const Vector3 fwd = {pTarget->matrix.y.x, pTarget->matrix.y.y, 0.0f};
         for (float a : kAngles) {
             Vector3 dir;
             mathVector_RotateZ(&dir, fwd, a);
             if (mathVector_Normalize3(&dir) == 0.0f) dir = {0.0f, 1.0f, 0.0f};
-            Vector3 p = {pTarget->matrix.pos.x + dir.x * distance, pTarget->matrix.pos.y + dir.y * distance,
-                         pTarget->matrix.pos.z + dir.z * distance};
-            // A spot counts when a sector holds it; the floor and blocking
-            // tests of the collision queries join in when they exist.
-            GameSector* s = LocateSector(pTarget->pSector, p);
-            if (!s) continue;
+            // From a little above the spot down to the floor under it.
+            const Vector3 p = {pTarget->matrix.pos.x + dir.x * distance, pTarget->matrix.pos.y + dir.y * distance,
+                               pTarget->matrix.pos.z + dir.z * distance + 60.0f};
+            Vector3 onFloor;
+            GameSurface* floor = simCollision_FindFloorSurface(p, pTarget->pFloor, pTarget->pSector, 60.0f, &onFloor);
+            if (!floor || !floor->pGroup || !floor->pGroup->pSector) continue;
             Matrix34 m;
             mathMatrix_FromDirection(&m, dir);
-            m.pos = p;
+            m.pos = onFloor;
             if (write) {
-                if (ppOutSector) *ppOutSector = s;
+                if (ppOutSector) *ppOutSector = floor->pGroup->pSector;
                 if (pOutMatrix) *pOutMatrix = m;
             }
-            spotSector = s;
-            spot = m;
-            taken = true;
-            break;
+            bool free = (placeFlags & GAMETHING_PLACE_NOBLOCKTEST) != 0;
+            if (!free) {
+                SimCollision q;
+                q.Reset();
+                q.flags = SIMCOLLISION_SKIPDEAD;
+                q.pIgnore = this;
+                free = q.CheckThingAt(this, onFloor, floor->pGroup->pSector) == 0 ||
+                       q.PeekNearestHit()->pThing == pTarget;
+            }
+            if (free) {
+                spotSector = floor->pGroup->pSector;
+                spot = m;
+                break;
+            }
         }
     }
-    if (!taken) {
+    if (!spotSector) {
+        // Nowhere beside it: on the target's own place.
         spotSector = pTarget->pSector;
         spot = pTarget->matrix;
         if (write) {
@@ -459,8 +477,9 @@ int GameThing::PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutS
             if (pOutMatrix) *pOutMatrix = spot;
         }
     }
-    if (!(placeFlags & 1)) return 1;
+    if (!(placeFlags & GAMETHING_PLACE_PLACE)) return 1;
     if (!PlaceInWorld(spotSector->pWorld ? spotSector->pWorld : pTarget->pWorld, spotSector, spot)) return 0;
+    PlayFoley(GAMEFOLEY_DROP, nullptr, nullptr, 0);
     return 1;
 }
 
@@ -468,7 +487,7 @@ int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget) {
     if (!STD_ASSERT(pThing) || !STD_ASSERT(pTarget) || !STD_ASSERT(pTarget->pWorld) ||
         !STD_ASSERT(pTarget->pSector))
         return 0;
-    int ok = pThing->PlaceNear(pTarget, 0.0f, nullptr, nullptr, 11);
+    int ok = pThing->PlaceNear(pTarget, 0.0f, nullptr, nullptr, GAMETHING_PLACE_DROP);
     if (ok && netGame.IsServer()) netGame.SendThingCreate(pThing, 0);
     return ok;
 }
@@ -486,7 +505,7 @@ int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount) {
         return 0;
     }
     static_cast<GameItem*>(bag)->amount = amount;
-    if (!bag->PlaceNear(pThing, 0.0f, nullptr, nullptr, 11)) {
+    if (!bag->PlaceNear(pThing, 0.0f, nullptr, nullptr, GAMETHING_PLACE_DROP)) {
         bag->Delete();
         return 0;
     }
@@ -501,12 +520,14 @@ void GameThing::Finalize() {
     if (flags & THING_FLAG_FINALIZED) return;
     startMatrix = matrix;
     RestoreVisuals();
+    PlayFoley(GAMEFOLEY_CREATE, nullptr, nullptr, 0);
     if (moveType == THING_MOVE_WALK) {
         std::memset(move.walk, 0, sizeof(move.walk));
     } else if (moveType == THING_MOVE_PHYSICS) {
         // The template gives the velocity in the thing's own axes.
         mathMatrix_RotateVectorInPlace(&move.physics.velocity, matrix);
     }
+    PlayMotion(GAMEMOTION_CREATE, 0, 30.0f);
     if (IsActor()) {
         GameActor* a = static_cast<GameActor*>(this);
         if (!a->pWeapon) a->SetWeapon(nullptr);
@@ -552,6 +573,14 @@ void GameThing::RestoreVisuals() {
         GameActor* a = static_cast<GameActor*>(this);
         if (a->pAIClass) a->CreateAIState();
     }
+    if (IsPlayer()) {
+        GamePlayer* p = static_cast<GamePlayer*>(this);
+        p->PlayHeadIdle();
+        if (p->actorFlags & ACTOR_FLAG_DEAD) p->PlayHeadMotion(3, 0);
+        else if (p->actorFlags & ACTOR_FLAG_STAKED) p->PlayHeadMotion(5, 0);
+        else if (p->AIIsFrenzied()) p->PlayHeadMotion(6, 0);
+    }
+    if (renderFlags & THING_RENDER_REPLAYCREATE) PlayMotion(GAMEMOTION_CREATE, 0, 30.0f);
 }
 
 int GameThing::AllocateDynamicLight(int bMaterial) {
@@ -620,7 +649,8 @@ int32_t GameThing::GetMinPerception() const {
         a->actionMode == ACTION_FEEDINGALLY)
         return s - 5 > 0 ? s - 5 : 0;
     if (a->actionMode == ACTION_CAST && busy) return s - 3 > 0 ? s - 3 : 0;
-    return s;
+    // A moving actor is easier to notice.
+    return IsMoving() ? s - 1 : s;
 }
 
 // ---------------------------------------------------------------------------

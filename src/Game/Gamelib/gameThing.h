@@ -83,6 +83,10 @@ constexpr uint32_t THING_FLAG_ACTORCHANGED = 0x80000000;
 
 constexpr uint32_t GAMETHING_HOSTGUIDBIT = 0x40000000;
 
+// Render flags (GameThing::renderFlags): the "create" motion plays again when
+// the thing's visuals are restored.
+constexpr uint32_t THING_RENDER_REPLAYCREATE = 0x100;
+
 // One stop of a track mover: orientation angles x, y, z, then position.
 struct GameFrame {
     float angles[3];
@@ -123,6 +127,12 @@ struct GameDynamicLight {
     int32_t bone = -1;  // -1: the thing's origin
     Vector3 offset = {0.0f, 0.0f, 0.0f};
 };
+
+// GameThing::PlaceNear flags.
+constexpr uint32_t GAMETHING_PLACE_PLACE = 0x1;        // place the thing on the spot found
+constexpr uint32_t GAMETHING_PLACE_NOOUTPUT = 0x2;     // do not fill the out sector and matrix
+constexpr uint32_t GAMETHING_PLACE_NOBLOCKTEST = 0x8;  // the first spot with a floor, blocked or not
+constexpr uint32_t GAMETHING_PLACE_DROP = 0xB;         // dropping beside a thing: all three
 
 // A thing's place: a sector and a matrix.
 struct GamePlacement {
@@ -180,6 +190,11 @@ public:
     int PlaceInWorld(GameWorld* pNewWorld, GameSector* pInSector, const Matrix34& m);
     int TeleportTo(GameWorld* pNewWorld, const GamePlacement& placement);
     int PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutSector, Matrix34* pOutMatrix, uint32_t placeFlags);
+    // The floor under the thing (pFloor), searched again when forced or
+    // when the cached one no longer lies under it; 1 when it stands on one.
+    int UpdateFloor(int bForce);
+    // The floor surface under a point, or null (a ray down from 50 above).
+    GameSurface* FindFloor(const Vector3& point);
 
     int AllocateDynamicLight(int bMaterial);
     void ClearDynamicLight();

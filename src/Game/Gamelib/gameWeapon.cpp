@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameFoley.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
 #include "base/stdDebug.h"
@@ -41,6 +42,7 @@ int GameWeapon::OutOfAmmo() {
         m.ammo = v > m.maxAmmo ? m.maxAmmo : static_cast<uint32_t>(v);
     }
     // The whole stack is used up, even when only part was needed.
+    best->PlayFoley(GAMEFOLEY_USE, pOwner, nullptr, 0);
     best->RemoveFromInventory(0, 1);
     best->Destroy(0);
     return 1;

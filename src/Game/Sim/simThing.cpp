@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameSector.h"
+#include "Game/Sim/simCollision.h"
 #include "Game/Net/netGame.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "base/stdClock.h"
@@ -59,4 +61,34 @@ void GameWorld::UpdateThings()
         t = next;
     }
     state &= ~0x4u;
+}
+
+GameSurface* GameThing::FindFloor(const Vector3& point) {
+    if (!pSector) return nullptr;
+    const Vector3 start = {point.x, point.y, point.z + 50.0f};
+    GameSector* s = pSector->pWorld ? pSector->LocatePoint(start) : pSector;
+    if (!s->ContainsPoint(start)) return nullptr;
+    // Down from a little above, as far as the thing's shape reaches below it.
+    float length = 140.0f;
+    if (collide == 1) length += radius;
+    else if (collide == 3) length -= box[2];
+    SimCollision q;
+    q.Reset();
+    q.flags = SIMCOLLISION_SURFACES;
+    q.TraceRay(s, start, {0.0f, 0.0f, -1.0f}, length);
+    while (SimCollisionHit* hit = q.PopNearestHit()) {
+        if (!(hit->flags & SIMCOLLISION_HIT_SURFACE)) continue;
+        GameSurface* f = hit->pSurface;
+        if (f->pGroup && (f->pGroup->flags & SURFACEGROUP_FLOOR) && f->ContainsPoint(hit->point)) return f;
+    }
+    return nullptr;
+}
+
+int GameThing::UpdateFloor(int bForce) {
+    if (!pSector) return 0;
+    // A cached floor is kept while the thing stands over it.
+    if (pFloor && !bForce && pFloor->ContainsPoint(matrix.pos)) return 1;
+    if (GameSurface* f = FindFloor(matrix.pos)) pFloor = f;
+    else if (bForce) pFloor = nullptr;
+    return pFloor ? 1 : 0;
 }

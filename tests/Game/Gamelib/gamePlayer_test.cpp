@@ -43,6 +43,45 @@ protected:
     GamePlayer* player = nullptr;
 };
 
+TEST_F(CharacterSheet, RanksRiseWithTotalExperienceAndFillThePools) {
+    player->SetStatMax(RPG_STAT_BLOOD, 1000.0f);  // the sheet's defaults stop at 100
+    player->SetStatMax(RPG_STAT_MANA, 1000.0f);
+    player->baseStats[RPG_STAT_BLOODPOOL] = 100.0f;
+    player->baseStats[RPG_STAT_BLOOD] = 30.0f;
+    player->RecomputeStats();
+    player->maxHealth = 100.0f;
+    player->SetHealth(50.0f, 0);
+    struct Case {
+        uint32_t total;
+        uint32_t rank;
+    } cases[] = {{0, 0}, {4999, 0}, {5000, 1}, {49999, 2}, {200000, 4}, {100000000, 4}};
+    for (const Case& c : cases) {
+        player->totalExperience = c.total;
+        EXPECT_EQ(player->GetRank(), c.rank) << c.total;
+    }
+    // Experience that crosses 5000 gains rank 1: +20 pool, the blood filled,
+    // +20 health both ways.
+    player->totalExperience = player->experience = 4900;
+    player->AwardExperience(200);
+    EXPECT_EQ(player->GetRank(), 1u);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_BLOODPOOL], 120.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_BLOOD], 120.0f);
+    EXPECT_FLOAT_EQ(player->maxHealth, 120.0f);
+    EXPECT_FLOAT_EQ(player->health, 70.0f);
+    // A ghoul's ranks give other gains; a human fills its mana instead.
+    player->actorType = 1;
+    EXPECT_FLOAT_EQ(player->GetRankHealthGain(4), 150.0f);
+    player->actorType = 2;
+    player->baseStats[RPG_STAT_MANAPOOL] = 100.0f;
+    player->GainRank(2);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_MANAPOOL], 140.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_MANA], 140.0f);
+    // A creature kind without ranks stays at 0.
+    player->actorType = 3;
+    EXPECT_EQ(player->GetRank(), 0u);
+    EXPECT_STREQ(player->GetRankTitle(1), "");
+}
+
 TEST_F(CharacterSheet, DefaultsBeforeAnySheet) {
     EXPECT_STREQ(player->playerName, "Fumpfblumen");
     EXPECT_FLOAT_EQ(player->stats[RPG_STAT_GENERATION], 13.0f);

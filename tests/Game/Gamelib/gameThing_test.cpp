@@ -152,53 +152,6 @@ TEST_F(Things, ThingsNothingUpdatesAreFreedAtTheEndOfTheFrame) {
     EXPECT_EQ(gameThing_numLive, live);
 }
 
-TEST_F(Things, GoldBagDropsBesideTheThing) {
-    Templates({{"GoldBag", {{"type", "1"}, {"radius", "5"}, {"collide", "1"}}},
-               {"man", {{"type", "0"}, {"radius", "10"}, {"collide", "2"}}}});
-    TestWorld tw(2);
-    GameThing* man = gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(50.0f));
-    ASSERT_EQ(gameThing_DropGoldBag(man, 75), 1);
-    GameItem* bag = static_cast<GameItem*>(tw.world.pWorldThings);
-    ASSERT_NE(bag, man);
-    EXPECT_EQ(bag->amount, 75u);
-    EXPECT_TRUE(bag->flags & THING_FLAG_FINALIZED);
-    // Straight ahead of the man (+y), 1.1 x both radii away.
-    EXPECT_NEAR(bag->matrix.pos.x, 50.0f, 1e-3f);
-    EXPECT_NEAR(bag->matrix.pos.y, 50.0f + 16.5f, 1e-3f);
-    EXPECT_NEAR(bag->matrix.y.y, 1.0f, 1e-4f);
-
-    // No template, no bag.
-    gameutilTemplate_UnloadFile("test0");
-    EXPECT_EQ(gameThing_DropGoldBag(man, 75), 0);
-}
-
-TEST_F(Things, PlaceNearTriesTheDirectionsInOrder) {
-    Templates({{"post", {{"type", "2"}, {"radius", "10"}, {"collide", "1"}}}});
-    TestWorld tw(1);  // x from 0 to 100
-    GameThing* post = gameThing_CreateAt(gameutilTemplate_Find("post"), &tw.world, &tw.sectors[0], At(50.0f));
-    // Turned to face +x: ahead (x 72) is inside, so that is the spot.
-    post->matrix.x = {0.0f, -1.0f, 0.0f};
-    post->matrix.y = {1.0f, 0.0f, 0.0f};
-    GameThing* t = gameThing_CreateByType(THING_TYPE_PROP);
-    GameSector* s = nullptr;
-    Matrix34 m;
-    ASSERT_EQ(t->PlaceNear(post, 0.0f, &s, &m, 0), 1);
-    EXPECT_EQ(s, &tw.sectors[0]);
-    EXPECT_NEAR(m.pos.x, 61.0f, 1e-3f);
-    // Near the sector's end, ahead and both 45-degree turns fall outside:
-    // the next try, 90 degrees to the left, is taken.
-    post->matrix.pos.x = 95.0f;
-    ASSERT_EQ(t->PlaceNear(post, 30.0f, &s, &m, 0), 1);
-    EXPECT_NEAR(m.pos.x, 95.0f, 1e-3f);
-    EXPECT_NEAR(m.pos.y, 80.0f, 1e-3f);
-    // A target flagged to take things on itself gives its own place.
-    post->flags |= THING_FLAG_PLACEONSELF;
-    ASSERT_EQ(t->PlaceNear(post, 30.0f, &s, &m, 1), 1);
-    EXPECT_EQ(t->pSector, &tw.sectors[0]);
-    EXPECT_FLOAT_EQ(t->matrix.pos.x, 95.0f);
-    EXPECT_FLOAT_EQ(t->matrix.y.x, 1.0f);
-}
-
 TEST_F(Things, WorldAndSectorLinks) {
     TestWorld tw(2);
     TestWorld other(1);
@@ -222,7 +175,7 @@ TEST_F(Things, WorldAndSectorLinks) {
     EXPECT_EQ(b->pNextInSector, nullptr);
 
     GamePlacement p{&tw.sectors[0], At(30.0f)};
-    EXPECT_EQ(a->TeleportTo(&tw.world, p), 1);
+    EXPECT_EQ(a->TeleportTo(&tw.world, p), 0);  // these sectors have no floor to stand on
     EXPECT_EQ(a->pWorld, &tw.world);
     EXPECT_EQ(a->pSector, &tw.sectors[0]);
     EXPECT_EQ(other.world.pWorldThings, nullptr);

@@ -1,0 +1,249 @@
+// Which motion an actor plays, and how fast: stance, walk, idle and attack
+// motions by weapon stance; the motions of weapons changing, of lost
+// humanity, of a container opened and of a thing's first activation.
+
+#include <cstring>
+#include <string>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/Main/mainSequence.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kadWriter.h"
+#include "support/kmsWriter.h"
+#include "support/kodWriter.h"
+#include "thingFixture.h"
+
+namespace {
+
+// Each motion's animation is named after it and lasts 15 frames.
+void PutMotions(const std::string& set, const std::vector<uint32_t>& ids, const std::vector<uint32_t>& special = {})
+{
+    KmsWriter w;
+    KadAnimation a;
+    a.duration = 15.0f;
+    std::vector<uint8_t> anim = kadWriter_Write(a);
+    auto put = [&](uint32_t id, bool isSpecial) {
+        std::string name = gameMotion_GetMotionName(id);
+        std::string file = name + (isSpecial ? "_special" : "");
+        platFile_AddMemoryFile(("3D/Anims/" + file + ".kad").c_str(), anim.data(), anim.size());
+        w.Motion(name, file, isSpecial ? std::vector<std::string>{"special"} : std::vector<std::string>{});
+    };
+    for (uint32_t id : ids) put(id, false);
+    for (uint32_t id : special) put(id, true);
+    w.Tag("weapon", 0);
+    platFile_AddMemoryFile(("3D/Motions/" + set + ".kms").c_str(), w.text.data(), w.text.size());
+}
+
+class ActorMotions : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        stdFile_Startup();
+        renderMaterial_Startup();
+        ASSERT_EQ(renderKeyframe_Startup(), 1);
+        ASSERT_EQ(renderModel_Startup(), 1);
+        ASSERT_EQ(gameMotion_Startup(), 1);
+        std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
+        platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
+        // stand, walk, run, limp, idle and their stance-2 forms; attacks.
+        PutMotions("full", {33, 35, 1, 3, 17, 195, 49, 51, 66, 67, 95, 121, 127, 235});
+        PutMotions("sparse", {4, 1});
+        PutMotions("flagged", {66, 67}, {67});
+        Templates({{"man", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "full"}}},
+                   {"odd", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "sparse"}}},
+                   {"fencer", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "flagged"}}},
+                   {"chest", {{"type", "8"}, {"model", "body.kod"}, {"motionset", "full"}}},
+                   {"sword", {{"type", "5"}, {"WEAPON_TYPE1", "2"}, {"WEAPON_TYPE2", "2"}}},
+                   {"torch", {{"type", "1"}, {"item_type", "10"}, {"item_flags", "2048"}}}});
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        mainSequence.request = 0;
+        mainSequence.endGameReason = 0;
+        gameMotion_Shutdown();
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        ThingTest::TearDown();
+    }
+    GameActor* Actor(const char* name) { return static_cast<GameActor*>(Make(name)); }
+    static std::string Base(const GameThing* t)
+    {
+        const RenderKeyframeTrack& k = t->pRenderModel->pMixer->base;
+        return k.pAnim ? k.pAnim->name : "";
+    }
+    static std::string Action(const GameThing* t)
+    {
+        const RenderKeyframeTrack& k = t->pRenderModel->pMixer->action;
+        return k.pAnim ? k.pAnim->name : "";
+    }
+    static float BaseRate(const GameThing* t) { return t->pRenderModel->pMixer->base.rate; }
+    static float ActionRate(const GameThing* t) { return t->pRenderModel->pMixer->action.rate; }
+    static void Walk(GameThing* t, uint32_t walkFlags, float speed)
+    {
+        t->moveType = THING_MOVE_WALK;
+        std::memcpy(t->move.walk, &walkFlags, sizeof walkFlags);
+        std::memcpy(t->move.walk + 32, &speed, sizeof speed);
+    }
+};
+
+TEST_F(ActorMotions, StanceMotionsByMovementAndWeaponAtThirtyFrames)
+{
+    GameActor* man = Actor("man");
+    ASSERT_NE(man->pMotionSet, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t walkFlags;
+        float speed;
+        uint32_t state;
+        const char* motion;
+    } cases[] = {
+        {"standing", 0, 0.0f, 0, "stand"},
+        {"walking", 0x1, 150.0f, 0, "walk"},
+        {"walking at the run limit", 0x20, 200.0f, 0, "walk"},
+        {"running", 0x1, 250.0f, 0, "run"},
+        {"limping", 0x1, 100.0f, ACTOR_STATE_WOUNDED, "limp"},
+        {"held walker", 0x2001, 150.0f, 0, "stand"},
+    };
+    for (const Case& c : cases) {
+        Walk(man, c.walkFlags, c.speed);
+        man->actorState = c.state;
+        EXPECT_EQ(man->PlayStanceMotion(0), 500) << c.what;  // 15 frames at 30 a second
+        EXPECT_EQ(Base(man), c.motion) << c.what;
+        EXPECT_FLOAT_EQ(BaseRate(man), 30.0f) << c.what;
+    }
+
+    // A weapon's stance picks the form of the motion: stand + 2, walk + 2.
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    ASSERT_TRUE(man->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0));
+    Walk(man, 0, 0.0f);
+    man->actorState = 0;
+    man->SetWeapon(sword);  // replays the stance
+    EXPECT_EQ(Base(man), gameMotion_GetMotionName(35));
+    Walk(man, 0x1, 100.0f);
+    man->PlayStanceMotion(0);
+    EXPECT_EQ(Base(man), gameMotion_GetMotionName(3));
+    Walk(man, 0x1, 300.0f);  // no run + 2: the plain run
+    man->PlayStanceMotion(0);
+    EXPECT_EQ(Base(man), "run");
+    man->Delete();
+
+    // A set with neither: stance + 1, then the plain walk; nothing at all gives -1.
+    GameActor* odd = Actor("odd");
+    GameWeapon* other = static_cast<GameWeapon*>(Make("sword"));
+    other->stance = 3;
+    odd->PlaceItemInGrid(other, ICON_FLAGID_MAIN, 0);
+    odd->SetWeapon(other);
+    EXPECT_EQ(Base(odd), gameMotion_GetMotionName(4));
+    other->stance = 7;
+    odd->PlayStanceMotion(0);
+    EXPECT_EQ(Base(odd), "walk");
+    odd->Delete();
+    GameActor* bare = static_cast<GameActor*>(gameThing_CreateByType(THING_TYPE_ACTOR));
+    EXPECT_EQ(bare->PlayStanceMotion(0), -1);
+    bare->Delete();
+}
+
+TEST_F(ActorMotions, IdleAndUtilityForms)
+{
+    GameActor* man = Actor("man");
+    man->PlayIdleMotion();
+    EXPECT_EQ(Base(man), "idle");
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    man->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0);
+    man->SetWeapon(sword);
+    man->PlayIdleMotion();
+    EXPECT_EQ(Base(man), gameMotion_GetMotionName(51));
+    // A moving actor does not idle.
+    Walk(man, 0x1, 100.0f);
+    man->PlayStanceMotion(0);
+    man->PlayIdleMotion();
+    EXPECT_EQ(Base(man), gameMotion_GetMotionName(3));
+    man->Delete();
+}
+
+TEST_F(ActorMotions, AttackMotionsFollowTheModeAndTheStrikeTime)
+{
+    GameActor* man = Actor("man");
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    man->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0);
+    man->SetWeapon(sword);
+    GameWeaponMode& mode = sword->modes[0];
+    // Attack type 2: motion 67, at 30 frames a second without a strike time.
+    EXPECT_EQ(man->GetAttackMotion(), 500);
+    EXPECT_EQ(Action(man), gameMotion_GetMotionName(67));
+    EXPECT_FLOAT_EQ(ActionRate(man), 30.0f);
+    // 15 frames over a strike time of 0.25 s, scaled by the attack speed
+    // unless the mode says not to.
+    mode.strikeTime = 0.25f;
+    man->attackScale = 2.0f;
+    EXPECT_EQ(man->GetAttackMotion(), 125);
+    EXPECT_FLOAT_EQ(ActionRate(man), 120.0f);
+    mode.flags |= WEAPON_MODE_UNSCALED;
+    man->GetAttackMotion();
+    EXPECT_FLOAT_EQ(ActionRate(man), 60.0f);
+    // A motion the set lacks falls back to the sword slash.
+    mode.attackType = 20;
+    man->GetAttackMotion();
+    EXPECT_EQ(Action(man), "swordslash");
+    // Holding a utility item like a weapon: its own form of the slash.
+    mode.attackType = 1;
+    GameItem* torch = static_cast<GameItem*>(Make("torch"));
+    man->SetUtilityItem(torch);
+    man->GetAttackMotion();
+    EXPECT_EQ(Action(man), gameMotion_GetMotionName(95));
+    man->Delete();
+    torch->Delete();
+
+    // With mode flag 0x80 only the special forms count.
+    GameActor* fencer = Actor("fencer");
+    GameWeapon* foil = static_cast<GameWeapon*>(Make("sword"));
+    fencer->PlaceItemInGrid(foil, ICON_FLAGID_MAIN, 0);
+    fencer->SetWeapon(foil);
+    fencer->GetAttackMotion();
+    EXPECT_EQ(Action(fencer), gameMotion_GetMotionName(67));
+    foil->modes[0].flags |= WEAPON_MODE_FLAGGEDVARIANTS;
+    fencer->GetAttackMotion();
+    EXPECT_EQ(Action(fencer), std::string(gameMotion_GetMotionName(67)) + "_special");
+    foil->modes[0].attackType = 1;  // the slash has no special form: nothing plays
+    EXPECT_EQ(fencer->GetAttackMotion(), -1);
+    fencer->Delete();
+}
+
+TEST_F(ActorMotions, CreationHumanityAndContainerMotions)
+{
+    // The first activation plays "create" once.
+    GameActor* man = Actor("man");
+    man->Finalize();
+    EXPECT_EQ(Action(man), "create");
+    EXPECT_FLOAT_EQ(ActionRate(man), 30.0f);
+
+    // Losing the last humanity, where that ends the game.
+    man->actorFlags |= ACTOR_FLAG_HUMANITYENDSGAME;
+    man->SetStat(RPG_STAT_HUMANITY, 0.0f);
+    EXPECT_EQ(Action(man), "humanitylost");
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_ENDGAME);
+    EXPECT_EQ(mainSequence.endGameReason, 3u);
+    man->Delete();
+
+    // A container without debris stays, showing its quick death.
+    GameContainer* chest = static_cast<GameContainer*>(Make("chest"));
+    ASSERT_EQ(chest->Open(nullptr), 1);
+    EXPECT_EQ(Action(chest), "deathquick");
+    EXPECT_FALSE(chest->IsDestroyed());
+    chest->Delete();
+}
+
+}  // namespace
