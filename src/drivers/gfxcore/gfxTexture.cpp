@@ -4,8 +4,9 @@
 // texture, not whichever texture the new table put in its old slot.
 //
 // Pixels go to OpenGL as they are, in the packed format that matches their
-// type (5-6-5, 1-5-5-5 and 4-4-4-4 reversed, BGRA bytes; grey and coverage
-// as one channel read through a swizzle), so nothing is converted here. A
+// type (5-6-5, 1-5-5-5 and 4-4-4-4 reversed; 32-bit pixels as bytes; grey
+// and coverage as one channel; swizzles put the channels in place), so
+// nothing is converted here. A
 // texture gets its mipmap levels when it is made; a re-cache of the same
 // size (a movie frame, a light map) replaces level 0 in place and from then
 // on only level 0 is drawn, so no levels are rebuilt per frame.
@@ -24,6 +25,8 @@ constexpr uint32_t GFX_MAX_TEXTURES = 0xFFFF;
 
 // Numbers the driver's start-ups, 1..0xFFFF; kept across them on purpose.
 uint32_t g_epoch = 0;
+// 5-6-5 storage is OpenGL 4.1's (or the ES 2 compatibility extension's).
+bool g_bStore565 = false;
 
 RasterTextureHandle makeHandle(size_t slot)
 {
@@ -37,16 +40,19 @@ struct PixelFormat {
     GLint swizzle[4];
 };
 
+// RGBA bytes and the 16-bit formats are what a software rasterizer (and most
+// hardware) stores as they come; 32-bit pixels, stored blue first, are
+// uploaded as RGBA bytes and read back in order through the swizzle.
 const PixelFormat& formatOf(uint32_t type)
 {
     static const PixelFormat k[] = {
-        {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+        {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
         {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
         {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
         {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, {GL_RED, GL_RED, GL_RED, GL_ONE}},   // grey
         {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, {GL_ONE, GL_ONE, GL_ONE, GL_RED}},   // white with coverage
-        {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
-        {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+        {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}},
+        {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, {GL_BLUE, GL_GREEN, GL_RED, GL_ONE}},
     };
     return k[type];
 }
@@ -65,7 +71,8 @@ bool upload(GfxTexture& t, const RenderBitmap& b)
     if (!b.pPixels || b.width == 0 || b.height == 0) return false;
     if (b.width > GFX_MAX_TEXTURE_SIZE || b.height > GFX_MAX_TEXTURE_SIZE) return false;
     if (b.pixelType > RENDER_BITMAP_XRGB8888) return false;
-    const PixelFormat& f = formatOf(b.pixelType);
+    PixelFormat f = formatOf(b.pixelType);
+    if (f.internal == GL_RGB565 && !g_bStore565) f.internal = GL_RGB8;
     // Whatever is queued was drawn with the old texels.
     gfxState_Flush();
     const bool fresh = t.id == 0;
@@ -171,6 +178,7 @@ GLuint gfxTexture_OfMaterial(const RenderMaterial* m)
 void gfxTexture_Startup()
 {
     g_epoch = g_epoch >= 0xFFFF ? 1 : g_epoch + 1;
+    g_bStore565 = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
 }
 
 // With the context gone every texture goes too. The bitmaps keep their old
