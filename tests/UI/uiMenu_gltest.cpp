@@ -91,7 +91,7 @@ protected:
         funcMain_Clear(0, 0);
         stdFile_Startup();
         stdBitmap_Startup();
-        if (!renderBitmap_bStartup) renderBitmap_Startup();
+        bStartedBitmaps = !renderBitmap_bStartup && renderBitmap_Startup();
         uiMain_Startup();
         uiMain_SetScreenSize(float(W), float(H));
     }
@@ -100,6 +100,7 @@ protected:
         uiMenu_PopAllLayers();
         uiMenu_FlushDeleted();
         uiMain_Shutdown();
+        if (bStartedBitmaps) renderBitmap_Shutdown();
         platFile_ClearMemoryFiles();
         stdBitmap_Shutdown();
         stdFile_Shutdown();
@@ -108,6 +109,7 @@ protected:
         funcMain_Shutdown();
         if (window) SDL_DestroyWindow(window);
     }
+    bool bStartedBitmaps = false;
     // Red, green, blue of a screen pixel (y downward).
     uint32_t At(int x, int y)
     {
