@@ -282,7 +282,18 @@ int renderMain_Startup()
     if (!ok) return renderMain_AbandonStartup("a resource table could not be made");
 
     renderOptions.driver[sizeof(renderOptions.driver) - 1] = 0;
-    if (!renderMain_LoadDll(renderOptions.driver)) return renderMain_AbandonStartup(renderMain_loadError);
+    if (!renderMain_LoadDll(renderOptions.driver)) {
+        // A driver the options file names and that does not load would stop
+        // every later start: the standard one is tried in its place.
+        RenderOptions standard;
+        standard.SetDefaults();
+        if (renderOptions_bDriverChosen || std::strcmp(renderOptions.driver, standard.driver) == 0)
+            return renderMain_AbandonStartup(renderMain_loadError);
+        fprintf(stderr, "corvane: %s (driver \"%s\" of lirenne.ini); trying \"%s\"\n", renderMain_loadError,
+                renderOptions.driver, standard.driver);
+        std::memcpy(renderOptions.driver, standard.driver, sizeof(renderOptions.driver));
+        if (!renderMain_LoadDll(renderOptions.driver)) return renderMain_AbandonStartup(renderMain_loadError);
+    }
 
     renderMain_hDevice = funcMain_Startup(stdPlatform_GetMainWindow());
     if (!renderMain_hDevice) {
@@ -307,6 +318,7 @@ int renderMain_Startup()
     funcMain_SetGamma(gamma, gamma, gamma);
 
     renderMain_bStartup = 1;
+    renderOptions_bStarted = 1;
     return 1;
 }
 

@@ -462,6 +462,18 @@ RenderMaterial* renderMaterial_Find(const char* name)
     return static_cast<RenderMaterial*>(stdHashtable_Find(renderMaterial_pHashtable, name));
 }
 
+RenderMaterial* renderMaterial_GetRequired(const char* name, uint32_t bitmapFlags)
+{
+    RenderMaterial* m = renderMaterial_Get(name, bitmapFlags);
+    if (!m) {
+        char kam[64];
+        stdString_Copy(kam, sizeof kam, name ? name : "");
+        stdPath_ChangeExtension(kam, sizeof kam, "kam");
+        stdDebug_ReportMissingFile(kam, "Materials");
+    }
+    return m;
+}
+
 RenderMaterial* renderMaterial_Get(const char* name, uint32_t bitmapFlags)
 {
     if (!STD_ASSERT(name != nullptr)) return nullptr;

@@ -130,6 +130,10 @@ int renderMaterial_Startup();
 int renderMaterial_Shutdown();
 RenderMaterial* renderMaterial_Get(const char* name, uint32_t bitmapFlags);
 RenderMaterial* renderMaterial_Find(const char* name);
+// renderMaterial_Get for a material the program needs: when neither the
+// material, its bitmap nor the fallback can be read, that is reported as a
+// missing data file (and null returned).
+RenderMaterial* renderMaterial_GetRequired(const char* name, uint32_t bitmapFlags);
 // 0 for a name that is no pass type.
 uint32_t renderMaterial_GetTypeIndex(const char* name);
 void renderMaterial_UpdateAnimated(float seconds);

@@ -1,6 +1,7 @@
 #include "Render/renderOptions.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,8 +9,11 @@
 #include "Render/renderMain.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
+#include "base/stdString.h"
 
 RenderOptions renderOptions = {};
+uint32_t renderOptions_bDriverChosen = 0;
+uint32_t renderOptions_bStarted = 0;
 RenderPreset renderOptions_aPresets[RENDER_NUM_PRESETS] = {};
 
 namespace {
@@ -72,6 +76,8 @@ std::string renderOptions_loadedPath;
 void renderOptions_SaveAtExit()
 {
     if (!renderOptions_bLoaded) return;
+    // A run whose renderer never started keeps the file as it was.
+    if (!renderOptions_bStarted) return;
     if (renderOptions_loadedPath != StdIni::GetFilePath()) return;
     renderOptions.Save();
 }
@@ -220,14 +226,31 @@ void RenderOptions::Load()
     particleLOD = ini.GetFloat("particleLOD", particleLOD);
     uiHeadLOD = ini.GetFloat("uiHeadLOD", uiHeadLOD);
     bOptionFlag2 = (optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
+    // A value the program cannot start with is refused (the current value
+    // stays) or held to its range, so a damaged file never stops a start.
     gamma = ini.GetFloat("gamma", gamma);
-    savedScreenWidth = screenWidth = static_cast<uint16_t>(ini.GetInt("screenWidth", savedScreenWidth));
-    savedScreenHeight = screenHeight = static_cast<uint16_t>(ini.GetInt("screenHeight", savedScreenHeight));
-    savedScreenDepth = screenDepth = toU8(ini.GetInt("screenDepth", savedScreenDepth));
-    char name[sizeof(driver)];
+    if (gamma != gamma) gamma = 1.4f;
+    gamma = clampf(gamma, 0.5f, 2.0f);
+    int32_t width = ini.GetInt("screenWidth", savedScreenWidth);
+    int32_t height = ini.GetInt("screenHeight", savedScreenHeight);
+    if (width >= RENDER_MIN_SCREEN_WIDTH && width <= RENDER_MAX_SCREEN_SIZE && height >= RENDER_MIN_SCREEN_HEIGHT &&
+        height <= RENDER_MAX_SCREEN_SIZE) {
+        savedScreenWidth = static_cast<uint16_t>(width);
+        savedScreenHeight = static_cast<uint16_t>(height);
+    }
+    screenWidth = savedScreenWidth;
+    screenHeight = savedScreenHeight;
+    int32_t depth = ini.GetInt("screenDepth", savedScreenDepth);
+    if (depth == 16 || depth == 32) savedScreenDepth = static_cast<uint8_t>(depth);
+    screenDepth = savedScreenDepth;
+    // An empty name, or one that would be cut to fit (naming some other
+    // file), is not taken.
+    char name[256];
     ini.GetString("driver", name, sizeof(name), driver);
     name[sizeof(name) - 1] = 0;
-    std::memcpy(driver, name, sizeof(driver));
+    if (name[0] && std::strlen(name) < sizeof(driver)) std::memcpy(driver, name, std::strlen(name) + 1);
+    renderOptions_bDriverChosen = 0;
+    renderOptions_bStarted = 0;
     clampCounts(maxMipSize, maxMips, skipMips, maxThingLights, maxDecals);
 
     RenderPreset& c = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
@@ -347,13 +370,8 @@ constexpr CommandLineOption kCommandLine[] = {
     {"maxmip", 1},   {"skipmip", 1},
 };
 
-bool sameName(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    }
-    return *a == *b;
-}
+// The ASCII fold, never the locale's: an option is the same option in any locale.
+bool sameName(const char* a, const char* b) { return stdString_CompareNoCase(a, b) == 0; }
 
 const CommandLineOption* findOption(const char* pName)
 {
@@ -364,9 +382,29 @@ const CommandLineOption* findOption(const char* pName)
     return nullptr;
 }
 
-// The standard decimal conversions: a token that is no number gives 0.
-int32_t argInt(const char* s) { return static_cast<int32_t>(std::strtol(s, nullptr, 10)); }
-uint32_t argUnsigned(const char* s) { return static_cast<uint32_t>(std::strtol(s, nullptr, 10)); }
+// The standard decimal conversions: a token that is no number gives 0. A
+// number past the 32 bits is held to their end rather than cut to its low
+// bits (4294967296 would otherwise read as 0); a negative number keeps its
+// unsigned reading, so -1 compares as the largest value.
+int64_t argWide(const char* s)
+{
+    long long v = std::strtoll(s, nullptr, 10);
+    if (v > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
+    if (v < static_cast<long long>(INT32_MIN)) return INT32_MIN;
+    return v;
+}
+int32_t argInt(const char* s)
+{
+    int64_t v = argWide(s);
+    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+uint32_t argUnsigned(const char* s) { return static_cast<uint32_t>(static_cast<int64_t>(argWide(s)) & 0xFFFFFFFFll); }
+// A field narrower than 32 bits takes the nearest value it holds.
+int32_t argRange(const char* s, int32_t lo, int32_t hi)
+{
+    int32_t v = argInt(s);
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 float argFloat(const char* s) { return std::strtof(s, nullptr); }
 
 } // namespace
@@ -401,10 +439,10 @@ int renderOptions_ApplyCommandLine(const char* pName, const char* const* apArgs,
     else if (is("gamma")) {
         if (numArgs >= 1) r.gamma = clampf(argFloat(apArgs[0]), 0.5f, 2.0f);
     } else if (is("size")) {
-        if (numArgs >= 1) r.screenWidth = static_cast<uint16_t>(argInt(apArgs[0]));
-        if (numArgs >= 2) r.screenHeight = static_cast<uint16_t>(argInt(apArgs[1]));
+        if (numArgs >= 1) r.screenWidth = static_cast<uint16_t>(argRange(apArgs[0], 0, UINT16_MAX));
+        if (numArgs >= 2) r.screenHeight = static_cast<uint16_t>(argRange(apArgs[1], 0, UINT16_MAX));
     } else if (is("depth")) {
-        if (numArgs >= 1) r.screenDepth = static_cast<uint8_t>(argInt(apArgs[0]));
+        if (numArgs >= 1) r.screenDepth = static_cast<uint8_t>(argRange(apArgs[0], 0, UINT8_MAX));
     } else if (is("shadowDetail")) {
         if (numArgs >= 1) r.shadowMode = static_cast<uint32_t>(argInt(apArgs[0]));
         if (numArgs >= 2) r.shadowDetail = argFloat(apArgs[1]);
@@ -416,9 +454,10 @@ int renderOptions_ApplyCommandLine(const char* pName, const char* const* apArgs,
     } else if (is("modellod")) {
         if (numArgs >= 1) r.modelLODScale = notNegative(argFloat(apArgs[0]));
     } else if (is("render")) {
-        if (numArgs >= 1) {
-            std::strncpy(r.driver, apArgs[0], sizeof(r.driver) - 1);
-            r.driver[sizeof(r.driver) - 1] = 0;
+        // A name cut to fit would name some other file: one too long is not taken.
+        if (numArgs >= 1 && std::strlen(apArgs[0]) < sizeof(r.driver)) {
+            std::memcpy(r.driver, apArgs[0], std::strlen(apArgs[0]) + 1);
+            renderOptions_bDriverChosen = 1;
         }
     } else if (is("maxmip")) {
         if (numArgs >= 1) {

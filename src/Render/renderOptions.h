@@ -39,6 +39,10 @@ constexpr uint32_t RENDER_ROW_INDEX_ONLY = 10;      // stores the index, no valu
 
 // Limits every count is held to, so tables sized by them are never overrun.
 constexpr uint32_t RENDER_MIN_MIPSIZE = 32;
+// Screen sizes an options file may name; others are refused on load.
+constexpr int32_t RENDER_MIN_SCREEN_WIDTH = 320;
+constexpr int32_t RENDER_MIN_SCREEN_HEIGHT = 200;
+constexpr int32_t RENDER_MAX_SCREEN_SIZE = 16384;
 constexpr uint32_t RENDER_MAX_MIPS = 8;
 constexpr uint32_t RENDER_MAX_SKIPMIPS = 3;
 constexpr uint32_t RENDER_MAX_THINGLIGHTS = 8;
@@ -115,6 +119,12 @@ struct RenderOptions
 };
 
 extern RenderOptions renderOptions;
+// The driver was named on the command line ("-render") rather than by the
+// options file: a driver that does not load is then not replaced.
+extern uint32_t renderOptions_bDriverChosen;
+// The renderer started in this run; only then are the options saved at exit,
+// so a start that failed writes nothing back.
+extern uint32_t renderOptions_bStarted;
 extern RenderPreset renderOptions_aPresets[RENDER_NUM_PRESETS];
 
 // Fill a preset's (or the options') model-detail or shadow fields from a table

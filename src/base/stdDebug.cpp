@@ -52,3 +52,9 @@ void stdDebug_Printf(const char* file, int line, const char* format, ...)
     va_end(args);
     std::fprintf(stderr, "%s(%d): %s", file ? file : "?", line, text);
 }
+
+void stdDebug_ReportMissingFile(const char* pName, const char* pCategory)
+{
+    std::fprintf(stderr, "corvane: missing or unreadable data file \"%s\" (%s)\n", pName ? pName : "?",
+                 pCategory ? pCategory : "?");
+}

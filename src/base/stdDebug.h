@@ -29,3 +29,8 @@ void stdDebug_Assert(const char* expression, const char* file, int line);
 // Writes "file(line): message" to the error stream. The message is formatted
 // from the caller's own format; texts from files go in as arguments only.
 void stdDebug_Printf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Says on the error stream that a data file the program needs is missing or
+// cannot be read, with the data category it was looked for in. A missing file
+// is the data's fault, not the program's: no assertion.
+void stdDebug_ReportMissingFile(const char* pName, const char* pCategory);

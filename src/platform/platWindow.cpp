@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -74,34 +75,96 @@ void platWindow_UnregisterClass()
     platWindow_className.clear();
 }
 
-std::string platWindow_GetLockPath(const char* className)
+namespace {
+
+// Lower-case letters, digits, '-' and '_' of a text; everything else '_'.
+std::string platWindow_PlainName(const char* text)
 {
     std::string name;
-    for (const char* p = className ? className : ""; *p; ++p) {
+    for (const char* p = text ? text : ""; *p; ++p) {
         char c = *p;
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                      c == '_';
         name += plain ? static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '_';
     }
-    if (name.empty()) name = "window";
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/" + name + ".lock";
-    // /tmp is shared by every user: one lock per user there.
-    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+    return name;
 }
 
-bool platWindow_AcquireInstanceLock(const char* className)
+std::string platWindow_lockPath;
+std::string platWindow_lockFailures;
+
+}  // namespace
+
+// One copy runs per desktop: the lock is named after the class and the
+// display, in the user's runtime folder, or in /tmp (shared by every user)
+// under the user's id when there is no runtime folder or it cannot be used.
+std::vector<std::string> platWindow_GetLockPaths(const char* className)
 {
-    if (platWindow_lockFd >= 0) return true;
-    std::string path = platWindow_GetLockPath(className);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
+    std::string name = platWindow_PlainName(className);
+    if (name.empty()) name = "window";
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) display = getenv("WAYLAND_DISPLAY");
+    std::string shown = display && *display ? platWindow_PlainName(display) : std::string("nodisplay");
+    std::vector<std::string> paths;
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') paths.push_back(std::string(runtime) + "/" + name + "-" + shown + ".lock");
+    paths.push_back("/tmp/" + name + "-" + std::to_string(getuid()) + "-" + shown + ".lock");
+    return paths;
+}
+
+int platWindow_AcquireInstanceLock(const char* className)
+{
+    if (platWindow_lockFd >= 0) return PLATWINDOW_LOCK_TAKEN;
+    platWindow_lockPath.clear();
+    platWindow_lockFailures.clear();
+    for (const std::string& path : platWindow_GetLockPaths(className)) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            // A lock that cannot be made says nothing of another copy: the
+            // next folder is tried.
+            if (!platWindow_lockFailures.empty()) platWindow_lockFailures += "; ";
+            platWindow_lockFailures += path + ": " + strerror(errno);
+            continue;
+        }
+        platWindow_lockPath = path;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int e = errno;
+            close(fd);
+            if (e == EWOULDBLOCK) return PLATWINDOW_LOCK_BUSY;
+            if (!platWindow_lockFailures.empty()) platWindow_lockFailures += "; ";
+            platWindow_lockFailures += path + ": " + strerror(e);
+            platWindow_lockPath.clear();
+            continue;
+        }
+        platWindow_lockFd = fd;
+        return PLATWINDOW_LOCK_TAKEN;
     }
-    platWindow_lockFd = fd;
-    return true;
+    return PLATWINDOW_LOCK_UNAVAILABLE;
+}
+
+const std::string& platWindow_GetLockPath()
+{
+    return platWindow_lockPath;
+}
+
+const std::string& platWindow_GetLockFailures()
+{
+    return platWindow_lockFailures;
+}
+
+const char* platWindow_VideoDriver()
+{
+    if (!platWindow_StartVideo()) return nullptr;
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+bool platWindow_VideoDriverShows(const char* driver)
+{
+    // These draw into memory only: no window of theirs is ever seen or
+    // activated.
+    return driver && *driver && strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0 &&
+           strcmp(driver, "evdev") != 0;
 }
 
 const char* platWindow_LastError()

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 
@@ -58,13 +59,32 @@ struct PlatWindowMsg {
 bool platWindow_RegisterClass(const char* className, PlatWindowProc proc);
 void platWindow_UnregisterClass();
 
-// Takes the class's single-instance lock. False when another process holds
-// it (a window of the class exists) or the lock file cannot be made.
-bool platWindow_AcquireInstanceLock(const char* className);
+// Takes the class's single-instance lock, one per user and display: in the
+// user's runtime folder, else (or when that lock file cannot be made) in
+// /tmp. BUSY when another process holds it (a copy runs on this display);
+// UNAVAILABLE when no lock file could be made at all, which is no sign of
+// another copy.
+enum {
+    PLATWINDOW_LOCK_TAKEN = 0,
+    PLATWINDOW_LOCK_BUSY = 1,
+    PLATWINDOW_LOCK_UNAVAILABLE = 2,
+};
+int platWindow_AcquireInstanceLock(const char* className);
 void platWindow_ReleaseInstanceLock();
+// The lock files tried, in order.
+std::vector<std::string> platWindow_GetLockPaths(const char* className);
+// After an acquire: the lock file taken or found held (empty when none), and
+// the files that could not be made, each with its error.
+const std::string& platWindow_GetLockPath();
+const std::string& platWindow_GetLockFailures();
+// Starts the window system if needed and names its video driver; null when
+// it cannot be started (platWindow_LastError says why).
+const char* platWindow_VideoDriver();
+// False for the video drivers that draw nowhere ("dummy", "offscreen"): a
+// window of theirs is never shown nor activated.
+bool platWindow_VideoDriverShows(const char* driver);
 // The window system's last error text (empty when it reported none).
 const char* platWindow_LastError();
-std::string platWindow_GetLockPath(const char* className);
 
 // A borderless window at (x, y), not shown (whoever sets the display mode
 // shows it). Null on failure. With SDL's dummy video driver (tests) the window

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "Render/renderMain.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -158,10 +161,67 @@ TEST_F(RenderOptionsTest, LoadTakesValuesAsTheyStandWithinTheTableLimits)
     EXPECT_EQ(o.maxMipSize, 32u);
     EXPECT_EQ(o.maxThingLights, 8);
     EXPECT_EQ(o.maxDecals, 500u);
-    EXPECT_EQ(std::string(o.driver).size(), 31u);
+    EXPECT_STREQ(o.driver, "other.dll");  // a name that would be cut is not taken
     EXPECT_EQ(renderOptions_aPresets[4].maxMips, 8u);
     EXPECT_EQ(renderOptions_aPresets[4].maxThingLights, 8);  // 300 is 44 as a byte, then held to 8
     EXPECT_EQ(renderOptions_aPresets[4].maxDecals, 500u);
+}
+
+TEST_F(RenderOptionsTest, ValuesTheProgramCannotStartWithAreRefusedOrHeldOnLoad)
+{
+    // The struct form of 5.0f: its bytes 00 00 A0 40 and their sum E0.
+    struct Case {
+        const char* lines;
+        uint16_t width, height;
+        uint8_t depth;
+        float gamma;
+        const char* driver;
+    };
+    const Case cases[] = {
+        {"screenWidth=0\nscreenHeight=0\n", 640, 480, 16, 1.4f, "gfxcore.dll"},
+        {"screenWidth=800\nscreenHeight=-5\n", 640, 480, 16, 1.4f, "gfxcore.dll"},
+        {"screenWidth=100000\nscreenHeight=600\n", 640, 480, 16, 1.4f, "gfxcore.dll"},
+        {"screenWidth=800\nscreenHeight=600\nscreenDepth=24\n", 800, 600, 16, 1.4f, "gfxcore.dll"},
+        {"gamma=0000A040E0\n", 640, 480, 16, 2.0f, "gfxcore.dll"},
+        {"gamma=nonsense\ndriver=\n", 640, 480, 16, 1.4f, "gfxcore.dll"},
+    };
+    for (const Case& c : cases) {
+        renderOptions = RenderOptions{};
+        renderOptions.SetDefaults();
+        ASSERT_TRUE(dir.Write("lirenne.ini", std::string("[render]\n") + c.lines));
+        renderOptions.Load();
+        EXPECT_EQ(renderOptions.screenWidth, c.width) << c.lines;
+        EXPECT_EQ(renderOptions.savedScreenWidth, c.width) << c.lines;
+        EXPECT_EQ(renderOptions.screenHeight, c.height) << c.lines;
+        EXPECT_EQ(renderOptions.screenDepth, c.depth) << c.lines;
+        EXPECT_FLOAT_EQ(renderOptions.gamma, c.gamma) << c.lines;
+        EXPECT_STREQ(renderOptions.driver, c.driver) << c.lines;
+    }
+}
+
+TEST_F(RenderOptionsTest, OnlyARunWhoseRendererStartedSavesAtExit)
+{
+    // The exit-time save runs in a child that loads and ends, as the program
+    // does after a start-up that fails, and after one that works.
+    const std::string damaged = "[render]\nscreenWidth=0\ndriver=missing.dll\n";
+    for (int started : {0, 1}) {
+        ASSERT_TRUE(dir.Write("lirenne.ini", damaged));
+        pid_t pid = fork();
+        if (pid == 0) {
+            renderOptions.Load();
+            renderOptions_bStarted = static_cast<uint32_t>(started);
+            exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string after = dir.Read("lirenne.ini");
+        if (started) {
+            EXPECT_NE(after.find("screenWidth=640"), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after, damaged);
+        }
+    }
 }
 
 TEST_F(RenderOptionsTest, SaveWritesTheSavedModeAndFlag2AndRoundTrips)
@@ -257,6 +317,9 @@ TEST_F(RenderOptionsTest, CommandLineSwitches)
 
     apply("render", {"mydriver.dll"});
     EXPECT_STREQ(o.driver, "mydriver.dll");
+    // A name that would be cut names some other file: refused, the last one kept.
     apply("render", {"0123456789012345678901234567890123456789"});
+    EXPECT_STREQ(o.driver, "mydriver.dll");
+    apply("render", {"0123456789012345678901234567890"});  // 31 characters fit
     EXPECT_STREQ(o.driver, "0123456789012345678901234567890");
 }

@@ -156,12 +156,14 @@ TEST_F(PlatWindowFixture, OnlyOneProcessHoldsTheInstanceLock)
 {
     TestTempDir dir;
     TestScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
-    EXPECT_EQ(platWindow_GetLockPath("Corvane"), dir.Path() + "/corvane.lock");
+    TestScopedEnv display("DISPLAY", ":7.0");
+    const std::string path = dir.Path() + "/corvane-_7_0.lock";
+    ASSERT_EQ(platWindow_GetLockPaths("Corvane").front(), path);
 
     auto otherProcessCanLock = [&]() {
         pid_t pid = fork();
         if (pid == 0) {
-            int fd = open((dir.Path() + "/corvane.lock").c_str(), O_RDWR | O_CREAT, 0600);
+            int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
             _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
         }
         int status = 0;
@@ -169,10 +171,51 @@ TEST_F(PlatWindowFixture, OnlyOneProcessHoldsTheInstanceLock)
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
 
-    ASSERT_TRUE(platWindow_AcquireInstanceLock("Corvane"));
+    ASSERT_EQ(platWindow_AcquireInstanceLock("Corvane"), PLATWINDOW_LOCK_TAKEN);
+    EXPECT_EQ(platWindow_GetLockPath(), path);
+    EXPECT_TRUE(platWindow_GetLockFailures().empty());
     EXPECT_FALSE(otherProcessCanLock());
     platWindow_ReleaseInstanceLock();
     EXPECT_TRUE(otherProcessCanLock());
+}
+
+TEST_F(PlatWindowFixture, TheLockIsPerUserAndDisplayAndOneThatCannotBeMadeIsNoRunningCopy)
+{
+    TestTempDir dir;
+    const std::string uid = std::to_string(getuid());
+    struct Case {
+        const char* runtime;  // relative to the test folder, or null for none
+        const char* display;
+        std::vector<std::string> paths;  // "@" stands for the test folder
+    };
+    const Case cases[] = {
+        {"", ":0", {"@/corvane-_0.lock", "/tmp/corvane-" + uid + "-_0.lock"}},
+        {"", "host:10.0", {"@/corvane-host_10_0.lock", "/tmp/corvane-" + uid + "-host_10_0.lock"}},
+        {"", "", {"@/corvane-nodisplay.lock", "/tmp/corvane-" + uid + "-nodisplay.lock"}},
+        {nullptr, ":0", {"/tmp/corvane-" + uid + "-_0.lock"}},
+    };
+    for (const Case& c : cases) {
+        std::string folder = dir.Path() + (c.runtime ? c.runtime : "");
+        TestScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? folder.c_str() : nullptr);
+        TestScopedEnv display("DISPLAY", c.display);
+        TestScopedEnv wayland("WAYLAND_DISPLAY", "");
+        std::vector<std::string> want;
+        for (std::string p : c.paths) want.push_back(p[0] == '@' ? dir.Path() + p.substr(1) : p);
+        EXPECT_EQ(platWindow_GetLockPaths("Corvane"), want) << c.display;
+    }
+
+    // A runtime folder that does not exist: the lock falls back to /tmp and
+    // says which file could not be made.
+    const std::string missing = dir.Path() + "/gone";
+    TestScopedEnv runtime("XDG_RUNTIME_DIR", missing.c_str());
+    TestScopedEnv display("DISPLAY", ":93");
+    ASSERT_EQ(platWindow_AcquireInstanceLock("CorvaneLockTest"), PLATWINDOW_LOCK_TAKEN);
+    EXPECT_EQ(platWindow_GetLockPath(), "/tmp/corvanelocktest-" + uid + "-_93.lock");
+    EXPECT_NE(platWindow_GetLockFailures().find(missing + "/corvanelocktest-_93.lock: No such file or directory"),
+              std::string::npos)
+        << platWindow_GetLockFailures();
+    platWindow_ReleaseInstanceLock();
+    unlink(platWindow_GetLockPath().c_str());
 }
 
 TEST_F(PlatWindowFixture, CursorCountGoesBothWays)

@@ -49,6 +49,9 @@ GameOptions gameOptions;
 
 namespace {
 
+// The ini file's NoBlood while the registry's blood lock overrides it.
+uint32_t mainPlatform_bChosenNoBlood = 0;
+
 // ---------------------------------------------------------------------------
 // Command line
 
@@ -65,6 +68,18 @@ struct MainPlatformTokens {
         while (*p && strchr(separators, *p)) ++p;
         if (!*p) return false;
         size_t n = 0;
+        if (*p == '"') {
+            // A quoted token (main quotes every argument that holds a
+            // separator) runs to the closing quote; inside it a backslash before
+            // a quote or a backslash makes that character plain.
+            for (++p; *p && *p != '"'; ++p) {
+                if (*p == '\\' && (p[1] == '"' || p[1] == '\\')) ++p;
+                if (n + 1 < sizeof token) token[n++] = *p;
+            }
+            if (*p == '"') ++p;
+            token[n] = '\0';
+            return true;
+        }
         while (*p && !strchr(separators, *p)) {
             if (n + 1 < sizeof token) token[n++] = *p;
             ++p;
@@ -175,7 +190,14 @@ void GameOptions::Load()
 void GameOptions::Save() const
 {
     StdIni ini("gameOptions");
-    for (const GameOptionsKey& k : GAMEOPTIONS_KEYS) ini.SetBool(k.key, (flags[k.word] & k.bit) != 0);
+    for (const GameOptionsKey& k : GAMEOPTIONS_KEYS) {
+        bool on = (flags[k.word] & k.bit) != 0;
+        // The install's blood lock holds for the run only: the player's own
+        // choice is what the file keeps.
+        if (k.word == 0 && k.bit == GAMEOPTIONS_NOBLOOD && (flags[0] & GAMEOPTIONS_BLOODLOCK))
+            on = mainPlatform_bChosenNoBlood != 0;
+        ini.SetBool(k.key, on);
+    }
 }
 
 void GameOptions::ApplyControls() const
@@ -320,7 +342,10 @@ int mainPlatform_Start()
 
     if (mainPlatform_installType != 2 && mainPlatform_cdPath[0]) stdFile_SetCDRoot(mainPlatform_cdPath, 1);
 
-    if (stdRegistry_GetInt("NoBlood", 0) != 0) gameOptions.flags[0] |= GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_BLOODLOCK;
+    if (stdRegistry_GetInt("NoBlood", 0) != 0) {
+        mainPlatform_bChosenNoBlood = (gameOptions.flags[0] & GAMEOPTIONS_NOBLOOD) ? 1 : 0;
+        gameOptions.flags[0] |= GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_BLOODLOCK;
+    }
 
     if (mainPlatform_userDir[0] && stdDir_Exists(mainPlatform_userDir)) stdFile_SetExtraRoot(mainPlatform_userDir);
 
@@ -407,19 +432,71 @@ int mainPlatform_RunLoopOnce(int* pExitCode)
 
 namespace {
 
+// Every early return says why on the error stream, in one line: nothing else
+// would tell the player, since the window is not up yet or is gone.
+int mainPlatform_Fail(const char* pWhy)
+{
+    fprintf(stderr, "corvane: %s\n", pWhy);
+    return 1;
+}
+
 int mainPlatform_Run(void* hInstance, const char* pCmdLine)
 {
+    char why[1024];
     mainPlatform_hInstance = hInstance;
-    if (!platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc)) return 1;
-    if (!platWindow_AcquireInstanceLock(MAINPLATFORM_CLASS_NAME)) return 1;
+    if (!platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc))
+        return mainPlatform_Fail("the window class could not be registered");
+    switch (platWindow_AcquireInstanceLock(MAINPLATFORM_CLASS_NAME)) {
+        case PLATWINDOW_LOCK_BUSY:
+            snprintf(why, sizeof why, "another copy is running on this display (it holds %s)",
+                     platWindow_GetLockPath().c_str());
+            return mainPlatform_Fail(why);
+        case PLATWINDOW_LOCK_UNAVAILABLE:
+            fprintf(stderr, "corvane: no lock file could be made (%s); a second copy will not be noticed\n",
+                    platWindow_GetLockFailures().c_str());
+            break;
+        default:
+            if (!platWindow_GetLockFailures().empty())
+                fprintf(stderr, "corvane: the lock file could not be made (%s); using %s instead\n",
+                        platWindow_GetLockFailures().c_str(), platWindow_GetLockPath().c_str());
+            break;
+    }
 
     mainPlatform_ResetStartup();
     mainPlatform_ParseCommandLine(pCmdLine);
     mainPlatform_SetDefaultChronicle();
 
+    // A window that is never shown is never activated, and an inactive
+    // window runs no frame: without a display to show it on the program
+    // would wait for ever.
+    const char* video = platWindow_VideoDriver();
+    if (!video) {
+        snprintf(why, sizeof why, "the window system could not be started: %s", platWindow_LastError());
+        return mainPlatform_Fail(why);
+    }
+    if (!platWindow_VideoDriverShows(video)) {
+        // Asked for, or taken by SDL because no display would open.
+        const char* asked = getenv("SDL_VIDEODRIVER");
+        const char* display = getenv("DISPLAY");
+        if (asked && strstr(asked, video))
+            snprintf(why, sizeof why, "no usable video device: the \"%s\" video driver shows nothing", video);
+        else
+            snprintf(why, sizeof why, "no usable video device: no display could be opened (DISPLAY \"%s\"), and \"%s\" shows nothing",
+                     display ? display : "", video);
+        return mainPlatform_Fail(why);
+    }
+    if (renderOptions.screenWidth == 0 || renderOptions.screenHeight == 0) {
+        snprintf(why, sizeof why, "the screen size %ux%u is not usable", unsigned(renderOptions.screenWidth),
+                 unsigned(renderOptions.screenHeight));
+        return mainPlatform_Fail(why);
+    }
     mainPlatform_hWnd = platWindow_Create(MAINPLATFORM_CLASS_NAME, 0, 0, renderOptions.screenWidth,
                                           renderOptions.screenHeight);
-    if (!mainPlatform_hWnd) return 1;
+    if (!mainPlatform_hWnd) {
+        snprintf(why, sizeof why, "the %ux%u window could not be made: %s", unsigned(renderOptions.screenWidth),
+                 unsigned(renderOptions.screenHeight), platWindow_LastError());
+        return mainPlatform_Fail(why);
+    }
     stdPlatform_SetMainWindow(mainPlatform_hWnd);
     stdPlatform_SetInstance(mainPlatform_hInstance);
 

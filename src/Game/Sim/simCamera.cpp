@@ -219,10 +219,8 @@ int simCamera_Startup()
     if (simCamera_bStartup) return 0;
     simCamera_pWorldCamera = new SimCamera();
     STD_ASSERT(simCamera_pWorldCamera);
-    simCamera_pFadeMaterial = renderMaterial_Get("fade", 0);
-    STD_ASSERT(simCamera_pFadeMaterial);
-    simCamera_pFlashMaterial = renderMaterial_Get("whiteFlash", 0);
-    STD_ASSERT(simCamera_pFlashMaterial);
+    simCamera_pFadeMaterial = renderMaterial_GetRequired("fade", 0);
+    simCamera_pFlashMaterial = renderMaterial_GetRequired("whiteFlash", 0);
     simCamera_bStartup = 1;
     return 1;
 }

@@ -211,16 +211,11 @@ int worldEffects_Startup()
     // The effect resources come from the material and bitmap modules; a start
     // before the renderer is up (a headless run) goes without them.
     if (renderMaterial_bStartup) {
-        worldEffects_pLightBlobMaterial = renderMaterial_Get("lightblob", 0);
-        STD_ASSERT(worldEffects_pLightBlobMaterial);
-        worldEffects_pDropShadowMat = renderMaterial_Get("shadowblob", 0);
-        STD_ASSERT(worldEffects_pDropShadowMat);
-        worldEffects_pSilhouetteMat = renderMaterial_Get("silshadow", 0);
-        STD_ASSERT(worldEffects_pSilhouetteMat);
-        worldEffects_pWalkTargetMat = renderMaterial_Get("walktarget", 0);
-        STD_ASSERT(worldEffects_pWalkTargetMat);
-        worldEffects_pTwinkleMaterial = renderMaterial_Get("lensflare_object", 0);
-        STD_ASSERT(worldEffects_pTwinkleMaterial);
+        worldEffects_pLightBlobMaterial = renderMaterial_GetRequired("lightblob", 0);
+        worldEffects_pDropShadowMat = renderMaterial_GetRequired("shadowblob", 0);
+        worldEffects_pSilhouetteMat = renderMaterial_GetRequired("silshadow", 0);
+        worldEffects_pWalkTargetMat = renderMaterial_GetRequired("walktarget", 0);
+        worldEffects_pTwinkleMaterial = renderMaterial_GetRequired("lensflare_object", 0);
         worldEffects_pFullShadowBmp = renderBitmap_CreateBlank(128, 128, 0);
         if (STD_ASSERT(worldEffects_pFullShadowBmp)) worldEffects_pFullShadowBmp->Precache();
         worldEffects_pDefaultMat = renderMaterial_Get("dflt", 0);

@@ -3,6 +3,7 @@
 // 0; a second copy started meanwhile exits 1 at once.
 #include <gtest/gtest.h>
 
+#include "support/testProgram.h"
 #include "support/testTempDir.h"
 
 #include <chrono>
@@ -10,86 +11,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
-
-namespace {
-
-std::string BinDir()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = 0;
-    std::string s = buf;
-    return s.substr(0, s.rfind('/'));
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e) {
-        bool replaced = false;
-        for (const std::string& mine : env) {
-            size_t eq = mine.find('=');
-            if (strncmp(*e, mine.c_str(), eq + 1) == 0) replaced = true;
-        }
-        if (!replaced) envp.push_back(*e);
-    }
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Waits at most timeoutMs; -1 when the process is still running.
-int WaitExit(pid_t pid, int timeoutMs)
-{
-    for (int waited = 0; waited <= timeoutMs; waited += 10) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
-// True once the process holds an flock (the single-instance lock), read from
-// /proc/locks so that looking does not take the lock away from it.
-bool HoldsFlock(pid_t pid)
-{
-    std::istringstream locks(ReadFile("/proc/locks"));
-    std::string line;
-    std::string want = " " + std::to_string(pid) + " ";
-    while (std::getline(locks, line))
-        if (line.find("FLOCK") != std::string::npos && line.find(want) != std::string::npos) return true;
-    return false;
-}
-
-bool Maps(pid_t pid, const std::string& what)
-{
-    return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(what) != std::string::npos;
-}
-
-}  // namespace
 
 TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
 {
@@ -101,13 +24,13 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
                           std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     TestScopedCwd cwd(dir.Path());
-    std::string exe = BinDir() + "/corvane";
+    std::string exe = testProgram_BinDir() + "/corvane";
     ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
 
     // The OpenGL driver when it is built, else the recording driver.
     std::vector<std::string> args = {"-window"};
     std::string driverLib = "libgfxcore.so";
-    if (access((BinDir() + "/libgfxcore.so").c_str(), R_OK) != 0) {
+    if (access((testProgram_BinDir() + "/libgfxcore.so").c_str(), R_OK) != 0) {
         args.push_back("-render");
         args.push_back("recorddriver.dll");
         driverLib = "librecorddriver.so";
@@ -129,35 +52,38 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
     bool opened = false;
     for (int marginMs : {3000, 8000, 20000}) {
         std::filesystem::remove(dir.File("lirenne.ini"), ec);
-        pid_t first = Spawn(exe, args, env);
+        pid_t first = testProgram_Spawn(exe, args, env);
         ASSERT_GT(first, 0);
         bool started = false;
         for (int i = 0; i < 3000 && !started; ++i) {
-            started = HoldsFlock(first) && Maps(first, driverLib);
+            started = testProgram_HoldsFlock(first) && testProgram_Maps(first, driverLib);
             if (!started) {
-                if (WaitExit(first, 0) >= 0) break;
+                if (testProgram_WaitExit(first, 0) >= 0) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         ASSERT_TRUE(started) << "the first copy did not start its renderer";
 
-        pid_t second = Spawn(exe, args, env);
+        pid_t second = testProgram_Spawn(exe, args, env, dir.File("second.err"));
         ASSERT_GT(second, 0);
-        EXPECT_EQ(WaitExit(second, 10000), 1);
+        EXPECT_EQ(testProgram_WaitExit(second, 10000), 1);
+        EXPECT_NE(testProgram_ReadFile(dir.File("second.err")).find("corvane: another copy is running on this display"),
+                  std::string::npos)
+            << testProgram_ReadFile(dir.File("second.err"));
 
         // Close it the way the desktop does: SDL turns the signal into a quit
         // request, which closes and destroys the window.
         std::this_thread::sleep_for(std::chrono::milliseconds(marginMs));
-        EXPECT_EQ(WaitExit(first, 0), -1) << "the first copy ended by itself";
+        EXPECT_EQ(testProgram_WaitExit(first, 0), -1) << "the first copy ended by itself";
         kill(first, SIGTERM);
-        int code = WaitExit(first, 20000);
+        int code = testProgram_WaitExit(first, 20000);
         if (code == -1) {
             kill(first, SIGKILL);
-            WaitExit(first, 5000);
+            testProgram_WaitExit(first, 5000);
         }
         EXPECT_EQ(code, 0);
         // Options are saved by the shutdown that follows an opened game.
-        if (ReadFile(dir.File("lirenne.ini")).find("[gameOptions]") != std::string::npos) {
+        if (testProgram_ReadFile(dir.File("lirenne.ini")).find("[gameOptions]") != std::string::npos) {
             opened = true;
             break;
         }

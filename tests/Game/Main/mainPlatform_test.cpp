@@ -93,6 +93,9 @@ TEST_F(MainPlatformFixture, RenderArgumentsAreClamped)
         {"-maxmip 8", 0, 32, 0, 0},       {"-maxmip 64", 0, 64, 0, 0},       {"-maxmip -1", 0, 0xFFFFFFFFu, 0, 0},
         {"-skipmip 7", 0, 0, 3, 0},       {"-skipmip -1", 0, 0, 3, 0},       {"-skipmip 2", 0, 0, 2, 0},
         {"-modellod -2", 0, 0, 0, 0.0f},  {"-modellod 1.5", 0, 0, 0, 1.5f},
+        // Past 32 bits a number is held to their end, not cut to its low bits.
+        {"-skipmip 4294967296", 0, 0, 3, 0}, {"-skipmip -4294967297", 0, 0, 3, 0},
+        {"-maxmip 4294967296", 0, 0xFFFFFFFFu, 0, 0}, {"-maxmip 99999999999999999999", 0, 0xFFFFFFFFu, 0, 0},
     };
     for (const Case& c : cases) {
         mainPlatform_ResetStartup();
@@ -116,6 +119,20 @@ TEST_F(MainPlatformFixture, ScreenSizeAndOptionsWithArguments)
     EXPECT_EQ(renderOptions.useDevice, 2);  // the low byte
     EXPECT_STREQ(renderOptions.driver, "other.dll");
     EXPECT_TRUE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
+
+    // Held to the 16 and 8 bits of the fields, not cut to them.
+    mainPlatform_ParseCommandLine("-size 70000 4294967296 -depth 300");
+    EXPECT_EQ(renderOptions.screenWidth, 65535);
+    EXPECT_EQ(renderOptions.screenHeight, 65535);
+    EXPECT_EQ(renderOptions.screenDepth, 255);
+}
+
+TEST_F(MainPlatformFixture, QuotedArgumentsKeepTheirBlanks)
+{
+    mainPlatform_ParseCommandLine("-user \"/tmp/a b\" -chron \"say \\\"hi\\\".ksc\" -md");
+    EXPECT_STREQ(mainPlatform_userDir, "/tmp/a b");
+    EXPECT_STREQ(mainPlatform_chronicleName, "say \"hi\".ksc");
+    EXPECT_EQ(mainPlatform_bMd, 1u);
 }
 
 TEST_F(MainPlatformFixture, NamesAreCutToTheirFieldsAndAMissingArgumentChangesNothing)
@@ -156,8 +173,10 @@ TEST_F(MainPlatformFixture, TheTwelveGameOptionsRoundTripThroughTheIni)
 {
     EXPECT_EQ(gameOptions.flags[0], 0x34u);
     EXPECT_EQ(gameOptions.flags[1], 0x3Cu);
-    // Every named bit flipped, and the three unnamed bits set: those are not saved.
-    gameOptions.flags[0] = (0x34u ^ 0x3Fu) | GAMEOPTIONS_CONSOLE | GAMEOPTIONS_DEVMODE | GAMEOPTIONS_BLOODLOCK;
+    // Every named bit flipped, and the console and developer bits set: those
+    // are not saved. (The blood lock's bit changes what NoBlood saves; the
+    // registry test covers it.)
+    gameOptions.flags[0] = (0x34u ^ 0x3Fu) | GAMEOPTIONS_CONSOLE | GAMEOPTIONS_DEVMODE;
     gameOptions.flags[1] = 0x3Cu ^ 0x3Fu;
     gameOptions.Save();
     std::string text = dir.Read("lirenne.ini");
@@ -204,7 +223,14 @@ TEST_F(MainPlatformFixture, RegistryNoBloodOverridesTheIniForTheRun)
     EXPECT_TRUE(gameOptions.flags[0] & GAMEOPTIONS_BLOODLOCK);
     EXPECT_EQ(mainPlatform_installType, 2u);
     EXPECT_STREQ(mainPlatform_cdPath, "\\Setup");
+    // Saved, the file keeps the player's own choice; the next run without the
+    // registry value plays with blood again.
+    gameOptions.Save();
+    EXPECT_NE(dir.Read("lirenne.ini").find("NoBlood=0"), std::string::npos) << dir.Read("lirenne.ini");
     mainPlatform_Stop();
+    gameOptions = GameOptions{};
+    gameOptions.Load();
+    EXPECT_FALSE(gameOptions.flags[0] & GAMEOPTIONS_NOBLOOD);
 }
 
 TEST_F(MainPlatformFixture, StartReadsTheInstallSettings)
@@ -312,7 +338,7 @@ TEST_F(MainPlatformFixture, ASecondCopyExitsAtOnce)
     ASSERT_EQ(pipe(done), 0);
     pid_t holder = fork();
     if (holder == 0) {
-        char c = platWindow_AcquireInstanceLock(MAINPLATFORM_CLASS_NAME) ? 'y' : 'n';
+        char c = platWindow_AcquireInstanceLock(MAINPLATFORM_CLASS_NAME) == PLATWINDOW_LOCK_TAKEN ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         (void)!read(done[0], &c, 1);
         _exit(0);
@@ -328,14 +354,15 @@ TEST_F(MainPlatformFixture, ASecondCopyExitsAtOnce)
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
-TEST_F(MainPlatformFixture, WithoutARasterDriverStartUpFailsAndTheProgramExitsWithOne)
+TEST_F(MainPlatformFixture, WithoutAUsableVideoDeviceTheProgramExitsWithOne)
 {
     dir.Write("lirenne.ini", "[render]\n");
     mainPlatform_ResetStartup();
     pid_t pid = fork();
     if (pid == 0) {
-        // A driver that does not exist, whatever the ini says.
-        _exit(WinMain(nullptr, nullptr, "-window -render no_such_driver.dll", 1));
+        // SDL's dummy video driver (the fixture's) shows no window, which
+        // would never become active: refused before any window is made.
+        _exit(WinMain(nullptr, nullptr, "-window", 1));
     }
     int status = 0;
     waitpid(pid, &status, 0);
