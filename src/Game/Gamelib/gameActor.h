@@ -46,9 +46,12 @@ enum : int {
 // Actor flags (actorFlags).
 constexpr uint32_t ACTOR_FLAG_INVULNERABLE = 0x1;
 constexpr uint32_t ACTOR_FLAG_NOBLOODDEATH = 0x10;
+constexpr uint32_t ACTOR_FLAG_ACTIVATE = 0x80;      // a click activates it
+constexpr uint32_t ACTOR_FLAG_ACTIVATENPC = 0x100;  // the same, for actors that are no players
 constexpr uint32_t ACTOR_FLAG_STAKED = 0x200;
 constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;
 constexpr uint32_t ACTOR_FLAG_LOCKED = 0x20000;
+constexpr uint32_t ACTOR_FLAG_NOCLICK = 0x40000;  // a click on it starts nothing
 constexpr uint32_t ACTOR_FLAG_NOTPICKABLE = 0x100000;
 constexpr uint32_t ACTOR_FLAG_DEAD = 0x10000000;
 constexpr uint32_t ACTOR_FLAG_INPARTY = 0x20000000;
@@ -145,6 +148,8 @@ public:
     void CancelAction(int bNoSync, int bForce);
     void Kill(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount, int bFromHost);
     void CheckFrenzy(float previousFrenzy);
+    // Whether the actor's perception reaches what the thing needs to be noticed now.
+    bool CanPerceive(const GameThing* pThing) const;
     void EndShapeShift();
     // Key-frame event services: combat (simCombat), casting and feeding
     // (src/Game/RPG), the stance motion of the kinds.

@@ -167,6 +167,7 @@ void Activate(GameScene* s)
             mathMatrix_FromAnglesPos(&t->matrix, a, t->matrix.pos);
         }
         t->Finalize();
+        if (t->moveType == THING_MOVE_WALK) t->UpdateFloor(0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
+#include "Game/Sim/simControl.h"
 
 #include "Game/Gamelib/gameScene.h"
 #include "Render/renderModel.h"
@@ -27,6 +28,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/Net/netGame.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -651,6 +653,25 @@ int32_t GameThing::GetMinPerception() const {
     if (a->actionMode == ACTION_CAST && busy) return s - 3 > 0 ? s - 3 : 0;
     // A moving actor is easier to notice.
     return IsMoving() ? s - 1 : s;
+}
+
+int GameThing::IsVisibleToPlayer() const {
+    // The storyteller may pick anything but what it looks after now.
+    if (netGame.bStorytellerMode) return this != GetCurrentFocus() ? 1 : 0;
+    GameActor* c = GetCurrentControl();
+    if (!c || c == this) return 0;
+    if ((flags & THING_FLAG_NOTPICKABLE) || IsDestroyed()) return 0;
+    if ((flags & THING_FLAG_NEEDSPERCEPTION1) && c->perception == 0) return 0;
+    if ((flags & THING_FLAG_NEEDSPERCEPTION4) && c->perception < 4) return 0;
+    if (IsActor() && (static_cast<const GameActor*>(this)->actorFlags & ACTOR_FLAG_NOTPICKABLE)) return 0;
+    if (!c->CanPerceive(this)) return 0;
+    if (GetDefaultAction()) return 1;
+    const GameItem* held = c->pHandItem;
+    if (held && held->itemType == ITEM_TYPE_SCROLL && held->pScrollDiscipline &&
+        held->pScrollDiscipline->CanTarget(c, this))
+        return 1;
+    const RpgDisciplineInstance* d = c->pCurDiscipline;
+    return d && d->pEntry && d->pEntry->CanTarget(c, this) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -217,6 +217,11 @@ public:
     const char* GetName() const;
     uint32_t GetNumCaptures() const;
     int32_t GetMinPerception() const;
+    // Whether the local player may pick or target the thing now.
+    int IsVisibleToPlayer() const;
+    // The action a click of the controlled actor on the thing starts (the
+    // role-playing rules'); 0 for none.
+    uint32_t GetDefaultAction() const;
 
     // Template modifiers of the categories every thing takes.
     // Plays a foley mode of the thing's set at pAt (or at itself); with

@@ -65,3 +65,9 @@ void GameActor::SetDisciplineLevel(const char* pName, int32_t level, int) {
     for (RpgDisciplineInstance* d = pDisciplines; d; d = d->pNext)
         if (d->pEntry && stdString_CompareNoCase(d->pEntry->name, pName) == 0) d->level = level;
 }
+
+bool RpgDisciplineEntry::CanTarget(const GameActor*, const GameThing*) const
+{
+    // No discipline has its target rules yet: none may be cast on a thing.
+    return false;
+}

@@ -10,8 +10,14 @@ extern uint32_t rpgDiscipline_bStartup;
 
 #include <cstdint>
 
+class GameActor;
+class GameThing;
+
 struct RpgDisciplineEntry {
     char name[32];
+
+    // Whether the caster may cast the discipline on the thing.
+    bool CanTarget(const GameActor* pCaster, const GameThing* pTarget) const;
 };
 
 struct RpgDisciplineInstance {

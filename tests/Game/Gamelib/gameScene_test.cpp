@@ -349,6 +349,21 @@ TEST_F(GameSceneThingsTest, PlacedThingsJoinTheWorldWithTheirFramesAndRegions)
     EXPECT_EQ(w->aSectors[1].numRegions, 0);
 }
 
+TEST_F(GameSceneThingsTest, WalkersFindTheirFloorWhenTheSceneStarts)
+{
+    KsdScene scene;
+    KsdThing walker = Thing(THING_TYPE_ACTOR, 0, 30);
+    walker.modifiers.push_back(KsdModifier::Int(78, THING_MOVE_WALK));  // TEMPLATE_MOVETYPE
+    scene.things = {walker, Thing(THING_TYPE_PROP, 0, 60)};
+    GameScene* s = Load(ksdWriter_Write(scene));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->aThings[0], nullptr);
+    ASSERT_NE(s->aThings[0]->pFloor, nullptr);
+    EXPECT_EQ(s->aThings[0]->pFloor->pGroup->pSector, &w->aSectors[0]);
+    EXPECT_EQ(s->aThings[1]->pFloor, nullptr);  // only walkers look
+    gameScene_Destroy(s);
+}
+
 TEST_F(GameSceneThingsTest, AWorldDeletesItsThingsAndAThingLeavingClearsItsSceneSlot)
 {
     KsdScene scene;

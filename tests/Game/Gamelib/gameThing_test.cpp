@@ -1,3 +1,4 @@
+#include <cstring>
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/Gamelib/gameActor.h"
@@ -12,6 +13,7 @@
 #include "../../Render/renderTestSupport.h"
 #include "base/stdFile.h"
 #include "support/tempDataTree.h"
+#include "Game/Sim/simControl.h"
 #include "thingFixture.h"
 
 namespace {
@@ -150,6 +152,83 @@ TEST_F(Things, ThingsNothingUpdatesAreFreedAtTheEndOfTheFrame) {
     live = gameThing_numLive;
     EXPECT_EQ(gameThing_DropGoldBag(owner, 50), 0);
     EXPECT_EQ(gameThing_numLive, live);
+}
+
+TEST_F(Things, WhatThePlayerMayPickAndHowHardThingsAreToNotice) {
+    // Team 8 would take every actor for an ally.
+    Templates({{"hero", {{"type", "0"}, {"ACTOR_TEAM", "2"}}},
+               {"foe", {{"type", "0"}, {"ACTOR_TEAM", "3"}}},
+               {"coin", {{"type", "1"}}},
+               {"door", {{"type", "2"}}},
+               {"zone", {{"type", "3"}}},
+               {"chest", {{"type", "8"}}},
+               {"urn", {{"type", "8"}, {"CONTAINERHEALTH", "5"}}}});
+    GameActor* hero = static_cast<GameActor*>(Make("hero"));
+    simControl_pCurrentControl = hero;
+    hero->perception = 2;
+    struct Case {
+        const char* name;
+        uint32_t thingFlags;
+        uint32_t actorFlags;
+        uint8_t stealth;
+        uint32_t action;
+        int visible;
+    } cases[] = {
+        {"foe", 0, 0, 0, ACTION_ATTACK, 1},
+        {"hero", 0, 0, 0, ACTION_NONE, 0},  // an ally of the same team
+        {"hero", 0, ACTOR_FLAG_STAKED, 0, ACTION_UNSTAKE, 1},
+        {"foe", 0, ACTOR_FLAG_DEAD, 0, ACTION_NONE, 0},
+        {"foe", 0, ACTOR_FLAG_ACTIVATENPC, 0, ACTION_ACTIVATE, 1},
+        {"foe", 0, ACTOR_FLAG_NOCLICK, 0, ACTION_NONE, 0},
+        {"foe", 0, ACTOR_FLAG_NOTPICKABLE, 0, ACTION_ATTACK, 0},
+        {"foe", 0, 0, 3, ACTION_ATTACK, 0},  // stealthier than the hero perceives
+        {"coin", 0, 0, 0, ACTION_PICKUP, 1},
+        {"coin", THING_FLAG_NOTPICKABLE, 0, 0, ACTION_PICKUP, 0},
+        {"coin", THING_FLAG_NEEDSPERCEPTION1, 0, 0, ACTION_PICKUP, 1},
+        {"coin", THING_FLAG_NEEDSPERCEPTION4, 0, 0, ACTION_PICKUP, 0},
+        {"door", 0, 0, 2, ACTION_ACTIVATE, 1},
+        {"zone", 0, 0, 0, ACTION_NONE, 0},
+        {"chest", 0, 0, 0, ACTION_ACTIVATE, 1},
+        {"urn", 0, 0, 0, ACTION_ATTACK, 1},
+    };
+    for (const Case& c : cases) {
+        GameThing* t = Make(c.name);
+        t->flags |= c.thingFlags;
+        t->stealth = c.stealth;
+        if (t->IsActor()) static_cast<GameActor*>(t)->actorFlags |= c.actorFlags;
+        EXPECT_EQ(t->GetDefaultAction(), c.action) << c.name << " " << c.thingFlags << " " << c.actorFlags;
+        EXPECT_EQ(t->IsVisibleToPlayer(), c.visible) << c.name << " " << c.thingFlags << " " << c.actorFlags;
+        t->Delete();
+    }
+    // The controlled actor is never its own target; a destroyed thing and an
+    // opened chest are none either.
+    EXPECT_EQ(hero->IsVisibleToPlayer(), 0);
+    GameThing* coin = Make("coin");
+    coin->Destroy(1);
+    EXPECT_EQ(coin->IsVisibleToPlayer(), 0);
+    GameContainer* chest = static_cast<GameContainer*>(Make("chest"));
+    chest->Open(nullptr);
+    EXPECT_EQ(chest->GetDefaultAction(), ACTION_NONE);
+    // The storyteller picks everything but its own focus.
+    netGame.bStorytellerMode = 1;
+    EXPECT_EQ(chest->IsVisibleToPlayer(), 1);
+    EXPECT_EQ(hero->IsVisibleToPlayer(), 0);
+    netGame.bStorytellerMode = 0;
+    chest->Delete();
+
+    // A moving actor is easier to notice than a still one; busy ones more so.
+    GameActor* foe = static_cast<GameActor*>(Make("foe"));
+    foe->stealth = 4;
+    EXPECT_EQ(foe->GetMinPerception(), 4);
+    foe->moveType = THING_MOVE_WALK;
+    uint32_t walking = 0x1;
+    std::memcpy(foe->move.walk, &walking, sizeof walking);
+    EXPECT_EQ(foe->GetMinPerception(), 3);
+    foe->actionMode = ACTION_FEEDING;
+    EXPECT_EQ(foe->GetMinPerception(), 0);
+    foe->Delete();
+    simControl_pCurrentControl = nullptr;
+    hero->Delete();
 }
 
 TEST_F(Things, WorldAndSectorLinks) {
