@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "Game/Gamelib/gameWorld.h"
+#include "benchSampleTree.h"
 
 namespace {
 
-std::string SampleLevel()
-{
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return {};
-    exe[n] = 0;
-    std::string dir(exe);
-    dir.resize(dir.rfind('/'));
-    return dir + "/../gamedata/Levels/level01.kil";
-}
+std::string SampleLevel() { return benchSampleTree_Path("Levels/level01.kil"); }
 
 bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
 {

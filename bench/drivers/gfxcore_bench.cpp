@@ -35,6 +35,7 @@
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
+#include "benchSampleTree.h"
 
 // Every operator new of the process, the driver's included, is counted.
 namespace {
@@ -228,16 +229,7 @@ BENCHMARK(BM_TextureUploadToMemcpyRatio)
 
 // ---------------------------------------------------------------- a level frame
 
-std::string SampleLevel()
-{
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return {};
-    exe[n] = 0;
-    std::string dir(exe);
-    dir.resize(dir.rfind('/'));
-    return dir + "/../gamedata/Levels/level01.kil";
-}
+std::string SampleLevel() { return benchSampleTree_Path("Levels/level01.kil"); }
 
 struct Level {
     GameWorld* world = nullptr;

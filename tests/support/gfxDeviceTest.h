@@ -10,6 +10,46 @@
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
 
+// One pixel of the 32-bit frame read back through the lock (x right, y
+// down); -1 in every channel when the frame cannot be locked.
+struct GfxRgb {
+    int r, g, b;
+};
+
+inline GfxRgb gfxDeviceTest_At(int x, int y)
+{
+    RasterLockInfo info = {};
+    const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
+    EXPECT_NE(p, nullptr);
+    GfxRgb c{-1, -1, -1};
+    if (p && info.depth == 32) {
+        const uint8_t* q = p + y * info.pitch + x * 4;
+        c = GfxRgb{q[2], q[1], q[0]};
+    }
+    funcMain_UnlockBuffer();
+    return c;
+}
+
+inline void gfxDeviceTest_ExpectRgb(GfxRgb c, int r, int g, int b, const char* what)
+{
+    EXPECT_NEAR(c.r, r, 3) << what;
+    EXPECT_NEAR(c.g, g, 3) << what;
+    EXPECT_NEAR(c.b, b, 3) << what;
+}
+
+// The options of the tests' display: windowed, 32 bits, no wait for the
+// vertical blank.
+inline void gfxDeviceTest_Options(RenderOptions& o, int width, int height)
+{
+    o = RenderOptions{};
+    o.SetDefaults();
+    o.renderFlags |= RENDER_FLAG_WINDOWED;
+    o.optionFlags |= RENDER_OPTION_NOVSYNC;
+    o.screenWidth = width;
+    o.screenHeight = height;
+    o.screenDepth = 32;
+}
+
 class GfxDeviceTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -25,13 +65,7 @@ protected:
         stdDebug_nAssertions = 0;
         window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        options = RenderOptions{};
-        options.SetDefaults();
-        options.renderFlags |= RENDER_FLAG_WINDOWED;
-        options.optionFlags |= RENDER_OPTION_NOVSYNC;
-        options.screenWidth = width;
-        options.screenHeight = height;
-        options.screenDepth = 32;
+        gfxDeviceTest_Options(options, width, height);
         device = funcMain_Startup(window);
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(funcMain_Open(&options), 1);

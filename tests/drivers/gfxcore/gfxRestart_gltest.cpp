@@ -28,30 +28,9 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb At(int x, int y)
-{
-    RasterLockInfo info = {};
-    const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
-    EXPECT_NE(p, nullptr);
-    Rgb c{-1, -1, -1};
-    if (p && info.depth == 32) {
-        const uint8_t* q = p + y * info.pitch + x * 4;
-        c = Rgb{q[2], q[1], q[0]};
-    }
-    funcMain_UnlockBuffer();
-    return c;
-}
-
-void ExpectRgb(Rgb c, int r, int g, int b, const char* what)
-{
-    EXPECT_NEAR(c.r, r, 3) << what;
-    EXPECT_NEAR(c.g, g, 3) << what;
-    EXPECT_NEAR(c.b, b, 3) << what;
-}
+using Rgb = GfxRgb;
+constexpr auto At = gfxDeviceTest_At;
+constexpr auto ExpectRgb = gfxDeviceTest_ExpectRgb;
 
 // A blank 2 x 2 bitmap of one colour (bytes blue, green, red, alpha).
 RenderBitmap* Solid(uint8_t r, uint8_t g, uint8_t b)
@@ -91,12 +70,7 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         stdPlatform_SetMainWindow(window);
         saved = renderOptions;
-        renderOptions.SetDefaults();
-        renderOptions.renderFlags |= RENDER_FLAG_WINDOWED;
-        renderOptions.optionFlags |= RENDER_OPTION_NOVSYNC;
-        renderOptions.screenWidth = W;
-        renderOptions.screenHeight = H;
-        renderOptions.screenDepth = 32;
+        gfxDeviceTest_Options(renderOptions, W, H);
         renderOptions.gamma = 1.0f;
         std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "gfxcore.dll");
     }

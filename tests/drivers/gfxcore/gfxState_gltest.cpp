@@ -16,28 +16,15 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Rgb {
-    int r, g, b;
-};
+using Rgb = GfxRgb;
+constexpr auto ExpectRgb = gfxDeviceTest_ExpectRgb;
 
 class GfxStateTest : public GfxDeviceTest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDevice("gfxcore state", W, H)); }
     void TearDown() override { StopDevice(); }
 
-    Rgb At(int x, int y)
-    {
-        RasterLockInfo info = {};
-        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
-        EXPECT_NE(p, nullptr);
-        Rgb c{-1, -1, -1};
-        if (p && info.depth == 32) {
-            const uint8_t* q = p + y * info.pitch + x * 4;
-            c = Rgb{q[2], q[1], q[0]};
-        }
-        funcMain_UnlockBuffer();
-        return c;
-    }
+    Rgb At(int x, int y) { return gfxDeviceTest_At(x, y); }
 
     // A textured screen rectangle, white, blended by alpha.
     void Rect(RasterTextureHandle h, float x0, float y0, float x1, float y1, uint32_t color = 0xFFFFFFFF)
@@ -56,13 +43,6 @@ protected:
         return s.numStateChanges;
     }
 };
-
-void ExpectRgb(Rgb c, int r, int g, int b, const char* what)
-{
-    EXPECT_NEAR(c.r, r, 3) << what;
-    EXPECT_NEAR(c.g, g, 3) << what;
-    EXPECT_NEAR(c.b, b, 3) << what;
-}
 
 }  // namespace
 
