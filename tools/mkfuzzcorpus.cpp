@@ -636,6 +636,61 @@ void Kag()
     PutText("kag", "many", many.text);
 }
 
+void Kui()
+{
+    PutText("kui", "empty", "");
+    PutText("kui", "menuonly", "name=minimal\n");
+    PutText("kui", "every",
+            "; every line kind and every element class with its keys\n"
+            "name=StatusBarMP pos=0,0\n"
+            "pos=0,0\n"
+            "visgroup=2\n"
+            "music=theme.mp3\n"
+            "quad mat=panel.tga pos=0,0 size=64,64\n"
+            "quad mat=panel.tga pos=64,0 size=-64,64\n"
+            "quad mat=panel.tga pos=0,64 size=64,-64\n"
+            "element static name=back pos=0,0 size=64,64 bitmap=a restore=a hide=a flash=a flags=0x4 key=0\n"
+            "element button name=ok pos=2,2 size=8,8 bitmap=a rollover=a depressed=a greyed=a buttonvalue=3 parent=back\n"
+            "element textbox name=sbTextBox pos=4,10 size=50,30 font=font.kfd itemspacing=1 textboxflags=0xd "
+            "maxitems=4 tbtextcolor=1,2,3 hintstring=UI_HINT\n"
+            "element scrollslider name=sbKnob pos=56,10 size=6,6\n"
+            "element scrollbar name=sbTextScrollBar pos=56,10 size=6,30 slider=sbKnob quanta=0\n"
+            "element textlistbox name=list pos=4,40 size=50,20 font=font.kfd tlbselcolor=255,0,0 tlbcurcolor=0,255,0 "
+            "vscrollbar=sbTextScrollBar\n"
+            "element edit name=sbChatEdit pos=0,0 size=60,10 font=font.kfd key=1 anything=goes\n"
+            "element checkbox name=sbAttackRadio pos=10,50 size=8,8 bitmap=a checkedbitmap=b radiogroup=1\n"
+            "element checkbox name=sbNeutralRadio pos=20,50 size=8,8 bitmap=a checkedbitmap=b radiogroup=1\n"
+            "element progressbar name=statusHealth0 pos=0,60 size=16,4 bitmap=b fillbitmap=b\n"
+            "element imagearray name=statusIndicators0 pos=20,60 size=8,8 image0=a image1=b\n"
+            "element icongrid name=grid pos=0,0 size=64,64 gridsize=4,4\n"
+            "element icon name=icon pos=0,0 size=16,16\n");
+    PutText("kui", "dialog", "name=Dialog\ndialog=1\nquad mat=panel.tga pos=100,100 size=64,64\n"
+                             "element edit name=entry pos=100,100 size=64,10 font=font.kfd\n");
+    // Positions and sizes at their bounds and past them, and hostile tokens.
+    PutText("kui", "bounds",
+            "pos=1048576,-1048576\n"
+            "quad mat=panel.tga pos=-1048576,1048576 size=-4096,-4096\n"
+            "quad mat=panel.tga pos=2147483647,2147483647 size=64,64\n"
+            "element static name=far pos=1048576,1048576 size=4096,4096\n"
+            "element static name=past pos=2147483647,-2147483648 size=8,8\n"
+            "element static name=flags pos=0,0 size=8,8 flags=0xffffffff\n"
+            "element static name==== pos=,\n"
+            "element nosuchkind name=x\n"
+            "element\n"
+            "quad\n");
+    // Nesting to the depth bound and one past it.
+    std::string deep = "quad mat=panel.tga pos=0,0 size=64,64\nelement static name=d0 size=64,64\n";
+    for (int i = 1; i <= 33; ++i) {
+        deep += "element static name=d" + std::to_string(i) + " size=8,8 parent=d" + std::to_string(i - 1) + "\n";
+    }
+    PutText("kui", "deep", deep);
+    std::string wide = "name=wide\n";
+    for (int i = 0; i < 200; ++i) wide += "element static name=w" + std::to_string(i) + " pos=" + std::to_string(i) + ",0 size=2,2\n";
+    PutText("kui", "wide", wide);
+    PutText("kui", "longline", "element textbox name=" + std::string(600, 'n') + " font=font.kfd\n" +
+                                   "music=" + std::string(300, 'm') + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -663,5 +718,6 @@ int main(int argc, char** argv)
     Voices();
     Kms();
     Kag();
+    Kui();
     return g_failures ? 1 : 0;
 }

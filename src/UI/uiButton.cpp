@@ -1,6 +1,7 @@
 #include "UI/uiButton.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
@@ -13,12 +14,8 @@ UiButton::UiButton()
 
 UiButton::~UiButton()
 {
-    StdBitmap* apAll[4] = {pNormal, pRollover, pDepressed, pGreyed};
-    for (int i = 0; i < 4; ++i) {
-        bool bSeen = false;
-        for (int j = 0; j < i; ++j) bSeen |= apAll[j] == apAll[i];
-        if (!bSeen) uiResource_ReleaseBitmap(apAll[i]);
-    }
+    // Each slot holds a reference of its own, also when two name one bitmap.
+    for (StdBitmap* p : {pNormal, pRollover, pDepressed, pGreyed}) uiResource_ReleaseBitmap(p);
     pNormal = pRollover = pDepressed = pGreyed = nullptr;
 }
 
@@ -113,8 +110,10 @@ int UiButton::ParseKey(const char* pToken, UiMenu* pBuildMenu)
     if (ppSlot) {
         StdBitmap* pNew = uiResource_LoadBitmap(value, MenuPixelType());
         if (!pNew) return 0;
-        if (*ppSlot && *ppSlot != pSurface) uiResource_ReleaseBitmap(*ppSlot);
+        bool bShown = *ppSlot && *ppSlot == pSurface;
+        uiResource_ReleaseBitmap(*ppSlot);
         *ppSlot = pNew;
+        if (bShown) ShowState();
         return 1;
     }
     if (!std::strcmp(key, "buttonvalue")) {

@@ -63,8 +63,10 @@ int UiCheckBox::ParseKey(const char* pToken, UiMenu* pBuildMenu)
     if (!std::strcmp(key, "checkedbitmap")) {
         StdBitmap* pNew = uiResource_LoadBitmap(value, uiMain_GetCanvasPixelType());
         if (!pNew) return 0;
-        if (pChecked && pChecked != pSurface) uiResource_ReleaseBitmap(pChecked);
+        bool bShown = pChecked && pChecked == pSurface;
+        uiResource_ReleaseBitmap(pChecked);
         pChecked = pNew;
+        if (bShown) SetBorrowedSurface(pChecked);
         return 1;
     }
     if (!std::strcmp(key, "radiogroup")) {

@@ -85,11 +85,13 @@ UiIconGrid::UiIconGrid()
 
 UiIconGrid::~UiIconGrid()
 {
-    // The icons belong to the game: they are let go, not deleted.
-    for (uint32_t guard = 0; pFirstChild && guard < 100000; ++guard) {
-        UiElement* p = pFirstChild;
-        p->Detach();
-        if (pFirstChild == p) pFirstChild = p->pNext;
+    // The icons placed in it belong to the game: they are let go, not
+    // deleted. Children a layout gave it are in the menu's table and are
+    // the menu's: the element destructor deletes them.
+    for (UiElement* p = pFirstChild; p;) {
+        UiElement* pNextChild = p->pNext;
+        if (!(p->flags & UIELEMENT_IN_TABLE)) p->Detach();
+        p = pNextChild;
     }
 }
 

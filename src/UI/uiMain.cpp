@@ -37,7 +37,11 @@ int uiMain_Startup()
 int uiMain_Shutdown()
 {
     if (!uiMain_bStarted) return 0;
-    // Whatever waits for deletion goes now, while the resources it holds exist.
+    // Open menus are closed and the layer records go, so that a later start
+    // finds none; whatever waits for deletion goes now, while the resources
+    // it holds still exist.
+    uiMenu_PopAllLayers();
+    uiMenu_CloseOnTopLayer();
     uiMenu_FlushDeleted();
     uiFloatText_Shutdown();
     uiCursor_Shutdown();

@@ -357,6 +357,19 @@ void uiMenu_PopAllLayers()
     while (uiMenu_pLayerStack) uiMenu_PopLayer();
 }
 
+void uiMenu_CloseOnTopLayer()
+{
+    UiMenuLayer* pLayer = uiMenu_pOnTopLayer;
+    if (!pLayer) return;
+    for (uint32_t guard = 0; pLayer->pFirst && guard < 100000; ++guard) {
+        UiMenu* pMenu = pLayer->pFirst;
+        if (pMenu->flags & UIMENU_OPEN) pMenu->Close();
+        else pLayer->pFirst = pMenu->pNext;
+    }
+    uiMenu_pOnTopLayer = nullptr;
+    delete pLayer;
+}
+
 UiMenu* uiMenu_GetTopLayerMenu()
 {
     return uiMenu_pLayerStack ? uiMenu_pLayerStack->pFirst : nullptr;

@@ -170,6 +170,8 @@ void uiMenu_FlushDeleted();
 void uiMenu_PushLayer();
 void uiMenu_PopLayer();
 void uiMenu_PopAllLayers();
+// Closes every menu of the on-top layer and frees the layer record.
+void uiMenu_CloseOnTopLayer();
 UiMenu* uiMenu_GetTopLayerMenu();
 UiMenu* uiMenu_FindFocusMenu(UiMenuLayer* pLayer);
 int uiMenu_UpdateAll();

@@ -41,6 +41,9 @@ void UiScrollBar::SetSlider(UiScrollSlider* pNewSlider)
     if (pNewSlider->flags & UIELEMENT_IN_TREE) pNewSlider->Detach();
     AddChild(pNewSlider);
     if (pNewSlider->pParent != this) return;
+    // Taken from another bar, that bar keeps no pointer to it.
+    if (pNewSlider->pBar && pNewSlider->pBar != this && pNewSlider->pBar->pSlider == pNewSlider)
+        pNewSlider->pBar->pSlider = nullptr;
     pNewSlider->pBar = this;
     pSlider = pNewSlider;
     ComputeTravel();
@@ -146,7 +149,10 @@ int UiScrollBar::ParseKey(const char* pToken, UiMenu* pBuildMenu)
         UiMenu* pTarget = pBuildMenu ? pBuildMenu : pMenu;
         UiElement* p = pTarget ? pTarget->FindElement(value) : nullptr;
         if (!p || !p->bScrollSlider) return 0;
-        if (!pSlider) SetSlider(static_cast<UiScrollSlider*>(p));
+        // A slider already moves another bar: a layout cannot take it away.
+        auto* pFound = static_cast<UiScrollSlider*>(p);
+        if (pFound->pBar && pFound->pBar != this) return 0;
+        if (!pSlider) SetSlider(pFound);
         return 1;
     }
     if (!std::strcmp(key, "quanta")) {

@@ -400,7 +400,9 @@ int UiTextBox::ParseKey(const char* pToken, UiMenu* pBuildMenu)
     }
     if (!std::strcmp(key, "vscrollbar") || !std::strcmp(key, "hscrollbar")) {
         UiScrollBar* pBar = uiTextBox_FindBar(pTarget, value);
-        if (!pBar) return 0;
+        // A bar scrolls one box: another box's bar is refused, as each side
+        // forgets only its own partner when it goes.
+        if (!pBar || (pBar->pOwnerBox && pBar->pOwnerBox != this)) return 0;
         pBar->pOwnerBox = this;
         pBar->userWord = reinterpret_cast<uintptr_t>(this);
         if (key[0] == 'v') pVScrollBar = pBar;

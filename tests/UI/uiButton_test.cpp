@@ -7,6 +7,8 @@
 
 #include "UI/uiCursor.h"
 #include "UI/uiMenu.h"
+#include "UI/uiResource.h"
+#include "base/stdBitmap.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
 #include "support/uiTestKit.h"
@@ -101,4 +103,18 @@ TEST_F(UiButtonTest, GreyedButtonIgnoresTheMouseAndFallsBackToItsNormalBitmap)
     Frame(12, 12, false);
     EXPECT_EQ(plain->state, UIBUTTON_ROLLOVER);
     EXPECT_EQ(plain->pSurface, plain->pNormal);  // no rollover bitmap
+}
+
+TEST_F(UiButtonTest, StatesNamingOneBitmapEachGiveTheirReferenceBack)
+{
+    // Bitmaps are shared by name: three states of one name hold three references.
+    auto* b = Make<UiButton>({"name=same", "pos=40,40", "size=8,8", "bitmap=normal", "rollover=roll",
+                              "depressed=roll", "greyed=roll", "rollover=roll"});
+    b->Disable();
+    EXPECT_EQ(b->pSurface, b->pGreyed);
+    delete b;
+    StdBitmap* again = uiResource_LoadBitmap("roll", 2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->refCount, 1);  // nothing kept a reference of the button's
+    uiResource_ReleaseBitmap(again);
 }

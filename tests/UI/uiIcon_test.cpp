@@ -127,3 +127,18 @@ TEST_F(UiIconTest, DraggedIconIsDetachedWhenPlaced)
     EXPECT_EQ(uiCursor_pCurrent, arrow);
     uiCursor_Destroy(arrow);
 }
+
+TEST_F(UiIconTest, AGridLetsItsPlacedIconsGoButDeletesTheChildrenALayoutGaveIt)
+{
+    UiIcon* sword = Icon("sword");
+    ASSERT_EQ(grid->PlaceIcon(sword, 0, 0), 1);
+    auto* label = new UiElement();
+    label->pMenu = menu;
+    for (const char* t : {"name=label", "size=4,4", "parent=pack"}) ASSERT_EQ(label->ParseKey(t, menu), 1) << t;
+    ASSERT_EQ(label->pParent, grid);
+    menu->Destroy();
+    uiMenu_FlushDeleted();  // the label goes with the grid (the sanitizer sees a leak otherwise)
+    EXPECT_EQ(sword->pParent, nullptr);
+    EXPECT_EQ(sword->pMenu, nullptr);
+    menu = new UiMenu();
+}

@@ -204,3 +204,26 @@ TEST(UiMainDraw, PolygonIsScaledToTheScreenAndColourPacked)
     EXPECT_NE(calls[1].find("c80FF1000 (1023.5,767.5 uv 0.5,0)"), std::string::npos) << calls[1];
     uiMain_SetScreenSize(640.0f, 480.0f);
 }
+
+TEST_F(UiMainTest, ShutdownClosesEveryLayerAndDeletesWhatWaitsSoAStartIsLikeTheFirst)
+{
+    auto* dialog = new UiMenu();
+    ASSERT_EQ(dialog->ParseKey("dialog=1"), 1);
+    dialog->Open();
+    ASSERT_NE(uiMenu_pOnTopLayer, nullptr);
+    uiMenu_PushLayer();
+    auto* pane = new UiMenu();
+    pane->Open();
+    a->Destroy();
+    pane->Destroy();
+    uiMain_Shutdown();
+    EXPECT_EQ(uiMenu_pLayerStack, nullptr);
+    EXPECT_EQ(uiMenu_pOnTopLayer, nullptr);
+    EXPECT_EQ(uiMenu_pDeleteList, nullptr);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_FALSE(menu->flags & UIMENU_OPEN);
+    EXPECT_EQ(menu->FindElement("a"), nullptr);
+    uiMain_Startup();
+    EXPECT_EQ(uiMain_pFocusMenu, nullptr);
+    delete dialog;
+}

@@ -105,3 +105,24 @@ TEST_F(UiScrollBarTest, QuantaMoveTheSliderInSteps)
     bar->OnLeftClick();
     EXPECT_EQ(bar->step, 3);
 }
+
+TEST_F(UiScrollBarTest, ASliderThatMovesOneBarCannotBeTakenByAnother)
+{
+    UiScrollBar* bar = Bar(100, 20);
+    auto* second = new UiScrollBar();
+    second->pMenu = menu;
+    EXPECT_EQ(second->ParseKey("slider=knob", menu), 0);
+    EXPECT_EQ(second->pSlider, nullptr);
+    delete second;  // takes nothing of the first bar with it
+    ASSERT_NE(bar->pSlider, nullptr);
+    EXPECT_EQ(bar->pSlider->pBar, bar);
+    bar->SetValue(50);
+    // From code a slider may change bars; the old one lets it go.
+    auto* third = new UiScrollBar();
+    third->pMenu = menu;
+    UiScrollSlider* knob = bar->pSlider;
+    third->SetSlider(knob);
+    EXPECT_EQ(bar->pSlider, nullptr);
+    EXPECT_EQ(knob->pBar, third);
+    delete third;
+}

@@ -202,3 +202,29 @@ TEST_F(UiTextBoxTest, LayoutKeysOfTheBox)
     EXPECT_EQ(b->defaultColor, 0xFF030201u);
     EXPECT_EQ(b->maxItems, 2);
 }
+
+TEST_F(UiTextBoxTest, ABarScrollsOneBoxAndEitherMayGoFirst)
+{
+    for (int barFirst = 0; barFirst < 2; ++barFirst) {
+        auto* bar = new UiScrollBar();
+        bar->pMenu = menu;
+        for (const char* t : {"name=bar", "size=10,24", "vertical=1"}) ASSERT_EQ(bar->ParseKey(t, menu), 1);
+        ASSERT_EQ(menu->AddElement(nullptr, bar), 1);
+        UiTextBox* box = Make(100, 24);
+        ASSERT_EQ(box->ParseKey("vscrollbar=bar", menu), 1);
+        auto* thief = new UiTextBox();
+        thief->pMenu = menu;
+        EXPECT_EQ(thief->ParseKey("vscrollbar=bar", menu), 0);
+        delete thief;
+        EXPECT_EQ(bar->pOwnerBox, box);
+        if (barFirst) {
+            delete bar;
+            EXPECT_EQ(box->pVScrollBar, nullptr);
+            delete box;
+        } else {
+            delete box;
+            EXPECT_EQ(bar->pOwnerBox, nullptr);
+            delete bar;
+        }
+    }
+}

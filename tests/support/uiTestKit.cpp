@@ -12,7 +12,6 @@
 #include "UI/uiResource.h"
 #include "base/stdBitmap.h"
 #include "base/stdClock.h"
-#include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdInput.h"
 #include "platform/platFile.h"
@@ -58,14 +57,6 @@ void uiTestKit_Startup()
 
 void uiTestKit_Shutdown()
 {
-    uiMenu_PopAllLayers();
-    while (uiMenu_pOnTopLayer) {
-        UiMenuLayer* p = uiMenu_pOnTopLayer;
-        while (p->pFirst) p->pFirst->Close();
-        uiMenu_pOnTopLayer = nullptr;
-        delete p;
-    }
-    uiMenu_FlushDeleted();
     uiMain_Shutdown();
     platFile_ClearMemoryFiles();
     if (renderBitmap_bStartup) renderBitmap_Shutdown();
@@ -127,18 +118,3 @@ void uiTestKit_Fill(StdBitmap* b, uint32_t value)
     }
 }
 
-void UiToolkitTest::SetUp()
-{
-    uiTestKit_Startup();
-    stdDebug_nAssertions = 0;
-    menu = new UiMenu();
-    menu->pixelType = 2;
-    uiTestKit_AddQuad(menu, 0, 0, 256, 256, 2);
-}
-
-void UiToolkitTest::TearDown()
-{
-    menu->Destroy();
-    uiTestKit_Shutdown();
-    EXPECT_EQ(stdDebug_nAssertions, 0u);
-}

@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "UI/uiMenu.h"
+#include "base/stdDebug.h"
+
 struct RenderBitmap;
 struct StdBitmap;
-class UiMenu;
-struct UiQuad;
 
 // "uitest.kfd": line height 8; A-Z, a-z, 0-9, '*', '|', '-', '.' and '_'
 // advance 6 (a 4 by 6 glyph); ' ' advances 6 and draws nothing; 'W' advances 10.
@@ -54,8 +55,20 @@ T* uiTestKit_Make(UiMenu* pMenu, const std::vector<std::string>& tokens);
 // destroyed at the end; no assertion may fire in between.
 class UiToolkitTest : public testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        stdDebug_nAssertions = 0;
+        menu = new UiMenu();
+        menu->pixelType = 2;
+        uiTestKit_AddQuad(menu, 0, 0, 256, 256, 2);
+    }
+    void TearDown() override
+    {
+        menu->Destroy();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
     template <typename T>
     T* Make(const std::vector<std::string>& tokens)
     {
@@ -63,8 +76,6 @@ protected:
     }
     UiMenu* menu = nullptr;
 };
-
-#include "UI/uiMenu.h"
 
 template <typename T>
 T* uiTestKit_Make(UiMenu* pMenu, const std::vector<std::string>& tokens)

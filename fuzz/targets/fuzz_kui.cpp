@@ -1,0 +1,192 @@
+// Layout text (.kui): lines are read as the game's screens read them (a
+// comment, a quad, an element of a named class, or a menu property), every
+// token going through the toolkit's own menu, quad and element keys. The
+// menu is then opened and run for a few frames under a moving mouse with
+// presses and typed characters, every element is moved to a second menu and
+// back, some are destroyed from their own callbacks, and both menus go.
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Render/renderBitmap.h"
+#include "UI/uiButton.h"
+#include "UI/uiCheckBox.h"
+#include "UI/uiCursor.h"
+#include "UI/uiEdit.h"
+#include "UI/uiIcon.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiMain.h"
+#include "UI/uiMenu.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiResource.h"
+#include "UI/uiScrollBar.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdBitmap.h"
+#include "base/stdFile.h"
+#include "base/stdInput.h"
+#include "fuzzTarget.h"
+#include "platform/platFile.h"
+#include "support/kfdWriter.h"
+#include "support/tgaWriter.h"
+
+namespace {
+
+constexpr size_t kLineLen = 511;
+
+UiElement* NewElement(const std::string& kind)
+{
+    if (kind == "static") return new UiElement();
+    if (kind == "button") return new UiButton();
+    if (kind == "textbox") return new UiTextBox();
+    if (kind == "checkbox") return new UiCheckBox();
+    if (kind == "icon") return new UiIcon();
+    if (kind == "icongrid") return new UiIconGrid();
+    if (kind == "progressbar") return new UiProgressBar();
+    if (kind == "edit") return new UiEdit();
+    if (kind == "scrollbar") return new UiScrollBar();
+    if (kind == "scrollslider") return new UiScrollSlider();
+    if (kind == "textlistbox") return new UiTextListBox();
+    if (kind == "imagearray") return new UiImageArray();
+    return nullptr;
+}
+
+std::vector<std::string> Tokens(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::strchr(" \t\r\n", line[i])) ++i;
+        size_t j = i;
+        while (j < line.size() && !std::strchr(" \t\r\n", line[j])) ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+void ReadLine(UiMenu* pMenu, std::string line)
+{
+    if (line.empty() || line[0] == ';') return;
+    if (line.size() > kLineLen) line.resize(kLineLen);
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> tokens = Tokens(line);
+    if (tokens.empty()) return;
+    if (tokens[0] == "quad") {
+        auto* pQuad = new UiQuad();
+        for (size_t i = 1; i < tokens.size(); ++i) {
+            if (!uiMenu_ParseQuadKey(pQuad, tokens[i].c_str())) {
+                uiResource_ReleaseMaterial(pQuad->pBitmap);
+                delete pQuad;
+                return;
+            }
+        }
+        pMenu->AddQuad(pQuad);
+        return;
+    }
+    if (tokens[0] == "element") {
+        UiElement* pElement = tokens.size() > 1 ? NewElement(tokens[1]) : nullptr;
+        if (!pElement) return;
+        pElement->pMenu = pMenu;
+        for (size_t i = 2; i < tokens.size(); ++i) {
+            if (!pElement->ParseKey(tokens[i].c_str(), pMenu)) {
+                delete pElement;
+                return;
+            }
+        }
+        if (!(pElement->flags & UIELEMENT_IN_TABLE) && !pMenu->AddElement(nullptr, pElement)) {
+            delete pElement;
+            return;
+        }
+        uiResource_AddElement(pElement);
+        pElement->Refresh();
+        return;
+    }
+    pMenu->ParseKey(tokens[0].c_str());
+}
+
+void DestroySelf(UiElement* pElement, int) { pElement->Destroy(); }
+
+void AddFiles()
+{
+    KfdFontSource font;
+    font.lineHeight = 8;
+    for (int c = 33; c < 127; ++c) font.glyphs[c] = kfdWriter_MakeGlyph(4, 6, 255, 6);
+    font.glyphs[' '].advance = 6;
+    std::vector<uint8_t> bytes = kfdWriter_Write(font);
+    for (const char* n : {"font.kfd", "defaultfont", "DefaultFont.kfd"}) platFile_AddMemoryFile(n, bytes.data(), bytes.size());
+    struct Image { const char* name; int w, h; uint32_t argb; };
+    const Image images[] = {
+        {"a.tga", 8, 8, 0xFF102030}, {"b.tga", 16, 4, 0x00FFFFFF}, {"panel.tga", 64, 64, 0xFF000000},
+        {"icon.tga", 16, 16, 0xFF00FF00}, {"icon_r.tga", 16, 16, 0xFFFF0000},
+    };
+    for (const Image& i : images) {
+        bytes = tgaWriter_Write(tgaWriter_MakeImage(i.w, i.h, i.argb));
+        platFile_AddMemoryFile(i.name, bytes.data(), bytes.size());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    stdFile_Startup();
+    stdBitmap_Startup();
+    renderBitmap_Startup();
+    AddFiles();
+    std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
+    uiMain_Startup();
+
+    UiMenu* pMenu = new UiMenu();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        ReadLine(pMenu, text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+
+    // Every third element destroys itself in its frame callback.
+    int n = 0;
+    for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e)) {
+        if (n++ % 3 == 2) e->SetCallback(UICALLBACK_FRAME, DestroySelf);
+    }
+    pMenu->Open();
+    const float mouse[][2] = {{0, 479}, {320, 240}, {10, 470}, {639, 0}, {100, 400}};
+    for (const auto& m : mouse) {
+        uiCursor_SetPosition(m[0], m[1]);
+        uiMain_Update();
+        uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+        uiMain_HandleEvent(UIEVENT_CHAR, 'x');
+        uiMain_HandleEvent(UIEVENT_CHAR, 9);
+        uiMain_HandleEvent(UIEVENT_LEFTRELEASE, 0);
+        uiMain_Draw();
+    }
+
+    // Each top-level element to a second menu and back again.
+    UiMenu* pOther = new UiMenu();
+    std::vector<UiElement*> top;
+    for (UiElement* e = pMenu->pFirstElement; e; e = e->pNext) top.push_back(e);
+    for (UiElement* e : top) pOther->MoveElement(nullptr, e);
+    pOther->Open();
+    uiMain_Update();
+    top.clear();
+    for (UiElement* e = pOther->pFirstElement; e; e = e->pNext) top.push_back(e);
+    for (size_t i = 0; i < top.size(); ++i) {
+        if (i % 2) pMenu->MoveElement(nullptr, top[i]);
+    }
+    uiMain_Update();
+
+    pOther->Destroy();
+    pMenu->Destroy();
+    uiMenu_PopAllLayers();
+    uiMenu_FlushDeleted();
+    uiMain_Shutdown();
+    renderBitmap_Shutdown();
+    platFile_ClearMemoryFiles();
+    stdBitmap_Shutdown();
+    stdFile_Shutdown();
+    return 0;
+}
