@@ -56,6 +56,7 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "UI/uiMain.h"
+#include "UI/uiResource.h"
 #include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -70,7 +71,7 @@ RenderCanvas* mainSequence_pCanvas = nullptr;
 uint32_t mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
 UiFloatText* mainSequence_pMessage = nullptr;
 StdFont* mainSequence_pTitleFont = nullptr;
-float mainSequence_listener[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+Matrix34 mainSequence_listener = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
 uint32_t mainSequence_frameSteps = 0;
 uint32_t gameLib_bStartup = 0;
 
@@ -132,9 +133,7 @@ void mainSequence_EnterTitle()
 
 void mainSequence_ReleaseMessage(uint32_t bAlreadyFreed)
 {
-    // Floating texts belong to the cursor module, not built yet; the pointer
-    // stays null until then, so there is nothing to destroy.
-    (void)bAlreadyFreed;
+    if (mainSequence_pMessage && !bAlreadyFreed) delete mainSequence_pMessage;
     mainSequence_pMessage = nullptr;
 }
 
@@ -221,7 +220,7 @@ void MainSequence::OpenGame()
     gameMessage_Startup();
     cui_Startup();
     cuiMainMenu_Open();
-    // mainSequence_pTitleFont = uiResource_GetFont(5)
+    mainSequence_pTitleFont = uiResource_GetFont(MAINSEQUENCE_TITLE_FONT_SLOT);
     bGameOpened = 1;
 }
 
@@ -313,14 +312,19 @@ void mainSequence_DebugKeys()
     if (mainSequence_Pressed(MAINSEQUENCE_KEY_V)) mainPlatform_debugFlags ^= 0x1;
     if (mainSequence_Pressed(MAINSEQUENCE_KEY_J)) {
         mainPlatform_debugFlags ^= 0x40;
-        // "Sector freeze %d" (the bit's value) goes to the game-message box once the status bar is built.
+        UiTextBox::Printf(cuiStatusBar_pOutput, "Sector freeze %d", static_cast<int>(mainPlatform_debugFlags & 0x40));
     }
     if (mainSequence_Pressed(MAINSEQUENCE_KEY_O)) mainPlatform_debugFlags ^= 0x10;
     if (mainSequence_Pressed(MAINSEQUENCE_KEY_M)) mainPlatform_debugFlags ^= 0x8;
     if (mainSequence_Pressed(MAINSEQUENCE_KEY_R)) mainPlatform_debugFlags ^= 0x20;
     if (mainSequence_Pressed(MAINSEQUENCE_KEY_T)) {
-        // "TMU %d: Mem: %d  Frame: %d  XFer: %d" for units 0 and 1 goes to the
-        // game-message box once the status bar is built.
+        // The driver keeps one texture store and counts no uploads: unit 0
+        // shows its bytes and textures, unit 1 and the transfers show 0.
+        for (int unit = 0; unit < 2; ++unit) {
+            const int mem = unit == 0 ? static_cast<int>(renderMain_stats.textureBytes) : 0;
+            const int frame = unit == 0 ? static_cast<int>(renderMain_stats.numTextures) : 0;
+            UiTextBox::Printf(cuiStatusBar_pOutput, "TMU %d: Mem: %d  Frame: %d  XFer: %d", unit, mem, frame, 0);
+        }
     }
 }
 
@@ -358,19 +362,16 @@ void MainSequence::Frame(uint32_t bInactive)
         // The listener takes the world camera's placement; in game the
         // controlled character's position and sector. Without a camera it
         // stays where it is and no sector is given.
-        if (gameMixer_pMixer) {
-            Matrix34 listener = gameMixer_pMixer->listener;
-            GameSector* pListenerSector = nullptr;
-            if (simCamera_pWorldCamera) {
-                listener = simCamera_pWorldCamera->matrix;
-                GameActor* pControl = GetCurrentControl();
-                if (pControl && (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED)) {
-                    listener.pos = pControl->matrix.pos;
-                    pListenerSector = pControl->GetSector();
-                }
+        GameSector* pListenerSector = nullptr;
+        if (simCamera_pWorldCamera) {
+            mainSequence_listener = simCamera_pWorldCamera->matrix;
+            GameActor* pControl = GetCurrentControl();
+            if (pControl && (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED)) {
+                mainSequence_listener.pos = pControl->matrix.pos;
+                pListenerSector = pControl->GetSector();
             }
-            gameMixer_pMixer->Update(stdClock.realDeltaSec, &listener, pListenerSector);
         }
+        if (gameMixer_pMixer) gameMixer_pMixer->Update(stdClock.realDeltaSec, &mainSequence_listener, pListenerSector);
         steps |= MAINSEQUENCE_FRAME_SOUND;
     }
 

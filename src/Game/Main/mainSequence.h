@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "math/mathMatrix.h"
+
 class UiFloatText;
 class StdFont;
 struct RenderCanvas;
@@ -14,6 +16,9 @@ struct GameWorld;
 class GameActor;
 
 // Modes and the frame flags each one runs with.
+// The UI font slot scene titles are written in.
+constexpr uint32_t MAINSEQUENCE_TITLE_FONT_SLOT = 5;
+
 constexpr uint32_t MAINSEQUENCE_MODE_MOVIE = 1;    // full-screen movie
 constexpr uint32_t MAINSEQUENCE_MODE_MENU = 2;     // title, menus, lobby
 constexpr uint32_t MAINSEQUENCE_MODE_GAME = 3;     // in game
@@ -158,7 +163,9 @@ extern RenderCanvas* mainSequence_pCanvas;
 extern uint32_t mainSequence_bootStage;
 extern UiFloatText* mainSequence_pMessage;
 extern StdFont* mainSequence_pTitleFont;
-extern float mainSequence_listener[12];
+// The sound listener's placement (three axes and a position), written by the
+// frame's sound step.
+extern Matrix34 mainSequence_listener;
 // The steps the last frame ran (MAINSEQUENCE_FRAME_* and MAINSEQUENCE_STEP_* bits).
 extern uint32_t mainSequence_frameSteps;
 

@@ -14,6 +14,10 @@
 #include "Render/renderMaterial.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
+#include "UI/uiFloatText.h"
+#include "UI/uiTextBox.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiResource.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -238,6 +242,45 @@ TEST_F(MainSequenceFixture, DeveloperKeysNeedDevModeAndControl)
     stdInput_frameCount = 0;
 }
 
+TEST_F(MainSequenceFixture, SectorFreezeAndTextureLinesGoToTheGameMessages)
+{
+    const int J = 0x24, T = 0x14, LCTRL = 0x1D;
+    UiTextBox output;
+    cuiStatusBar_pOutput = &output;
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
+    renderMain_stats.textureBytes = 4096;
+    renderMain_stats.numTextures = 3;
+    mainPlatform_debugFlags = 24;
+    for (int key : {J, J, T}) {
+        stdInput_frameCount = 9;
+        stdInput_aKeys[key].pressFrame = 9;
+        stdInput_aKeys[LCTRL].down = 0x80;
+        mainSequence_DebugKeys();
+        stdInput_aKeys[key] = StdInputKey{};
+    }
+    stdInput_aKeys[LCTRL] = StdInputKey{};
+    stdInput_frameCount = 0;
+    cuiStatusBar_pOutput = nullptr;
+    renderMain_stats = RasterStats{};
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < output.numItems; ++i) lines.push_back(output.GetItem(i)->pText);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Sector freeze 64", "Sector freeze 0", "TMU 0: Mem: 4096  Frame: 3  XFer: 0",
+                                               "TMU 1: Mem: 0  Frame: 0  XFer: 0"}));
+}
+
+TEST_F(MainSequenceFixture, AModeChangeDestroysTheMessageUnlessItWasFreedAlready)
+{
+    mainSequence_pMessage = new UiFloatText();
+    mainSequence.SetMode(MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(mainSequence_pMessage, nullptr);  // destroyed: a leak would be reported at exit
+
+    UiFloatText* kept = new UiFloatText();
+    mainSequence_pMessage = kept;
+    mainSequence_ReleaseMessage(1);
+    EXPECT_EQ(mainSequence_pMessage, nullptr);
+    delete kept;  // still ours: it was not destroyed
+}
+
 TEST_F(MainSequenceFixture, AFailedStartupLeavesNothingStartedAndTheNextOneWorks)
 {
     snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "no_such_driver.dll");
@@ -264,8 +307,15 @@ TEST_F(MainSequenceFixture, StartupFrameAndShutdownThroughTheRecordingDriver)
 
     mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
     mainPlatform_bCutscenes = 0;
+    // The camera placed off the origin and turned: the frame's sound step
+    // hands its placement to the listener.
+    simCamera_pWorldCamera->matrix = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}};
     mainSequence.Frame(0);
     EXPECT_EQ(mainSequence.bGameOpened, 1u);
+    EXPECT_EQ(mainSequence_pTitleFont, uiResource_GetFont(MAINSEQUENCE_TITLE_FONT_SLOT));
+    EXPECT_EQ(mainSequence_listener.pos.y, 20.0f);
+    EXPECT_EQ(mainSequence_listener.x.y, 1.0f);
+    EXPECT_EQ(mainSequence_listener.y.x, -1.0f);
     EXPECT_EQ(driver.CallsStartingWith("funcMain_Swap 1").size(), 1u);
 
     gameOptions.flags[0] |= GAMEOPTIONS_FORCESUBTITLES;
