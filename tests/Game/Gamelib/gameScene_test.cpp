@@ -15,22 +15,11 @@
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
 #include "support/testTempDir.h"
+#include "support/twoRooms.h"
 
 namespace {
 
-KilLevel TwoRooms()
-{
-    KilLevel level;
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    EXPECT_TRUE(rooms.Build(level));
-    return level;
-}
+KilLevel TwoRooms() { return twoRooms_Level(); }
 
 // Every part of a thing record, so that reading over it is tested in full.
 KsdThing FullThing()

@@ -25,10 +25,10 @@
 #include "math/mathMisc.h"
 #include "platform/platSound.h"
 #include "support/kagWriter.h"
-#include "support/kilWriter.h"
 #include "support/kotWriter.h"
 #include "support/tempDataTree.h"
 #include "support/testTempDir.h"
+#include "support/twoRooms.h"
 #include "support/wavWriter.h"
 
 namespace {
@@ -180,12 +180,7 @@ TEST_F(ThingFoley, ActivationOpeningAndReloadingSound)
 
 TEST_F(ThingFoley, ADroppedThingLandsWithASound)
 {
-    KilLevel level;
-    KilRooms rooms;
-    rooms.AddRoom(KilBoxRoom{});
-    ASSERT_TRUE(rooms.Build(level));
-    KilFile f = kilWriter_Write(level);
-    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "room.kil", 1, 0);
+    GameWorld* w = twoRooms_Load();
     ASSERT_NE(w, nullptr);
     Matrix34 m = mathMatrix_identity;
     m.pos = {50.0f, 30.0f, 0.0f};

@@ -16,32 +16,12 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Sim/simAttachment.h"
 #include "base/stdFile.h"
-#include "support/kilWriter.h"
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
+#include "support/twoRooms.h"
 #include "thingFixture.h"
 
 namespace {
-
-KilLevel Rooms()
-{
-    KilLevel level;
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    EXPECT_TRUE(rooms.Build(level));
-    return level;
-}
-
-GameWorld* LoadRooms()
-{
-    KilFile f = kilWriter_Write(Rooms());
-    return gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "rooms.kil", 1, 0);
-}
 
 Matrix34 InRoom(float x, float y)
 {
@@ -58,7 +38,7 @@ TEST_F(Lifetime, TemplatesOutliveTheSceneThatLoadedThem)
 {
     TempDataTree tree;
     ASSERT_TRUE(tree.Enter());
-    ASSERT_TRUE(tree.Write("Levels/hall.kil", kilWriter_Write(Rooms()).bytes));
+    ASSERT_TRUE(tree.Write("Levels/hall.kil", kilWriter_Write(twoRooms_Level()).bytes));
     KsdScene scene;
     ksdWriter_AddTwoRoomSurroundings(scene);
     scene.templateFiles = {"props.kot"};
@@ -80,7 +60,7 @@ TEST_F(Lifetime, TemplatesOutliveTheSceneThatLoadedThem)
     GameWorld* hall = gameWorld_Load("hall.kil", 0, 1);
     ASSERT_NE(hall, nullptr);
     ASSERT_NE(gameutilTemplate_FindFile("props.kot"), nullptr);
-    GameWorld* other = LoadRooms();
+    GameWorld* other = twoRooms_Load();
     ASSERT_NE(other, nullptr);
 
     GameThing* urn = gameThing_CreateAt(gameutilTemplate_Find("urn"), hall, &hall->aSectors[0], InRoom(50, 50));
@@ -148,7 +128,7 @@ TEST_F(Lifetime, ThingsLeftWithoutAnUpdaterWaitForTheEndOfTheFrame)
     EXPECT_EQ(gameThing_numLive, 0u);
 
     // A coin destroyed in a pocket goes when it leaves the pocket.
-    GameWorld* w = LoadRooms();
+    GameWorld* w = twoRooms_Load();
     ASSERT_NE(w, nullptr);
     GameActor* man = static_cast<GameActor*>(gameThing_CreateAt(gameutilTemplate_Find("man"), w, &w->aSectors[0], InRoom(50, 50)));
     GameItem* coin = static_cast<GameItem*>(Make("coin"));
@@ -168,7 +148,7 @@ TEST_F(Lifetime, ThingsLeftWithoutAnUpdaterWaitForTheEndOfTheFrame)
 TEST_F(Lifetime, AnActorsUtilityItemIsAttachedAndGoesWithIt)
 {
     Templates({{"man", {{"type", "0"}}}, {"torch", {{"type", "1"}, {"item_type", "10"}}}});
-    GameWorld* w = LoadRooms();
+    GameWorld* w = twoRooms_Load();
     ASSERT_NE(w, nullptr);
     GameActor* man = static_cast<GameActor*>(gameThing_CreateAt(gameutilTemplate_Find("man"), w, &w->aSectors[0], InRoom(50, 50)));
     GameItem* torch = static_cast<GameItem*>(Make("torch"));
@@ -196,7 +176,7 @@ TEST_F(Lifetime, AnActorsUtilityItemIsAttachedAndGoesWithIt)
 TEST_F(Lifetime, AnActorsUpdateIsTheWholeThingUpdate)
 {
     Templates({{"ghost", {{"type", "0"}, {"TIMER", "100"}}}});
-    GameWorld* w = LoadRooms();
+    GameWorld* w = twoRooms_Load();
     ASSERT_NE(w, nullptr);
     GameActor* ghost = static_cast<GameActor*>(gameThing_CreateAt(gameutilTemplate_Find("ghost"), w, &w->aSectors[0], InRoom(50, 50)));
     ASSERT_NE(ghost, nullptr);
@@ -228,7 +208,7 @@ TEST_F(Lifetime, EveryKindIsFreedOnceInAnyOrder)
     auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
 
     for (int round = 0; round < 150; ++round) {
-        GameWorld* w = LoadRooms();
+        GameWorld* w = twoRooms_Load();
         ASSERT_NE(w, nullptr);
         std::vector<uint32_t> guids;
         for (int i = 0; i < 8; ++i) {

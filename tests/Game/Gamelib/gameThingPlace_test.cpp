@@ -4,7 +4,7 @@
 
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "support/kilWriter.h"
+#include "support/twoRooms.h"
 #include "thingFixture.h"
 
 namespace {
@@ -14,18 +14,7 @@ protected:
     void SetUp() override
     {
         ThingTest::SetUp();
-        // Two rooms 100 wide and high with a floor at z 0, side by side along x.
-        KilLevel level;
-        KilRooms rooms;
-        KilBoxRoom a, b;
-        b.min = {100, 0, 0};
-        b.max = {200, 100, 100};
-        rooms.AddRoom(a);
-        rooms.AddRoom(b);
-        rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-        ASSERT_TRUE(rooms.Build(level));
-        KilFile f = kilWriter_Write(level);
-        w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "rooms.kil", 1, 0);
+        w = twoRooms_Load();
         ASSERT_NE(w, nullptr);
         Templates({{"GoldBag", {{"type", "1"}, {"radius", "5"}, {"collide", "1"}}},
                    {"man", {{"type", "0"}, {"radius", "10"}, {"collide", "2"}, {"height", "60"}}},
