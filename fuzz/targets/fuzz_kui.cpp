@@ -35,20 +35,31 @@ namespace {
 
 constexpr size_t kLineLen = 511;
 
+template <typename T>
+UiElement* Make()
+{
+    return new T();
+}
+
+// The element kinds of layout lines and the class each one makes.
+struct Kind {
+    const char* name;
+    UiElement* (*make)();
+};
+const Kind kKinds[] = {
+    {"static", Make<UiElement>},         {"button", Make<UiButton>},
+    {"textbox", Make<UiTextBox>},        {"checkbox", Make<UiCheckBox>},
+    {"icon", Make<UiIcon>},              {"icongrid", Make<UiIconGrid>},
+    {"progressbar", Make<UiProgressBar>}, {"edit", Make<UiEdit>},
+    {"scrollbar", Make<UiScrollBar>},    {"scrollslider", Make<UiScrollSlider>},
+    {"textlistbox", Make<UiTextListBox>}, {"imagearray", Make<UiImageArray>},
+};
+
 UiElement* NewElement(const std::string& kind)
 {
-    if (kind == "static") return new UiElement();
-    if (kind == "button") return new UiButton();
-    if (kind == "textbox") return new UiTextBox();
-    if (kind == "checkbox") return new UiCheckBox();
-    if (kind == "icon") return new UiIcon();
-    if (kind == "icongrid") return new UiIconGrid();
-    if (kind == "progressbar") return new UiProgressBar();
-    if (kind == "edit") return new UiEdit();
-    if (kind == "scrollbar") return new UiScrollBar();
-    if (kind == "scrollslider") return new UiScrollSlider();
-    if (kind == "textlistbox") return new UiTextListBox();
-    if (kind == "imagearray") return new UiImageArray();
+    for (const Kind& k : kKinds) {
+        if (kind == k.name) return k.make();
+    }
     return nullptr;
 }
 

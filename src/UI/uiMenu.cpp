@@ -329,16 +329,21 @@ void uiMenu_PushLayer()
     uiMain_pFocusMenu = nullptr;
 }
 
+static void uiMenu_CloseLayerMenus(UiMenuLayer* pLayer)
+{
+    // A close callback may open another menu into this layer; bound the walk.
+    for (uint32_t guard = 0; pLayer->pFirst && guard < 100000; ++guard) {
+        UiMenu* pMenu = pLayer->pFirst;
+        if (pMenu->flags & UIMENU_OPEN) pMenu->Close();
+        else pLayer->pFirst = pMenu->pNext;  // linked but not open: cannot happen, never loop on it
+    }
+}
+
 void uiMenu_PopLayer()
 {
     UiMenuLayer* pTop = uiMenu_pLayerStack;
     if (!pTop) return;
-    // A close callback may open another menu into this layer; bound the walk.
-    for (uint32_t guard = 0; pTop->pFirst && guard < 100000; ++guard) {
-        UiMenu* pMenu = pTop->pFirst;
-        if (pMenu->flags & UIMENU_OPEN) pMenu->Close();
-        else pTop->pFirst = pMenu->pNext;  // linked but not open: cannot happen, never loop on it
-    }
+    uiMenu_CloseLayerMenus(pTop);
     uiMenu_pLayerStack = pTop->pNext;
     delete pTop;
     if (uiMenu_pLayerStack) {
@@ -361,11 +366,7 @@ void uiMenu_CloseOnTopLayer()
 {
     UiMenuLayer* pLayer = uiMenu_pOnTopLayer;
     if (!pLayer) return;
-    for (uint32_t guard = 0; pLayer->pFirst && guard < 100000; ++guard) {
-        UiMenu* pMenu = pLayer->pFirst;
-        if (pMenu->flags & UIMENU_OPEN) pMenu->Close();
-        else pLayer->pFirst = pMenu->pNext;
-    }
+    uiMenu_CloseLayerMenus(pLayer);
     uiMenu_pOnTopLayer = nullptr;
     delete pLayer;
 }

@@ -18,33 +18,13 @@ namespace {
 int g_clicks = 0;
 void CountClick(UiElement*, int) { ++g_clicks; }
 
-class UiButtonTest : public testing::Test {
+class UiButtonTest : public UiToolkitTest {
 protected:
     void SetUp() override
     {
-        uiTestKit_Startup();
-        stdDebug_nAssertions = 0;
+        UiToolkitTest::SetUp();
         for (const char* n : {"normal", "roll", "down", "grey", "off", "on"}) uiTestKit_AddTga(n, 8, 8, 0xFF000000);
-        menu = new UiMenu();
-        uiTestKit_AddQuad(menu, 0, 0, 128, 128, 2);
-        menu->pixelType = 2;
         g_clicks = 0;
-    }
-    void TearDown() override
-    {
-        menu->Destroy();
-        uiTestKit_Shutdown();
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-    }
-    template <typename T>
-    T* Make(const std::vector<std::string>& tokens)
-    {
-        auto* e = new T();
-        e->pMenu = menu;
-        for (const std::string& t : tokens) EXPECT_EQ(e->ParseKey(t.c_str(), menu), 1) << t;
-        EXPECT_EQ(menu->AddElement(nullptr, e), 1);
-        e->Refresh();
-        return e;
     }
     void Frame(float x, float layoutY, bool leftDown)
     {
@@ -52,7 +32,6 @@ protected:
         uiCursor_SetPosition(x, 479.0f - layoutY);
         uiMain_Update();
     }
-    UiMenu* menu = nullptr;
 };
 
 } // namespace

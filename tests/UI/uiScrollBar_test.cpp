@@ -15,31 +15,12 @@ namespace {
 std::vector<int32_t> g_values;
 void OnChange(UiScrollBar*, int32_t v) { g_values.push_back(v); }
 
-class UiScrollBarTest : public testing::Test {
+class UiScrollBarTest : public UiToolkitTest {
 protected:
     void SetUp() override
     {
-        uiTestKit_Startup();
-        stdDebug_nAssertions = 0;
+        UiToolkitTest::SetUp();
         g_values.clear();
-        menu = new UiMenu();
-        uiTestKit_AddQuad(menu, 0, 0, 256, 64, 2);
-    }
-    void TearDown() override
-    {
-        menu->Destroy();
-        uiTestKit_Shutdown();
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-    }
-    template <typename T>
-    T* Make(const std::vector<std::string>& tokens)
-    {
-        auto* e = new T();
-        e->pMenu = menu;
-        for (const std::string& t : tokens) EXPECT_EQ(e->ParseKey(t.c_str(), menu), 1) << t;
-        EXPECT_EQ(menu->AddElement(nullptr, e), 1);
-        e->Refresh();
-        return e;
     }
     UiScrollBar* Bar(int barWidth, int sliderWidth, const char* extra = "quanta=0")
     {
@@ -49,7 +30,6 @@ protected:
         bar->pfnChange = OnChange;
         return bar;
     }
-    UiMenu* menu = nullptr;
 };
 
 } // namespace

@@ -16,22 +16,8 @@
 
 namespace {
 
-class UiTextBoxTest : public testing::Test {
+class UiTextBoxTest : public UiToolkitTest {
 protected:
-    void SetUp() override
-    {
-        uiTestKit_Startup();
-        stdDebug_nAssertions = 0;
-        menu = new UiMenu();
-        menu->pixelType = 2;
-        uiTestKit_AddQuad(menu, 0, 0, 256, 256, 2);
-    }
-    void TearDown() override
-    {
-        menu->Destroy();
-        uiTestKit_Shutdown();
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-    }
     template <typename T = UiTextBox>
     T* Make(int w, int h, uint32_t textFlags = 0)
     {
@@ -51,7 +37,6 @@ protected:
         for (const UiTextLine* l = item->pLines; l; l = l->pNext) out.insert(out.begin(), l->pText);
         return out;
     }
-    UiMenu* menu = nullptr;
 };
 
 } // namespace
