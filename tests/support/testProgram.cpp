@@ -1,6 +1,7 @@
 #include "support/testProgram.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -68,6 +69,16 @@ int testProgram_WaitExit(pid_t pid, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
+}
+
+int testProgram_WaitOrKill(pid_t pid, int timeoutMs)
+{
+    int code = testProgram_WaitExit(pid, timeoutMs);
+    if (code == -1) {
+        kill(pid, SIGKILL);
+        testProgram_WaitExit(pid, 5000);
+    }
+    return code;
 }
 
 bool testProgram_HoldsFlock(pid_t pid)

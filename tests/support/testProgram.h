@@ -17,6 +17,9 @@ pid_t testProgram_Spawn(const std::string& exe, const std::vector<std::string>& 
 // Waits at most timeoutMs: the exit code (128 + signal when killed), or -1
 // when the process still runs.
 int testProgram_WaitExit(pid_t pid, int timeoutMs);
+// testProgram_WaitExit, and a process still running after timeoutMs is
+// killed (and reaped): -1 then.
+int testProgram_WaitOrKill(pid_t pid, int timeoutMs);
 // True once the process holds an flock (the single-instance lock), read from
 // /proc/locks so that looking does not take the lock away from it.
 bool testProgram_HoldsFlock(pid_t pid);

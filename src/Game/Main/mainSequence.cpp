@@ -137,6 +137,24 @@ void mainSequence_ReleaseMessage(uint32_t bAlreadyFreed)
     mainSequence_pMessage = nullptr;
 }
 
+void mainSequence_ShutdownGameModules()
+{
+    rpgAdvance_Shutdown();
+    rpgClan_Shutdown();
+    rpgQuest_Shutdown();
+    rpgBuySell_Shutdown();
+    rpgConversation_Shutdown();
+    rpgTreasure_Shutdown();
+    rpgCastList_Shutdown();
+    rpgDiscipline_Shutdown();
+    rpgEffects_Shutdown();
+    rpgText_Shutdown();
+    gameTeleport_Shutdown();
+    gameMessage_Shutdown();
+    cui_Shutdown();
+    gameFoley_Shutdown();
+}
+
 int gameLib_Startup()
 {
     STD_ASSERT(!gameLib_bStartup);
@@ -452,20 +470,7 @@ void MainSequence::Shutdown()
     if (gameThing_bStartup) gameThing_FreePending();
 
     netMain_Shutdown();
-    rpgAdvance_Shutdown();
-    rpgClan_Shutdown();
-    rpgQuest_Shutdown();
-    rpgBuySell_Shutdown();
-    rpgConversation_Shutdown();
-    rpgTreasure_Shutdown();
-    rpgCastList_Shutdown();
-    rpgDiscipline_Shutdown();
-    rpgEffects_Shutdown();
-    rpgText_Shutdown();
-    gameTeleport_Shutdown();
-    gameMessage_Shutdown();
-    cui_Shutdown();
-    gameFoley_Shutdown();
+    mainSequence_ShutdownGameModules();
     gameMixer_Shutdown();
     // The mixer goes before the movies: mainVideo_Shutdown must close a movie
     // still open without reaching the mixer's sound driver once it is down.

@@ -170,6 +170,10 @@ extern Matrix34 mainSequence_listener;
 extern uint32_t mainSequence_frameSteps;
 
 void mainSequence_DebugKeys();
+// A run of the shutdown, in its order: the role-playing rules, the
+// teleporters, the timed messages, the game screens and the foley that
+// OpenGame opened.
+void mainSequence_ShutdownGameModules();
 // A level (its extension made "KIL") for a location; loadFlags 1 leaves its
 // static scene out. Null when it cannot be read.
 GameWorld* mainSequence_LoadLevel(const char* pLevelFile, uint32_t loadFlags, uint32_t location);

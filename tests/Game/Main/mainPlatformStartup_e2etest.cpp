@@ -129,11 +129,7 @@ TEST_F(StartupFixture, EveryStartThatCannotGoOnSaysWhyInOneLineAndExitsWithOne)
         const std::string err = dir.File("run.err");
         pid_t pid = testProgram_Spawn(exe, c.args, Env(c.env), err);
         ASSERT_GT(pid, 0);
-        int code = testProgram_WaitExit(pid, 20000);
-        if (code == -1) {
-            kill(pid, SIGKILL);
-            testProgram_WaitExit(pid, 5000);
-        }
+        int code = testProgram_WaitOrKill(pid, 20000);
         EXPECT_EQ(code, 1);
         const std::string text = testProgram_ReadFile(err);
         std::vector<std::string> lines = OwnLines(text);
@@ -173,11 +169,7 @@ TEST_F(StartupFixture, ADamagedOptionsFileAndAMissingDataFolderDoNotStopTheStart
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(testProgram_WaitExit(pid, 0), -1) << "the program ended by itself\n" << testProgram_ReadFile(err);
     kill(pid, SIGTERM);
-    int code = testProgram_WaitExit(pid, 20000);
-    if (code == -1) {
-        kill(pid, SIGKILL);
-        testProgram_WaitExit(pid, 5000);
-    }
+    int code = testProgram_WaitOrKill(pid, 20000);
     EXPECT_EQ(code, 0);
 
     const std::string text = testProgram_ReadFile(err);

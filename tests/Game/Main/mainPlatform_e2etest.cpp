@@ -76,11 +76,7 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(marginMs));
         EXPECT_EQ(testProgram_WaitExit(first, 0), -1) << "the first copy ended by itself";
         kill(first, SIGTERM);
-        int code = testProgram_WaitExit(first, 20000);
-        if (code == -1) {
-            kill(first, SIGKILL);
-            testProgram_WaitExit(first, 5000);
-        }
+        int code = testProgram_WaitOrKill(first, 20000);
         EXPECT_EQ(code, 0);
         // Options are saved by the shutdown that follows an opened game.
         if (testProgram_ReadFile(dir.File("lirenne.ini")).find("[gameOptions]") != std::string::npos) {
