@@ -539,14 +539,17 @@ bool GameActor::IsWalking(float* pSpeed) const {
     return true;
 }
 
-int32_t GameActor::PlayStanceOrIdle(uint32_t base, bool bIdle) {
+int32_t GameActor::PlayStanceOrIdle(uint32_t base, bool bIdle, bool* pOrdinary) {
     const uint32_t s = GetStance();
+    if (pOrdinary) *pOrdinary = false;
     if (HoldsUtilityLikeWeapon()) {
         uint32_t id = (!pWeapon || s == 0) ? base + 13 : s == 1 ? base + 14 : s == 5 ? base + 15 : base + s;
         if (HasMotion(this, id)) return PlayMotion(id, 1, ACTOR_MOTION_RATE);
     }
-    if (bIdle) return PlayFirstLooped(this, {base + s, base});
-    return PlayFirstLooped(this, {base + s, base, s + 1, GAMEMOTION_WALK});
+    int32_t ms = bIdle ? PlayFirstLooped(this, {base + s, base})
+                       : PlayFirstLooped(this, {base + s, base, s + 1, GAMEMOTION_WALK});
+    if (pOrdinary) *pOrdinary = ms >= 0;
+    return ms;
 }
 
 int32_t GameActor::PlayStanceMotion(int) {
@@ -557,12 +560,15 @@ int32_t GameActor::PlayStanceMotion(int) {
         else base = (actorState & ACTOR_STATE_WOUNDED) ? GAMEMOTION_LIMP : GAMEMOTION_WALK;
     }
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadIdle();
-    return PlayStanceOrIdle(base, false);
+    return PlayStanceOrIdle(base, false, nullptr);
 }
 
 void GameActor::PlayIdleMotion() {
     if (!pMotionSet || IsWalking(nullptr)) return;
-    PlayStanceOrIdle(GAMEMOTION_IDLE, true);
+    // Clients replay an idle of the ordinary forms.
+    bool ordinary = false;
+    PlayStanceOrIdle(GAMEMOTION_IDLE, true, &ordinary);
+    if (ordinary && netGame.IsServer()) netGame.SendAction(this, NETGAME_ACTION_IDLE);
 }
 
 int32_t GameActor::GetAttackMotion() {

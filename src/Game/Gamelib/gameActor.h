@@ -224,7 +224,8 @@ public:
 private:
     bool HoldsUtilityLikeWeapon() const;
     bool IsWalking(float* pSpeed) const;
-    int32_t PlayStanceOrIdle(uint32_t base, bool bIdle);
+    // pOrdinary: set when one of the forms without a utility item played.
+    int32_t PlayStanceOrIdle(uint32_t base, bool bIdle, bool* pOrdinary);
     void PutOnBladeTrail();
 };
 

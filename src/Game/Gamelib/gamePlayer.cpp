@@ -299,8 +299,8 @@ int GamePlayer::ParseStats() {
         GameThing* thing = gameThing_CreateFromTemplate(t);
         if (!thing) return 0;
         thing->Finalize();
-        // A refused item is in no world and carried by nobody: destroying it
-        // frees it at once.
+        // A refused item is in no world and carried by nobody: once destroyed
+        // it goes at the end of the frame.
         if (!thing->IsItem()) {
             thing->Destroy(1);
             return 0;

@@ -16,6 +16,7 @@ int NetGame::SendThingPosition(GameThing*, uint32_t) { return 1; }
 void NetGame::SendThingStatus(GameThing*, int32_t, int) {}
 void NetGame::SendActorVitals(GameActor*, int) {}
 void NetGame::SendPlayerStats(GamePlayer*) {}
+void NetGame::SendAction(GameActor*, uint32_t) {}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
 {
     return IsServer() && pThing && pTarget && pTarget->GetWorld() ? 1 : 0;

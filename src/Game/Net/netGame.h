@@ -31,6 +31,8 @@ struct NetPlayer {
     bool IsConnected() const { return state != NETPLAYER_STATE_FREE; }
 };
 
+constexpr uint32_t NETGAME_ACTION_IDLE = 26;  // SendAction: the actor's idle motion
+
 struct NetGame {
     NetPlayer aPlayers[NETGAME_MAXPLAYERS];
     uint32_t localSlot = 0;
@@ -54,6 +56,8 @@ struct NetGame {
     void SendThingStatus(GameThing* pThing, int32_t playerId, int flag);
     void SendActorVitals(GameActor* pActor, int flag);
     void SendPlayerStats(GamePlayer* pPlayer);
+    // An action of an actor the clients replay (26: its idle motion).
+    void SendAction(GameActor* pActor, uint32_t action);
     // A foley played on the host: 1 when sent, 0 when either thing is
     // missing, the target has no world or this side is not the host.
     int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);

@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
 #include "Render/renderKeyframe.h"
@@ -244,6 +245,58 @@ TEST_F(ActorMotions, CreationHumanityAndContainerMotions)
     EXPECT_EQ(Action(chest), "deathquick");
     EXPECT_FALSE(chest->IsDestroyed());
     chest->Delete();
+}
+
+TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)
+{
+    KadAnimation a;
+    a.duration = 15.0f;
+    std::vector<uint8_t> anim = kadWriter_Write(a);
+    KmsWriter w;
+    for (std::string n : {"head_idle", "head_hurt", "head_torpor", "head_staked"}) {
+        platFile_AddMemoryFile(("3D/Anims/" + n + ".kad").c_str(), anim.data(), anim.size());
+        w.Motion(n, n);
+    }
+    platFile_AddMemoryFile("3D/Motions/head.kms", w.text.data(), w.text.size());
+    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_HEADMODEL", "body.kod"}, {"PLAYER_HEADMOTION", "head"}}}});
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_NE(hero->pHeadMotionSet, nullptr);
+    const RenderKeyframeMixer* head = hero->pHeadModel->pMixer;
+    auto name = [](const RenderKeyframeTrack& k) { return std::string(k.pAnim ? k.pAnim->name : ""); };
+    hero->PlayHeadIdle();
+    EXPECT_EQ(name(head->base), "head_idle");
+    EXPECT_FLOAT_EQ(head->base.rate, 30.0f);
+    hero->actorState |= ACTOR_STATE_WOUNDED;
+    hero->PlayStanceMotion(0);  // a player's stance starts with its head
+    EXPECT_EQ(name(head->base), "head_hurt");
+    // Restored visuals show a dead or staked player's state on its face.
+    hero->actorFlags |= ACTOR_FLAG_DEAD;
+    hero->RestoreVisuals();
+    EXPECT_EQ(name(head->action), "head_torpor");
+    hero->actorFlags = ACTOR_FLAG_STAKED;
+    hero->RestoreVisuals();
+    EXPECT_EQ(name(head->action), "head_staked");
+    // A head motion stretched to a duration: 500 ms of motion over 1000 ms.
+    EXPECT_EQ(hero->PlayHeadMotion(3, 1000), 1000);
+    EXPECT_FLOAT_EQ(head->action.rate, 15.0f);
+    EXPECT_EQ(hero->PlayHeadMotion(8, 0), -1);  // not in the set
+    hero->Delete();
+}
+
+TEST_F(ActorMotions, ABladeTrailWithoutAStreakIsNotKept)
+{
+    Templates({{"blade", {{"type", "5"}, {"WEAPON_FLAGS1", "512"}, {"WEAPON_BLADETRAIL", "trail"}}},
+               {"trail", {{"type", "2"}}}});
+    GameActor* man = Actor("man");
+    GameWeapon* blade = static_cast<GameWeapon*>(Make("blade"));
+    man->PlaceItemInGrid(blade, ICON_FLAGID_MAIN, 0);
+    uint32_t live = gameThing_numLive;
+    man->SetWeapon(blade);
+    EXPECT_EQ(man->pWeapon, blade);
+    EXPECT_EQ(man->pFirstAttachment, nullptr);
+    EXPECT_EQ(gameThing_numLive, live);
+    man->SetWeapon(nullptr);  // taking it off finds no trail to detach
+    man->Delete();
 }
 
 }  // namespace
