@@ -29,6 +29,7 @@
 #include "support/kvoWriter.h"
 #include "support/npcWriter.h"
 #include "support/kexWriter.h"
+#include "support/kscWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
 
@@ -121,6 +122,38 @@ void Kex()
     many.Raw("0 NOP" + std::string(1100, ' ') + "tail");
     for (int i = 0; i < 130; ++i) many.Event(i, i % 2 ? "nop" : "DYNASTYLE", i % 2 ? std::initializer_list<std::string>{} : std::initializer_list<std::string>{"24"});
     PutText("kex", "many", many.text);
+}
+
+void Ksc()
+{
+    PutText("ksc", "empty", "");
+    PutText("ksc", "sample", KscWriter()
+                                 .Raw("; two locations and the way between them")
+                                 .Location("Hall", "level01.kil", "hall.ksd", "map", "map2", 0x84)
+                                 .Location("Crypt", "level02", "crypt.ksd")
+                                 .Exit("Hall", 0, "Crypt", 0)
+                                 .Exit("Crypt", 3, "Hall", 31, 0x101)
+                                 .Script("CodexChronicle")
+                                 .Portal("Hall", 0)
+                                 .ReviveLoc("crypt", 2)
+                                 .Metafile("sample.kmf")
+                                 .Flags(0x30)
+                                 .text);
+    KscWriter many;
+    many.Raw("location " + std::string(600, 'x'));
+    for (int i = 0; i < 130; ++i) many.Location("L" + std::to_string(i), "l.kil", "s.ksd");
+    for (int i = 0; i < 40; ++i) many.Exit("L" + std::to_string(i), static_cast<uint32_t>(i % 33), "L" + std::to_string(i * 7 % 130), 5);
+    many.Raw("exit L1, 2, 500, 0").Raw("exit L1\r\n");
+    PutText("ksc", "many", many.text);
+    PutText("ksc", "metafile", KmfWriter()
+                                   .Raw("// the sample chronicle's metafile")
+                                   .Entry("kls", "sample.kls")
+                                   .Entry("kot", "sample.kot")
+                                   .Entry("kvo", "sample.kvo")
+                                   .Entry("player", "hero")
+                                   .Entry("speaker", "townsman")
+                                   .Entry("cash", "GoldBag, GoldBag, GoldBag, GoldBag")
+                                   .text);
 }
 
 void Kls()
@@ -704,6 +737,7 @@ int main(int argc, char** argv)
     Ini();
     Kls();
     Kex();
+    Ksc();
     Tga();
     Kfd();
     Kam();

@@ -818,7 +818,13 @@ int MainSequence::DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t e
     }
     // A host moves the player through the session once multiplayer is built.
     if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
-    return EnterLocation(dest, MAINSEQUENCE_ENTRY_TELEPORT, 0, teleporter, end);
+    const int entered = EnterLocation(dest, MAINSEQUENCE_ENTRY_TELEPORT, 0, teleporter, end);
+    // A one-way teleporter is used up by the trip back to its out-portal.
+    if (entered && !end && (t.flags & GAMETELEPORT_FLAG_ONEWAY)) {
+        gameTeleport_DestroyOutPortal(index, 0);
+        gameTeleport_ClearOwner(index, 0);
+    }
+    return entered;
 }
 
 namespace {

@@ -24,7 +24,9 @@
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "math/mathMatrix.h"
 #include "support/kilWriter.h"
+#include "support/kotWriter.h"
 #include "support/kscWriter.h"
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
@@ -284,5 +286,51 @@ TEST_F(MainSequenceRequestTest, TheEndOfTheChronicleReturnsToTheMainMenuAndEndsT
     EXPECT_EQ(gameChronicle.bActive, 1u);
     EXPECT_EQ(mainSequence.bSceneActive, 1u);
     EXPECT_EQ(mainSequence.chronicleName[0], 0);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(MainSequenceRequestTest, ATeleporterTakesThePartyBetweenItsPortalsAndAOneWayOneIsUsedUp)
+{
+    KotWriter kot;
+    kot.Add("portal").modifiers.push_back(kotWriter_Make("type", "2", nullptr));
+    const std::vector<uint8_t> b = kot.Build();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("portals.kot", b.data(), b.size()), nullptr);
+    NewGame();
+    ASSERT_EQ(gameChronicle.LoadLocation(1, 0), 1);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GameWorld* crypt = gameChronicle.GetWorld(1);
+    GameThing* out = gameThing_CreateByName("portal", 0);
+    GameThing* in = gameThing_CreateByName("portal", 0);
+    ASSERT_TRUE(out && in);
+    Matrix34 m = mathMatrix_identity;
+    m.pos = {50, 50, 0};
+    ASSERT_EQ(out->PlaceInWorld(hall, &hall->aSectors[0], m), 1);
+    m.pos = {1050, 50, 0};
+    ASSERT_EQ(in->PlaceInWorld(crypt, &crypt->aSectors[0], m), 1);
+    gameTeleport_aTeleports[2] = {1, in->GetGUID(), 0, out->GetGUID(), GAMETELEPORT_FLAG_ONEWAY, 77, 0};
+
+    // To the in-portal, then back to the out-portal, which that trip uses up.
+    ASSERT_EQ(mainSequence.Teleport(0, 2, 1), 1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(gameTeleport_aTeleports[2].owner, 77u);
+    ASSERT_EQ(mainSequence.Teleport(0, 2, 0), 1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_TRUE(out->IsDestroyed());
+    EXPECT_FALSE(in->IsDestroyed());
+    EXPECT_EQ(gameTeleport_aTeleports[2].owner, 0u);
+
+    // A teleporter whose portal is gone takes no one and is taken down; one
+    // past the table is refused.
+    gameTeleport_aTeleports[3] = {1, 0x7FFFFFF0u, 0, in->GetGUID(), 0, 78, 0};
+    ASSERT_EQ(mainSequence.Teleport(0, 3, 1), 1);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(gameTeleport_aTeleports[3].owner, 0u);
+    EXPECT_TRUE(in->IsDestroyed());
+    EXPECT_EQ(mainSequence.DoTeleport(0, 16, 0), 0);
+    EXPECT_EQ(mainSequence.DoTeleport(0, -1, 0), 0);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
