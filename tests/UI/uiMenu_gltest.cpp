@@ -102,6 +102,8 @@ protected:
         uiMain_Shutdown();
         if (bStartedBitmaps) renderBitmap_Shutdown();
         platFile_ClearMemoryFiles();
+        // Bitmaps are the renderer's: a later test in this process starts it afresh.
+        if (renderBitmap_bStartup) renderBitmap_Shutdown();
         stdBitmap_Shutdown();
         stdFile_Shutdown();
         renderOptions.optionFlags &= ~RENDER_OPTION_32BIT;

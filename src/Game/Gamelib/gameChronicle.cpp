@@ -102,6 +102,16 @@ void WithExtension(char* out, size_t size, const char* pName, const char* pExt)
     std::snprintf(out, size, "%s.%s", base, pExt);
 }
 
+// Opens a chronicle's text file under its name with the extension given; a
+// file that does not open is reported.
+StdFileHandle OpenText(char* fileName, size_t size, const char* pName, const char* pExt, const char* pWhat)
+{
+    WithExtension(fileName, size, pName, pExt);
+    StdFileHandle h = stdFile_Open(fileName, "rb", FILE_CATEGORY_CHRONICLES);
+    if (!h) stdDebug_Printf(fileName, 0, "the %s does not open\n", pWhat);
+    return h;
+}
+
 // Hexadecimal flags; false when the token is not a number.
 bool ParseHex(const std::string& t, uint32_t* pOut)
 {
@@ -307,12 +317,8 @@ int GameChronicle::Load(const char* pName, int bNoScripts)
     Reset();
     if (!pName || !*pName) return 0;
     char fileName[64];
-    WithExtension(fileName, sizeof fileName, pName, "KSC");
-    StdFileHandle h = stdFile_Open(fileName, "rb", FILE_CATEGORY_CHRONICLES);
-    if (!h) {
-        stdDebug_Printf(fileName, 0, "the chronicle does not open\n");
-        return 0;
-    }
+    StdFileHandle h = OpenText(fileName, sizeof fileName, pName, "KSC", "chronicle");
+    if (!h) return 0;
     stdString_Copy(name, sizeof name, pName);
     {
         char key[64];
@@ -419,12 +425,8 @@ int GameChronicle::LoadMetafile(const char* pName)
 {
     rpgText_Reset();
     char fileName[64];
-    WithExtension(fileName, sizeof fileName, pName, "KMF");
-    StdFileHandle h = stdFile_Open(fileName, "rb", FILE_CATEGORY_CHRONICLES);
-    if (!h) {
-        stdDebug_Printf(fileName, 0, "the metafile does not open\n");
-        return 0;
-    }
+    StdFileHandle h = OpenText(fileName, sizeof fileName, pName, "KMF", "metafile");
+    if (!h) return 0;
     ReadLines(h, fileName, [&](const char* pLine, int number) {
         if (pLine[0] == ';' || pLine[0] == '#' || (pLine[0] == '/' && pLine[1] == '/')) return;
         Tokens t = Split(pLine, " \r\t\n,");

@@ -74,6 +74,8 @@ StdFont* mainSequence_pTitleFont = nullptr;
 Matrix34 mainSequence_listener = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
 uint32_t mainSequence_frameSteps = 0;
 uint32_t gameLib_bStartup = 0;
+// The load screen's layout is read once a run, at the first level loaded.
+uint32_t mainSequence_bLoadScreenLaidOut = 0;
 
 namespace {
 
@@ -458,6 +460,7 @@ void MainSequence::Shutdown()
 {
     bGameOpened = 0;
     mainSequence_pTitleFont = nullptr;
+    mainSequence_bLoadScreenLaidOut = 0;
     if (netGame.Local().state != 0) netGame.Close();
     if (gameChronicle.bActive) {
         if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
@@ -690,10 +693,9 @@ void MainSequence::ProcessRequest()
 
 GameWorld* mainSequence_LoadLevel(const char* pLevelFile, uint32_t loadFlags, uint32_t location)
 {
-    static bool bLoadScreenLaidOut = false;
-    if (!bLoadScreenLaidOut) {
+    if (!mainSequence_bLoadScreenLaidOut) {
         cui_PreloadMenu("ui\\LoadScreen.kui");
-        bLoadScreenLaidOut = true;
+        mainSequence_bLoadScreenLaidOut = 1;
     }
     if (!pLevelFile || !*pLevelFile) return nullptr;
     char name[64];

@@ -108,7 +108,11 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
     GameWorld* hall = gameChronicle.GetWorld(0);
     ASSERT_NE(hall, nullptr);
     ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    // The camera stands at the entry's start point, at eye height.
     EXPECT_EQ(simCamera_pWorldCamera->pInSector, &hall->aSectors[0]);
+    EXPECT_FLOAT_EQ(simCamera_pWorldCamera->position.x, 128.0f);
+    EXPECT_FLOAT_EQ(simCamera_pWorldCamera->position.y, 40.0f);
+    EXPECT_FLOAT_EQ(simCamera_pWorldCamera->position.z, 64.0f);
     EXPECT_NE(mainSequence_frameSteps & MAINSEQUENCE_FRAME_WORLD, 0u);
 
     const Frame f = ReadFrame();
