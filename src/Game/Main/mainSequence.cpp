@@ -910,7 +910,10 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
         const float fogValues[3] = {s->fogColour[0], s->fogColour[1], s->fogColour[2]};
         if (funcMode_SetFog) funcMode_SetFog(s->fogMode, s->fogStart, s->fogEnd, fogValues);
         renderMain_fogColor = mainSequence_FogWord(s);
-        if (RenderCamera* rc = simCamera_GetRenderCamera()) rc->fFar = s->farDistance != 0.0f ? s->farDistance : 10000.0f;
+        if (RenderCamera* rc = simCamera_GetRenderCamera()) {
+            rc->fFar = s->farDistance != 0.0f ? s->farDistance : 10000.0f;
+            rc->BuildProjection();
+        }
         if (s->musicName[0]) {
             if (GameSound* m = gameSound_Get(s->musicName, 1, 1)) {
                 gameMixer_SetMusicVolume(static_cast<int32_t>(s->musicVolume));

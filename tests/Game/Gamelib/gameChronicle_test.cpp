@@ -26,24 +26,9 @@
 #include "support/kscWriter.h"
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
+#include "support/twoRooms.h"
 
 namespace {
-
-// Two box rooms along x joined by an opening: a level as real data has it.
-std::vector<uint8_t> TwoRoomLevel()
-{
-    KilLevel level;
-    KilRooms rooms;
-    KilBoxRoom a;
-    KilBoxRoom b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 20, 80, 0, 80);
-    EXPECT_TRUE(rooms.Build(level));
-    return kilWriter_Write(level).bytes;
-}
 
 std::vector<uint8_t> SceneWithStart(uint32_t entry)
 {
@@ -62,7 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tree.Enter());
-        ASSERT_TRUE(tree.Write("Levels/rooms.kil", TwoRoomLevel()));
+        ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
         ASSERT_TRUE(tree.Write("Scenes/a.ksd", SceneWithStart(0)));
         ASSERT_TRUE(tree.Write("Scenes/b.ksd", SceneWithStart(1)));
         stdFile_Startup();
