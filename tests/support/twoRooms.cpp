@@ -4,9 +4,8 @@
 
 #include "Game/Gamelib/gameWorld.h"
 
-KilLevel twoRooms_Level()
+KilRooms twoRooms_Rooms()
 {
-    KilLevel level;
     KilRooms rooms;
     KilBoxRoom a, b;
     b.min = {100, 0, 0};
@@ -14,7 +13,13 @@ KilLevel twoRooms_Level()
     rooms.AddRoom(a);
     rooms.AddRoom(b);
     rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    if (!rooms.Build(level)) ADD_FAILURE() << "the two rooms do not build";
+    return rooms;
+}
+
+KilLevel twoRooms_Level()
+{
+    KilLevel level;
+    if (!twoRooms_Rooms().Build(level)) ADD_FAILURE() << "the two rooms do not build";
     return level;
 }
 

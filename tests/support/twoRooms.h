@@ -7,6 +7,8 @@
 
 struct GameWorld;
 
+// The rooms before they are built, for a suite to change.
+KilRooms twoRooms_Rooms();
 KilLevel twoRooms_Level();
 // The level loaded as a world (the caller destroys it); null when refused.
 GameWorld* twoRooms_Load();

@@ -8,6 +8,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Render/renderMain.h"
 #include "base/stdDebug.h"
+#include "support/twoRooms.h"
 #include "support/kilWriter.h"
 
 namespace {
@@ -162,17 +163,7 @@ struct Level {
     }
 };
 
-KilRooms TwoRooms()
-{
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    return rooms;
-}
+KilRooms TwoRooms() { return twoRooms_Rooms(); }
 
 const float* RectOf(const GameVisibleSectors& list, const GameSector* s)
 {
