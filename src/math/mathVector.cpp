@@ -129,6 +129,20 @@ void mathVector_RotateByAngles(Vector3* dest, const Vector3& v, const Angles3& a
 
 void mathVector_RotateByAnglesInPlace(Vector3* v, const Angles3& angles) { mathVector_RotateByAngles(v, *v, angles); }
 
+void mathVector_DominantAxes(const Vector3& n, int* a, int* b)
+{
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    int drop;
+    if (ax > ay)
+        drop = ax > az ? 0 : 2;
+    else
+        drop = ay > az ? 1 : 2;
+    const float c = drop == 0 ? n.x : drop == 1 ? n.y : n.z;
+    static const int kPairs[3][2] = {{2, 1}, {0, 2}, {1, 0}};
+    *a = kPairs[drop][c > 0.0f ? 0 : 1];
+    *b = kPairs[drop][c > 0.0f ? 1 : 0];
+}
+
 void mathVector_RotateZ(Vector3* dest, const Vector3& v, float degrees)
 {
     mathVector_RotateByAngles(dest, v, Angles3{0.0f, 0.0f, degrees});

@@ -138,6 +138,11 @@ float mathVector_Distance3(const Vector3& a, const Vector3& b);
 void mathVector_RotateByAngles(Vector3* dest, const Vector3& v, const Angles3& angles);
 void mathVector_RotateByAnglesInPlace(Vector3* v, const Angles3& angles);
 // v turned about z by the angle.
+// The two axes (0 x, 1 y, 2 z) a polygon of that normal is projected on:
+// its largest component dropped (ties to the later axis), in the order that
+// keeps the polygon's winding seen from the front.
+void mathVector_DominantAxes(const Vector3& normal, int* a, int* b);
+
 void mathVector_RotateZ(Vector3* dest, const Vector3& v, float degrees);
 
 // Pitch and yaw that turn +y onto a unit direction; roll 0.

@@ -1,5 +1,6 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
+#include "base/stdClock.h"
 
 uint32_t aiMain_bStartup = 0;
 
@@ -34,3 +35,10 @@ void GameActor::CreateAIState() {
 }
 
 bool GameActor::AIIsFrenzied() const { return pAIState && pAIState->mode == AISTATE_MODE_FRENZY; }
+
+void AIState::OnPathBlocked()
+{
+    // Actors that would make way hear of it once the AI's events exist; the
+    // time is noted for the think loop.
+    if (mode == 1) pathBlockedTime = stdClock.gameTime;
+}

@@ -39,6 +39,10 @@ struct AIState {
     uint32_t flags = 0;
     AIClass* pClass = nullptr;
     AIPetList pets;
+    uint32_t pathBlockedTime = 0;  // game time of the last blocked walk
+
+    // The walker of this state is blocked on its way.
+    void OnPathBlocked();
 };
 
 constexpr uint32_t AISTATE_POSSESSED = 0x10000000;

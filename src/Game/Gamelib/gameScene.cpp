@@ -165,6 +165,7 @@ void Activate(GameScene* s)
         if (t->moveType == THING_MOVE_TRACK && t->numFrames && STD_ASSERT(t->aFrames)) {
             Angles3 a{t->aFrames[0].angles[0], t->aFrames[0].angles[1], t->aFrames[0].angles[2]};
             mathMatrix_FromAnglesPos(&t->matrix, a, t->matrix.pos);
+            t->TrackState().angles = a;
         }
         t->Finalize();
         if (t->moveType == THING_MOVE_WALK) t->UpdateFloor(0);

@@ -792,6 +792,7 @@ void GameThing::Delete() {
         pRenderModel->Destroy(1);
         pRenderModel = nullptr;
     }
+    if (moveType == THING_MOVE_WALK) WalkState().Free();
     delete[] aFrames;
     aFrames = nullptr;
     numFrames = 0;

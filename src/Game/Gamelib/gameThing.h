@@ -30,6 +30,7 @@ struct RenderMaterial;
 struct SimEmitter;
 struct SimAttachment;
 struct SimCollisionHit;
+struct GamePathPoint;
 struct CodexScript;
 struct CodexCapture;
 struct WorldRenderView;
@@ -111,14 +112,67 @@ static_assert(sizeof(GamePhysicsState) == 72);
 constexpr uint32_t PHYSICS_FLAG_GRAVITY = 0x1;
 constexpr uint32_t PHYSICS_FLAG_ATREST = 0x8;
 
+// A walker's move state (simWalker). The route's points are the walker's own
+// and are freed by Free; Clear forgets them without freeing.
+struct SimWalkState {
+    uint32_t walkFlags;
+    Vector3 target;     // the point walked to now
+    Vector3 direction;  // unit, toward target
+    float remaining;    // distance left to target
+    float speed;        // units per second
+    uint32_t numRoutePoints;
+    uint32_t routeCapacity;
+    GamePathPoint* aRoutePoints;
+    Vector3 finalGoal;
+    GameSurface* pFinalGoalSurf;
+    uint32_t pauseUntil;  // game time, ms
+    Vector3 storedGoal;   // the goal to return to after a detour
+    GameSurface* pStoredGoalSurf;
+    uint32_t waypointIndex;
+    uint32_t numDetours;  // detours of this walk so far
+
+    void Clear();
+    void Free();
+};
+
+constexpr uint32_t THING_WALKER_WALKING = 0x1;
+constexpr uint32_t THING_WALKER_ROUTE = 0x2;
+constexpr uint32_t THING_WALKER_HOSTEND = 0x4;
+constexpr uint32_t THING_WALKER_DETOUR = 0x8;
+constexpr uint32_t THING_WALKER_WAITED = 0x40;
+constexpr uint32_t THING_WALKER_PAUSED = 0x2000;
+constexpr uint32_t THING_WALKER_STOPMASK = 0x202F;
+
+// A track mover's move state (simWalker).
+struct SimTrackState {
+    uint32_t trackFlags;  // 0x1 moving, 0x4 pivot swing
+    float pivotAxes[9];   // the matrix's axes when the swing began
+    Vector3 pivotOffset;  // position - pivot
+    Vector3 pivot;
+    Vector3 startPos;
+    Vector3 posDelta;
+    Angles3 startAngles;
+    Angles3 angleDelta;
+    Angles3 angles;  // the mover's orientation now
+    float progress;  // 0 ... 1
+    float rate;      // progress per second
+    uint32_t targetFrame;
+    uint32_t currentFrame;
+    uint32_t word;
+};
+static_assert(sizeof(SimTrackState) == 144);
+
+constexpr uint32_t THING_TRACK_MOVING = 0x1;
+constexpr uint32_t THING_TRACK_PIVOT = 0x4;
+
 // The move block holds one of a walker's, a track mover's or a physics
-// mover's state, by moveType; the walker and track layouts belong to the
-// simulation, which reads them through the raw bytes.
+// mover's state, by moveType, read through WalkState and TrackState.
 union GameMoveBlock {
     GamePhysicsState physics;
-    uint8_t track[144];
-    uint8_t walk[256];
+    alignas(8) uint8_t track[144];
+    alignas(8) uint8_t walk[256];
 };
+static_assert(sizeof(SimWalkState) <= sizeof(GameMoveBlock));
 
 struct GameDynamicLight {
     uint32_t flags = 0;
@@ -237,11 +291,37 @@ public:
     GameThing* GetNthAttachment(uint32_t n) const;
     void UpdateAttachments();
 
-    // Motion queries and turns (simKeyframe); StopWalk belongs to the walk step.
+    // Motion queries and turns (simKeyframe).
     void LookAtPos(const Vector3& point, int bSend);
     bool IsMoving() const;
     void StopMoving();
+
+    // Placement (simThing): the sector, floor and regions follow every move.
+    void SetPos(const Vector3& newPos);
+    void SetMatrix(const Matrix34& newMat);
+    void UpdateRegions();
+    void CheckTouch();
+    int IsWithinRange(const GameThing* pOther, float range) const;
+    int IsVisibleTo(GameThing* pViewer);
+
+    // Walking, tracks and the physics step (simWalker).
+    SimWalkState& WalkState() { return *reinterpret_cast<SimWalkState*>(move.walk); }
+    SimTrackState& TrackState() { return *reinterpret_cast<SimTrackState*>(move.track); }
+    void UpdateWalk(float seconds);
+    bool WalkToward(const Vector3& point, GameSurface* pSurface, float speed, int bFromNet, uint32_t extraFlags);
+    bool SendToPos(const Vector3& point, GameSurface* pTargetSurf, float speed);
     void StopWalk();
+    void PauseWalk(uint32_t ms);
+    void ResumeWalk();
+    bool NextWaypoint();
+    bool Detour(const Vector3& blockedPos);
+    void ResumeAfterDetour();
+    bool SideStep(GameThing* pBlocker, float step);
+    void UpdateTrack(float seconds);
+    bool MoveToFrame(uint32_t frame, float speed, int bFromHost);
+    bool RotatePivot(uint32_t frame, const Angles3& angles, float duration, int bFromHost);
+    void UpdatePhysics(float seconds);
+    bool MovePhysics(const Vector3& newPos);
 
     int ApplyModifier(const GameTemplateModifier* pModifier, GameWorld* pWorldGiven);
     int ApplyParticleModifier(const GameTemplateModifier* pModifier);

@@ -49,6 +49,7 @@
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simThing.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simExplosion.h"
 #include "Game/Sim/simKeyframe.h"
@@ -952,6 +953,7 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     if (gameMixer_pMixer) gameMixer_pMixer->ForgetListenerSector();
     mode = MAINSEQUENCE_MODE_GAME;
     bSceneActive = 1;
+    simThing_FindFloors(pWorld);
     // The autosave into slot 0 comes with saved games.
     if (!netGame.IsClient()) codexMessage_SendBeginScene(pWorld, rpgParty.pCurrent ? rpgParty.pCurrent->guid : 0);
 }

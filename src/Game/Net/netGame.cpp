@@ -15,6 +15,10 @@ void NetGame::SendThingDestroy(GameThing*) {}
 int NetGame::SendThingPosition(GameThing*, uint32_t) { return 1; }
 void NetGame::SendThingStatus(GameThing*, int32_t, int) {}
 void NetGame::SendActorVitals(GameActor*, int) {}
+void NetGame::SendThingPath(GameThing*) {}
+void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, float, uint32_t) {}
+void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
+void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
 void NetGame::SendPlayerStats(GamePlayer*) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)

@@ -9,6 +9,9 @@
 class GameActor;
 class GameThing;
 class GamePlayer;
+struct GameSurface;
+struct Vector3;
+struct Angles3;
 
 constexpr int NETGAME_MAXPLAYERS = 8;
 
@@ -55,6 +58,13 @@ struct NetGame {
     int SendThingPosition(GameThing* pThing, uint32_t slot);
     void SendThingStatus(GameThing* pThing, int32_t playerId, int flag);
     void SendActorVitals(GameActor* pActor, int flag);
+    void SendThingPath(GameThing* pThing);
+    // Walks and tracks started or stopped on the host; a walker's flags 4
+    // mark the end of its walk.
+    void SendWalkerMove(GameThing* pThing, const Vector3& point, const GameSurface* pSurface,
+                        float speed, uint32_t walkFlags);
+    void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
+    void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
     void SendPlayerStats(GamePlayer* pPlayer);
     // An action of an actor the clients replay (26: its idle motion).
     void SendAction(GameActor* pActor, uint32_t action);

@@ -17,6 +17,14 @@
 
 uint32_t simCollision_visitStamp = 0;
 
+const GamePlane* simCollision_SurfacePlane(const GameSurface* s)
+{
+    if (!s || !s->pGroup || !s->pGroup->pSector) return nullptr;
+    const GameSector* sec = s->pGroup->pSector;
+    if (s->planeIndex >= sec->numSurfacePlanes || !sec->aSurfacePlanes) return nullptr;
+    return &sec->aSurfacePlanes[s->planeIndex];
+}
+
 namespace {
 
 constexpr uint32_t MARK_TABLE_SIZE = SECTOR_MAX_SURFACEPLANES;
@@ -42,36 +50,9 @@ void MarkPlane(uint32_t plane)
 
 bool PlaneMarked(uint32_t plane) { return plane < MARK_TABLE_SIZE && g_aPlaneMarks[plane] == g_planeStamp; }
 
-const GamePlane* SurfacePlane(const GameSurface* s)
-{
-    if (!s->pGroup || !s->pGroup->pSector) return nullptr;
-    const GameSector* sec = s->pGroup->pSector;
-    if (s->planeIndex >= sec->numSurfacePlanes) return nullptr;
-    return &sec->aSurfacePlanes[s->planeIndex];
-}
+const GamePlane* SurfacePlane(const GameSurface* s) { return simCollision_SurfacePlane(s); }
 
-// The two axes left when the normal's largest component is dropped (ties go
-// to the later axis), in the order that keeps the polygons' winding.
-void DominantAxes(const GamePlane& n, int* a, int* b)
-{
-    const float ax = std::fabs(n.nx), ay = std::fabs(n.ny), az = std::fabs(n.nz);
-    int drop;
-    if (ax > ay)
-        drop = ax > az ? 0 : 2;
-    else
-        drop = ay > az ? 1 : 2;
-    switch (drop) {
-    case 0:
-        if (n.nx > 0) { *a = 2; *b = 1; } else { *a = 1; *b = 2; }
-        break;
-    case 1:
-        if (n.ny > 0) { *a = 0; *b = 2; } else { *a = 2; *b = 0; }
-        break;
-    default:
-        if (n.nz > 0) { *a = 1; *b = 0; } else { *a = 0; *b = 1; }
-        break;
-    }
-}
+void DominantAxes(const GamePlane& n, int* a, int* b) { mathVector_DominantAxes({n.nx, n.ny, n.nz}, a, b); }
 
 float Axis(const Vector3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 

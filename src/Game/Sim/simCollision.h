@@ -85,6 +85,8 @@ struct SimCollision {
     bool PassesFilter(GameThing* pThing) const;
 };
 
+// The plane of a surface (in its own sector), or null when it has none.
+const GamePlane* simCollision_SurfacePlane(const GameSurface* pSurface);
 bool simCollision_ThingOverlapsAt(GameThing* pThing, const Vector3& pos);
 uint32_t simCollision_FacingSurfacesInSphere(const Vector3& centre, const Vector3& facing, uint32_t frame, float r,
                                              GameSector* pSector, uint32_t maxResults, SimCollisionHit* aResults);

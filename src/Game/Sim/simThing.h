@@ -1,5 +1,8 @@
 #pragma once
-// The per-frame step of things: expiry, deletion, lights, the kinds' own
-// updates and attached things; and the floor a thing stands on. Movement,
-// regions and touch tests are the walk and track steps'.
+// The per-frame step of things (expiry, deletion, movement, touch tests, the
+// kinds' own updates, attachments, the host's sends) and the placement that
+// keeps a moved thing's sector, floor and regions right.
 #include "Game/Gamelib/gameThing.h"
+
+// Walkers of a scene just begun find the floor they stand on.
+void simThing_FindFloors(GameWorld* pWorld);

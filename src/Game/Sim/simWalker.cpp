@@ -1,0 +1,514 @@
+// Things that move by their move type, once a frame: walkers walk straight or
+// along a route and get round what blocks them, track movers glide to a
+// frame or swing about a pivot, physics things fall, spin and hit.
+
+#include <cmath>
+#include <cstring>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gamePath.h"
+#include "Game/Gamelib/gameSector.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Sim/simCollision.h"
+#include "Game/World/worldEffects.h"
+#include "Game/World/worldRender.h"
+#include "Render/renderMaterial.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "math/mathMisc.h"
+
+namespace {
+
+// Foley modes of moving things.
+constexpr uint32_t FOLEY_STARTMOVE = 2;
+constexpr uint32_t FOLEY_STOPMOVE = 3;
+constexpr uint32_t FOLEY_MOVING = 4;
+constexpr uint32_t FOLEY_SCUFF = 46;  // + the floor material's surface sound
+
+constexpr float WALK_MIN_DISTANCE = 0.1f;
+constexpr float WALK_PATH_LIMIT = 5000.0f;
+constexpr int DETOUR_TRIES = 16;
+// A walker that has detoured this often without reaching a point of its
+// walk cannot get there: it stops rather than wander for ever.
+constexpr uint32_t WALK_MAX_DETOURS = 8;
+
+void TakeRoute(SimWalkState& w, GamePath& route)
+{
+    w.Free();
+    w.aRoutePoints = route.aPoints;
+    w.numRoutePoints = route.numPoints;
+    w.routeCapacity = route.capacity;
+    route.aPoints = nullptr;
+    route.numPoints = route.capacity = 0;
+}
+
+void StopFoleys(GameThing* t)
+{
+    t->PlayFoley(FOLEY_STOPMOVE, nullptr, nullptr, 0);
+    const RenderMaterial* m = t->pFloor && t->pFloor->pGroup ? t->pFloor->pGroup->pMaterial : nullptr;
+    if (m && m->surfaceSound < RENDERMATERIAL_NUM_SOUNDS) t->PlayFoley(FOLEY_SCUFF + m->surfaceSound, nullptr, nullptr, 0);
+}
+
+GameThing* BlockerAt(GameThing* t, const Vector3& p)
+{
+    SimCollision q;
+    q.Reset();
+    return q.FindBlockingThing(t, p);
+}
+
+}  // namespace
+
+void SimWalkState::Clear()
+{
+    walkFlags = 0;
+    target = direction = storedGoal = {0.0f, 0.0f, 0.0f};
+    remaining = speed = 0.0f;
+    numRoutePoints = routeCapacity = 0;
+    aRoutePoints = nullptr;
+    pFinalGoalSurf = pStoredGoalSurf = nullptr;
+    waypointIndex = 0;
+    numDetours = 0;
+}
+
+void SimWalkState::Free()
+{
+    delete[] aRoutePoints;
+    aRoutePoints = nullptr;
+    numRoutePoints = routeCapacity = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Walkers.
+
+bool GameThing::WalkToward(const Vector3& point, GameSurface* pSurface, float speed, int bFromNet, uint32_t extraFlags)
+{
+    if (moveType != THING_MOVE_WALK) return false;
+    if (!STD_ASSERT(IsActor())) return false;
+    SimWalkState& w = WalkState();
+    Vector3 d = mathVector_Diff3(point, matrix.pos);
+    const float len = mathVector_Length3(d);
+    if (!(len >= WALK_MIN_DISTANCE)) {
+        if (netGame.IsClient() && (extraFlags & THING_WALKER_HOSTEND)) StopWalk();
+        w.remaining = 0.0f;
+        return false;
+    }
+    if (!bFromNet) {
+        if (netGame.IsServer())
+            netGame.SendWalkerMove(this, point, pSurface, speed, 0);
+        else if (netGame.sessionState != 0)
+            return false;
+    }
+    d = mathVector_Scaled3(d, 1.0f / len);
+    w.speed = speed;
+    w.target = point;
+    w.direction = d;
+    w.remaining = len;
+    // Up or down a steep slope the walker keeps its facing.
+    if (std::fabs(d.z) < 0.8f) LookAtPos(point, 0);
+    if (!(w.walkFlags & THING_WALKER_WALKING)) PlayFoley(FOLEY_STARTMOVE, nullptr, nullptr, 0);
+    w.walkFlags |= THING_WALKER_WALKING | extraFlags;
+    if (!w.pFinalGoalSurf) w.pFinalGoalSurf = pSurface;
+    static_cast<GameActor*>(this)->PlayStanceMotion(0);
+    return true;
+}
+
+bool GameThing::SendToPos(const Vector3& point, GameSurface* pTargetSurf, float speed)
+{
+    if (!STD_ASSERT(pTargetSurf) || moveType != THING_MOVE_WALK) return false;
+    SimWalkState& w = WalkState();
+    if (!(w.walkFlags & THING_WALKER_WALKING)) w.numDetours = 0;
+    w.speed = speed;
+    if (!pFloor) {
+        w.walkFlags &= ~0x2Au;
+        w.finalGoal = point;
+        w.pFinalGoalSurf = pTargetSurf;
+        return WalkToward(point, pTargetSurf, speed, 0, 0);
+    }
+    GamePath route;
+    const Vector3 start = matrix.pos;
+    switch (gamePath_FindPath(&route, &start, pFloor, pTargetSurf, &point, this, WALK_PATH_LIMIT)) {
+    case 2:
+        w.finalGoal = point;
+        w.pFinalGoalSurf = pTargetSurf;
+        w.walkFlags &= ~0xAu;
+        return WalkToward(point, pTargetSurf, speed, 0, 0);
+    case 1:
+        if (!route.numPoints) return true;
+        TakeRoute(w, route);
+        w.walkFlags |= THING_WALKER_ROUTE;
+        w.finalGoal = point;
+        w.waypointIndex = 0;
+        w.pFinalGoalSurf = pTargetSurf;
+        NextWaypoint();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GameThing::NextWaypoint()
+{
+    if (!STD_ASSERT(moveType == THING_MOVE_WALK)) return false;
+    SimWalkState& w = WalkState();
+    if (!(w.walkFlags & THING_WALKER_ROUTE)) {
+        StopWalk();
+        return false;
+    }
+    for (; w.waypointIndex < w.numRoutePoints; ++w.waypointIndex)
+        if (WalkToward(w.aRoutePoints[w.waypointIndex].point, nullptr, w.speed, 0, 0)) return true;
+    w.walkFlags &= ~THING_WALKER_ROUTE;
+    return WalkToward(w.finalGoal, nullptr, w.speed, 0, 0);
+}
+
+void GameThing::StopWalk()
+{
+    // Only characters walk; a stopped walker drops its walk bits and stands.
+    if (!IsActor() || moveType != THING_MOVE_WALK || !IsMoving()) return;
+    SimWalkState& w = WalkState();
+    if (w.walkFlags & THING_WALKER_WALKING) StopFoleys(this);
+    w.walkFlags &= ~THING_WALKER_STOPMASK;
+    w.numDetours = 0;
+    static_cast<GameActor*>(this)->PlayStanceMotion(0);
+    if (rpgParty.pCurrent && static_cast<GameThing*>(rpgParty.pCurrent) == this) worldEffects_ClearWalkTarget();
+    if (netGame.IsServer()) netGame.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
+}
+
+void GameThing::PauseWalk(uint32_t ms)
+{
+    if (!IsActor() || moveType != THING_MOVE_WALK) return;
+    SimWalkState& w = WalkState();
+    if (w.walkFlags & THING_WALKER_WALKING) StopFoleys(this);
+    w.walkFlags |= THING_WALKER_PAUSED;
+    w.pauseUntil = stdClock.gameTime + ms;
+    static_cast<GameActor*>(this)->PlayStanceMotion(0);
+    if (netGame.IsServer()) netGame.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
+}
+
+void GameThing::ResumeWalk()
+{
+    if (!IsActor() || moveType != THING_MOVE_WALK) return;
+    SimWalkState& w = WalkState();
+    if ((w.walkFlags & THING_WALKER_PAUSED) && (w.walkFlags & THING_WALKER_WALKING)) {
+        w.walkFlags &= ~THING_WALKER_PAUSED;
+        WalkToward(w.target, nullptr, w.speed, 0, 0);
+    }
+}
+
+bool GameThing::SideStep(GameThing* pBlocker, float step)
+{
+    SimWalkState& w = WalkState();
+    Vector3 b = {pBlocker->matrix.pos.x - matrix.pos.x, pBlocker->matrix.pos.y - matrix.pos.y, 0.0f};
+    const float b2 = b.x * b.x + b.y * b.y;
+    if (!(b2 > 0.0f)) return false;
+    b = mathVector_Scaled3(b, worldRender_InvSqrt(b2));
+    const float c = mathVector_Dot3(b, w.direction);
+    // Straight ahead there is no side to pass on; behind, nothing to pass.
+    if (c > 0.95f || c <= 0.0f) return false;
+    Vector3 dir = mathVector_Diff3(w.direction, mathVector_Scaled3(b, c + 0.01f));
+    if (!(mathVector_Normalize3(&dir) > 0.0f)) return false;
+    const Vector3 p = mathVector_Sum3(matrix.pos, mathVector_Scaled3(dir, step));
+    if (BlockerAt(this, p) || !FindFloor(p)) return false;
+    SetPos(p);
+    const Vector3 to = mathVector_Diff3(w.target, matrix.pos);
+    const float d2 = mathVector_Dot3(to, to);
+    if (d2 > 0.0f) {
+        const float inv = worldRender_InvSqrt(d2);
+        w.direction = mathVector_Scaled3(to, inv);
+        w.remaining = d2 * inv;
+    } else {
+        w.remaining = 0.0f;
+    }
+    return true;
+}
+
+bool GameThing::Detour(const Vector3&)
+{
+    SimWalkState& w = WalkState();
+    // A walk without a goal surface (started straight) has nothing to route to.
+    if (!w.pFinalGoalSurf) return false;
+    w.storedGoal = w.finalGoal;
+    w.pStoredGoalSurf = w.pFinalGoalSurf;
+    static const struct {
+        float turn, distance;
+    } kTries[] = {{91, 50},   {-91, 50},  {100, 100}, {-100, 100}, {120, 100},
+                  {-120, 100}, {140, 100}, {95, 70},  {-140, 100}, {-95, 70}};
+    const Vector3 goal = w.storedGoal;
+    GameSurface* goalSurf = w.pStoredGoalSurf;
+    for (int i = 0; i < DETOUR_TRIES; ++i) {
+        int k = static_cast<int>(static_cast<float>(mathMisc_Rand()) * 3.051851e-5f * 10.0f);
+        if (k < 0 || k > 9) k = 9;
+        Vector3 t;
+        mathVector_RotateZ(&t, w.direction, kTries[k].turn);
+        const Vector3 candidate = mathVector_Sum3(matrix.pos, mathVector_Scaled3(t, kTries[k].distance));
+        GameSurface* s = simCollision_FindFloorSurface(candidate, pFloor, pSector, 0.0f, nullptr);
+        if (!s) continue;
+        if (BlockerAt(this, mathVector_Sum3(matrix.pos, t)) || BlockerAt(this, candidate)) continue;
+        GamePath scratch;
+        if (!gamePath_FindPath(&scratch, &candidate, s, goalSurf, &goal, this, WALK_PATH_LIMIT)) continue;
+        if (!SendToPos(candidate, s, w.speed)) continue;
+        w.walkFlags |= THING_WALKER_DETOUR;
+        return true;
+    }
+    return false;
+}
+
+void GameThing::ResumeAfterDetour()
+{
+    SimWalkState& w = WalkState();
+    if (!STD_ASSERT(w.walkFlags & THING_WALKER_DETOUR) || !STD_ASSERT(w.pStoredGoalSurf)) return;
+    w.walkFlags &= ~THING_WALKER_DETOUR;
+    SendToPos(w.storedGoal, w.pStoredGoalSurf, w.speed);
+}
+
+void GameThing::UpdateWalk(float seconds)
+{
+    if (!STD_ASSERT(moveType == THING_MOVE_WALK)) return;
+    SimWalkState& w = WalkState();
+    if (!(w.walkFlags & THING_WALKER_WALKING)) return;
+    if (w.walkFlags & THING_WALKER_PAUSED) {
+        if (stdClock.gameTime <= w.pauseUntil) return;
+        if (IsActor()) {
+            w.walkFlags &= ~THING_WALKER_PAUSED;
+            WalkToward(w.target, nullptr, w.speed, 0, 0);
+        }
+    }
+    // The world stops its walkers (a level change, a conversation).
+    if (pWorld && (pWorld->state & 0x5u)) {
+        StopWalk();
+        return;
+    }
+    const float step = std::min(seconds * w.speed, w.remaining);
+    const Vector3 next = mathVector_Sum3(matrix.pos, mathVector_Scaled3(w.direction, step));
+    if (GameThing* blocker = BlockerAt(this, next)) {
+        const float r = collide ? radius : 0.0f;
+        if (r > w.remaining) {
+            // As near as the walker can come: the point counts as reached.
+            ++w.waypointIndex;
+            NextWaypoint();
+            return;
+        }
+        if (SideStep(blocker, step)) return;
+        if (!netGame.IsClient()) {
+            if (IsActor() && static_cast<GameActor*>(this)->pAIState)
+                static_cast<GameActor*>(this)->pAIState->OnPathBlocked();
+            if (blocker->IsActor() && !(w.walkFlags & THING_WALKER_WAITED)) {
+                w.walkFlags |= THING_WALKER_WAITED;
+                PauseWalk(300);
+                return;
+            }
+            if (w.walkFlags & THING_WALKER_DETOUR) {
+                w.walkFlags &= ~THING_WALKER_DETOUR;
+                if (STD_ASSERT(w.pStoredGoalSurf)) SendToPos(w.storedGoal, w.pStoredGoalSurf, w.speed);
+                PauseWalk(100);
+                return;
+            }
+            if (++w.numDetours > WALK_MAX_DETOURS) {
+                StopWalk();
+                return;
+            }
+            if (!Detour(next)) PauseWalk(500);
+            return;
+        }
+    }
+    w.walkFlags &= ~THING_WALKER_WAITED;
+    SetPos(next);
+    w.remaining -= step;
+    // A client leaves the end of a walk to the host unless told it.
+    if (netGame.IsClient() && !(w.walkFlags & THING_WALKER_HOSTEND)) return;
+    if (w.remaining < WALK_MIN_DISTANCE) {
+        if (w.walkFlags & THING_WALKER_ROUTE) {
+            ++w.waypointIndex;
+            NextWaypoint();
+        } else if (!(w.walkFlags & THING_WALKER_DETOUR)) {
+            StopWalk();
+            codexMessage_SendArrived(this, 0);
+        } else {
+            w.walkFlags &= ~THING_WALKER_DETOUR;
+            if (STD_ASSERT(w.pStoredGoalSurf)) SendToPos(w.storedGoal, w.pStoredGoalSurf, w.speed);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Track movers.
+
+bool GameThing::MoveToFrame(uint32_t frame, float speed, int bFromHost)
+{
+    if (moveType != THING_MOVE_TRACK) return false;
+    if (netGame.IsClient() && !bFromHost) return false;
+    if (frame >= numFrames || !aFrames) return false;
+    if (!(speed > 0.0f) || !std::isfinite(speed)) return false;
+    SimTrackState& t = TrackState();
+    const GameFrame& f = aFrames[frame];
+    const Vector3 delta = {f.position[0] - matrix.pos.x, f.position[1] - matrix.pos.y, f.position[2] - matrix.pos.z};
+    const float len = mathVector_Length3(delta);
+    if (len == 0.0f) return true;
+    t.posDelta = delta;
+    t.angleDelta = {f.angles[0] - t.angles.pitch, f.angles[1] - t.angles.roll, f.angles[2] - t.angles.yaw};
+    t.rate = speed / len;
+    t.progress = 0.0f;
+    t.targetFrame = frame;
+    t.startPos = matrix.pos;
+    t.startAngles = t.angles;
+    if (!(t.trackFlags & THING_TRACK_MOVING)) {
+        if (!movingSoundHandle) {
+            uint32_t h = 0;
+            if (PlayFoley(FOLEY_MOVING, nullptr, &h, 0) && h) movingSoundHandle = h;
+        }
+        t.trackFlags |= THING_TRACK_MOVING;
+    }
+    PlayFoley(FOLEY_STARTMOVE, nullptr, nullptr, 0);
+    if (netGame.IsServer()) netGame.SendTrackStart(this, frame, speed);
+    return true;
+}
+
+bool GameThing::RotatePivot(uint32_t frame, const Angles3& angles, float duration, int bFromHost)
+{
+    if (moveType != THING_MOVE_TRACK) return false;
+    if (netGame.IsClient() && !bFromHost) return false;
+    // The pivot is a frame of the track: scripts and the network name it.
+    if (frame >= numFrames || !aFrames) return false;
+    if (IsMoving()) StopMoving();
+    SimTrackState& t = TrackState();
+    const GameFrame& f = aFrames[frame];
+    const Vector3* axes[3] = {&matrix.x, &matrix.y, &matrix.z};
+    for (int i = 0; i < 3; ++i) {
+        t.pivotAxes[3 * i] = axes[i]->x;
+        t.pivotAxes[3 * i + 1] = axes[i]->y;
+        t.pivotAxes[3 * i + 2] = axes[i]->z;
+    }
+    t.pivot = {f.position[0], f.position[1], f.position[2]};
+    t.pivotOffset = mathVector_Diff3(matrix.pos, t.pivot);
+    t.targetFrame = frame;
+    t.angleDelta = angles;
+    t.trackFlags |= THING_TRACK_MOVING | THING_TRACK_PIVOT;
+    // A swing of no time (or a bad one) turns all the way on the next step.
+    if (duration > 0.0f && std::isfinite(duration)) {
+        t.rate = 1.0f / duration;
+        t.progress = 0.0f;
+    } else {
+        t.rate = 0.0f;
+        t.progress = 1.0f;
+    }
+    PlayFoley(FOLEY_STARTMOVE, nullptr, nullptr, 0);
+    if (netGame.IsServer()) netGame.SendTrackUpdate(this, frame, angles, duration);
+    return true;
+}
+
+void GameThing::UpdateTrack(float seconds)
+{
+    if (!STD_ASSERT(moveType == THING_MOVE_TRACK)) return;
+    SimTrackState& t = TrackState();
+    if (!(t.trackFlags & THING_TRACK_MOVING)) return;
+    float p = t.progress + seconds * t.rate;
+    const bool arrives = !(p < 1.0f);
+    if (arrives) p = 1.0f;
+    if (t.trackFlags & THING_TRACK_PIVOT) {
+        const Angles3 a = {p * t.angleDelta.pitch, p * t.angleDelta.roll, p * t.angleDelta.yaw};
+        Matrix34 m;
+        m.x = {t.pivotAxes[0], t.pivotAxes[1], t.pivotAxes[2]};
+        m.y = {t.pivotAxes[3], t.pivotAxes[4], t.pivotAxes[5]};
+        m.z = {t.pivotAxes[6], t.pivotAxes[7], t.pivotAxes[8]};
+        m.pos = t.pivotOffset;
+        mathMatrix_RotateWorld(&m, a);
+        m.pos = mathVector_Sum3(m.pos, t.pivot);
+        t.angles = a;
+        if (pSector)
+            SetMatrix(m);
+        else
+            matrix = m;
+    } else {
+        const Vector3 pos = mathVector_Sum3(t.startPos, mathVector_Scaled3(t.posDelta, p));
+        t.angles = {t.startAngles.pitch + p * t.angleDelta.pitch, t.startAngles.roll + p * t.angleDelta.roll,
+                    t.startAngles.yaw + p * t.angleDelta.yaw};
+        mathMatrix_FromAnglesPos(&matrix, t.angles, pos);
+        if (pSector && pSector->pWorld) {
+            GameSector* s = pSector->LocatePoint(pos);
+            if (s && s != pSector) SetSector(s);
+        }
+    }
+    t.progress = p;
+    if (!arrives) return;
+    t.currentFrame = t.targetFrame;
+    t.trackFlags &= ~(THING_TRACK_MOVING | THING_TRACK_PIVOT);
+    codexMessage_SendArrived(this, t.targetFrame);
+    // The script may have sent it on at once; then the sound goes on.
+    if (!IsMoving()) {
+        if (movingSoundHandle) {
+            if (gameMixer_pMixer) gameMixer_pMixer->Stop(movingSoundHandle);
+            movingSoundHandle = 0;
+        }
+        PlayFoley(FOLEY_STOPMOVE, nullptr, nullptr, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The physics step.
+
+void GameThing::UpdatePhysics(float seconds)
+{
+    GamePhysicsState& ph = move.physics;
+    if (ph.flags & PHYSICS_FLAG_ATREST) return;
+    Vector3 dv = {0.0f, 0.0f, 0.0f};
+    if (ph.flags & PHYSICS_FLAG_GRAVITY) dv.z = -ph.gravity * seconds;
+    ph.lastDelta = dv;
+    ph.velocity = mathVector_Sum3(ph.velocity, dv);
+    const Vector3 next = mathVector_Sum3(matrix.pos, mathVector_Scaled3(ph.velocity, seconds));
+    const Angles3 spin = {ph.rotVelocity.x * seconds, ph.rotVelocity.y * seconds, ph.rotVelocity.z * seconds};
+    if (spin.pitch != 0.0f || spin.roll != 0.0f || spin.yaw != 0.0f) mathMatrix_RotateLocal(&matrix, spin);
+    if (MovePhysics(next)) return;
+    if (pSector && pSector->pWorld) {
+        GameSector* s = pSector->LocatePoint(next);
+        if (s && s != pSector) SetSector(s);
+    }
+    matrix.pos = next;
+}
+
+bool GameThing::MovePhysics(const Vector3& newPos)
+{
+    if (!STD_ASSERT(pSector)) return false;
+    const Vector3 motion = mathVector_Diff3(newPos, matrix.pos);
+    const float len = mathVector_Length3(motion);
+    if (!(len > 0.0f)) return false;
+    SimCollision q;
+    q.Reset();
+    q.flags |= SIMCOLLISION_THINGS | SIMCOLLISION_SURFACES;
+    q.pIgnore = this;
+    q.TraceRay(pSector, matrix.pos, mathVector_Scaled3(motion, 1.0f / len), len);
+    GamePhysicsState& ph = move.physics;
+    while (SimCollisionHit* hit = q.PopNearestHit()) {
+        int stopped = 0;
+        if (hit->flags & SIMCOLLISION_HIT_SURFACE) {
+            const float f = hit->distance / len;
+            matrix.pos = hit->point;
+            // The step's gravity counts only up to the moment of the hit. A
+            // step that ran into the surface meets it moving toward it, even
+            // when taking back the gravity would turn it away (a short step
+            // from rest on a floor).
+            ph.velocity = mathVector_Diff3(ph.velocity, mathVector_Scaled3(ph.lastDelta, 1.0f - f));
+            if (const GamePlane* pl = simCollision_SurfacePlane(hit->pSurface)) {
+                const Vector3 n = {pl->nx, pl->ny, pl->nz};
+                const float away = mathVector_Dot3(ph.velocity, n);
+                if (away > 0.0f) ph.velocity = mathVector_Diff3(ph.velocity, mathVector_Scaled3(n, away));
+            }
+            stopped = HitSurface(hit->pSurface, hit);
+        } else if (hit->flags & SIMCOLLISION_HIT_THING) {
+            stopped = HitThing(hit->pThing, hit);
+        }
+        if (stopped) {
+            // The contact point may lie beyond a portal.
+            if (pSector && pSector->pWorld) {
+                GameSector* s = pSector->LocatePoint(matrix.pos);
+                if (s && s != pSector) SetSector(s);
+            }
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,465 @@
+// Things moving through the sample level's hall and cellar, frame by frame:
+// walkers on routes past crates and characters, track movers gliding and
+// swinging, falling things landing, regions and touch tests hearing them.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameProjectile.h"
+#include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/Sim/simControl.h"
+#include "Game/Sim/simThing.h"
+#include "Render/renderModel.h"
+#include "math/mathMisc.h"
+#include "support/sampleData.h"
+
+namespace {
+
+struct Event {
+    std::string name;
+    GameThing* pThing;
+    GameThing* pOther;
+    uint32_t arg;
+    uint32_t frame;
+};
+
+struct Events : CodexMessageListener {
+    std::vector<Event> list;
+    void OnEvent(const char* e, GameThing* a, GameThing* b, uint32_t arg) override
+    {
+        list.push_back({e, a, b, arg, stdClock.gameFrames});
+    }
+    int Count(const std::string& name, const GameThing* t) const
+    {
+        int n = 0;
+        for (const Event& e : list)
+            if (e.name == name && e.pThing == t) ++n;
+        return n;
+    }
+};
+
+// The hall spans x and y 0 to 256, the cellar x 256 to 448 and y 64 to 192;
+// the doorway between them is at x 256, y 96 to 160.
+class SampleLevel : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        std::vector<uint8_t> bytes = sampleData_Read("Levels/level01.kil");
+        ASSERT_FALSE(bytes.empty());
+        w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "level01.kil", 1, 0);
+        ASSERT_NE(w, nullptr);
+        Templates({{"walker",
+                    {{"type", "0"},
+                     {"collide", "2"},
+                     {"radius", "16"},
+                     {"height", "72"},
+                     {"TEMPLATE_MOVETYPE", "1"},
+                     {"ACTOR_WALKSPEED", "60"},
+                     {"ACTOR_RUNSPEED", "220"}}},
+                   {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}},
+                   {"door", {{"type", "2"}, {"collide", "0"}, {"TEMPLATE_MOVETYPE", "2"}}},
+                   {"stone", {{"type", "2"}, {"collide", "1"}, {"radius", "4"}, {"TEMPLATE_MOVETYPE", "3"}}},
+                   {"zone", {{"type", "3"}}},
+                   {"bolt", {{"type", "4"}, {"collide", "1"}, {"radius", "2"}}},
+                   {"boom", {{"type", "10"}}}});
+        stdClock.gameFrames = 0;
+        stdClock.gameDeltaSec = 0.0f;
+        codexMessage_SetListener(&events);
+        mathMisc_SRand(7);
+    }
+    void TearDown() override
+    {
+        codexMessage_SetListener(nullptr);
+        simControl_pCurrentControl = nullptr;
+        if (w) w->Destroy();
+        ThingTest::TearDown();
+    }
+
+    GameThing* Place(const char* name, float x, float y, float z = 0.0f)
+    {
+        Matrix34 m = mathMatrix_identity;
+        m.pos = {x, y, z};
+        GameSector* s = w->FindSectorOfPoint({x, y, z + 1.0f});
+        EXPECT_NE(s, nullptr) << x << ", " << y;
+        if (!s) return nullptr;
+        return gameThing_CreateAt(gameutilTemplate_Find(name), w, s, m);
+    }
+
+    // One frame of dt seconds of game time.
+    void Frame(float dt)
+    {
+        const uint32_t ms = static_cast<uint32_t>(dt * 1000.0f + 0.5f);
+        stdClock.gameDelta = ms;
+        stdClock.gameDeltaSec = dt;
+        stdClock.gameTime += ms;
+        ++stdClock.gameFrames;
+        w->UpdateThings();
+    }
+
+    // Walks to a point on the floor there at the walker's own walk speed.
+    bool Send(GameThing* t, const Vector3& goal)
+    {
+        GameSurface* s = t->FindFloor(goal);
+        EXPECT_NE(s, nullptr);
+        return s && t->SendToPos(goal, s, static_cast<GameActor*>(t)->walkSpeed);
+    }
+
+    GameWorld* w = nullptr;
+    Events events;
+};
+
+float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+TEST_F(SampleLevel, WalkerRoutesThroughTheDoorwayPastACrateAndArrivesOnce)
+{
+    GameThing* man = Place("walker", 60, 128);
+    GameThing* crate = Place("crate", 150, 148);
+    ASSERT_TRUE(man && crate);
+    simThing_FindFloors(w);
+    ASSERT_NE(man->pFloor, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<GameActor*>(man)->walkSpeed, 60.0f);
+    const Vector3 goal = {400, 100, 0};
+    ASSERT_TRUE(Send(man, goal));
+    SimWalkState& ws = man->WalkState();
+    EXPECT_TRUE(ws.walkFlags & THING_WALKER_ROUTE);
+    EXPECT_TRUE(man->IsMoving());
+
+    float nearestToCrate = 1e9f;
+    float doorY = -1.0f;
+    bool detouredOrPaused = false, sideStepped = false;
+    int frames = 0;
+    for (; frames < 30 * 20 && events.Count("arrived", man) == 0; ++frames) {
+        const Vector3 before = man->matrix.pos;
+        const Vector3 heading = ws.direction;
+        Frame(1.0f / 30.0f);
+        const Vector3 after = man->matrix.pos;
+        if (before.x < 256.0f && after.x >= 256.0f) doorY = after.y;
+        nearestToCrate = std::min(nearestToCrate, Flat(after, crate->matrix.pos));
+        detouredOrPaused |= (ws.walkFlags & (THING_WALKER_DETOUR | THING_WALKER_PAUSED)) != 0;
+        // A side-step leaves the line it was walking on.
+        const Vector3 d = mathVector_Diff3(after, before);
+        if (mathVector_Length3(d) > 0.5f && mathVector_Dot3(d, heading) / mathVector_Length3(d) < 0.99f)
+            sideStepped = true;
+        EXPECT_NEAR(after.z, 0.0f, 1e-3f);
+    }
+    for (int i = 0; i < 30; ++i) Frame(1.0f / 30.0f);
+    EXPECT_EQ(events.Count("arrived", man), 1);
+    EXPECT_FALSE(man->IsMoving());
+    EXPECT_NEAR(Flat(man->matrix.pos, goal), 0.0f, 0.1f);
+    EXPECT_GT(doorY, 96.0f + 16.0f - 0.5f);
+    EXPECT_LT(doorY, 160.0f - 16.0f + 0.5f);
+    EXPECT_GE(nearestToCrate, 16.0f + 24.0f - 0.5f);
+    EXPECT_TRUE(sideStepped);
+    EXPECT_FALSE(detouredOrPaused);
+    EXPECT_EQ(man->GetSector(), w->FindSectorOfPoint({400, 100, 1}));
+    // About the route's length at 60 a second, with the side-step's bend.
+    EXPECT_LT(frames, 30 * 8);
+}
+
+TEST_F(SampleLevel, ShortWalksAndTheLastStep)
+{
+    GameThing* man = Place("walker", 60, 128);
+    ASSERT_NE(man, nullptr);
+    simThing_FindFloors(w);
+    // Too close to start.
+    EXPECT_FALSE(man->WalkToward({60.05f, 128, 0}, man->pFloor, 60.0f, 0, 0));
+    EXPECT_FALSE(man->IsMoving());
+    // A step longer than what is left ends on the point itself.
+    ASSERT_TRUE(man->WalkToward({61, 128, 0}, man->pFloor, 60.0f, 0, 0));
+    Frame(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(man->matrix.pos.x, 61.0f);
+    EXPECT_FLOAT_EQ(man->matrix.pos.y, 128.0f);
+    EXPECT_EQ(events.Count("arrived", man), 1);
+    EXPECT_FALSE(man->IsMoving());
+    // A stopped world stops its walkers.
+    ASSERT_TRUE(man->WalkToward({100, 128, 0}, man->pFloor, 60.0f, 0, 0));
+    w->state |= 0x4;
+    Frame(1.0f / 30.0f);
+    EXPECT_FALSE(man->IsMoving());
+    EXPECT_FLOAT_EQ(man->matrix.pos.x, 61.0f);
+    EXPECT_EQ(w->state & 0x4, 0u);
+}
+
+TEST_F(SampleLevel, BlockedByACharacterWaitsOnceThenGoesRound)
+{
+    GameThing* man = Place("walker", 60, 128);
+    GameThing* other = Place("walker", 120, 128);
+    ASSERT_TRUE(man && other);
+    simThing_FindFloors(w);
+    ASSERT_TRUE(Send(man, {200, 128, 0}));
+    SimWalkState& ws = man->WalkState();
+    uint32_t pausedAt = 0;
+    for (int i = 0; i < 60 && !pausedAt; ++i) {
+        Frame(1.0f / 30.0f);
+        if (ws.walkFlags & THING_WALKER_PAUSED) pausedAt = stdClock.gameTime;
+    }
+    ASSERT_NE(pausedAt, 0u);
+    EXPECT_TRUE(ws.walkFlags & THING_WALKER_WAITED);
+    EXPECT_EQ(ws.pauseUntil, pausedAt + 300);
+    // Straight ahead and in the way: no side-step; the wait holds it still.
+    const Vector3 waited = man->matrix.pos;
+    while (stdClock.gameTime <= pausedAt + 300) Frame(1.0f / 30.0f);
+    EXPECT_EQ(Flat(man->matrix.pos, waited), 0.0f);
+    // Blocked again, it detours (or, finding none, pauses 500 ms).
+    Frame(1.0f / 30.0f);
+    EXPECT_TRUE((ws.walkFlags & THING_WALKER_DETOUR) || (ws.pauseUntil == stdClock.gameTime + 500));
+    for (int i = 0; i < 30 * 20 && events.Count("arrived", man) == 0; ++i) Frame(1.0f / 30.0f);
+    EXPECT_EQ(events.Count("arrived", man), 1);
+    EXPECT_NEAR(Flat(man->matrix.pos, {200, 128, 0}), 0.0f, 0.1f);
+}
+
+TEST_F(SampleLevel, WalkerThatCannotReachItsGoalStops)
+{
+    // The goal lies inside a crate: every detour brings the walker back to it.
+    GameThing* man = Place("walker", 60, 128);
+    GameThing* crate = Place("crate", 200, 128);
+    ASSERT_TRUE(man && crate);
+    simThing_FindFloors(w);
+    ASSERT_TRUE(Send(man, {200, 128, 0}));
+    int frames = 0;
+    for (; frames < 30 * 120 && man->IsMoving(); ++frames) Frame(1.0f / 30.0f);
+    EXPECT_FALSE(man->IsMoving());
+    EXPECT_LT(frames, 30 * 120);
+    EXPECT_EQ(events.Count("arrived", man), 0);
+    EXPECT_GE(Flat(man->matrix.pos, crate->matrix.pos), 16.0f + 24.0f - 0.5f);
+}
+
+TEST_F(SampleLevel, RegionHearsAWalkerEnterAndLeaveOnce)
+{
+    GameThing* zone = Place("zone", 200, 128);
+    GameThing* man = Place("walker", 100, 128);
+    ASSERT_TRUE(zone && man);
+    ASSERT_EQ(zone->GetType(), THING_TYPE_REGION);
+    // A box 40 wide about the region's origin, planes facing out.
+    float planes[6][4] = {{1, 0, 0, 20}, {-1, 0, 0, 20}, {0, 1, 0, 20}, {0, -1, 0, 20}, {0, 0, 1, 100}, {0, 0, -1, 10}};
+    RenderModel model{};
+    model.numExtra = 6;
+    model.pExtra = &planes[0][0];
+    RenderModelInstance inst{};
+    inst.pModel = &model;
+    zone->pRenderModel = &inst;
+    GameSector* hall = zone->GetSector();
+    hall->aRegions[0] = zone;
+    hall->numRegions = 1;
+    simThing_FindFloors(w);
+    ASSERT_TRUE(Send(man, {400, 128, 0}));
+    bool inside = false;
+    for (int i = 0; i < 30 * 20 && events.Count("arrived", man) == 0; ++i) {
+        Frame(1.0f / 30.0f);
+        if (std::fabs(man->matrix.pos.x - 200.0f) < 19.0f) inside |= (man->regionBits & 1u) != 0;
+    }
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(events.Count("entered", zone), 1);
+    EXPECT_EQ(events.Count("exited", zone), 1);
+    EXPECT_EQ(man->regionBits, 0u);
+    for (const Event& e : events.list)
+        if (e.pThing == zone) EXPECT_EQ(e.pOther, man);
+    hall->aRegions[0] = nullptr;
+    hall->numRegions = 0;
+    zone->pRenderModel = nullptr;
+}
+
+TEST_F(SampleLevel, DoorSwingsOpenAboutItsHingeAndStopsAtItsLastFrame)
+{
+    GameThing* door = Place("door", 100, 200);
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->moveType, THING_MOVE_TRACK);
+    door->numFrames = 2;
+    door->aFrames = new GameFrame[2]{{{0, 0, 0}, {100, 200, 0}}, {{0, 0, 0}, {130, 200, 0}}};
+    const Vector3 hinge = {130, 200, 0};
+    const Vector3 x0 = door->matrix.x;
+    ASSERT_TRUE(door->RotatePivot(1, {0, 0, 90}, 1.0f, 0));
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    EXPECT_NEAR(mathVector_Dot3(door->matrix.x, x0), std::cos(3.14159265f / 4), 1e-3f);
+    EXPECT_NEAR(Flat(door->matrix.pos, hinge), 30.0f, 0.01f);
+    EXPECT_EQ(events.Count("arrived", door), 0);
+    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    EXPECT_NEAR(mathVector_Dot3(door->matrix.x, x0), 0.0f, 1e-4f);
+    EXPECT_NEAR(door->matrix.pos.x, 130.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(door->matrix.pos.y - 200.0f), 30.0f, 0.01f);
+    EXPECT_NEAR(mathVector_Length3(door->matrix.y), 1.0f, 1e-4f);
+    EXPECT_FALSE(door->IsMoving());
+    EXPECT_EQ(door->TrackState().currentFrame, 1u);
+    ASSERT_EQ(events.Count("arrived", door), 1);
+    for (const Event& e : events.list)
+        if (e.pThing == door) EXPECT_EQ(e.arg, 1u);
+}
+
+TEST_F(SampleLevel, TrackGlidesToAFrameAtItsSpeedOnGameTime)
+{
+    GameThing* lift = Place("door", 100, 100);
+    ASSERT_NE(lift, nullptr);
+    lift->numFrames = 2;
+    lift->aFrames = new GameFrame[2]{{{0, 0, 0}, {100, 100, 0}}, {{0, 0, 0}, {150, 100, 0}}};
+    // Frames that do not exist are refused, and so is a swing about one.
+    EXPECT_FALSE(lift->MoveToFrame(2, 100.0f, 0));
+    EXPECT_FALSE(lift->RotatePivot(2, {0, 0, 90}, 1.0f, 0));
+    // Where it stands already: done, without moving.
+    EXPECT_TRUE(lift->MoveToFrame(0, 100.0f, 0));
+    EXPECT_FALSE(lift->IsMoving());
+    // 50 units at 100 a second: half a second; a paused clock holds it.
+    ASSERT_TRUE(lift->MoveToFrame(1, 100.0f, 0));
+    Frame(0.25f);
+    EXPECT_NEAR(lift->matrix.pos.x, 125.0f, 1e-3f);
+    Frame(0.0f);
+    EXPECT_NEAR(lift->matrix.pos.x, 125.0f, 1e-3f);
+    Frame(0.25f);
+    EXPECT_NEAR(lift->matrix.pos.x, 150.0f, 1e-3f);
+    EXPECT_FALSE(lift->IsMoving());
+    EXPECT_EQ(events.Count("arrived", lift), 1);
+    // A swing of no time turns all the way at the next step, even paused.
+    ASSERT_TRUE(lift->RotatePivot(0, {0, 0, 90}, 0.0f, 0));
+    Frame(0.0f);
+    for (const float* f = &lift->matrix.x.x; f < &lift->matrix.x.x + 12; ++f) EXPECT_TRUE(std::isfinite(*f));
+    EXPECT_NEAR(Flat(lift->matrix.pos, {100, 100, 0}), 50.0f, 1e-3f);
+    EXPECT_FALSE(lift->IsMoving());
+    EXPECT_EQ(events.Count("arrived", lift), 2);
+}
+
+// Drops a stone from z 100 over the hall floor and runs it until it rests.
+class Drop : public SampleLevel {
+protected:
+    Vector3 Settle(float dt, bool* pFell)
+    {
+        GameThing* stone = Place("stone", 128, 128, 100);
+        EXPECT_NE(stone, nullptr);
+        if (!stone) return {};
+        stone->move.physics.flags = PHYSICS_FLAG_GRAVITY;
+        *pFell = false;
+        for (int i = 0; i < static_cast<int>(20.0f / dt) && !(stone->move.physics.flags & PHYSICS_FLAG_ATREST); ++i) {
+            const float z = stone->matrix.pos.z;
+            Frame(dt);
+            if (i == 2) *pFell = stone->matrix.pos.z < z;
+        }
+        EXPECT_TRUE(stone->move.physics.flags & PHYSICS_FLAG_ATREST) << dt;
+        const Vector3 p = stone->matrix.pos;
+        stone->Delete();
+        return p;
+    }
+};
+
+TEST_F(Drop, LandsOnTheFloorBelowTheSameAtTenAndTwoHundredFramesASecond)
+{
+    bool fell10 = false, fell200 = false;
+    const Vector3 a = Settle(0.1f, &fell10);
+    const Vector3 b = Settle(0.005f, &fell200);
+    EXPECT_TRUE(fell10 && fell200);
+    EXPECT_NEAR(a.z, 0.0f, 0.01f);
+    EXPECT_NEAR(mathVector_Distance3(a, b), 0.0f, 0.01f);
+    EXPECT_NEAR(a.x, 128.0f, 1e-3f);
+    EXPECT_NEAR(a.y, 128.0f, 1e-3f);
+}
+
+TEST_F(Drop, HitHalfwayThroughAStepGetsBackHalfItsGravity)
+{
+    GameThing* stone = Place("stone", 128, 128, 6);
+    ASSERT_NE(stone, nullptr);
+    GamePhysicsState& ph = stone->move.physics;
+    ph.flags = PHYSICS_FLAG_GRAVITY;
+    ph.velocity = {0, 0, -100};
+    ASSERT_FLOAT_EQ(ph.elasticity, 1.0f);
+    // 0.1 s: gravity adds -20, the step is 12 long and meets the floor at 6,
+    // so the stone meets it at -110; the floor throws it back at
+    // (-110 + 2 x 110 + 0.1) x 0.8.
+    Frame(0.1f);
+    EXPECT_NEAR(stone->matrix.pos.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(ph.velocity.z, 88.08f, 1e-3f);
+    EXPECT_FALSE(ph.flags & PHYSICS_FLAG_ATREST);
+}
+
+TEST_F(SampleLevel, CarriedThingsDoNotMoveByThemselves)
+{
+    GameThing* man = Place("walker", 60, 128);
+    GameThing* stone = Place("stone", 80, 128, 50);
+    ASSERT_TRUE(man && stone);
+    stone->move.physics.flags = PHYSICS_FLAG_GRAVITY;
+    ASSERT_EQ(man->Attach(stone, -1, {0, 0, 50}, {0, 0, 0}, 0), 1);
+    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    EXPECT_EQ(stone->move.physics.velocity.z, 0.0f);
+    EXPECT_NEAR(stone->matrix.pos.z, 50.0f, 1e-3f);
+}
+
+TEST_F(SampleLevel, TouchTestsAreSpreadOverSixteenFrames)
+{
+    GameThing* man = Place("walker", 128, 128);
+    ASSERT_NE(man, nullptr);
+    std::vector<GameThing*> posts;
+    for (int i = 0; i < 16; ++i) {
+        GameThing* p = Place("crate", 40.0f + 12.0f * i, 60);
+        ASSERT_NE(p, nullptr);
+        p->flags |= THING_FLAG_TOUCH;
+        p->proxRadius = 200.0f;
+        posts.push_back(p);
+    }
+    for (int i = 0; i < 16; ++i) Frame(1.0f / 30.0f);
+    std::vector<uint32_t> frames;
+    for (GameThing* p : posts) {
+        EXPECT_EQ(events.Count("touched", p), 1);
+        for (const Event& e : events.list)
+            if (e.pThing == p) {
+                EXPECT_EQ(e.pOther, man);
+                frames.push_back(e.frame);
+            }
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(std::unique(frames.begin(), frames.end()), frames.end());
+}
+
+TEST_F(SampleLevel, ExpiryLeavesAnExplosionOnlyWhenAskedAndSparesTheControlledActor)
+{
+    GameThing* a = Place("bolt", 100, 100, 20);
+    GameThing* b = Place("bolt", 120, 100, 20);
+    GameThing* man = Place("walker", 60, 128);
+    ASSERT_TRUE(a && b && man);
+    auto* pa = static_cast<GameProjectile*>(a);
+    pa->projectFlags = 0x1;
+    pa->ownerGUID = man->guid;
+    pa->pExplosionTemplate = gameutilTemplate_Find("boom");
+    static_cast<GameProjectile*>(b)->pExplosionTemplate = gameutilTemplate_Find("boom");
+    const uint32_t ga = a->guid, gb = b->guid;
+    a->expireTime = b->expireTime = man->expireTime = stdClock.gameTime + 10;
+    simControl_pCurrentControl = static_cast<GameActor*>(man);
+    Frame(0.05f);
+    EXPECT_EQ(gameThing_FindByGUID(ga), nullptr);
+    EXPECT_EQ(gameThing_FindByGUID(gb), nullptr);
+    EXPECT_EQ(gameThing_FindByGUID(man->guid), man);
+    int explosions = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld)
+        if (t->GetType() == THING_TYPE_EXPLOSION) {
+            ++explosions;
+            EXPECT_NEAR(Flat(t->matrix.pos, {100, 100, 0}), 0.0f, 1e-3f);
+        }
+    EXPECT_EQ(explosions, 1);
+}
+
+TEST(SimThing, WithinRangeNeedsOverlappingHeights)
+{
+    GameThing a, b;
+    a.collide = b.collide = 2;
+    a.radius = b.radius = 5;
+    a.height = b.height = 20;
+    const struct {
+        float bz, bx, range;
+        int expected;
+    } cases[] = {
+        {30, 0, 100, 0},    // 20 tall, 30 above: apart in height
+        {20, 0, 100, 1},    // the spans touch
+        {-20, 25, 16, 1},   // 25 apart less both radii: 15
+        {-20, 25, 15, 0},
+        {10, 200, 100, 0},  // too far sideways
+    };
+    for (const auto& c : cases) {
+        a.matrix.pos = {0, 0, 0};
+        b.matrix.pos = {c.bx, 0, c.bz};
+        EXPECT_EQ(a.IsWithinRange(&b, c.range), c.expected) << c.bz << " " << c.bx << " " << c.range;
+    }
+}
+
+}  // namespace
