@@ -259,8 +259,11 @@ TEST_F(SampleLevel, RegionHearsAWalkerEnterAndLeaveOnce)
     EXPECT_EQ(events.Count("entered", zone), 1);
     EXPECT_EQ(events.Count("exited", zone), 1);
     EXPECT_EQ(man->regionBits, 0u);
-    for (const Event& e : events.list)
-        if (e.pThing == zone) EXPECT_EQ(e.pOther, man);
+    for (const Event& e : events.list) {
+        if (e.pThing == zone) {
+            EXPECT_EQ(e.pOther, man);
+        }
+    }
     hall->aRegions[0] = nullptr;
     hall->numRegions = 0;
     zone->pRenderModel = nullptr;
@@ -288,8 +291,11 @@ TEST_F(SampleLevel, DoorSwingsOpenAboutItsHingeAndStopsAtItsLastFrame)
     EXPECT_FALSE(door->IsMoving());
     EXPECT_EQ(door->TrackState().currentFrame, 1u);
     ASSERT_EQ(events.Count("arrived", door), 1);
-    for (const Event& e : events.list)
-        if (e.pThing == door) EXPECT_EQ(e.arg, 1u);
+    for (const Event& e : events.list) {
+        if (e.pThing == door) {
+            EXPECT_EQ(e.arg, 1u);
+        }
+    }
 }
 
 TEST_F(SampleLevel, TrackGlidesToAFrameAtItsSpeedOnGameTime)
