@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,4 +19,14 @@ inline std::vector<uint8_t> sampleData_Read(const std::string& relative)
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     return bytes;
+}
+
+// Copies the whole tree into a folder, so that what a run writes (its
+// options) stays in the copy; the error's text, empty when it worked.
+inline std::string sampleData_CopyTree(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", folder,
+                          std::filesystem::copy_options::recursive, ec);
+    return ec ? ec.message() : std::string();
 }

@@ -1,5 +1,7 @@
 #include "Game/World/worldSave.h"
 
+#include "Game/Gamelib/gameChronicle.h"
+
 int worldSave_Write(const char*, GameWorld*, int)
 {
     return 0;
@@ -8,4 +10,9 @@ int worldSave_Write(const char*, GameWorld*, int)
 int worldSave_Read(const char*, GameWorld*)
 {
     return 0;
+}
+
+GameSector* worldSave_GetSectorByID(uint32_t id)
+{
+    return gameChronicle.GetSectorById(id);
 }

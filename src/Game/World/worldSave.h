@@ -10,3 +10,9 @@ struct GameWorld;
 
 int worldSave_Write(const char* pPath, GameWorld* pWorld, int bSaveGame);
 int worldSave_Read(const char* pPath, GameWorld* pWorld);
+
+struct GameSector;
+// The sector of a loaded location of the running chronicle from its id
+// (location << 16 | index), as the script natives name sectors; null when
+// the location is not loaded or the index is past its sectors.
+GameSector* worldSave_GetSectorByID(uint32_t id);

@@ -16,6 +16,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/World/worldSave.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
@@ -225,6 +226,8 @@ TEST_F(GameChronicleTest, TheSeventhLoadedLocationUnloadsTheLeastRecentlyUsed)
     EXPECT_EQ(c.GetSectorById(2u << 16 | 0), nullptr);
     EXPECT_EQ(c.GetSectorById(6u << 16 | 2), nullptr);
     EXPECT_EQ(c.GetSectorById(500u << 16), nullptr);
+    EXPECT_EQ(worldSave_GetSectorByID(6u << 16 | 1), &c.aLocations[6].pWorld->aSectors[1]);
+    EXPECT_EQ(worldSave_GetSectorByID(0xFFFFFFFFu), nullptr);
     EXPECT_EQ(c.FindLocationByWorld(c.aLocations[6].pWorld), 6);
     EXPECT_EQ(c.UnloadLocation(6), 1);
     EXPECT_EQ(c.UnloadLocation(6), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/testProgram.h"
+#include "support/sampleData.h"
 #include "support/testTempDir.h"
 
 #include <chrono>
@@ -19,10 +20,9 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     // The sample data tree, copied so the options the run saves stay in the copy.
     TestTempDir dir;
+    const std::string copyError = sampleData_CopyTree(dir.Path());
+    ASSERT_TRUE(copyError.empty()) << copyError;
     std::error_code ec;
-    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", dir.Path(),
-                          std::filesystem::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << ec.message();
     TestScopedCwd cwd(dir.Path());
     std::string exe = testProgram_BinDir() + "/corvane";
     ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;

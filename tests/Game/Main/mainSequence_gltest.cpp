@@ -23,6 +23,7 @@
 #include "base/stdPlatform.h"
 #include "platform/platWindow.h"
 #include "support/testSandbox.h"
+#include "support/sampleData.h"
 #include "support/testTempDir.h"
 
 namespace {
@@ -73,10 +74,8 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
 {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     TestTempDir dir;
-    std::error_code ec;
-    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", dir.Path(),
-                          std::filesystem::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    const std::string copyError = sampleData_CopyTree(dir.Path());
+    ASSERT_TRUE(copyError.empty()) << copyError;
     TestScopedCwd cwd(dir.Path());
     StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
     stdDebug_nAssertions = 0;
