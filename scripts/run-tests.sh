@@ -27,12 +27,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e2e "$@"
 # Each suite also runs whole, once, in one process and a shuffled order: what
 # one test leaves behind must not change the next (a module's Shutdown resets
-# all of its state). gtest prints the seed, so a failing order can be replayed
-# with --gtest_random_seed. Leaks are left to the runs above, one per test.
+# all of its state), and nothing one test made may be lost by the next. gtest
+# prints the seed, so a failing order can be replayed with --gtest_random_seed.
 for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests; do
   [ -x "build-test/bin/$suite" ] || continue
   echo "== $suite, whole and shuffled"
-  (cd build-test/tests && ASAN_OPTIONS=detect_leaks=0 "../bin/$suite" --gtest_shuffle --gtest_brief=1)
+  (cd build-test/tests && "../bin/$suite" --gtest_shuffle --gtest_brief=1)
 done
 # The whole-program runs go last, on a quiet machine.
 ctest --test-dir build-test --output-on-failure --timeout 300 -L e2e "$@"

@@ -295,10 +295,14 @@ int renderMain_Startup()
         if (!renderMain_LoadDll(renderOptions.driver)) return renderMain_AbandonStartup(renderMain_loadError);
     }
 
+    // What the window system says after a failure is the driver's, not a
+    // leftover of some earlier call.
+    platWindow_ClearError();
     renderMain_hDevice = funcMain_Startup(stdPlatform_GetMainWindow());
     if (!renderMain_hDevice) {
         char why[320];
-        snprintf(why, sizeof why, "the raster driver found no display device: %s", platWindow_LastError());
+        snprintf(why, sizeof why, "the raster driver found no display device%s%s",
+                 platWindow_LastError()[0] ? ": " : "", platWindow_LastError());
         return renderMain_AbandonStartup(why);
     }
     // The driver starts with no textures, no camera and a state word of 0;
@@ -306,12 +310,14 @@ int renderMain_Startup()
     renderBitmap_ForgetTextures();
     renderMain_pCurrentCamera = nullptr;
     renderMain_stateFlags = 0;
+    platWindow_ClearError();
     if (!funcMain_Open(&renderOptions)) {
         funcMain_Shutdown();
         renderMain_hDevice = nullptr;
         char why[320];
-        snprintf(why, sizeof why, "the raster driver could not set the display mode %ux%u: %s",
-                 unsigned(renderOptions.screenWidth), unsigned(renderOptions.screenHeight), platWindow_LastError());
+        snprintf(why, sizeof why, "the raster driver could not set the display mode %ux%u%s%s",
+                 unsigned(renderOptions.screenWidth), unsigned(renderOptions.screenHeight),
+                 platWindow_LastError()[0] ? ": " : "", platWindow_LastError());
         return renderMain_AbandonStartup(why);
     }
     double gamma = renderOptions.gamma;

@@ -347,6 +347,12 @@ uint32_t RenderModel::Release()
     // One release too many would wrap the count and free a model in use.
     if (!STD_ASSERT(refCount > 0)) return 0;
     if (--refCount) return refCount;
+    // Outside a started module there is no ring to wait on (the next start
+    // empties it): the model goes at once.
+    if (!renderModel_bStartup) {
+        DestroyModel(this);
+        return 0;
+    }
     uint32_t slot = renderModel_ringNext % RENDERMODEL_RING_SIZE;
     RenderModel* old = renderModel_apRing[slot];
     renderModel_apRing[slot] = this;

@@ -167,6 +167,11 @@ bool platWindow_VideoDriverShows(const char* driver)
            strcmp(driver, "evdev") != 0;
 }
 
+void platWindow_ClearError()
+{
+    SDL_ClearError();
+}
+
 const char* platWindow_LastError()
 {
     const char* e = SDL_GetError();

@@ -83,8 +83,10 @@ const char* platWindow_VideoDriver();
 // False for the video drivers that draw nowhere ("dummy", "offscreen"): a
 // window of theirs is never shown nor activated.
 bool platWindow_VideoDriverShows(const char* driver);
-// The window system's last error text (empty when it reported none).
+// The window system's last error text (empty when it reported none), and
+// its clearing before a call whose own failure is to be told.
 const char* platWindow_LastError();
+void platWindow_ClearError();
 
 // A borderless window at (x, y), not shown (whoever sets the display mode
 // shows it). Null on failure. With SDL's dummy video driver (tests) the window

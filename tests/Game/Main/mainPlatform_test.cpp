@@ -43,6 +43,9 @@ struct MainPlatformFixture : testing::Test {
     }
     void TearDown() override
     {
+        // A chronicle or level named here would start a new game in the next
+        // test that opens the game.
+        mainPlatform_bChronicleArg = mainPlatform_bLevelArg = mainPlatform_bSceneArg = 0;
         stdRegistry_Close();
         platWindow_Reset();
         platWindow_ReleaseInstanceLock();

@@ -153,6 +153,7 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
     mainSequence.Shutdown();
     platWindow_Shutdown();
     mainPlatform_hWnd = nullptr;
+    mainPlatform_bChronicleArg = 0;  // no later test of the process starts this chronicle
     StdIni::SetFilePath(testSandbox_IniPath());
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
