@@ -2,8 +2,9 @@
 // comment, a quad, an element of a named class, or a menu property), every
 // token going through the toolkit's own menu, quad and element keys. The
 // menu is then opened and run for a few frames under a moving mouse with
-// presses and typed characters, every element is moved to a second menu and
-// back, some are destroyed from their own callbacks, and both menus go.
+// presses, typed characters and pastes, every element is moved to a second
+// menu and back, some are destroyed from their own callbacks, and both
+// menus go.
 
 #include <cctype>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "base/stdFile.h"
 #include "base/stdInput.h"
 #include "fuzzTarget.h"
+#include "platform/platClipboard.h"
 #include "platform/platFile.h"
 #include "support/kfdWriter.h"
 #include "support/tgaWriter.h"
@@ -119,6 +121,13 @@ void ReadLine(UiMenu* pMenu, std::string line)
 
 void DestroySelf(UiElement* pElement, int) { pElement->Destroy(); }
 
+// The clipboard answers in UTF-8, as the system's does.
+bool Clipboard(std::string* pOut)
+{
+    *pOut = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC3 end\nnext line";
+    return true;
+}
+
 void AddFiles()
 {
     KfdFontSource font;
@@ -165,12 +174,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (n++ % 3 == 2) e->SetCallback(UICALLBACK_FRAME, DestroySelf);
     }
     pMenu->Open();
+    platClipboard_SetHook(Clipboard);
     const float mouse[][2] = {{0, 479}, {320, 240}, {10, 470}, {639, 0}, {100, 400}};
     for (const auto& m : mouse) {
         uiCursor_SetPosition(m[0], m[1]);
         uiMain_Update();
         uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
         uiMain_HandleEvent(UIEVENT_CHAR, 'x');
+        uiMain_HandleEvent(UIEVENT_CHAR, 22);  // paste
+        uiMain_HandleEvent(UIEVENT_CHAR, 8);
+        uiMain_HandleEvent(UIEVENT_CHAR, 13);
         uiMain_HandleEvent(UIEVENT_CHAR, 9);
         uiMain_HandleEvent(UIEVENT_LEFTRELEASE, 0);
         uiMain_Draw();
@@ -190,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     uiMain_Update();
 
+    platClipboard_SetHook(nullptr);
     pOther->Destroy();
     pMenu->Destroy();
     uiMenu_PopAllLayers();
