@@ -135,3 +135,22 @@ TEST(MathVector, RandomUnitVectorsFromTheSeededGenerator)
 }
 
 }  // namespace
+
+TEST(MathVector, DominantAxesKeepTheWindingSeenFromTheFront)
+{
+    const struct {
+        Vector3 n;
+        int a, b;
+    } cases[] = {
+        {{0.9f, 0.3f, 0.1f}, 2, 1},   {{-0.9f, 0.3f, 0.1f}, 1, 2}, {{0.1f, 0.8f, -0.2f}, 0, 2},
+        {{0.1f, -0.8f, 0.2f}, 2, 0},  {{0.2f, 0.1f, 0.95f}, 1, 0}, {{0.2f, 0.1f, -0.95f}, 0, 1},
+        {{0.5f, 0.5f, 0.5f}, 1, 0},   // ties go to the later axis
+        {{0.0f, 0.0f, 0.0f}, 0, 1},   // nothing to go by: z, taken as not positive
+    };
+    for (const auto& c : cases) {
+        int a = -1, b = -1;
+        mathVector_DominantAxes(c.n, &a, &b);
+        EXPECT_EQ(a, c.a) << c.n.x << " " << c.n.y << " " << c.n.z;
+        EXPECT_EQ(b, c.b) << c.n.x << " " << c.n.y << " " << c.n.z;
+    }
+}

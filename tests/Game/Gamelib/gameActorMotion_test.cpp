@@ -100,6 +100,25 @@ protected:
     }
 };
 
+TEST_F(ActorMotions, WalkersWalkRunAndStandAsTheirWalksStartAndStop)
+{
+    GameActor* man = Actor("man");
+    ASSERT_NE(man->pMotionSet, nullptr);
+    Walk(man, 0, 0.0f);
+    ASSERT_TRUE(man->WalkToward({100, 0, 0}, nullptr, 60.0f, 0, 0));
+    EXPECT_EQ(Base(man), "walk");
+    ASSERT_TRUE(man->WalkToward({100, 50, 0}, nullptr, 220.0f, 0, 0));
+    EXPECT_EQ(Base(man), "run");
+    man->PauseWalk(300);
+    EXPECT_EQ(Base(man), "stand");
+    man->ResumeWalk();
+    EXPECT_EQ(Base(man), "run");
+    man->StopWalk();
+    EXPECT_EQ(Base(man), "stand");
+    EXPECT_FALSE(man->IsMoving());
+    man->Delete();
+}
+
 TEST_F(ActorMotions, StanceMotionsByMovementAndWeaponAtThirtyFrames)
 {
     GameActor* man = Actor("man");

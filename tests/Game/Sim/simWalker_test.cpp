@@ -469,3 +469,33 @@ TEST(SimThing, WithinRangeNeedsOverlappingHeights)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimThing, VisibleToAViewerByItsPerceptionAgainstTheStealth)
+{
+    RenderModelInstance inst{};
+    GameThing seen, viewer;
+    seen.type = viewer.type = THING_TYPE_PROP;
+    seen.pRenderModel = &inst;
+    const struct {
+        uint8_t stealth, perception;
+        int drawn;
+        float factor;
+    } cases[] = {{0, 0, 1, 1.0f}, {3, 2, 0, 0.7f}, {3, 3, 1, 0.3f}, {3, 4, 1, 0.5f}, {3, 5, 1, 1.0f}, {3, 9, 1, 1.0f}};
+    for (const auto& c : cases) {
+        inst.fSeeThrough = 0.7f;
+        seen.stealth = c.stealth;
+        viewer.perception = c.perception;
+        EXPECT_EQ(seen.IsVisibleTo(&viewer), c.drawn) << int(c.stealth) << " " << int(c.perception);
+        EXPECT_FLOAT_EQ(inst.fSeeThrough, c.factor) << int(c.stealth) << " " << int(c.perception);
+    }
+    // The viewer sees itself half through, whatever its perception.
+    seen.stealth = 5;
+    seen.perception = 0;
+    EXPECT_EQ(seen.IsVisibleTo(&seen), 1);
+    EXPECT_FLOAT_EQ(inst.fSeeThrough, 0.5f);
+    seen.pRenderModel = nullptr;
+}
+
+}  // namespace
