@@ -8,6 +8,7 @@
 #include "support/testTempDir.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -93,6 +94,13 @@ TEST_F(StartupFixture, EveryStartThatCannotGoOnSaysWhyInOneLineAndExitsWithOne)
         std::string sock = "/tmp/.X11-unix/X" + std::to_string(noGlx);
         for (int i = 0; i < 500 && access(sock.c_str(), F_OK) != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The server on that number must be ours (its lock names our child):
+        // another one started there meanwhile may well have the extension.
+        std::string lock = testProgram_ReadFile("/tmp/.X" + std::to_string(noGlx) + "-lock");
+        if (testProgram_WaitExit(xvfb, 0) != -1 || std::strtol(lock.c_str(), nullptr, 10) != xvfb) {
+            testProgram_WaitOrKill(xvfb, 0);
+            xvfb = -1;
+        }
     }
     const int nobody = FreeDisplay(noGlx > 0 ? noGlx + 1 : 200);
     const std::string missingRuntime = dir.File("no-such-folder");
