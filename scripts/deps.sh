@@ -20,6 +20,8 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   # movies
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  # the script host's Java machine and the compiler of the script classes
+  openjdk-17-jdk-headless
   # fonts for the sample data tree
   libfreetype-dev fonts-dejavu-core
 )

@@ -7,6 +7,15 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build, LeakSanitizer's scan of thread-local storage faults on
+// the Java machine's threads, so it is left out of the scan at exit.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     std::string line;

@@ -815,15 +815,17 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
         if (!ReadChunk(file, 32, b)) return 0;
         StdByteReader cr(b);
         if (!ReadName(cr, g_aScriptClasses[i], 32)) return 0;
+        // A script read back gets a GUID of its own, so the natives find it;
+        // its record builds its Java object, once.
         CodexScript* s = codexMain_CreateScript(g_aScriptClasses[i]);
-        if (s && !codexMain_InstantiateScript(s)) {
-            codexMain_DestroyScript(s);
-            s = nullptr;
-        }
+        if (s) codexMain_SetGuid(s, 0);
+        const uint32_t guid = s ? s->guid : 0;
         aScripts[i] = s;
         numScripts = i + 1;
-        // A script's saved data can only be read by its instance.
+        // A script's saved data can only be read by its instance; the block
+        // of a script that is missing or cannot be made is passed over.
         if (!codexMain_RestoreScript(s, file, 1)) return 0;
+        if (s && codexMain_FindScript(guid) != s) aScripts[i] = nullptr;
     }
     for (uint32_t i = 0; i < numScripts; ++i)
         if (aScripts[i]) codexMessage_SendRestored(aScripts[i], 1);

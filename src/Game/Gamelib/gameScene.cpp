@@ -161,7 +161,7 @@ void Activate(GameScene* s)
     for (uint32_t i = 0; i < s->numThings; ++i) {
         GameThing* t = s->aThings[i];
         if (!t) continue;
-        if (t->pCodex) codexMain_InstantiateScript(t->pCodex);
+        if (t->pCodex) codexMain_InstantiateThing(t, s->aThings, s->numThings);
         if (t->moveType == THING_MOVE_TRACK && t->numFrames && STD_ASSERT(t->aFrames)) {
             Angles3 a{t->aFrames[0].angles[0], t->aFrames[0].angles[1], t->aFrames[0].angles[2]};
             mathMatrix_FromAnglesPos(&t->matrix, a, t->matrix.pos);

@@ -238,10 +238,8 @@ GameThing* gameThing_CreateByType(uint32_t kind) {
 void gameThing_FinishCreation(GameThing* t) {
     if (!STD_ASSERT(t)) return;
     t->AssignGUID();
-    if (t->pCodex && !codexMain_InstantiateScript(t->pCodex)) {
-        codexMain_DestroyScript(t->pCodex);
-        t->pCodex = nullptr;
-    }
+    // A script whose object cannot be made is gone, and the thing runs without one.
+    codexMain_InstantiateThingScript(t);
 }
 
 // Places a new thing. A sector modifier of its template has already linked
