@@ -543,7 +543,14 @@ void codexMain_CopyString(JNIEnv* env, jstring s, char* out, size_t size)
 
 CodexScript* codexMain_CreateScript(const char* pClassName)
 {
-    if (!STD_ASSERT(pClassName) || !STD_ASSERT(codexMain_bStartup)) return nullptr;
+    // A stopped host (no Java machine here) makes no scripts, and says so once.
+    if (!STD_ASSERT(pClassName)) return nullptr;
+    if (!codexMain_bStartup) {
+        static bool told = false;
+        if (!told) stdDebug_Printf(__FILE__, __LINE__, "no Java machine: script %s and the others run without one\n", pClassName);
+        told = true;
+        return nullptr;
+    }
     CodexClass* c = codexMain_LoadClass(pClassName);
     if (!c) return nullptr;
     auto* s = new (std::nothrow) CodexScript{};
@@ -613,7 +620,7 @@ void codexMain_DestroyScript(CodexScript* s)
 
 int codexMain_CreateFromModifier(GameThing* pThing, const GameTemplateModifier* m, GameWorld*)
 {
-    if (!STD_ASSERT(codexMain_bStartup) || !STD_ASSERT(pThing) || !STD_ASSERT(m)) return 0;
+    if (!STD_ASSERT(pThing) || !STD_ASSERT(m) || !codexMain_bStartup) return 0;
     if (m->id != MODIFIER_SCRIPT) return 0;
     char name[32];
     m->StringValue(name);
@@ -852,9 +859,11 @@ int codexMain_SaveScriptData(CodexScript* s, uint32_t file, int flags)
     // The script's own block goes out with its length, so a reader that
     // cannot (or does not) read it all still finds what follows.
     std::vector<uint8_t> block;
-    script_pSaveStream = &block;
-    codexMessage_SendSave(s, static_cast<uint32_t>(flags));
-    script_pSaveStream = nullptr;
+    if (s && s->pObject) {
+        script_pSaveStream = &block;
+        codexMessage_SendSave(s, static_cast<uint32_t>(flags));
+        script_pSaveStream = nullptr;
+    }
     StdByteWriter w;
     w.U32(static_cast<uint32_t>(block.size()));
     w.Bytes(block.data(), block.size());
@@ -864,11 +873,12 @@ int codexMain_SaveScriptData(CodexScript* s, uint32_t file, int flags)
 
 int codexMain_SaveScript(CodexScript* s, uint32_t file, int flags)
 {
-    if (!STD_ASSERT(s) || !codexMain_bStartup) return 0;
+    // A script that is not there (its class was missing when it was read)
+    // leaves an empty record, so the stream reads back the same way.
     StdByteWriter w;
     w.U32(CODEX_SAVETAG_SCRIPT);
     w.U32(static_cast<uint32_t>(flags));
-    const uint32_t n = s->pClass->numParams;
+    const uint32_t n = s && s->params ? s->pClass->numParams : 0;
     w.U32(n);
     for (uint32_t i = 0; i < n; ++i) {
         const CodexParam& p = s->params[i];

@@ -377,10 +377,8 @@ int GameChronicle::Load(const char* pName, int bNoScripts)
                 return Refuse(fileName, number, "a script class name is too long", t[1]);
             CodexScript* s = codexMain_CreateScript(t[1].c_str());
             if (!s) return;
-            if (!codexMain_InstantiateScript(s)) {
-                codexMain_DestroyScript(s);
-                return;
-            }
+            // A script whose object cannot be made is destroyed by the host.
+            if (!codexMain_InstantiateScript(s)) return;
             CopyName(g_aScriptClasses[numScripts], sizeof g_aScriptClasses[0], t[1]);
             aScripts[numScripts++] = s;
         } else if (stdString_CompareNoCase(key, "portal") == 0 || stdString_CompareNoCase(key, "reviveloc") == 0) {
