@@ -380,6 +380,30 @@ TEST_F(Drop, HitHalfwayThroughAStepGetsBackHalfItsGravity)
     EXPECT_FALSE(ph.flags & PHYSICS_FLAG_ATREST);
 }
 
+TEST_F(SampleLevel, MovesStandOnGentleFloorsAndKeepTheirHeightOverSteepOnes)
+{
+    GameThing* man = Place("walker", 60, 128);
+    ASSERT_NE(man, nullptr);
+    ASSERT_EQ(man->UpdateFloor(1), 1);
+    GameSurface* floor = man->pFloor;
+    GamePlane& plane = floor->pGroup->pSector->aSurfacePlanes[floor->planeIndex];
+    const GamePlane level = plane;
+    // The floor tilted about the line x = 60 to slopes of that normal z:
+    // at x = 70 its height is -10 nx / nz.
+    const struct {
+        float nz;
+        bool stands;
+    } cases[] = {{0.954f, true}, {0.31f, true}, {0.3f, false}, {0.2f, false}};
+    for (const auto& c : cases) {
+        const float nx = std::sqrt(1.0f - c.nz * c.nz);
+        plane = {nx, 0.0f, c.nz, nx * 60.0f};
+        man->SetPos({70, 128, 5});
+        EXPECT_EQ(man->pFloor, floor) << c.nz;
+        EXPECT_NEAR(man->matrix.pos.z, c.stands ? -10.0f * nx / c.nz : 5.0f, 1e-3f) << c.nz;
+    }
+    plane = level;
+}
+
 TEST_F(SampleLevel, CarriedThingsDoNotMoveByThemselves)
 {
     GameThing* man = Place("walker", 60, 128);
