@@ -111,6 +111,16 @@ protected:
         return s && t->SendToPos(goal, s, static_cast<GameActor*>(t)->walkSpeed);
     }
 
+    // A walker on its way to a goal from a point, on the floor there.
+    GameThing* WalkerTo(float x, float y, const Vector3& goal)
+    {
+        GameThing* t = Place("walker", x, y);
+        if (!t) return nullptr;
+        simThing_FindFloors(w);
+        EXPECT_TRUE(Send(t, goal));
+        return t;
+    }
+
     GameWorld* w = nullptr;
     Events events;
 };
@@ -189,11 +199,9 @@ TEST_F(SampleLevel, ShortWalksAndTheLastStep)
 
 TEST_F(SampleLevel, BlockedByACharacterWaitsOnceThenGoesRound)
 {
-    GameThing* man = Place("walker", 60, 128);
     GameThing* other = Place("walker", 120, 128);
+    GameThing* man = WalkerTo(60, 128, {200, 128, 0});
     ASSERT_TRUE(man && other);
-    simThing_FindFloors(w);
-    ASSERT_TRUE(Send(man, {200, 128, 0}));
     SimWalkState& ws = man->WalkState();
     uint32_t pausedAt = 0;
     for (int i = 0; i < 60 && !pausedAt; ++i) {
@@ -218,11 +226,9 @@ TEST_F(SampleLevel, BlockedByACharacterWaitsOnceThenGoesRound)
 TEST_F(SampleLevel, WalkerThatCannotReachItsGoalStops)
 {
     // The goal lies inside a crate: every detour brings the walker back to it.
-    GameThing* man = Place("walker", 60, 128);
     GameThing* crate = Place("crate", 200, 128);
+    GameThing* man = WalkerTo(60, 128, {200, 128, 0});
     ASSERT_TRUE(man && crate);
-    simThing_FindFloors(w);
-    ASSERT_TRUE(Send(man, {200, 128, 0}));
     int frames = 0;
     for (; frames < 30 * 120 && man->IsMoving(); ++frames) Frame(1.0f / 30.0f);
     EXPECT_FALSE(man->IsMoving());
