@@ -1,4 +1,4 @@
-// Generated beside the game's native tables; a test checks the two agree.
+// Declared to match the game's native tables (src/Game/Script/script.cpp); a test checks the two agree.
 
 // The clock, the calendar, three panes and the message box.
 public class CodexSystem {

@@ -1,4 +1,4 @@
-// Generated beside the game's native tables; a test checks the two agree.
+// Declared to match the game's native tables (src/Game/Script/script.cpp); a test checks the two agree.
 
 // A location's world: guid is the location index, 12345678 for the current one.
 public class CodexWorld {

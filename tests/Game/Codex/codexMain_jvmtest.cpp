@@ -358,9 +358,9 @@ TEST_F(CodexHost, ACaptureEndedDuringTheWalkIsPassedOverSafely)
     CodexScript* b = Make("TestEvents");
     codexMain_Capture(a, &thing, 0);
     codexMain_Capture(b, &thing, 0);
-    // The thing's own script ends B's capture (told next) and B ends A's.
+    // The thing's own script ends B's capture, the next in the walk: B is
+    // passed over and A, after it, still hears the event.
     const float none[4] = {};
-    codexMain_Capture(b, &thing, 0);
     codexMessage_SendTriggered(&thing, static_cast<int32_t>(b->guid), 0, none);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"triggered " + std::to_string(thing.pCodex->guid),
                                                  "triggered " + std::to_string(a->guid)}));
@@ -548,6 +548,23 @@ TEST_F(CodexHost, DamagedScriptRecordsAreRefused)
         stdFile_Close(in);
         if (codexMain_FindScript(s->guid) == s) codexMain_DestroyScript(s);
     }
+}
+
+TEST_F(CodexHost, NativesNotBuiltYetAnswerTheirFailureValues)
+{
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass("TestNatives");
+    ASSERT_NE(c, nullptr);
+    jmethodID probe = env->GetStaticMethodID(c, "probe", "()Ljava/lang/String;");
+    ASSERT_NE(probe, nullptr);
+    auto s = static_cast<jstring>(env->CallStaticObjectMethod(c, probe));
+    ASSERT_FALSE(env->ExceptionCheck());
+    char text[256];
+    codexMain_CopyString(env, s, text, sizeof text);
+    // Static and instance natives of several tables, from outside any event.
+    EXPECT_STREQ(text, "***ERR:Bad Thing***|-1.0|-1.0|-987654321|***ERR:Stream not opened***||false|0|null|0");
+    env->DeleteLocalRef(s);
+    env->DeleteLocalRef(c);
 }
 
 TEST_F(CodexHost, AMillionCallsLeaveTheHeapAndLocalReferencesFlat)
