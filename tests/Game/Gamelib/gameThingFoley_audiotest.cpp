@@ -34,7 +34,8 @@
 namespace {
 
 // Every mode plays a sound named after it.
-const char* const kModes[] = {"create", "activate", "drop", "use", "vox_lowblood", "vox_gotcash", "vox_lostallhumanity"};
+const char* const kModes[] = {"create",      "activate",    "drop",     "use",     "vox_lowblood",
+                              "vox_gotcash", "vox_lostallhumanity", "startmove", "stopmove", "moving"};
 
 class ThingFoley : public testing::Test {
 protected:
@@ -46,7 +47,8 @@ protected:
         for (const char* m : kModes) {
             ASSERT_TRUE(tree.Write(std::string("Sounds/Actors/") + m + ".wav",
                                    wavWriter_Build(WavWriterFormat{}, wavWriter_Constant(100, 1, 100))));
-            kag.Line(std::string(m) + " " + m + " local");
+            // The moving sound of a track mover loops until it arrives.
+            kag.Line(std::string(m) + " " + m + (std::string(m) == "moving" ? " local looping" : " local"));
         }
         ASSERT_TRUE(tree.WriteText("Misc/Foley/things.kag", kag.text));
         ASSERT_EQ(stdFile_SetRoot(1, tree.Path().c_str(), 1), 1);
@@ -62,6 +64,7 @@ protected:
             for (auto [k, v] : mods) t.modifiers.push_back(kotWriter_Make(k, v));
         };
         add("man", {{"type", "0"}});
+        add("door", {{"type", "2"}, {"TEMPLATE_MOVETYPE", "2"}});
         add("chest", {{"type", "8"}});
         add("gun", {{"type", "5"}, {"WEAPON_AMMOTYPE1", "4"}});
         add("clip", {{"type", "1"}, {"item_type", "9"}, {"ITEM_ID", "4"}, {"item_amount", "5"}});
@@ -84,13 +87,13 @@ protected:
         stdFile_Shutdown();
         StdIni::SetFilePath(nullptr);
     }
-    // The sounds playing now, by name; the mixer is emptied after.
-    std::vector<std::string> Heard()
+    // The sounds playing now, by name; the mixer is emptied after unless kept.
+    std::vector<std::string> Heard(bool bKeep = false)
     {
         std::vector<std::string> names;
         for (const GameMixerChannel& c : gameMixer_pMixer->aChannels)
             if (c.pSound) names.emplace_back(c.pSound->name);
-        gameMixer_pMixer->StopAll();
+        if (!bKeep) gameMixer_pMixer->StopAll();
         for (std::string& n : names)
             if (n.size() > 4 && n.compare(n.size() - 4, 4, ".wav") == 0) n.resize(n.size() - 4);
         std::sort(names.begin(), names.end());
@@ -190,6 +193,35 @@ TEST_F(ThingFoley, ADroppedThingLandsWithASound)
     GameThing* clip = gameThing_CreateByName("clip", 0);
     ASSERT_EQ(gameThing_PlaceNear(clip, man), 1);
     EXPECT_EQ(Heard(), (Names{"create", "drop"}));  // activated, then dropped
+    w->Destroy();
+}
+
+TEST_F(ThingFoley, TrackMoverLoopsItsMovingSoundUntilItArrives)
+{
+    GameWorld* w = twoRooms_Load();
+    ASSERT_NE(w, nullptr);
+    Matrix34 m = mathMatrix_identity;
+    m.pos = {20.0f, 50.0f, 0.0f};
+    GameThing* door = gameThing_CreateAt(gameutilTemplate_Find("door"), w, &w->aSectors[0], m);
+    ASSERT_NE(door, nullptr);
+    door->numFrames = 2;
+    door->aFrames = new GameFrame[2]{{{0, 0, 0}, {20, 50, 0}}, {{0, 0, 0}, {60, 50, 0}}};
+    Heard();
+    ASSERT_TRUE(door->MoveToFrame(1, 100.0f, 0));
+    EXPECT_NE(door->movingSoundHandle, 0u);
+    EXPECT_EQ(Heard(true), (Names{"moving", "startmove"}));
+    // 40 units at 100 a second.
+    stdClock.gameDeltaSec = 0.1f;
+    for (int i = 0; i < 5; ++i) {
+        stdClock.gameTime += 100;
+        w->UpdateThings();
+    }
+    EXPECT_FALSE(door->IsMoving());
+    EXPECT_EQ(door->movingSoundHandle, 0u);
+    Names now = Heard(true);
+    EXPECT_EQ(std::count(now.begin(), now.end(), "moving"), 0);
+    EXPECT_EQ(std::count(now.begin(), now.end(), "stopmove"), 1);
+    stdClock.gameDeltaSec = 0.0f;
     w->Destroy();
 }
 
