@@ -47,6 +47,7 @@ constexpr uint32_t RENDER_MAX_MIPS = 8;
 constexpr uint32_t RENDER_MAX_SKIPMIPS = 3;
 constexpr uint32_t RENDER_MAX_THINGLIGHTS = 8;
 constexpr uint32_t RENDER_MAX_DECALS = 500;         // size of the decal table
+constexpr uint32_t RENDER_MAX_PARTICLES = 16384;    // particle storage of one emitter
 
 struct RenderPreset
 {

@@ -1,4 +1,5 @@
 #include "Game/Gamelib/gameTemplate.h"
+#include "Game/Sim/simParticle.h"
 
 #include <cmath>
 #include <cstring>
@@ -642,7 +643,18 @@ int GameThing::ApplyModifier(const GameTemplateModifier* m, GameWorld* pWorldGiv
             return 1;
         case 117: pDestroyTemplate = TemplateValue(m); return 1;
         case 118: skeletonId = m->RawValue(); return 1;
-        case 119: return 0;  // emitters come with the particle system
+        case 119: {
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            // A later PARTICLENAME of the chain replaces the emitter.
+            if (pEmitter) {
+                SimEmitter* old = pEmitter;
+                pEmitter = nullptr;
+                old->Release();
+            }
+            pEmitter = simParticle_CreateEmitter(this, name);
+            return pEmitter != nullptr;
+        }
         case 121:
             if (!pDynamicLight && !AllocateDynamicLight(0)) return 0;
             pDynamicLight->light.intensity = m->FloatValue();

@@ -1,4 +1,5 @@
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Sim/simParticle.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simCamera.h"
@@ -803,6 +804,12 @@ void GameThing::Delete() {
     if (pHaloMaterial) {
         pHaloMaterial->Release();
         pHaloMaterial = nullptr;
+    }
+    // The emitter finishes its particles without its thing, or goes now.
+    if (pEmitter) {
+        SimEmitter* e = pEmitter;
+        pEmitter = nullptr;
+        e->Release();
     }
     sceneIndex = 0;
     if (gameThing_numLive) --gameThing_numLive;

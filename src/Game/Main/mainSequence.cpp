@@ -53,6 +53,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simExplosion.h"
 #include "Game/Sim/simKeyframe.h"
+#include "Game/Sim/simParticle.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -223,7 +224,8 @@ void MainSequence::OpenGame()
     codexMain_Startup();
     script_RegisterAllNatives();
     simAnimate_Startup();
-    // simPlayer_Startup(current world), simParticle_Startup
+    // simPlayer_Startup(current world)
+    simParticle_Startup();
     simExplosion_Startup();
     gameTeleport_Startup();
     rpgText_Startup();
@@ -482,7 +484,7 @@ void MainSequence::Shutdown()
     worldEffects_Shutdown();
     codexMain_Shutdown();
     simExplosion_Shutdown();
-    // simParticle_Shutdown
+    simParticle_Shutdown();
     simAnimate_Shutdown();
     gameOptions.Save();
     gameLib_Shutdown();
@@ -963,6 +965,7 @@ void MainSequence::EndScene(GameWorld* pWorld)
     STD_ASSERT(gameChronicle.bActive);
     STD_ASSERT(bSceneActive);
     worldEffects_ClearDecals();
+    simParticle_Close();
     gameMixer_StopMusic();
     gameMixer_StopAmbient();
     if (gameMixer_pMixer) gameMixer_pMixer->StopAll();

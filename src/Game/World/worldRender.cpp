@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Sim/simParticle.h"
 #include "Game/UI/cui.h"
 #include "Game/World/worldEffects.h"
 #include "Render/renderCamera.h"
@@ -216,7 +217,7 @@ void worldRender_DrawReflections(GameWorld* pWorld, const WorldRenderView* pCame
         GameVisibleSector& v = worldRender_reflectionSectors.aSectors[i];
         v.pSector->DrawThings(pCamera, v.rect, 1);
     }
-    // The particle emitters are drawn here, without an update, once they exist.
+    simParticle_DrawEmitters();
     worldRender_DrawDeferredThings();
 
     funcMain_Clear(0, 1);
@@ -487,7 +488,7 @@ void GameSector::DrawReflections(RenderCamera* pRenderCamera)
 void GameThing::Render(const WorldRenderView* pCamera, uint32_t renderPassFlags)
 {
     if (renderFlags & THING_RENDER_HIDDEN) return;
-    // The particle emitter is touched here once emitters exist, so it stays active.
+    if (pEmitter) pEmitter->Touch();
     const bool mirror = (renderPassFlags & 1) != 0;
     bool drawModel = pRenderModel != nullptr;
     if (mirror && (flags & THING_FLAG_NOTINMIRROR)) drawModel = false;
@@ -581,7 +582,7 @@ void worldRender_Draw(GameWorld* pWorld, const WorldRenderView* pCamera)
         worldRender_DrawDeferredThings();
     }
     funcDraw_SortedGroups(0, 0, 0);
-    // The particle emitters are updated and drawn here once they exist.
+    simParticle_UpdateEmitters();
     worldEffects_Draw(pCamera, pWorld);
     const float black[3] = {0.0f, 0.0f, 0.0f};
     renderMain_SetAmbient(black);

@@ -163,6 +163,10 @@ void gfxTexture_Fill(RasterLib* pLib);
 // optional texture matrix of twelve floats.
 void gfxMaterial_DrawScreenFace(const RenderMaterial* pMaterial, const float* pRect, const float* pUVs, uint32_t color,
                                 const float* pTexMatrix);
+// World triangles of a list (sprites, quads, fans, strips) drawn once per
+// layer of the material, each layer with its texture, offsets and the blend
+// of its particle pass; without a material once, untextured, with the flags.
+void gfxMaterial_DrawListLayers(const RenderMaterial* pMaterial, const std::vector<GfxVertex>& tris, uint32_t flags);
 
 // gfxModel: a model instance through its bone states (funcModel_Draw).
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);

@@ -281,8 +281,7 @@ void Draw_SpriteList(RenderMaterial* pMaterial, const RasterSprite* pSprites, ui
         float pos[3] = {s.x, s.y, s.z};
         billboard(pos, s.size, s.rotation, s.color, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
-                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
+    gfxMaterial_DrawListLayers(pMaterial, g_tris, RASTER_FACE_BLEND | flags);
 }
 
 void Draw_HaloList(RenderMaterial* pMaterial, const RasterHalo* pHalos, uint32_t count, uint32_t)
@@ -321,8 +320,7 @@ int Draw_QuadList(const RasterQuad* pQuads, uint32_t count, RenderMaterial* pMat
         }
         if (ok) gfxDraw_Fan(g_poly, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
-                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
+    gfxMaterial_DrawListLayers(pMaterial, g_tris, RASTER_FACE_BLEND | flags);
     return static_cast<int>(count);
 }
 
@@ -350,8 +348,7 @@ int Draw_FanList(const RasterFan* pFans, uint32_t count, RenderMaterial* pMateri
         }
         if (ok) gfxDraw_Fan(g_poly, g_tris);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
-                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
+    gfxMaterial_DrawListLayers(pMaterial, g_tris, RASTER_FACE_BLEND | flags);
     return static_cast<int>(count);
 }
 
@@ -379,8 +376,7 @@ int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int k : order) g_tris.push_back(q[k]);
     }
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), materialTexture(pMaterial),
-                      materialFlags(pMaterial, flags | RASTER_FACE_BLEND), true);
+    gfxMaterial_DrawListLayers(pMaterial, g_tris, RASTER_FACE_BLEND | flags);
     return static_cast<int>(count);
 }
 

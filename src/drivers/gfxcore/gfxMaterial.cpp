@@ -97,3 +97,37 @@ void gfxMaterial_DrawScreenFace(const RenderMaterial* m, const float* pRect, con
         gfxDraw_Triangles(tris, 6, texture, flags, false);
     }
 }
+
+void gfxMaterial_DrawListLayers(const RenderMaterial* m, const std::vector<GfxVertex>& tris, uint32_t flags)
+{
+    const uint32_t count = static_cast<uint32_t>(tris.size());
+    if (!count) return;
+    if (!m) {
+        gfxDraw_Triangles(tris.data(), count, 0, flags | RASTER_FACE_FILTER, true);
+        return;
+    }
+    static std::vector<GfxVertex> shifted;
+    const uint32_t numLayers = m->numLayers < RENDERMATERIAL_MAX_LAYERS ? m->numLayers : RENDERMATERIAL_MAX_LAYERS;
+    for (uint32_t i = 0; i < numLayers; ++i) {
+        const RenderMaterialLayer& layer = m->aLayers[i];
+        if (layer.source != RENDERMATERIAL_SOURCE_BITMAP) continue;
+        // A list draws with the particle pass of the layer where it has one.
+        const uint32_t pass = layer.type3 ? layer.type3 : layer.type;
+        uint32_t passFlags = gfxMaterial_PassFlags(pass);
+        if (!passFlags) continue;
+        passFlags |= flags & RASTER_FACE_NODEPTHWRITE;
+        // The first layer shows the current frame of a material with frames.
+        GLuint texture = i == 0 ? gfxTexture_OfMaterial(m) : gfxTexture_OfBitmap(layer.pBitmap);
+        const float du = std::isfinite(layer.u) ? layer.u : 0.0f, dv = std::isfinite(layer.v) ? layer.v : 0.0f;
+        if (du == 0.0f && dv == 0.0f) {
+            gfxDraw_Triangles(tris.data(), count, texture, passFlags, true);
+            continue;
+        }
+        shifted = tris;
+        for (GfxVertex& v : shifted) {
+            v.u += du;
+            v.v -= dv;  // v is stored from the top
+        }
+        gfxDraw_Triangles(shifted.data(), count, texture, passFlags, true);
+    }
+}
