@@ -459,7 +459,7 @@ int simParticle_Startup()
 void simParticle_Shutdown()
 {
     for (SimEmitter*& slot : simParticle_apActive) {
-        if (slot && (slot->bDying || !slot->pOwner)) delete slot;
+        if (slot && !slot->pOwner) delete slot;
         else if (slot) slot->bActive = 0;
         slot = nullptr;
     }
@@ -479,7 +479,7 @@ void simParticle_Close()
         SimEmitter* e = simParticle_apActive[i];
         if (!e) continue;
         Deactivate(i);
-        if (e->bDying || !e->pOwner) delete e;
+        if (!e->pOwner) delete e;
     }
 }
 
@@ -584,7 +584,7 @@ void simParticle_UpdateEmitters()
             Deactivate(i);
             // An emitter whose thing is gone is ours to delete; the thing's
             // own emitter stays with it and comes back when it is drawn.
-            if (e->bDying || !e->pOwner) delete e;
+            if (!e->pOwner) delete e;
             continue;
         }
         if (Drawable(e)) e->Draw(0);

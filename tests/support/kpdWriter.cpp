@@ -1,0 +1,48 @@
+#include "support/kpdWriter.h"
+
+#include <cstdio>
+
+KpdWriter& KpdWriter::Template(const std::string& type, const std::string& name)
+{
+    text += type + " " + name + "\n";
+    return *this;
+}
+
+KpdWriter& KpdWriter::Key(const std::string& keyword, const std::string& value)
+{
+    text += "\t" + keyword + " " + value + "\n";
+    return *this;
+}
+
+KpdWriter& KpdWriter::Key(const std::string& keyword, double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", value);
+    return Key(keyword, std::string(buf));
+}
+
+KpdWriter& KpdWriter::End()
+{
+    text += "end\n";
+    return *this;
+}
+
+KpdWriter& KpdWriter::Raw(const std::string& line)
+{
+    text += line + "\n";
+    return *this;
+}
+
+std::string KpdWriter::Vec(double x, double y, double z)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.9g,%.9g,%.9g)", x, y, z);
+    return buf;
+}
+
+std::string KpdWriter::Hex(unsigned value)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", value);
+    return buf;
+}
