@@ -1,7 +1,9 @@
 # The textures of the sample tree's materials, written by tools/mktga: the
-# stone of the levels' walls, floors and ceilings, and the crates' boards.
+# stone of the levels' walls, floors and ceilings, the crates' boards, and the
+# torch's fire and smoke and the spell's beam, pale so that particle colours tint them.
 set(material_outputs)
-foreach(spec "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C")
+foreach(spec "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "fire;8;4;FFFFFFFF;FFFFF0D0"
+             "smoke;8;4;C0FFFFFF;A0F0F0F0" "beam;8;4;FFFFFFFF;FFD0E0FF")
   list(GET spec 0 name)
   list(GET spec 1 size)
   list(GET spec 2 cell)

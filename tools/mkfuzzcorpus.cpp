@@ -29,6 +29,7 @@
 #include "support/kvoWriter.h"
 #include "support/npcWriter.h"
 #include "support/kexWriter.h"
+#include "support/kpdWriter.h"
 #include "support/kscWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
@@ -154,6 +155,42 @@ void Ksc()
                                    .Entry("speaker", "townsman")
                                    .Entry("cash", "GoldBag, GoldBag, GoldBag, GoldBag")
                                    .text);
+}
+
+void Kpd()
+{
+    PutText("kpd", "empty", "");
+    KpdWriter all;
+    all.Raw("; one of every kind");
+    const char* kinds[] = {"gas", "fire", "liquid", "flame", "trail", "rain", "sparks",
+                           "shock", "beam", "magic", "ring", "pad", "spurt", "object"};
+    for (const char* k : kinds) {
+        all.Template(k, std::string("t_") + k)
+            .Key("lifespan", 800)
+            .Key("birthrate", 50)
+            .Key("maxparticles", 40)
+            .Key("count", 3)
+            .Key("numgroups", 2)
+            .Key("mingroup", 1)
+            .Key("maxgroup", 4)
+            .Key("numsegs", 12)
+            .Key("size", 8)
+            .Key("startcolor", KpdWriter::Hex(0xFFFF8000))
+            .Key("velocity", KpdWriter::Vec(0, 0, 10))
+            .Key("rotvel", KpdWriter::Vec(0, 90, 0))
+            .Key("emitshape", 7)
+            .Key("template", "none")
+            .End();
+    }
+    PutText("kpd", "all", all.text);
+    KpdWriter bad;
+    bad.Template("fire", "huge").Key("maxparticles", 99999999).End();
+    bad.Template("ring", "wide").Key("numsegs", 64).End();
+    bad.Template("beam", "nosize").End();
+    bad.Template("liquid", "nogroups").Key("numgroups", 0).End();
+    bad.Template("gas", "stalled").Key("birthrate", 0).End();
+    bad.Raw("gas " + std::string(600, 'x'));
+    PutText("kpd", "bad", bad.text);
 }
 
 void Kls()
@@ -737,6 +774,7 @@ int main(int argc, char** argv)
     Ini();
     Kls();
     Kex();
+    Kpd();
     Ksc();
     Tga();
     Kfd();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +74,14 @@ int main(int argc, char** argv)
         if (!(ls >> word)) continue;
         if (indented) {
             if (!inThing) return Fail(src, lineNo, "a modifier outside a thing");
+            if (word == "frame") {
+                // A stop of the thing's track: angles x, y, z, then position.
+                std::array<float, 6> f{};
+                for (float& v : f)
+                    if (!(ls >> v)) return Fail(src, lineNo, "frame <ax ay az> <x y z>");
+                scene.things.back().frames.push_back(f);
+                continue;
+            }
             std::string value, part;
             while (ls >> part) value += (value.empty() ? "" : " ") + part;
             bool ok = false;

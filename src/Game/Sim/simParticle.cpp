@@ -1,4 +1,5 @@
 #include "Game/Sim/simParticle.h"
+#include "Game/Sim/simParticleKind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -470,6 +471,7 @@ void simParticle_Shutdown()
     g_pBadKeyword = nullptr;
     g_pLoadFile = "";
     g_loadLine = 0;
+    simParticle_ResetKinds();
     simParticle_bStartup = 0;
 }
 

@@ -8,6 +8,9 @@
 #include "Render/renderOptions.h"
 #include "math/mathMisc.h"
 
+// Clears the kinds' shared state (draw buffers, the liquid group index).
+void simParticle_ResetKinds();
+
 inline void simParticle_Madd(Vector3* a, const Vector3& b, float s)
 {
     a->x += b.x * s;

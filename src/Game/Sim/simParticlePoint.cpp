@@ -50,6 +50,12 @@ void SkipOverwritten(SimEmitter* e, uint32_t now, uint32_t used, uint32_t interv
 
 }  // namespace
 
+void simParticle_ResetKinds()
+{
+    g_numSprites = 0;
+    g_liquidGroup = 0;
+}
+
 // ---- gas -----------------------------------------------------------------------------
 
 SimEmitterGas::SimEmitterGas(uint32_t t) : SimEmitter(t)

@@ -2,7 +2,7 @@
 // OpenGL driver: started as the README's run command starts it, its first
 // frames enter the first location of the sample chronicle, and the frame read
 // back through the driver shows the room's lit, textured surfaces where the
-// world camera looks.
+// world camera looks, with the torch burning on the far wall.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <set>
 
+#include "Game/Gamelib/gameThing.h"
+
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simParticle.h"
 #include "Render/rasterLib.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -139,6 +142,26 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
     }
     EXPECT_GT(lit, f.rgb.size() * 9 / 10) << lit << " of " << f.rgb.size();
     EXPECT_GT(colours.size(), 20u);
+
+    // The torch on the far wall burns: its fire is in the active list with
+    // live flames, which show warm in the frame, and the spell's beam runs
+    // between its two stones.
+    const SimEmitter* fire = nullptr;
+    const SimEmitter* beam = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld) {
+        if (!t->pEmitter) continue;
+        if (t->pEmitter->GetType() == EMITTER_TYPE_FIRE) fire = t->pEmitter;
+        if (t->pEmitter->GetType() == EMITTER_TYPE_BEAM) beam = t->pEmitter;
+    }
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_TRUE(fire->bActive);
+    EXPECT_TRUE(beam->bActive);
+    size_t warm = 0;
+    for (uint32_t c : f.rgb) {
+        if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 100 && (c & 0xFF) < 120) ++warm;
+    }
+    EXPECT_GT(warm, 4u);
 
     // Through the exit to the crypt, one frame after it was taken.
     mainSequence.Jump(1, 0, 0, 0);

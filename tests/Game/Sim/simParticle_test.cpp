@@ -431,18 +431,22 @@ TEST_F(ParticleTest, LiquidSparksSpurtAndMagicEmitByTheirRules)
     sparks->nextBirth = stdClock.gameTime + 1;
     Run(sparks, 1000, 10);
     EXPECT_EQ(sparks->nextBirth, stdClock.gameTime + 1);
-    EXPECT_EQ(Sprites(sparks), 0u);  // each lived 100 ms; the last was born 9 ms ago? no: 1000 ms = 4 bursts
-    stdClock.gameTime -= 50;
-    Run(sparks, 50, 10);
-    for (const auto& s : g_drawn.sprites) EXPECT_EQ(s.color & 0xFFFFFF00u, 0xFF000000u);
+    // Bursts at 1, 251, 501 and 751 ms: each spark lives 100 ms, so none is left.
+    EXPECT_EQ(Sprites(sparks), 0u);
+    Run(sparks, 40, 10);
+    ASSERT_EQ(Sprites(sparks), 1u);
+    EXPECT_EQ(g_drawn.sprites[0].color & 0xFFFFFF00u, 0xFF000000u);  // blue only, between min and max
 
     SimEmitter* jets = Emitter("jets", Place(70));
     jets->nextBirth = stdClock.gameTime;
     Run(jets, 400, 10);
     EXPECT_EQ(static_cast<SimEmitterSpurt*>(jets)->sources.size(), 2u);
     EXPECT_GE(Sprites(jets), 2u * 6u);  // two sources, one birth every 50 ms, living 400 ms
-    for (const auto& p : static_cast<SimEmitterSpurt*>(jets)->particles)
-        if (p.deathTime > stdClock.gameTime) EXPECT_GT(p.velocity.z, 0.0f);
+    for (const auto& p : static_cast<SimEmitterSpurt*>(jets)->particles) {
+        if (p.deathTime > stdClock.gameTime) {
+            EXPECT_GT(p.velocity.z, 0.0f);
+        }
+    }
 
     // Magic orbits its centre at the radius and turns by its rate.
     SimEmitter* magic = Emitter("orbit", Place(80));
@@ -649,8 +653,11 @@ TEST_F(ParticleTest, AnObjectEmitterSpawnsThingsThatExpireOrLiveOn)
     SimEmitter* s = Emitter("seeds", other);
     s->nextBirth = stdClock.gameTime;
     Run(s, 300, 100);
-    for (GameThing* t = world.world.pWorldThings; t; t = t->pNextInWorld)
-        if (t != thing && t != other && std::fabs(t->matrix.pos.x - 70.0f) < 1e-3f) EXPECT_EQ(t->expireTime, 0u);
+    for (GameThing* t = world.world.pWorldThings; t; t = t->pNextInWorld) {
+        if (t != thing && t != other && std::fabs(t->matrix.pos.x - 70.0f) < 1e-3f) {
+            EXPECT_EQ(t->expireTime, 0u);
+        }
+    }
     // Without its thing it finishes, and the update deletes it.
     other->Delete();
     EXPECT_EQ(s->Step(0.1f), 0);
