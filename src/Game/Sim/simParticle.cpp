@@ -175,18 +175,6 @@ float simParticle_LOD()
 
 float simParticle_Rand() { return static_cast<float>(mathMisc_Rand()) / static_cast<float>(MATHMISC_RAND_MAX); }
 
-uint32_t simParticle_LerpColor(uint32_t start, uint32_t end, float t)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float s = static_cast<float>((start >> shift) & 0xFF), e = static_cast<float>((end >> shift) & 0xFF);
-        long c = std::lround(e + (s - e) * t);
-        c = std::clamp(c, 0L, 255L);
-        out |= static_cast<uint32_t>(c) << shift;
-    }
-    return out;
-}
-
 // ---- the emitter base -------------------------------------------------------------------
 
 SimEmitter::SimEmitter(uint32_t emitterType) : type(emitterType) { mathMatrix_Identity(&matrix); }

@@ -374,7 +374,25 @@ void simParticle_DrawEmitters();
 uint32_t simParticle_GetNumActive();
 // The particle level of detail in use, held to 0..1.
 float simParticle_LOD();
-// Per channel of two ARGB colours: end + (start - end) x t, rounded.
-uint32_t simParticle_LerpColor(uint32_t start, uint32_t end, float t);
+// Per channel of two ARGB colours: end + (start - end) x t, rounded, with t
+// held to 0..1. The channels are taken apart once for a run of particles.
+struct SimColorLerp {
+    float e[4], d[4];
+    SimColorLerp(uint32_t start, uint32_t end)
+    {
+        for (int k = 0; k < 4; ++k) {
+            e[k] = static_cast<float>((end >> (8 * k)) & 0xFF);
+            d[k] = static_cast<float>((start >> (8 * k)) & 0xFF) - e[k];
+        }
+    }
+    uint32_t At(float t) const
+    {
+        t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+        return static_cast<uint32_t>(e[0] + d[0] * t + 0.5f) | static_cast<uint32_t>(e[1] + d[1] * t + 0.5f) << 8 |
+               static_cast<uint32_t>(e[2] + d[2] * t + 0.5f) << 16 | static_cast<uint32_t>(e[3] + d[3] * t + 0.5f) << 24;
+    }
+};
+inline uint32_t simParticle_LerpColor(uint32_t start, uint32_t end, float t) { return SimColorLerp(start, end).At(t); }
+
 // A fraction in [0, 1] from the 15-bit random source.
 float simParticle_Rand();

@@ -48,6 +48,37 @@ void SkipOverwritten(SimEmitter* e, uint32_t now, uint32_t used, uint32_t interv
     if (due > used + 1) e->nextBirth += (due - used - 1) * interval;
 }
 
+// The drops of liquid, sparks and spurt: alive until their death time, they
+// fall by gravity; the number alive.
+uint32_t StepDrops(std::vector<SimDropParticle>& ps, uint32_t used, float gravity, float dt, uint32_t now)
+{
+    const float fall = -gravity * dt;
+    uint32_t alive = 0;
+    for (uint32_t i = 0; i < used; ++i) {
+        SimDropParticle& p = ps[i];
+        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
+        ++alive;
+        p.velocity.z += fall;
+        simParticle_Madd(&p.position, p.velocity, dt);
+    }
+    return alive;
+}
+
+// Sprites of the live drops in one colour, or each in its own (null).
+int DrawDrops(const std::vector<SimDropParticle>& ps, uint32_t used, RenderMaterial* m, const uint32_t* pColor)
+{
+    const uint32_t now = stdClock.gameTime;
+    int n = 0;
+    for (uint32_t i = 0; i < used; ++i) {
+        const SimDropParticle& p = ps[i];
+        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
+        AddSprite(m, p.position, pColor ? *pColor : p.color, p.size);
+        ++n;
+    }
+    FlushSprites(m);
+    return n;
+}
+
 }  // namespace
 
 void simParticle_ResetKinds()
@@ -160,17 +191,23 @@ int SimEmitterGas::Update(float dt)
         simParticle_Madd(&a, t, turbulence * dt);
     }
     const float growth = growthRate * dt;
-    const float dragFactor = std::max(0.0f, 1.0f - 0.001f * drag * dt);
+    // Without drag the factor is 1, which leaves the velocity as it is.
+    const float dragFactor = drag != 0.0f ? std::max(0.0f, 1.0f - 0.001f * drag * dt) : 1.0f;
     const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    SimGasParticle* ps = particles.data();
     uint32_t alive = 0;
     for (uint32_t i = 0; i < used; ++i) {
-        SimGasParticle& p = particles[i];
+        SimGasParticle& p = ps[i];
         if (!(p.life > 0.0f)) continue;
         ++alive;
-        mathVector_Add3(&p.velocity, a);
-        if (drag != 0.0f) p.velocity = {p.velocity.x * dragFactor, p.velocity.y * dragFactor, p.velocity.z * dragFactor};
-        simParticle_Madd(&p.position, p.velocity, dt);
-        p.size = std::max(0.0f, p.size + growth);
+        p.velocity.x = (p.velocity.x + a.x) * dragFactor;
+        p.velocity.y = (p.velocity.y + a.y) * dragFactor;
+        p.velocity.z = (p.velocity.z + a.z) * dragFactor;
+        p.position.x += p.velocity.x * dt;
+        p.position.y += p.velocity.y * dt;
+        p.position.z += p.velocity.z * dt;
+        const float size = p.size + growth;
+        p.size = size > 0.0f ? size : 0.0f;
         p.life -= p.decay * dt;
     }
     return !(bDying && !alive);
@@ -179,14 +216,18 @@ int SimEmitterGas::Update(float dt)
 int SimEmitterGas::Draw(int)
 {
     const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const SimGasParticle* ps = particles.data();
+    const SimColorLerp color(startColor, endColor);
     int n = 0;
     for (uint32_t i = 0; i < used; ++i) {
-        const SimGasParticle& p = particles[i];
+        const SimGasParticle& p = ps[i];
         if (!(p.life > 0.0f)) continue;
         float size = p.size;
         if (type == EMITTER_TYPE_FIRE) size = p.size * p.life;
         else if (type == EMITTER_TYPE_FLAME) size = endSize + (startSize - endSize) * p.life;
-        AddSprite(pMaterial, p.position, simParticle_LerpColor(startColor, endColor, p.life), size);
+        g_sprites[g_numSprites++] =
+            RasterSprite{p.position.x, p.position.y, p.position.z, size, color.At(p.life), 0.0f};
+        if (g_numSprites == SIMPARTICLE_SPRITE_BATCH) FlushSprites(pMaterial);
         ++n;
     }
     FlushSprites(pMaterial);
@@ -361,31 +402,13 @@ int SimEmitterLiquid::Update(float dt)
             g_liquidGroup = (g_liquidGroup + 1) % groups.size();
         }
     }
-    const Vector3 a = {0.0f, 0.0f, -gravity * dt};
-    uint32_t alive = 0;
-    for (uint32_t i = 0; i < used; ++i) {
-        SimDropParticle& p = particles[i];
-        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
-        ++alive;
-        mathVector_Add3(&p.velocity, a);
-        simParticle_Madd(&p.position, p.velocity, dt);
-    }
-    return !(bDying && !alive);
+    return !(bDying && !StepDrops(particles, used, gravity, dt, now));
 }
 
 int SimEmitterLiquid::Draw(int)
 {
-    const uint32_t now = stdClock.gameTime;
     const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
-    int n = 0;
-    for (uint32_t i = 0; i < used; ++i) {
-        const SimDropParticle& p = particles[i];
-        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
-        AddSprite(pMaterial, p.position, startColor, p.size);
-        ++n;
-    }
-    FlushSprites(pMaterial);
-    return n;
+    return DrawDrops(particles, used, pMaterial, &startColor);
 }
 
 // ---- sparks ----------------------------------------------------------------------------
@@ -481,31 +504,13 @@ int SimEmitterSparks::Update(float dt)
             nextBirth += std::max<uint32_t>(interval, 1);
         }
     }
-    const Vector3 a = {0.0f, 0.0f, -gravity * dt};
-    uint32_t alive = 0;
-    for (uint32_t i = 0; i < used; ++i) {
-        SimDropParticle& p = particles[i];
-        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
-        ++alive;
-        mathVector_Add3(&p.velocity, a);
-        simParticle_Madd(&p.position, p.velocity, dt);
-    }
-    return !(bDying && !alive);
+    return !(bDying && !StepDrops(particles, used, gravity, dt, now));
 }
 
 int SimEmitterSparks::Draw(int)
 {
-    const uint32_t now = stdClock.gameTime;
     const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
-    int n = 0;
-    for (uint32_t i = 0; i < used; ++i) {
-        const SimDropParticle& p = particles[i];
-        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
-        AddSprite(pMaterial, p.position, p.color, p.size);
-        ++n;
-    }
-    FlushSprites(pMaterial);
-    return n;
+    return DrawDrops(particles, used, pMaterial, nullptr);
 }
 
 // ---- spurt -----------------------------------------------------------------------------
@@ -604,31 +609,13 @@ int SimEmitterSpurt::Update(float dt)
             }
         }
     }
-    const Vector3 a = {0.0f, 0.0f, -gravity * dt};
-    uint32_t alive = 0;
-    for (uint32_t i = 0; i < used; ++i) {
-        SimDropParticle& p = particles[i];
-        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
-        ++alive;
-        mathVector_Add3(&p.velocity, a);
-        simParticle_Madd(&p.position, p.velocity, dt);
-    }
-    return !(bDying && !alive);
+    return !(bDying && !StepDrops(particles, used, gravity, dt, now));
 }
 
 int SimEmitterSpurt::Draw(int)
 {
-    const uint32_t now = stdClock.gameTime;
     const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
-    int n = 0;
-    for (uint32_t i = 0; i < used; ++i) {
-        const SimDropParticle& p = particles[i];
-        if (static_cast<int32_t>(p.deathTime - now) <= 0) continue;
-        AddSprite(pMaterial, p.position, startColor, p.size);
-        ++n;
-    }
-    FlushSprites(pMaterial);
-    return n;
+    return DrawDrops(particles, used, pMaterial, &startColor);
 }
 
 // ---- magic -----------------------------------------------------------------------------
