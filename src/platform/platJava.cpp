@@ -28,7 +28,7 @@ jint JNICALL platJava_Print(FILE* stream, const char* format, va_list args)
     va_copy(copy, args);
     int n = vsnprintf(line, sizeof line, format, copy);
     va_end(copy);
-    if (strstr(line, "WARNING in native method")) ++platJava_numWarnings;
+    if (strstr(line, "WARNING in native method") || strstr(line, "WARNING: JNI local refs")) ++platJava_numWarnings;
     fputs(line, stream ? stream : stderr);
     return n;
 }

@@ -20,5 +20,6 @@ void platJava_AddOption(const char* option);
 // not of Java 17.
 int platJava_Create(const char* classPath, JavaVM** ppVM, JNIEnv** ppEnv);
 // Lines of the machine's own output that report a JNI misuse ("WARNING in
-// native method"), counted since the process began.
+// native method", or local references past their capacity), counted since
+// the process began.
 unsigned platJava_NumWarnings();
