@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -37,6 +38,8 @@ CodexBound codexThing_aClasses[CODEX_NUM_THING_CLASSES];
 namespace {
 
 StdHashtable* pClassHash = nullptr;
+// Every live instance, GUID or not, so that shutdown leaves none behind.
+std::unordered_set<CodexScript*> allScripts;
 StdHashtable* pInstHash = nullptr;
 // Timers set while the firing pass runs wait here, in due order, until it ends.
 CodexTimer* pHeldTimers = nullptr;
@@ -331,14 +334,13 @@ int codexMain_Startup()
 int codexMain_Shutdown()
 {
     if (!codexMain_bStartup) return 0;
-    // Things may still hold their scripts; the scripts go first, so a thing
-    // deleted later finds none.
-    while (pInstHash && pInstHash->numEntries) {
-        CodexScript* s = nullptr;
-        for (uint32_t b = 0; b < pInstHash->numBuckets && !s; ++b)
-            if (pInstHash->apBuckets[b]) s = static_cast<CodexScript*>(pInstHash->apBuckets[b]->pValue);
-        if (!s) break;
+    // Things and the chronicle may still hold their scripts; the scripts go
+    // first and nothing keeps them, so a thing deleted later finds none.
+    while (!allScripts.empty()) {
+        CodexScript* s = *allScripts.begin();
         if (s->pThing && s->pThing->pCodex == s) s->pThing->pCodex = nullptr;
+        for (CodexScript*& c : gameChronicle.aScripts)
+            if (c == s) c = nullptr;
         codexMain_DestroyScript(s);
     }
     FreeAllTimers(&codexMain_pTimers);
@@ -568,6 +570,7 @@ CodexScript* codexMain_CreateScript(const char* pClassName)
         }
     }
     if (!mainSave_bRestoring && !mainSave_bLoadingLocation) codexMain_SetGuid(s, 0);
+    allScripts.insert(s);
     ++codexMain_numScripts;
     return s;
 }
@@ -614,6 +617,7 @@ void codexMain_DestroyScript(CodexScript* s)
     s->params = nullptr;
     if (s->pClass) codexMain_ReleaseClass(s->pClass);
     if (s->guid && stdHashtable_FindInt(pInstHash, s->guid) == s) stdHashtable_RemoveInt(pInstHash, s->guid);
+    allScripts.erase(s);
     if (codexMain_numScripts) --codexMain_numScripts;
     delete s;
 }

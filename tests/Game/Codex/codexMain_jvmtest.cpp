@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSave.h"
 #include "Game/Script/script.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
@@ -565,6 +566,32 @@ TEST_F(CodexHost, NativesNotBuiltYetAnswerTheirFailureValues)
     EXPECT_STREQ(text, "***ERR:Bad Thing***|-1.0|-1.0|-987654321|***ERR:Stream not opened***||false|0|null|0");
     env->DeleteLocalRef(s);
     env->DeleteLocalRef(c);
+}
+
+TEST_F(CodexHost, ShutdownLeavesNoScriptBehindAndALaterStartReusesTheMachine)
+{
+    GameThing t;
+    Scripted(t, "TestEvents");
+    mainSave_bRestoring = 1;
+    CodexScript* unnumbered = codexMain_CreateScript("TestEvents");
+    mainSave_bRestoring = 0;
+    ASSERT_NE(unnumbered, nullptr);
+    EXPECT_EQ(unnumbered->guid, 0u);
+    gameChronicle.aScripts[0] = unnumbered;
+    gameChronicle.numScripts = 1;
+    const float v[4] = {};
+    codexMain_AddTimer(t.pCodex, 1, 5000, v);
+    JavaVM* vm = codexMain_pJavaVM;
+    EXPECT_EQ(codexMain_Shutdown(), 1);
+    EXPECT_EQ(t.pCodex, nullptr);
+    EXPECT_EQ(gameChronicle.aScripts[0], nullptr);
+    EXPECT_EQ(codexMain_numScripts, 0u);
+    EXPECT_EQ(codexMain_Shutdown(), 0);
+    ASSERT_EQ(codexMain_Startup(), 1);
+    EXPECT_EQ(codexMain_pJavaVM, vm);
+    ASSERT_EQ(script_RegisterAllNatives(), 1);
+    EXPECT_EQ(codexMain_numNatives, 447u);
+    EXPECT_EQ(codexMain_CreateScript("TestEvents")->guid, 1u);
 }
 
 TEST_F(CodexHost, AMillionCallsLeaveTheHeapAndLocalReferencesFlat)
