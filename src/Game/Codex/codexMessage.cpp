@@ -234,7 +234,6 @@ void codexMessage_SendTimer(CodexScript* s, int32_t id, const float v[4])
         jvalue a[3] = {I(Guid(pThing)), I(Guid(pOther)), I(0)};    \
         Thing(pThing, row, a, 2);                                  \
     }
-CODEX_THING_PAIR(codexMessage_SendClicked, CODEX_EVENT_CLICKED)
 CODEX_THING_PAIR(codexMessage_SendKilled, CODEX_EVENT_KILLED)
 CODEX_THING_PAIR(codexMessage_SendAwaken, CODEX_EVENT_AWAKEN)
 CODEX_THING_PAIR(codexMessage_SendWorn, CODEX_EVENT_WORN)
@@ -255,6 +254,7 @@ void codexMessage_SendKeyTag(GameThing* pThing, uint32_t number)
         jvalue a[3] = {I(Guid(pThing)), I(Guid(pOther)), I(0)};    \
         Thing(pThing, row, a, 2);                                  \
     }
+CODEX_THING_TOLD(codexMessage_SendClicked, CODEX_EVENT_CLICKED, "clicked")
 CODEX_THING_TOLD(codexMessage_SendTouched, CODEX_EVENT_TOUCHED, "touched")
 CODEX_THING_TOLD(codexMessage_SendEntered, CODEX_EVENT_ENTERED, "entered")
 CODEX_THING_TOLD(codexMessage_SendExited, CODEX_EVENT_EXITED, "exited")
@@ -316,12 +316,14 @@ void codexMessage_SendBeginSwing(GameThing* pActor, GameThing* pTarget, int32_t 
 
 void codexMessage_SendActorStill(GameThing* pActor)
 {
+    Tell("actorstill", pActor, nullptr, 0);
     jvalue a[2] = {I(Guid(pActor)), I(0)};
     Thing(pActor, CODEX_EVENT_ACTORSTILL, a, 1);
 }
 
 void codexMessage_SendActorUnstill(GameThing* pActor)
 {
+    Tell("actorunstill", pActor, nullptr, 0);
     jvalue a[2] = {I(Guid(pActor)), I(0)};
     Thing(pActor, CODEX_EVENT_ACTORUNSTILL, a, 1);
 }

@@ -98,6 +98,7 @@ void GameActor::Update() {
         }
         if (pRenderModel && pMotionSet) gameLipsync_Update(this);
         if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) EndTalk();
+        UpdateAction();
         // Carried things expire and animate with their carrier.
         for (GameItem* it = pInventory; it;) {
             GameItem* next = it->pNextInInventory;

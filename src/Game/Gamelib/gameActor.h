@@ -68,17 +68,35 @@ constexpr uint32_t ACTOR_STATE_OWNNAME = 0x800;
 constexpr uint32_t ACTOR_STATE_SELECTED = 0x1000;
 constexpr uint32_t ACTOR_STATE_VITALSCHANGED = 0x10000000;
 
-// Action modes the object library reads.
+// Action modes (actionMode); the numbers also travel as request codes.
 constexpr uint32_t ACTION_NONE = 0;
 constexpr uint32_t ACTION_MOVE = 1;
 constexpr uint32_t ACTION_ATTACK = 2;
 constexpr uint32_t ACTION_PICKUP = 3;
 constexpr uint32_t ACTION_ACTIVATE = 4;
 constexpr uint32_t ACTION_SWING = 5;
+constexpr uint32_t ACTION_FEEDAPPROACH = 7;
 constexpr uint32_t ACTION_FEEDING = 8;
+constexpr uint32_t ACTION_FEDUPON = 9;
+constexpr uint32_t ACTION_REACTING = 10;
 constexpr uint32_t ACTION_FEEDINGALLY = 11;
+constexpr uint32_t ACTION_FEDUPONALLY = 12;
 constexpr uint32_t ACTION_CAST = 13;
+constexpr uint32_t ACTION_USEITEMATPOS = 14;
 constexpr uint32_t ACTION_UNSTAKE = 15;
+constexpr uint32_t ACTION_THROWN = 17;
+constexpr uint32_t ACTION_THROWING = 18;
+constexpr uint32_t ACTION_STAKED = 19;
+constexpr uint32_t ACTION_STILL = 20;
+constexpr uint32_t ACTION_CASTAPPROACH = 22;
+
+// Flags of the start operations.
+constexpr uint32_t ACTION_FLAG_RUN = 0x1 | 0x10;
+constexpr uint32_t ACTION_FLAG_RUNCAST = 0x2;  // passed on to the party's attack order
+constexpr uint32_t ACTION_FLAG_ONLYINREACH = 0x8;  // face only / only when within reach
+constexpr uint32_t ACTION_FLAG_WALK = 0x20;
+constexpr uint32_t ACTION_FLAG_NOSPACETEST = 0x100;
+constexpr uint32_t ACTION_FLAG_NOMARKER = 0x200;
 
 constexpr uint32_t ACTION_RESULT_NONE = 0;
 constexpr uint32_t ACTION_RESULT_FAILED = 1;
@@ -132,6 +150,8 @@ public:
     uint32_t AddEffectByLevel(const char* pEffect, uint32_t duration, int32_t level, uint32_t sourceGUID,
                               uint32_t effectFlags, int32_t intParam, float floatParam);
     void ClearEffects(int bKeepSurvivors);
+    // Ends the actor's first effect of that name; 1 when there was one.
+    int RemoveEffectByName(const char* pEffect);
     void ReapplyEffects();
     void RecomputeStats();
     float ComputeEffectsValue(uint32_t effectType, uint32_t index) const;
@@ -144,8 +164,29 @@ public:
     uint32_t EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, int bFromHost);
     int CanEquipItem(GameItem* pItem) const;
     int PickUpItem(GameItem* pItem, int bFromHost);
+    // Puts an item it carries or holds down at a point on the floor.
+    int DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pSurface);
     void LinkInventoryItem(GameItem* pItem, uint32_t grid, int flag);
+    // Actions (rpgAction): every start operation answers ACTION_RESULT_*.
+    uint32_t ActionMove(const Vector3& point, GameSurface* pSurface, uint32_t actionFlags);
+    uint32_t ActionPickup(GameItem* pItem, uint32_t actionFlags);
+    uint32_t ActionActivate(GameThing* pTarget, uint32_t actionFlags);
+    uint32_t ActionUseItemAtPos(const Vector3& point, GameSurface* pSurface, GameItem* pItem, uint32_t actionFlags);
+    // Aims an attack at a thing and walks up to it; the swing is combat's.
+    uint32_t ActionAttack(GameThing* pTarget, uint32_t actionFlags);
+    uint32_t ActionStill();
+    void UpdateAction();
     void CancelAction(int bNoSync, int bForce);
+    void ClearAction();
+    bool CanBeInterrupted() const;
+    int ApproachTarget();
+    void Restrain();
+    void Unrestrain();
+    // Dazed for a time: the stun motion, no voices until it passes.
+    void Stun(uint32_t milliseconds);
+    // The thing the action is aimed at, when it still exists.
+    GameThing* GetActionTarget() const;
+    void SetActionTarget(GameThing* pTarget);
     void Kill(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount, int bFromHost);
     void CheckFrenzy(float previousFrenzy);
     // Whether the actor's perception reaches what the thing needs to be noticed now.
@@ -196,7 +237,12 @@ public:
     GameShapeShift* pShapeShift = nullptr;
     uint32_t actionMode = 0;
     uint32_t busyUntil = 0;
-    uint32_t actionFields[8] = {};  // the seventh is the GUID of the thing the action holds
+    uint32_t actionStartTime = 0;
+    uint32_t nextStepTime = 0;  // 0: the step works at once
+    float actionSpeed = 0.0f;
+    Vector3 actionPoint = {0.0f, 0.0f, 0.0f};
+    uint32_t actionTarget = 0;  // GUID of the thing the action is aimed at (it has THING_FLAG_HELD)
+    RpgDisciplineInstance* pActionItem = nullptr;
     GameTemplateRef pUnarmedWeaponTemplate;
     GameItem* pHandItem = nullptr;
     GameWeapon* pUnarmedWeapon = nullptr;
@@ -227,9 +273,22 @@ private:
     // pOrdinary: set when one of the forms without a utility item played.
     int32_t PlayStanceOrIdle(uint32_t base, bool bIdle, bool* pOrdinary);
     void PutOnBladeTrail();
+    // Action steps and helpers (rpgAction).
+    uint32_t ActionGate() const;
+    bool SameAction(uint32_t mode, const GameThing* pTarget) const;
+    uint32_t CancelForStart();
+    uint32_t SendRequest(uint32_t code, GameThing* pTarget, GameSurface* pSurface, const Vector3& point,
+                         uint32_t actionFlags, uint32_t busyMs);
+    float ChooseSpeed(const Vector3& goal, uint32_t actionFlags, bool bUseFlags) const;
+    bool WalkTo(const Vector3& point, GameSurface* pSurface);
+    void ReleaseActionTarget();
+    void UpdateMove();
+    void UpdatePickup();
+    void UpdateActivate();
+    void UpdateUseItemAtPos();
+    // The attack step (simCombat).
+    void UpdateAttack();
 };
-
-constexpr int ACTOR_ACTION_HELDGUID = 6;
 
 // An actor or player whose killing has set its dead flag; any other thing
 // is not a dead actor.

@@ -144,6 +144,17 @@ void GameActor::StartLipsync(uint32_t handle, GameSound* pSound)
     lipsyncHandle = handle;
 }
 
+namespace {
+// A shell already shown stays, unless it is one that gives way. The white
+// one flashes up once, at the lowest priority above none.
+void FlashWhiteShell(RenderModelInstance* pModel)
+{
+    constexpr uint32_t kTalkShell = RENDERINSTANCE_BOUNCEONCE | 0x1000;
+    if (pModel && (!(pModel->flags & RENDERINSTANCE_SHELL) || (pModel->flags & RENDERINSTANCE_NOGLOW)))
+        pModel->SetShell("shellSprite_white", kTalkShell, 0.0f, 1.0f, 0.2f, 1);
+}
+}  // namespace
+
 void GameActor::StartTalk(uint32_t milliseconds)
 {
     // A walker keeps its motion; only a standing actor is busy talking.
@@ -152,11 +163,18 @@ void GameActor::StartTalk(uint32_t milliseconds)
         talkUntil = stdClock.gameTime + milliseconds;
     }
     actorState |= ACTOR_STATE_TALKING;
-    // A shell already shown stays, unless it is one that gives way. The
-    // white one flashes up once, at the lowest priority above none.
-    constexpr uint32_t kTalkShell = RENDERINSTANCE_BOUNCEONCE | 0x1000;
-    if (pRenderModel && (!(pRenderModel->flags & RENDERINSTANCE_SHELL) || (pRenderModel->flags & RENDERINSTANCE_NOGLOW)))
-        pRenderModel->SetShell("shellSprite_white", kTalkShell, 0.0f, 1.0f, 0.2f, 1);
+    FlashWhiteShell(pRenderModel);
+}
+
+void GameActor::Stun(uint32_t milliseconds)
+{
+    // A held actor is not stunned; the stun time is the talk time, so the
+    // actor neither acts nor speaks until it has passed.
+    if (actorState & ACTOR_STATE_BUSY) return;
+    PlayMotion(GAMEMOTION_TALK, 1, 30.0f);
+    talkUntil = stdClock.gameTime + milliseconds;
+    actorState |= ACTOR_STATE_TALKING;
+    FlashWhiteShell(pRenderModel);
 }
 
 void GameActor::EndTalk()

@@ -682,7 +682,7 @@ void GameThing::ReleaseHolders() {
         for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) {
             if (!t->IsActor()) continue;
             GameActor* a = static_cast<GameActor*>(t);
-            if (a->actionFields[ACTOR_ACTION_HELDGUID] == guid) a->CancelAction(1, 0);
+            if (a->actionTarget == guid) a->CancelAction(1, 0);
         }
     }
     flags &= ~THING_FLAG_HELD;

@@ -36,6 +36,22 @@ struct NetPlayer {
 
 constexpr uint32_t NETGAME_ACTION_IDLE = 26;  // SendAction: the actor's idle motion
 
+// An action request as a client's connection delivers it. Who sent it is
+// the connection's slot, never a field of the message.
+struct NetActionRequest {
+    uint32_t code = 0;        // the action: 0 cancel, 1 move, 3 pick up, 4 activate, 14 use an item at a point
+    uint32_t actorGuid = 0;   // the actor that is to act
+    uint32_t targetGuid = 0;  // the thing acted on, 0 for none
+    uint32_t itemGuid = 0;    // an item or weapon the actor uses, 0 for none
+    uint32_t surfaceId = 0;   // the surface of the point (NETGAME_NOSURFACE: none)
+    float point[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t flags = 0;
+};
+constexpr uint32_t NETGAME_NOSURFACE = 0xFFFFFFFF;
+// The start-operation flags a client may ask for: run, walk, only within
+// reach, no walk marker. Skipping the free-space test is the host's own.
+constexpr uint32_t NETGAME_CLIENT_ACTIONFLAGS = 0x1 | 0x10 | 0x20 | 0x8 | 0x200;
+
 struct NetGame {
     NetPlayer aPlayers[NETGAME_MAXPLAYERS];
     uint32_t localSlot = 0;
@@ -50,6 +66,27 @@ struct NetGame {
 
     // Ends the session: every slot is free again.
     void Close();
+
+    // The host's checks of a request from a connection, for every message
+    // that asks the host to act. Each answers null when the request may not
+    // go on; the caller then drops it with Refuse().
+    // The actor a request names, when the sender's player controls it.
+    GameActor* CheckSenderActor(uint32_t senderSlot, uint32_t actorGuid) const;
+    // An item or weapon the actor carries or holds.
+    class GameItem* CheckHeldItem(const GameActor* pActor, uint32_t itemGuid) const;
+    // A thing that stands in the actor's world and is not destroyed.
+    GameThing* CheckTarget(const GameActor* pActor, uint32_t targetGuid) const;
+    // A dropped request is counted, never asserted: the game goes on.
+    void Refuse() { ++numRefused; }
+    // Carries out a client's action request through the actor's start
+    // operation: its result, or -1 when the request was refused.
+    int HandleActionRequest(uint32_t senderSlot, const NetActionRequest& request);
+    uint32_t numRefused = 0;
+
+    // A client asks the host to start or cancel an action (codes as the
+    // action modes). The message layer is not built: nothing is sent yet.
+    void RequestAction(uint32_t code, GameActor* pActor, GameThing* pTarget, const GameSurface* pSurface,
+                       const Vector3& point, uint32_t actionFlags);
 
     // Messages the host sends about things. The message layer is not built
     // yet: outside a session, and until it is, they send nothing.

@@ -11,15 +11,6 @@ void GameActor::RecomputeStats() {
     for (int i = 0; i < ACTOR_NUMSTATS; ++i) stats[i] = baseStats[i];
 }
 
-void GameActor::CancelAction(int, int bForce) {
-    // A busy, dead or held actor keeps its action unless forced.
-    if (!bForce && (busyUntil > stdClock.gameTime || (actorFlags & ACTOR_FLAG_DEAD) || (actorState & ACTOR_STATE_BUSY)))
-        return;
-    actionMode = ACTION_NONE;
-    busyUntil = 0;
-    for (uint32_t& w : actionFields) w = 0;
-}
-
 void GameActor::Kill(GameThing*, uint32_t, uint32_t, float, int bFromHost) {
     if (netGame.IsClient() && !bFromHost) return;
     if (actorFlags & ACTOR_FLAG_INVULNERABLE) return;

@@ -1,5 +1,6 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Gamelib/gameActor.h"
+#include "base/stdDebug.h"
 
 uint32_t rpgEffects_bStartup = 0;
 
@@ -24,6 +25,9 @@ void GameActor::ClearEffects(int) {
         pEffects = next;
     }
 }
+
+// No instance carries a name while nothing can be added.
+int GameActor::RemoveEffectByName(const char* pEffect) { return STD_ASSERT(pEffect) ? 0 : 0; }
 
 void GameActor::ReapplyEffects() {}
 

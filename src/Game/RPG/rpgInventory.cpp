@@ -3,6 +3,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "base/stdDebug.h"
 
 void GameActor::LinkInventoryItem(GameItem* pItem, uint32_t grid, int) {
@@ -37,7 +38,26 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int, int) {
 
 int GameActor::PickUpItem(GameItem* pItem, int) {
     if (!pItem || pItem->pOwner) return 0;
+    // A carried item no longer stands in a room.
+    pItem->UnlinkFromSector();
     LinkInventoryItem(pItem, ICON_FLAGID_MAIN, 0);
+    return 1;
+}
+
+int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pSurface) {
+    if (!pItem || (pItem->pOwner != this && pItem->pHolder != this) || !pWorld) return 0;
+    GameSector* s = pWorld->FindSectorOfPoint({point.x, point.y, point.z + 1.0f});
+    if (!s) return 0;
+    pItem->RemoveFromInventory(0, 0);
+    pItem->UnlinkFromSector();
+    Matrix34 m = mathMatrix_identity;
+    m.pos = point;
+    if (!pItem->PlaceInWorld(pWorld, s, m)) {
+        // Nowhere to put it: it stays with the actor.
+        LinkInventoryItem(pItem, ICON_FLAGID_MAIN, 0);
+        return 0;
+    }
+    pItem->pFloor = pSurface;
     return 1;
 }
 
