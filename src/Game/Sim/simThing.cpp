@@ -65,8 +65,9 @@ bool GameThing::UpdateStart()
         Delete();
         return false;
     }
-    // A carried thing is placed by its carrier, never by its own move type.
-    if (!pAttachedTo) {
+    // A carried thing is placed by its carrier, never by its own move type;
+    // one in no sector (in an inventory) has nowhere to move.
+    if (!pAttachedTo && pSector) {
         const float dt = stdClock.gameDeltaSec;
         switch (moveType) {
         case THING_MOVE_WALK: UpdateWalk(dt); break;

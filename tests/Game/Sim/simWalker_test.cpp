@@ -420,6 +420,14 @@ TEST_F(SampleLevel, CarriedThingsDoNotMoveByThemselves)
     for (int i = 0; i < 10; ++i) Frame(0.1f);
     EXPECT_EQ(stone->move.physics.velocity.z, 0.0f);
     EXPECT_NEAR(stone->matrix.pos.z, 50.0f, 1e-3f);
+    // Nor does one in no sector (carried in an inventory).
+    GameThing* loose = Make("stone");
+    loose->move.physics.flags = PHYSICS_FLAG_GRAVITY;
+    stdClock.gameDeltaSec = 0.1f;
+    loose->Update();
+    EXPECT_EQ(loose->move.physics.velocity.z, 0.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    loose->Delete();
 }
 
 TEST_F(SampleLevel, TouchTestsAreSpreadOverSixteenFrames)
