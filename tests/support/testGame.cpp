@@ -4,6 +4,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simExplosion.h"
+#include "Game/Sim/simParticle.h"
 #include "Game/World/worldEffects.h"
 
 void testGame_CloseGameModules()
@@ -13,6 +14,7 @@ void testGame_CloseGameModules()
     worldEffects_Shutdown();
     codexMain_Shutdown();
     simExplosion_Shutdown();
+    simParticle_Shutdown();
     simAnimate_Shutdown();
     gameLib_Shutdown();
 }
