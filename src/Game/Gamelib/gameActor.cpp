@@ -20,6 +20,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
+#include "Game/Sim/simParticle.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "math/mathMisc.h"
@@ -186,6 +187,11 @@ void GameActor::PutOnBladeTrail() {
     if (!trail->pEmitter) {
         trail->Delete();
         return;
+    }
+    // The ribbon runs between the weapon's blade points.
+    if (trail->pEmitter->GetType() == EMITTER_TYPE_TRAIL) {
+        trail->pEmitter->startPos = pWeapon->bladeStart;
+        trail->pEmitter->endPos = pWeapon->bladeEnd;
     }
     pWeapon->trailGUID = trail->guid;
     if (!Attach(trail, bone, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},

@@ -5,7 +5,8 @@
 
 constexpr uint32_t WEAPON_MODE_UNSCALED = 0x1;
 constexpr uint32_t WEAPON_MODE_FLAGGEDVARIANTS = 0x80;
-constexpr uint32_t WEAPON_MODE_BLADETRAIL = 0x200;
+constexpr uint32_t WEAPON_MODE_BLADETRAIL = 0x200;    // wears a blade trail
+constexpr uint32_t WEAPON_MODE_SWINGTRAIL = 0x2000;   // its swings draw the trail
 constexpr uint32_t WEAPON_MODE_ACTORPART = 0x4000;
 
 // mainPlatform_combatFlags bit 1: weapons spend no ammunition.

@@ -39,6 +39,15 @@ void AddSprite(RenderMaterial* m, const Vector3& p, uint32_t color, float size)
     if (g_numSprites == SIMPARTICLE_SPRITE_BATCH) FlushSprites(m);
 }
 
+// "birthrate" of the kinds whose births come a random gap apart: both ends
+// of the gap, as floats. A bad value is refused as "birthrate".
+void ReadBirthRange(SimEmitter* e, const char* v)
+{
+    float f = 0.0f;
+    if (std::sscanf(v, "%f", &f) == 1 && std::isfinite(f) && f >= 0.0f) e->minBirthRate = e->maxBirthRate = f;
+    else e->SimEmitter::Keyword(KPD_BIRTHRATE, "-1");
+}
+
 // Births of an emitter whose storage is smaller than what one update would
 // make: the earliest would be overwritten in the same update, so they are
 // skipped.
@@ -533,9 +542,7 @@ bool SimEmitterSpurt::Reads(int k) const
 void SimEmitterSpurt::Keyword(int k, const char* v)
 {
     if (k == KPD_BIRTHRATE) {
-        float f = 0.0f;
-        if (std::sscanf(v, "%f", &f) == 1 && std::isfinite(f) && f >= 0.0f) minBirthRate = maxBirthRate = f;
-        else SimEmitter::Keyword(KPD_MINBIRTHRATE, "-1");
+        ReadBirthRange(this, v);
         return;
     }
     SimEmitter::Keyword(k, v);
@@ -642,9 +649,7 @@ bool SimEmitterMagic::Reads(int k) const
 void SimEmitterMagic::Keyword(int k, const char* v)
 {
     if (k == KPD_BIRTHRATE) {
-        float f = 0.0f;
-        if (std::sscanf(v, "%f", &f) == 1 && std::isfinite(f) && f >= 0.0f) minBirthRate = maxBirthRate = f;
-        else SimEmitter::Keyword(KPD_MINBIRTHRATE, "-1");
+        ReadBirthRange(this, v);
         return;
     }
     SimEmitter::Keyword(k, v);

@@ -299,7 +299,7 @@ bool SimEmitterTrail::Swinging() const
     if (!carrier || !carrier->IsActor()) return false;
     const GameActor* a = static_cast<const GameActor*>(carrier);
     if (a->actionMode != ACTION_SWING || a->busyUntil <= stdClock.gameTime || !a->pWeapon) return false;
-    return (a->pWeapon->CurMode().flags & 0x2000) != 0;
+    return (a->pWeapon->CurMode().flags & WEAPON_MODE_SWINGTRAIL) != 0;
 }
 
 int SimEmitterTrail::Update(float dt)

@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Sim/simParticle.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
@@ -20,6 +21,7 @@
 #include "support/kadWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
+#include "support/kpdWriter.h"
 #include "thingFixture.h"
 
 namespace {
@@ -316,6 +318,29 @@ TEST_F(ActorMotions, ABladeTrailWithoutAStreakIsNotKept)
     EXPECT_EQ(gameThing_numLive, live);
     man->SetWeapon(nullptr);  // taking it off finds no trail to detach
     man->Delete();
+}
+
+TEST_F(ActorMotions, ABladeTrailRunsBetweenTheWeaponsBladePoints)
+{
+    const std::string kpd = KpdWriter().Template("trail", "streak").Key("lifespan", 200).End().text;
+    platFile_AddMemoryFile("Misc/game.kpd", kpd.data(), kpd.size());
+    ASSERT_EQ(simParticle_Startup(), 1);
+    Templates({{"blade", {{"type", "5"}, {"WEAPON_FLAGS1", "512"}, {"WEAPON_BLADETRAIL", "trail"},
+                          {"WEAPON_BLADESTART", "0 0 30"}, {"WEAPON_BLADEEND", "0 0 5"}}},
+               {"trail", {{"type", "2"}, {"PARTICLENAME", "streak"}}}});
+    GameActor* man = Actor("man");
+    GameWeapon* blade = static_cast<GameWeapon*>(Make("blade"));
+    man->PlaceItemInGrid(blade, ICON_FLAGID_MAIN, 0);
+    man->SetWeapon(blade);
+    ASSERT_NE(man->pFirstAttachment, nullptr);
+    GameThing* trail = man->GetNthAttachment(0);
+    ASSERT_NE(trail->pEmitter, nullptr);
+    EXPECT_EQ(trail->pEmitter->GetType(), static_cast<uint32_t>(EMITTER_TYPE_TRAIL));
+    EXPECT_FLOAT_EQ(trail->pEmitter->startPos.z, 30.0f);
+    EXPECT_FLOAT_EQ(trail->pEmitter->endPos.z, 5.0f);
+    man->SetWeapon(nullptr);
+    man->Delete();
+    simParticle_Shutdown();
 }
 
 }  // namespace
