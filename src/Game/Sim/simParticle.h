@@ -97,6 +97,12 @@ struct SimEmitter {
     void CopyBase(const SimEmitter& other);
     // The storage in use: trunc(maxparticles x LOD).
     uint32_t UsedParticles() const;
+    // The same, within a storage of that many records.
+    uint32_t UsedOf(size_t storage) const
+    {
+        const uint32_t used = UsedParticles();
+        return storage < used ? static_cast<uint32_t>(storage) : used;
+    }
     // The gas kinds' catch-up: a birth more than a lifespan ago moves up.
     void CatchUp(uint32_t now);
     uint32_t BirthInterval() const;  // birthrate divided by the level of detail

@@ -143,7 +143,7 @@ void SimEmitterGas::Emit()
     const bool fire = type == EMITTER_TYPE_FIRE || type == EMITTER_TYPE_FLAME;
     if (fire && !(pOwner && pOwner->pWorld)) return;
     CatchUp(now);
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     const uint32_t interval = BirthInterval();
     if (!used) {
         nextBirth = now;
@@ -202,7 +202,7 @@ int SimEmitterGas::Update(float dt)
     const float growth = growthRate * dt;
     // Without drag the factor is 1, which leaves the velocity as it is.
     const float dragFactor = drag != 0.0f ? std::max(0.0f, 1.0f - 0.001f * drag * dt) : 1.0f;
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     SimGasParticle* ps = particles.data();
     uint32_t alive = 0;
     for (uint32_t i = 0; i < used; ++i) {
@@ -224,7 +224,7 @@ int SimEmitterGas::Update(float dt)
 
 int SimEmitterGas::Draw(int)
 {
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     const SimGasParticle* ps = particles.data();
     const SimColorLerp color(startColor, endColor);
     int n = 0;
@@ -281,7 +281,7 @@ int SimEmitterFire::Update(float dt)
         simParticle_Madd(&a, t, turbulence * dt);
     }
     const float dragFactor = std::max(0.0f, 1.0f - 0.01f * drag * dt);
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     uint32_t alive = 0;
     for (uint32_t i = 0; i < used; ++i) {
         SimGasParticle& p = particles[i];
@@ -388,7 +388,7 @@ int SimEmitterLiquid::Update(float dt)
         groups.resize(numGroups);
         for (SimLiquidGroup& g : groups) NewGroup(&g);
     }
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     if (!bDying && pOwner && !groups.empty() && static_cast<int32_t>(nextBirth - now) < 0) {
         CatchUp(now);
         if (!used) nextBirth = now;
@@ -416,7 +416,7 @@ int SimEmitterLiquid::Update(float dt)
 
 int SimEmitterLiquid::Draw(int)
 {
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     return DrawDrops(particles, used, pMaterial, &startColor);
 }
 
@@ -481,7 +481,7 @@ int SimEmitterSparks::Update(float dt)
 {
     STD_ASSERT(GetType() == EMITTER_TYPE_SPARKS);
     const uint32_t now = stdClock.gameTime;
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     if (!bDying && static_cast<int32_t>(nextBirth - now) < 0) {
         CatchUp(now);
         if (!used) nextBirth = now;
@@ -518,7 +518,7 @@ int SimEmitterSparks::Update(float dt)
 
 int SimEmitterSparks::Draw(int)
 {
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     return DrawDrops(particles, used, pMaterial, nullptr);
 }
 
@@ -591,7 +591,7 @@ int SimEmitterSpurt::Update(float dt)
             s.nextBirth = nextBirth;
         }
     }
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     if (!bDying && pOwner) {
         for (SimSpurtSource& s : sources) {
             if (static_cast<int32_t>(s.expiry - now) <= 0) {
@@ -621,7 +621,7 @@ int SimEmitterSpurt::Update(float dt)
 
 int SimEmitterSpurt::Draw(int)
 {
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     return DrawDrops(particles, used, pMaterial, &startColor);
 }
 
@@ -682,7 +682,7 @@ int SimEmitterMagic::Update(float dt)
 {
     STD_ASSERT(GetType() == EMITTER_TYPE_MAGIC);
     const uint32_t now = stdClock.gameTime;
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     if (!bDying && static_cast<int32_t>(nextBirth - now) < 0) {
         CatchUp(now);
         if (!used) nextBirth = now;
@@ -721,7 +721,7 @@ int SimEmitterMagic::Update(float dt)
 
 int SimEmitterMagic::Draw(int)
 {
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     int n = 0;
     for (uint32_t i = 0; i < used; ++i) {
         const SimMagicParticle& p = particles[i];
@@ -791,7 +791,7 @@ int SimEmitterRain::Update(float dt)
         if (!maxParticles) return 0;
     }
     const float side = startSize, half = startSize * 0.5f;
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     for (uint32_t i = 0; i < used; ++i) {
         SimRainDrop& d = particles[i];
         if (turbulence != 0.0f) {
@@ -814,7 +814,7 @@ int SimEmitterRain::Update(float dt)
 
 int SimEmitterRain::Draw(int)
 {
-    const uint32_t used = std::min<uint32_t>(UsedParticles(), static_cast<uint32_t>(particles.size()));
+    const uint32_t used = UsedOf(particles.size());
     if (length == 0.0f) {
         for (uint32_t i = 0; i < used; ++i) AddSprite(pMaterial, particles[i].position, startColor, width);
         FlushSprites(pMaterial);
