@@ -1,10 +1,10 @@
 // Table sine and cosine against the C library's, which is the baseline.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "benchRatio.h"
 #include "math/mathTrig.h"
 
 namespace {
@@ -53,24 +53,12 @@ void BM_TableSinCos(benchmark::State& state)
 }
 BENCHMARK(BM_TableSinCos);
 
-// Both in the same iteration, reported as the table's time over the
-// baseline's (below 1 means the table is faster).
 void BM_TableOverStdRatio(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const auto angles = Angles();
-    Clock::duration tStd{}, tTable{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(StdPass(angles));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(TablePass(angles));
-        auto t2 = Clock::now();
-        tStd += t1 - t0;
-        tTable += t2 - t1;
-    }
-    if (tStd.count() > 0)
-        state.counters["table_over_std"] = static_cast<double>(tTable.count()) / static_cast<double>(tStd.count());
+    benchRatio_Run(
+        state, "table_over_std", [&] { benchmark::DoNotOptimize(TablePass(angles)); },
+        [&] { benchmark::DoNotOptimize(StdPass(angles)); });
 }
 BENCHMARK(BM_TableOverStdRatio);
 

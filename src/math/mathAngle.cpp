@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-float mathAngle_Wrap360(float a)
+float mathAngle_Wrap360Fmod(float a)
 {
-    if (a >= 0.0f && a < 360.0f) return a + 0.0f;   // the common case, without fmod
     if (!std::isfinite(a)) return 0.0f;
     float r = std::fmod(a, 360.0f);
     if (r < 0.0f) r += 360.0f;

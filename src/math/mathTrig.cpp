@@ -55,27 +55,24 @@ constexpr std::array<float, MATHTRIG_TABLE_SIZE> mathTrig_BuildTan()
     return t;
 }
 
-// Wrapped angle split into quadrant, table step and fraction of the step.
-struct MathTrigStep
+// Quadrant q reads the quarter wave forward (even q) or mirrored from 4095
+// (odd q), negated in the lower half turn. -(v + d f) is -v + (-d) f bit for
+// bit, so the signs go into the entries.
+constexpr std::array<MathTrigSlope, MATHTRIG_TURN_SIZE> mathTrig_BuildTurn()
 {
-    int q;   // 0..3
-    int j;   // 0..4095 within the quadrant
-    float f; // 0..1 within the step
-};
-
-MathTrigStep mathTrig_Split(float degrees)
-{
-    const float w = mathAngle_Wrap360(degrees);   // finite, in [0, 360)
-    MathTrigStep st;
-    st.q = w < 90.0f ? 0 : (w < 180.0f ? 1 : (w < 270.0f ? 2 : 3));
-    const float x = w * MATHTRIG_INDEX_FACTOR;
-    const int i = static_cast<int>(x);
-    st.f = x - static_cast<float>(i);
-    st.j = i - MATHTRIG_TABLE_SIZE * st.q;
-    // Rounding at a quadrant boundary must not step outside the table.
-    if (st.j < 0) st.j = 0;
-    if (st.j > MATHTRIG_TABLE_SIZE - 1) st.j = MATHTRIG_TABLE_SIZE - 1;
-    return st;
+    const std::array<float, MATHTRIG_TABLE_SIZE> S = mathTrig_BuildSin();
+    std::array<MathTrigSlope, MATHTRIG_TURN_SIZE> t{};
+    constexpr float ends[4] = {1.0f, 0.0f, -1.0f, 0.0f};
+    for (int q = 0; q < 4; ++q) {
+        const float sign = q >= 2 ? -1.0f : 1.0f;
+        for (int j = 0; j < MATHTRIG_TABLE_SIZE - 1; ++j) {
+            const int from = q & 1 ? MATHTRIG_TABLE_SIZE - 1 - j : j;
+            const int to = q & 1 ? from - 1 : from + 1;
+            t[MATHTRIG_TABLE_SIZE * q + j] = {sign * S[from], sign * (S[to] - S[from])};
+        }
+        t[MATHTRIG_TABLE_SIZE * q + MATHTRIG_TABLE_SIZE - 1] = {ends[q], 0.0f};
+    }
+    return t;
 }
 
 float mathTrig_ASinPoly(float x, int order)
@@ -128,29 +125,7 @@ float mathTrig_Atan2Poly(float a, float b, int order)
 
 constinit const std::array<float, MATHTRIG_TABLE_SIZE> mathTrig_aSinTable = mathTrig_BuildSin();
 constinit const std::array<float, MATHTRIG_TABLE_SIZE> mathTrig_aTanTable = mathTrig_BuildTan();
-
-void mathTrig_SinCos(float degrees, float* sine, float* cosine)
-{
-    const MathTrigStep st = mathTrig_Split(degrees);
-    const int j = st.j;
-    if (j == MATHTRIG_TABLE_SIZE - 1) {
-        // The last step of each quadrant gives the quadrant's exact end.
-        static const float ends[4][2] = {{1.0f, 0.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}};
-        *sine = ends[st.q][0];
-        *cosine = ends[st.q][1];
-        return;
-    }
-    const auto& S = mathTrig_aSinTable;
-    const float direct = S[j] + (S[j + 1] - S[j]) * st.f;
-    // Mirrored reads run from 4095 - j, so 0 degrees reads S[4095] for the cosine.
-    const float mirror = S[4095 - j] + (S[4094 - j] - S[4095 - j]) * st.f;
-    switch (st.q) {
-    case 0: *sine = direct; *cosine = mirror; break;
-    case 1: *sine = mirror; *cosine = -direct; break;
-    case 2: *sine = -direct; *cosine = -mirror; break;
-    default: *sine = -mirror; *cosine = direct; break;
-    }
-}
+constinit const std::array<MathTrigSlope, MATHTRIG_TURN_SIZE> mathTrig_aTurnTable = mathTrig_BuildTurn();
 
 float mathTrig_Tan(float degrees)
 {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "math/mathAngle.h"
 
@@ -28,6 +31,36 @@ TEST(MathAngle, Wraps)
         const float w = mathAngle_Wrap360(big);
         EXPECT_GE(w, 0.0f);
         EXPECT_LT(w, 360.0f);
+    }
+}
+
+// The wrap without fmod gives fmod's value bit for bit: next to every whole
+// turn, for tiny and large values, and for a spread of ordinary bit patterns.
+TEST(MathAngle, Wrap360MatchesFmodBitForBit)
+{
+    std::vector<float> values;
+    for (int k = -46603; k <= 46603; k += 97) {
+        const float turn = 360.0f * static_cast<float>(k);
+        values.push_back(turn);
+        values.push_back(std::nextafter(turn, kInf));
+        values.push_back(std::nextafter(turn, -kInf));
+    }
+    for (float v : {-1e-30f, -1e-10f, -1e-7f, -1e-3f, -16777215.0f, 16777215.0f, -8388607.5f, 359.99997f, -359.99997f})
+        values.push_back(v);
+    uint32_t bits = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float v;
+        const uint32_t pattern = (bits & 0x807FFFFFu) | ((100u + (bits >> 23) % 52u) << 23);   // |v| from 2^-27 to 2^24
+        std::memcpy(&v, &pattern, sizeof v);
+        values.push_back(v);
+    }
+    for (float v : values) {
+        const float fast = mathAngle_Wrap360(v), slow = mathAngle_Wrap360Fmod(v);
+        uint32_t a, b;
+        std::memcpy(&a, &fast, sizeof a);
+        std::memcpy(&b, &slow, sizeof b);
+        ASSERT_EQ(a, b) << v;
     }
 }
 

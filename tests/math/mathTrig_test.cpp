@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "base/stdDebug.h"
+#include "math/mathAngle.h"
 #include "math/mathMisc.h"
 
 namespace {
@@ -80,6 +85,53 @@ TEST(MathTrig, SinCosFollowsTheCircleInEveryQuadrant)
         // Interpolation error is about 1e-6; the quadrant ends snap by up to a step.
         ASSERT_NEAR(s, std::sin(r), 4e-4) << deg;
         ASSERT_NEAR(c, std::cos(r), 4e-4) << deg;
+    }
+}
+
+// The quarter-wave reads as the table defines them: the wrapped angle's
+// quadrant, step and fraction, the direct and the mirrored read, and each
+// quadrant's exact end on its last step.
+void QuarterWaveSinCos(float degrees, float* sine, float* cosine)
+{
+    const float w = mathAngle_Wrap360Fmod(degrees);
+    const int q = w < 90.0f ? 0 : (w < 180.0f ? 1 : (w < 270.0f ? 2 : 3));
+    const float x = w * MATHTRIG_INDEX_FACTOR;
+    const int i = static_cast<int>(x);
+    const float f = x - static_cast<float>(i);
+    const int j = std::clamp(i - 4096 * q, 0, 4095);
+    if (j == 4095) {
+        const float ends[4][2] = {{1.0f, 0.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}};
+        *sine = ends[q][0];
+        *cosine = ends[q][1];
+        return;
+    }
+    const auto& S = mathTrig_aSinTable;
+    const float d = S[j] + (S[j + 1] - S[j]) * f;
+    const float m = S[4095 - j] + (S[4094 - j] - S[4095 - j]) * f;
+    const float sines[4] = {d, m, -d, -m}, cosines[4] = {m, -d, -m, d};
+    *sine = sines[q];
+    *cosine = cosines[q];
+}
+
+// The whole-turn table gives the quarter-wave reads bit for bit, next to
+// every quadrant boundary and over a spread of turns.
+TEST(MathTrig, SinCosMatchesTheQuarterWaveReads)
+{
+    std::vector<float> angles;
+    for (int k = -40; k <= 40; ++k) {
+        const float edge = 90.0f * static_cast<float>(k);
+        float v = edge;
+        for (int n = 0; n < 40; ++n) v = std::nextafter(v, -1e30f);
+        for (int n = 0; n < 80; ++n, v = std::nextafter(v, 1e30f)) angles.push_back(v);
+    }
+    for (int n = 0; n < 200000; ++n) angles.push_back(static_cast<float>(n) * 0.0371f - 3700.0f);
+    for (float v : {-0.0f, 1e-30f, -1e-30f, 16777215.0f, -16777215.0f, 3e7f, -1e30f}) angles.push_back(v);
+    for (float deg : angles) {
+        float s, c, rs, rc;
+        mathTrig_SinCos(deg, &s, &c);
+        QuarterWaveSinCos(deg, &rs, &rc);
+        ASSERT_EQ(std::bit_cast<uint32_t>(s), std::bit_cast<uint32_t>(rs)) << deg;
+        ASSERT_EQ(std::bit_cast<uint32_t>(c), std::bit_cast<uint32_t>(rc)) << deg;
     }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// A fast path and its baseline timed in the same iteration, so a loaded
+// machine slows both alike; the counter is the fast path's time over the
+// baseline's (below 1 means the fast path is faster).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+template <typename Fast, typename Base>
+void benchRatio_Run(benchmark::State& state, const char* counter, Fast fast, Base base)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration tBase{}, tFast{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        base();
+        const auto t1 = Clock::now();
+        fast();
+        const auto t2 = Clock::now();
+        tBase += t1 - t0;
+        tFast += t2 - t1;
+    }
+    if (tBase.count() > 0)
+        state.counters[counter] = static_cast<double>(tFast.count()) / static_cast<double>(tBase.count());
+}
