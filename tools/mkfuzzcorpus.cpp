@@ -759,6 +759,14 @@ void Kui()
     PutText("kui", "wide", wide);
     PutText("kui", "longline", "element textbox name=" + std::string(600, 'n') + " font=font.kfd\n" +
                                    "music=" + std::string(300, 'm') + "\n");
+    // The game's own classes, and material tokens at the line's length.
+    PutText("kui", "own",
+            "quad MAT=Panel.tga pos=0,0 size=64,64\n"
+            "element soakslice name=s size=8,8 sliceprefix=a\n"
+            "element soakslice name=t size=8,8 sliceprefix=" + std::string(70, 'q') + "\n"
+            "element weargrid name=w size=16,16 gridid=2\n"
+            "element disciplineslot name=d size=16,16\n"
+            "quad mat=" + std::string(505, 'p') + "\n");
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
-// Layout text (.kui): lines are read as the game's screens read them (a
-// comment, a quad, an element of a named class, or a menu property), every
-// token going through the toolkit's own menu, quad and element keys. The
-// menu is then opened and run for a few frames under a moving mouse with
-// presses, typed characters and pastes, every element is moved to a second
-// menu and back, some are destroyed from their own callbacks, and both
-// menus go.
+// Layout text (.kui): read by the game's own layout reader, as a file of the
+// file layer (a comment, a quad, an element of a named class, or a menu
+// property per line, every token going through the toolkit's keys), once in
+// each skin. The menu is then opened and run for a few frames under a moving
+// mouse with presses, typed characters and pastes, every element is moved to
+// a second menu and back, some are destroyed from their own callbacks, and
+// both menus go.
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Game/UI/cui.h"
 #include "Render/renderBitmap.h"
 #include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"
@@ -35,90 +35,6 @@
 
 namespace {
 
-constexpr size_t kLineLen = 511;
-
-template <typename T>
-UiElement* Make()
-{
-    return new T();
-}
-
-// The element kinds of layout lines and the class each one makes.
-struct Kind {
-    const char* name;
-    UiElement* (*make)();
-};
-const Kind kKinds[] = {
-    {"static", Make<UiElement>},         {"button", Make<UiButton>},
-    {"textbox", Make<UiTextBox>},        {"checkbox", Make<UiCheckBox>},
-    {"icon", Make<UiIcon>},              {"icongrid", Make<UiIconGrid>},
-    {"progressbar", Make<UiProgressBar>}, {"edit", Make<UiEdit>},
-    {"scrollbar", Make<UiScrollBar>},    {"scrollslider", Make<UiScrollSlider>},
-    {"textlistbox", Make<UiTextListBox>}, {"imagearray", Make<UiImageArray>},
-};
-
-UiElement* NewElement(const std::string& kind)
-{
-    for (const Kind& k : kKinds) {
-        if (kind == k.name) return k.make();
-    }
-    return nullptr;
-}
-
-std::vector<std::string> Tokens(const std::string& line)
-{
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::strchr(" \t\r\n", line[i])) ++i;
-        size_t j = i;
-        while (j < line.size() && !std::strchr(" \t\r\n", line[j])) ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
-void ReadLine(UiMenu* pMenu, std::string line)
-{
-    if (line.empty() || line[0] == ';') return;
-    if (line.size() > kLineLen) line.resize(kLineLen);
-    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::vector<std::string> tokens = Tokens(line);
-    if (tokens.empty()) return;
-    if (tokens[0] == "quad") {
-        auto* pQuad = new UiQuad();
-        for (size_t i = 1; i < tokens.size(); ++i) {
-            if (!uiMenu_ParseQuadKey(pQuad, tokens[i].c_str())) {
-                uiResource_ReleaseMaterial(pQuad->pBitmap);
-                delete pQuad;
-                return;
-            }
-        }
-        pMenu->AddQuad(pQuad);
-        return;
-    }
-    if (tokens[0] == "element") {
-        UiElement* pElement = tokens.size() > 1 ? NewElement(tokens[1]) : nullptr;
-        if (!pElement) return;
-        pElement->pMenu = pMenu;
-        for (size_t i = 2; i < tokens.size(); ++i) {
-            if (!pElement->ParseKey(tokens[i].c_str(), pMenu)) {
-                delete pElement;
-                return;
-            }
-        }
-        if (!(pElement->flags & UIELEMENT_IN_TABLE) && !pMenu->AddElement(nullptr, pElement)) {
-            delete pElement;
-            return;
-        }
-        uiResource_AddElement(pElement);
-        pElement->Refresh();
-        return;
-    }
-    pMenu->ParseKey(tokens[0].c_str());
-}
-
 void DestroySelf(UiElement* pElement, int) { pElement->Destroy(); }
 
 // The clipboard answers in UTF-8, as the system's does.
@@ -138,7 +54,7 @@ void AddFiles()
     for (const char* n : {"font.kfd", "defaultfont", "DefaultFont.kfd"}) platFile_AddMemoryFile(n, bytes.data(), bytes.size());
     struct Image { const char* name; int w, h; uint32_t argb; };
     const Image images[] = {
-        {"a.tga", 8, 8, 0xFF102030}, {"b.tga", 16, 4, 0x00FFFFFF}, {"panel.tga", 64, 64, 0xFF000000},
+        {"a.tga", 8, 8, 0xFF102030}, {"b.tga", 16, 4, 0x00FFFFFF}, {"panel.tga", 64, 64, 0xFF000000}, {"panelmd.tga", 64, 64, 0xFF808080},
         {"icon.tga", 16, 16, 0xFF00FF00}, {"icon_r.tga", 16, 16, 0xFFFF0000},
     };
     for (const Image& i : images) {
@@ -158,15 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
     uiMain_Startup();
 
-    UiMenu* pMenu = new UiMenu();
-    std::string text(reinterpret_cast<const char*>(data), size);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        ReadLine(pMenu, text.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    platFile_AddMemoryFile("ui\\fuzz.kui", data, size);
+    UiMenu* pAlt = cui_LoadMenu("ui\\fuzz.kui", 1);
+    delete pAlt;
+    UiMenu* pMenu = cui_LoadMenu("ui\\fuzz.kui", 0);
+    if (!pMenu) pMenu = new UiMenu();
 
     // Every third element destroys itself in its frame callback.
     int n = 0;

@@ -897,6 +897,7 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     stdClock.lastTime = platTime_GetMilliseconds();
     stdClock.gamePaused = 0;
 
+    cui_EnterGame();
     simAnimate_Open();
     simExplosion_Open();
     rpgParty.BeginScene(pWorld, entry);

@@ -1,18 +1,259 @@
 #include "Game/UI/cui.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/UI/cuiCursor.h"
+#include "Game/UI/cuiEdgeScroll.h"
+#include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
+#include "UI/uiButton.h"
+#include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
+#include "UI/uiEdit.h"
+#include "UI/uiIcon.h"
+#include "UI/uiImageArray.h"
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiResource.h"
+#include "UI/uiScrollBar.h"
+#include "UI/uiTextBox.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
 
 uint32_t cui_bStartup = 0;
+RenderCanvas* cui_pCanvas = nullptr;
+RenderCamera* cui_pCamera = nullptr;
+int cui_bAltSkin = 0;
 GameThing* cui_pRolloverThing = nullptr;
+GameThing* cui_pLastRolloverThing = nullptr;
+int cui_bPickBlocked = 0;
+UiElement* cui_pLastHoverElement = nullptr;
+
+namespace {
+
+// A line buffer one past the longest line, plus room for its end.
+constexpr int kLineBuffer = CUI_LINE_LEN + 2;
+
+template <typename T>
+UiElement* Make()
+{
+    return new T();
+}
+
+struct ElementClass {
+    const char* pName;
+    UiElement* (*pfnMake)();
+};
+
+const ElementClass kClasses[] = {
+    {"static", Make<UiElement>},
+    {"button", Make<UiButton>},
+    {"textbox", Make<UiTextBox>},
+    {"checkbox", Make<UiCheckBox>},
+    {"icon", Make<UiIcon>},
+    {"icongrid", Make<UiIconGrid>},
+    {"progressbar", Make<UiProgressBar>},
+    {"edit", Make<UiEdit>},
+    {"scrollbar", Make<UiScrollBar>},
+    {"scrollslider", Make<UiScrollSlider>},
+    {"textlistbox", Make<UiTextListBox>},
+    {"imagearray", Make<UiImageArray>},
+    {"disciplineslot", Make<disciplineslot>},
+    {"weargrid", Make<weargrid>},
+    {"soakslice", Make<soakslice>},
+};
+
+UiElement* NewElement(const char* pType)
+{
+    for (const ElementClass& c : kClasses) {
+        if (!std::strcmp(pType, c.pName)) return c.pfnMake();
+    }
+    return nullptr;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Splits a line in place into at most maxTokens tokens.
+int SplitLine(char* pLine, char** apTokens, int maxTokens)
+{
+    int n = 0;
+    char* p = pLine;
+    while (*p && n < maxTokens) {
+        while (*p && IsBlank(*p)) ++p;
+        if (!*p) break;
+        apTokens[n++] = p;
+        while (*p && !IsBlank(*p)) ++p;
+        if (*p) *p++ = '\0';
+    }
+    return n;
+}
+
+// Keys that name a file: when that file does not load, the element keeps
+// its default look instead of being lost with the whole line.
+bool IsFileKey(const char* pToken)
+{
+    static const char* const kKeys[] = {"bitmap=", "restore=", "hide=", "flash=", "font="};
+    for (const char* k : kKeys) {
+        if (!std::strncmp(pToken, k, std::strlen(k))) return true;
+    }
+    return false;
+}
+
+// The quad token in the alternate skin: "mat=panel.tga" becomes "mat=panelmd".
+// 0 when the result would not fit.
+int AltSkinToken(const char* pToken, char* pOut, size_t outSize)
+{
+    size_t len = std::strlen(pToken);
+    const char* pEq = std::strchr(pToken, '=');
+    const char* pDot = std::strrchr(pToken, '.');
+    if (pDot && pEq && pDot > pEq) len = static_cast<size_t>(pDot - pToken);
+    if (len + 3 > outSize) return 0;
+    std::memcpy(pOut, pToken, len);
+    std::memcpy(pOut + len, "md", 3);
+    return 1;
+}
+
+void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const char* pFileName)
+{
+    auto* pQuad = new UiQuad();
+    for (int i = 1; i < n; ++i) {
+        char token[kLineBuffer + 2];
+        if (bAltSkin && !std::strncmp(apTokens[i], "mat", 3)) {
+            if (!AltSkinToken(apTokens[i], token, sizeof token)) token[0] = '\0';
+        } else {
+            std::snprintf(token, sizeof token, "%s", apTokens[i]);
+        }
+        if (!uiMenu_ParseQuadKey(pQuad, token)) {
+            stdDebug_Printf(__FILE__, __LINE__, "%s: quad key \"%s\" refused, line dropped\n", pFileName, token);
+            uiResource_ReleaseMaterial(pQuad->pBitmap);
+            delete pQuad;
+            return;
+        }
+    }
+    if (!pMenu->AddQuad(pQuad)) {
+        uiResource_ReleaseMaterial(pQuad->pBitmap);
+        delete pQuad;
+    }
+}
+
+void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileName)
+{
+    UiElement* pElement = n > 1 ? NewElement(apTokens[1]) : nullptr;
+    if (!pElement) {
+        stdDebug_Printf(__FILE__, __LINE__, "%s: unknown element type \"%s\", line dropped\n", pFileName,
+                        n > 1 ? apTokens[1] : "");
+        return;
+    }
+    pElement->pMenu = pMenu;
+    for (int i = 2; i < n; ++i) {
+        if (pElement->ParseKey(apTokens[i], pMenu)) continue;
+        if (IsFileKey(apTokens[i])) {
+            stdDebug_Printf(__FILE__, __LINE__, "%s: \"%s\" names a file that does not load; the default is used\n", pFileName,
+                            apTokens[i]);
+            continue;
+        }
+        stdDebug_Printf(__FILE__, __LINE__, "%s: element key \"%s\" refused, line dropped\n", pFileName, apTokens[i]);
+        delete pElement;
+        return;
+    }
+    if (!(pElement->flags & UIELEMENT_IN_TABLE) && !pMenu->AddElement(nullptr, pElement)) {
+        stdDebug_Printf(__FILE__, __LINE__, "%s: element \"%s\" not added, line dropped\n", pFileName, pElement->name);
+        delete pElement;
+        return;
+    }
+    uiResource_AddElement(pElement);
+    pElement->Refresh();
+}
+
+void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, const char* pFileName)
+{
+    if (pLine[0] == ';') return;
+    // Lower-cased by ASCII alone: names in layouts are case-insensitive.
+    for (char* p = pLine; *p; ++p) {
+        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    }
+    // A 511-character line holds at most 256 tokens.
+    char* apTokens[CUI_LINE_LEN / 2 + 1];
+    int n = SplitLine(pLine, apTokens, static_cast<int>(sizeof apTokens / sizeof apTokens[0]));
+    if (n == 0) return;
+    if (!std::strcmp(apTokens[0], "quad")) {
+        ReadQuadLine(pMenu, apTokens, n, bAltSkin, pFileName);
+    } else if (!std::strcmp(apTokens[0], "element")) {
+        ReadElementLine(pMenu, apTokens, n, pFileName);
+    } else if (!pMenu->ParseKey(apTokens[0])) {
+        stdDebug_Printf(__FILE__, __LINE__, "%s: menu key \"%s\" refused\n", pFileName, apTokens[0]);
+    }
+}
+
+bool InGame()
+{
+    return mainSequence.mode == MAINSEQUENCE_MODE_GAME || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED;
+}
+
+}  // namespace
+
+UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
+{
+    if (!pFileName) return nullptr;
+    StdFileHandle h = stdFile_OpenPath(pFileName, "r");
+    if (!h) return nullptr;
+    auto* pMenu = new UiMenu();
+    char line[kLineBuffer];
+    while (stdFile_Gets(line, sizeof line, h)) {
+        size_t len = std::strlen(line);
+        if (len > 0 && line[len - 1] != '\n' && len > static_cast<size_t>(CUI_LINE_LEN)) {
+            // Longer than a line may be: refused whole, never read as two.
+            stdDebug_Printf(__FILE__, __LINE__, "%s: a line longer than %d characters dropped\n", pFileName,
+                            CUI_LINE_LEN);
+            char rest[kLineBuffer];
+            while (stdFile_Gets(rest, sizeof rest, h)) {
+                size_t restLen = std::strlen(rest);
+                if (restLen > 0 && rest[restLen - 1] == '\n') break;
+            }
+            continue;
+        }
+        ReadLine(pMenu, line, bAltSkin, pFileName);
+    }
+    stdFile_Close(h);
+    return pMenu;
+}
+
+int cui_PreloadMenu(const char* pLayoutName)
+{
+    UiMenu* pMenu = cui_LoadMenu(pLayoutName, 0);
+    if (!pMenu) return 0;
+    pMenu->flags |= UIMENU_OPEN;
+    pMenu->Draw(static_cast<float>(pMenu->x), static_cast<float>(pMenu->y));
+    pMenu->flags &= ~UIMENU_OPEN;
+    delete pMenu;
+    return 1;
+}
 
 int cui_Startup()
 {
+    if (cui_bStartup) return 1;
+    float w = renderOptions.screenWidth, h = renderOptions.screenHeight;
+    cui_pCanvas = renderMain_NewCanvas(0, 0.0f, 0.0f, w, h);
+    cui_pCamera = RenderCamera::Create(30.0f, 0, 0.01f, 1000.0f, 1.0f);
+    if (cui_pCamera && cui_pCanvas) cui_pCamera->SetCanvas(cui_pCanvas);
+    if (funcMain_Clear) funcMain_Clear(0, 0);
+    cuiCursor_Startup();
+    cuiEdgeScroll_Startup();
+    cuiStatusBar_Startup();
+    if (pCuiCursor) pCuiCursor->SetKind(0);
+    uiMain_SetScreenSize(w, h);
     cui_bStartup = 1;
+    cui_UpdateViewport();
     return 1;
 }
 
@@ -20,14 +261,40 @@ void cui_Shutdown()
 {
     uiMenu_PopAllLayers();
     uiMenu_FlushDeleted();
+    cuiStatusBar_Shutdown();
+    cuiEdgeScroll_Shutdown();
+    cuiCursor_Shutdown();
+    if (cui_pCamera) RenderCamera::Destroy(cui_pCamera);
+    if (cui_pCanvas) renderMain_FreeCanvas(cui_pCanvas);
+    cui_pCamera = nullptr;
+    cui_pCanvas = nullptr;
     uiMain_Shutdown();
     cuiMainMenu_Reset();
+    cui_bAltSkin = 0;
+    cui_pRolloverThing = nullptr;
+    cui_pLastRolloverThing = nullptr;
+    cui_bPickBlocked = 0;
+    cui_pLastHoverElement = nullptr;
     cui_bStartup = 0;
 }
 
 void cui_Update()
 {
+    cui_pRolloverThing = nullptr;
+    cui_bPickBlocked = 0;
     uiMain_Update();
+    if (uiMain_pFocusMenu && uiMain_pHoverElement != cui_pLastHoverElement) {
+        cui_pLastHoverElement = uiMain_pHoverElement;
+    }
+    if (cui_pRolloverThing != cui_pLastRolloverThing) cui_pLastRolloverThing = cui_pRolloverThing;
+    if (pCuiCursor) pCuiCursor->Update();
+    // Player control's input step is not built yet: the edge turning runs
+    // here, in game with the camera behind the character.
+    cuiEdgeScroll_bActive = 0;
+    if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
+        simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON)
+        cuiEdgeScroll_Update();
+    if (!cuiEdgeScroll_bActive && simCamera_pWorldCamera) simCamera_pWorldCamera->ResetPitchYaw();
 }
 
 void cui_Render()
@@ -37,9 +304,75 @@ void cui_Render()
     uiCursor_Draw();
 }
 
-void cui_PreloadMenu(const char* pLayoutName)
+void cui_UpdateViewport()
 {
-    (void)pLayoutName;
+    float width = renderOptions.screenWidth, height = renderOptions.screenHeight;
+    float left = 0.0f, right = width, bottom = height;
+    float fov = simCamera_pWorldCamera ? simCamera_pWorldCamera->fov : 80.0f;
+    UiMenu* pBar = pStatusBar ? pStatusBar->pCurMenu : nullptr;
+    if (pBar && pBar->IsOpen()) {
+        bottom = height * CUI_VIEW_HEIGHT_WITH_BAR;
+        for (UiMenu* m = uiMenu_pLayerStack ? uiMenu_pLayerStack->pFirst : nullptr; m; m = m->pNext) {
+            if (m->visGroup == 1) {
+                left = width * 0.5f;
+                fov *= 0.5f;
+            } else if (m->visGroup == 2) {
+                right = width * 0.5f;
+                fov *= 0.5f;
+            }
+        }
+    }
+    if (left == right) {
+        mainSequence.Pause();
+        return;
+    }
+    mainSequence.Resume();
+    RenderCamera* pCamera = simCamera_pWorldCamera ? simCamera_pWorldCamera->pRenderCamera : nullptr;
+    if (pCamera) pCamera->SetFov(fov);
+    if (mainSequence_pCanvas) {
+        renderMain_SetCanvas(mainSequence_pCanvas, mainSequence_pCanvas->id, left, 0.0f, right, bottom);
+    }
+    if (pCamera) pCamera->ResetClip();
 }
 
-void cui_UpdateViewport() {}
+void cui_EnterGame()
+{
+    // A scene started without the game screens (a tool, a test) has no bar.
+    if (!cui_bStartup) return;
+    cuiStatusBar_Startup();
+    cui_pLastRolloverThing = nullptr;
+    uiMenu_PopAllLayers();
+    if (pStatusBar && pStatusBar->pCurMenu) {
+        pStatusBar->RefreshPartySlots();
+        pStatusBar->pCurMenu->Open();
+    }
+    cui_UpdateViewport();
+}
+
+void cui_ResetStatusBar()
+{
+    if (pStatusBar) pStatusBar->Reset();
+}
+
+void cui_PopLayer()
+{
+    uiMenu_PopLayer();
+    if (InGame()) cui_UpdateViewport();
+}
+
+void cui_CloseSidePanes() { cui_UpdateViewport(); }
+
+void cui_ResetCursor()
+{
+    if (pCuiCursor) pCuiCursor->Reset();
+}
+
+bool cui_IsItemThing(const GameThing* pThing) { return pThing && pThing->IsItem(); }
+
+void cui_TransformPoint(Vector3* pPoint, const Matrix34& m)
+{
+    Vector3 p = *pPoint;
+    pPoint->x = p.x * m.x.x + p.y * m.y.x + p.z * m.z.x + m.pos.x;
+    pPoint->y = p.x * m.x.y + p.y * m.y.y + p.z * m.z.y + m.pos.y;
+    pPoint->z = p.x * m.x.z + p.y * m.y.z + p.z * m.z.z + m.pos.z;
+}

@@ -1,23 +1,65 @@
 #pragma once
-// The game screens: start-up, the per-frame pick, drawing, menu layouts.
+// The game screens: start-up and shutdown of every screen module, the
+// layout files (.kui) read into toolkit menus, the per-frame pick of the
+// thing under the mouse, drawing, and the fit of the world view around the
+// status bar and the side panes.
 
 #include <cstdint>
+
+struct Matrix34;
+struct Vector3;
+struct RenderCanvas;
+struct RenderCamera;
+class GameThing;
+class UiElement;
+class UiMenu;
+
+// Longest line of a layout file; a longer line is refused whole.
+constexpr int CUI_LINE_LEN = 511;
+// The share of the screen height the world keeps above the open status bar.
+constexpr float CUI_VIEW_HEIGHT_WITH_BAR = 0.7583333f;
+
+// Reads a layout file ("ui\name.kui") into a new menu; null only when the
+// file cannot be opened. With the alternate skin every quad material is
+// taken in its "md" variant. A malformed line is dropped (and logged), the
+// rest of the file is read; a bitmap or font the file names but the data
+// lacks is logged and the element keeps its default.
+UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin);
+// Loads a layout, draws it once to warm the bitmap caches, and deletes it;
+// 1, or 0 when the file cannot be read.
+int cui_PreloadMenu(const char* pLayoutName);
 
 // The per-frame pick and the drawing of every open menu and the cursor.
 void cui_Update();
 void cui_Render();
-// Loads and lays out a menu once.
-void cui_PreloadMenu(const char* pLayoutName);
-// Fits the world view to the open bar and side panes. Until the panes are
-// built the world keeps the whole game canvas.
+// Fits the world view to the open bar and side panes: the bar takes the
+// bottom of the screen, a left or right pane half its width; with both
+// panes open the world is not drawn at all.
 void cui_UpdateViewport();
+// A location has been entered: the status bar is made for it and opened.
+void cui_EnterGame();
+// Clears the status bar's message box.
+void cui_ResetStatusBar();
+// Pops the top menu layer; in game the world view is fitted again.
+void cui_PopLayer();
+// Closes every side pane and fits the world view.
+void cui_CloseSidePanes();
+void cui_ResetCursor();
 
-// Until the module is built these only keep its started flag.
+bool cui_IsItemThing(const GameThing* pThing);
+// The point becomes the matrix's rotation applied to it plus its position.
+void cui_TransformPoint(Vector3* pPoint, const Matrix34& m);
+
 int cui_Startup();
 void cui_Shutdown();
 extern uint32_t cui_bStartup;
 
-class GameThing;
+extern RenderCanvas* cui_pCanvas;
+extern RenderCamera* cui_pCamera;
+extern int cui_bAltSkin;
 // The thing under the mouse cursor that the last pick left (null for none);
 // world drawing highlights it.
 extern GameThing* cui_pRolloverThing;
+extern GameThing* cui_pLastRolloverThing;
+extern int cui_bPickBlocked;
+extern UiElement* cui_pLastHoverElement;

@@ -1,8 +1,320 @@
 #include "Game/UI/cuiStatusBar.h"
 
+#include <cstdio>
+#include <initializer_list>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiElements.h"
+#include "UI/uiCheckBox.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiMenu.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiTextBox.h"
+#include "base/stdDebug.h"
+#include "platform/platTime.h"
+
 CuiStatusBar* pStatusBar = nullptr;
 UiTextBox* cuiStatusBar_pOutput = nullptr;
+int cuiStatusBar_bButtonsEnabled = 1;
+UiMenu* cuiStatusBarSP_pMenu = nullptr;
+UiTextBox* cuiStatusBarSP_pTextBox = nullptr;
+
+namespace {
+
+constexpr float kFadeSeconds = 0.3f;
+
+void OnBarOpen(UiMenu*)
+{
+    cui_UpdateViewport();
+    if (pStatusBar) pStatusBar->RefreshPartySlots();
+}
+
+void OnBarClose(UiMenu*)
+{
+    cui_CloseSidePanes();
+    if (pStatusBar) pStatusBar->HideDescription(1);
+}
+
+// Each frame: the delayed large box, and the bars follow the party's health
+// and blood as they change (a bar redraws only when its value moves).
+void OnBarFrame(UiMenu*)
+{
+    if (!pStatusBar) return;
+    pStatusBar->UpdateDescription();
+    cuiStatusBar_RefreshVitals();
+}
+
+// The bar's layouts come from the data: a missing one is reported and that
+// part of the bar is left out, the rest works.
+UiMenu* LoadLayout(const char* pName, int bSkin)
+{
+    UiMenu* pMenu = cui_LoadMenu(pName, bSkin);
+    if (!pMenu) stdDebug_ReportMissingFile(pName, "ui");
+    return pMenu;
+}
+
+template <typename T>
+T* FindNumbered(UiMenu* pMenu, T* (UiMenu::*pfnFind)(const char*) const, const char* pFormat, int n)
+{
+    char name[UIELEMENT_NAME_LEN];
+    std::snprintf(name, sizeof name, pFormat, n);
+    return (pMenu->*pfnFind)(name);
+}
+
+// Shows a bar of the slot with the value, scaled to its largest.
+void SetBar(UiProgressBar* pBar, float value, float maximum)
+{
+    if (!pBar) return;
+    pBar->SetRange(0.0f, maximum > 0.0f ? maximum : 100.0f);
+    pBar->SetValue(value);
+    if (pBar->IsHidden()) pBar->Show();
+}
+
+void HideBar(UiProgressBar* pBar)
+{
+    if (pBar && !pBar->IsHidden()) pBar->Hide();
+}
+
+}  // namespace
+
+CuiStatusBar::CuiStatusBar(int newMode) : mode(newMode)
+{
+    pStatusBar = this;
+    // The network bars come with multiplayer; every role shows the
+    // single-player bar until then.
+    pDescLarge = LoadLayout("ui\\descLargeSP.kui", 0);
+    pSPMenu = cuiStatusBarSP_Open(0);
+    pDescSmall = LoadLayout("ui\\descSmall.kui", 0);
+    if (pDescSmall) pDescription0 = pDescSmall->FindTextBox("desctext");
+    if (pDescLarge) pDescription1 = pDescLarge->FindTextBox("desctext");
+    pCurMenu = pSPMenu;
+    if (pCurMenu) BindMenu(pCurMenu);
+}
+
+CuiStatusBar::~CuiStatusBar()
+{
+    cuiStatusBarSP_Close();
+    delete pDescLarge;
+    delete pDescSmall;
+    cuiStatusBar_pOutput = nullptr;
+    if (pStatusBar == this) pStatusBar = nullptr;
+}
+
+void CuiStatusBar::BindMenu(UiMenu* pMenu)
+{
+    if (!STD_ASSERT(pMenu && (pMenu == pSPMenu || pMenu == pMPMenu || pMenu == pSTMenu))) return;
+    cuiStatusBar_pOutput = pMenu->FindTextBox("sbtextbox");
+    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Show();
+    pInventoryButton = pMenu->FindElement("sbinventorybutton");
+    pCharacterButton = pMenu->FindElement("sbcharacterbutton");
+    pQuestButton = pMenu->FindElement("sbquestbutton");
+    pDisciplineButton = pMenu->FindElement("sbdisciplinebutton");
+    pMapButton = pMenu->FindElement("sbmapbutton");
+    for (int i = 0; i < CUISTATUSBAR_NUM_HOTSLOTS; ++i) {
+        char name[UIELEMENT_NAME_LEN];
+        std::snprintf(name, sizeof name, "%s%d", "sbdiscipline", i);
+        UiElement* p = pMenu->FindElement(name);
+        apDisciplineHotSlots[i] =
+            p && p->type == CUIELEMENTTYPE_DISCIPLINESLOT ? static_cast<disciplineslot*>(p) : nullptr;
+        if (apDisciplineHotSlots[i]) apDisciplineHotSlots[i]->slotKind = DISCIPLINESLOT_HOT;
+    }
+    UiElement* pCur = pMenu->FindElement("sbcurrentdiscipline");
+    pCurDisciplineSlot =
+        pCur && pCur->type == CUIELEMENTTYPE_DISCIPLINESLOT ? static_cast<disciplineslot*>(pCur) : nullptr;
+    if (pCurDisciplineSlot) pCurDisciplineSlot->slotKind = DISCIPLINESLOT_CURRENT;
+    pQuickUse = pMenu->FindElement("sbquickuse");
+    if (pQuickUse && pQuickUse->type == UIELEMENTTYPE_ICONGRID) {
+        static_cast<UiIconGrid*>(pQuickUse)->iconGridId = CUISTATUSBAR_QUICKUSE_GRID;
+    }
+    int slots = pMenu == pSPMenu ? MAX_PARTY_SIZE : 1;
+    for (int i = 0; i < MAX_PARTY_SIZE; ++i) {
+        bool bHere = i < slots;
+        apHealth[i] = bHere ? FindNumbered(pMenu, &UiMenu::FindProgressBar, "statushealth%d", i) : nullptr;
+        apBlood[i] = bHere ? FindNumbered(pMenu, &UiMenu::FindProgressBar, "statusblood%d", i) : nullptr;
+        apFrenzy[i] = bHere ? FindNumbered(pMenu, &UiMenu::FindProgressBar, "statusfrenzy%d", i) : nullptr;
+        apMana[i] = bHere ? FindNumbered(pMenu, &UiMenu::FindProgressBar, "statusmana%d", i) : nullptr;
+        apFaith[i] = bHere ? FindNumbered(pMenu, &UiMenu::FindProgressBar, "statusfaith%d", i) : nullptr;
+        bool bSP = bHere && pMenu == pSPMenu;
+        apIndicators[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindImageArray, "statusindicators%d", i) : nullptr;
+        apHotspot[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindElement, "statushotspot%d", i) : nullptr;
+        apParty[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindCheckBox, "statusparty%d", i) : nullptr;
+        if (apHotspot[i]) apHotspot[i]->userWord = static_cast<uintptr_t>(i);
+    }
+}
+
+void CuiStatusBar::ShowDescription(int kind)
+{
+    if (!(pCurMenu && pCurMenu->IsOpen())) return;
+    if (pDescription0) pDescription0->Clear();
+    if (pDescription1) pDescription1->Clear();
+    if (pDescSmall && pDescSmall->IsOpen() && pDescSmall->IsBelowTopLayer()) {
+        HideDescription(1);
+        return;
+    }
+    if (bDescShown) return;
+    bDescDelayed = 0;
+    if (pDescSmall) {
+        pDescSmall->Open();
+        pDescSmall->FadeIn(kFadeSeconds);
+    }
+    if (kind == 2 && pDescLarge) {
+        pDescLarge->Open();
+        pDescLarge->FadeIn(kFadeSeconds);
+    } else if (kind == 3) {
+        bDescDelayed = 1;
+        descShowTime = platTime_GetMilliseconds() + CUISTATUSBAR_DESC_DELAY_MS;
+    }
+    bDescShown = 1;
+}
+
+void CuiStatusBar::HideDescription(int bImmediate)
+{
+    bDescShown = 0;
+    bDescDelayed = 0;
+    for (UiMenu* p : {pDescSmall, pDescLarge}) {
+        if (!p) continue;
+        if (bImmediate) p->Close();
+        else p->FadeOut(kFadeSeconds);
+    }
+}
+
+void CuiStatusBar::UpdateDescription()
+{
+    if (!bDescDelayed || static_cast<int32_t>(platTime_GetMilliseconds() - descShowTime) < 0) return;
+    bDescDelayed = 0;
+    if (pDescLarge) {
+        pDescLarge->Open();
+        pDescLarge->FadeIn(kFadeSeconds);
+    }
+}
+
+void CuiStatusBar::RefreshPartySlots()
+{
+    if (mode != STATUSBAR_MODE_SP) return;
+    for (int i = 0; i < MAX_PARTY_SIZE; ++i) {
+        if (apIndicators[i]) apIndicators[i]->Hide();
+        if (apHotspot[i]) {
+            apHotspot[i]->Hide();
+            apHotspot[i]->userWord = 0;
+        }
+    }
+    int n = 0;
+    for (GamePlayer* p : rpgParty.aMembers) n += p ? 1 : 0;
+    int32_t frameWidth = apIndicators[0] ? apIndicators[0]->width : 0;
+    int32_t x = CUISTATUSBAR_PORTRAIT_CENTER - frameWidth / 2 - (n - 1) * (CUISTATUSBAR_PORTRAIT_STEP / 2);
+    int slot = 0;
+    for (GamePlayer* p : rpgParty.aMembers) {
+        if (!p) continue;
+        if (apIndicators[slot]) {
+            apIndicators[slot]->SetPosition(x, 2);
+            apIndicators[slot]->Show();
+        }
+        if (apHotspot[slot]) {
+            apHotspot[slot]->SetPosition(x, 4);
+            apHotspot[slot]->Show();
+            apHotspot[slot]->userWord = reinterpret_cast<uintptr_t>(p);
+        }
+        if (apParty[slot]) apParty[slot]->SetSelected((p->actorState & ACTOR_STATE_SELECTED) ? 1 : 0);
+        x += CUISTATUSBAR_PORTRAIT_STEP;
+        ++slot;
+    }
+    cuiStatusBar_RefreshVitals();
+}
+
+void CuiStatusBar::RefreshParty(GameActor*) { RefreshPartySlots(); }
+
+void CuiStatusBar::SetDisciplines(GameActor*)
+{
+    for (disciplineslot* p : apDisciplineHotSlots) {
+        if (!p) continue;
+        p->pDiscipline = nullptr;
+        p->Redraw();
+    }
+    if (pCurDisciplineSlot) {
+        pCurDisciplineSlot->pDiscipline = nullptr;
+        pCurDisciplineSlot->Redraw();
+    }
+}
+
+void CuiStatusBar::Reset()
+{
+    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+}
+
+bool CuiStatusBar::IsCurrentMenu(const UiElement* pElement) const
+{
+    return pElement && pCurMenu && pElement->pMenu == pCurMenu;
+}
 
 void CuiStatusBar::CloseAll()
 {
+    bDescShown = 0;
+    bDescDelayed = 0;
+    if (pDescSmall) pDescSmall->Close();
+    if (pDescLarge) pDescLarge->Close();
+    if (pCurMenu) pCurMenu->Close();
+}
+
+void cuiStatusBar_RefreshVitals()
+{
+    if (!pStatusBar) return;
+    int slot = 0;
+    for (GamePlayer* p : rpgParty.aMembers) {
+        if (!p || slot >= MAX_PARTY_SIZE) continue;
+        if (pStatusBar->apIndicators[slot]) {
+            bool bLeader = p == rpgParty.pCurrent && rpgParty.numMembers >= 2;
+            pStatusBar->apIndicators[slot]->SetImage(bLeader ? 1 : 0);
+        }
+        SetBar(pStatusBar->apHealth[slot], p->health, p->maxHealth);
+        SetBar(pStatusBar->apBlood[slot], p->stats[RPG_STAT_BLOOD], p->stats[RPG_STAT_BLOODPOOL]);
+        SetBar(pStatusBar->apFrenzy[slot], p->stats[RPG_STAT_FRENZY], 100.0f);
+        HideBar(pStatusBar->apMana[slot]);
+        HideBar(pStatusBar->apFaith[slot]);
+        ++slot;
+    }
+    // Slots without a member show no bars.
+    for (; slot < MAX_PARTY_SIZE; ++slot) {
+        for (UiProgressBar* pBar : {pStatusBar->apHealth[slot], pStatusBar->apBlood[slot], pStatusBar->apFrenzy[slot],
+                                    pStatusBar->apMana[slot], pStatusBar->apFaith[slot]})
+            HideBar(pBar);
+    }
+}
+
+void cuiStatusBar_Startup()
+{
+    if (pStatusBar) return;
+    new CuiStatusBar(STATUSBAR_MODE_SP);
+}
+
+void cuiStatusBar_Shutdown()
+{
+    delete pStatusBar;
+    pStatusBar = nullptr;
+    cuiStatusBar_pOutput = nullptr;
+    cuiStatusBar_bButtonsEnabled = 1;
+}
+
+UiMenu* cuiStatusBarSP_Open(int bSkin)
+{
+    UiMenu* pMenu = LoadLayout("ui\\statusBarSP.kui", bSkin);
+    if (!pMenu) return nullptr;
+    pMenu->pfnOpen = OnBarOpen;
+    pMenu->pfnClose = OnBarClose;
+    pMenu->pfnFrame = OnBarFrame;
+    cuiStatusBarSP_pMenu = pMenu;
+    cuiStatusBarSP_pTextBox = pMenu->FindTextBox("sbtextbox");
+    return pMenu;
+}
+
+void cuiStatusBarSP_Close()
+{
+    if (cuiStatusBarSP_pMenu) {
+        cuiStatusBarSP_pMenu->pfnClose = nullptr;
+        cuiStatusBarSP_pMenu->Close();
+        delete cuiStatusBarSP_pMenu;
+    }
+    cuiStatusBarSP_pMenu = nullptr;
+    cuiStatusBarSP_pTextBox = nullptr;
 }

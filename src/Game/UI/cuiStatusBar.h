@@ -1,18 +1,106 @@
 #pragma once
-// The status bar during play.
+// The status bar during play: the bar menu of the network role, the two
+// description boxes of rollovers and hints, the party portraits with their
+// bars, the discipline slots, the quick-use slot, and the message box every
+// subsystem prints game messages to.
 
 #include <cstdint>
 
+#include "Game/RPG/rpgParty.h"
+
+class GameActor;
+class GamePlayer;
+class UiCheckBox;
+class UiElement;
+class UiImageArray;
+class UiMenu;
+class UiProgressBar;
 class UiTextBox;
+class disciplineslot;
+
+enum : int {
+    STATUSBAR_MODE_SP = 0,
+    STATUSBAR_MODE_CLIENT = 1,
+    STATUSBAR_MODE_SERVER = 2,
+};
+
+constexpr int CUISTATUSBAR_NUM_HOTSLOTS = 6;
+// Portraits stand this far apart, centred on the middle of the UI space.
+constexpr int32_t CUISTATUSBAR_PORTRAIT_STEP = 80;
+constexpr int32_t CUISTATUSBAR_PORTRAIT_CENTER = 320;
+// The large description box follows the small one after this long.
+constexpr uint32_t CUISTATUSBAR_DESC_DELAY_MS = 1500;
+// Grid id of the quick-use slot.
+constexpr uint32_t CUISTATUSBAR_QUICKUSE_GRID = 512;
 
 class CuiStatusBar {
 public:
-    // Closes every bar menu, its description boxes and the panes the bar opened.
+    explicit CuiStatusBar(int newMode);
+    ~CuiStatusBar();
+    CuiStatusBar(const CuiStatusBar&) = delete;
+    CuiStatusBar& operator=(const CuiStatusBar&) = delete;
+
+    void BindMenu(UiMenu* pMenu);
+    // kind 1: small box; 2: both; 3: small box now, the large one later.
+    void ShowDescription(int kind);
+    void HideDescription(int bImmediate);
+    // The large box's delayed fade-in, once its time has come.
+    void UpdateDescription();
+    // Lays the portraits out for the party and refreshes their bars.
+    void RefreshPartySlots();
+    // Refreshes the bars of the party slot that shows the player.
+    void RefreshParty(GameActor* pActor);
+    void SetDisciplines(GameActor* pActor);
+    void Reset();
+    bool IsCurrentMenu(const UiElement* pElement) const;
+    // Closes the description boxes and the shown bar.
     void CloseAll();
+
+    int spSkin = 0;
+    UiMenu* pCurMenu = nullptr;
+    UiMenu* pSTMenu = nullptr;
+    UiMenu* pSPMenu = nullptr;
+    UiMenu* pMPMenu = nullptr;
+    UiMenu* pDescLarge = nullptr;
+    UiMenu* pDescSmall = nullptr;
+    int bDescShown = 0;
+    int bDescDelayed = 0;
+    uint32_t descShowTime = 0;
+    int mode = STATUSBAR_MODE_SP;
+    UiElement* apHotspot[MAX_PARTY_SIZE] = {};
+    UiImageArray* apIndicators[MAX_PARTY_SIZE] = {};
+    UiProgressBar* apHealth[MAX_PARTY_SIZE] = {};
+    UiProgressBar* apBlood[MAX_PARTY_SIZE] = {};
+    UiProgressBar* apFrenzy[MAX_PARTY_SIZE] = {};
+    UiProgressBar* apMana[MAX_PARTY_SIZE] = {};
+    UiProgressBar* apFaith[MAX_PARTY_SIZE] = {};
+    UiCheckBox* apParty[MAX_PARTY_SIZE] = {};
+    UiElement* pInventoryButton = nullptr;
+    UiElement* pCharacterButton = nullptr;
+    UiElement* pMapButton = nullptr;
+    UiElement* pQuestButton = nullptr;
+    UiElement* pDisciplineButton = nullptr;
+    UiTextBox* pDescription0 = nullptr;
+    UiTextBox* pDescription1 = nullptr;
+    UiElement* pQuickUse = nullptr;
+    disciplineslot* apDisciplineHotSlots[CUISTATUSBAR_NUM_HOTSLOTS] = {};
+    disciplineslot* pCurDisciplineSlot = nullptr;
 };
 
 // The one status bar, or null before the interface makes it.
 extern CuiStatusBar* pStatusBar;
-
 // The game-message text box, or null before the status bar makes it.
 extern UiTextBox* cuiStatusBar_pOutput;
+// 0 while a store or the vault holds the party slots' clicks off.
+extern int cuiStatusBar_bButtonsEnabled;
+
+// Makes the bar of the local network role (nothing when it exists already).
+void cuiStatusBar_Startup();
+void cuiStatusBar_Shutdown();
+// Refreshes the bars of every party member: their health and blood.
+void cuiStatusBar_RefreshVitals();
+
+extern UiMenu* cuiStatusBarSP_pMenu;
+extern UiTextBox* cuiStatusBarSP_pTextBox;
+UiMenu* cuiStatusBarSP_Open(int bSkin);
+void cuiStatusBarSP_Close();

@@ -1,0 +1,364 @@
+// Layout files read into menus, the fit of the world view around the status
+// bar and the side panes, and the status bar's portraits and bars.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Render/renderCamera.h"
+#include "UI/uiMain.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiMenu.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiResource.h"
+#include "UI/uiTextBox.h"
+#include "base/stdDebug.h"
+#include "platform/platFile.h"
+#include "support/kuiWriter.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+void AddLayout(const char* pPath, const std::string& text)
+{
+    platFile_AddMemoryFile(pPath, text.data(), text.size());
+}
+
+class CuiLayoutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        uiTestKit_AddTga("panel.tga", 64, 64, 0xFF404040);
+        uiTestKit_AddTga("panelmd.tga", 64, 64, 0xFF808080);
+        uiTestKit_AddTga("knob.tga", 16, 16, 0xFF00FF00);
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        delete pMenu;
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    UiMenu* Load(const std::string& text, int bAltSkin = 0)
+    {
+        AddLayout("ui\\Test.kui", text);
+        delete pMenu;
+        pMenu = cui_LoadMenu("ui\\test.kui", bAltSkin);
+        return pMenu;
+    }
+    static int Quads(const UiMenu* m)
+    {
+        int n = 0;
+        for (UiQuad* q = m->pFirstQuad; q; q = q->pNext) ++n;
+        return n;
+    }
+    UiMenu* pMenu = nullptr;
+};
+
+KuiLayout Sample()
+{
+    KuiLayout k;
+    k.Comment(" a small pane")
+        .Property("name=Sample")
+        .Property("visgroup=1")
+        .Quad({"mat=panel.tga", "pos=0,0", "size=64,64"})
+        .Element("textbox", {"name=Message", "pos=4,4", "size=40,16", "font=" + std::string(UITESTKIT_FONT)})
+        .Element("static", {"name=Knob", "pos=10,10", "size=16,16", "bitmap=knob.tga"});
+    return k;
+}
+
+}  // namespace
+
+TEST_F(CuiLayoutTest, ALayoutLoadsUnderAnyCaseOfItsNameAndOfItsLines)
+{
+    struct Case {
+        const char* pOpenName;
+        KuiWriteOptions options;
+    };
+    const Case cases[] = {
+        {"ui\\test.kui", {}},
+        {"UI\\TEST.KUI", {}},
+        {"Ui/Test.kui", {true, false, false}},
+        {"ui\\test.kui", {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        AddLayout("ui\\Test.kui", kuiWriter_Write(Sample(), c.options));
+        delete pMenu;
+        pMenu = cui_LoadMenu(c.pOpenName, 0);
+        ASSERT_NE(pMenu, nullptr) << c.pOpenName;
+        EXPECT_STREQ(pMenu->name, "sample");
+        EXPECT_EQ(pMenu->visGroup, 1);
+        EXPECT_EQ(Quads(pMenu), 1);
+        UiTextBox* pBox = pMenu->FindTextBox("message");
+        ASSERT_NE(pBox, nullptr) << c.pOpenName;
+        EXPECT_STREQ(pBox->name, "message");
+        UiElement* pKnob = pMenu->FindElement("knob");
+        ASSERT_NE(pKnob, nullptr);
+        EXPECT_EQ(pKnob->width, 16);
+        EXPECT_NE(pKnob->pSurface, nullptr);
+    }
+}
+
+TEST_F(CuiLayoutTest, AFileThatCannotBeOpenedGivesNoMenu)
+{
+    EXPECT_EQ(cui_LoadMenu("ui\\missing.kui", 0), nullptr);
+    EXPECT_EQ(cui_LoadMenu(nullptr, 0), nullptr);
+}
+
+TEST_F(CuiLayoutTest, ABadLineIsDroppedAndTheRestOfTheFileRead)
+{
+    KuiLayout k;
+    k.Property("name=first pos=100,100")  // only the first token of a property line counts
+        .Element("static", {"name=lost", "size=8,8", "nosuchkey=1"})
+        .Element("nosuchclass", {"name=unknown"})
+        .Element("soakslice", {"name=slice", "size=8,8", "other=1"})
+        .Quad({"mat=panel.tga", "pos=oops"})
+        .Element("static", {"name=kept", "size=8,8"});
+    ASSERT_NE(Load(kuiWriter_Write(k)), nullptr);
+    EXPECT_STREQ(pMenu->name, "first");
+    EXPECT_EQ(pMenu->x, 0);
+    EXPECT_EQ(pMenu->FindElement("lost"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("unknown"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("slice"), nullptr);
+    EXPECT_EQ(Quads(pMenu), 0);
+    EXPECT_NE(pMenu->FindElement("kept"), nullptr);
+}
+
+TEST_F(CuiLayoutTest, TheAlternateSkinTakesEveryQuadMaterialInItsMdForm)
+{
+    KuiLayout k;
+    k.Quad({"mat=panel.tga", "pos=0,0", "size=64,64"}).Quad({"MAT=Panel", "pos=64,0", "size=64,64"});
+    ASSERT_NE(Load(kuiWriter_Write(k), 0), nullptr);
+    ASSERT_EQ(Quads(pMenu), 2);
+    const uint32_t normal = uiTestKit_Pixel(pMenu->pFirstQuad->pBitmap, 1, 1);
+    ASSERT_NE(Load(kuiWriter_Write(k), 1), nullptr);
+    ASSERT_EQ(Quads(pMenu), 2);
+    for (UiQuad* q = pMenu->pFirstQuad; q; q = q->pNext) {
+        ASSERT_NE(q->pBitmap, nullptr);
+        EXPECT_NE(uiTestKit_Pixel(q->pBitmap, 1, 1), normal) << "the md panel is the lighter grey";
+    }
+    // Without the md form on file the quad goes in that skin only.
+    ASSERT_NE(Load("quad mat=knob.tga size=16,16\n", 1), nullptr);
+    EXPECT_EQ(Quads(pMenu), 0);
+    ASSERT_NE(Load("quad mat=knob.tga size=16,16\n", 0), nullptr);
+    EXPECT_EQ(Quads(pMenu), 1);
+}
+
+TEST_F(CuiLayoutTest, OverlongLinesAndTokensAreRefusedWhole)
+{
+    // A 511-character material token: its md form would not fit a line.
+    std::string longMat = "mat=" + std::string(507, 'p');
+    std::string text = "quad " + longMat.substr(0, 506) + "\n";
+    // A line past 511 characters is dropped, not read as two lines.
+    text += "element static name=cut size=8,8 " + std::string(600, 'x') + " name=tail\n";
+    text += "element static name=after size=8,8\n";
+    text += "quad " + longMat + "\n";
+    ASSERT_NE(Load(text, 1), nullptr);
+    EXPECT_EQ(Quads(pMenu), 0);
+    EXPECT_EQ(pMenu->FindElement("cut"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("tail"), nullptr);
+    EXPECT_NE(pMenu->FindElement("after"), nullptr);
+    // A soak slice token of 64 characters or more is refused, not only asserted.
+    ASSERT_NE(Load("element soakslice name=s size=8,8 sliceprefix=" + std::string(60, 'q') + "\n"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("s"), nullptr);
+}
+
+TEST_F(CuiLayoutTest, AMissingBitmapOrFontLeavesTheElementWithItsDefault)
+{
+    KuiLayout k;
+    k.Element("static", {"name=pic", "size=8,8", "bitmap=nosuch.tga"})
+        .Element("textbox", {"name=words", "size=40,8", "font=nosuch.kfd"});
+    ASSERT_NE(Load(kuiWriter_Write(k)), nullptr);
+    UiElement* pPic = pMenu->FindElement("pic");
+    ASSERT_NE(pPic, nullptr);
+    EXPECT_EQ(pPic->width, 8);
+    EXPECT_NE(pMenu->FindTextBox("words"), nullptr);
+}
+
+TEST_F(CuiLayoutTest, TheOwnClassesAreMadeByTheirTypeNames)
+{
+    for (int i = 0; i < CUI_SLICE_IMAGES; ++i) uiTestKit_AddTga("soak" + std::to_string(i), 8, 8, 0xFF000000u + i);
+    KuiLayout k;
+    k.Element("disciplineslot", {"name=d", "size=8,8"})
+        .Element("weargrid", {"name=w", "size=32,32", "gridid=4"})
+        .Element("soakslice", {"name=s", "size=8,8", "sliceprefix=soak"});
+    ASSERT_NE(Load(kuiWriter_Write(k)), nullptr);
+    ASSERT_NE(pMenu->FindElement("d"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("d")->type, CUIELEMENTTYPE_DISCIPLINESLOT);
+    ASSERT_NE(pMenu->FindElement("w"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("w")->type, CUIELEMENTTYPE_WEARGRID);
+    EXPECT_EQ(static_cast<weargrid*>(pMenu->FindElement("w"))->iconGridId, 4u);
+    auto* pSlice = static_cast<soakslice*>(pMenu->FindElement("s"));
+    ASSERT_NE(pSlice, nullptr);
+    for (StdBitmap* p : pSlice->apSliceBitmaps) EXPECT_NE(p, nullptr);
+}
+
+// --- the status bar and the world view -------------------------------------------
+
+namespace {
+
+class CuiStatusBarTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        for (const char* n : {"sbpanel.tga", "frame.tga", "leader.tga", "back.tga", "fill.tga"})
+            uiTestKit_AddTga(n, 64, 64, 0xFF605040);
+        KuiLayout bar;
+        bar.Property("name=statusBarSP").Quad({"mat=sbpanel.tga", "pos=0,0", "size=64,64"});
+        bar.Element("textbox", {"name=sbTextbox", "size=60,20", "font=" + std::string(UITESTKIT_FONT)});
+        for (int n = 0; n < MAX_PARTY_SIZE; ++n) {
+            std::string s = std::to_string(n);
+            bar.Element("imagearray", {"name=statusIndicators" + s, "size=64,64", "image0=frame.tga",
+                                       "image1=leader.tga"});
+            bar.Element("static", {"name=statusHotspot" + s, "size=60,60"});
+            bar.Element("progressbar",
+                        {"name=statusHealth" + s, "pos=0,30", "size=64,4", "bitmap=back.tga", "fillbitmap=fill.tga"});
+            bar.Element("progressbar",
+                        {"name=statusBlood" + s, "pos=0,40", "size=64,4", "bitmap=back.tga", "fillbitmap=fill.tga"});
+        }
+        AddLayout("ui\\statusBarSP.kui", kuiWriter_Write(bar));
+        KuiLayout desc;
+        desc.Element("textbox", {"name=descText", "size=60,20", "font=" + std::string(UITESTKIT_FONT)});
+        AddLayout("ui\\descSmall.kui", kuiWriter_Write(desc));
+        AddLayout("ui\\descLargeSP.kui", kuiWriter_Write(desc));
+        savedMode = mainSequence.mode;
+        mainSequence.mode = MAINSEQUENCE_MODE_GAME;
+        savedCanvas = mainSequence_pCanvas;
+        mainSequence_pCanvas = renderMain_NewCanvas(0, 0.0f, 0.0f, 640.0f, 480.0f);
+        rpgParty.Clear();
+        stdDebug_nAssertions = 0;
+        cuiStatusBar_Startup();
+        ASSERT_NE(pStatusBar, nullptr);
+    }
+    void TearDown() override
+    {
+        rpgParty.Clear();
+        for (GamePlayer* p : players) delete p;
+        for (UiMenu* m : panes) delete m;
+        cuiStatusBar_Shutdown();
+        uiMenu_PopAllLayers();
+        uiMenu_FlushDeleted();
+        renderMain_FreeCanvas(mainSequence_pCanvas);
+        mainSequence_pCanvas = savedCanvas;
+        mainSequence.mode = savedMode;
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    GamePlayer* AddPlayer()
+    {
+        auto* p = new GamePlayer();
+        players.push_back(p);
+        rpgParty.Add(p);
+        return p;
+    }
+    UiMenu* Pane(int visGroup)
+    {
+        auto* m = new UiMenu();
+        m->visGroup = visGroup;
+        uiTestKit_AddQuad(m, 0, 0, 8, 8, 2);
+        panes.push_back(m);
+        return m;
+    }
+    std::vector<GamePlayer*> players;
+    std::vector<UiMenu*> panes;
+    uint32_t savedMode = 0;
+    RenderCanvas* savedCanvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CuiStatusBarTest, TheBarsMessageBoxIsTheGameOutput)
+{
+    ASSERT_NE(cuiStatusBar_pOutput, nullptr);
+    EXPECT_EQ(cuiStatusBar_pOutput, pStatusBar->pSPMenu->FindTextBox("sbtextbox"));
+    EXPECT_NE(pStatusBar->pDescription0, nullptr);
+    EXPECT_NE(pStatusBar->pDescription1, nullptr);
+    cuiStatusBar_Shutdown();
+    EXPECT_EQ(cuiStatusBar_pOutput, nullptr);
+    EXPECT_EQ(pStatusBar, nullptr);
+    cuiStatusBar_Startup();
+    EXPECT_NE(cuiStatusBar_pOutput, nullptr);
+}
+
+TEST_F(CuiStatusBarTest, PortraitsLayOutCentredForPartiesOfOneToFour)
+{
+    for (int n = 1; n <= MAX_PARTY_SIZE; ++n) {
+        GamePlayer* p = AddPlayer();
+        if (n == 1) rpgParty.pCurrent = p;
+        pStatusBar->RefreshPartySlots();
+        int32_t x = 320 - 32 - (n - 1) * 40;
+        for (int i = 0; i < MAX_PARTY_SIZE; ++i) {
+            UiImageArray* pFrame = pStatusBar->apIndicators[i];
+            ASSERT_NE(pFrame, nullptr);
+            SCOPED_TRACE(testing::Message() << "party of " << n << ", slot " << i);
+            if (i < n) {
+                EXPECT_FALSE(pFrame->IsHidden());
+                EXPECT_EQ(pFrame->x, x + i * 80);
+                EXPECT_EQ(pFrame->y, 2);
+                EXPECT_EQ(pStatusBar->apHotspot[i]->x, x + i * 80);
+                EXPECT_EQ(pStatusBar->apHotspot[i]->y, 4);
+                EXPECT_EQ(pStatusBar->apHotspot[i]->userWord, reinterpret_cast<uintptr_t>(players[i]));
+                // The leader's frame shows only in a party of two or more.
+                bool bLeader = i == 0 && n >= 2;
+                EXPECT_EQ(pFrame->pSurface, pFrame->FindImage(bLeader ? 1 : 0)->pBitmap);
+                EXPECT_FALSE(pStatusBar->apHealth[i]->IsHidden());
+            } else {
+                EXPECT_TRUE(pFrame->IsHidden());
+                EXPECT_TRUE(pStatusBar->apHealth[i]->IsHidden());
+                EXPECT_TRUE(pStatusBar->apBlood[i]->IsHidden());
+            }
+        }
+    }
+}
+
+TEST_F(CuiStatusBarTest, TheBarsFollowHealthAndBloodEachFrame)
+{
+    GamePlayer* p = AddPlayer();
+    p->maxHealth = 80.0f;
+    p->SetHealth(80.0f, 1);
+    p->stats[RPG_STAT_BLOODPOOL] = 20.0f;
+    p->stats[RPG_STAT_BLOOD] = 20.0f;
+    pStatusBar->pCurMenu->Open();
+    EXPECT_EQ(pStatusBar->apHealth[0]->FilledWidth(), 64);
+    EXPECT_EQ(pStatusBar->apBlood[0]->FilledWidth(), 64);
+    p->SetHealth(20.0f, 1);
+    p->stats[RPG_STAT_BLOOD] = 5.0f;
+    uiMain_Update();
+    EXPECT_EQ(pStatusBar->apHealth[0]->FilledWidth(), 16);
+    EXPECT_EQ(pStatusBar->apBlood[0]->FilledWidth(), 16);
+}
+
+TEST_F(CuiStatusBarTest, TheOpenBarAndSidePanesFitTheWorldView)
+{
+    RenderCanvas* c = mainSequence_pCanvas;
+    cui_UpdateViewport();
+    EXPECT_FLOAT_EQ(c->y1, 480.0f) << "the whole screen without the bar";
+    pStatusBar->pCurMenu->Open();
+    cui_UpdateViewport();
+    EXPECT_FLOAT_EQ(c->y1, 480.0f * CUI_VIEW_HEIGHT_WITH_BAR);
+    EXPECT_FLOAT_EQ(c->x0, 0.0f);
+    UiMenu* pLeft = Pane(1);
+    UiMenu* pRight = Pane(2);
+    pLeft->Open();
+    cui_UpdateViewport();
+    EXPECT_FLOAT_EQ(c->x0, 320.0f);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    // Both halves covered: the world is not drawn and the view stays.
+    pRight->Open();
+    cui_UpdateViewport();
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
+    EXPECT_FLOAT_EQ(c->x0, 320.0f);
+    pLeft->Close();
+    cui_UpdateViewport();
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_FLOAT_EQ(c->x0, 0.0f);
+    EXPECT_FLOAT_EQ(c->x1, 320.0f);
+}
