@@ -45,12 +45,11 @@ void JNICALL Console_Print(JNIEnv* env, jclass, jint, jint mode, jstring text, j
     if (netGame.IsClient() && mode == 1) return;
     if (cuiStatusBar_pOutput)
         UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFF000000u | static_cast<uint32_t>(color), "%s", line);
-    else {
-        // Before the status bar has its message box the line goes to the
-        // program's output rather than nowhere.
-        printf("%s\n", line);
-        fflush(stdout);
-    }
+    // The line goes to the program's output as well: before the status bar
+    // has its message box it would be lost, and a run that nobody watches
+    // (a headless test, a log) reads the story there.
+    printf("%s\n", line);
+    fflush(stdout);
 }
 
 jint JNICALL System_GetGameTime(JNIEnv*, jclass) { return static_cast<jint>(stdClock.gameTime); }

@@ -35,8 +35,11 @@ weargrid::weargrid() { type = CUIELEMENTTYPE_WEARGRID; }
 
 weargrid::~weargrid()
 {
-    Remove();
+    // The item may be gone already (slots go with their menu at shutdown):
+    // only the slots' own links are undone.
+    if (pTwin && pTwin->pItem == pItem) pTwin->pItem = nullptr;
     if (pTwin && pTwin->pTwin == this) pTwin->pTwin = nullptr;
+    pItem = nullptr;
 }
 
 void weargrid::LinkTwin(weargrid* pOther)

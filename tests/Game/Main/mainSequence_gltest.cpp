@@ -13,11 +13,14 @@
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "Render/rasterLib.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -172,6 +175,40 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
     lit = 0;
     for (uint32_t c : g.rgb) lit += Lit(c) ? 1 : 0;
     EXPECT_GT(lit, g.rgb.size() * 9 / 10);
+
+    // The status bar along the bottom shows a party member's health (green)
+    // and blood (red), and both shrink when the player is hit.
+    GamePlayer player;
+    player.maxHealth = 100.0f;
+    player.SetHealth(100.0f, 1);
+    player.stats[RPG_STAT_BLOODPOOL] = 10.0f;
+    player.stats[RPG_STAT_BLOOD] = 10.0f;
+    ASSERT_TRUE(rpgParty.Add(&player));
+    ASSERT_NE(pStatusBar, nullptr);
+    pStatusBar->RefreshPartySlots();
+    auto barPixels = [](const Frame& fr, bool bGreen) {
+        size_t n = 0;
+        for (uint32_t y = fr.height * 3 / 4; y < fr.height; ++y)
+            for (uint32_t x = 0; x < fr.width; ++x) {
+                const uint32_t c = fr.At(x, y), r = c >> 16 & 0xFF, gr = c >> 8 & 0xFF;
+                n += bGreen ? (gr > 140 && r < 100) : (r > 150 && gr < 60);
+            }
+        return n;
+    };
+    mainSequence.Frame(0);
+    const Frame full = ReadFrame();
+    const size_t health = barPixels(full, true), blood = barPixels(full, false);
+    EXPECT_GT(health, 100u);
+    EXPECT_GT(blood, 100u);
+    player.SetHealth(25.0f, 1);
+    player.stats[RPG_STAT_BLOOD] = 5.0f;
+    // The bars read the party in one frame and show it in the next.
+    mainSequence.Frame(0);
+    mainSequence.Frame(0);
+    const Frame hurt = ReadFrame();
+    EXPECT_NEAR(static_cast<double>(barPixels(hurt, true)), health / 4.0, health / 10.0);
+    EXPECT_NEAR(static_cast<double>(barPixels(hurt, false)), blood / 2.0, blood / 10.0);
+    rpgParty.Clear();
 
     mainSequence.Shutdown();
     platWindow_Shutdown();
