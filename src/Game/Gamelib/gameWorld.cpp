@@ -31,23 +31,63 @@ RenderMaterial* GetMaterial(const char* name)
     return m;
 }
 
-// A light map is a material of its own over one blank 16-bit bitmap.
-RenderMaterial* MakeLightMap(uint16_t width, uint16_t height, const uint16_t* pixels)
+// Decodes one light map's run-length coded pixels straight into the
+// bitmap's zeroed pixels (little-endian 16-bit, as in the file), or only
+// steps over them when out is null; false when a run or a pixel lies past
+// the map's last pixel or the file ends first.
+bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
 {
-    if (!width || !height) return nullptr;
-    RenderMaterial* m = new (std::nothrow) RenderMaterial();
-    if (!m) return nullptr;
-    RenderBitmap* bm = renderBitmap_CreateBlank(width, height, RENDER_BITMAP_RGB565);
+    const uint8_t* p = r.Here();
+    const uint8_t* const end = p + r.Left();
+    uint32_t i = 0;
+    while (i < count) {
+        if (end - p < 2) return false;
+        const uint8_t lo = p[0], hi = p[1];
+        p += 2;
+        if (out) {
+            out[2 * i] = lo;
+            out[2 * i + 1] = hi;
+        }
+        ++i;
+        if ((lo | hi) == 0) {
+            if (end - p < 2) return false;
+            const uint32_t n = static_cast<uint32_t>(p[0] | (p[1] << 8));
+            p += 2;
+            if (n > count - i) return false;
+            i += n;  // already zero
+        }
+    }
+    return r.Skip(static_cast<size_t>(p - r.Here()));
+}
+
+// A light map is a material of its own over one blank 16-bit bitmap, its
+// pixels decoded from the file into it. *pBad is set when the pixels are
+// malformed; a map of no pixels is no material.
+RenderMaterial* ReadLightMap(StdByteReader& r, uint16_t width, uint16_t height, bool* pBad)
+{
+    *pBad = false;
+    const uint32_t count = static_cast<uint32_t>(width) * height;
+    // Four bytes of the file (a 0 and its run) cover at most 65536 pixels, so
+    // a map larger than that many per byte left cannot be stored honestly
+    // and is refused before its pixels are allocated.
+    if (count / 16384 > r.Left()) {
+        *pBad = true;
+        return nullptr;
+    }
+    RenderMaterial* m = count ? new (std::nothrow) RenderMaterial() : nullptr;
+    RenderBitmap* bm = m ? renderBitmap_CreateBlank(width, height, RENDER_BITMAP_RGB565) : nullptr;
     if (!bm) {
-        m->Release();
+        // No material: the pixels are stepped over all the same.
+        if (m) m->Release();
+        *pBad = !ReadLightMapPixels(r, count, nullptr);
         return nullptr;
     }
     m->aLayers[0].pBitmap = bm;
     m->aLayers[0].bOwnsBitmap = 1;
-    uint32_t count = static_cast<uint32_t>(width) * height;
-    for (uint32_t i = 0; i < count; ++i) {
-        bm->pPixels[2 * i] = pixels[i] & 0xFF;
-        bm->pPixels[2 * i + 1] = pixels[i] >> 8;
+    if (!ReadLightMapPixels(r, count, bm->pPixels)) {
+        *pBad = true;
+        m->Release();
+        return nullptr;
     }
     bm->Precache();
     if (!bm->hTexture) bm->Precache();
@@ -93,29 +133,6 @@ void SetBaseName(GameWorld* w, const char* fileName)
     for (const char* p = fileName; *p; ++p)
         if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
     std::snprintf(w->name, sizeof w->name, "%s", base);
-}
-
-// Decodes one light map's run-length coded pixels; false when a run or a
-// pixel lies past the map's last pixel or the file ends first.
-bool ReadLightMapPixels(StdByteReader& r, uint32_t count, std::vector<uint16_t>& pixels)
-{
-    // Four bytes of the file (a 0 and its run) cover at most 65536 pixels, so
-    // a map larger than that many per byte left cannot be stored honestly
-    // and is refused before its pixels are allocated.
-    if (count / 16384 > r.Left()) return false;
-    pixels.assign(count, 0);
-    uint32_t i = 0;
-    while (i < count) {
-        uint16_t v = r.U16();
-        if (!r.Ok()) return false;
-        pixels[i++] = v;
-        if (v == 0) {
-            uint16_t n = r.U16();
-            if (!r.Ok() || n > count - i) return false;
-            i += n;  // already zero
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -170,15 +187,14 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
         if (!r.Ok() || !r.CanHold(numLightMaps, 4)) goto fail;
         w->numLightMaps = numLightMaps;
         w->aLightMaps = numLightMaps ? new RenderMaterial*[numLightMaps]() : nullptr;
-        std::vector<uint16_t> pixels;
         for (uint32_t i = 0; i < numLightMaps; ++i) {
             uint16_t width = r.U16();
             uint16_t height = r.U16();
             if (!r.Ok()) goto fail;
-            uint32_t count = static_cast<uint32_t>(width) * height;
-            if (!ReadLightMapPixels(r, count, pixels)) goto fail;
-            w->aLightMaps[i] = MakeLightMap(width, height, pixels.data());
-            if (w->aLightMaps[i]) w->lightMapBytes += count * 2 + WORLD_LIGHTMAP_OVERHEAD;
+            bool bad = false;
+            w->aLightMaps[i] = ReadLightMap(r, width, height, &bad);
+            if (bad) goto fail;
+            if (w->aLightMaps[i]) w->lightMapBytes += static_cast<uint32_t>(width) * height * 2 + WORLD_LIGHTMAP_OVERHEAD;
         }
     }
 
