@@ -6,6 +6,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Sim/simControl.h"
 
 NetGame netGame;
 
@@ -23,6 +24,8 @@ GameActor* NetGame::CheckSenderActor(uint32_t senderSlot, uint32_t actorGuid) co
     // the host's, not one whose GUID merely happens to resolve.
     GameThing* t = gameThing_FindByGUID(actorGuid);
     if (!t || t != sender.pActor || !t->IsActor() || t->IsDestroyed() || !t->GetWorld()) return nullptr;
+    // Nor one the host has taken over.
+    if (t == GetCurrentControl()) return nullptr;
     return static_cast<GameActor*>(t);
 }
 

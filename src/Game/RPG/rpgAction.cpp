@@ -5,10 +5,13 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/World/worldEffects.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "math/mathVector.h"
@@ -29,6 +32,8 @@ constexpr uint32_t USE_STEP_MS = 500;
 float FlatDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool Carries(const GameActor* a, const GameItem* it) { return it->pOwner == a || it->pHolder == a; }
+
+bool IsPartysCurrent(const GameActor* a) { return a && a == static_cast<const GameActor*>(rpgParty.pCurrent); }
 
 bool LiesLoose(const GameThing* t) {
     if (!t || !t->IsItem()) return false;
@@ -141,6 +146,7 @@ uint32_t GameActor::ActionMove(const Vector3& point, GameSurface* pSurface, uint
     actionPoint = point;
     actionStartTime = stdClock.gameTime;
     nextStepTime = stdClock.gameTime + MOVE_STEP_MS;
+    if (this == GetCurrentControl() && !(actionFlags & ACTION_FLAG_NOMARKER)) worldEffects_SetWalkTarget(point, pSurface);
     return ACTION_RESULT_STARTED;
 }
 
@@ -202,8 +208,10 @@ uint32_t GameActor::ActionUseItemAtPos(const Vector3& point, GameSurface* pSurfa
     if (ActionGate() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if ((actorFlags & ACTOR_FLAG_LOCKED) || !pSurface || !pItem || !Carries(this, pItem)) return ACTION_RESULT_FAILED;
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient())
+    if (netGame.IsClient()) {
+        if (IsPartysCurrent(this)) worldEffects_SetWalkTarget(point, pSurface);
         return SendRequest(ACTION_USEITEMATPOS, pItem, pSurface, point, actionFlags, CLIENT_BUSY_MS);
+    }
     if (actionFlags & ACTION_FLAG_ONLYINREACH) {
         // Put down here and now: at the point, or as near it as the actor reaches.
         Vector3 at = point;
@@ -223,6 +231,7 @@ uint32_t GameActor::ActionUseItemAtPos(const Vector3& point, GameSurface* pSurfa
     SetActionTarget(pItem);
     actionMode = ACTION_USEITEMATPOS;
     nextStepTime = stdClock.gameTime + USE_STEP_MS;
+    if (IsPartysCurrent(this)) worldEffects_SetWalkTarget(point, pSurface);
     return ACTION_RESULT_STARTED;
 }
 
@@ -353,6 +362,7 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
     switch (actionMode) {
     case ACTION_NONE: return;
     case ACTION_MOVE:
+        if (IsPartysCurrent(this)) worldEffects_ClearWalkTarget();
         StopMoving();
         ClearAction();
         break;

@@ -10,6 +10,7 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Main/mainSequence.h"
@@ -17,6 +18,7 @@
 #include "Game/RPG/rpgAction.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
+#include "Game/World/worldEffects.h"
 #include "math/mathMisc.h"
 #include "support/sampleData.h"
 
@@ -66,11 +68,13 @@ protected:
         stdClock.gameFrames = 0;
         codexMessage_SetListener(&heard);
         mathMisc_SRand(7);
+        worldEffects_walkTarget = {};
     }
     void TearDown() override
     {
         codexMessage_SetListener(nullptr);
         simControl_pCurrentControl = nullptr;
+        worldEffects_walkTarget = {};
         if (w) w->Destroy();
         ThingTest::TearDown();
     }
@@ -203,6 +207,25 @@ TEST_F(Actions, WalkOrRunByFlagsAndDistance)
         EXPECT_FLOAT_EQ(hero_->actionSpeed, c.speed * 0.5f) << c.x << " " << c.flags;
         hero_->Delete();
     }
+}
+
+TEST_F(Actions, TheControlledActorsWalkShowsItsTargetUntilCancelled)
+{
+    hero_ = Hero();
+    rpgParty.pCurrent = static_cast<GamePlayer*>(hero_);
+    ASSERT_EQ(hero_->ActionMove({200, 60, 0}, FloorAt(200, 60), ACTION_FLAG_NOMARKER), ACTION_RESULT_STARTED);
+    EXPECT_FALSE(worldEffects_walkTarget.bActive);
+    ASSERT_EQ(hero_->ActionMove({200, 200, 0}, FloorAt(200, 200), 0), ACTION_RESULT_STARTED);
+    EXPECT_TRUE(worldEffects_walkTarget.bActive);
+    EXPECT_FLOAT_EQ(worldEffects_walkTarget.position.y, 200.0f);
+    hero_->CancelAction(0, 0);
+    EXPECT_FALSE(worldEffects_walkTarget.bActive);
+    EXPECT_FALSE(hero_->IsMoving());
+    // Somebody else's walk shows nothing.
+    GameActor* foe = Place<GameActor>("foe", 40, 220);
+    ASSERT_EQ(foe->ActionMove({200, 220, 0}, FloorAt(200, 220), 0), ACTION_RESULT_STARTED);
+    EXPECT_FALSE(worldEffects_walkTarget.bActive);
+    rpgParty.pCurrent = nullptr;
 }
 
 TEST_F(Actions, MoveFacesOnlyRefusesAnOccupiedPointAndNeedsASurface)
@@ -503,9 +526,13 @@ TEST_F(Requests, ATargetInAnotherWorldAndTheHostsOwnFlagsAreRefused)
     move.flags = ACTION_FLAG_NOSPACETEST;
     EXPECT_EQ(netGame.HandleActionRequest(1, move), static_cast<int>(ACTION_RESULT_FAILED));
     EXPECT_FALSE(hero_->IsMoving());
+    // Nor for an actor the host has taken over.
+    move.flags = 0;
+    simControl_pCurrentControl = hero_;
+    EXPECT_EQ(netGame.HandleActionRequest(1, move), -1);
+    simControl_pCurrentControl = nullptr;
     // Outside a session nothing is taken from a connection.
     netGame = NetGame{};
-    move.flags = 0;
     EXPECT_EQ(netGame.HandleActionRequest(1, move), -1);
 }
 
