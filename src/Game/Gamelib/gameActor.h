@@ -282,6 +282,7 @@ private:
     float ChooseSpeed(const Vector3& goal, uint32_t actionFlags, bool bUseFlags) const;
     bool WalkTo(const Vector3& point, GameSurface* pSurface);
     void ReleaseActionTarget();
+    void BeginTargetAction(uint32_t mode, GameThing* pTarget, float speed);
     void UpdateMove();
     void UpdatePickup();
     void UpdateActivate();

@@ -115,6 +115,13 @@ void GameActor::ReleaseActionTarget() {
     if (t && !StillTargeted(t)) t->flags &= ~THING_FLAG_HELD;
 }
 
+void GameActor::BeginTargetAction(uint32_t mode, GameThing* pTarget, float speed) {
+    SetActionTarget(pTarget);
+    actionMode = mode;
+    nextStepTime = 0;
+    actionSpeed = speed;
+}
+
 void GameActor::ClearAction() {
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
@@ -159,10 +166,7 @@ uint32_t GameActor::ActionPickup(GameItem* pItem, uint32_t actionFlags) {
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if (netGame.IsClient())
         return SendRequest(ACTION_PICKUP, pItem, nullptr, pItem->matrix.pos, actionFlags, CLIENT_BUSY_MS);
-    SetActionTarget(pItem);
-    actionMode = ACTION_PICKUP;
-    nextStepTime = 0;
-    actionSpeed = ChooseSpeed(pItem->matrix.pos, 0, false);
+    BeginTargetAction(ACTION_PICKUP, pItem, ChooseSpeed(pItem->matrix.pos, 0, false));
     UpdatePickup();
     if (actionMode != ACTION_PICKUP) return ACTION_RESULT_STARTED;
     if (actionFlags & ACTION_FLAG_ONLYINREACH) {
@@ -184,10 +188,7 @@ uint32_t GameActor::ActionActivate(GameThing* pTarget, uint32_t actionFlags) {
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if (netGame.IsClient())
         return SendRequest(ACTION_ACTIVATE, pTarget, nullptr, pTarget->matrix.pos, actionFlags, CLIENT_ACTIVATE_BUSY_MS);
-    SetActionTarget(pTarget);
-    actionMode = ACTION_ACTIVATE;
-    nextStepTime = 0;
-    actionSpeed = ChooseSpeed(pTarget->matrix.pos, 0, false);
+    BeginTargetAction(ACTION_ACTIVATE, pTarget, ChooseSpeed(pTarget->matrix.pos, 0, false));
     UpdateActivate();
     if (actionMode != ACTION_ACTIVATE) return ACTION_RESULT_STARTED;
     if (actionFlags & ACTION_FLAG_ONLYINREACH) {

@@ -34,11 +34,8 @@ uint32_t GameActor::ActionAttack(GameThing* pTarget, uint32_t actionFlags) {
     if (actorFlags & ACTOR_FLAG_LOCKED) return ACTION_RESULT_FAILED;
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if (netGame.IsClient()) return SendRequest(ACTION_ATTACK, pTarget, nullptr, pTarget->matrix.pos, actionFlags, 200);
-    SetActionTarget(pTarget);
+    BeginTargetAction(ACTION_ATTACK, pTarget, runSpeed * moveScale);
     busyUntil = stdClock.gameTime;
-    actionMode = ACTION_ATTACK;
-    nextStepTime = 0;
-    actionSpeed = runSpeed * moveScale;
     ApproachTarget();
     return ACTION_RESULT_STARTED;
 }

@@ -12,15 +12,13 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Gamelib/thingFixture.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgAction.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
 #include "Game/World/worldEffects.h"
-#include "math/mathMisc.h"
-#include "support/sampleData.h"
 
 namespace {
 
@@ -35,58 +33,31 @@ struct Heard : CodexMessageListener {
     }
 };
 
-// The hall spans x and y 0 to 256, the cellar x 256 to 448 and y 64 to 192.
-class Actions : public ThingTest {
+class Actions : public SampleLevelTest {
 protected:
     void SetUp() override
     {
-        ThingTest::SetUp();
-        std::vector<uint8_t> bytes = sampleData_Read("Levels/level01.kil");
-        ASSERT_FALSE(bytes.empty());
-        w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "level01.kil", 1, 0);
-        ASSERT_NE(w, nullptr);
-        Templates({{"hero",
-                    {{"type", "7"},
-                     {"collide", "2"},
-                     {"radius", "16"},
-                     {"height", "72"},
-                     {"TEMPLATE_MOVETYPE", "1"},
-                     {"ACTOR_WALKSPEED", "60"},
-                     {"ACTOR_RUNSPEED", "220"}}},
-                   {"foe",
-                    {{"type", "0"},
-                     {"collide", "2"},
-                     {"radius", "16"},
-                     {"height", "72"},
-                     {"TEMPLATE_MOVETYPE", "1"},
-                     {"ACTOR_WALKSPEED", "60"},
-                     {"ACTOR_RUNSPEED", "220"}}},
+        SampleLevelTest::SetUp();
+        Templates({{"hero", sampleLevel_WalkerMods("7")},
+                   {"foe", sampleLevel_WalkerMods("0")},
                    {"coin", {{"type", "1"}, {"collide", "0"}, {"radius", "4"}, {"height", "4"}}},
                    {"lever", {{"type", "2"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}},
                    {"chest", {{"type", "8"}, {"collide", "2"}, {"radius", "20"}, {"height", "30"}}},
                    {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}}});
-        stdClock.gameFrames = 0;
         codexMessage_SetListener(&heard);
-        mathMisc_SRand(7);
         worldEffects_walkTarget = {};
     }
     void TearDown() override
     {
         codexMessage_SetListener(nullptr);
-        simControl_pCurrentControl = nullptr;
         worldEffects_walkTarget = {};
-        if (w) w->Destroy();
-        ThingTest::TearDown();
+        SampleLevelTest::TearDown();
     }
 
     template <class T = GameThing>
     T* Place(const char* name, float x, float y)
     {
-        Matrix34 m = mathMatrix_identity;
-        m.pos = {x, y, 0.0f};
-        GameSector* s = w->FindSectorOfPoint({x, y, 1.0f});
-        EXPECT_NE(s, nullptr) << x << ", " << y;
-        GameThing* t = s ? gameThing_CreateAt(gameutilTemplate_Find(name), w, s, m) : nullptr;
+        GameThing* t = SampleLevelTest::Place(name, x, y);
         simThing_FindFloors(w);
         return static_cast<T*>(t);
     }
@@ -98,13 +69,7 @@ protected:
     }
     void Frames(int n)
     {
-        for (int i = 0; i < n; ++i) {
-            stdClock.gameDelta = 33;
-            stdClock.gameDeltaSec = 0.033f;
-            stdClock.gameTime += 33;
-            ++stdClock.gameFrames;
-            w->UpdateThings();
-        }
+        for (int i = 0; i < n; ++i) Frame(0.033f);
     }
     // Runs frames until the actor's action ends, at most ten seconds.
     void UntilIdle(GameActor* a)
@@ -119,7 +84,6 @@ protected:
         netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
     }
 
-    GameWorld* w = nullptr;
     GameActor* hero_ = nullptr;
     Heard heard;
 };

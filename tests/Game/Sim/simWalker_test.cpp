@@ -12,7 +12,7 @@
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Gamelib/thingFixture.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
 #include "Render/renderModel.h"
@@ -44,63 +44,24 @@ struct Events : CodexMessageListener {
     }
 };
 
-// The hall spans x and y 0 to 256, the cellar x 256 to 448 and y 64 to 192;
-// the doorway between them is at x 256, y 96 to 160.
-class SampleLevel : public ThingTest {
+class SampleLevel : public SampleLevelTest {
 protected:
     void SetUp() override
     {
-        ThingTest::SetUp();
-        std::vector<uint8_t> bytes = sampleData_Read("Levels/level01.kil");
-        ASSERT_FALSE(bytes.empty());
-        w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "level01.kil", 1, 0);
-        ASSERT_NE(w, nullptr);
-        Templates({{"walker",
-                    {{"type", "0"},
-                     {"collide", "2"},
-                     {"radius", "16"},
-                     {"height", "72"},
-                     {"TEMPLATE_MOVETYPE", "1"},
-                     {"ACTOR_WALKSPEED", "60"},
-                     {"ACTOR_RUNSPEED", "220"}}},
+        SampleLevelTest::SetUp();
+        Templates({{"walker", sampleLevel_WalkerMods("0")},
                    {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}},
                    {"door", {{"type", "2"}, {"collide", "0"}, {"TEMPLATE_MOVETYPE", "2"}}},
                    {"stone", {{"type", "2"}, {"collide", "1"}, {"radius", "4"}, {"TEMPLATE_MOVETYPE", "3"}}},
                    {"zone", {{"type", "3"}}},
                    {"bolt", {{"type", "4"}, {"collide", "1"}, {"radius", "2"}}},
                    {"boom", {{"type", "10"}}}});
-        stdClock.gameFrames = 0;
-        stdClock.gameDeltaSec = 0.0f;
         codexMessage_SetListener(&events);
-        mathMisc_SRand(7);
     }
     void TearDown() override
     {
         codexMessage_SetListener(nullptr);
-        simControl_pCurrentControl = nullptr;
-        if (w) w->Destroy();
-        ThingTest::TearDown();
-    }
-
-    GameThing* Place(const char* name, float x, float y, float z = 0.0f)
-    {
-        Matrix34 m = mathMatrix_identity;
-        m.pos = {x, y, z};
-        GameSector* s = w->FindSectorOfPoint({x, y, z + 1.0f});
-        EXPECT_NE(s, nullptr) << x << ", " << y;
-        if (!s) return nullptr;
-        return gameThing_CreateAt(gameutilTemplate_Find(name), w, s, m);
-    }
-
-    // One frame of dt seconds of game time.
-    void Frame(float dt)
-    {
-        const uint32_t ms = static_cast<uint32_t>(dt * 1000.0f + 0.5f);
-        stdClock.gameDelta = ms;
-        stdClock.gameDeltaSec = dt;
-        stdClock.gameTime += ms;
-        ++stdClock.gameFrames;
-        w->UpdateThings();
+        SampleLevelTest::TearDown();
     }
 
     // Walks to a point on the floor there at the walker's own walk speed.
@@ -121,7 +82,6 @@ protected:
         return t;
     }
 
-    GameWorld* w = nullptr;
     Events events;
 };
 
