@@ -234,7 +234,6 @@ void codexMessage_SendTimer(CodexScript* s, int32_t id, const float v[4])
         jvalue a[3] = {I(Guid(pThing)), I(Guid(pOther)), I(0)};    \
         Thing(pThing, row, a, 2);                                  \
     }
-CODEX_THING_PAIR(codexMessage_SendKilled, CODEX_EVENT_KILLED)
 CODEX_THING_PAIR(codexMessage_SendAwaken, CODEX_EVENT_AWAKEN)
 CODEX_THING_PAIR(codexMessage_SendWorn, CODEX_EVENT_WORN)
 CODEX_THING_PAIR(codexMessage_SendActorWorn, CODEX_EVENT_ACTORWORN)
@@ -258,6 +257,7 @@ CODEX_THING_TOLD(codexMessage_SendClicked, CODEX_EVENT_CLICKED, "clicked")
 CODEX_THING_TOLD(codexMessage_SendTouched, CODEX_EVENT_TOUCHED, "touched")
 CODEX_THING_TOLD(codexMessage_SendEntered, CODEX_EVENT_ENTERED, "entered")
 CODEX_THING_TOLD(codexMessage_SendExited, CODEX_EVENT_EXITED, "exited")
+CODEX_THING_TOLD(codexMessage_SendKilled, CODEX_EVENT_KILLED, "killed")
 #undef CODEX_THING_TOLD
 
 void codexMessage_SendArrived(GameThing* pThing, uint32_t frame)
@@ -364,13 +364,15 @@ int codexMessage_SendDropped(GameThing* pItem, const float p[3])
 float codexMessage_SendDamaged(GameThing* pVictim, GameThing* pSource, float amount, int32_t type)
 {
     jvalue a[5] = {I(Guid(pVictim)), I(Guid(pSource)), F(amount), I(type), I(0)};
-    return Amount(pVictim, CODEX_EVENT_DAMAGED, a, 2, 4);
+    amount = Amount(pVictim, CODEX_EVENT_DAMAGED, a, 2, 4);
+    return g_pListener ? g_pListener->OnAmount("damaged", pVictim, pSource, amount) : amount;
 }
 
 float codexMessage_SendSoaked(GameThing* pActor, GameThing* pSource, float raw, int32_t type, float soaked)
 {
     jvalue a[6] = {I(Guid(pActor)), I(Guid(pSource)), F(raw), I(type), F(soaked), I(0)};
-    return Amount(pActor, CODEX_EVENT_SOAKED, a, 4, 5);
+    soaked = Amount(pActor, CODEX_EVENT_SOAKED, a, 4, 5);
+    return g_pListener ? g_pListener->OnAmount("soaked", pActor, pSource, soaked) : soaked;
 }
 
 int codexMessage_SendCastAtThing(CodexScript* s, int32_t level, GameThing* pCaster, GameThing* pTarget)

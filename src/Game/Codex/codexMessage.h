@@ -43,6 +43,9 @@ enum CodexEventRow : uint32_t {
 struct CodexMessageListener {
     virtual ~CodexMessageListener() = default;
     virtual void OnEvent(const char* pEvent, GameThing* pThing, GameThing* pOther, uint32_t arg) = 0;
+    // Events whose result replaces an amount ("damaged", "soaked"): the
+    // amount the scripts left, unless the listener changes it.
+    virtual float OnAmount(const char*, GameThing*, GameThing*, float amount) { return amount; }
 };
 void codexMessage_SetListener(CodexMessageListener* pListener);
 

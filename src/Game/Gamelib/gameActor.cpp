@@ -18,6 +18,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simParticle.h"
@@ -87,7 +88,7 @@ void GameActor::Delete() {
     pUtilityItem = nullptr;
     rpgDiscipline_FreeInstances(pDisciplines);
     pDisciplines = pCurDiscipline = nullptr;
-    ClearEffects(0);
+    DestroyEffects();
     GameThing::Delete();
 }
 
@@ -107,6 +108,7 @@ void GameActor::Update() {
             it = next;
         }
         if (pHandItem) pHandItem->Update();
+        if (rpgEffects_bStartup) UpdateEffects();
         if (fadeTime && fadeTime <= stdClock.gameTime) {
             fadeTime = 0;
             if (pRenderModel) pRenderModel->SetAlpha(0.0f, 4800);

@@ -21,6 +21,29 @@ struct GameSound;
 constexpr int ACTOR_NUMSTATS = 19;
 constexpr int DAMAGE_NUMTYPES = 10;
 
+enum : uint32_t {
+    DAMAGE_NORMAL = 0,
+    DAMAGE_LETHAL,
+    DAMAGE_AGGRAVATED,
+    DAMAGE_ELECTRIC,
+    DAMAGE_FIRE,
+    DAMAGE_SUN,
+    DAMAGE_FAITH,
+    DAMAGE_COLD,
+    DAMAGE_POISON,
+    DAMAGE_DISEASE,
+};
+
+// Where damage comes from.
+enum : uint32_t {
+    DAMAGEKIND_OTHER = 0,
+    DAMAGEKIND_MELEE,
+    DAMAGEKIND_MISSILE,
+    DAMAGEKIND_EXPLOSION,
+    DAMAGEKIND_EFFECT,
+    DAMAGEKIND_FEED,
+};
+
 enum : int {
     RPG_STAT_STRENGTH = 0,
     RPG_STAT_DEXTERITY,
@@ -45,11 +68,13 @@ enum : int {
 
 // Actor flags (actorFlags).
 constexpr uint32_t ACTOR_FLAG_INVULNERABLE = 0x1;
+constexpr uint32_t ACTOR_FLAG_NOPHYSICALDAMAGE = 0x2;  // normal, lethal and aggravated damage do nothing
 constexpr uint32_t ACTOR_FLAG_NOBLOODDEATH = 0x10;
 constexpr uint32_t ACTOR_FLAG_ACTIVATE = 0x80;      // a click activates it
 constexpr uint32_t ACTOR_FLAG_ACTIVATENPC = 0x100;  // the same, for actors that are no players
 constexpr uint32_t ACTOR_FLAG_STAKED = 0x200;
-constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;
+constexpr uint32_t ACTOR_FLAG_INNOCENT = 0x4000;
+constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;  // also: it has a conscience and loses humanity
 constexpr uint32_t ACTOR_FLAG_LOCKED = 0x20000;
 constexpr uint32_t ACTOR_FLAG_NOCLICK = 0x40000;  // a click on it starts nothing
 constexpr uint32_t ACTOR_FLAG_NOTPICKABLE = 0x100000;
@@ -57,6 +82,7 @@ constexpr uint32_t ACTOR_FLAG_DEAD = 0x10000000;
 constexpr uint32_t ACTOR_FLAG_INPARTY = 0x20000000;
 
 // Actor state bits (actorState).
+constexpr uint32_t ACTOR_STATE_BEHEADED = 0x1;
 constexpr uint32_t ACTOR_STATE_WOUNDED = 0x2;
 constexpr uint32_t ACTOR_STATE_WEAPONOVERRIDE = 0x4;
 constexpr uint32_t ACTOR_STATE_BLOCKED = 0x8;
@@ -64,6 +90,8 @@ constexpr uint32_t ACTOR_STATE_FISTS = 0x10;
 constexpr uint32_t ACTOR_STATE_KEEPFISTSHAPESHIDDEN = 0x20;
 constexpr uint32_t ACTOR_STATE_TALKING = 0x40;
 constexpr uint32_t ACTOR_STATE_BUSY = 0x80;
+constexpr uint32_t ACTOR_STATE_DISABLED = ACTOR_STATE_BUSY;  // the disabling effect holds the same bit
+constexpr uint32_t ACTOR_STATE_FORCEDFRENZY = 0x100;  // only a revival ends it
 constexpr uint32_t ACTOR_STATE_OWNNAME = 0x800;
 constexpr uint32_t ACTOR_STATE_SELECTED = 0x1000;
 constexpr uint32_t ACTOR_STATE_VITALSCHANGED = 0x10000000;
@@ -147,14 +175,53 @@ public:
 
     // Services of the role-playing rules and the AI that the object library
     // calls; their modules (src/Game/RPG, src/Game/AI) define them.
+    uint32_t AddEffect(const char* pEffect, uint32_t duration, int32_t level, float value, int bByValue,
+                       uint32_t sourceGUID, uint32_t effectFlags, int bFromHost, uint32_t id, int32_t intParam,
+                       float floatParam);
     uint32_t AddEffectByLevel(const char* pEffect, uint32_t duration, int32_t level, uint32_t sourceGUID,
                               uint32_t effectFlags, int32_t intParam, float floatParam);
+    uint32_t AddEffectByValue(const char* pEffect, uint32_t duration, float value, uint32_t sourceGUID,
+                              uint32_t effectFlags, int32_t intParam, float floatParam);
+    int RemoveEffectInstance(RpgEffectInstance* pInstance, int bTellAI, int bFromHost);
+    int RemoveEffect(uint32_t id, int bTellAI);
+    // Ends the actor's first live effect of that name; 1 when there was one.
+    int RemoveEffectByName(const char* pName, int bTellAI = 1);
+    void RemoveEffectsByType(uint32_t type, uint32_t index, float limit, int bTellAI);
+    RpgEffectInstance* FindEffect(uint32_t id) const;
+    RpgEffectInstance* FindEffectByName(const char* pName) const;
+    RpgEffectInstance* FindEffectByType(uint32_t type, uint32_t index) const;
+    int32_t GetEffectLevel(uint32_t id) const;
+    int32_t GetEffectLevelByName(const char* pName) const;
+    float GetEffectValue(uint32_t id) const;
+    float GetEffectValueByName(const char* pName) const;
+    int ExpandEffect(uint32_t id, uint32_t ms, int bExtend);
+    int ExpandEffectByName(const char* pName, uint32_t ms, int bExtend);
+    void ApplyEffectType(uint32_t type, uint32_t index);
+    void UpdateEffects();
     void ClearEffects(int bKeepSurvivors);
-    // Ends the actor's first effect of that name; 1 when there was one.
-    int RemoveEffectByName(const char* pEffect);
+    void DestroyEffects();
+    void RemoveSourcedEffects(GameWorld* pWorld);
     void ReapplyEffects();
+    void RestartEffectTicks();
     void RecomputeStats();
     float ComputeEffectsValue(uint32_t effectType, uint32_t index) const;
+    // Damage, soak, wounds, death and revival, frenzy, humanity, shape-shifting.
+    float Damage(GameThing* pSource, uint32_t damageKind, uint32_t damageType, float amount, int bNoSoak,
+                 int bFromHost);
+    float RollSoak(GameThing* pSource, uint32_t damageKind, uint32_t damageType, float amount);
+    void Heal(float amount);
+    void SetWoundLevel(int level, int bRemoveOnly);
+    void UpdateWoundLevel(float earlierHealth);
+    int GetWoundLevel() const;
+    int Revive(float healthFraction, float bloodFraction, int bFromHost, int bSound);
+    void Frenzy(int bForced);
+    void Unfrenzy();
+    void LoseHumanity(float amount);
+    int ShapeShift(const char* pTemplateName, uint32_t shiftFlags, int bForce);
+    void SetPredefinedAura(uint8_t id);
+    void SetAura(const char* pText);
+    const char* GetAuraText() const;
+    void PlayDeathEffects(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount);
     void CreateAIState();
     bool AIIsFrenzied() const;
     RpgDisciplineInstance* AddDiscipline(const char* pName, int flag);
@@ -187,11 +254,11 @@ public:
     // The thing the action is aimed at, when it still exists.
     GameThing* GetActionTarget() const;
     void SetActionTarget(GameThing* pTarget);
-    void Kill(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount, int bFromHost);
+    int Kill(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount, int bFromHost);
     void CheckFrenzy(float previousFrenzy);
     // Whether the actor's perception reaches what the thing needs to be noticed now.
     bool CanPerceive(const GameThing* pThing) const;
-    void EndShapeShift();
+    int EndShapeShift();
     // Key-frame event services: combat (simCombat), casting and feeding
     // (src/Game/RPG), the stance motion of the kinds.
     void ReleaseWeapon();

@@ -6,22 +6,6 @@
 #include "base/stdDebug.h"
 #include "base/stdClock.h"
 
-void GameActor::RecomputeStats() {
-    // No effects change stats yet: the current stats are the base ones.
-    for (int i = 0; i < ACTOR_NUMSTATS; ++i) stats[i] = baseStats[i];
-}
-
-void GameActor::Kill(GameThing*, uint32_t, uint32_t, float, int bFromHost) {
-    if (netGame.IsClient() && !bFromHost) return;
-    if (actorFlags & ACTOR_FLAG_INVULNERABLE) return;
-    actorFlags |= ACTOR_FLAG_DEAD;
-    flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
-}
-
-void GameActor::CheckFrenzy(float) {}
-
-void GameActor::EndShapeShift() {}
-
 void GameActor::ApplyDisciplineCast() {
     // Disciplines have no effects to apply yet.
 }

@@ -1,39 +1,681 @@
 #include "Game/RPG/rpgEffects.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <string>
+
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netGame.h"
+#include "Render/renderBitmap.h"
+#include "Gameutil/gameString.h"
+#include "base/stdBytes.h"
+#include "Render/renderModel.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdString.h"
 
 uint32_t rpgEffects_bStartup = 0;
+uint32_t rpgEffects_nNextId = 1;
+
+namespace {
+
+std::unordered_map<std::string, RpgEffect*> g_table;
+RpgEffect* g_pList = nullptr;
+
+// A name as the table keys it: cut to 31 characters and lower-cased.
+void KeyOf(const char* pName, char out[EFFECT_NAMELEN])
+{
+    stdString_Copy(out, EFFECT_NAMELEN, pName);
+    stdString_ToLower(out);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The next white-space separated word of a line; false when there is none
+// or it does not fit the field.
+bool NextWord(const char*& p, char* out, size_t outSize)
+{
+    while (*p && IsBlank(*p)) ++p;
+    if (!*p) return false;
+    size_t n = 0;
+    while (p[n] && !IsBlank(p[n])) ++n;
+    if (n >= outSize) return false;
+    std::memcpy(out, p, n);
+    out[n] = 0;
+    p += n;
+    return true;
+}
+
+bool NextU32(const char*& p, uint32_t* out, int base)
+{
+    char w[32];
+    if (!NextWord(p, w, sizeof w)) return false;
+    if (w[0] == '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(w, &end, base);
+    if (*end || errno || v > 0xFFFFFFFFul) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool NextF32(const char*& p, float* out)
+{
+    char w[48];
+    if (!NextWord(p, w, sizeof w)) return false;
+    char* end = nullptr;
+    float v = std::strtof(w, &end);
+    if (*end || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+// One row: name, icon, icon column, script class, type, index, rule, flags
+// (hexadecimal), tick period, equip price, use price, the six level values.
+// Returns the reason it was refused, or null when it is good.
+const char* ParseRow(const char* line, RpgEffect* e, char icon[EFFECT_NAMELEN])
+{
+    const char* p = line;
+    char name[EFFECT_NAMELEN];
+    if (!NextWord(p, name, sizeof name)) return "name missing or longer than 31 characters";
+    if (!NextWord(p, icon, EFFECT_NAMELEN)) return "icon name missing or longer than 31 characters";
+    if (!NextU32(p, &e->iconColumn, 10)) return "bad icon column";
+    if (!NextWord(p, e->scriptClass, sizeof e->scriptClass)) return "script class missing or longer than 31 characters";
+    if (!NextU32(p, &e->type, 10)) return "bad type";
+    if (!NextU32(p, &e->index, 10)) return "bad index";
+    if (!NextU32(p, &e->rule, 10)) return "bad combine rule";
+    if (!NextU32(p, &e->flags, 16)) return "bad flags";
+    if (!NextU32(p, &e->tickPeriod, 10)) return "bad tick period";
+    if (!NextF32(p, &e->equipPrice) || !NextF32(p, &e->usePrice)) return "bad price";
+    for (float& v : e->levels)
+        if (!NextF32(p, &v)) return "bad level value";
+    if (e->type >= EFFECT_NUMTYPES) return "type out of range";
+    if (e->rule >= EFFECT_NUMRULES) return "combine rule out of range";
+    if (e->type >= 1 && e->type <= 3 && e->index >= static_cast<uint32_t>(ACTOR_NUMSTATS)) return "stat index out of range";
+    if (e->type >= 4 && e->type <= 8 && e->index >= static_cast<uint32_t>(DAMAGE_NUMTYPES)) return "soak index out of range";
+    if (e->tickPeriod > EFFECT_MAXPERIOD) return "tick period out of range";
+    if (e->iconColumn >= 2) e->iconColumn = 0;
+    KeyOf(name, e->name);
+    return nullptr;
+}
+
+bool IsPeriodic(uint32_t type) { return type == 2 || type == 5 || type == 8 || type == 10; }
+
+void FreeInstance(RpgEffectInstance* inst)
+{
+    delete inst;
+}
+
+}  // namespace
 
 int rpgEffects_Startup()
 {
+    rpgEffects_FreeAll();
+    g_table.reserve(64);
+    rpgEffects_nNextId = 1;
     rpgEffects_bStartup = 1;
+    rpgEffects_LoadFile("effects.ked");
     return 1;
 }
 
 void rpgEffects_Shutdown()
 {
+    rpgEffects_FreeAll();
+    rpgEffects_nNextId = 1;
     rpgEffects_bStartup = 0;
 }
 
-// With no effect table every name is unknown: nothing is added.
-uint32_t GameActor::AddEffectByLevel(const char*, uint32_t, int32_t, uint32_t, uint32_t, int32_t, float) { return 0; }
+void rpgEffects_FreeAll()
+{
+    while (g_pList) {
+        RpgEffect* next = g_pList->pNext;
+        delete g_pList;
+        g_pList = next;
+    }
+    g_table.clear();
+}
 
-void GameActor::ClearEffects(int) {
+int rpgEffects_Count() { return static_cast<int>(g_table.size()); }
+
+int rpgEffects_LoadText(const char* pText, size_t size)
+{
+    int kept = 0;
+    size_t pos = 0;
+    uint32_t lineNo = 0;
+    char line[EFFECT_LINELEN + 1];
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && pText[end] != '\n') ++end;
+        ++lineNo;
+        size_t len = end - pos;
+        bool tooLong = len > EFFECT_LINELEN;
+        if (tooLong) len = EFFECT_LINELEN;
+        std::memcpy(line, pText + pos, len);
+        line[len] = 0;
+        pos = end < size ? end + 1 : end;
+        for (size_t i = 0; i < len; ++i)
+            if (line[i] == 0) line[i] = ' ';
+
+        const char* p = line;
+        while (*p && IsBlank(*p)) ++p;
+        if (!*p || *p == ';' || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
+        if (tooLong) {
+            stdDebug_Printf(__FILE__, __LINE__, "effects.ked(%u): line longer than %u characters, refused\n", lineNo,
+                            static_cast<unsigned>(EFFECT_LINELEN));
+            continue;
+        }
+        RpgEffect* e = new RpgEffect;
+        char icon[EFFECT_NAMELEN] = {};
+        const char* why = ParseRow(p, e, icon);
+        if (!why && g_table.count(e->name)) why = "name already defined";
+        if (why) {
+            stdDebug_Printf(__FILE__, __LINE__, "effects.ked(%u): %s, refused\n", lineNo, why);
+            delete e;
+            continue;
+        }
+        if (std::strcmp(icon, "none") != 0 && renderBitmap_bStartup)
+            e->pIcon = renderBitmap_Get(icon, 0);
+        e->pText = gameString_Get(e->name);
+        g_table.emplace(e->name, e);
+        e->pNext = g_pList;
+        g_pList = e;
+        ++kept;
+    }
+    return kept;
+}
+
+int rpgEffects_LoadFile(const char* pFileName)
+{
+    std::vector<uint8_t> bytes;
+    if (!stdFile_LoadFile(pFileName, FILE_CATEGORY_MISC, bytes, 16u << 20)) {
+        stdDebug_ReportMissingFile(pFileName, "Misc");
+        return 0;
+    }
+    return rpgEffects_LoadText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+RpgEffect* rpgEffects_Find(const char* pName)
+{
+    if (!STD_ASSERT(rpgEffects_bStartup) || !STD_ASSERT(pName)) return nullptr;
+    char key[EFFECT_NAMELEN];
+    KeyOf(pName, key);
+    auto it = g_table.find(key);
+    return it == g_table.end() ? nullptr : it->second;
+}
+
+float rpgEffects_NeutralValue(uint32_t type)
+{
+    switch (type) {
+        case 17: case 18: case 29: case 30: case 31: case 36: case 37: case 38: case 39: case 40: return 1.0f;
+        default: return 0.0f;
+    }
+}
+
+int RpgEffectInstance::Expand(uint32_t ms, int bExtend)
+{
+    // An instance without a limit keeps none: extending "forever" by some
+    // time is still forever.
+    if (bExtend) {
+        if (expiry) expiry += ms;
+    } else {
+        expiry = stdClock.gameTime + ms;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Instances on an actor.
+
+uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t level, float value, int bByValue,
+                              uint32_t sourceGUID, uint32_t instFlags, int bFromHost, uint32_t id, int32_t intParam,
+                              float floatParam)
+{
+    // Without the table (tools, tests of other modules) every name is unknown.
+    if (!rpgEffects_bStartup || !STD_ASSERT(pName)) return 0;
+    if (!bByValue && !bFromHost && !STD_ASSERT(level >= 0 && level < EFFECT_NUMLEVELS)) return 0;
+    if (netGame.IsClient() && !bFromHost) return 0;
+    RpgEffect* e = rpgEffects_Find(pName);
+    if (!e) return 0;
+    if (bByValue || bFromHost) {
+        if (!std::isfinite(value)) return 0;
+    }
+    if (e->flags & EFFECT_FLAG_REMOVER) {
+        float v = (bByValue || bFromHost) ? value : e->levels[level];
+        RemoveEffectsByType(e->type, e->index, v, 1);
+        return 0;
+    }
+    RpgEffectInstance* inst = new RpgEffectInstance;
+    inst->pEffect = e;
+    inst->expiry = duration ? stdClock.gameTime + duration : 0;
+    inst->source = sourceGUID;
+    inst->flags = instFlags & ~(EFFECTINST_FLAG_APPLIED | EFFECTINST_FLAG_COUNTED | EFFECTINST_FLAG_REMOVED);
+    inst->intParam = intParam;
+    inst->floatParam = floatParam;
+    if (id) {
+        inst->id = id;
+        if (id >= rpgEffects_nNextId) rpgEffects_nNextId = id + 1;
+    } else {
+        inst->id = rpgEffects_nNextId++;
+    }
+    if (bFromHost) {
+        inst->level = level;
+        inst->value = value;
+    } else if (bByValue) {
+        inst->level = -1;
+        inst->value = value;
+    } else {
+        inst->level = level;
+        inst->value = e->levels[level];
+    }
+    inst->nextTick = e->tickPeriod ? stdClock.gameTime + 1 : 0;
+    RpgEffectInstance** link = &pEffects;
+    while (*link) link = &(*link)->pNext;
+    *link = inst;
+
+    ApplyEffectType(e->type, e->index);
+    const uint32_t t = e->type;
+    if (t == 1 || t == 4 || t == 7 || t == 9) inst->flags |= EFFECTINST_FLAG_APPLIED;
+    const uint32_t newId = inst->id;
+    if (t == 7) {
+        Damage(gameThing_FindByGUID(inst->source), DAMAGEKIND_EFFECT, e->index, inst->value, 0, 0);
+    } else if (t == 9) {
+        Heal(inst->value);
+    }
+    if (inst->pScript) codexMessage_SendEffectStarted(inst->pScript, this, static_cast<int32_t>(newId), inst->source, static_cast<int32_t>(duration));
+    return newId;
+}
+
+uint32_t GameActor::AddEffectByLevel(const char* pName, uint32_t duration, int32_t level, uint32_t sourceGUID,
+                                     uint32_t instFlags, int32_t intParam, float floatParam)
+{
+    if (level > EFFECT_NUMLEVELS - 1) level = EFFECT_NUMLEVELS - 1;
+    if (level < 0) level = 0;
+    return AddEffect(pName, duration, level, 0.0f, 0, sourceGUID, instFlags, 0, 0, intParam, floatParam);
+}
+
+uint32_t GameActor::AddEffectByValue(const char* pName, uint32_t duration, float value, uint32_t sourceGUID,
+                                     uint32_t instFlags, int32_t intParam, float floatParam)
+{
+    return AddEffect(pName, duration, -1, value, 1, sourceGUID, instFlags, 0, 0, intParam, floatParam);
+}
+
+int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int, int bFromHost)
+{
+    if (!inst) return 0;
+    if (netGame.IsClient() && !bFromHost) return 0;
+    if (!inst->IsLive()) return 1;
+    inst->flags |= EFFECTINST_FLAG_REMOVED;
+    if (inst->pScript) codexMessage_SendEffectEnded(inst->pScript, this, static_cast<int32_t>(inst->id), inst->source);
+    // A one-shot that has been applied keeps its change.
+    if (!(inst->flags & EFFECTINST_FLAG_APPLIED)) ApplyEffectType(inst->pEffect->type, inst->pEffect->index);
+    return 1;
+}
+
+int GameActor::RemoveEffect(uint32_t id, int bTellAI) { return RemoveEffectInstance(FindEffect(id), bTellAI, 0); }
+
+int GameActor::RemoveEffectByName(const char* pName, int bTellAI)
+{
+    return RemoveEffectInstance(FindEffectByName(pName), bTellAI, 0);
+}
+
+void GameActor::RemoveEffectsByType(uint32_t type, uint32_t index, float limit, int bTellAI)
+{
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->IsLive() && i->pEffect->type == type && i->pEffect->index == index && i->value <= limit)
+            RemoveEffectInstance(i, bTellAI, 0);
+}
+
+RpgEffectInstance* GameActor::FindEffect(uint32_t id) const
+{
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->IsLive() && i->id == id) return i;
+    return nullptr;
+}
+
+RpgEffectInstance* GameActor::FindEffectByName(const char* pName) const
+{
+    if (!pName || !rpgEffects_bStartup) return nullptr;
+    RpgEffect* e = rpgEffects_Find(pName);
+    if (!e) return nullptr;
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->IsLive() && i->pEffect == e) return i;
+    return nullptr;
+}
+
+RpgEffectInstance* GameActor::FindEffectByType(uint32_t type, uint32_t index) const
+{
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->IsLive() && i->pEffect->type == type && i->pEffect->index == index) return i;
+    return nullptr;
+}
+
+int32_t GameActor::GetEffectLevel(uint32_t id) const
+{
+    const RpgEffectInstance* i = FindEffect(id);
+    return i ? i->level : -2;
+}
+
+int32_t GameActor::GetEffectLevelByName(const char* pName) const
+{
+    const RpgEffectInstance* i = FindEffectByName(pName);
+    return i ? i->level : -2;
+}
+
+float GameActor::GetEffectValue(uint32_t id) const
+{
+    const RpgEffectInstance* i = FindEffect(id);
+    return i ? i->value : 0.0f;
+}
+
+float GameActor::GetEffectValueByName(const char* pName) const
+{
+    const RpgEffectInstance* i = FindEffectByName(pName);
+    return i ? i->value : 0.0f;
+}
+
+int GameActor::ExpandEffect(uint32_t id, uint32_t ms, int bExtend)
+{
+    RpgEffectInstance* i = FindEffect(id);
+    return i ? i->Expand(ms, bExtend) : 0;
+}
+
+int GameActor::ExpandEffectByName(const char* pName, uint32_t ms, int bExtend)
+{
+    RpgEffectInstance* i = FindEffectByName(pName);
+    return i ? i->Expand(ms, bExtend) : 0;
+}
+
+float GameActor::ComputeEffectsValue(uint32_t type, uint32_t index) const
+{
+    const float neutral = rpgEffects_NeutralValue(type);
+    if (IsPeriodic(type)) return neutral;
+    float result = neutral;
+    int count = 0;
+    uint32_t rule = 0;
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext) {
+        if (!i->IsLive() || i->pEffect->type != type || i->pEffect->index != index) continue;
+        i->flags |= EFFECTINST_FLAG_COUNTED;
+        if (i->flags & EFFECTINST_FLAG_APPLIED) continue;
+        const float v = i->value;
+        if (count == 0) rule = i->pEffect->rule;
+        switch (rule) {
+            case 0: result = 0.0f; break;
+            case 1: if (count == 0) result = v; break;
+            case 2: result = v; break;
+            case 3: result = std::fmin(result, v); break;
+            case 4: result = std::fmax(result, v); break;
+            case 5: result += v; break;
+            case 6: result *= v; break;
+            case 7: result = count == 0 ? v : result + v; break;
+            default: break;
+        }
+        ++count;
+    }
+    if (rule == 7 && count) result /= static_cast<float>(count);
+    if (!std::isfinite(result)) result = neutral;
+    return result;
+}
+
+void GameActor::ApplyEffectType(uint32_t type, uint32_t index)
+{
+    const float v = ComputeEffectsValue(type, index);
+    const bool statType = type >= 1 && type <= 3;
+    const bool soakType = type >= 4 && type <= 6;
+    if (statType && !STD_ASSERT(index < static_cast<uint32_t>(ACTOR_NUMSTATS))) return;
+    if (soakType && !STD_ASSERT(index < static_cast<uint32_t>(DAMAGE_NUMTYPES))) return;
+    switch (type) {
+        case 1:
+            SetBaseStat(static_cast<int>(index), baseStats[index] + v, 0);
+            ApplyEffectType(3, index);
+            break;
+        case 3: SetStat(static_cast<int>(index), baseStats[index] + ComputeEffectsValue(3, index)); break;
+        case 4:
+            SetBaseSoak(static_cast<int>(index), baseSoaks[index] + v);
+            ApplyEffectType(6, index);
+            break;
+        case 6: SetSoak(static_cast<int>(index), baseSoaks[index] + ComputeEffectsValue(6, index)); break;
+        case 17: {
+            moveScale = v;
+            const uint32_t before = actorState & ACTOR_STATE_WOUNDED;
+            if (v <= 0.8f) actorState |= ACTOR_STATE_WOUNDED;
+            else actorState &= ~ACTOR_STATE_WOUNDED;
+            if (netGame.IsServer() && before != (actorState & ACTOR_STATE_WOUNDED)) flags |= THING_FLAG_SENDSTATUS;
+            break;
+        }
+        case 18: attackScale = v; break;
+        case 19: stealth = static_cast<uint8_t>(std::fmin(std::fmax(v, 0.0f), 255.0f)); break;
+        case 20: perception = static_cast<uint8_t>(std::fmin(std::fmax(v, 0.0f), 255.0f)); break;
+        case 29:
+            if (pRenderModel) pRenderModel->SetAlpha(v == 0.0f ? 1.0f : v, 0);
+            break;
+        case 33:
+            if (v > 0.0f) actorState |= ACTOR_STATE_DISABLED;
+            else actorState &= ~ACTOR_STATE_DISABLED;
+            break;
+        default: break;
+    }
+}
+
+void GameActor::RecomputeStats()
+{
+    static const int kOrder[ACTOR_NUMSTATS] = {13, 6, 16, 15, 11, 1, 10, 8, 14, 9, 7, 4, 17, 18, 12, 3, 2, 0, 5};
+    for (int i : kOrder) ApplyEffectType(3, static_cast<uint32_t>(i));
+}
+
+void GameActor::UpdateEffects()
+{
+    if (!rpgEffects_bStartup) return;
+    // Removed instances go first: removal only marks them so that lists
+    // walked while something is removed stay sound.
+    for (RpgEffectInstance** link = &pEffects; *link;) {
+        RpgEffectInstance* i = *link;
+        if (i->IsLive()) {
+            link = &i->pNext;
+            continue;
+        }
+        *link = i->pNext;
+        FreeInstance(i);
+    }
+    const uint32_t now = stdClock.gameTime;
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext) {
+        if (!i->IsLive()) continue;
+        if ((i->expiry && i->expiry <= now) || (i->flags & EFFECTINST_FLAG_APPLIED)) {
+            RemoveEffectInstance(i, 1, 0);
+            continue;
+        }
+        // The icon blinks through its last five seconds.
+        i->iconAlpha = 200.0f;
+        if (i->expiry && !(i->pEffect->flags & EFFECT_FLAG_NOBLINK) && i->expiry - now <= 5000) {
+            const uint32_t t = now % 500;
+            if (t <= 50) i->iconAlpha = 200.0f - 4.0f * static_cast<float>(t);
+            else if (t <= 250) i->iconAlpha = 0.0f;
+            else if (t < 300) i->iconAlpha = 4.0f * static_cast<float>(t - 250);
+        }
+        if (i->nextTick && i->nextTick <= now) {
+            const RpgEffect* e = i->pEffect;
+            i->nextTick = now + e->tickPeriod;
+            switch (e->type) {
+                case 2:
+                    SetBaseStat(static_cast<int>(e->index), baseStats[e->index] + i->value, 0);
+                    ApplyEffectType(3, e->index);
+                    break;
+                case 5:
+                    SetBaseSoak(static_cast<int>(e->index), baseSoaks[e->index] + i->value);
+                    ApplyEffectType(6, e->index);
+                    break;
+                case 8: {
+                    // The source may be gone: the damage then has none.
+                    GameThing* src = gameThing_FindByGUID(i->source);
+                    Damage(src, DAMAGEKIND_EFFECT, e->index, i->value, 0, 0);
+                    break;
+                }
+                case 10: Heal(i->value); break;
+                default: break;
+            }
+            // A tick may have killed the actor, which clears its effects.
+        }
+    }
+}
+
+void GameActor::ClearEffects(int bKeepSurvivors)
+{
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->IsLive() && !(bKeepSurvivors && (i->flags & EFFECTINST_FLAG_SURVIVES))) RemoveEffectInstance(i, 1, 1);
+}
+
+void GameActor::DestroyEffects()
+{
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->IsLive()) i->flags |= EFFECTINST_FLAG_REMOVED;
     while (pEffects) {
         RpgEffectInstance* next = pEffects->pNext;
-        delete pEffects;
+        FreeInstance(pEffects);
         pEffects = next;
     }
 }
 
-// No instance carries a name while nothing can be added.
-int GameActor::RemoveEffectByName(const char* pEffect) { return STD_ASSERT(pEffect) ? 0 : 0; }
-
-void GameActor::ReapplyEffects() {}
-
-float GameActor::ComputeEffectsValue(uint32_t effectType, uint32_t) const {
-    switch (effectType) {
-        case 17: case 18: case 29: case 30: case 31: case 36: case 37: case 38: case 39: case 40: return 1.0f;
-        default: return 0.0f;
+void GameActor::RemoveSourcedEffects(GameWorld* pWorld)
+{
+    if (netGame.IsClient() || !pWorld || !guid) return;
+    for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) {
+        if (!t->IsActor()) continue;
+        GameActor* a = static_cast<GameActor*>(t);
+        for (RpgEffectInstance* i = a->pEffects; i; i = i->pNext)
+            if (i->IsLive() && i->source == guid && (i->pEffect->flags & EFFECT_FLAG_ENDSWITHSOURCE))
+                a->RemoveEffectInstance(i, 1, 0);
     }
+}
+
+void GameActor::ReapplyEffects()
+{
+    if (!rpgEffects_bStartup) return;
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext) i->flags &= ~EFFECTINST_FLAG_COUNTED;
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext) {
+        if (!i->IsLive() || (i->flags & EFFECTINST_FLAG_COUNTED)) continue;
+        const uint32_t t = i->pEffect->type;
+        ApplyEffectType(t, i->pEffect->index);
+        if (t == 1 || t == 4 || t == 7 || t == 9) i->flags |= EFFECTINST_FLAG_APPLIED;
+    }
+}
+
+void GameActor::RestartEffectTicks()
+{
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+        if (i->nextTick) i->nextTick = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Saved games.
+
+void rpgEffects_Save(StdByteWriter& w)
+{
+    STD_ASSERT(rpgEffects_bStartup);
+    w.U32(EFFECT_SAVE_TAG);
+    w.U32(rpgEffects_nNextId);
+}
+
+int rpgEffects_Load(StdByteReader& r)
+{
+    if (!STD_ASSERT(rpgEffects_bStartup)) return 0;
+    const uint32_t tag = r.U32();
+    const uint32_t next = r.U32();
+    if (!r.Ok() || tag != EFFECT_SAVE_TAG || next == 0) return 0;
+    rpgEffects_nNextId = next;
+    return 1;
+}
+
+namespace {
+
+// Times are kept relative to the game clock so that a record restored into a
+// game whose clock starts elsewhere keeps the time each instance had left.
+uint32_t ToSaved(uint32_t t, uint32_t now) { return t == 0 ? 0 : (t > now ? t - now : 1); }
+
+}  // namespace
+
+void rpgEffects_SaveInstances(const GameActor* pActor, StdByteWriter& w)
+{
+    const uint32_t now = stdClock.gameTime;
+    uint32_t count = 0;
+    for (const RpgEffectInstance* i = pActor->pEffects; i; i = i->pNext)
+        if (i->IsLive() && !(i->pEffect->flags & EFFECT_FLAG_NOTSAVED)) ++count;
+    w.U32(count);
+    for (const RpgEffectInstance* i = pActor->pEffects; i; i = i->pNext) {
+        if (!i->IsLive() || (i->pEffect->flags & EFFECT_FLAG_NOTSAVED)) continue;
+        w.FixedString(i->pEffect->name, EFFECT_NAMELEN);
+        w.U32(ToSaved(i->expiry, now));
+        w.U32(ToSaved(i->nextTick, now));
+        w.F32(i->iconAlpha);
+        w.U32(i->id);
+        w.U32(i->source);
+        w.U32(i->flags);
+        w.I32(i->level);
+        w.F32(i->value);
+        w.I32(i->intParam);
+        w.F32(i->floatParam);
+        // Effect scripts are not made yet, so no instance has a script state.
+        w.U32(0);
+    }
+}
+
+int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
+{
+    if (!STD_ASSERT(rpgEffects_bStartup) || !STD_ASSERT(pActor)) return 0;
+    const uint32_t now = stdClock.gameTime;
+    const uint32_t count = r.U32();
+    constexpr size_t kRecord = EFFECT_NAMELEN + 11 * 4;
+    if (!r.Ok() || !r.CanHold(count, kRecord)) return 0;
+    RpgEffectInstance** link = &pActor->pEffects;
+    while (*link) link = &(*link)->pNext;
+    int ok = 1;
+    for (uint32_t n = 0; n < count && ok; ++n) {
+        char name[EFFECT_NAMELEN];
+        r.FixedString(name, sizeof name, EFFECT_NAMELEN);
+        RpgEffectInstance tmp;
+        const uint32_t expiry = r.U32();
+        const uint32_t tick = r.U32();
+        tmp.iconAlpha = r.F32();
+        tmp.id = r.U32();
+        tmp.source = r.U32();
+        tmp.flags = r.U32();
+        tmp.level = r.I32();
+        tmp.value = r.F32();
+        tmp.intParam = r.I32();
+        tmp.floatParam = r.F32();
+        const uint32_t hasScript = r.U32();
+        // The script state follows whether or not the effect is still known:
+        // it is skipped as a whole so that the stream stays in step.
+        if (hasScript) {
+            r.Skip(EFFECT_NAMELEN + 4);
+            const uint32_t stateSize = r.U32();
+            if (stateSize > EFFECT_MAXSCRIPTSTATE || !r.Skip(stateSize)) ok = 0;
+        }
+        if (!r.Ok()) ok = 0;
+        if (!ok) break;
+        if (expiry > EFFECT_MAXPERIOD * 366u || tick > EFFECT_MAXPERIOD || tmp.id == 0 ||
+            tmp.level < -1 || tmp.level >= EFFECT_NUMLEVELS || !std::isfinite(tmp.value) ||
+            !std::isfinite(tmp.floatParam) || !std::isfinite(tmp.iconAlpha) || (tmp.flags & EFFECTINST_FLAG_REMOVED)) {
+            stdDebug_Printf(__FILE__, __LINE__, "saved effect %u (%s) out of range, dropped\n", n, name);
+            continue;
+        }
+        RpgEffect* e = rpgEffects_Find(name);
+        if (!e) continue;
+        RpgEffectInstance* inst = new RpgEffectInstance(tmp);
+        inst->pEffect = e;
+        inst->expiry = expiry ? now + expiry : 0;
+        inst->nextTick = tick ? now + tick : 0;
+        inst->iconAlpha = std::fmin(std::fmax(inst->iconAlpha, 0.0f), 200.0f);
+        inst->flags &= ~EFFECTINST_FLAG_COUNTED;
+        inst->pNext = nullptr;
+        if (inst->id >= rpgEffects_nNextId) rpgEffects_nNextId = inst->id + 1;
+        *link = inst;
+        link = &inst->pNext;
+    }
+    pActor->ReapplyEffects();
+    return ok;
 }

@@ -58,7 +58,7 @@ protected:
         std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
         platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
         // stand, walk, run, limp, idle and their stance-2 forms; attacks.
-        PutMotions("full", {33, 35, 1, 3, 17, 195, 49, 51, 66, 67, 95, 121, 127, 235});
+        PutMotions("full", {33, 35, 1, 3, 17, 195, 49, 51, 66, 67, 95, 121, 122, 124, 125, 127, 132, 235});
         PutMotions("sparse", {4, 1});
         PutMotions("flagged", {66, 67}, {67});
         Templates({{"man", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "full"}}},
@@ -266,6 +266,40 @@ TEST_F(ActorMotions, CreationHumanityAndContainerMotions)
     EXPECT_EQ(Action(chest), "deathquick");
     EXPECT_FALSE(chest->IsDestroyed());
     chest->Delete();
+}
+
+TEST_F(ActorMotions, DeathMotionsByHowTheActorDied)
+{
+    struct Case {
+        const char* what;
+        const char* actor;
+        uint32_t type;
+        float amount;
+        uint32_t actorFlags;
+        uint32_t actionMode;
+        const char* motion;
+    } cases[] = {
+        {"a light blow", "man", DAMAGE_NORMAL, 19.0f, 0, 0, "deathslow"},
+        {"a heavy blow", "man", DAMAGE_NORMAL, 19.5f, 0, 0, "deathquick"},
+        {"the sun", "man", DAMAGE_SUN, 5.0f, 0, 0, "deahtsun"},
+        {"staked", "man", DAMAGE_SUN, 50.0f, ACTOR_FLAG_STAKED, 0, "deathstaked"},
+        {"drained while fed upon", "man", DAMAGE_FIRE, 50.0f, 0, 9, "deathdrained"},
+        {"a set without the motion falls back", "odd", DAMAGE_NORMAL, 50.0f, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        GameActor* a = Actor(c.actor);
+        a->actorType = 2;
+        a->actorFlags = c.actorFlags;
+        a->actionMode = c.actionMode;
+        a->health = 1.0f;
+        ASSERT_EQ(a->Kill(nullptr, DAMAGEKIND_MELEE, c.type, c.amount, 0), 1) << c.what;
+        EXPECT_EQ(Action(a), c.motion) << c.what;
+        EXPECT_EQ(a->Kill(nullptr, DAMAGEKIND_MELEE, c.type, c.amount, 0), 0) << c.what;  // once
+        // Revived, it stands again.
+        ASSERT_EQ(a->Revive(1.0f, 1.0f, 0, 0), 1);
+        EXPECT_FALSE(a->actorFlags & ACTOR_FLAG_DEAD);
+        a->Delete();
+    }
 }
 
 TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)

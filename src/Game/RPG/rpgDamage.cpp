@@ -1,0 +1,397 @@
+// Harm to actors: damage and soak, wounds, death and revival, frenzy and
+// humanity, auras and the stat names.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameExplosion.h"
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameProjectile.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgActor.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/Sim/simControl.h"
+#include "Gameutil/gameString.h"
+#include "Render/renderModel.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdString.h"
+#include "math/mathMisc.h"
+
+namespace {
+
+// The victim's side of the two feeding actions.
+constexpr uint32_t kActionFedUpon = 9;
+constexpr uint32_t kActionFedUponAlly = 12;
+
+// The largest health change one blow or heal can make: keeps health finite
+// however large the amount a script or the network hands in.
+constexpr float MAX_AMOUNT = 1.0e7f;
+
+float Uniform() { return static_cast<float>(mathMisc_Rand()) / static_cast<float>(MATHMISC_RAND_MAX); }
+
+float ClampAmount(float amount)
+{
+    if (!std::isfinite(amount)) return amount > 0.0f ? MAX_AMOUNT : 0.0f;
+    return std::fmin(amount, MAX_AMOUNT);
+}
+
+int WoundLevelOf(float health, float maxHealth)
+{
+    const float f = maxHealth > 0.0f ? health / maxHealth : 0.0f;
+    if (f > 0.69f) return 0;
+    if (f > 0.39f) return 1;
+    if (f > 0.19f) return 2;
+    // Between the second band and the last one a fraction above an eighth
+    // takes the third level, so that the levels keep descending.
+    if (f > 0.125f) return 3;
+    if (f > 0.0f) return 4;
+    return 5;
+}
+
+void PlayFoleyByName(GameActor* a, const char* pMode)
+{
+    const int mode = gameFoley_FindMode(pMode);
+    if (mode >= 0) a->PlayFoley(static_cast<uint32_t>(mode), nullptr, nullptr, 0);
+}
+
+const char* const kDeathVox[DAMAGE_NUMTYPES] = {
+    "vox_death",      "vox_death_lethal", "vox_death_aggravated", "vox_death_electric", "vox_death_fire",
+    "vox_death_sun",  "vox_death_holy",   "vox_death_cold",       "vox_death_poison",   "vox_death_disease"};
+const char* const kDeathBody[DAMAGE_NUMTYPES] = {"death",     "death_lethal", "death_aggravated", "death_electric",
+                                                 "death_fire", "death_sun",    "death_holy",       "death_cold",
+                                                 "death_poison", "death_disease"};
+
+bool IsFrenzied(const GameActor* a)
+{
+    if (a->AIIsFrenzied()) return true;
+    return rpgEffects_bStartup && a->FindEffectByName("ef_frenzy") != nullptr;
+}
+
+}  // namespace
+
+int GameActor::GetWoundLevel() const
+{
+    if (IsFrenzied(this)) return 0;
+    return WoundLevelOf(health, maxHealth);
+}
+
+float GameActor::RollSoak(GameThing* pSource, uint32_t, uint32_t type, float amount)
+{
+    if (!STD_ASSERT(type < static_cast<uint32_t>(DAMAGE_NUMTYPES))) return 0.0f;
+    const bool effects = rpgEffects_bStartup != 0;
+    const float armour = effects ? ComputeEffectsValue(16, 0) : 0.0f;
+    float primary = 0.0f;
+    float secondary = 0.0f;
+    switch (type) {
+        case DAMAGE_NORMAL: primary = soaks[0] + stats[RPG_STAT_STAMINA]; secondary = armour; break;
+        case DAMAGE_LETHAL:
+            primary = soaks[1] + (actorType == 2 ? 0.0f : stats[RPG_STAT_STAMINA]);
+            secondary = armour;
+            break;
+        case DAMAGE_AGGRAVATED: primary = soaks[2]; secondary = armour; break;
+        case DAMAGE_POISON:
+        case DAMAGE_DISEASE: primary = soaks[type]; break;
+        default: primary = soaks[type] * 0.5f; secondary = armour * 0.5f; break;
+    }
+    if (effects) primary += ComputeEffectsValue(14, 0);
+    if (primary == 0.0f && secondary == 0.0f) return 0.0f;
+    const float u1 = Uniform();
+    const float u2 = Uniform();
+    float soak = u1 * primary + u2 * secondary;
+    if (soak != 0.0f) soak = codexMessage_SendSoaked(this, pSource, amount, static_cast<int32_t>(type), soak);
+    return std::isfinite(soak) ? soak : 0.0f;
+}
+
+float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float amount, int bNoSoak, int bFromHost)
+{
+    if (!STD_ASSERT(IsActor())) return 0.0f;
+    // Scripts and the network hand the type in: one outside the table is refused.
+    if (type >= static_cast<uint32_t>(DAMAGE_NUMTYPES) || std::isnan(amount)) return 0.0f;
+    amount = ClampAmount(amount);
+    const bool client = netGame.IsClient();
+    if (client && !bFromHost) return 0.0f;
+    if (!(health >= 1.0f)) return 0.0f;
+    if (!client) {
+        if (actorFlags & ACTOR_FLAG_INVULNERABLE) return 0.0f;
+        if ((actorFlags & ACTOR_FLAG_NOPHYSICALDAMAGE) && type <= DAMAGE_AGGRAVATED) return 0.0f;
+        if (actorType >= 1 && actorType <= 3 && (type == DAMAGE_SUN || type == DAMAGE_FAITH)) return 0.0f;
+        if (bFromHost) return amount;
+        amount = ClampAmount(codexMessage_SendDamaged(this, pSource, amount, static_cast<int32_t>(type)));
+        if (!(amount > 0.0f)) return 0.0f;
+        if (!bNoSoak) {
+            amount -= RollSoak(pSource, kind, type, amount);
+            if (!(amount > 0.0f)) {
+                if (kind == DAMAGEKIND_MELEE && pShield && busyUntil <= stdClock.gameTime &&
+                    !(actorFlags & ACTOR_FLAG_DEAD) && !(actorState & ACTOR_STATE_DISABLED)) {
+                    const uint32_t shield = gameMotion_FindMotionId("shield");
+                    if (shield) PlayMotion(shield, 0, 30.0f);
+                }
+                return 0.0f;
+            }
+        }
+        if (IsPlayer() && kind == DAMAGEKIND_MISSILE && !(pSource && pSource->IsPlayer())) amount *= 0.75f;
+        if (type == DAMAGE_FAITH && pClan && stdString_CompareNoCase(pClan->name, "isserin") == 0) amount *= 1.5f;
+    }
+    const float before = health;
+    health -= amount;
+    if (!(health > -MAX_AMOUNT)) health = -MAX_AMOUNT;
+    actorState |= ACTOR_STATE_VITALSCHANGED;
+    if (health < 1.0f) {
+        Kill(pSource, kind, type, amount, bFromHost);
+        return 0.0f;
+    }
+    if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS;
+    if (actorType == 0 || actorType == 1) {
+        float g = (stats[RPG_STAT_FRENZYRATING] * 0.015f + 0.5f) * (2.0f - stats[RPG_STAT_BLOOD] * 0.015f) * amount;
+        if (type == DAMAGE_FIRE) g *= 1.25f;
+        if (stats[RPG_STAT_WITS] > 20.0f) g *= 1.0f - 0.008f * stats[RPG_STAT_WITS];
+        if (rpgEffects_bStartup) AddEffectByValue("ef_increasefrenzy", 1, g, 0, 0, 0, 0.0f);
+    }
+    UpdateWoundLevel(before);
+    return amount;
+}
+
+void GameActor::Heal(float amount)
+{
+    if (!(health >= 1.0f) || std::isnan(amount)) return;
+    amount = ClampAmount(amount);
+    const int before = WoundLevelOf(health, maxHealth);
+    health = std::fmin(health + amount, maxHealth);
+    actorState |= ACTOR_STATE_VITALSCHANGED;
+    if ((actorType == 0 || actorType == 1) && rpgEffects_bStartup)
+        AddEffectByValue("ef_increasefrenzy", 1, -amount, 0, 0, 0, 0.0f);
+    if (GetWoundLevel() != before) SetWoundLevel(GetWoundLevel(), 0);
+}
+
+void GameActor::UpdateWoundLevel(float earlierHealth)
+{
+    const int now = GetWoundLevel();
+    if (now != WoundLevelOf(earlierHealth, maxHealth) || health < earlierHealth) SetWoundLevel(now, 0);
+}
+
+void GameActor::SetWoundLevel(int level, int bRemoveOnly)
+{
+    if (!rpgEffects_bStartup) return;
+    if (netGame.IsServer() || netGame.IsClient()) {
+        if (!IsPlayer()) return;
+    }
+    RemoveEffectByName("ef_dmg_dexterity", 0);
+    RemoveEffectByName("ef_dmg_strength", 0);
+    RemoveEffectByName("ef_dmg_movespeed", 0);
+    if (bRemoveOnly || level < 1 || level > 4) return;
+    static const int kDex[5] = {0, 1, 2, 3, 3};
+    static const int kMove[5] = {0, 0, 2, 3, 4};
+    static const uint32_t kMoveTime[5] = {0, 0, 8000, 20000, 50000};
+    AddEffectByLevel("ef_dmg_dexterity", 0, kDex[level], 0, 0, 0, 0.0f);
+    if (level >= 2) {
+        AddEffectByLevel("ef_dmg_strength", 0, kDex[level], 0, 0, 0, 0.0f);
+        AddEffectByLevel("ef_dmg_movespeed", kMoveTime[level], kMove[level], 0, 0, 0, 0.0f);
+    }
+}
+
+int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amount, int bFromHost)
+{
+    if (!STD_ASSERT(IsActor())) return 0;
+    if (netGame.IsClient() && !bFromHost) return 0;
+    if (actorFlags & ACTOR_FLAG_INVULNERABLE) return 0;
+    if (actorFlags & ACTOR_FLAG_DEAD) return 0;  // dies once
+    if (type >= static_cast<uint32_t>(DAMAGE_NUMTYPES)) type = DAMAGE_NORMAL;
+    actorFlags |= ACTOR_FLAG_DEAD;
+    flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+    health = 0.0f;
+    codexMessage_SendKilled(this, pKiller);
+    if (!(actorFlags & ACTOR_FLAG_DEAD)) return 0;  // a script revived it
+    ClearEffects(1);
+    PlayFoleyByName(this, kDeathVox[type]);
+    PlayFoleyByName(this, kDeathBody[type]);
+    PlayDeathEffects(pKiller, kind, type, amount);
+    CancelAction(0, 1);
+    // The killer through a projectile or an explosion is its owner.
+    GameThing* killer = pKiller;
+    if (killer && killer->type == THING_TYPE_PROJECTILE)
+        killer = gameThing_FindByGUID(static_cast<GameProjectile*>(killer)->ownerGUID);
+    else if (killer && killer->type == THING_TYPE_EXPLOSION)
+        killer = gameThing_FindByGUID(static_cast<GameExplosion*>(killer)->ownerGUID);
+    if (killer && !killer->IsActor()) killer = nullptr;
+    if (IsPlayer()) {
+        if (!netGame.IsServer() && !netGame.IsClient()) fadeTime = stdClock.gameTime + 5000;
+    } else {
+        fadeTime = stdClock.gameTime + 30000;
+    }
+    RemoveSourcedEffects(pWorld);
+    if (killer && (actorFlags & ACTOR_FLAG_INNOCENT) && killer != this)
+        static_cast<GameActor*>(killer)->LoseHumanity(5.0f);
+    return 1;
+}
+
+void GameActor::PlayDeathEffects(GameThing*, uint32_t, uint32_t type, float amount)
+{
+    // The death motion: staked, drained, quick for a heavy blow, the sun's
+    // and faith's own, or the slow one; a set without it plays the slow one.
+    const char* word = "deathslow";
+    if (actorFlags & ACTOR_FLAG_STAKED) word = "deathstaked";
+    else if (actionMode == kActionFedUpon || actionMode == kActionFedUponAlly) word = "deathdrained";
+    else if (amount > 19.0f) word = "deathquick";
+    else if (type == DAMAGE_SUN || type == DAMAGE_FAITH) word = "deahtsun";
+    if (!pMotionSet) return;
+    uint32_t id = gameMotion_FindMotionId(word);
+    if (pMotionSet->FindMotion(id, 0) < 0) id = gameMotion_FindMotionId("deathslow");
+    PlayMotion(id, 0, 30.0f);
+}
+
+int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, int bSound)
+{
+    if (netGame.IsClient() && !bFromHost) return 0;
+    if (!std::isfinite(healthFraction)) healthFraction = 0.0f;
+    if (!std::isfinite(bloodFraction)) bloodFraction = 0.0f;
+    if (actorFlags & ACTOR_FLAG_DEAD) {
+        actorFlags &= ~(ACTOR_FLAG_DEAD | ACTOR_FLAG_STAKED);
+        fadeTime = 0;
+        if (pShapeShift) EndShapeShift();
+    }
+    actorState &= ~ACTOR_STATE_FORCEDFRENZY;
+    if (IsFrenzied(this)) Unfrenzy();
+    ClearEffects(0);
+    if (rpgEffects_bStartup) {
+        if (actorType == 0 || actorType == 1) {
+            AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);
+        } else if (actorType == 2) {
+            AddEffectByLevel("ef_increasemanaot", 0, 0, 0, 0, 0, 0.0f);
+            AddEffectByLevel("ef_increasebloodot", 0, 0, 0, 0, 0, 0.0f);
+        }
+    }
+    baseStats[RPG_STAT_FRENZY] = stats[RPG_STAT_FRENZY] = 0.0f;
+    health = healthFraction * maxHealth;
+    baseStats[RPG_STAT_BLOOD] = stats[RPG_STAT_BLOOD] = bloodFraction * stats[RPG_STAT_BLOODPOOL];
+    baseStats[RPG_STAT_MANA] = stats[RPG_STAT_MANA] = bloodFraction * stats[RPG_STAT_MANAPOOL];
+    if (stats[RPG_STAT_HUMANITY] < 20.0f) baseStats[RPG_STAT_HUMANITY] = stats[RPG_STAT_HUMANITY] = 20.0f;
+    actorState &= ~ACTOR_STATE_WOUNDED;
+    actorState |= ACTOR_STATE_VITALSCHANGED;
+    if (pRenderModel) pRenderModel->SetAlpha(1.0f, 0);
+    PlayStanceMotion(1);
+    if (bSound && CanAct()) PlayFoleyByName(this, "death_awaken");
+    return 1;
+}
+
+void GameActor::CheckFrenzy(float earlier)
+{
+    if (netGame.IsClient()) return;
+    const float now = stats[RPG_STAT_FRENZY];
+    if (IsFrenzied(this)) {
+        if (now <= 25.0f) Unfrenzy();
+    } else if (now >= 100.0f) {
+        Frenzy(0);
+    }
+    if (now >= 80.0f && earlier < 80.0f && CanAct()) PlayFoleyByName(this, "vox_nearfrenzy");
+}
+
+void GameActor::Frenzy(int bForced)
+{
+    if ((actorFlags & ACTOR_FLAG_STAKED) || (actorType != 0 && actorType != 1)) return;
+    if (bForced) actorState |= ACTOR_STATE_FORCEDFRENZY;
+    const bool already = IsFrenzied(this);
+    if (already) {
+        if (bForced) RemoveEffectByName("ef_decreasefrenzyfast", 0);
+        return;
+    }
+    PlayFoleyByName(this, "vox_frenzy");
+    SetWoundLevel(GetWoundLevel(), 1);
+    if (rpgEffects_bStartup) {
+        AddEffectByValue("ef_frenzy", 0, 0.0f, 0, 0, 0, 0.0f);
+        AddEffectByLevel("ef_frz_strength", 0, 0, 0, 0, 0, 0.0f);
+        AddEffectByLevel("ef_frz_dexterity", 0, 0, 0, 0, 0, 0.0f);
+        RemoveEffectByName("ef_decreasefrenzy", 0);
+        if (!bForced) AddEffectByLevel("ef_decreasefrenzyfast", 0, 1, 0, 0, 0, 0.0f);
+    }
+    CancelAction(0, 1);
+    if (busyUntil <= stdClock.gameTime && !(actorFlags & ACTOR_FLAG_DEAD) && !(actorState & ACTOR_STATE_DISABLED)) {
+        const int32_t len = PlayMotion(gameMotion_FindMotionId("frenzy"), 0, 30.0f);
+        if (len > 0) busyUntil = stdClock.gameTime + static_cast<uint32_t>(len);
+    }
+    if (pAIState) pAIState->mode = AISTATE_MODE_FRENZY;
+    if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(6, 0);
+    if (netGame.IsServer()) netGame.SendAction(this, 23);
+}
+
+void GameActor::Unfrenzy()
+{
+    if (!IsFrenzied(this) || (actorState & ACTOR_STATE_FORCEDFRENZY)) return;
+    PlayFoleyByName(this, "vox_unfrenzy");
+    if (rpgEffects_bStartup) {
+        RemoveEffectByName("ef_frenzy", 0);
+        RemoveEffectByName("ef_frz_strength", 0);
+        RemoveEffectByName("ef_frz_dexterity", 0);
+        RemoveEffectByName("ef_decreasefrenzyfast", 0);
+        AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);
+    }
+    if (pAIState && pAIState->mode == AISTATE_MODE_FRENZY) pAIState->mode = 0;
+    SetWoundLevel(GetWoundLevel(), 0);
+    if (netGame.IsServer()) netGame.SendAction(this, 24);
+}
+
+void GameActor::LoseHumanity(float amount)
+{
+    if (netGame.IsClient() || !std::isfinite(amount)) return;
+    if (!(actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) || actorType != 0) return;
+    SetBaseStat(RPG_STAT_HUMANITY, baseStats[RPG_STAT_HUMANITY] - amount, 0);
+    RecomputeStats();
+    if (CanAct()) PlayFoleyByName(this, stats[RPG_STAT_HUMANITY] < 20.0f ? "vox_lowhumanity" : "vox_losthumanity");
+}
+
+// ---------------------------------------------------------------------------
+// Auras and stat names.
+
+namespace {
+
+const char* const kAuraKeys[] = {
+    "ACTOR_AURA_NONE",        "ACTOR_AURA_AFRAID",       "ACTOR_AURA_AGGRESSIVE",  "ACTOR_AURA_ANGRY",
+    "ACTOR_AURA_BITTER",      "ACTOR_AURA_CALM",         "ACTOR_AURA_COMPASSIONATE", "ACTOR_AURA_CONFUSED",
+    "ACTOR_AURA_CONSERVATIVE", "ACTOR_AURA_DAYDREAMING", "ACTOR_AURA_DEPRESSED",   "ACTOR_AURA_DESIROUS",
+    "ACTOR_AURA_DIABLERIST",  "ACTOR_AURA_DISTRUSTFUL",  "ACTOR_AURA_ENVIOUS",     "ACTOR_AURA_EXCITED",
+    "ACTOR_AURA_FRENZIED",    "ACTOR_AURA_GENEROUS",     "ACTOR_AURA_HAPPY",       "ACTOR_AURA_HATEFUL",
+    "ACTOR_AURA_IDEALISTIC",  "ACTOR_AURA_INNOCENT",     "ACTOR_AURA_LOVESTRUCK",  "ACTOR_AURA_LUSTFUL",
+    "ACTOR_AURA_OBSESSED",    "ACTOR_AURA_PSYCHOTIC",    "ACTOR_AURA_SAD",         "ACTOR_AURA_SPIRITUAL",
+    "ACTOR_AURA_SUSPICIOUS",  "ACTOR_AURA_FAERIE",       "ACTOR_AURA_GHOST",       "ACTOR_AURA_MAGICUSE",
+    "ACTOR_AURA_CORVANE",     "ACTOR_AURA_WEREBEAST",    "ACTOR_AURA_USERDEFINED"};
+constexpr uint8_t AURA_USERDEFINED = 34;
+
+const char* const kStatKeys[ACTOR_NUMSTATS] = {
+    "RPG_STAT_STRENGTH",  "RPG_STAT_DEXTERITY", "RPG_STAT_STAMINA",      "RPG_STAT_PERCEPTION", "RPG_STAT_INTELLIGENCE",
+    "RPG_STAT_WITS",      "RPG_STAT_BLOOD",     "RPG_STAT_HUMANITY",     "RPG_STAT_FRENZY",     "RPG_STAT_GENERATION",
+    "RPG_STAT_FAITH",     "RPG_STAT_CHARISMA",  "RPG_STAT_MANIPULATION", "RPG_STAT_APPEARANCE", "RPG_STAT_FRENZYRATING",
+    "RPG_STAT_BLOODRATING", "RPG_STAT_BLOODPOOL", "RPG_STAT_MANA",       "RPG_STAT_MANAPOOL"};
+
+}  // namespace
+
+void GameActor::SetPredefinedAura(uint8_t id)
+{
+    aura = id;
+    flags |= THING_FLAG_SENDSTATUS;
+}
+
+void GameActor::SetAura(const char* pText)
+{
+    std::free(pAuraText);
+    pAuraText = pText ? strdup(pText) : nullptr;
+    aura = AURA_USERDEFINED;
+}
+
+const char* GameActor::GetAuraText() const
+{
+    if (aura == AURA_USERDEFINED && pAuraText) return pAuraText;
+    const size_t n = sizeof kAuraKeys / sizeof kAuraKeys[0];
+    return gameString_Get(aura < n ? kAuraKeys[aura] : "ACTOR_AURA_UNKNOWN");
+}
+
+const char* rpgActor_GetStatText(int index)
+{
+    if (index < 0 || index >= ACTOR_NUMSTATS) return nullptr;
+    return gameString_Get(kStatKeys[index]);
+}

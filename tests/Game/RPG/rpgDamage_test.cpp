@@ -1,0 +1,325 @@
+// Damage after soak, refusals, wounds, death once and revival, frenzy,
+// humanity and shape-shifting, with the random numbers fixed.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/RPG/rpgActor.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Gameutil/gameString.h"
+#include "math/mathMisc.h"
+#include "support/kedWriter.h"
+
+namespace {
+
+struct Heard : CodexMessageListener {
+    std::vector<std::string> events;
+    GameActor* reviveOnKilled = nullptr;
+    float damagedResult = -1.0f;  // below 0: leave the amount
+    void OnEvent(const char* e, GameThing*, GameThing*, uint32_t) override
+    {
+        events.push_back(e);
+        if (reviveOnKilled && std::string(e) == "killed") reviveOnKilled->Revive(0.5f, 0.5f, 0, 0);
+    }
+    float OnAmount(const char* e, GameThing*, GameThing*, float amount) override
+    {
+        events.push_back(e);
+        if (std::string(e) == "damaged" && damagedResult >= 0.0f) return damagedResult;
+        return amount;
+    }
+    int Count(const char* e) const
+    {
+        int n = 0;
+        for (const std::string& s : events) n += s == e;
+        return n;
+    }
+};
+
+class Damage : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        KedWriter w;
+        w.AddStandard();
+        w.Add({"ef_armour", "none", 0, "none", 16, 0, 5, 0, 0, 0, 0, {4, 8, 12, 16, 20, 24}});
+        rpgEffects_LoadText(w.text.data(), w.text.size());
+        Templates({{"man", {{"type", "0"}}}, {"wolf", {{"type", "0"}}}});
+        actor = static_cast<GameActor*>(Make("man"));
+        ASSERT_NE(actor, nullptr);
+        Reset(0);
+        codexMessage_SetListener(&heard);
+    }
+    void TearDown() override
+    {
+        codexMessage_SetListener(nullptr);
+        if (actor) actor->Delete();
+        rpgEffects_Shutdown();
+        ThingTest::TearDown();
+    }
+    void Reset(uint8_t kind)
+    {
+        actor->DestroyEffects();
+        actor->actorType = kind;
+        actor->actorFlags = 0;
+        actor->actorState = 0;
+        actor->maxHealth = actor->health = 100.0f;
+        for (int i = 0; i < ACTOR_NUMSTATS; ++i) actor->baseStats[i] = actor->stats[i] = 0.0f;
+        for (int i = 0; i < DAMAGE_NUMTYPES; ++i) actor->baseSoaks[i] = actor->soaks[i] = 0.0f;
+        actor->stats[RPG_STAT_HUMANITY] = actor->baseStats[RPG_STAT_HUMANITY] = 50.0f;
+        actor->stats[RPG_STAT_BLOODPOOL] = actor->baseStats[RPG_STAT_BLOODPOOL] = 100.0f;
+    }
+    // The two draws the soak roll will make after seeding.
+    static void Draws(uint32_t seed, float* u1, float* u2)
+    {
+        mathMisc_SRand(seed);
+        *u1 = static_cast<float>(mathMisc_Rand()) / 32767.0f;
+        *u2 = static_cast<float>(mathMisc_Rand()) / 32767.0f;
+        mathMisc_SRand(seed);
+    }
+
+    Heard heard;
+    GameActor* actor = nullptr;
+};
+
+TEST_F(Damage, HitsAgainstArmouredAndUnarmouredActorsAfterSoak)
+{
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        float stamina, soak;
+        int armourLevel;  // -1: none
+        uint32_t type;
+        float amount;
+        float primary, secondary;  // what the roll weighs
+    } cases[] = {
+        {"normal, bare", 0, 10, 0, -1, DAMAGE_NORMAL, 30, 10, 0},
+        {"normal, armoured", 0, 10, 2, 1, DAMAGE_NORMAL, 40, 12, 8},
+        {"lethal on a Corvane adds stamina", 0, 10, 3, 0, DAMAGE_LETHAL, 30, 13, 4},
+        {"lethal on a human does not", 2, 10, 3, 0, DAMAGE_LETHAL, 30, 3, 4},
+        {"aggravated: soak and armour only", 0, 10, 5, 2, DAMAGE_AGGRAVATED, 30, 5, 12},
+        {"fire: halves", 0, 10, 6, 1, DAMAGE_FIRE, 30, 3, 4},
+        {"cold: halves", 0, 10, 6, -1, DAMAGE_COLD, 30, 3, 0},
+        {"poison: no armour", 0, 10, 4, 3, DAMAGE_POISON, 30, 4, 0},
+        {"disease, nothing to soak", 0, 10, 0, 3, DAMAGE_DISEASE, 30, 0, 0},
+    };
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        Reset(c.kind);
+        actor->stats[RPG_STAT_STAMINA] = c.stamina;
+        actor->soaks[c.type] = c.soak;
+        if (c.armourLevel >= 0) actor->AddEffectByLevel("ef_armour", 0, c.armourLevel, 0, 0, 0, 0.0f);
+        float u1, u2;
+        Draws(seed++, &u1, &u2);
+        const float soak = (c.primary == 0 && c.secondary == 0) ? 0.0f : u1 * c.primary + u2 * c.secondary;
+        const float dealt = actor->Damage(nullptr, DAMAGEKIND_MELEE, c.type, c.amount, 0, 0);
+        EXPECT_NEAR(dealt, c.amount - soak, 1e-4f) << c.what;
+        EXPECT_NEAR(actor->health, 100.0f - (c.amount - soak), 1e-4f) << c.what;
+    }
+
+    // A soak that covers the whole blow deals nothing.
+    Reset(0);
+    actor->soaks[DAMAGE_NORMAL] = 1000.0f;
+    mathMisc_SRand(3);
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 2.0f, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(actor->health, 100.0f);
+    // Without a soak roll the blow lands whole; the script's result replaces it.
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 2.0f, 1, 0), 2.0f);
+    heard.damagedResult = 7.0f;
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 2.0f, 1, 0), 7.0f);
+    heard.damagedResult = 0.0f;
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 2.0f, 1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(actor->health, 91.0f);
+}
+
+TEST_F(Damage, RefusedDamageChangesNothing)
+{
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint32_t actorFlags;
+        uint32_t type;
+        float amount;
+        bool harms;
+    } cases[] = {
+        {"cannot be harmed", 0, ACTOR_FLAG_INVULNERABLE, DAMAGE_FIRE, 10, false},
+        {"no physical harm: normal", 0, ACTOR_FLAG_NOPHYSICALDAMAGE, DAMAGE_NORMAL, 10, false},
+        {"no physical harm: aggravated", 0, ACTOR_FLAG_NOPHYSICALDAMAGE, DAMAGE_AGGRAVATED, 10, false},
+        {"no physical harm: fire still burns", 0, ACTOR_FLAG_NOPHYSICALDAMAGE, DAMAGE_FIRE, 10, true},
+        {"ghoul in the sun", 1, 0, DAMAGE_SUN, 10, false},
+        {"human and faith", 2, 0, DAMAGE_FAITH, 10, false},
+        {"Corvane in the sun", 0, 0, DAMAGE_SUN, 10, true},
+        {"type 10 from a script", 0, 0, 10, 10, false},
+        {"type 255 from the network", 0, 0, 255, 10, false},
+        {"not a number", 0, 0, DAMAGE_NORMAL, std::numeric_limits<float>::quiet_NaN(), false},
+        {"negative", 0, 0, DAMAGE_NORMAL, -5, false},
+    };
+    for (const Case& c : cases) {
+        Reset(c.kind);
+        actor->actorFlags = c.actorFlags;
+        const float dealt = actor->Damage(nullptr, DAMAGEKIND_OTHER, c.type, c.amount, 1, 0);
+        EXPECT_EQ(dealt > 0.0f, c.harms) << c.what;
+        EXPECT_EQ(actor->health < 100.0f, c.harms) << c.what;
+    }
+}
+
+TEST_F(Damage, HugeBlowsKillOnceAndHealthStaysFinite)
+{
+    for (float huge : {1e30f, std::numeric_limits<float>::infinity()}) {
+        Reset(0);
+        heard.events.clear();
+        EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_AGGRAVATED, huge, 1, 0), 0.0f);
+        EXPECT_TRUE(std::isfinite(actor->health));
+        EXPECT_FLOAT_EQ(actor->health, 0.0f);
+        EXPECT_TRUE(actor->actorFlags & ACTOR_FLAG_DEAD);
+        // The dead take nothing more and do not die again.
+        EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 50.0f, 1, 0), 0.0f);
+        EXPECT_EQ(actor->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 0), 0);
+        EXPECT_EQ(heard.Count("killed"), 1);
+    }
+    Reset(0);
+    actor->health = 50.0f;
+    actor->Heal(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(actor->health, 100.0f);
+    actor->Heal(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(actor->health, 100.0f);
+}
+
+TEST_F(Damage, DeathAndRevival)
+{
+    GameActor* killer = static_cast<GameActor*>(Make("wolf"));
+    killer->actorType = 0;
+    killer->actorFlags = ACTOR_FLAG_HUMANITYENDSGAME;  // a conscience
+    killer->baseStats[RPG_STAT_HUMANITY] = killer->stats[RPG_STAT_HUMANITY] = 50.0f;
+    actor->actorFlags |= ACTOR_FLAG_INNOCENT;
+    actor->stats[RPG_STAT_HUMANITY] = actor->baseStats[RPG_STAT_HUMANITY] = 5.0f;
+    actor->AddEffectByLevel("ef_armour", 0, 0, 0, 0, 0, 0.0f);
+    EXPECT_FLOAT_EQ(actor->Damage(killer, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 99.5f, 1, 0), 0.0f);
+    EXPECT_TRUE(actor->actorFlags & ACTOR_FLAG_DEAD);
+    EXPECT_EQ(heard.Count("killed"), 1);
+    EXPECT_EQ(actor->FindEffectByName("ef_armour"), nullptr);  // death clears effects
+    EXPECT_FLOAT_EQ(killer->stats[RPG_STAT_HUMANITY], 45.0f);
+    EXPECT_EQ(actor->fadeTime, stdClock.gameTime + 30000);
+
+    ASSERT_EQ(actor->Revive(0.25f, 0.5f, 0, 0), 1);
+    EXPECT_FALSE(actor->actorFlags & ACTOR_FLAG_DEAD);
+    EXPECT_FLOAT_EQ(actor->health, 25.0f);
+    EXPECT_FLOAT_EQ(actor->stats[RPG_STAT_BLOOD], 50.0f);
+    EXPECT_FLOAT_EQ(actor->stats[RPG_STAT_HUMANITY], 20.0f);  // revival leaves at least 20
+    EXPECT_EQ(actor->fadeTime, 0u);
+    EXPECT_NE(actor->FindEffectByName("ef_decreasefrenzy"), nullptr);
+    // It can die again.
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 30.0f, 1, 0), 0.0f);
+    EXPECT_EQ(heard.Count("killed"), 2);
+
+    // A script that revives in "killed": no death.
+    actor->Revive(1.0f, 1.0f, 0, 0);
+    heard.reviveOnKilled = actor;
+    EXPECT_EQ(actor->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 0), 0);
+    EXPECT_FALSE(actor->actorFlags & ACTOR_FLAG_DEAD);
+    heard.reviveOnKilled = nullptr;
+
+    // On a client nothing dies but by the host's word.
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    EXPECT_EQ(actor->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 0), 0);
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 1, 1), 5.0f);
+    netGame = NetGame{};
+    killer->Delete();
+}
+
+TEST_F(Damage, WoundLevelsFollowTheHealthBands)
+{
+    struct Case {
+        float fraction;
+        int level;
+    } cases[] = {{1.0f, 0}, {0.7f, 0}, {0.5f, 1}, {0.3f, 2}, {0.15f, 3}, {0.1f, 4}, {0.01f, 4}};
+    for (const Case& c : cases) {
+        Reset(2);
+        actor->health = c.fraction * 100.0f;
+        EXPECT_EQ(actor->GetWoundLevel(), c.level) << c.fraction;
+    }
+    // A blow that takes a level applies its effects.
+    Reset(2);
+    actor->stats[RPG_STAT_DEXTERITY] = actor->baseStats[RPG_STAT_DEXTERITY] = 20.0f;
+    actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 75.0f, 1, 0);
+    EXPECT_EQ(actor->GetEffectLevelByName("ef_dmg_dexterity"), 2);
+    EXPECT_EQ(actor->GetEffectLevelByName("ef_dmg_movespeed"), 2);
+    EXPECT_FLOAT_EQ(actor->stats[RPG_STAT_DEXTERITY], 18.0f);
+    actor->Heal(100.0f);
+    EXPECT_EQ(actor->FindEffectByName("ef_dmg_dexterity"), nullptr);
+    EXPECT_FLOAT_EQ(actor->stats[RPG_STAT_DEXTERITY], 20.0f);
+}
+
+TEST_F(Damage, FrenzyStartsAndEndsUnderItsConditions)
+{
+    // The gain of a blow: WITS 20 leaves it, WITS 50 takes it to 0.6.
+    for (float wits : {20.0f, 50.0f}) {
+        Reset(0);
+        actor->stats[RPG_STAT_WITS] = wits;
+        actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 10.0f, 1, 0);
+        const float g = 0.5f * 2.0f * 10.0f * (wits > 20.0f ? 1.0f - 0.008f * wits : 1.0f);
+        EXPECT_NEAR(actor->baseStats[RPG_STAT_FRENZY], g, 1e-4f) << wits;
+    }
+
+    Reset(0);
+    actor->SetStat(RPG_STAT_FRENZY, 99.0f);
+    EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
+    actor->baseStats[RPG_STAT_FRENZY] = 100.0f;
+    actor->SetStat(RPG_STAT_FRENZY, 100.0f);
+    EXPECT_NE(actor->FindEffectByName("ef_frenzy"), nullptr);
+    EXPECT_NE(actor->FindEffectByName("ef_decreasefrenzyfast"), nullptr);
+    EXPECT_EQ(actor->GetWoundLevel(), 0);  // the frenzied feel no wounds
+    // The fast decrease ticks it down on game time until it calms at 25.
+    for (int i = 0; i < 40 && actor->FindEffectByName("ef_frenzy"); ++i) {
+        stdClock.gameTime += 500;
+        actor->UpdateEffects();
+    }
+    EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
+    EXPECT_LE(actor->stats[RPG_STAT_FRENZY], 25.0f);
+    EXPECT_NE(actor->FindEffectByName("ef_decreasefrenzy"), nullptr);
+
+    // A forced frenzy outlasts calming; only a revival ends it.
+    actor->Frenzy(1);
+    EXPECT_NE(actor->FindEffectByName("ef_frenzy"), nullptr);
+    EXPECT_EQ(actor->FindEffectByName("ef_decreasefrenzyfast"), nullptr);
+    actor->Unfrenzy();
+    EXPECT_NE(actor->FindEffectByName("ef_frenzy"), nullptr);
+    actor->Revive(1.0f, 1.0f, 0, 0);
+    EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
+    EXPECT_FALSE(actor->actorState & ACTOR_STATE_FORCEDFRENZY);
+
+    // Humans and the staked never frenzy.
+    Reset(2);
+    actor->Frenzy(1);
+    EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
+    Reset(0);
+    actor->actorFlags |= ACTOR_FLAG_STAKED;
+    actor->Frenzy(0);
+    EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
+}
+
+TEST_F(Damage, AurasAndStatTexts)
+{
+    actor->SetPredefinedAura(3);
+    EXPECT_STREQ(actor->GetAuraText(), gameString_Get("ACTOR_AURA_ANGRY"));
+    actor->SetPredefinedAura(34);
+    EXPECT_STREQ(actor->GetAuraText(), gameString_Get("ACTOR_AURA_USERDEFINED"));
+    actor->SetAura("brooding");
+    EXPECT_STREQ(actor->GetAuraText(), "brooding");
+    actor->SetPredefinedAura(200);
+    EXPECT_STREQ(actor->GetAuraText(), gameString_Get("ACTOR_AURA_UNKNOWN"));
+    EXPECT_STREQ(rpgActor_GetStatText(RPG_STAT_WITS), gameString_Get("RPG_STAT_WITS"));
+    EXPECT_EQ(rpgActor_GetStatText(19), nullptr);
+    EXPECT_EQ(rpgActor_GetStatText(-1), nullptr);
+}
+
+}  // namespace
