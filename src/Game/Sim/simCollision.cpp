@@ -752,16 +752,25 @@ GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, con
     return (h->flags & SIMCOLLISION_HIT_SURFACE) ? h->pSurface : nullptr;
 }
 
+bool simCollision_ScreenRay(const RenderCamera* cam, float sx, float sy, Vector3* pDir)
+{
+    if (!cam || !cam->pCanvas) return false;
+    const Matrix34& R = cam->matrix;
+    const float lx = sx - cam->pCanvas->centerX, ly = cam->fFocal, lz = cam->pCanvas->centerY - sy;
+    Vector3 dir = mathVector_Sum3(mathVector_Sum3(mathVector_Scaled3(R.x, lx), mathVector_Scaled3(R.y, ly)), mathVector_Scaled3(R.z, lz));
+    const float len = std::sqrt(mathVector_Dot3(dir, dir));
+    if (!(len > 0.0f) || !std::isfinite(len)) return false;
+    *pDir = mathVector_Scaled3(dir, 1.0f / len);
+    return true;
+}
+
 GameSurface* simCollision_PickScreen(SimCamera* pSim, float sx, float sy, Vector3* pOut)
 {
     const RenderCamera* cam = pSim ? pSim->pRenderCamera : nullptr;
     if (!STD_ASSERT(cam && cam->pCanvas) || !STD_ASSERT(pOut)) return nullptr;
     const Matrix34& R = cam->matrix;
-    const float lx = sx - cam->pCanvas->centerX, ly = cam->fFocal, lz = cam->pCanvas->centerY - sy;
-    Vector3 dir = mathVector_Sum3(mathVector_Sum3(mathVector_Scaled3(R.x, lx), mathVector_Scaled3(R.y, ly)), mathVector_Scaled3(R.z, lz));
-    const float len = std::sqrt(mathVector_Dot3(dir, dir));
-    if (!(len > 0.0f) || !std::isfinite(len)) return nullptr;
-    dir = mathVector_Scaled3(dir, 1.0f / len);
+    Vector3 dir;
+    if (!simCollision_ScreenRay(cam, sx, sy, &dir)) return nullptr;
     SimCollision q;
     q.Reset();
     q.flags = SIMCOLLISION_SURFACES;

@@ -16,6 +16,7 @@ struct GameWorld;
 struct GamePlane;
 class GameThing;
 class SimCamera;
+struct RenderCamera;
 
 constexpr uint32_t SIMCOLLISION_MAX_HITS = 256;
 
@@ -95,6 +96,9 @@ bool simCollision_PointInPlanes(const Vector3& pos, const GamePlane* aPlanes, ui
 
 // The surface under a screen point of the camera's canvas, or null; *pOut
 // (required) gets the point hit.
+// The unit direction from a render camera through a screen point; false
+// without a canvas or for a degenerate camera.
+bool simCollision_ScreenRay(const RenderCamera* cam, float sx, float sy, Vector3* pDir);
 GameSurface* simCollision_PickScreen(SimCamera* pCamera, float sx, float sy, Vector3* pOut);
 GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, const Vector3& dir, float length,
                                   Vector3* pOut);

@@ -6,6 +6,8 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simCollision.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiElements.h"
@@ -239,6 +241,38 @@ int cui_PreloadMenu(const char* pLayoutName)
     return 1;
 }
 
+GameThing* cui_PickThing(float sx, float sy)
+{
+    SimCamera* pSim = simCamera_pWorldCamera;
+    const RenderCamera* pCamera = pSim ? pSim->pRenderCamera : nullptr;
+    Vector3 dir;
+    if (!pSim || !pSim->pInSector || !simCollision_ScreenRay(pCamera, sx, sy, &dir)) return nullptr;
+    const Vector3 start = pCamera->matrix.pos;
+    SimCollision q;
+    q.Reset();
+    q.flags = SIMCOLLISION_THINGS;
+    q.kindMask = 1u << THING_TYPE_REGION;
+    q.TraceRay(pSim->pInSector, start, dir, CUI_PICK_LENGTH);
+    while (SimCollisionHit* h = q.PopNearestHit()) {
+        if (!(h->flags & SIMCOLLISION_HIT_THING) || !h->pThing) continue;
+        GameThing* pThing = h->pThing;
+        if (pThing->IsVisibleToPlayer()) {
+            // A wall between the camera and the thing gives no pick at all.
+            SimCollision wall;
+            wall.Reset();
+            wall.flags = SIMCOLLISION_SURFACES;
+            wall.pIgnore = pThing;
+            if (h->distance - 1.0f > 0.0f) wall.TraceRay(pSim->pInSector, start, dir, h->distance - 1.0f);
+            return wall.PeekNearestHit() ? nullptr : pThing;
+        }
+        if (pThing->flags & CUI_THING_BLOCKSPICK) {
+            cui_bPickBlocked = 1;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 int cui_Startup()
 {
     if (cui_bStartup) return 1;
@@ -283,8 +317,11 @@ void cui_Update()
     cui_pRolloverThing = nullptr;
     cui_bPickBlocked = 0;
     uiMain_Update();
-    if (uiMain_pFocusMenu && uiMain_pHoverElement != cui_pLastHoverElement) {
-        cui_pLastHoverElement = uiMain_pHoverElement;
+    if (uiMain_pFocusMenu) {
+        if (uiMain_pHoverElement != cui_pLastHoverElement) cui_pLastHoverElement = uiMain_pHoverElement;
+    } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
+               simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON && GetCurrentControl()) {
+        cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
     }
     if (cui_pRolloverThing != cui_pLastRolloverThing) cui_pLastRolloverThing = cui_pRolloverThing;
     if (pCuiCursor) pCuiCursor->Update();

@@ -18,6 +18,10 @@ class UiMenu;
 constexpr int CUI_LINE_LEN = 511;
 // The share of the screen height the world keeps above the open status bar.
 constexpr float CUI_VIEW_HEIGHT_WITH_BAR = 0.7583333f;
+// How far the pick of the thing under the mouse reaches.
+constexpr float CUI_PICK_LENGTH = 2000.0f;
+// Thing flag of a thing that hides everything behind it from the pick.
+constexpr uint32_t CUI_THING_BLOCKSPICK = 0x80000;
 
 // Reads a layout file ("ui\name.kui") into a new menu; null only when the
 // file cannot be opened. With the alternate skin every quad material is
@@ -46,6 +50,10 @@ void cui_PopLayer();
 void cui_CloseSidePanes();
 void cui_ResetCursor();
 
+// The thing under a screen point: the nearest one the player may see along
+// a ray from the world camera, unless a wall stands before it; null for
+// none. A thing that blocks the pick sets cui_bPickBlocked.
+GameThing* cui_PickThing(float screenX, float screenY);
 bool cui_IsItemThing(const GameThing* pThing);
 // The point becomes the matrix's rotation applied to it plus its position.
 void cui_TransformPoint(Vector3* pPoint, const Matrix34& m);
