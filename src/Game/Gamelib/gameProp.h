@@ -7,6 +7,6 @@ class GameProp : public GameThing {
 public:
     GameProp();
 
-    uint32_t word = 0;
+    uint32_t propFlags = 0;  // passed through for the scripts and the code that reads them
     uint32_t ownerGUID = 0;  // the actor that made the teleporter this prop is a portal of
 };

@@ -2,14 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameProjectile.h"
+#include "Game/Gamelib/gameProp.h"
+#include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgTreasure.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderWorld.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
@@ -22,6 +32,7 @@ namespace {
 
 constexpr size_t NAME_SIZE = 32;
 constexpr size_t TEXT_SIZE = 256;
+constexpr jint SCRIPT_NUM_DAMAGETYPES = 10;
 
 int32_t GuidOf(JNIEnv* env, jobject o, jfieldID field)
 {
@@ -37,11 +48,10 @@ GameThing* KindOf(JNIEnv* env, jobject o, bool (*test)(uint32_t))
 
 // ---- natives with their bodies ----
 
-void JNICALL Console_Print(JNIEnv* env, jclass, jint, jint mode, jstring text, jint color)
+// A line to the status bar's message box in a 24-bit colour, shown opaque.
+// A client prints only what the host did not keep for itself (mode 1).
+void PrintLine(jint mode, const char* line, jint color)
 {
-    char line[TEXT_SIZE];
-    script_CopyString(env, text, line, sizeof line);
-    // A client prints only what the host did not keep for itself.
     if (netGame.IsClient() && mode == 1) return;
     if (cuiStatusBar_pOutput)
         UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFF000000u | static_cast<uint32_t>(color), "%s", line);
@@ -50,6 +60,73 @@ void JNICALL Console_Print(JNIEnv* env, jclass, jint, jint mode, jstring text, j
     // (a headless test, a log) reads the story there.
     printf("%s\n", line);
     fflush(stdout);
+}
+
+void JNICALL Console_Print(JNIEnv* env, jclass, jint, jint mode, jstring text, jint color)
+{
+    char line[TEXT_SIZE];
+    script_CopyString(env, text, line, sizeof line);
+    PrintLine(mode, line, color);
+}
+
+void JNICALL Console_PrintKLS(JNIEnv* env, jclass, jint, jint mode, jstring key, jint color)
+{
+    char k[TEXT_SIZE];
+    script_CopyString(env, key, k, sizeof k);
+    PrintLine(mode, gameString_Get(k), color);
+}
+
+void JNICALL Console_PrintFormatKLS(JNIEnv* env, jclass, jint, jint mode, jstring key, jstring arguments, jint color)
+{
+    char k[NAME_SIZE];
+    char args[1024];
+    script_CopyString(env, key, k, sizeof k);
+    script_CopyString(env, arguments, args, sizeof args);
+    char line[1024];
+    snprintf(line, sizeof line, "%s", gameString_Format(k, args[0] ? args : nullptr));
+    PrintLine(mode, line, color);
+}
+
+void JNICALL Console_Clear(JNIEnv*, jclass, jint, jint)
+{
+    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+}
+
+// The console and the three panes belong to the game interface, which has
+// none of them yet: the console runs nothing, a pane is never shown and
+// stays shut, and no message box is made.
+jboolean JNICALL Console_Execute(JNIEnv*, jclass, jstring) { return JNI_FALSE; }
+jboolean JNICALL System_GetInventoryPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
+jboolean JNICALL System_SetInventoryPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
+jboolean JNICALL System_GetCharacterPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
+jboolean JNICALL System_SetCharacterPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
+jboolean JNICALL System_GetStatusPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
+jboolean JNICALL System_SetStatusPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
+jboolean JNICALL System_MessageBox(JNIEnv*, jclass, jstring) { return JNI_FALSE; }
+
+jfloat JNICALL System_GetTimeScale(JNIEnv*, jclass) { return stdClock.gameScale; }
+jfloat JNICALL System_SetTimeScale(JNIEnv*, jclass, jfloat scale) { return stdClock.SetGameScale(scale); }
+
+// The machine's local calendar and clock; null when the array cannot be made.
+jfloatArray JNICALL System_GetPlatformDate(JNIEnv* env, jclass)
+{
+    const time_t now = time(nullptr);
+    struct tm t {};
+    if (!localtime_r(&now, &t)) return nullptr;
+    const float v[3] = {static_cast<float>(t.tm_year + 1900), static_cast<float>(t.tm_mon + 1),
+                        static_cast<float>(t.tm_mday)};
+    return script_NewVector(env, v);
+}
+
+jfloatArray JNICALL System_GetPlatformTime(JNIEnv* env, jclass)
+{
+    struct timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm t {};
+    if (!localtime_r(&ts.tv_sec, &t)) return nullptr;
+    const float v[3] = {static_cast<float>(t.tm_hour), static_cast<float>(t.tm_min),
+                        static_cast<float>(t.tm_sec) + static_cast<float>(ts.tv_nsec / 1000000) / 1000.0f};
+    return script_NewVector(env, v);
 }
 
 jint JNICALL System_GetGameTime(JNIEnv*, jclass) { return static_cast<jint>(stdClock.gameTime); }
@@ -191,21 +268,6 @@ jstring JNICALL Sequence_RestoreString(JNIEnv* env, jclass)
 
 // ---- natives whose game services are not built yet: their failure values ----
 
-void JNICALL Console_PrintKLS(JNIEnv* env, jclass, jint, jint, jstring, jint) { }
-void JNICALL Console_PrintFormatKLS(JNIEnv* env, jclass, jint, jint, jstring, jstring, jint) { }
-void JNICALL Console_Clear(JNIEnv* env, jclass, jint, jint) { }
-jboolean JNICALL Console_Execute(JNIEnv* env, jclass, jstring) { return JNI_FALSE; }
-jfloat JNICALL System_GetTimeScale(JNIEnv* env, jclass) { return 0.0f; }
-jfloat JNICALL System_SetTimeScale(JNIEnv* env, jclass, jfloat) { return 0.0f; }
-jfloatArray JNICALL System_GetPlatformDate(JNIEnv* env, jclass) { return nullptr; }
-jfloatArray JNICALL System_GetPlatformTime(JNIEnv* env, jclass) { return nullptr; }
-jboolean JNICALL System_GetInventoryPaneState(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL System_SetInventoryPaneState(JNIEnv* env, jclass, jboolean) { return JNI_FALSE; }
-jboolean JNICALL System_GetCharacterPaneState(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL System_SetCharacterPaneState(JNIEnv* env, jclass, jboolean) { return JNI_FALSE; }
-jboolean JNICALL System_GetStatusPaneState(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL System_SetStatusPaneState(JNIEnv* env, jclass, jboolean) { return JNI_FALSE; }
-jboolean JNICALL System_MessageBox(JNIEnv* env, jclass, jstring) { return JNI_TRUE; }
 void JNICALL Sequence_ChangeChronicle(JNIEnv* env, jclass, jstring) { }
 void JNICALL Sequence_ChangeScene(JNIEnv* env, jclass, jstring, jstring) { }
 jboolean JNICALL Sequence_ChangeExit(JNIEnv* env, jclass, jstring, jint, jstring, jint) { return JNI_FALSE; }
@@ -241,46 +303,319 @@ void JNICALL Sequence_EndGame(JNIEnv* env, jclass) { }
 void JNICALL Sequence_SetupAdvance(JNIEnv* env, jclass, jstring, jstring, jint) { }
 void JNICALL Sequence_Advance(JNIEnv* env, jclass, jint) { }
 void JNICALL Sequence_Vault(JNIEnv* env, jclass, jint) { }
-jboolean JNICALL Thing_Trigger(JNIEnv* env, jobject, jint, jint, jfloat, jfloat, jfloat, jfloat) { return JNI_FALSE; }
-jint JNICALL Thing_SpawnThing(JNIEnv* env, jobject, jstring) { return 0; }
-jint JNICALL Thing_SpawnThingNear(JNIEnv* env, jobject, jstring, jfloat, jint) { return 0; }
-jint JNICALL Thing_SpawnTreasure(JNIEnv* env, jobject, jint, jboolean) { return 0; }
-jint JNICALL Thing_GuidFromCastID(JNIEnv* env, jobject, jstring) { return 0; }
-jboolean JNICALL Thing_Remove(JNIEnv* env, jobject) { return JNI_FALSE; }
-void JNICALL Thing_ReleaseAllCaptures(JNIEnv* env, jobject) { }
-jint JNICALL Thing_GetExpireTime(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_SetExpireTime(JNIEnv* env, jobject, jint) { return 0; }
-jstring JNICALL Thing_GetName(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:Bad Thing***"); }
-jstring JNICALL Thing_GetTemplateName(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:Bad Thing***"); }
-jstring JNICALL Thing_GetDescriptionID(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:Bad Thing***"); }
-jboolean JNICALL Thing_SetDescriptionID(JNIEnv* env, jobject, jstring) { return JNI_FALSE; }
-jint JNICALL Thing_GetLocationNum(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_GetSector(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_FirstInSector(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_NextInSector(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_PrevInSector(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_FirstInWorld(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_NextInWorld(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_PrevInWorld(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_GetThingType(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_GetRenderType(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_GetMoveType(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_SetMoveType(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Thing_GetCollideType(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_SetCollideType(JNIEnv* env, jobject, jint) { return -1; }
-jfloat JNICALL Thing_GetCollideRadius(JNIEnv* env, jobject) { return -1.0f; }
-jfloat JNICALL Thing_SetCollideRadius(JNIEnv* env, jobject, jfloat) { return -1.0f; }
-jfloat JNICALL Thing_GetCollideHeight(JNIEnv* env, jobject) { return -1.0f; }
-jfloat JNICALL Thing_SetCollideHeight(JNIEnv* env, jobject, jfloat) { return -1.0f; }
-jint JNICALL Thing_GetThingFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_SetThingFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_ClearThingFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_GetRenderFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_SetRenderFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_ClearRenderFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_GetPhysicsFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Thing_SetPhysicsFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_ClearPhysicsFlags(JNIEnv* env, jobject, jint) { return 0; }
+// ---- thing natives: life, names, kinds and flags ----
+
+// A flag word's set or clear; the old word as the script sees it.
+jint SetBits(uint32_t& word, jint bits)
+{
+    const uint32_t old = word;
+    word |= static_cast<uint32_t>(bits);
+    return static_cast<jint>(old);
+}
+jint ClearBits(uint32_t& word, jint bits)
+{
+    const uint32_t old = word;
+    word &= ~static_cast<uint32_t>(bits);
+    return static_cast<jint>(old);
+}
+
+
+// On the host a change to replicated state is sent with the thing's status at
+// the end of the frame.
+void Mark(GameThing* t)
+{
+    if (netGame.IsServer()) t->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+}
+
+jint GuidOrZero(const GameThing* t) { return t ? static_cast<jint>(t->GetGUID()) : 0; }
+
+GameTemplate* TemplateNamed(JNIEnv* env, jstring name)
+{
+    char n[NAME_SIZE];
+    script_CopyString(env, name, n, sizeof n);
+    return n[0] ? gameutilTemplate_Find(n) : nullptr;
+}
+
+jboolean JNICALL Thing_Trigger(JNIEnv* env, jobject o, jint a, jint b, jfloat f0, jfloat f1, jfloat f2, jfloat f3)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    const float values[4] = {f0, f1, f2, f3};
+    codexMessage_SendTriggered(t, a, b, values);
+    return JNI_TRUE;
+}
+
+jint JNICALL Thing_SpawnThing(JNIEnv* env, jobject o, jstring name)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameTemplate* tpl = t ? TemplateNamed(env, name) : nullptr;
+    return tpl ? GuidOrZero(gameThing_Spawn(t, tpl, 1)) : 0;
+}
+
+jint JNICALL Thing_SpawnThingNear(JNIEnv* env, jobject o, jstring name, jfloat distance, jint placeFlags)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameTemplate* tpl = t ? TemplateNamed(env, name) : nullptr;
+    // Placing next to a thing needs the room it stands in.
+    if (!tpl || !t->GetSector()) return 0;
+    GameThing* n = gameThing_CreateFromTemplate(tpl);
+    if (!n) return 0;
+    const uint32_t f = static_cast<uint32_t>(placeFlags) | GAMETHING_PLACE_PLACE | GAMETHING_PLACE_NOOUTPUT;
+    if (!n->PlaceNear(t, distance, nullptr, nullptr, f)) {
+        n->Destroy(1);
+        return 0;
+    }
+    if (netGame.IsServer()) netGame.SendThingCreate(n, 0);
+    return static_cast<jint>(n->GetGUID());
+}
+
+jint JNICALL Thing_SpawnTreasure(JNIEnv* env, jobject o, jint treasureClass, jboolean first)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t || treasureClass < 0 || treasureClass > 255 || !t->GetWorld() || !t->GetSector()) return 0;
+    GameThing* item = rpgTreasure_CreateTreasure(static_cast<uint32_t>(treasureClass), first ? 1 : 0, 0, 0);
+    if (!item) return 0;
+    if (!item->PlaceInWorld(t->GetWorld(), t->GetSector(), t->matrix)) {
+        item->Destroy(1);
+        return 0;
+    }
+    if (netGame.IsServer()) netGame.SendThingCreate(item, 0);
+    return static_cast<jint>(item->GetGUID());
+}
+
+// The cast list is not built yet: no name is cast.
+jint JNICALL Thing_GuidFromCastID(JNIEnv*, jobject, jstring) { return 0; }
+
+jboolean JNICALL Thing_Remove(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    t->Destroy(0);
+    return JNI_TRUE;
+}
+
+void JNICALL Thing_ReleaseAllCaptures(JNIEnv* env, jobject o)
+{
+    if (GameThing* t = script_ThingOf(env, o)) codexMain_ReleaseAllCaptures(t);
+}
+
+jint JNICALL Thing_GetExpireTime(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->expireTime) : 0;
+}
+jint JNICALL Thing_SetExpireTime(JNIEnv* env, jobject o, jint when)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return 0;
+    const jint old = static_cast<jint>(t->expireTime);
+    t->expireTime = static_cast<uint32_t>(when);
+    return old;
+}
+
+constexpr const char* BAD_THING = "***ERR:Bad Thing***";
+
+jstring JNICALL Thing_GetName(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return codexMain_NewString(env, t ? t->GetName() : BAD_THING);
+}
+jstring JNICALL Thing_GetTemplateName(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return codexMain_NewString(env, t ? t->templateName : BAD_THING);
+}
+jstring JNICALL Thing_GetDescriptionID(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return codexMain_NewString(env, t && t->descriptionKey[0] ? t->descriptionKey : BAD_THING);
+}
+jboolean JNICALL Thing_SetDescriptionID(JNIEnv* env, jobject o, jstring key)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    script_CopyString(env, key, t->descriptionKey, sizeof t->descriptionKey);
+    // The rollover shows the key's text; an unknown key is its own text.
+    t->pName = gameString_Get(t->descriptionKey);
+    return JNI_TRUE;
+}
+
+jint JNICALL Thing_GetLocationNum(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && t->GetWorld() ? static_cast<jint>(t->GetWorld()->locationNumber) : -1;
+}
+jint JNICALL Thing_GetSector(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && t->GetSector() ? static_cast<jint>(t->GetSector()->id) : 0;
+}
+jint JNICALL Thing_FirstInSector(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && t->GetSector() ? GuidOrZero(t->GetSector()->pThings) : 0;
+}
+jint JNICALL Thing_NextInSector(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? GuidOrZero(t->pNextInSector) : 0;
+}
+jint JNICALL Thing_PrevInSector(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? GuidOrZero(t->pPrevInSector) : 0;
+}
+jint JNICALL Thing_FirstInWorld(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && t->GetWorld() ? GuidOrZero(t->GetWorld()->pWorldThings) : 0;
+}
+jint JNICALL Thing_NextInWorld(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? GuidOrZero(t->pNextInWorld) : 0;
+}
+jint JNICALL Thing_PrevInWorld(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? GuidOrZero(t->pPrevInWorld) : 0;
+}
+
+jint JNICALL Thing_GetThingType(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->GetType()) : -1;
+}
+jint JNICALL Thing_GetRenderType(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? (t->pRenderModel ? 1 : 0) : -1;
+}
+jint JNICALL Thing_GetMoveType(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->moveType) : -1;
+}
+jint JNICALL Thing_SetMoveType(JNIEnv* env, jobject o, jint type)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t || type < 0 || type > 3) return -1;
+    const jint old = static_cast<jint>(t->moveType);
+    t->moveType = static_cast<uint32_t>(type);
+    return old;
+}
+jint JNICALL Thing_GetCollideType(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->collide) : -1;
+}
+jint JNICALL Thing_SetCollideType(JNIEnv* env, jobject o, jint type)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t || type < 0 || type > 3) return -1;
+    const jint old = static_cast<jint>(t->collide);
+    t->collide = static_cast<uint32_t>(type);
+    Mark(t);
+    return old;
+}
+// A collide size is never negative; the old one is answered.
+jfloat SetSize(float& size, jfloat value)
+{
+    if (!(value >= 0.0f)) return -1.0f;
+    const float old = size;
+    size = value;
+    return old;
+}
+jfloat JNICALL Thing_GetCollideRadius(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? t->radius : -1.0f;
+}
+jfloat JNICALL Thing_SetCollideRadius(JNIEnv* env, jobject o, jfloat r)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? SetSize(t->radius, r) : -1.0f;
+}
+jfloat JNICALL Thing_GetCollideHeight(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? t->height : -1.0f;
+}
+jfloat JNICALL Thing_SetCollideHeight(JNIEnv* env, jobject o, jfloat h)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? SetSize(t->height, h) : -1.0f;
+}
+
+jint JNICALL Thing_GetThingFlags(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->flags) : 0;
+}
+jint JNICALL Thing_SetThingFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return 0;
+    const jint old = SetBits(t->flags, bits);
+    Mark(t);
+    return old;
+}
+jint JNICALL Thing_ClearThingFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return 0;
+    const jint old = ClearBits(t->flags, bits);
+    Mark(t);
+    return old;
+}
+jint JNICALL Thing_GetRenderFlags(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->renderFlags) : 0;
+}
+jint JNICALL Thing_SetRenderFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return 0;
+    const jint old = SetBits(t->renderFlags, bits);
+    Mark(t);
+    return old;
+}
+jint JNICALL Thing_ClearRenderFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return 0;
+    const jint old = ClearBits(t->renderFlags, bits);
+    Mark(t);
+    return old;
+}
+// Only a physics mover has physics flags; any other answers as missing.
+GameThing* PhysicsOf(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && t->moveType == THING_MOVE_PHYSICS ? t : nullptr;
+}
+jint JNICALL Thing_GetPhysicsFlags(JNIEnv* env, jobject o)
+{
+    GameThing* t = PhysicsOf(env, o);
+    return t ? static_cast<jint>(t->move.physics.flags) : 0;
+}
+jint JNICALL Thing_SetPhysicsFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameThing* t = PhysicsOf(env, o);
+    if (!t) return 0;
+    const jint old = SetBits(t->move.physics.flags, bits);
+    Mark(t);
+    return old;
+}
+jint JNICALL Thing_ClearPhysicsFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameThing* t = PhysicsOf(env, o);
+    if (!t) return 0;
+    const jint old = ClearBits(t->move.physics.flags, bits);
+    Mark(t);
+    return old;
+}
 jfloatArray JNICALL Thing_GetPosition(JNIEnv* env, jobject) { return nullptr; }
 jboolean JNICALL Thing_SetPosition(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
 jfloatArray JNICALL Thing_GetOrientation(JNIEnv* env, jobject) { return nullptr; }
@@ -473,27 +808,158 @@ jboolean JNICALL Player_GetPlayerDisciplineState(JNIEnv* env, jobject, jstring) 
 jboolean JNICALL Player_SetPlayerDisciplineState(JNIEnv* env, jobject, jstring, jboolean) { return JNI_FALSE; }
 jint JNICALL Player_GetPlayerDisciplineReloadTime(JNIEnv* env, jobject, jint) { return -1; }
 jboolean JNICALL Player_SetPlayerHeadModel(JNIEnv* env, jobject, jstring) { return JNI_FALSE; }
-jint JNICALL Item_GetItemFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Item_SetItemFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Item_ClearItemFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Item_GetNextInventoryItem(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Item_GetPrevInventoryItem(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Item_RemoveItemFromInventory(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Prop_GetPropFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Prop_SetPropFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Prop_ClearPropFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Projectile_GetProjectileFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Projectile_SetProjectileFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Projectile_ClearProjectileFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Projectile_GetProjectileDamage(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Projectile_SetProjectileDamage(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Projectile_GetProjectileDamageType(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Projectile_SetProjectileDamageType(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Projectile_GetProjectileOwner(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Projectile_SetProjectileOwner(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Region_GetRegionFlags(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Region_SetRegionFlags(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Region_ClearRegionFlags(JNIEnv* env, jobject, jint) { return 0; }
+// ---- item, prop, region and projectile natives ----
+
+GameItem* ItemOf(JNIEnv* env, jobject o) { return static_cast<GameItem*>(script_ItemOf(env, o)); }
+GameProp* PropOf(JNIEnv* env, jobject o) { return static_cast<GameProp*>(script_PropOf(env, o)); }
+GameRegion* RegionOf(JNIEnv* env, jobject o) { return static_cast<GameRegion*>(script_RegionOf(env, o)); }
+GameProjectile* ProjectileOf(JNIEnv* env, jobject o)
+{
+    return static_cast<GameProjectile*>(script_ProjectileOf(env, o));
+}
+
+// An item's flags are replicated at once from the host.
+void SendItemFlags(GameItem* item)
+{
+    if (!netGame.IsServer()) return;
+    if (!(item->flags & THING_FLAG_LOCAL)) netGame.SendThingStatus(item, -1, 0);
+    item->flags |= THING_FLAG_ACTORCHANGED;
+}
+
+jint JNICALL Item_GetItemFlags(JNIEnv* env, jobject o)
+{
+    GameItem* i = ItemOf(env, o);
+    return i ? static_cast<jint>(i->itemFlags) : 0;
+}
+jint JNICALL Item_SetItemFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameItem* i = ItemOf(env, o);
+    if (!i) return 0;
+    const jint old = SetBits(i->itemFlags, bits);
+    SendItemFlags(i);
+    return old;
+}
+jint JNICALL Item_ClearItemFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameItem* i = ItemOf(env, o);
+    if (!i) return 0;
+    const jint old = ClearBits(i->itemFlags, bits);
+    SendItemFlags(i);
+    return old;
+}
+jint JNICALL Item_GetNextInventoryItem(JNIEnv* env, jobject o)
+{
+    GameItem* i = ItemOf(env, o);
+    return i && i->pNextInInventory ? static_cast<jint>(i->pNextInInventory->GetGUID()) : 0;
+}
+jint JNICALL Item_GetPrevInventoryItem(JNIEnv* env, jobject o)
+{
+    GameItem* i = ItemOf(env, o);
+    return i && i->pPrevInInventory ? static_cast<jint>(i->pPrevInInventory->GetGUID()) : 0;
+}
+// Out of the owner's inventory or hand and onto the ground where the owner stands.
+jint JNICALL Item_RemoveItemFromInventory(JNIEnv* env, jobject o)
+{
+    GameItem* i = ItemOf(env, o);
+    if (!i) return 0;
+    GameActor* owner = i->pOwner ? i->pOwner : i->pHolder;
+    if (!owner) return 0;
+    // An owner that is no actor, or stands in no room, has no ground to put it on.
+    if (!STD_ASSERT(owner->IsActor()) || !owner->GetWorld() || !owner->GetSector()) return 0;
+    GameWorld* world = owner->GetWorld();
+    GameSector* sector = owner->GetSector();
+    const Matrix34 m = owner->matrix;
+    if (!i->RemoveFromInventory(1, 0)) return 0;
+    if (!i->PlaceInWorld(world, sector, m)) return 0;
+    return static_cast<jint>(owner->GetGUID());
+}
+
+jint JNICALL Prop_GetPropFlags(JNIEnv* env, jobject o)
+{
+    GameProp* p = PropOf(env, o);
+    return p ? static_cast<jint>(p->propFlags) : 0;
+}
+jint JNICALL Prop_SetPropFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameProp* p = PropOf(env, o);
+    return p ? SetBits(p->propFlags, bits) : 0;
+}
+jint JNICALL Prop_ClearPropFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameProp* p = PropOf(env, o);
+    return p ? ClearBits(p->propFlags, bits) : 0;
+}
+
+jint JNICALL Projectile_GetProjectileFlags(JNIEnv* env, jobject o)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    return p ? static_cast<jint>(p->projectFlags) : 0;
+}
+jint JNICALL Projectile_SetProjectileFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    return p ? SetBits(p->projectFlags, bits) : 0;
+}
+jint JNICALL Projectile_ClearProjectileFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    return p ? ClearBits(p->projectFlags, bits) : 0;
+}
+jint JNICALL Projectile_GetProjectileDamage(JNIEnv* env, jobject o)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    return p ? static_cast<jint>(p->damage) : 0;
+}
+jint JNICALL Projectile_SetProjectileDamage(JNIEnv* env, jobject o, jint damage)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    if (!p) return 0;
+    const jint old = static_cast<jint>(p->damage);
+    p->damage = static_cast<uint32_t>(damage);
+    return old;
+}
+jint JNICALL Projectile_GetProjectileDamageType(JNIEnv* env, jobject o)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    return p ? static_cast<jint>(p->damageType) : -1;
+}
+jint JNICALL Projectile_SetProjectileDamageType(JNIEnv* env, jobject o, jint type)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    if (!p || type < 0 || type >= SCRIPT_NUM_DAMAGETYPES) return -1;
+    const jint old = static_cast<jint>(p->damageType);
+    p->damageType = static_cast<uint32_t>(type);
+    return old;
+}
+jint JNICALL Projectile_GetProjectileOwner(JNIEnv* env, jobject o)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    return p ? static_cast<jint>(p->ownerGUID) : 0;
+}
+jint JNICALL Projectile_SetProjectileOwner(JNIEnv* env, jobject o, jint owner)
+{
+    GameProjectile* p = ProjectileOf(env, o);
+    if (!p) return 0;
+    const jint old = static_cast<jint>(p->ownerGUID);
+    p->ownerGUID = static_cast<uint32_t>(owner);
+    return old;
+}
+
+jint JNICALL Region_GetRegionFlags(JNIEnv* env, jobject o)
+{
+    GameRegion* r = RegionOf(env, o);
+    return r ? static_cast<jint>(r->regionFlags) : 0;
+}
+jint JNICALL Region_SetRegionFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameRegion* r = RegionOf(env, o);
+    return r ? SetBits(r->regionFlags, bits) : 0;
+}
+jint JNICALL Region_ClearRegionFlags(JNIEnv* env, jobject o, jint bits)
+{
+    GameRegion* r = RegionOf(env, o);
+    return r ? ClearBits(r->regionFlags, bits) : 0;
+}
 jint JNICALL Emitter_GetEmitterType(JNIEnv* env, jobject) { return 0; }
 jstring JNICALL Emitter_GetEmitterName(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:EmitterName***"); }
 jint JNICALL Emitter_GetEmitterIntMember(JNIEnv* env, jobject, jint) { return -1; }
