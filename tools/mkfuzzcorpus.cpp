@@ -26,6 +26,7 @@
 #include "support/ksdWriter.h"
 #include "support/kagWriter.h"
 #include "support/kmsWriter.h"
+#include "support/kcoWriter.h"
 #include "support/kvoWriter.h"
 #include "support/npcWriter.h"
 #include "support/kexWriter.h"
@@ -624,6 +625,27 @@ void Bik()
     }
 }
 
+void Conversations()
+{
+    PutText("kco", "empty", "");
+    KcoWriter w;
+    w.Raw("# the sample's kinds of record").Conversation("sample", 3).Event("start");
+    w.Line("hello", "townsman", 2, 1500).Line("fixed", "townsman", 18, 1500).Delay("-1.5").Jump("ask");
+    w.Event("ask").AnswerGoto("more", "start", 4).AnswerReturn("bye", 7);
+    w.Conversation("greet").Raw("event: Only").Raw("line: a b").Raw("JUMP: x y").Raw("EVENT:");
+    PutText("kco", "kinds", w.text);
+    KcoWriter full;
+    full.Conversation("c");
+    for (int i = 0; i < 32; ++i) {
+        full.Event("s" + std::to_string(i));
+        for (int j = 0; j < (i == 0 ? 64 : 1); ++j) full.Line(std::string(31, 'v'), "s");
+    }
+    PutText("kco", "limits", full.text);
+    KcoWriter bad;
+    bad.Conversation("sample").Event("start").AnswerGoto("go", "nowhere");
+    PutText("kco", "missing", bad.text);
+}
+
 void Voices()
 {
     PutText("kvo", "empty", "");
@@ -796,6 +818,7 @@ int main(int argc, char** argv)
     Ksd();
     Bik();
     Voices();
+    Conversations();
     Kms();
     Kag();
     Kui();

@@ -1,22 +1,354 @@
 #include "Game/RPG/rpgConversation.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdHashtable.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
+
 uint32_t rpgConversation_bStartup = 0;
+uint32_t rpgConversation_bOpen = 0;
+
+namespace {
+
+// A whole file at most: 512 conversations of 32 sections of 64 records.
+constexpr size_t RPGCONV_MAXFILEBYTES = 16u << 20;
+
+StdHashtable* rpgConversation_pTable = nullptr;
+RpgConversation* rpgConversation_apLoaded[MAX_CONVERSATIONS];
+uint32_t rpgConversation_numLoaded = 0;
+char rpgConversation_lastError[256];
+
+void FreeConversation(RpgConversation* c)
+{
+    if (!c) return;
+    for (uint32_t i = 0; i < c->numSections; ++i) delete[] c->pSections[i].pLines;
+    delete[] c->pSections;
+    delete c;
+}
+
+void FreeAll()
+{
+    for (uint32_t i = 0; i < rpgConversation_numLoaded; ++i) FreeConversation(rpgConversation_apLoaded[i]);
+    std::memset(rpgConversation_apLoaded, 0, sizeof rpgConversation_apLoaded);
+    rpgConversation_numLoaded = 0;
+}
+
+void PutNumber(char* field, uint32_t v) { std::memcpy(field, &v, sizeof v); }
+uint32_t GetNumber(const char* field)
+{
+    uint32_t v;
+    std::memcpy(&v, field, sizeof v);
+    return v;
+}
+
+int32_t ReadInt(const char* t) { return static_cast<int32_t>(std::strtol(t, nullptr, 10)); }
+
+// A conversation while its file is read: sections and their lines staged.
+struct StagedSection {
+    char name[RPGCONV_NAMELEN];
+    std::vector<RpgConversationLine> lines;
+};
+
+struct StagedConversation {
+    char name[RPGCONV_NAMELEN];
+    int32_t value;
+    std::vector<StagedSection> sections;
+};
+
+struct FileReader {
+    const char* fileName;
+    std::vector<StagedConversation> conversations;
+    uint32_t lineNumber = 0;
+    bool bRefused = false;
+
+    void Refuse(const char* what, const char* token)
+    {
+        if (bRefused) return;
+        bRefused = true;
+        stdString_Printf(rpgConversation_lastError, sizeof rpgConversation_lastError, "%s(%u): %s \"%s\"", fileName,
+                         lineNumber, what, token);
+        stdDebug_Printf(__FILE__, __LINE__, "conversation file refused: %s\n", rpgConversation_lastError);
+    }
+
+    StagedSection* OpenSection()
+    {
+        if (conversations.empty() || conversations.back().sections.empty()) return nullptr;
+        return &conversations.back().sections.back();
+    }
+
+    void AddLine(const RpgConversationLine& line)
+    {
+        StagedSection* s = OpenSection();
+        if (!s) return;   // before the first section: ignored
+        if (s->lines.size() >= RPGCONV_MAXLINES) {
+            Refuse("more than 64 lines in section", s->name);
+            return;
+        }
+        s->lines.push_back(line);
+        s->lines.back().fileLine = lineNumber;
+    }
+
+    void Record(const char* p, size_t length)
+    {
+        size_t i = 0;
+        while (i < length && (p[i] == ' ' || p[i] == '\t')) ++i;
+        if (i == length || p[i] == '\r' || p[i] == '#' || (p[i] == '/' && i + 1 < length && p[i + 1] == '/')) return;
+
+        char tokens[RPGCONV_MAXTOKENS][RPGCONV_NAMELEN];
+        uint32_t n = 0;
+        while (i < length) {
+            while (i < length && std::strchr(" \t\r\v\f", p[i]) && p[i]) ++i;
+            if (i == length) break;
+            size_t start = i;
+            while (i < length && !std::strchr(" \t\r\v\f", p[i])) ++i;
+            size_t tokenLength = i - start;
+            if (n == RPGCONV_MAXTOKENS) {
+                Refuse("more than 16 tokens in the record starting", tokens[0]);
+                return;
+            }
+            if (tokenLength >= RPGCONV_NAMELEN) {
+                char shown[RPGCONV_NAMELEN];
+                stdString_Copy(shown, sizeof shown, std::string(p + start, tokenLength).c_str());
+                Refuse("token longer than 31 characters", shown);
+                return;
+            }
+            std::memcpy(tokens[n], p + start, tokenLength);
+            tokens[n][tokenLength] = 0;
+            ++n;
+        }
+        if (n == 0) return;
+        const char* kw = tokens[0];
+        RpgConversationLine line;
+        if (!stdString_CompareNoCase(kw, "CONVERSATION:")) {
+            if (n < 2) return;
+            conversations.push_back({});
+            StagedConversation& c = conversations.back();
+            stdString_Copy(c.name, sizeof c.name, tokens[1]);
+            stdString_ToLower(c.name);
+            c.value = n >= 3 ? ReadInt(tokens[2]) : 0;
+        } else if (!stdString_CompareNoCase(kw, "EVENT:")) {
+            if (n != 2 || conversations.empty()) return;
+            StagedConversation& c = conversations.back();
+            if (c.sections.size() >= RPGCONV_MAXSECTIONS) {
+                Refuse("more than 32 sections in conversation", c.name);
+                return;
+            }
+            c.sections.push_back({});
+            stdString_Copy(c.sections.back().name, RPGCONV_NAMELEN, tokens[1]);
+            stdString_ToLower(c.sections.back().name);
+        } else if (!stdString_CompareNoCase(kw, "LINE:") || !stdString_CompareNoCase(kw, "ANSWERGOTO:") ||
+                   !stdString_CompareNoCase(kw, "ANSWERRETURN:")) {
+            if (n < 3) return;
+            line.kind = !stdString_CompareNoCase(kw, "LINE:")         ? CONVLINE_LINE
+                        : !stdString_CompareNoCase(kw, "ANSWERGOTO:") ? CONVLINE_ANSWERGOTO
+                                                                      : CONVLINE_ANSWERRETURN;
+            stdString_Copy(line.arg1, sizeof line.arg1, tokens[1]);
+            if (line.kind == CONVLINE_ANSWERRETURN)
+                PutNumber(line.arg2, static_cast<uint32_t>(ReadInt(tokens[2])));
+            else
+                stdString_Copy(line.arg2, sizeof line.arg2, tokens[2]);
+            line.flags = n >= 4 ? static_cast<uint32_t>(ReadInt(tokens[3])) & ~CONVLINEFLAG_NOSOUND : 0;
+            line.padMs = n >= 5 ? ReadInt(tokens[4]) : 0;
+            AddLine(line);
+        } else if (!stdString_CompareNoCase(kw, "JUMP:")) {
+            if (n != 2) return;
+            line.kind = CONVLINE_JUMP;
+            stdString_Copy(line.arg1, sizeof line.arg1, tokens[1]);
+            AddLine(line);
+        } else if (!stdString_CompareNoCase(kw, "DELAY:")) {
+            if (n != 2) return;
+            line.kind = CONVLINE_DELAY;
+            double ms = std::fabs(std::strtod(tokens[1], nullptr)) * 1000.0;
+            // A pause of more than a day is a fault of the file, not a pause.
+            if (!(ms < 86400000.0)) {
+                Refuse("delay out of range", tokens[1]);
+                return;
+            }
+            PutNumber(line.arg1, static_cast<uint32_t>(ms));
+            AddLine(line);
+        }
+    }
+
+    // Every go-to answer and jump must name a section of its conversation.
+    int FindSection(const StagedConversation& c, const char* name)
+    {
+        int found = -1;
+        for (size_t s = 0; s < c.sections.size(); ++s)
+            if (!stdString_CompareNoCase(c.sections[s].name, name)) found = static_cast<int>(s);   // the last wins
+        return found;
+    }
+
+    void Resolve()
+    {
+        for (StagedConversation& c : conversations) {
+            for (StagedSection& s : c.sections) {
+                for (RpgConversationLine& l : s.lines) {
+                    if (l.kind != CONVLINE_ANSWERGOTO && l.kind != CONVLINE_JUMP) continue;
+                    const char* name = l.kind == CONVLINE_JUMP ? l.arg1 : l.arg2;
+                    int target = FindSection(c, name);
+                    if (target < 0) {
+                        lineNumber = l.fileLine;
+                        Refuse(l.kind == CONVLINE_JUMP ? "jump to a missing section" : "answer goes to a missing section",
+                               name);
+                        return;
+                    }
+                    if (l.kind == CONVLINE_JUMP)
+                        PutNumber(l.arg2, static_cast<uint32_t>(target));
+                    else
+                        l.target = static_cast<uint32_t>(target);
+                }
+            }
+        }
+    }
+
+    void Register()
+    {
+        for (StagedConversation& c : conversations) {
+            if (stdHashtable_Find(rpgConversation_pTable, c.name)) continue;   // the one loaded first stays
+            if (rpgConversation_numLoaded >= MAX_CONVERSATIONS) {
+                stdDebug_Printf(__FILE__, __LINE__, "%s: no room for conversation \"%s\"\n", fileName, c.name);
+                return;
+            }
+            RpgConversation* rc = new RpgConversation;
+            stdString_Copy(rc->name, sizeof rc->name, c.name);
+            stdString_Copy(rc->fileName, sizeof rc->fileName, fileName);
+            rc->value = c.value;
+            rc->numSections = static_cast<uint32_t>(c.sections.size());
+            rc->pSections = rc->numSections ? new RpgConversationSection[rc->numSections] : nullptr;
+            for (uint32_t s = 0; s < rc->numSections; ++s) {
+                RpgConversationSection& out = rc->pSections[s];
+                stdString_Copy(out.name, sizeof out.name, c.sections[s].name);
+                out.numLines = static_cast<uint32_t>(c.sections[s].lines.size());
+                out.pLines = out.numLines ? new RpgConversationLine[out.numLines] : nullptr;
+                for (uint32_t l = 0; l < out.numLines; ++l) out.pLines[l] = c.sections[s].lines[l];
+            }
+            if (!stdHashtable_Insert(rpgConversation_pTable, rc->name, rc)) {
+                FreeConversation(rc);
+                continue;
+            }
+            rpgConversation_apLoaded[rpgConversation_numLoaded++] = rc;
+        }
+    }
+};
+
+void ReadFile(const char* fileName, const std::vector<uint8_t>& bytes)
+{
+    FileReader r;
+    r.fileName = fileName;
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    size_t pos = 0;
+    while (pos < bytes.size() && !r.bRefused) {
+        size_t end = pos;
+        while (end < bytes.size() && text[end] != '\n') ++end;
+        size_t length = end - pos;
+        if (length > RPGCONV_LINELEN - 1) length = RPGCONV_LINELEN - 1;   // the rest is thrown away
+        ++r.lineNumber;
+        // A NUL ends the record as it would end a read line.
+        const void* nul = std::memchr(text + pos, 0, length);
+        if (nul) length = static_cast<size_t>(static_cast<const char*>(nul) - (text + pos));
+        r.Record(text + pos, length);
+        pos = end + 1;
+    }
+    if (!r.bRefused) r.Resolve();
+    // A file with a fault gives none of its conversations: a half-read
+    // conversation would send the runner where the writer did not mean.
+    if (!r.bRefused) r.Register();
+}
+
+}  // namespace
+
+uint32_t RpgConversationLine::GetDelayMs() const { return GetNumber(arg1); }
+int32_t RpgConversationLine::GetResult() const { return static_cast<int32_t>(GetNumber(arg2)); }
+uint32_t RpgConversationLine::GetJumpSection() const { return GetNumber(arg2); }
+
+uint32_t RpgConversationLine::GetVolumePercent() const
+{
+    if (flags & CONVLINEFLAG_VOLUME50) return 50;
+    if (flags & CONVLINEFLAG_VOLUME63) return 63;
+    if (flags & CONVLINEFLAG_VOLUME87) return 87;
+    if (flags & CONVLINEFLAG_VOLUME100) return 100;
+    return 75;
+}
 
 int rpgConversation_Startup()
 {
+    if (rpgConversation_bStartup) return 0;
+    rpgConversation_pTable = stdHashtable_Create(96, "rpgConversation");
+    if (!rpgConversation_pTable) return 0;
+    std::memset(rpgConversation_apLoaded, 0, sizeof rpgConversation_apLoaded);
+    rpgConversation_numLoaded = 0;
+    rpgConversation_lastError[0] = 0;
     rpgConversation_bStartup = 1;
     return 1;
 }
 
 void rpgConversation_Shutdown()
 {
+    if (rpgConversation_bOpen) rpgConversation_Close();
+    FreeAll();
+    if (rpgConversation_pTable) stdHashtable_Destroy(rpgConversation_pTable);
+    rpgConversation_pTable = nullptr;
+    rpgConversation_lastError[0] = 0;
+    rpgConversation_bOpen = 0;
     rpgConversation_bStartup = 0;
 }
 
-void rpgConversation_Open() {}
+void rpgConversation_Reset()
+{
+    uint32_t bOpen = rpgConversation_bOpen;
+    rpgConversation_Shutdown();
+    rpgConversation_Startup();
+    // A reset between levels keeps the level's runner open.
+    rpgConversation_bOpen = bOpen;
+}
 
-void rpgConversation_Close() {}
+void rpgConversation_Open() { rpgConversation_bOpen = 1; }
+
+void rpgConversation_Close() { rpgConversation_bOpen = 0; }
 
 void rpgConversation_Update() {}
 
-void rpgConversation_Reset() {}
+RpgConversation* rpgConversation_Find(const char* pName)
+{
+    if (!rpgConversation_bStartup || !pName) return nullptr;
+    char name[RPGCONV_NAMELEN];
+    stdString_Copy(name, sizeof name, pName);
+    stdString_ToLower(name);
+    return static_cast<RpgConversation*>(stdHashtable_Find(rpgConversation_pTable, name));
+}
+
+RpgConversation* rpgConversation_FindOrLoad(const char* pFileName, const char* pName)
+{
+    if (!rpgConversation_bStartup || !pName) return nullptr;
+    if (RpgConversation* c = rpgConversation_Find(pName)) return c;
+    if (!pFileName || !pFileName[0]) return nullptr;
+    // The name may come from a peer: a plain name in the conversations' folder.
+    if (!stdPath_IsPlainName(pFileName, RPGCONV_FILENAMELEN)) {
+        stdString_Printf(rpgConversation_lastError, sizeof rpgConversation_lastError,
+                         "conversation file name \"%s\" is not a plain name", pFileName);
+        return nullptr;
+    }
+    char path[RPGCONV_FILENAMELEN + 4];
+    stdString_Copy(path, sizeof path, pFileName);
+    if (!stdPath_GetExtension(path)) stdPath_AddExtension(path, sizeof path, "kco");
+    StdFileHandle fh = stdFile_Open(path, "rt", FILE_CATEGORY_CONVERSATIONS);
+    if (!fh) return nullptr;
+    std::vector<uint8_t> bytes;
+    int read = stdFile_ReadAll(fh, bytes, RPGCONV_MAXFILEBYTES);
+    stdFile_Close(fh);
+    if (!read) return nullptr;
+    rpgConversation_lastError[0] = 0;
+    ReadFile(path, bytes);
+    return rpgConversation_Find(pName);
+}
+
+uint32_t rpgConversation_GetCount() { return rpgConversation_numLoaded; }
+
+const char* rpgConversation_GetLastError() { return rpgConversation_lastError; }

@@ -1,15 +1,96 @@
 #pragma once
-// Conversation files and the conversation runner.
+// Conversation files (.kco) and the conversation runner.
+//
+// One file holds any number of conversations; each is a list of named
+// sections, and each section a list of spoken lines, answers, jumps and
+// pauses. A file is read the first time a conversation of it is asked for,
+// and every conversation in it stays loaded under its name until reset.
 
 #include <cstdint>
 
-// Until the module is built these only keep its started flag.
+constexpr uint32_t RPGCONV_NAMELEN = 32;        // names and tokens: 31 characters
+constexpr uint32_t RPGCONV_MAXSECTIONS = 32;
+constexpr uint32_t RPGCONV_MAXLINES = 64;       // per section
+constexpr uint32_t RPGCONV_MAXTOKENS = 16;
+constexpr uint32_t MAX_CONVERSATIONS = 512;
+constexpr uint32_t RPGCONV_FILENAMELEN = 128;   // a file name: 127 characters
+constexpr uint32_t RPGCONV_LINELEN = 1024;      // a record: 1023 characters
+
+enum : uint32_t {
+    CONVLINE_LINE = 0,
+    CONVLINE_ANSWERGOTO = 1,
+    CONVLINE_ANSWERRETURN = 2,
+    CONVLINE_JUMP = 3,
+    CONVLINE_DELAY = 4,
+};
+
+// Line flags: the voice volume (lowest set bit wins), the fixed length.
+constexpr uint32_t CONVLINEFLAG_VOLUME50 = 0x1;
+constexpr uint32_t CONVLINEFLAG_VOLUME63 = 0x2;
+constexpr uint32_t CONVLINEFLAG_VOLUME87 = 0x4;
+constexpr uint32_t CONVLINEFLAG_VOLUME100 = 0x8;
+constexpr uint32_t CONVLINEFLAG_FIXEDLENGTH = 0x10;
+constexpr uint32_t CONVLINEFLAG_NOSOUND = 0x10000;   // set by the runner
+
+struct RpgConversationLine {
+    uint32_t flags = 0;
+    uint32_t kind = CONVLINE_LINE;
+    int32_t padMs = 0;
+    // Voice line name (spoken lines, answers), target section name (jump) or
+    // the delay in ms in its first four bytes.
+    char arg1[RPGCONV_NAMELEN] = {};
+    // Speaker cast name (spoken line), target section name (go-to answer),
+    // the result (return answer) or the target section index (jump) in its
+    // first four bytes.
+    char arg2[RPGCONV_NAMELEN] = {};
+    // Go-to answer: the target section index. Spoken line: the speaker's
+    // GUID, filled in when a run starts.
+    uint32_t target = 0;
+    const char* pSpeakerText = nullptr;
+    uint32_t fileLine = 0;   // where the record stands in its file
+
+    uint32_t GetDelayMs() const;
+    int32_t GetResult() const;
+    uint32_t GetJumpSection() const;
+    // 50, 63, 87, 100 or 75 per cent.
+    uint32_t GetVolumePercent() const;
+};
+
+struct RpgConversationSection {
+    char name[RPGCONV_NAMELEN] = {};
+    uint32_t numLines = 0;
+    RpgConversationLine* pLines = nullptr;
+};
+
+struct RpgConversation {
+    int32_t value = 0;
+    char name[RPGCONV_NAMELEN] = {};
+    char fileName[RPGCONV_NAMELEN] = {};
+    uint32_t numSections = 0;
+    RpgConversationSection* pSections = nullptr;
+};
+
+extern uint32_t rpgConversation_bStartup;
+extern uint32_t rpgConversation_bOpen;
+
 int rpgConversation_Startup();
 void rpgConversation_Shutdown();
-extern uint32_t rpgConversation_bStartup;
+// Frees every loaded conversation and starts again (a new game or chronicle).
+void rpgConversation_Reset();
 
-// The scene's conversations: nothing runs until the module is built.
+// The per-level runner.
 void rpgConversation_Open();
 void rpgConversation_Close();
 void rpgConversation_Update();
-void rpgConversation_Reset();
+
+// The conversation of that name, loading its file when it is not loaded yet.
+// The file name must be a plain name (no folders, no ".."): on a client it
+// comes from the host. Null when the file is missing, refused or does not
+// hold the conversation.
+RpgConversation* rpgConversation_FindOrLoad(const char* pFileName, const char* pName);
+RpgConversation* rpgConversation_Find(const char* pName);
+uint32_t rpgConversation_GetCount();
+
+// Why the last file read refused a conversation ("" when nothing was
+// refused): the file, its line number and the fault.
+const char* rpgConversation_GetLastError();

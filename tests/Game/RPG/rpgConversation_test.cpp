@@ -1,0 +1,208 @@
+// Conversation files: records in any case, sections and their lines, the
+// line flags, pauses, go-to answers and jumps resolved to sections, and the
+// files that are refused: a reference to a missing section, names that are
+// not plain, and the bounds on sections, lines, tokens and records.
+
+#include "Game/RPG/rpgConversation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kcoWriter.h"
+
+namespace {
+
+class RpgConversationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        stdFile_Startup();
+        ASSERT_EQ(rpgConversation_Startup(), 1);
+        rpgConversation_Open();
+    }
+    void TearDown() override
+    {
+        rpgConversation_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+    }
+    static void Put(const std::string& name, const KcoWriter& w)
+    {
+        platFile_AddMemoryFile(("Conversations/" + name).c_str(), w.text.data(), w.text.size());
+    }
+};
+
+TEST_F(RpgConversationTest, ReadsSectionsLinesAndResolvesTargets)
+{
+    KcoWriter w;
+    w.Raw("# a comment").Raw("  // another").Raw("; not a comment here, and no keyword");
+    w.Raw("LINE: before_any speaker");   // before the first section: ignored
+    w.Conversation("Greet", 7);
+    w.Raw("event: Start");               // keywords in any case
+    w.Line("hello", "townsman", 2, 1500);
+    w.Line("fixed", "townsman", 18, 1500);
+    w.Raw("DeLaY: -1.5");
+    w.Raw("JUMP: ask extra");            // two arguments: ignored
+    w.Raw("EVENT:");                     // no name: ignored
+    w.Jump("ASK");
+    w.Event("ask");
+    w.AnswerGoto("more", "start", 4);
+    w.AnswerReturn("bye", -3);
+    w.Event("Ask");                      // the last of two names wins
+    w.Line("late", "townsman");
+    w.Conversation("second");
+    w.Event("only");
+    w.Line("x", "y", 1);
+    Put("talk.kco", w);
+
+    RpgConversation* c = rpgConversation_FindOrLoad("talk", "GREET");
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->name, "greet");
+    EXPECT_STREQ(c->fileName, "talk.kco");
+    EXPECT_EQ(c->value, 7);
+    ASSERT_EQ(c->numSections, 3u);
+    EXPECT_STREQ(c->pSections[0].name, "start");
+    ASSERT_EQ(c->pSections[0].numLines, 4u);
+    const RpgConversationLine* l = c->pSections[0].pLines;
+    EXPECT_EQ(l[0].kind, CONVLINE_LINE);
+    EXPECT_STREQ(l[0].arg1, "hello");
+    EXPECT_STREQ(l[0].arg2, "townsman");
+    EXPECT_EQ(l[0].GetVolumePercent(), 63u);
+    EXPECT_EQ(l[0].padMs, 1500);
+    EXPECT_EQ(l[1].flags, 18u);
+    EXPECT_EQ(l[2].kind, CONVLINE_DELAY);
+    EXPECT_EQ(l[2].GetDelayMs(), 1500u);
+    EXPECT_EQ(l[3].kind, CONVLINE_JUMP);
+    EXPECT_EQ(l[3].GetJumpSection(), 2u);
+    const RpgConversationLine* a = c->pSections[1].pLines;
+    EXPECT_EQ(a[0].kind, CONVLINE_ANSWERGOTO);
+    EXPECT_EQ(a[0].target, 0u);
+    EXPECT_EQ(a[0].GetVolumePercent(), 87u);
+    EXPECT_EQ(a[1].kind, CONVLINE_ANSWERRETURN);
+    EXPECT_EQ(a[1].GetResult(), -3);
+    EXPECT_EQ(a[1].GetVolumePercent(), 75u);
+
+    // The other conversation of the file came with it; asking for a name
+    // the file lacks gives null and reads nothing again.
+    EXPECT_NE(rpgConversation_Find("Second"), nullptr);
+    EXPECT_EQ(rpgConversation_FindOrLoad("talk", "missing"), nullptr);
+    EXPECT_EQ(rpgConversation_GetCount(), 2u);
+    EXPECT_EQ(rpgConversation_FindOrLoad(nullptr, "greet"), c);
+    EXPECT_STREQ(rpgConversation_GetLastError(), "");
+}
+
+TEST_F(RpgConversationTest, DuplicateNameKeepsTheFirst)
+{
+    KcoWriter w;
+    w.Conversation("dup", 1).Event("a").Line("one", "s");
+    w.Conversation("DUP", 2).Event("a").Line("two", "s");
+    Put("dup.kco", w);
+    RpgConversation* c = rpgConversation_FindOrLoad("dup.kco", "dup");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->value, 1);
+    EXPECT_EQ(rpgConversation_GetCount(), 1u);
+}
+
+TEST_F(RpgConversationTest, RefusesAMissingTargetWithItsLine)
+{
+    struct Case {
+        const char* what;
+        bool bJump;
+    };
+    for (Case k : {Case{"answer goes to a missing section", false}, Case{"jump to a missing section", true}}) {
+        SCOPED_TRACE(k.what);
+        rpgConversation_Reset();
+        KcoWriter w;
+        w.Conversation("fine").Event("a").Line("l", "s");
+        w.Conversation("broken").Event("start").Line("hi", "s");
+        unsigned bad = w.NextLine();
+        if (k.bJump)
+            w.Jump("nowhere");
+        else
+            w.AnswerGoto("go", "nowhere");
+        w.AnswerReturn("bye", 0);
+        Put("bad.kco", w);
+        EXPECT_EQ(rpgConversation_FindOrLoad("bad", "broken"), nullptr);
+        // Nothing of a refused file is kept.
+        EXPECT_EQ(rpgConversation_Find("fine"), nullptr);
+        std::string expected = "bad.kco(" + std::to_string(bad) + "): " + k.what + " \"nowhere\"";
+        EXPECT_EQ(rpgConversation_GetLastError(), expected);
+        platFile_ClearMemoryFiles();
+    }
+}
+
+TEST_F(RpgConversationTest, RefusesFilesBeyondTheBounds)
+{
+    struct Case {
+        const char* name;
+        KcoWriter w;
+        const char* fault;
+    };
+    Case cases[4];
+    cases[0].name = "sections";
+    cases[0].w.Conversation("c");
+    for (int i = 0; i < 33; ++i) cases[0].w.Event("s" + std::to_string(i)).Line("l", "s");
+    cases[0].fault = "more than 32 sections";
+    cases[1].name = "lines";
+    cases[1].w.Conversation("c").Event("s");
+    for (int i = 0; i < 65; ++i) cases[1].w.Line("l", "s");
+    cases[1].fault = "more than 64 lines";
+    cases[2].name = "token";
+    cases[2].w.Conversation("c").Event("s").Line(std::string(32, 'v'), "s");
+    cases[2].fault = "token longer than 31";
+    cases[3].name = "record";
+    cases[3].w.Conversation("c").Event("s").Raw("LINE: a b 0 0 e f g h i j k l m n o p q");
+    cases[3].fault = "more than 16 tokens";
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        rpgConversation_Reset();
+        Put(std::string(k.name) + ".kco", k.w);
+        EXPECT_EQ(rpgConversation_FindOrLoad(k.name, "c"), nullptr);
+        EXPECT_NE(std::string(rpgConversation_GetLastError()).find(k.fault), std::string::npos)
+            << rpgConversation_GetLastError();
+    }
+    // At the limits the file is read.
+    rpgConversation_Reset();
+    KcoWriter full;
+    full.Conversation(std::string(31, 'c'));
+    for (int i = 0; i < 32; ++i) {
+        full.Event("s" + std::to_string(i));
+        for (int j = 0; j < (i == 0 ? 64 : 1); ++j) full.Line(std::string(31, 'v'), "s");
+    }
+    Put("full.kco", full);
+    RpgConversation* c = rpgConversation_FindOrLoad("full", std::string(31, 'C').c_str());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->numSections, 32u);
+    EXPECT_EQ(c->pSections[0].numLines, 64u);
+}
+
+TEST_F(RpgConversationTest, TakesPlainFileNamesOnly)
+{
+    KcoWriter w;
+    w.Conversation("c").Event("s").Line("l", "s");
+    Put("ok.kco", w);
+    for (const char* bad : {"../ok", "sub/ok", "..\\ok", "c:ok", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(rpgConversation_FindOrLoad(bad, "c"), nullptr);
+    }
+    EXPECT_NE(rpgConversation_FindOrLoad("ok", "c"), nullptr);
+}
+
+TEST_F(RpgConversationTest, ShutdownForgetsEverything)
+{
+    KcoWriter w;
+    w.Conversation("c").Event("s").Line("l", "s");
+    Put("ok.kco", w);
+    ASSERT_NE(rpgConversation_FindOrLoad("ok", "c"), nullptr);
+    rpgConversation_Shutdown();
+    EXPECT_EQ(rpgConversation_bOpen, 0u);
+    ASSERT_EQ(rpgConversation_Startup(), 1);
+    EXPECT_EQ(rpgConversation_GetCount(), 0u);
+    EXPECT_EQ(rpgConversation_Find("c"), nullptr);
+    EXPECT_EQ(rpgConversation_Startup(), 0);
+}
+
+}  // namespace
