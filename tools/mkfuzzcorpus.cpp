@@ -28,6 +28,7 @@
 #include "support/kmsWriter.h"
 #include "support/kcoWriter.h"
 #include "support/kvoWriter.h"
+#include "support/kedWriter.h"
 #include "support/npcWriter.h"
 #include "support/kexWriter.h"
 #include "support/kpdWriter.h"
@@ -441,6 +442,31 @@ void Clock()
     Put("clock", "short", std::vector<uint8_t>(r, r + sizeof r - 1));
 }
 
+void Ked()
+{
+    PutText("ked", "empty", "");
+    KedWriter standard;
+    standard.AddStandard();
+    PutText("ked", "standard", standard.text);
+    KedWriter mixed;
+    mixed.crlf = true;
+    mixed.Add({"ef_poison", "none", 0, "none", 8, 8, 5, 0x200, 1000, 2, 1, {2, 4, 6, 8, 10, 12}});
+    mixed.Add({"ef_speed", "none", 1, "none", 17, 0, 1, 0x1, 0, 0, 0, {0.5f, 1, 1, 1, 1, 1}});
+    mixed.Add({"ef_cure", "none", 0, "none", 3, 2, 5, 0x4, 0, 0, 0, {-1, 0, 0, 0, 0, 0}});
+    mixed.Add({"ef_potion", "none", 0, "none", 1, 0, 7, 0x100, 0, 5, 5, {4, 0, 0, 0, 0, 0}});
+    mixed.Add({"ef_soak", "none", 0, "none", 4, 9, 6, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
+    mixed.Add({"ef_heal", "none", 0, "none", 10, 0, 4, 0, 250, 0, 0, {1, 2, 3, 4, 5, 6}});
+    mixed.Add({"ef_hurt", "none", 0, "none", 7, 3, 2, 0, 0, 0, 0, {5, 10, 15, 20, 25, 30}});
+    PutText("ked", "mixed", mixed.text);
+    KedWriter bad;
+    bad.Line("ef_short none 0 none 3 0 5 0 0 0 0 1 1");
+    bad.Line("ef_range none 0 none 2 19 5 0 0 0 0 1 1 1 1 1 1");
+    bad.Line(std::string(64, 'n') + " none 0 none 3 0 5 0 0 0 0 1 1 1 1 1 1");
+    bad.Line("ef_dup none 0 none 3 0 5 0 0 0 0 1 1 1 1 1 1");
+    bad.Line("ef_dup none 0 none 3 1 5 0 0 0 0 2 2 2 2 2 2");
+    PutText("ked", "bad", bad.text);
+}
+
 void Npc()
 {
     PutText("npc", "empty", "");
@@ -813,6 +839,7 @@ int main(int argc, char** argv)
     Kot();
     Clock();
     Npc();
+    Ked();
     Kad();
     Kod();
     Ksd();

@@ -143,6 +143,8 @@ void rpgEffects_FreeAll()
 
 int rpgEffects_Count() { return static_cast<int>(g_table.size()); }
 
+RpgEffect* rpgEffects_First() { return g_pList; }
+
 int rpgEffects_LoadText(const char* pText, size_t size)
 {
     int kept = 0;

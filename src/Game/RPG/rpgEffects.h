@@ -91,6 +91,8 @@ int rpgEffects_LoadFile(const char* pFileName);
 void rpgEffects_FreeAll();
 RpgEffect* rpgEffects_Find(const char* pName);
 int rpgEffects_Count();
+// The most recently read effect; the list runs on through pNext.
+RpgEffect* rpgEffects_First();
 
 // Saved-game section: the tag and the next instance id.
 void rpgEffects_Save(StdByteWriter& w);

@@ -64,6 +64,8 @@ protected:
         Templates({{"man", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "full"}}},
                    {"odd", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "sparse"}}},
                    {"fencer", {{"type", "0"}, {"model", "body.kod"}, {"motionset", "flagged"}}},
+                   {"wolfform", {{"type", "0"}, {"motionset", "sparse"}}},
+                   {"batform", {{"type", "0"}, {"motionset", "flagged"}}},
                    {"chest", {{"type", "8"}, {"model", "body.kod"}, {"motionset", "full"}}},
                    {"sword", {{"type", "5"}, {"WEAPON_TYPE1", "2"}, {"WEAPON_TYPE2", "2"}}},
                    {"torch", {{"type", "1"}, {"item_type", "10"}, {"item_flags", "2048"}}}});
@@ -300,6 +302,34 @@ TEST_F(ActorMotions, DeathMotionsByHowTheActorDied)
         EXPECT_FALSE(a->actorFlags & ACTOR_FLAG_DEAD);
         a->Delete();
     }
+}
+
+TEST_F(ActorMotions, ShapeShiftingTakesAFormAndGivesItBack)
+{
+    GameActor* man = Actor("man");
+    GameMotionSet* own = man->pMotionSet;
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(man->EndShapeShift(), 0);  // not shifted
+    EXPECT_EQ(man->ShapeShift("nosuchform", 0, 0), 0);
+    ASSERT_EQ(man->ShapeShift("wolfform", 0, 0), 1);
+    GameMotionSet* wolf = man->pMotionSet;
+    EXPECT_NE(wolf, own);
+    EXPECT_EQ(man->ShapeShift("batform", 0, 0), 0);  // already shifted
+    EXPECT_EQ(man->pMotionSet, wolf);
+    // Forced into a second form, it still comes back to its own.
+    ASSERT_EQ(man->ShapeShift("batform", 0, 1), 1);
+    EXPECT_NE(man->pMotionSet, wolf);
+    EXPECT_EQ(man->EndShapeShift(), 1);
+    EXPECT_EQ(man->pMotionSet, own);
+    EXPECT_EQ(man->EndShapeShift(), 0);
+    // Death and revival end a form as well.
+    ASSERT_EQ(man->ShapeShift("wolfform", 0, 0), 1);
+    man->health = 1.0f;
+    man->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 0);
+    man->Revive(1.0f, 1.0f, 0, 0);
+    EXPECT_EQ(man->pMotionSet, own);
+    EXPECT_EQ(man->pShapeShift, nullptr);
+    man->Delete();
 }
 
 TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)
