@@ -370,7 +370,7 @@ void MainSequence::Frame(uint32_t bInactive)
     uint32_t flags = frameFlags;
     if (!bInactive && (flags & MAINSEQUENCE_FRAME_INPUT)) {
         stdInput_Poll();
-        // simControl_ProcessInput (player control)
+        simControl_ProcessInput();
         mainSequence_DebugKeys();
         steps |= MAINSEQUENCE_FRAME_INPUT;
     }
@@ -489,6 +489,7 @@ void MainSequence::Shutdown()
     gameOptions.Save();
     gameLib_Shutdown();
     simCamera_Shutdown();
+    simControl_Shutdown();
     renderMain_Shutdown();
     // mainSave_Shutdown
     mainPlatform_Stop();

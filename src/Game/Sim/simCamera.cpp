@@ -871,6 +871,11 @@ void SimCamera::AddPitch(float d)
     pitchSpeed = Clamp(pitchSpeed + d, -pitchSpeedLimit, pitchSpeedLimit);
 }
 
+void SimCamera::MouseLookPitch(float delta)
+{
+    angles.pitch = mathAngle_Wrap360(Clamp(angles.pitch + delta, minPitch, maxPitch));
+}
+
 void SimCamera::AddYaw(float d)
 {
     yawSpeed = Clamp(yawSpeed + d, -yawSpeedLimit, yawSpeedLimit);

@@ -172,6 +172,8 @@ public:
     void EndCutscene(uint32_t playerGUID);
 
     void AddPitch(float degrees);
+    // Mouse look: the pitch moves by the delta, held between the limits.
+    void MouseLookPitch(float delta);
     void AddYaw(float degrees);
     void ResetPitchYaw();
     void AddDistanceScale(float delta);

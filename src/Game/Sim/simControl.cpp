@@ -1,15 +1,497 @@
 #include "Game/Sim/simControl.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "UI/uiCursor.h"
+#include "UI/uiMain.h"
+#include "UI/uiMenu.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdInput.h"
+#include "math/mathAngle.h"
+#include "platform/platFile.h"
 
 GameActor* simControl_pCurrentControl = nullptr;
+uint32_t simControl_focusGUID = 0;
+uint32_t simControl_bCtrlDown = 0;
+uint32_t simControl_bShiftDown = 0;
+uint32_t simControl_bChatActive = 0;
+uint32_t simControl_shotCounter = 0;
+uint32_t simControl_bNetStats = 0;
+
+namespace {
+
+bool Pressed(int key)
+{
+    return stdInput_frameCount != 0 && stdInput_aKeys[key].pressFrame == stdInput_frameCount;
+}
+
+bool Held(int key)
+{
+    return (stdInput_aKeys[key].down & 0x80) != 0;
+}
+
+bool CtrlHeld()
+{
+    return Held(SIMKEY_LCONTROL) || Held(SIMKEY_RCONTROL);
+}
+
+bool ShiftHeld()
+{
+    return Held(SIMKEY_LSHIFT) || Held(SIMKEY_RSHIFT);
+}
+
+bool OutsideNetworkGame()
+{
+    return netGame.Local().state == NETPLAYER_STATE_FREE;
+}
+
+void TogglePause()
+{
+    stdClock.gamePaused = stdClock.gamePaused > 0 ? 0 : 1;
+}
+
+RpgDisciplineInstance* FindDiscipline(GameActor* pActor, const char* pName)
+{
+    for (RpgDisciplineInstance* p = pActor ? pActor->pDisciplines : nullptr; p; p = p->pNext)
+        if (p->pEntry && strcasecmp(p->pEntry->name, pName) == 0) return p;
+    return nullptr;
+}
+
+// The party member at the index becomes the current player and the
+// controlled actor; no member there does nothing.
+void SelectPartyMember(uint32_t index)
+{
+    if (index >= rpgParty.numMembers || index >= MAX_PARTY_SIZE || !rpgParty.aMembers[index]) return;
+    GamePlayer* pPlayer = rpgParty.aMembers[index];
+    rpgParty.pCurrent = pPlayer;
+    SetCurrentControl(pPlayer);
+}
+
+void NextCharacter()
+{
+    if (!OutsideNetworkGame() || rpgParty.numMembers == 0) return;
+    uint32_t cur = 0;
+    for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (rpgParty.aMembers[i] == rpgParty.pCurrent) cur = i;
+    SelectPartyMember((cur + 1) % rpgParty.numMembers);
+}
+
+// Third-person mouse look: half a degree per unit, both axes inverted.
+void MouseLook(SimCamera* cam)
+{
+    cam->MouseLookPitch(static_cast<float>(stdInput_mouseDY) * -0.5f);
+    cam->angles.yaw =
+        mathAngle_Wrap360(cam->angles.yaw + mathAngle_Wrap360(static_cast<float>(stdInput_mouseDX) * -0.5f));
+}
+
+void MoveCursor()
+{
+    uiCursor_Move(static_cast<float>(stdInput_mouseDX), static_cast<float>(stdInput_mouseDY));
+}
+
+}  // namespace
+
+// --- the controlled actor and the focus ----------------------------------------
 
 GameActor* GetCurrentControl()
 {
     return simControl_pCurrentControl;
 }
 
+namespace {
+
+// In storyteller mode the storyteller's own actor leaves the world when
+// neither the controlled actor nor the focus is it. The storyteller actor
+// belongs to the multiplayer game, which does not make one yet.
+void StorytellerCheck() {}
+
+}  // namespace
+
+void SetCurrentControl(GameActor* pActor)
+{
+    simControl_pCurrentControl = pActor;
+    StorytellerCheck();
+}
+
 GameThing* GetCurrentFocus()
 {
+    if (netGame.bStorytellerMode) return simControl_focusGUID ? gameThing_FindByGUID(simControl_focusGUID) : nullptr;
     return simControl_pCurrentControl;
+}
+
+void SetCurrentFocus(GameThing* pThing)
+{
+    simControl_focusGUID = pThing ? pThing->guid : 0;
+    if (pThing && simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(pThing);
+    StorytellerCheck();
+}
+
+void simControl_Shutdown()
+{
+    simControl_pCurrentControl = nullptr;
+    simControl_focusGUID = 0;
+    simControl_bCtrlDown = simControl_bShiftDown = 0;
+    simControl_bChatActive = 0;
+    simControl_shotCounter = 0;
+    simControl_bNetStats = 0;
+}
+
+bool simControl_DevKeysAllowed()
+{
+    if (netGame.IsClient()) return false;
+    if (!(gameOptions.flags[0] & GAMEOPTIONS_DEVMODE)) return false;
+    return !netGame.IsServer() || (netGame.gameFlags & NETGAME_FLAG_STMODERATION);
+}
+
+bool simControl_ConsoleAllowed()
+{
+    if (netGame.IsClient()) return false;
+    if (!(gameOptions.flags[0] & GAMEOPTIONS_CONSOLE)) return false;
+    return !netGame.IsServer() || (netGame.gameFlags & NETGAME_FLAG_STMODERATION);
+}
+
+// --- per-frame input ---------------------------------------------------------------
+
+void simControl_ProcessInput()
+{
+    simControl_bCtrlDown = CtrlHeld() ? 1 : 0;
+    simControl_bShiftDown = ShiftHeld() ? 1 : 0;
+    if (stdInput_bDragEnded) uiMain_HandleEvent(7, 0);
+
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (uiMain_pFocusMenu) {
+        if (!cam || cam->mode != SIMCAMERA_MODE_FIRSTPERSON) {
+            MoveCursor();
+            if (Pressed(SIMKEY_MOUSE_LEFT)) uiMain_HandleEvent(0, 0);
+            if (stdInput_aKeys[SIMKEY_MOUSE_LEFT].releaseFrame == stdInput_frameCount && stdInput_frameCount)
+                uiMain_HandleEvent(1, 0);
+            if (Pressed(SIMKEY_MOUSE_RIGHT)) uiMain_HandleEvent(2, 0);
+            if (stdInput_bDragStarted) uiMain_HandleEvent(6, 0);
+            if (stdInput_bDragging) uiMain_HandleEvent(5, 0);
+        }
+        if (!simControl_bChatActive && uiMain_pFocusMenu) uiMain_pFocusMenu->CallKeyHandler();
+    } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && cam) {
+        switch (cam->mode) {
+            case SIMCAMERA_MODE_THIRDPERSON:
+                if (Held(SIMKEY_NUMPAD5) || Held(SIMKEY_X) || Held(SIMKEY_MOUSE_4))
+                    MouseLook(cam);
+                else
+                    MoveCursor();
+                simControl_ProcessHotKeys();
+                simControl_ProcessClicks();
+                break;
+            case SIMCAMERA_MODE_FIRSTPERSON: simControl_RestoreCamera(); break;
+            case SIMCAMERA_MODE_FREE:
+                MoveCursor();
+                simControl_ProcessFreeCameraKeys();
+                simControl_ProcessClicks();
+                break;
+            case SIMCAMERA_MODE_PATH: simControl_ProcessPathKeys(); break;
+            case SIMCAMERA_MODE_SHOT: simControl_ProcessShotKeys(); break;
+            default: break;
+        }
+    }
+
+    if (Pressed(SIMKEY_F12)) simControl_TakeScreenshot();
+}
+
+void simControl_RestoreCamera()
+{
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (!cam) return;
+    const bool bHeld = Held(SIMKEY_Z) || Held(SIMKEY_MOUSE_3);
+    GameActor* pControl = GetCurrentControl();
+    if (bHeld && pControl && !gameActor_IsDead(pControl)) return;
+    cam->SetThirdPerson();
+}
+
+// --- clicks ------------------------------------------------------------------------
+
+void simControl_ProcessClicks()
+{
+    // The click operations of the controlled actor come with its actions.
+}
+
+// --- keys --------------------------------------------------------------------------
+
+void simControl_ProcessHotKeys()
+{
+    if (simControl_bChatActive) return;
+    GameActor* pControl = GetCurrentControl();
+    SimCamera* cam = simCamera_pWorldCamera;
+
+    if (Pressed(SIMKEY_PAUSE) && OutsideNetworkGame()) {
+        const bool bWasOn = stdClock.gamePaused > 0;
+        TogglePause();
+        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
+    }
+    if (Pressed(SIMKEY_TAB)) NextCharacter();
+    if (Pressed(SIMKEY_SPACE) && pControl) pControl->CancelAction(0, 0);
+    if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
+        rpgParty.InParty(static_cast<const GamePlayer*>(pControl)))
+        pControl->actorState ^= ACTOR_STATE_SELECTED;
+
+    if (cam) {
+        if (Held(SIMKEY_Z) || Held(SIMKEY_MOUSE_3)) cam->SetFirstPerson();
+        if (Held(SIMKEY_NUMPAD6)) cam->AddYaw(-180.0f);
+        if (Held(SIMKEY_NUMPAD4)) cam->AddYaw(180.0f);
+        if (Held(SIMKEY_NUMPAD8)) cam->AddPitch(-180.0f);
+        if (Held(SIMKEY_NUMPAD2)) cam->AddPitch(180.0f);
+        const float zoom = 0.5f * stdClock.gameDeltaSec;
+        if (Held(SIMKEY_MINUS) || Held(SIMKEY_SUBTRACT)) cam->AddDistanceScale(zoom);
+        if (Held(SIMKEY_EQUALS) || Held(SIMKEY_ADD)) cam->AddDistanceScale(-zoom);
+    }
+
+    if (Pressed(SIMKEY_F) && pControl) {
+        if (RpgDisciplineInstance* p = FindDiscipline(pControl, "Feed")) pControl->pCurDiscipline = p;
+    }
+    if (Pressed(SIMKEY_H) && pControl) {
+        RpgDisciplineInstance* p = FindDiscipline(pControl, "BloodHealing");
+        if (!p) p = FindDiscipline(pControl, "Heal");
+        if (p) pControl->pCurDiscipline = p;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (Pressed(SIMKEY_F6 + i)) SelectPartyMember(static_cast<uint32_t>(i));
+
+    if (Pressed(SIMKEY_PERIOD) && netGame.IsServer() && netGame.bStorytellerMode && netGame.Local().pActor) {
+        SetCurrentControl(netGame.Local().pActor);
+        SetCurrentFocus(netGame.Local().pActor);
+    }
+    if (simControl_DevKeysAllowed()) simControl_ProcessDebugKeys();
+}
+
+void simControl_ProcessDebugKeys()
+{
+    if (!CtrlHeld() || !simControl_DevKeysAllowed()) return;
+    if (Pressed(SIMKEY_N)) simControl_bNetStats ^= 1;
+    if (Pressed(SIMKEY_S) && !netGame.IsClient()) TogglePause();
+    if (Pressed(SIMKEY_L)) renderOptions.detailFlags ^= 0x100;
+    if (Pressed(SIMKEY_Y)) renderOptions.detailFlags ^= 0x200;
+    if (Pressed(SIMKEY_W)) renderOptions.detailFlags ^= 0x20;
+    if (Pressed(SIMKEY_H)) renderOptions.detailFlags ^= 0x800;
+    if (Pressed(SIMKEY_P) && simCamera_pWorldCamera && GetCurrentControl()) simCamera_pWorldCamera->SetFreeMode();
+}
+
+void simControl_ProcessFreeCameraKeys()
+{
+    if (simControl_bChatActive) return;
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (!cam) return;
+    simControl_ProcessDebugKeys();
+    if (cam->mode != SIMCAMERA_MODE_FREE) return;
+    if (Pressed(SIMKEY_P) && CtrlHeld()) {
+        cam->SetThirdPerson();
+        return;
+    }
+    if (simControl_DevKeysAllowed()) {
+        if (Pressed(SIMKEY_TAB)) cam->PlayLoadedPath(0, cam->pathSpeed, 0, 0, 80.0f);
+        if (Pressed(SIMKEY_SPACE)) cam->AddKeyframe();
+        if (Pressed(SIMKEY_INSERT)) cam->InsertKeyframe();
+        if (Pressed(SIMKEY_DELETE)) cam->DeleteKeyframe();
+        if (Pressed(SIMKEY_EQUALS)) {
+            cam->SelectKeyframe(static_cast<int>(cam->curKeyframe) + 1);
+            return;
+        }
+        if (Pressed(SIMKEY_MINUS)) {
+            cam->SelectKeyframe(static_cast<int>(cam->curKeyframe) - 1);
+            return;
+        }
+        if (cam->mode != SIMCAMERA_MODE_FREE) return;
+    }
+
+    const bool bFast = ShiftHeld();
+    const float move = bFast ? 400.0f : 100.0f;
+    const float turn = bFast ? 180.0f : 90.0f;
+    Vector3 v = {};
+    Angles3 a = {};
+    if (Held(SIMKEY_W)) v.y += move;
+    if (Held(SIMKEY_S)) v.y -= move;
+    if (Held(SIMKEY_D)) v.x += move;
+    if (Held(SIMKEY_A)) v.x -= move;
+    if (Held(SIMKEY_X)) v.z += move;
+    if (Held(SIMKEY_C)) v.z -= move;
+    if (Held(SIMKEY_LEFT)) a.yaw += turn;
+    if (Held(SIMKEY_RIGHT)) a.yaw -= turn;
+    if (Held(SIMKEY_DOWN)) a.pitch += turn;
+    if (Held(SIMKEY_UP)) a.pitch -= turn;
+    if (Held(SIMKEY_MULTIPLY)) a.roll += turn;
+    if (Held(SIMKEY_DIVIDE)) a.roll -= turn;
+    if (Pressed(SIMKEY_HOME)) cam->angles.roll = 0.0f;
+    if (Pressed(SIMKEY_BACK) && bFast) {
+        cam->ClearPath();
+        cam->pathScriptGUID = 0;
+    }
+    if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f && a.pitch == 0.0f && a.yaw == 0.0f && a.roll == 0.0f) return;
+
+    // The free camera flies on the real clock, so it moves while the game is paused.
+    const float dt = stdClock.realDeltaSec;
+    const Matrix34& m = cam->matrix;
+    Vector3 p = cam->position;
+    p.x += (m.x.x * v.x + m.y.x * v.y + m.z.x * v.z) * dt;
+    p.y += (m.x.y * v.x + m.y.y * v.y + m.z.y * v.z) * dt;
+    p.z += (m.x.z * v.x + m.y.z * v.y + m.z.z * v.z) * dt;
+    cam->position = p;
+    cam->angles.pitch = mathAngle_Wrap360(cam->angles.pitch + a.pitch * dt);
+    cam->angles.yaw = mathAngle_Wrap360(cam->angles.yaw + a.yaw * dt);
+    cam->angles.roll = mathAngle_Wrap360(cam->angles.roll + a.roll * dt);
+    cam->BuildMatrixFromAngles();
+}
+
+void simControl_ProcessPathKeys()
+{
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (!cam) return;
+    if (simControl_DevKeysAllowed()) {
+        if (Pressed(SIMKEY_ESCAPE)) cam->SkipPath();
+        const bool bUp = Held(SIMKEY_EQUALS), bDown = Held(SIMKEY_MINUS);
+        if (bUp || bDown) {
+            float speed = cam->pathSpeed + (bUp ? 20.0f : -20.0f);
+            speed = speed < 10.0f ? 10.0f : (speed > 1000.0f ? 1000.0f : speed);
+            cam->pathSpeed = speed;
+            UiTextBox::Printf(cuiStatusBar_pOutput, "Playback speed %f.", static_cast<double>(speed));
+        }
+    }
+}
+
+void simControl_ProcessShotKeys()
+{
+    simControl_ProcessDebugKeys();
+}
+
+// --- the screenshot ----------------------------------------------------------------
+
+namespace {
+
+constexpr size_t SIMCONTROL_SHOT_ROW_BYTES = 16384;
+constexpr uint32_t SIMCONTROL_SHOT_LAST = 9999;
+
+void PutU16(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    PutU16(p, v);
+    PutU16(p + 2, v >> 16);
+}
+
+// The next free shot name; past the last number the last name tried is used.
+void NextShotName(char* name, size_t size)
+{
+    for (;;) {
+        std::snprintf(name, size, "SHOT%04u.BMP", simControl_shotCounter);
+        const bool bExists = platFile_Exists(name) != 0;
+        ++simControl_shotCounter;
+        if (!bExists || simControl_shotCounter > SIMCONTROL_SHOT_LAST) return;
+    }
+}
+
+// Gamma of a channel of max levels: min(max, trunc(max * (c / maxIn)^g)).
+uint32_t Gamma(uint32_t c, float maxIn, float maxOut, float g)
+{
+    const float v = std::floor(maxOut * std::pow(static_cast<float>(c) / maxIn, g));
+    return v >= maxOut ? static_cast<uint32_t>(maxOut) : static_cast<uint32_t>(v);
+}
+
+bool WriteAll(PlatFile* f, const void* p, size_t n)
+{
+    return n == 0 || platFile_Write(f, p, n) == n;
+}
+
+bool WriteRows(PlatFile* f, const RasterLockInfo& info, float g)
+{
+    const uint32_t bpp = info.depth / 8;
+    uint8_t row[SIMCONTROL_SHOT_ROW_BYTES];
+    for (uint32_t y = info.height; y-- > 0;) {
+        const uint8_t* src = static_cast<const uint8_t*>(info.pPixels) + static_cast<size_t>(y) * info.pitch;
+        // A row wider than the buffer goes out in buffer-sized pieces.
+        const uint32_t perChunk = static_cast<uint32_t>(SIMCONTROL_SHOT_ROW_BYTES / bpp);
+        for (uint32_t x0 = 0; x0 < info.width; x0 += perChunk) {
+            const uint32_t n = info.width - x0 < perChunk ? info.width - x0 : perChunk;
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint8_t* s = src + static_cast<size_t>(x0 + i) * bpp;
+                uint8_t* d = row + static_cast<size_t>(i) * bpp;
+                if (bpp == 4) {
+                    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(Gamma(s[c], 255.0f, 255.0f, g));
+                    d[3] = s[3];
+                } else {
+                    const uint32_t px = static_cast<uint32_t>(s[0] | (s[1] << 8));
+                    const uint32_t r = Gamma((px >> 11) & 0x1F, 31.0f, 31.0f, g);
+                    const uint32_t gr = Gamma((px >> 5) & 0x3F, 63.0f, 31.0f, g);
+                    const uint32_t b = Gamma(px & 0x1F, 31.0f, 31.0f, g);
+                    PutU16(d, r * 1024 + gr * 32 + b);
+                }
+            }
+            if (!WriteAll(f, row, static_cast<size_t>(n) * bpp)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int simControl_TakeScreenshot()
+{
+    char name[32];
+    NextShotName(name, sizeof name);
+    char temp[40];
+    std::snprintf(temp, sizeof temp, "%s.tmp", name);
+
+    RasterLockInfo info = {};
+    if (!funcMain_LockBuffer(&info) || !info.pPixels) return 0;
+    const bool bShape = (info.depth == 16 || info.depth == 32) && info.width > 0 && info.height > 0 &&
+                        info.pitch >= info.width * (info.depth / 8);
+    if (!STD_ASSERT(bShape)) {
+        funcMain_UnlockBuffer();
+        return 0;
+    }
+    const float g = renderOptions.gamma > 0.0f ? 1.0f / renderOptions.gamma : 1.0f;
+
+    PlatFile* f = platFile_Open(temp, "wb");
+    if (!f) {
+        funcMain_UnlockBuffer();
+        return 0;
+    }
+    const uint32_t imageSize = info.width * info.height * (info.depth / 8);
+    uint8_t header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutU32(header + 2, imageSize + 54);
+    PutU32(header + 10, 54);
+    PutU32(header + 14, 40);
+    PutU32(header + 18, info.width);
+    PutU32(header + 22, info.height);
+    PutU16(header + 26, 1);
+    PutU16(header + 28, info.depth);
+    PutU32(header + 34, imageSize);
+    PutU32(header + 38, 2834);
+    PutU32(header + 42, 2834);
+    bool bOk = WriteAll(f, header, sizeof header) && WriteRows(f, info, g);
+    funcMain_UnlockBuffer();
+    bOk = platFile_Close(f) && bOk;
+    // A failed write leaves no half file behind, and an older shot of the
+    // name stays as it was.
+    if (!bOk || !platFile_Rename(temp, name)) {
+        platFile_Delete(temp);
+        return 0;
+    }
+    return 1;
 }
