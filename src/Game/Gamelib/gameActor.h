@@ -244,6 +244,11 @@ public:
     uint32_t ActionStill();
     void UpdateAction();
     void CancelAction(int bNoSync, int bForce);
+    // The local player's clicks (simControl), with its click flags.
+    uint32_t ClickThing(GameThing* pTarget, uint32_t flags);
+    uint32_t ClickGround(uint32_t flags);
+    uint32_t RightClickThing(GameThing* pTarget, uint32_t flags);
+    uint32_t RightClickGround(uint32_t flags);
     void ClearAction();
     bool CanBeInterrupted() const;
     int ApproachTarget();

@@ -5,15 +5,22 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameSector.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simCollision.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
@@ -223,9 +230,137 @@ void simControl_RestoreCamera()
 
 // --- clicks ------------------------------------------------------------------------
 
+namespace {
+
+uint32_t ClickFlags()
+{
+    uint32_t f = 0;
+    if (ShiftHeld()) f |= SIMCONTROL_CLICK_SECOND;
+    if (CtrlHeld()) f |= SIMCONTROL_CLICK_FORCE;
+    if (Held(SIMKEY_LMENU) || Held(SIMKEY_RMENU)) f |= SIMCONTROL_CLICK_ALT;
+    if (Held(SIMKEY_SPACE)) f |= SIMCONTROL_CLICK_NOW;
+    return f;
+}
+
+bool CursorPoint(Vector3* pPoint, GameSurface** ppSurface)
+{
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (!cam || !cam->pRenderCamera || !cam->pRenderCamera->pCanvas) return false;
+    *ppSurface = simCollision_PickScreen(cam, uiCursor_vScreenPos.x, uiCursor_vScreenPos.y, pPoint);
+    return *ppSurface != nullptr;
+}
+
+// A hand-held weapon whose mode is a utility (a torch, a stake) is the one
+// the attack uses.
+GameWeapon* UtilityWeaponInHand(GameActor* a)
+{
+    GameItem* p = a->pHandItem;
+    if (!p || p->type != THING_TYPE_WEAPON) return nullptr;
+    GameWeapon* w = static_cast<GameWeapon*>(p);
+    return (w->CurMode().flags & 0x20) ? w : nullptr;
+}
+
+// Puts the hand item back into the inventory: 0 when it went, 1 when there
+// was no room.
+uint32_t StoreHandItem(GameActor* a)
+{
+    GameItem* p = a->pHandItem;
+    if (!a->PickUpItem(p, 0)) return ACTION_RESULT_FAILED;
+    if (a->pHandItem == p) a->pHandItem = nullptr;
+    return ACTION_RESULT_NONE;
+}
+
+}  // namespace
+
 void simControl_ProcessClicks()
 {
-    // The click operations of the controlled actor come with its actions.
+    GameActor* a = GetCurrentControl();
+    const uint32_t flags = ClickFlags();
+    // The game screens' pick under the cursor where it is now.
+    cui_bPickBlocked = 0;
+    GameThing* pThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
+    const bool bBlocked = cui_bPickBlocked != 0;
+    uint32_t result = ACTION_RESULT_STARTED;
+    if (a && Pressed(SIMKEY_MOUSE_LEFT))
+        result = bBlocked ? ACTION_RESULT_FAILED : (pThing ? a->ClickThing(pThing, flags) : a->ClickGround(flags));
+    if (a && Pressed(SIMKEY_MOUSE_RIGHT))
+        result = bBlocked ? ACTION_RESULT_FAILED
+                          : (pThing ? a->RightClickThing(pThing, flags) : a->RightClickGround(flags));
+    if (a && Pressed(SIMKEY_MOUSE_MIDDLE)) {
+        if (bBlocked) {
+            if (pCuiCursor) pCuiCursor->FlashNegative();
+            return;
+        }
+        const uint32_t f = flags | SIMCONTROL_CLICK_SECOND;
+        result = pThing ? a->ClickThing(pThing, f) : a->ClickGround(f);
+    }
+    if (result == ACTION_RESULT_FAILED && pCuiCursor) pCuiCursor->FlashNegative();
+}
+
+uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)
+{
+    if (!pTarget) return ACTION_RESULT_FAILED;
+    if (netGame.bStorytellerMode) {
+        if (pTarget->type != THING_TYPE_REGION) SetCurrentFocus(pTarget);
+        return ACTION_RESULT_STARTED;
+    }
+    switch (pTarget->GetDefaultAction()) {
+        case ACTION_ATTACK:
+            if (GameWeapon* w = UtilityWeaponInHand(this)) OverrideWeapon(w, 0, 0);
+            return ActionAttack(pTarget, flags);
+        case ACTION_PICKUP: {
+            const uint32_t t = pTarget->type;
+            const bool bItem = t == THING_TYPE_ITEM || t == THING_TYPE_WEAPON || t == THING_TYPE_ARMOR;
+            if (!bItem || pHandItem) return ACTION_RESULT_FAILED;
+            return ActionPickup(static_cast<GameItem*>(pTarget), flags);
+        }
+        case ACTION_ACTIVATE: return ActionActivate(pTarget, flags);
+        default: return ACTION_RESULT_FAILED;
+    }
+}
+
+uint32_t GameActor::ClickGround(uint32_t flags)
+{
+    Vector3 point;
+    GameSurface* pSurface = nullptr;
+    if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_FAILED;
+    if (pHandItem) return ActionUseItemAtPos(point, pSurface, pHandItem, flags);
+    if (!pSurface->pGroup || !(pSurface->pGroup->flags & SURFACEGROUP_FLOOR)) return ACTION_RESULT_FAILED;
+    return ActionMove(point, pSurface, flags);
+}
+
+uint32_t GameActor::RightClickThing(GameThing* pTarget, uint32_t flags)
+{
+    (void)pTarget;
+    (void)flags;
+    // A hand item goes back into the inventory; casting comes with the
+    // disciplines.
+    if (pHandItem && StoreHandItem(this) == ACTION_RESULT_NONE) return ACTION_RESULT_NONE;
+    return ACTION_RESULT_NONE;
+}
+
+uint32_t GameActor::RightClickGround(uint32_t flags)
+{
+    if ((flags & SIMCONTROL_CLICK_ALT) && (simControl_DevKeysAllowed() || netGame.bStorytellerMode)) {
+        // Places or turns the focus thing; with no focus there is nothing to move.
+        GameThing* pFocus = GetCurrentFocus();
+        if (!pFocus) return ACTION_RESULT_NONE;
+        Vector3 point;
+        GameSurface* pSurface = nullptr;
+        if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_STARTED;
+        pFocus->StopMoving();
+        if (flags & SIMCONTROL_CLICK_NOW) {
+            pFocus->LookAtPos(point, 1);
+        } else {
+            Matrix34 m = pFocus->matrix;
+            m.pos = point;
+            pFocus->SetMatrix(m);
+            if (netGame.IsServer()) netGame.SendThingPosition(pFocus, 0);
+        }
+        return ACTION_RESULT_STARTED;
+    }
+    if (pHandItem) return StoreHandItem(this);
+    return ACTION_RESULT_NONE;
 }
 
 // --- keys --------------------------------------------------------------------------

@@ -211,9 +211,11 @@ TEST_F(Things, WhatThePlayerMayPickAndHowHardThingsAreToNotice) {
     EXPECT_EQ(chest->GetDefaultAction(), ACTION_NONE);
     // The storyteller picks everything but its own focus.
     netGame.bStorytellerMode = 1;
+    simControl_focusGUID = hero->guid;
     EXPECT_EQ(chest->IsVisibleToPlayer(), 1);
     EXPECT_EQ(hero->IsVisibleToPlayer(), 0);
     netGame.bStorytellerMode = 0;
+    simControl_focusGUID = 0;
     chest->Delete();
 
     // A moving actor is easier to notice than a still one; busy ones more so.

@@ -1,0 +1,186 @@
+// Clicks of the local player in the sample level's hall: the world camera
+// looks straight down on the floor, the cursor is put over a point and the
+// mouse buttons come through the input layer as real events.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "Game/Sim/simThing.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiCursor.h"
+#include "Render/renderCamera.h"
+#include "Render/renderMain.h"
+#include "UI/uiCursor.h"
+#include "base/stdInput.h"
+#include "platform/platInput.h"
+
+namespace {
+
+constexpr float EYE_X = 128.0f, EYE_Y = 128.0f, EYE_Z = 60.0f, FOCAL = 100.0f;
+
+void Button(uint8_t sdlButton)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = sdlButton;
+    platInput_HandleEvent(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    platInput_HandleEvent(e);
+}
+
+void KeyDown(SDL_Scancode sc, bool bDown)
+{
+    SDL_Event e{};
+    e.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    platInput_HandleEvent(e);
+}
+
+class Clicks : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        Templates({{"hero", sampleLevel_WalkerMods("7")},
+                   {"lever", {{"type", "2"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}}});
+        platInput_Reset();
+        ASSERT_EQ(stdInput_Startup(), 1);
+        stdInput_Poll();
+        uiCursor_Startup();
+        savedMode = mainSequence.mode;
+        mainSequence.mode = MAINSEQUENCE_MODE_GAME;
+        savedOptions = gameOptions.flags[0];
+        gameOptions.flags[0] &= ~GAMEOPTIONS_DEVMODE;
+
+        canvas.centerX = 320;
+        canvas.centerY = 240;
+        rc.matrix.x = {1, 0, 0};
+        rc.matrix.y = {0, 0, -1};  // looking down, +y up the screen
+        rc.matrix.z = {0, 1, 0};
+        rc.matrix.pos = {EYE_X, EYE_Y, EYE_Z};
+        rc.fFocal = FOCAL;
+        rc.pCanvas = &canvas;
+        own = cam.pRenderCamera;
+        cam.pRenderCamera = &rc;
+        cam.pInSector = w->FindSectorOfPoint(rc.matrix.pos);
+        ASSERT_NE(cam.pInSector, nullptr);
+        simCamera_pWorldCamera = &cam;
+
+        hero = static_cast<GameActor*>(Place("hero", 40, 128));
+        ASSERT_NE(hero, nullptr);
+        simThing_FindFloors(w);
+        SetCurrentControl(hero);
+    }
+    void TearDown() override
+    {
+        KeyDown(SDL_SCANCODE_LALT, false);
+        stdInput_Poll();
+        platInput_Reset();
+        simCamera_pWorldCamera = nullptr;
+        cam.pRenderCamera = own;
+        simControl_Shutdown();
+        uiCursor_Shutdown();
+        mainSequence.mode = savedMode;
+        gameOptions.flags[0] = savedOptions;
+        netGame.bStorytellerMode = 0;
+        SampleLevelTest::TearDown();
+    }
+    // The cursor over a floor point of the hall.
+    void Over(float x, float y, float z = 0.0f)
+    {
+        const float k = FOCAL / (EYE_Z - z);
+        uiCursor_SetPosition(320.0f + (x - EYE_X) * k, 240.0f - (y - EYE_Y) * k);
+    }
+    void Click(uint8_t button)
+    {
+        Button(button);
+        stdInput_Poll();
+        simControl_ProcessInput();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) Frame(0.033f);
+    }
+
+    uint32_t savedMode = 0, savedOptions = 0;
+    RenderCanvas canvas{};
+    RenderCamera rc{};
+    RenderCamera* own = nullptr;
+    SimCamera cam;
+    GameActor* hero = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Clicks, ALeftClickOnTheFloorWalksThePlayerThere)
+{
+    Over(100, 140);
+    EXPECT_EQ(cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y), nullptr);
+    Click(SDL_BUTTON_LEFT);
+    EXPECT_EQ(hero->actionMode, ACTION_MOVE);
+    for (int i = 0; i < 200 && hero->actionMode != ACTION_NONE; ++i) Frames(1);
+    EXPECT_NEAR(hero->matrix.pos.x, 100.0f, 8.0f);
+    EXPECT_NEAR(hero->matrix.pos.y, 140.0f, 8.0f);
+}
+
+TEST_F(Clicks, ALeftClickOnAPropActivatesIt)
+{
+    GameThing* lever = Place("lever", 200, 128);
+    simThing_FindFloors(w);
+    Over(200, 128);
+    EXPECT_EQ(cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y), lever);
+    Click(SDL_BUTTON_LEFT);
+    EXPECT_EQ(hero->actionMode, ACTION_ACTIVATE);
+    EXPECT_EQ(hero->GetActionTarget(), lever);
+}
+
+TEST_F(Clicks, AltRightClickPlacesTheFocusOnlyWithDevMode)
+{
+    Over(100, 140);
+    KeyDown(SDL_SCANCODE_LALT, true);
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_NEAR(hero->matrix.pos.x, 40.0f, 1e-3f);
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_NEAR(hero->matrix.pos.x, 100.0f, 1e-2f);
+    EXPECT_NEAR(hero->matrix.pos.y, 140.0f, 1e-2f);
+}
+
+TEST_F(Clicks, AltRightClickWithoutAFocusOrAControlledActorDoesNothing)
+{
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
+    netGame.bStorytellerMode = 1;
+    simControl_focusGUID = 0x7FFFFFF0;  // gone
+    Over(100, 140);
+    EXPECT_EQ(hero->RightClickGround(SIMCONTROL_CLICK_ALT), ACTION_RESULT_NONE);
+    EXPECT_NEAR(hero->matrix.pos.x, 40.0f, 1e-3f);
+    netGame.bStorytellerMode = 0;
+    SetCurrentControl(nullptr);
+    KeyDown(SDL_SCANCODE_LALT, true);
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_NEAR(hero->matrix.pos.x, 40.0f, 1e-3f);
+}
+
+TEST_F(Clicks, AClickOnAWallFailsAndTheMiddleButtonIsALeftClick)
+{
+    // Looking up at the ceiling there is no floor under the cursor.
+    rc.matrix.y = {0, 0, 1};
+    rc.matrix.z = {0, -1, 0};
+    rc.matrix.x = {1, 0, 0};
+    EXPECT_EQ(hero->ClickGround(0), ACTION_RESULT_FAILED);
+    rc.matrix.x = {1, 0, 0};
+    rc.matrix.y = {0, 0, -1};
+    rc.matrix.z = {0, 1, 0};
+    Over(100, 140);
+    Click(SDL_BUTTON_MIDDLE);
+    EXPECT_EQ(hero->actionMode, ACTION_MOVE);
+}
