@@ -24,6 +24,11 @@
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "base/stdPath.h"
+#include "Render/renderMaterial.h"
+#include "math/mathMatrix.h"
+#include <cmath>
+#include <new>
 
 std::vector<uint8_t>* script_pSaveStream = nullptr;
 StdByteReader* script_pRestoreStream = nullptr;
@@ -616,29 +621,226 @@ jint JNICALL Thing_ClearPhysicsFlags(JNIEnv* env, jobject o, jint bits)
     Mark(t);
     return old;
 }
-jfloatArray JNICALL Thing_GetPosition(JNIEnv* env, jobject) { return nullptr; }
-jboolean JNICALL Thing_SetPosition(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
-jfloatArray JNICALL Thing_GetOrientation(JNIEnv* env, jobject) { return nullptr; }
-jboolean JNICALL Thing_SetOrientation(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
-jfloatArray JNICALL Thing_GetVelocity(JNIEnv* env, jobject) { return nullptr; }
-jboolean JNICALL Thing_SetVelocity(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
-jfloatArray JNICALL Thing_GetRotVelocity(JNIEnv* env, jobject) { return nullptr; }
-jboolean JNICALL Thing_SetRotVelocity(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
-jboolean JNICALL Thing_IsMoving(JNIEnv* env, jobject) { return JNI_FALSE; }
-jboolean JNICALL Thing_Stop(JNIEnv* env, jobject) { return JNI_FALSE; }
-jint JNICALL Thing_GetNumFrames(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_GetCurFrame(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_GetGoalFrame(JNIEnv* env, jobject) { return -1; }
-jfloatArray JNICALL Thing_GetFramePosition(JNIEnv* env, jobject, jint) { return nullptr; }
-jboolean JNICALL Thing_SetFramePosition(JNIEnv* env, jobject, jint, jfloatArray) { return JNI_FALSE; }
-jfloatArray JNICALL Thing_GetFrameOrientation(JNIEnv* env, jobject, jint) { return nullptr; }
-jboolean JNICALL Thing_SetFrameOrientation(JNIEnv* env, jobject, jint, jfloatArray) { return JNI_FALSE; }
-jboolean JNICALL Thing_ClearFrames(JNIEnv* env, jobject) { return JNI_FALSE; }
-jboolean JNICALL Thing_AllocateFrames(JNIEnv* env, jobject, jint) { return JNI_FALSE; }
-jboolean JNICALL Thing_MoveToFrame(JNIEnv* env, jobject, jint, jfloat) { return JNI_FALSE; }
-jboolean JNICALL Thing_RotatePivot(JNIEnv* env, jobject, jint, jfloat) { return JNI_FALSE; }
-jboolean JNICALL Thing_LookAtThing(JNIEnv* env, jobject, jint) { return JNI_FALSE; }
-jboolean JNICALL Thing_LookAtPos(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
+// ---- thing natives: position, motion and tracks ----
+
+// The float[] natives answer {0, 0, 0} on failure, null only when no array can be made.
+jfloatArray Zero(JNIEnv* env)
+{
+    const float v[3] = {0.0f, 0.0f, 0.0f};
+    return script_NewVector(env, v);
+}
+jfloatArray Vec(JNIEnv* env, const Vector3& v)
+{
+    const float a[3] = {v.x, v.y, v.z};
+    return script_NewVector(env, a);
+}
+jfloatArray Ang(JNIEnv* env, const Angles3& v)
+{
+    const float a[3] = {v.pitch, v.roll, v.yaw};
+    return script_NewVector(env, a);
+}
+bool GetVec(JNIEnv* env, jfloatArray a, Vector3* out)
+{
+    float v[3];
+    if (!script_GetVector(env, a, v)) return false;
+    *out = {v[0], v[1], v[2]};
+    return true;
+}
+
+jfloatArray JNICALL Thing_GetPosition(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? Vec(env, t->matrix.pos) : Zero(env);
+}
+jboolean JNICALL Thing_SetPosition(JNIEnv* env, jobject o, jfloatArray a)
+{
+    GameThing* t = script_ThingOf(env, o);
+    Vector3 p;
+    // The sector search starts from the thing's own room: one in none cannot move.
+    if (!t || !GetVec(env, a, &p) || !STD_ASSERT(t->GetSector())) return JNI_FALSE;
+    Angles3 ang;
+    mathMatrix_ToAngles(t->matrix, &ang);
+    Matrix34 m;
+    mathMatrix_FromAnglesPos(&m, ang, p);
+    t->SetMatrix(m);
+    if (netGame.IsServer()) netGame.SendThingPosition(t, 0);
+    return JNI_TRUE;
+}
+jfloatArray JNICALL Thing_GetOrientation(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return Zero(env);
+    Angles3 ang;
+    mathMatrix_ToAngles(t->matrix, &ang);
+    return Ang(env, ang);
+}
+jboolean JNICALL Thing_SetOrientation(JNIEnv* env, jobject o, jfloatArray a)
+{
+    GameThing* t = script_ThingOf(env, o);
+    Vector3 v;
+    if (!t || !GetVec(env, a, &v)) return JNI_FALSE;
+    mathMatrix_FromAnglesPos(&t->matrix, {v.x, v.y, v.z}, t->matrix.pos);
+    if (netGame.IsServer()) netGame.SendThingPosition(t, 0);
+    return JNI_TRUE;
+}
+jfloatArray JNICALL Thing_GetVelocity(JNIEnv* env, jobject o)
+{
+    GameThing* t = PhysicsOf(env, o);
+    return t ? Vec(env, t->move.physics.velocity) : Zero(env);
+}
+jboolean JNICALL Thing_SetVelocity(JNIEnv* env, jobject o, jfloatArray a)
+{
+    GameThing* t = PhysicsOf(env, o);
+    return t && GetVec(env, a, &t->move.physics.velocity) ? JNI_TRUE : JNI_FALSE;
+}
+jfloatArray JNICALL Thing_GetRotVelocity(JNIEnv* env, jobject o)
+{
+    GameThing* t = PhysicsOf(env, o);
+    return t ? Vec(env, t->move.physics.rotVelocity) : Zero(env);
+}
+jboolean JNICALL Thing_SetRotVelocity(JNIEnv* env, jobject o, jfloatArray a)
+{
+    GameThing* t = PhysicsOf(env, o);
+    return t && GetVec(env, a, &t->move.physics.rotVelocity) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Thing_IsMoving(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    if (t->moveType != THING_MOVE_PHYSICS) return t->IsMoving() ? JNI_TRUE : JNI_FALSE;
+    // A drift too small to see does not count as moving.
+    const Vector3& v = t->move.physics.velocity;
+    const Vector3& r = t->move.physics.rotVelocity;
+    for (float c : {v.x, v.y, v.z, r.x, r.y, r.z})
+        if (std::fabs(c) > 0.001f) return JNI_TRUE;
+    return JNI_FALSE;
+}
+jboolean JNICALL Thing_Stop(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    if (t->moveType == THING_MOVE_WALK) t->StopWalk();
+    else if (t->moveType == THING_MOVE_TRACK) t->TrackState().trackFlags &= ~THING_TRACK_MOVING;
+    else if (t->moveType == THING_MOVE_PHYSICS) t->move.physics.velocity = {0.0f, 0.0f, 0.0f};
+    return JNI_TRUE;
+}
+
+jint JNICALL Thing_GetNumFrames(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->numFrames) : -1;
+}
+jint JNICALL Thing_GetCurFrame(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return -1;
+    return t->moveType == THING_MOVE_TRACK ? static_cast<jint>(t->TrackState().currentFrame) : 0;
+}
+jint JNICALL Thing_GetGoalFrame(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return -1;
+    return t->moveType == THING_MOVE_TRACK ? static_cast<jint>(t->TrackState().targetFrame) : 0;
+}
+// Frame n of the thing's track, or none for a missing thing or a bad n.
+GameFrame* FrameOf(JNIEnv* env, jobject o, jint n, GameThing** ppThing = nullptr)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t || !t->aFrames || n < 0 || static_cast<uint32_t>(n) >= t->numFrames) return nullptr;
+    if (ppThing) *ppThing = t;
+    return &t->aFrames[n];
+}
+jfloatArray JNICALL Thing_GetFramePosition(JNIEnv* env, jobject o, jint n)
+{
+    GameFrame* f = FrameOf(env, o, n);
+    return f ? script_NewVector(env, f->position) : Zero(env);
+}
+jboolean JNICALL Thing_SetFramePosition(JNIEnv* env, jobject o, jint n, jfloatArray a)
+{
+    GameThing* t = nullptr;
+    GameFrame* f = FrameOf(env, o, n, &t);
+    float v[3];
+    if (!f || !script_GetVector(env, a, v)) return JNI_FALSE;
+    memcpy(f->position, v, sizeof v);
+    t->flags |= THING_FLAG_SENDPATH;
+    return JNI_TRUE;
+}
+jfloatArray JNICALL Thing_GetFrameOrientation(JNIEnv* env, jobject o, jint n)
+{
+    GameFrame* f = FrameOf(env, o, n);
+    return f ? script_NewVector(env, f->angles) : Zero(env);
+}
+jboolean JNICALL Thing_SetFrameOrientation(JNIEnv* env, jobject o, jint n, jfloatArray a)
+{
+    GameFrame* f = FrameOf(env, o, n);
+    float v[3];
+    if (!f || !script_GetVector(env, a, v)) return JNI_FALSE;
+    memcpy(f->angles, v, sizeof v);
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_ClearFrames(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    delete[] t->aFrames;
+    t->aFrames = nullptr;
+    t->numFrames = 0;
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_AllocateFrames(JNIEnv* env, jobject o, jint n)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t || t->aFrames || t->numFrames || n < 2 || n > 512) return JNI_FALSE;
+    GameFrame* frames = new (std::nothrow) GameFrame[n];
+    if (!frames) return JNI_FALSE;
+    // The move block is shared by every kind of mover: a walker lets go of its route first.
+    if (t->moveType == THING_MOVE_WALK) t->WalkState().Free();
+    t->move = {};
+    Angles3 ang;
+    mathMatrix_ToAngles(t->matrix, &ang);
+    t->TrackState().angles = ang;
+    for (jint i = 0; i < n; ++i) {
+        frames[i] = {{ang.pitch, ang.roll, ang.yaw}, {t->matrix.pos.x, t->matrix.pos.y, t->matrix.pos.z}};
+    }
+    t->aFrames = frames;
+    t->numFrames = static_cast<uint32_t>(n);
+    t->flags |= THING_FLAG_SENDPATH;
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_MoveToFrame(JNIEnv* env, jobject o, jint n, jfloat speed)
+{
+    GameThing* t = nullptr;
+    if (!FrameOf(env, o, n, &t)) return JNI_FALSE;
+    return t->MoveToFrame(static_cast<uint32_t>(n), speed, 0) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Thing_RotatePivot(JNIEnv* env, jobject o, jint n, jfloat angle)
+{
+    GameThing* t = nullptr;
+    GameFrame* f = FrameOf(env, o, n, &t);
+    if (!f) return JNI_FALSE;
+    if (angle == 0.0f) return JNI_TRUE;
+    // The frame's triple is the axis; a negative angle turns about the negated axis.
+    const float sign = angle < 0.0f ? -1.0f : 1.0f;
+    const Angles3 axis = {sign * f->angles[0], sign * f->angles[1], sign * f->angles[2]};
+    t->RotatePivot(static_cast<uint32_t>(n), axis, sign * angle, 0);
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_LookAtThing(JNIEnv* env, jobject o, jint other)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameThing* target = gameThing_FindByGUID(static_cast<uint32_t>(other));
+    if (!t || !target) return JNI_FALSE;
+    t->LookAtPos(target->matrix.pos, 1);
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_LookAtPos(JNIEnv* env, jobject o, jfloatArray a)
+{
+    GameThing* t = script_ThingOf(env, o);
+    Vector3 p;
+    if (!t || !GetVec(env, a, &p)) return JNI_FALSE;
+    t->LookAtPos(p, 1);
+    return JNI_TRUE;
+}
 jint JNICALL Thing_FireProjectileAtThing(JNIEnv* env, jobject, jstring, jint, jfloatArray) { return 0; }
 jint JNICALL Thing_FireProjectileAtPos(JNIEnv* env, jobject, jstring, jfloatArray, jfloatArray) { return 0; }
 void JNICALL Thing_SetAlpha(JNIEnv* env, jobject, jfloat, jfloat) { }
@@ -655,26 +857,140 @@ void JNICALL Thing_StopAction(JNIEnv* env, jobject) { }
 jboolean JNICALL Thing_FreezeAnimations(JNIEnv* env, jobject) { return JNI_FALSE; }
 jboolean JNICALL Thing_UnfreezeAnimations(JNIEnv* env, jobject) { return JNI_FALSE; }
 jstring JNICALL Thing_GetSurfaceMaterial(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:Bad Thing***"); }
-jboolean JNICALL Thing_AttachThing(JNIEnv* env, jobject, jint, jint, jfloatArray, jint) { return JNI_FALSE; }
-jboolean JNICALL Thing_DetachThing(JNIEnv* env, jobject, jint) { return JNI_FALSE; }
-jboolean JNICALL Thing_DetachAllThings(JNIEnv* env, jobject) { return JNI_FALSE; }
-jint JNICALL Thing_GetNumAttachments(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_GetNthAttachment(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_GetAttachedToThing(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Thing_FindBone(JNIEnv* env, jobject, jint) { return -1; }
-jfloatArray JNICALL Thing_FindBoneOffset(JNIEnv* env, jobject, jint) { return nullptr; }
-jboolean JNICALL Thing_ClearDynamicLight(JNIEnv* env, jobject) { return JNI_FALSE; }
-jboolean JNICALL Thing_AllocateDynamicLight(JNIEnv* env, jobject) { return JNI_FALSE; }
-jfloat JNICALL Thing_GetDynamicLightIntensity(JNIEnv* env, jobject) { return -1.0f; }
-jboolean JNICALL Thing_SetDynamicLightIntensity(JNIEnv* env, jobject, jfloat) { return JNI_FALSE; }
-jfloat JNICALL Thing_GetDynamicLightRadius(JNIEnv* env, jobject) { return -1.0f; }
-jboolean JNICALL Thing_SetDynamicLightRadius(JNIEnv* env, jobject, jfloat) { return JNI_FALSE; }
-jfloatArray JNICALL Thing_GetDynamicLightColor(JNIEnv* env, jobject) { return nullptr; }
-jboolean JNICALL Thing_SetDynamicLightColor(JNIEnv* env, jobject, jfloatArray) { return JNI_FALSE; }
-jstring JNICALL Thing_GetDynamicLightMaterial(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:Bad Thing***"); }
-jboolean JNICALL Thing_SetDynamicLightMaterial(JNIEnv* env, jobject, jstring) { return JNI_FALSE; }
-jint JNICALL Thing_GetDynamicLightStyle(JNIEnv* env, jobject) { return -1; }
-jboolean JNICALL Thing_SetDynamicLightStyle(JNIEnv* env, jobject, jint) { return JNI_FALSE; }
+// ---- thing natives: attachments and dynamic lights ----
+
+jboolean JNICALL Thing_AttachThing(JNIEnv* env, jobject o, jint other, jint node, jfloatArray offset, jint attachFlags)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameThing* a = gameThing_FindByGUID(static_cast<uint32_t>(other));
+    Vector3 off;
+    if (!t || !a || !GetVec(env, offset, &off)) return JNI_FALSE;
+    // A node other than the origin is one of the model's.
+    if (node != -1 && !t->pRenderModel) return JNI_FALSE;
+    Angles3 ang;
+    mathMatrix_ToAngles(a->matrix, &ang);
+    return t->Attach(a, node, off, ang, static_cast<uint32_t>(attachFlags)) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Thing_DetachThing(JNIEnv* env, jobject o, jint other)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameThing* a = gameThing_FindByGUID(static_cast<uint32_t>(other));
+    return t && a && t->Detach(a) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Thing_DetachAllThings(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    t->DetachAll();
+    return JNI_TRUE;
+}
+jint JNICALL Thing_GetNumAttachments(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? static_cast<jint>(t->GetNumAttachments()) : -1;
+}
+jint JNICALL Thing_GetNthAttachment(JNIEnv* env, jobject o, jint n)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && n >= 0 ? GuidOrZero(t->GetNthAttachment(static_cast<uint32_t>(n))) : 0;
+}
+jint JNICALL Thing_GetAttachedToThing(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? GuidOrZero(t->pAttachedTo) : -1;
+}
+// The motion set's bones are not reachable from here yet: no tag is found.
+jint JNICALL Thing_FindBone(JNIEnv*, jobject, jint) { return -1; }
+jfloatArray JNICALL Thing_FindBoneOffset(JNIEnv* env, jobject, jint) { return Zero(env); }
+
+jboolean JNICALL Thing_ClearDynamicLight(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return JNI_FALSE;
+    t->ClearDynamicLight();
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_AllocateDynamicLight(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t && t->AllocateDynamicLight(1) ? JNI_TRUE : JNI_FALSE;
+}
+GameDynamicLight* LightOf(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? t->pDynamicLight : nullptr;
+}
+jfloat JNICALL Thing_GetDynamicLightIntensity(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return -1.0f;
+    return t->pDynamicLight ? t->pDynamicLight->light.baseIntensity : 0.0f;
+}
+jboolean JNICALL Thing_SetDynamicLightIntensity(JNIEnv* env, jobject o, jfloat v)
+{
+    GameDynamicLight* l = LightOf(env, o);
+    if (!l) return JNI_FALSE;
+    l->light.baseIntensity = l->light.intensity = std::fabs(v);
+    return JNI_TRUE;
+}
+jfloat JNICALL Thing_GetDynamicLightRadius(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return -1.0f;
+    return t->pDynamicLight ? t->pDynamicLight->light.range : 0.0f;
+}
+jboolean JNICALL Thing_SetDynamicLightRadius(JNIEnv* env, jobject o, jfloat v)
+{
+    GameDynamicLight* l = LightOf(env, o);
+    if (!l) return JNI_FALSE;
+    l->light.range = std::fabs(v);
+    return JNI_TRUE;
+}
+jfloatArray JNICALL Thing_GetDynamicLightColor(JNIEnv* env, jobject o)
+{
+    GameDynamicLight* l = LightOf(env, o);
+    return l ? script_NewVector(env, l->light.color) : Zero(env);
+}
+jboolean JNICALL Thing_SetDynamicLightColor(JNIEnv* env, jobject o, jfloatArray a)
+{
+    GameDynamicLight* l = LightOf(env, o);
+    return l && script_GetVector(env, a, l->light.color) ? JNI_TRUE : JNI_FALSE;
+}
+jstring JNICALL Thing_GetDynamicLightMaterial(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return codexMain_NewString(env, BAD_THING);
+    if (!t->pDynamicLight) return codexMain_NewString(env, "***ERR:Bad DynaLight***");
+    if (!t->pDynamicLight->pMaterial) return codexMain_NewString(env, "***ERR:Bad Material***");
+    return codexMain_NewString(env, t->pDynamicLight->pMaterial->name);
+}
+jboolean JNICALL Thing_SetDynamicLightMaterial(JNIEnv* env, jobject o, jstring name)
+{
+    GameDynamicLight* l = LightOf(env, o);
+    if (!l) return JNI_FALSE;
+    char n[NAME_SIZE];
+    script_CopyString(env, name, n, sizeof n);
+    // A material name from a script names a file: a plain name only.
+    if (!stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
+    RenderMaterial* m = gameThing_GetMaterial(n);
+    if (!m) return JNI_FALSE;
+    if (l->pMaterial) l->pMaterial->Release();
+    l->pMaterial = m;
+    return JNI_TRUE;
+}
+jint JNICALL Thing_GetDynamicLightStyle(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return -1;
+    return t->pDynamicLight ? static_cast<jint>(t->pDynamicLight->light.style) : 0;
+}
+jboolean JNICALL Thing_SetDynamicLightStyle(JNIEnv* env, jobject o, jint style)
+{
+    GameDynamicLight* l = LightOf(env, o);
+    if (!l) return JNI_FALSE;
+    l->light.style = static_cast<uint32_t>(style < 0 ? 0 : (style > 23 ? 23 : style));
+    return JNI_TRUE;
+}
 jboolean JNICALL Thing_EnableEmitter(JNIEnv* env, jobject) { return JNI_FALSE; }
 jboolean JNICALL Thing_DisableEmitter(JNIEnv* env, jobject) { return JNI_FALSE; }
 jint JNICALL Actor_GetActorType(JNIEnv* env, jobject) { return -1; }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameProjectile.h"
@@ -383,6 +386,132 @@ TEST_F(ScriptNatives, ClockCalendarPanesAndConsole)
     EXPECT_TRUE(lines().empty());
     cuiStatusBar_pOutput = nullptr;
     gameString_Shutdown();
+}
+
+TEST_F(ScriptNatives, PositionsVelocitiesAndFacing)
+{
+    TestWorld tw(2);
+    auto* prop = New<GameProp>(THING_TYPE_PROP);
+    ASSERT_EQ(prop->PlaceInWorld(&tw.world, &tw.sectors[0], At(10.0f)), 1);
+    auto* ball = New<GameProp>(THING_TYPE_PROP);
+    ball->moveType = THING_MOVE_PHYSICS;
+    GameThing* loose = New<GameThing>(THING_TYPE_PROP);
+    const uint32_t deleted = DeletedGuid();
+    const std::string z = "0.0,0.0,0.0";
+    struct Case { const char* method; uint32_t guid; std::string expected; };
+    const Case cases[] = {
+        // A move into the next sector's space takes the thing into that sector; facing stays level.
+        {"place", prop->GetGUID(), "10.0,50.0,0.0|true|150.0,50.0,0.0|false|true|90|true|0|0"},
+        {"place", deleted, z + "|false|" + z + "|false|false|0|false|0|0"},
+        // Slower than 0.001 is standing still; a stop keeps the spin.
+        {"physics", ball->GetGUID(), "true|false|true|true|true|true|" + z + "|0.0,0.0,5.0|true"},
+        {"physics", prop->GetGUID(), "false|false|false|false|false|true|" + z + "|" + z + "|false"},
+        {"physics", 987654, "false|false|false|false|false|false|" + z + "|" + z + "|false"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run("TestMotionNatives", c.method, c.guid), c.expected) << c.method;
+    EXPECT_EQ(prop->GetSector(), &tw.sectors[1]);
+    // A thing in no sector cannot be moved: there is no room to start the search from.
+    stdDebug_nAssertions = 0;
+    EXPECT_EQ(Split(Run("TestMotionNatives", "place", loose->GetGUID()))[1], "false");
+    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    stdDebug_nAssertions = 0;
+    ball->Delete();
+    loose->Delete();
+}
+
+TEST_F(ScriptNatives, AScriptBuiltTrackOfFourFramesMovesAThing)
+{
+    TestWorld tw(1);
+    auto* door = New<GameProp>(THING_TYPE_PROP);
+    ASSERT_EQ(door->PlaceInWorld(&tw.world, &tw.sectors[0], At(10.0f)), 1);
+    door->moveType = THING_MOVE_TRACK;
+    const std::string z = "0.0,0.0,0.0";
+    // Frames 1 and 513 are refused, 4 made once; indexes 4 and -1 are out of range.
+    EXPECT_EQ(Run("TestMotionNatives", "track", door->GetGUID()),
+              "0|false|false|true|false|4|true|" + z + "|" + z + "|true|false|true|0.0,0.0,1.0|false|false|true|3|true|"
+              "true|false");
+    EXPECT_TRUE(door->flags & THING_FLAG_SENDPATH);
+    for (int i = 0; i < 100 && door->IsMoving(); ++i) door->UpdateTrack(0.1f);
+    EXPECT_FALSE(door->IsMoving());
+    EXPECT_NEAR(door->matrix.pos.x, 60.0f, 0.01f);
+    EXPECT_EQ(Run("TestMotionNatives", "clearTrack", door->GetGUID()), "true|0|false|false|true|0");
+    EXPECT_EQ(door->numFrames, 512u);
+    EXPECT_EQ(Run("TestMotionNatives", "clearTrack", 987654), "false|-1|false|false|false|-1");
+    EXPECT_EQ(Run("TestMotionNatives", "track", DeletedGuid()),
+              "-1|false|false|false|false|-1|true|" + z + "|" + z + "|false|false|false|" + z +
+                  "|false|false|false|-1|false|false|false");
+}
+
+TEST_F(ScriptNatives, DynamicLightsAndAttachments)
+{
+    TestWorld tw(1);
+    auto* carrier = New<GameProp>(THING_TYPE_PROP);
+    auto* load = New<GameProp>(THING_TYPE_PROP);
+    ASSERT_EQ(carrier->PlaceInWorld(&tw.world, &tw.sectors[0], At(10.0f)), 1);
+    ASSERT_EQ(load->PlaceInWorld(&tw.world, &tw.sectors[0], At(20.0f)), 1);
+    const uint32_t deleted = DeletedGuid();
+    const std::string bad = "***ERR:Bad Thing***";
+    // Radii and intensities are stored as their size, styles clamped to 0-23; a
+    // material name that is a path is refused.
+    EXPECT_EQ(Run("TestMotionNatives", "light", carrier->GetGUID()),
+              "0.0|0|***ERR:Bad DynaLight***|false|true|false|200.0|200.0|255.0,255.0,255.0|true|300.0|true|50.0|"
+              "true|23|true|0|true|1.0,2.0,3.0|false|***ERR:Bad Material***|true|0.0");
+    EXPECT_EQ(carrier->flags & THING_FLAG_LIGHTON, 0u);
+    EXPECT_EQ(Run("TestMotionNatives", "light", deleted),
+              "-1.0|-1|" + bad + "|false|false|false|-1.0|-1.0|0.0,0.0,0.0|false|-1.0|false|-1.0|false|-1|false|-1|"
+              "false|0.0,0.0,0.0|false|" + bad + "|false|-1.0");
+    // A thing without a model carries at its origin only; one carried cannot be attached twice.
+    const std::string other = std::to_string(load->GetGUID());
+    EXPECT_EQ(Run("TestMotionNatives", "attach", carrier->GetGUID(), other.c_str()),
+              "0|false|true|false|1|true|0|0|true|0|true|false|true|0|-1|-1|0.0,0.0,0.0");
+    EXPECT_EQ(load->pAttachedTo, nullptr);
+    EXPECT_EQ(Run("TestMotionNatives", "attach", 987654, other.c_str()),
+              "-1|false|false|false|-1|false|0|0|false|-1|false|false|false|-1|-1|-1|0.0,0.0,0.0");
+}
+
+TEST_F(ScriptNatives, TheSampleHallLiftsALitCrateBesideThePlayerAndNamesIt)
+{
+    Templates({{"hero", {{"type", "0"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}},
+               {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}}});
+    KilLevel level;
+    KilRooms rooms;
+    KilBoxRoom hall;
+    hall.max = {400, 400, 200};
+    rooms.AddRoom(hall);
+    ASSERT_TRUE(rooms.Build(level));
+    KilFile f = kilWriter_Write(level);
+    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "hall.kil", 1, 0);
+    ASSERT_NE(w, nullptr);
+    GameThing* player = gameThing_CreateAt(gameutilTemplate_Find("hero"), w, &w->aSectors[0], At(200.0f, 200.0f, 0.0f));
+    ASSERT_NE(player, nullptr);
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    CodexScript* s = codexMain_CreateScript("SampleHall");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(codexMain_InstantiateScript(s), 1);
+    gameChronicle.aScripts[0] = s;
+    gameChronicle.numScripts = 1;
+    codexMessage_SendBeginScene(w, player->GetGUID());
+
+    GameThing* crate = nullptr;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld)
+        if (!strcmp(t->templateName, "crate")) crate = t;
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->moveType, static_cast<uint32_t>(THING_MOVE_TRACK));
+    EXPECT_EQ(crate->numFrames, 2u);
+    EXPECT_TRUE(crate->IsMoving());
+    ASSERT_NE(crate->pDynamicLight, nullptr);
+    EXPECT_FLOAT_EQ(crate->pDynamicLight->light.range, 150.0f);
+    const float startZ = crate->matrix.pos.z;
+    for (int i = 0; i < 100 && crate->IsMoving(); ++i) crate->UpdateTrack(0.1f);
+    EXPECT_NEAR(crate->matrix.pos.z, startZ + 40.0f, 0.01f);
+    ASSERT_NE(box.GetItem(1), nullptr);
+    EXPECT_STREQ(box.GetItem(1)->pText, "The crate rises, glowing.");
+
+    gameChronicle.numScripts = 0;
+    gameChronicle.aScripts[0] = nullptr;
+    cuiStatusBar_pOutput = nullptr;
+    DestroyWorld(w);
 }
 
 }  // namespace
