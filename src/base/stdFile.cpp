@@ -357,6 +357,13 @@ int stdFile_Flush(StdFileHandle h)
     return s->bLoose ? platFile_Flush(s->pStream) : 1;
 }
 
+int stdFile_Sync(StdFileHandle h)
+{
+    StdFileSlot* s = GetSlot(h);
+    if (!s) return 0;
+    return s->bLoose ? platFile_Sync(s->pStream) : 1;
+}
+
 int stdFile_Printf(StdFileHandle h, const char* format, ...)
 {
     StdFileSlot* s = GetSlot(h);

@@ -131,6 +131,7 @@ int stdFile_Eof(StdFileHandle h);
 long stdFile_Tell(StdFileHandle h);
 int stdFile_Seek(StdFileHandle h, long offset, int origin);  // 1 moved, 0 refused
 int stdFile_Flush(StdFileHandle h);                          // 1 flushed (or a member)
+int stdFile_Sync(StdFileHandle h);                           // flushed and fsynced
 int stdFile_Printf(StdFileHandle h, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void stdFile_GetPath(StdFileHandle h, char out[STDFILE_PATH_LEN]);
 int stdFile_GetFullPath(const char* name, int category, char out[STDFILE_PATH_LEN]);

@@ -1,6 +1,7 @@
 #include "platform/platFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -633,6 +634,27 @@ int platFile_Flush(PlatFile* file)
     if (!file->fp) return 1;
     if (file->bWritable && FailOp(PLATFILE_OP_FLUSH)) return 0;
     return std::fflush(file->fp) == 0 ? 1 : 0;
+}
+
+int platFile_Sync(PlatFile* file)
+{
+    if (!file) return 0;
+    if (!file->fp) return 1;
+    if (file->bWritable && FailOp(PLATFILE_OP_FLUSH)) return 0;
+    if (std::fflush(file->fp) != 0 || fsync(fileno(file->fp)) != 0) return 0;
+    file->bWritten = false;  // nothing left for the close to flush
+    return 1;
+}
+
+int platFile_SyncFolder(const char* path)
+{
+    std::string on;
+    if (!path || !platFile_ResolvePath(path, on)) return 0;
+    const int fd = ::open(on.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return 0;
+    const int ok = fsync(fd) == 0 ? 1 : 0;
+    ::close(fd);
+    return ok;
 }
 
 int64_t platFile_Size(PlatFile* file)

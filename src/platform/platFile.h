@@ -62,6 +62,10 @@ int64_t platFile_Tell(PlatFile* file);
 // 0 (position unchanged) when the origin is unknown or the result negative.
 int platFile_Seek(PlatFile* file, int64_t offset, int origin);
 int platFile_Flush(PlatFile* file);   // 1 on success
+// Flushes and asks the disk to keep the bytes (fsync); a counted flush.
+int platFile_Sync(PlatFile* file);  // a close after it flushes nothing more
+// Makes a folder's entries (files made or renamed in it) durable.
+int platFile_SyncFolder(const char* path);
 int64_t platFile_Size(PlatFile* file);
 bool platFile_IsMemory(PlatFile* file);
 

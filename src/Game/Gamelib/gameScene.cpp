@@ -332,6 +332,7 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
         for (uint32_t i = 0; i < numTemplateFiles; ++i) {
             char name[32];
             if (!r.FixedString(name, sizeof name, 32)) goto fail;
+            if (name[0]) std::memcpy(s->aNamedFiles[s->numNamedFiles++], name, sizeof name);
             // A file already loaded (the standard templates, another
             // scene's) stays with whoever loaded it: the scene unloads only
             // what it loaded itself.

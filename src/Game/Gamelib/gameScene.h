@@ -75,6 +75,10 @@ struct GameScene {
     GamePointSound* aPointSounds;
     uint32_t numTemplateFiles;
     char aTemplateFiles[SCENE_MAX_TEMPLATEFILES][32];
+    // Every template file the scene file names, loaded by it or found loaded
+    // already: a saved scene loads them all again for its things.
+    uint32_t numNamedFiles;
+    char aNamedFiles[SCENE_MAX_TEMPLATEFILES][32];
     GameThing** aThings;
     GameWorld* pWorld;
 };

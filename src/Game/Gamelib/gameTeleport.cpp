@@ -254,9 +254,8 @@ int gameTeleport_Restore(uint32_t file, uint32_t arg)
     if (stdFile_Read(countBytes, 1, sizeof countBytes, file) != sizeof countBytes) return 0;
     StdByteReader c(countBytes, sizeof countBytes);
     const uint32_t count = c.U32();
-    STD_ASSERT(count == MAX_TELEPORTS);
-    // More records than the table holds cannot be read into it.
-    if (count > MAX_TELEPORTS) return 0;
+    // A saved table is always whole: any other count is a damaged file.
+    if (count != MAX_TELEPORTS) return 0;
     uint8_t b[MAX_TELEPORTS * sizeof(GameTeleport)];
     const size_t size = count * sizeof(GameTeleport);
     if (stdFile_Read(b, 1, size, file) != size) return 0;

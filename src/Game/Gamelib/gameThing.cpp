@@ -90,8 +90,6 @@ GameThing::GameThing() {
 
 GameThing::~GameThing() = default;
 
-int GameThing::Save(uint32_t) { return 0; }
-int GameThing::Load(uint32_t, GameWorld*, GameScene*) { return 0; }
 int GameThing::HitThing(GameThing*, SimCollisionHit*) { return 0; }
 
 int GameThing::HitSurface(GameSurface* pSurface, SimCollisionHit*) {
@@ -178,7 +176,7 @@ int gameThing_LoadNextGUID(uint32_t file) {
     uint32_t tag = r.U32();
     uint32_t next = r.U32();
     // A wrong section or a zero counter is refused and the counter kept.
-    if (!STD_ASSERT(tag == GAMETHING_SAVETAG) || next == 0) return 0;
+    if (tag != GAMETHING_SAVETAG || next == 0) return 0;
     g_nextGUID = next;
     return 1;
 }

@@ -1,6 +1,8 @@
 #include "Game/Main/mainSequence.h"
 
 #include "Game/AI/aiMain.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Sim/simPlayer.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainVideo.h"
@@ -157,6 +159,8 @@ void mainSequence_ShutdownGameModules()
     gameMessage_Shutdown();
     cui_Shutdown();
     gameFoley_Shutdown();
+    simPlayer_Shutdown();
+    mainSave_Shutdown();
 }
 
 int gameLib_Startup()
@@ -220,11 +224,11 @@ void MainSequence::OpenGame()
     cui_PreloadMenu("ui\\TitleScreen.kui");
     gameFoley_Startup();
     gameLib_Startup();
-    // mainSave_Startup
+    mainSave_Startup();
     codexMain_Startup();
     script_RegisterAllNatives();
     simAnimate_Startup();
-    // simPlayer_Startup(current world)
+    simPlayer_Startup(gameChronicle.GetWorld(gameChronicle.curLocation));
     simParticle_Startup();
     simExplosion_Startup();
     gameTeleport_Startup();
@@ -491,7 +495,6 @@ void MainSequence::Shutdown()
     simCamera_Shutdown();
     simControl_Shutdown();
     renderMain_Shutdown();
-    // mainSave_Shutdown
     mainPlatform_Stop();
     gameString_Shutdown();
     stdFile_Shutdown();
@@ -649,8 +652,10 @@ void MainSequence::ProcessRequest()
             if (bSceneActive) SetMode(MAINSEQUENCE_MODE_GAME);
             break;
         case MAINSEQUENCE_REQUEST_RESTORE:
+            RestoreGame();
+            break;
         case MAINSEQUENCE_REQUEST_SAVE:
-            // Saved games are not built: nothing is restored or saved.
+            SaveGame();
             break;
         case MAINSEQUENCE_REQUEST_PLAYVIDEO:
             if (mainPlatform_bCutscenes && mainVideo_PlayFullScreen(videoName, videoFlags, pVideoScript, videoScriptArg)) {
@@ -714,7 +719,7 @@ int MainSequence::StartChronicle(const char* pName)
 {
     STD_ASSERT(!gameChronicle.bActive);
     STD_ASSERT(!bSceneActive);
-    // The working save folder is emptied with saved games.
+    mainSave_ResetCurrent();
     gameTeleport_Reset();
     rpgQuest_Clear();
     if (!gameChronicle.Load(pName, 0)) return 0;

@@ -155,6 +155,18 @@ struct MainSequence {
     int DoEndGame(uint32_t reason);
     int PlayMovie(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg);
     int RestartAtReviveLocation();
+
+    // Saved games (mainSaveGame.cpp).
+    int SaveGame();
+    int RestoreGame();
+    int PrepareRestore(uint32_t slot);
+    int WriteMainFile(const char* pFolder);
+    int ReadMainFile(const char* pFolder);
+    // Writes the running game into the slot folder given, all or nothing.
+    int SaveInto(const char* pSlotDir);
+    // Reads the slot folder into the game; on a refusal the game that ran
+    // before is taken back. bEnter: enter the saved location afterwards.
+    int RestoreFrom(const char* pSlotDir, int bEnter);
 };
 
 extern MainSequence mainSequence;

@@ -1,15 +1,24 @@
 #pragma once
-// Location state files: the state of a location that was left, written to
-// the working folder and read back when it is entered again. The file format
-// comes with saved games; until then nothing is written (0: the state is
-// not kept) and no file can be read back (0).
+// Location state files ("location_%d.ksw"): the state of a location that was
+// left or saved, written to the working folder and read back into its level
+// when it is entered again: sectors, start points, placed points, both
+// scenes, every saved thing, the script timers and captures.
+//
+// The file carries a format number after its first tag, and every thing
+// record its length, so a record that can no longer be made (its template
+// gone) is passed over and the rest stays in step. Anything else that is not
+// as written refuses the whole file: the location then starts from its level.
 
 #include <cstdint>
 
 struct GameWorld;
+class GameThing;
+
+constexpr uint32_t WORLDSAVE_VERSION = 1;
 
 int worldSave_Write(const char* pPath, GameWorld* pWorld, int bSaveGame);
 int worldSave_Read(const char* pPath, GameWorld* pWorld);
+int worldSave_ShouldSaveThing(GameThing* pThing);
 
 struct GameSector;
 // The sector of a loaded location of the running chronicle from its id

@@ -1,0 +1,685 @@
+#include "Game/Gamelib/gameSave.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameProp.h"
+#include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdString.h"
+
+int (*gameSave_pWriteActorEffects)(GameActor* pActor, uint32_t file) = nullptr;
+int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in) = nullptr;
+
+// --- the cursor -------------------------------------------------------------------
+
+GameSaveCursor::GameSaveCursor(uint32_t file, long end) : file_(file), end_(end) {}
+
+long GameSaveCursor::Left() const
+{
+    const long at = stdFile_Tell(file_);
+    return at < 0 || at > end_ ? 0 : end_ - at;
+}
+
+bool GameSaveCursor::Fail(const char* pWhat)
+{
+    if (ok_) stdString_Copy(error_, sizeof error_, pWhat ? pWhat : "refused");
+    ok_ = false;
+    return false;
+}
+
+bool GameSaveCursor::Bytes(void* out, size_t n)
+{
+    if (!ok_ || static_cast<long>(n) > Left() || (n && stdFile_Read(out, 1, n, file_) != n)) {
+        std::memset(out, 0, n);
+        return Fail("the record ends early");
+    }
+    return true;
+}
+
+uint32_t GameSaveCursor::U32()
+{
+    uint8_t b[4];
+    if (!Bytes(b, 4)) return 0;
+    return StdByteReader(b, 4).U32();
+}
+
+float GameSaveCursor::F32()
+{
+    const uint32_t u = U32();
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+uint8_t GameSaveCursor::U8()
+{
+    uint8_t b = 0;
+    Bytes(&b, 1);
+    return b;
+}
+
+bool GameSaveCursor::Tag(uint32_t expected)
+{
+    const uint32_t tag = U32();
+    if (!ok_) return false;
+    if (tag == expected) return true;
+    char what[64];
+    std::snprintf(what, sizeof what, "tag %u where tag %u belongs", tag, expected);
+    return Fail(what);
+}
+
+bool GameSaveCursor::Name(char* out, size_t field)
+{
+    char buf[128];
+    if (!STD_ASSERT(field <= sizeof buf)) return false;
+    if (!Bytes(buf, field)) {
+        out[0] = 0;
+        return false;
+    }
+    if (!memchr(buf, 0, field)) {
+        out[0] = 0;
+        return Fail("a name runs past its field");
+    }
+    std::memcpy(out, buf, field);
+    return true;
+}
+
+bool GameSaveCursor::Count(uint32_t& out, uint32_t recordSize, uint32_t limit)
+{
+    out = U32();
+    if (!ok_) return false;
+    if (out > limit || (recordSize && out > static_cast<uint64_t>(Left()) / recordSize)) {
+        char what[64];
+        std::snprintf(what, sizeof what, "a count of %u is more than the record holds", out);
+        out = 0;
+        return Fail(what);
+    }
+    return true;
+}
+
+namespace {
+
+bool WriteAll(const StdByteWriter& w, uint32_t file)
+{
+    return w.Size() == 0 || stdFile_Write(w.Data().data(), 1, w.Size(), file) == w.Size();
+}
+
+void PutMatrix(StdByteWriter& w, const Matrix34& m)
+{
+    const float* f = reinterpret_cast<const float*>(&m);
+    for (int i = 0; i < 12; ++i) w.F32(f[i]);
+}
+
+void GetMatrix(GameSaveCursor& in, Matrix34& m)
+{
+    float* f = reinterpret_cast<float*>(&m);
+    for (int i = 0; i < 12; ++i) f[i] = in.F32();
+}
+static_assert(sizeof(Matrix34) == 48);
+
+int32_t SectorIndex(const GameThing* t)
+{
+    if (!t->pSector || !t->pWorld) return -1;
+    const ptrdiff_t i = t->pSector - t->pWorld->aSectors;
+    if (!STD_ASSERT(i >= 0 && i < static_cast<ptrdiff_t>(t->pWorld->numSectors))) return -1;
+    return static_cast<int32_t>(i);
+}
+
+int32_t SceneValue(const GameThing* t)
+{
+    if (!t->pScene || !t->pWorld) return -1;
+    if (t->pScene == t->pWorld->pStaticScene) return -2;
+    return static_cast<int32_t>(t->pScene->sceneNumber);
+}
+
+// What the reader keeps of a record for gameSave_RestoreThing to place it.
+struct Placement {
+    int32_t scene = -1;
+    int32_t sector = -1;
+};
+Placement g_place;
+// The record being read: the base record's Load reads through it.
+GameSaveCursor* g_pRecord = nullptr;
+
+void WriteKind(GameThing* t, StdByteWriter& w);
+bool ReadKind(GameThing* t, GameSaveCursor& in);
+
+}  // namespace
+
+// --- the base record --------------------------------------------------------------
+
+int GameThing::Save(uint32_t file)
+{
+    StdByteWriter w;
+    w.U32(GAMESAVE_TAG_BASE);
+    w.U32(guid);
+    w.FixedString(templateName, 32);
+    w.FixedString(descriptionKey, 32);
+    w.U32(pWorld ? pWorld->locationNumber : 0xFFFFFFFFu);
+    w.I32(SceneValue(this));
+    w.I32(SectorIndex(this));
+    PutMatrix(w, matrix);
+    PutMatrix(w, startMatrix);
+    w.U32(expireTime);
+    w.U32(flags);
+    w.U32(renderFlags);
+    w.U32(collide);
+    w.F32(radius);
+    w.F32(proxRadius);
+    w.F32(height);
+    for (float b : box) w.F32(b);
+    w.U32(moveType);
+    if (moveType == THING_MOVE_TRACK) w.Bytes(move.track, sizeof(SimTrackState));
+    if (moveType == THING_MOVE_PHYSICS) w.Bytes(&move.physics, sizeof(GamePhysicsState));
+    w.U32(numFrames);
+    for (uint32_t i = 0; i < numFrames; ++i) {
+        for (float a : aFrames[i].angles) w.F32(a);
+        for (float p : aFrames[i].position) w.F32(p);
+    }
+    w.U32(pFoley ? 1 : 0);
+    if (pFoley) w.FixedString(pFoley->name, 32);
+    w.U32(sceneIndex);
+    // The model comes back from the template; its form word says so.
+    w.U32(GAMESAVE_TAG_MODEL);
+    w.U32(0);
+    w.U32(GAMESAVE_TAG_EMPTY1);
+    w.U32(GAMESAVE_TAG_EMPTY2);
+    w.U32(GAMESAVE_TAG_LINKS);
+    w.U32(0);
+    w.U32(0);
+    w.U32(GAMESAVE_TAG_SCRIPT);
+    w.U32(pCodex ? 1 : 0);
+    if (pCodex) {
+        w.FixedString(pCodex->pClass ? pCodex->pClass->name : "", 32);
+        w.U32(pCodex->guid);
+    }
+    if (!WriteAll(w, file)) return 0;
+    if (pCodex && !codexMain_SaveScript(pCodex, file, 1)) return 0;
+    StdByteWriter k;
+    WriteKind(this, k);
+    return WriteAll(k, file) ? 1 : 0;
+}
+
+int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
+{
+    // The record's end was set by gameSave_RestoreThing; the tag, GUID and
+    // template name before this point were read there.
+    if (!STD_ASSERT(g_pRecord) || !STD_ASSERT(g_pRecord->File() == file)) return 0;
+    GameSaveCursor& in = *g_pRecord;
+    char key[32];
+    if (!in.Name(key, 32)) return 0;
+    stdString_Copy(descriptionKey, sizeof descriptionKey, key);
+    in.U32();  // the world's number: the reader's world stands
+    g_place.scene = in.I32();
+    g_place.sector = in.I32();
+    GetMatrix(in, matrix);
+    GetMatrix(in, startMatrix);
+    expireTime = in.U32();
+    flags = in.U32();
+    renderFlags = in.U32();
+    collide = in.U32();
+    radius = in.F32();
+    proxRadius = in.F32();
+    height = in.F32();
+    for (float& b : box) b = in.F32();
+    const uint32_t mt = in.U32();
+    if (!in.Ok()) return 0;
+    if (mt > THING_MOVE_PHYSICS) return in.Fail("an unknown move type"), 0;
+    if (moveType == THING_MOVE_WALK) WalkState().Free();
+    moveType = mt;
+    if (mt == THING_MOVE_WALK) WalkState().Clear();
+    if (mt == THING_MOVE_TRACK) in.Bytes(move.track, sizeof(SimTrackState));
+    if (mt == THING_MOVE_PHYSICS) in.Bytes(&move.physics, sizeof(GamePhysicsState));
+    uint32_t n = 0;
+    if (!in.Count(n, sizeof(GameFrame), GAMESAVE_MAX_RECORD)) return 0;
+    delete[] aFrames;
+    aFrames = n ? new GameFrame[n] : nullptr;
+    numFrames = n;
+    for (uint32_t i = 0; i < n; ++i) {
+        for (float& a : aFrames[i].angles) a = in.F32();
+        for (float& p : aFrames[i].position) p = in.F32();
+    }
+    if (in.U32()) {
+        char foley[32];
+        if (!in.Name(foley, 32)) return 0;
+        SetFoley(foley);
+    }
+    sceneIndex = in.U32();
+    if (!in.Tag(GAMESAVE_TAG_MODEL)) return 0;
+    if (in.U32() != 0) return in.Fail("an unknown model form"), 0;
+    if (!in.Tag(GAMESAVE_TAG_EMPTY1) || !in.Tag(GAMESAVE_TAG_EMPTY2) || !in.Tag(GAMESAVE_TAG_LINKS)) return 0;
+    in.U32();  // what it is attached to: the carrier's record restores the link
+    uint32_t links = 0;
+    if (!in.Count(links, 0, 0)) return 0;
+    if (!in.Tag(GAMESAVE_TAG_SCRIPT)) return 0;
+    if (in.U32()) {
+        char className[32];
+        if (!in.Name(className, 32)) return 0;
+        const uint32_t scriptGuid = in.U32();
+        if (!in.Ok()) return 0;
+        // The template made the script afresh; the saved one takes its place.
+        if (pCodex && (!pCodex->pClass || stdString_CompareNoCase(pCodex->pClass->name, className) != 0)) {
+            codexMain_DestroyScript(pCodex);
+            pCodex = nullptr;
+        }
+        if (!pCodex && className[0]) pCodex = codexMain_CreateScript(className);
+        if (pCodex) {
+            pCodex->pThing = this;
+            if (scriptGuid) codexMain_SetGuid(pCodex, scriptGuid);
+        }
+        if (!codexMain_RestoreScript(pCodex, in.File(), 1)) return in.Fail("its script record"), 0;
+        if (in.Left() < 0 || stdFile_Tell(in.File()) > in.End()) return in.Fail("its script runs past the record"), 0;
+    }
+    return ReadKind(this, in) && in.Ok() ? 1 : 0;
+}
+
+namespace {
+
+void WriteActor(GameActor* a, StdByteWriter& w)
+{
+    w.U32(GAMESAVE_TAG_ACTOR);
+    w.U32(a->actorFlags);
+    w.U32(a->actorState);
+    w.U8(a->actorType);
+    w.U8(a->aura);
+    w.U32(a->treasureClass);
+    w.U32(a->cash);
+    const uint32_t auraLen = a->pAuraText ? static_cast<uint32_t>(strnlen(a->pAuraText, 255)) : 0;
+    w.U32(auraLen);
+    if (auraLen) w.Bytes(a->pAuraText, auraLen);
+    w.U8(a->team);
+    w.U8(a->originalTeam);
+    w.F32(a->health);
+    w.F32(a->maxHealth);
+    w.F32(a->walkSpeed);
+    w.F32(a->runSpeed);
+    w.F32(a->moveScale);
+    w.F32(a->attackScale);
+    w.U32(a->xpValue);
+    for (float v : a->baseStats) w.F32(v);
+    for (float v : a->baseSoaks) w.F32(v);
+    for (float v : a->stats) w.F32(v);
+    for (float v : a->soaks) w.F32(v);
+    w.U32(a->fadeTime);
+    w.U32(GAMESAVE_TAG_ACTOREMPTY);
+}
+
+bool ReadActor(GameActor* a, GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_ACTOR)) return false;
+    a->actorFlags = in.U32();
+    a->actorState = in.U32();
+    a->actorType = in.U8();
+    a->aura = in.U8();
+    a->treasureClass = in.U32();
+    a->cash = in.U32();
+    uint32_t auraLen = 0;
+    if (!in.Count(auraLen, 1, 255)) return false;
+    char aura[256] = {};
+    in.Bytes(aura, auraLen);
+    if (auraLen) {
+        delete[] a->pAuraText;
+        a->pAuraText = new char[auraLen + 1];
+        std::memcpy(a->pAuraText, aura, auraLen + 1);
+    }
+    a->team = in.U8();
+    a->originalTeam = in.U8();
+    a->health = in.F32();
+    a->maxHealth = in.F32();
+    a->walkSpeed = in.F32();
+    a->runSpeed = in.F32();
+    a->moveScale = in.F32();
+    a->attackScale = in.F32();
+    a->xpValue = in.U32();
+    for (float& v : a->baseStats) v = in.F32();
+    for (float& v : a->baseSoaks) v = in.F32();
+    for (float& v : a->stats) v = in.F32();
+    for (float& v : a->soaks) v = in.F32();
+    a->fadeTime = in.U32();
+    return in.Tag(GAMESAVE_TAG_ACTOREMPTY);
+}
+
+void WriteItem(GameItem* i, StdByteWriter& w)
+{
+    w.U32(GAMESAVE_TAG_ITEM);
+    w.U32(i->itemFlags);
+    w.U32(i->amount);
+    w.U32(i->baseCost);
+    w.U32(i->sellFlags);
+    w.U32(i->minPerception);
+    w.U32(i->curGrid);
+}
+
+bool ReadItem(GameItem* i, GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_ITEM)) return false;
+    i->itemFlags = in.U32();
+    i->amount = in.U32();
+    i->baseCost = in.U32();
+    i->sellFlags = in.U32();
+    i->minPerception = in.U32();
+    i->curGrid = in.U32();
+    return in.Ok();
+}
+
+void WriteKind(GameThing* t, StdByteWriter& w)
+{
+    switch (t->GetType()) {
+        case THING_TYPE_ACTOR: WriteActor(static_cast<GameActor*>(t), w); break;
+        case THING_TYPE_PLAYER: {
+            GamePlayer* p = static_cast<GamePlayer*>(t);
+            WriteActor(p, w);
+            w.U32(GAMESAVE_TAG_PLAYER);
+            w.FixedString(p->playerName, 32);
+            w.U32(p->experience);
+            w.FixedString(p->sheetText, 32);
+            break;
+        }
+        case THING_TYPE_ITEM: WriteItem(static_cast<GameItem*>(t), w); break;
+        case THING_TYPE_WEAPON: {
+            GameWeapon* g = static_cast<GameWeapon*>(t);
+            WriteItem(g, w);
+            w.U32(GAMESAVE_TAG_WEAPON);
+            w.U8(g->numModes);
+            for (uint32_t m = 0; m < g->numModes && m < 2; ++m) w.U32(g->modes[m].ammo);
+            w.U8(g->curMode);
+            break;
+        }
+        case THING_TYPE_ARMOR: {
+            GameArmor* a = static_cast<GameArmor*>(t);
+            WriteItem(a, w);
+            w.U32(GAMESAVE_TAG_ARMOR);
+            w.U32(a->word);
+            w.U32(a->armorType);
+            break;
+        }
+        case THING_TYPE_PROP: {
+            GameProp* p = static_cast<GameProp*>(t);
+            w.U32(GAMESAVE_TAG_PROP);
+            w.U32(p->word);
+            w.U32(p->ownerGUID);
+            break;
+        }
+        case THING_TYPE_REGION:
+            w.U32(GAMESAVE_TAG_REGION);
+            w.U32(static_cast<GameRegion*>(t)->regionFlags);
+            break;
+        case THING_TYPE_CONTAINER: {
+            GameContainer* c = static_cast<GameContainer*>(t);
+            w.U32(GAMESAVE_TAG_CONTAINER);
+            w.U32(c->containerFlags);
+            w.F32(c->containerHealth);
+            w.U32(c->treasureClass);
+            break;
+        }
+        default: break;  // projectiles, explosions and bare things have no section
+    }
+}
+
+bool ReadKind(GameThing* t, GameSaveCursor& in)
+{
+    switch (t->GetType()) {
+        case THING_TYPE_ACTOR: return ReadActor(static_cast<GameActor*>(t), in);
+        case THING_TYPE_PLAYER: {
+            GamePlayer* p = static_cast<GamePlayer*>(t);
+            if (!ReadActor(p, in) || !in.Tag(GAMESAVE_TAG_PLAYER)) return false;
+            if (!in.Name(p->playerName, 32)) return false;
+            p->experience = in.U32();
+            return in.Name(p->sheetText, 32);
+        }
+        case THING_TYPE_ITEM: return ReadItem(static_cast<GameItem*>(t), in);
+        case THING_TYPE_WEAPON: {
+            GameWeapon* g = static_cast<GameWeapon*>(t);
+            if (!ReadItem(g, in) || !in.Tag(GAMESAVE_TAG_WEAPON)) return false;
+            const uint8_t modes = in.U8();
+            if (modes > 2) return in.Fail("a weapon with more than two modes");
+            g->numModes = modes;
+            for (uint32_t m = 0; m < modes; ++m) g->modes[m].ammo = in.U32();
+            const uint8_t cur = in.U8();
+            if (in.Ok() && modes && cur >= modes) return in.Fail("a weapon mode out of range");
+            g->curMode = cur;
+            return in.Ok();
+        }
+        case THING_TYPE_ARMOR: {
+            GameArmor* a = static_cast<GameArmor*>(t);
+            if (!ReadItem(a, in) || !in.Tag(GAMESAVE_TAG_ARMOR)) return false;
+            a->word = in.U32();
+            a->armorType = in.U32();
+            return in.Ok();
+        }
+        case THING_TYPE_PROP: {
+            GameProp* p = static_cast<GameProp*>(t);
+            if (!in.Tag(GAMESAVE_TAG_PROP)) return false;
+            p->word = in.U32();
+            p->ownerGUID = in.U32();
+            return in.Ok();
+        }
+        case THING_TYPE_REGION:
+            if (!in.Tag(GAMESAVE_TAG_REGION)) return false;
+            static_cast<GameRegion*>(t)->regionFlags = in.U32();
+            return in.Ok();
+        case THING_TYPE_CONTAINER: {
+            GameContainer* c = static_cast<GameContainer*>(t);
+            if (!in.Tag(GAMESAVE_TAG_CONTAINER)) return false;
+            c->containerFlags = in.U32();
+            c->containerHealth = in.F32();
+            c->treasureClass = in.U32();
+            return in.Ok();
+        }
+        default: return true;
+    }
+}
+
+}  // namespace
+
+// --- things -----------------------------------------------------------------------
+
+int gameSave_ShouldSave(GameThing* t)
+{
+    if (!t || !t->GetGUID() || (t->flags & THING_FLAG_NOSAVE)) return 0;
+    if (t->flags & THING_FLAG_SAVEOFFLINEONLY) return netGame.IsServer() || netGame.IsClient() ? 0 : 1;
+    return 1;
+}
+
+int gameSave_WriteThing(GameThing* t, uint32_t file)
+{
+    if (!STD_ASSERT(t) || !STD_ASSERT(t->GetType() < THING_TYPE_NUMTYPES)) return 0;
+    StdByteWriter head;
+    head.U32(t->GetType());
+    head.U32(0);  // the length, filled in once the record is written
+    const long at = stdFile_Tell(file);
+    if (at < 0 || !WriteAll(head, file)) return 0;
+    if (!t->Save(file)) return 0;
+    const long end = stdFile_Tell(file);
+    if (end < at + 8) return 0;
+    StdByteWriter len;
+    len.U32(static_cast<uint32_t>(end - at - 8));
+    if (!stdFile_Seek(file, at + 4, 0) || !WriteAll(len, file) || !stdFile_Seek(file, end, 0)) return 0;
+    return 1;
+}
+
+GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene, int* pSkipped)
+{
+    if (pSkipped) *pSkipped = 0;
+    const uint32_t kind = in.U32();
+    uint32_t length = 0;
+    if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return nullptr;
+    const long end = stdFile_Tell(in.File()) + static_cast<long>(length);
+    GameSaveCursor rec(in.File(), end);
+    auto skip = [&](const char* why) -> GameThing* {
+        stdDebug_Printf(__FILE__, __LINE__, "a saved thing is passed over: %s\n", why);
+        if (pSkipped) *pSkipped = 1;
+        if (!stdFile_Seek(in.File(), end, 0)) in.Fail("the file cannot be read on");
+        return nullptr;
+    };
+    auto refuse = [&](GameThing* t) -> GameThing* {
+        if (t) t->Delete();
+        char what[128];
+        std::snprintf(what, sizeof what, "thing record: %s", rec.Ok() ? "refused" : rec.Error());
+        in.Fail(what);
+        return nullptr;
+    };
+    if (kind >= THING_TYPE_NUMTYPES) return refuse(nullptr);
+    char tname[32];
+    if (!rec.Tag(GAMESAVE_TAG_BASE)) return refuse(nullptr);
+    const uint32_t guid = rec.U32();
+    if (!rec.Name(tname, 32)) return refuse(nullptr);
+    if (!rec.Ok() || guid == 0) {
+        rec.Fail("a thing without a GUID");
+        return refuse(nullptr);
+    }
+    GameTemplate* tpl = gameutilTemplate_Find(tname);
+    if (!tpl || !tpl->aModifiers) return skip("its template is gone");
+    GameThing* t = gameTemplate_CreateThing(tpl, pWorld);
+    if (!t) return skip("its template makes nothing");
+    if (t->GetType() != kind) {
+        t->Delete();
+        return skip("its template makes another kind now");
+    }
+    t->SetGUID(guid);
+    g_place = Placement{};
+    g_pRecord = &rec;
+    const int loaded = t->Load(in.File(), pWorld, pScene);
+    g_pRecord = nullptr;
+    if (!loaded || !rec.Ok() || stdFile_Tell(in.File()) != end) {
+        if (rec.Ok()) rec.Fail("the record's length does not match what it holds");
+        return refuse(t);
+    }
+    if (t->IsPlayer() && (static_cast<GameActor*>(t)->actorFlags & 0x20000000u)) return t;  // the party places it
+    if (pWorld) {
+        if (g_place.sector >= 0 && static_cast<uint32_t>(g_place.sector) >= pWorld->numSectors) {
+            t->Delete();
+            return skip("its sector is out of range");
+        }
+        t->AddToWorld(pWorld);
+        if (g_place.sector >= 0) {
+            t->AddToSector(&pWorld->aSectors[g_place.sector]);
+            t->UpdateFloor(1);
+        }
+        GameScene* s = nullptr;
+        if (g_place.scene == -2) s = pWorld->pStaticScene;
+        else if (g_place.scene >= 0 && pScene && static_cast<uint32_t>(g_place.scene) == pScene->sceneNumber) s = pScene;
+        if (s) {
+            if (t->sceneIndex < s->numThings && !s->aThings[t->sceneIndex]) {
+                s->aThings[t->sceneIndex] = t;
+                t->pScene = s;
+            } else {
+                t->pScene = nullptr;  // its place in the scene is taken or gone
+            }
+        } else {
+            t->pScene = nullptr;
+        }
+    }
+    return t;
+}
+
+int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore)
+{
+    if (!STD_ASSERT(pWorld)) return 0;
+    for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) t->RestoreVisuals();
+    for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld)
+        if (t->pCodex) codexMessage_SendRestored(t->pCodex, static_cast<uint32_t>(bRestore));
+    return 1;
+}
+
+// --- scenes -----------------------------------------------------------------------
+
+int gameSave_SaveScene(GameScene* s, uint32_t file)
+{
+    if (!STD_ASSERT(s)) return 0;
+    StdByteWriter w;
+    w.U32(GAMESAVE_TAG_SCENE);
+    w.U32(s->numThings);
+    w.U32(s->sceneWord);
+    w.U32(s->sceneNumber);
+    w.FixedString(s->fileName, 32);
+    w.FixedString(s->nameA, 32);
+    w.FixedString(s->nameB, 32);
+    w.U32(s->fogMode);
+    for (float c : s->fogColour) w.F32(c);
+    w.F32(s->fogStart);
+    w.F32(s->fogEnd);
+    w.F32(s->farDistance);
+    w.U32(s->environmentWord);
+    w.U32(s->roomType);
+    w.FixedString("", 32);  // the sky comes back with its scene file's record
+    w.FixedString("", 32);
+    w.U32(s->numNamedFiles);
+    for (uint32_t i = 0; i < s->numNamedFiles; ++i) w.FixedString(s->aNamedFiles[i], 32);
+    w.U32(s->musicWord);
+    w.FixedString(s->musicName, 32);
+    w.U32(s->musicVolume);
+    w.FixedString(s->ambientName, 32);
+    w.U32(s->ambientVolume);
+    return WriteAll(w, file) ? 1 : 0;
+}
+
+int gameSave_RestoreScene(GameScene* s, GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_SCENE)) return 0;
+    uint32_t n = 0;
+    // A scene's table is as large as the things its file placed, each of
+    // which took at least a record's worth in it; a generous bound.
+    if (!in.Count(n, 0, 65536)) return 0;
+    s->sceneWord = in.U32();
+    s->sceneNumber = in.U32();
+    if (!in.Name(s->fileName, 32) || !in.Name(s->nameA, 32) || !in.Name(s->nameB, 32)) return 0;
+    s->fogMode = in.U32();
+    for (float& c : s->fogColour) c = in.F32();
+    s->fogStart = in.F32();
+    s->fogEnd = in.F32();
+    s->farDistance = in.F32();
+    s->environmentWord = in.U32();
+    s->roomType = in.U32();
+    char sky[32], skyAnim[32];
+    if (!in.Name(sky, 32) || !in.Name(skyAnim, 32)) return 0;
+    uint32_t files = 0;
+    if (!in.Count(files, 32, SCENE_MAX_TEMPLATEFILES)) return 0;
+    for (uint32_t i = 0; i < files; ++i) {
+        char name[32];
+        if (!in.Name(name, 32)) return 0;
+        if (!name[0]) continue;
+        std::memcpy(s->aNamedFiles[s->numNamedFiles++], name, 32);
+        if (gameutilTemplate_FindFile(name)) continue;
+        if (gameutilTemplate_LoadFile(name)) std::memcpy(s->aTemplateFiles[s->numTemplateFiles++], name, 32);
+    }
+    s->musicWord = in.U32();
+    if (!in.Name(s->musicName, 32)) return 0;
+    s->musicVolume = in.U32();
+    if (!in.Name(s->ambientName, 32)) return 0;
+    s->ambientVolume = in.U32();
+    if (!in.Ok()) return 0;
+    s->numThings = n;
+    s->aThings = n ? new GameThing*[n]() : nullptr;
+    return 1;
+}
+
+GameScene* gameSave_NewScene(GameSaveCursor& in, GameWorld* pWorld)
+{
+    GameScene* s = new GameScene();
+    s->pWorld = pWorld;
+    if (!gameSave_RestoreScene(s, in)) {
+        gameScene_Destroy(s);
+        return nullptr;
+    }
+    return s;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Thing save streams: a scene and every kind of thing written to, and read
+// back from, a saved game's files. A thing record is its kind, the length of
+// what follows, its base record and the sections of its kind; its template is
+// applied again when it is read and everything that changes in play comes
+// after. Links between things travel as GUIDs and become pointers once a
+// whole world has been read.
+//
+// Every read goes through GameSaveCursor, which never reads past the end it
+// was given (a record's end, the file's end): counts are checked against the
+// bytes left before anything is made, and a name must end inside its field.
+
+#include <cstddef>
+#include <cstdint>
+
+struct GameWorld;
+struct GameScene;
+class GameThing;
+
+constexpr uint32_t GAMESAVE_TAG_SCENE = 27;
+constexpr uint32_t GAMESAVE_TAG_BASE = 30;
+constexpr uint32_t GAMESAVE_TAG_MODEL = 31;
+constexpr uint32_t GAMESAVE_TAG_SCRIPT = 32;
+constexpr uint32_t GAMESAVE_TAG_EMPTY1 = 33;
+constexpr uint32_t GAMESAVE_TAG_EMPTY2 = 34;
+constexpr uint32_t GAMESAVE_TAG_LINKS = 35;
+constexpr uint32_t GAMESAVE_TAG_ACTOR = 36;
+constexpr uint32_t GAMESAVE_TAG_ACTOREMPTY = 38;
+constexpr uint32_t GAMESAVE_TAG_EFFECTS = 39;
+constexpr uint32_t GAMESAVE_TAG_DISCIPLINES = 40;
+constexpr uint32_t GAMESAVE_TAG_HELD = 41;
+constexpr uint32_t GAMESAVE_TAG_PLAYER = 43;
+constexpr uint32_t GAMESAVE_TAG_ITEM = 44;
+constexpr uint32_t GAMESAVE_TAG_WEAPON = 45;
+constexpr uint32_t GAMESAVE_TAG_ARMOR = 46;
+constexpr uint32_t GAMESAVE_TAG_PROP = 47;
+constexpr uint32_t GAMESAVE_TAG_REGION = 48;
+constexpr uint32_t GAMESAVE_TAG_CONTAINER = 49;
+
+// A thing record carries no more than this (its frames and script data
+// included); a longer length is refused.
+constexpr uint32_t GAMESAVE_MAX_RECORD = 1u << 24;
+
+class GameSaveCursor {
+public:
+    // Reads the open file from where it stands up to byte end.
+    GameSaveCursor(uint32_t file, long end);
+    uint32_t File() const { return file_; }
+    long End() const { return end_; }
+    long Left() const;
+    bool Ok() const { return ok_; }
+    // Marks the read refused with what was wrong (the first reason is kept).
+    bool Fail(const char* pWhat);
+    const char* Error() const { return error_; }
+
+    bool Bytes(void* out, size_t n);
+    uint32_t U32();
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32();
+    uint8_t U8();
+    bool Tag(uint32_t expected);
+    // A char[field] holding a zero-terminated text that must end inside it.
+    bool Name(char* out, size_t field);
+    // A count of records of recordSize bytes that must fit in what is left.
+    bool Count(uint32_t& out, uint32_t recordSize, uint32_t limit);
+
+private:
+    uint32_t file_;
+    long end_;
+    bool ok_ = true;
+    char error_[96] = "";
+};
+
+// What gameSave_ShouldSave decides for a thing (null, no GUID, flag 0x1, or
+// flag 0x2 while a network session is up: not saved).
+int gameSave_ShouldSave(GameThing* pThing);
+
+int gameSave_SaveScene(GameScene* pScene, uint32_t file);
+int gameSave_RestoreScene(GameScene* pScene, GameSaveCursor& in);
+GameScene* gameSave_NewScene(GameSaveCursor& in, GameWorld* pWorld);
+
+// Writes one whole thing record (kind, length, the thing's save stream).
+int gameSave_WriteThing(GameThing* pThing, uint32_t file);
+// Reads one thing record. A record that is well formed but cannot be made
+// again (its template is gone, its kind changed, its sector is out of range)
+// is passed over by its length and gives null with *pSkipped set; a record
+// that is not well formed fails the cursor.
+GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene, int* pSkipped);
+int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore);
+
+// A hook for the role-playing rules' effect instances in the actor stream:
+// the writer writes the effects section's body (after its tag), the reader
+// reads it. Until the effect table is built the section is a count of 0.
+class GameActor;
+extern int (*gameSave_pWriteActorEffects)(GameActor* pActor, uint32_t file);
+extern int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in);

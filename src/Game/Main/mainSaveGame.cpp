@@ -1,0 +1,270 @@
+// The main sequence's saved games: writing a slot all or nothing, and reading
+// one back without losing the running game when the saved one is refused.
+
+#include <cstdio>
+#include <cstring>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTeleport.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Sim/simPlayer.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "UI/uiTextBox.h"
+#include "base/stdBytes.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdString.h"
+#include "platform/platFile.h"
+
+namespace {
+
+constexpr const char* MAIN_TAG = "KSG";
+constexpr const char* UNDO_DIR = "SaveGames\\__Undo__";
+constexpr size_t HEADER_BYTES = MAINSAVE_TITLE_SIZE + 4 + 4 + 4 + 4 + 32;
+
+void MainPath(char* out, size_t size, const char* pFolder)
+{
+    std::snprintf(out, size, "%s\\!main.ksg", pFolder);
+}
+
+void LocationPath(char* out, size_t size, const char* pFolder, uint32_t location)
+{
+    std::snprintf(out, size, "%s\\location_%u%s", pFolder, location, ".ksw");
+}
+
+// The title shown by the load and save screens: the scene's own name and the
+// game time, cut to its field.
+void MakeTitle(char (&title)[MAINSAVE_TITLE_SIZE])
+{
+    const GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation);
+    const GameScene* s = w ? w->pActiveScene : nullptr;
+    const char* name = "<unknown scene>";
+    if (s) {
+        char key[40];
+        stdString_Copy(key, sizeof key, s->fileName);
+        if (char* dot = std::strrchr(key, '.')) *dot = 0;
+        std::strncat(key, "S", sizeof key - std::strlen(key) - 1);
+        const char* text = gameString_Get(key);
+        if (text && text[0]) name = text;
+    }
+    uint32_t h = 0, m = 0, sec = 0, ms = 0;
+    stdClock.GetGameHMS(&h, &m, &sec, &ms);
+    std::memset(title, 0, sizeof title);
+    std::snprintf(title, sizeof title, "%s (%2.2u:%2.2u:%2.2u)", name, h, m, sec);
+}
+
+bool Ended(StdFileHandle h)
+{
+    uint8_t b;
+    return stdFile_Read(&b, 1, 1, h) == 0;
+}
+
+}  // namespace
+
+int MainSequence::WriteMainFile(const char* pFolder)
+{
+    char path[160];
+    MainPath(path, sizeof path, pFolder);
+    const StdFileHandle f = stdFile_OpenFullPath(path, "wb");
+    if (!f) return 0;
+    char title[MAINSAVE_TITLE_SIZE];
+    MakeTitle(title);
+    StdByteWriter w;
+    w.Bytes(title, sizeof title);
+    w.FixedString(MAIN_TAG, 4);
+    w.U32(saveVersion);
+    w.I32(advanceLocation);
+    w.I32(advanceEntry);
+    w.FixedString(advanceScene, 32);
+    bool ok = stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
+    ok = ok && gameChronicle.Save(f, 1);
+    ok = ok && gameTeleport_Save(f, 1);
+    ok = ok && simPlayer_Save(f, 1);
+    ok = ok && stdFile_Sync(f);
+    stdFile_Close(f);
+    return ok ? 1 : 0;
+}
+
+int MainSequence::ReadMainFile(const char* pFolder)
+{
+    char path[160];
+    MainPath(path, sizeof path, pFolder);
+    const StdFileHandle f = stdFile_OpenFullPath(path, "rb");
+    mainSave_lastError[0] = 0;
+    if (!f) {
+        mainSave_Refuse(path, "header", "the file does not open");
+        return 0;
+    }
+    uint8_t head[HEADER_BYTES];
+    const bool whole = stdFile_Read(head, 1, sizeof head, f) == sizeof head;
+    StdByteReader r(head, sizeof head);
+    r.Skip(MAINSAVE_TITLE_SIZE);
+    char tag[4];
+    r.Bytes(tag, 4);
+    const uint32_t version = r.U32();
+    const int32_t location = r.I32();
+    const int32_t entry = r.I32();
+    char scene[32];
+    const bool named = r.FixedString(scene, sizeof scene, 32) && std::memchr(head + HEADER_BYTES - 32, 0, 32);
+    const char* what = !whole ? "the file ends inside its header"
+                     : std::memcmp(tag, MAIN_TAG, 3) != 0 ? "not a saved game"
+                     : version != saveVersion ? "a version this program does not read"
+                     : !named ? "the advance scene's name runs past its field" : nullptr;
+    if (what) {
+        stdFile_Close(f);
+        mainSave_Refuse(path, "header", what);
+        return 0;
+    }
+    struct Section {
+        const char* name;
+        int (*read)(uint32_t, uint32_t);
+    };
+    static const Section sections[] = {
+        {"chronicle", [](uint32_t h, uint32_t a) { return gameChronicle.Restore(h, a); }},
+        {"teleporters", gameTeleport_Restore},
+        {"player module", simPlayer_Restore},
+    };
+    for (const Section& s : sections) {
+        mainSave_lastError[0] = 0;
+        if (!s.read(f, 1)) {
+            if (!mainSave_lastError[0]) mainSave_Refuse(nullptr, nullptr, "refused");
+            mainSave_Refuse(path, s.name, nullptr);
+            stdFile_Close(f);
+            return 0;
+        }
+    }
+    const bool atEnd = Ended(f);
+    stdFile_Close(f);
+    if (!atEnd) {
+        mainSave_Refuse(path, "end", "bytes follow the last section");
+        return 0;
+    }
+    advanceLocation = location;
+    advanceEntry = entry;
+    stdString_Copy(advanceScene, sizeof advanceScene, scene);
+    mainSave_lastError[0] = 0;
+    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+    return 1;
+}
+
+int MainSequence::SaveInto(const char* pSlotDir)
+{
+    if (!gameChronicle.bActive) return 0;
+    char slot[128], fresh[160];
+    stdString_Copy(slot, sizeof slot, pSlotDir);
+    std::snprintf(fresh, sizeof fresh, "%s.new", slot);
+    mainSave_RecoverSlot(slot);
+    if (!mainSave_RemoveTree(fresh) || !platFile_CreateFolder(fresh)) return 0;
+    bool ok = WriteMainFile(fresh) != 0;
+    ok = ok && gameChronicle.SaveLocation(gameChronicle.curLocation, 1);
+    char cur[128];
+    stdString_Copy(cur, sizeof cur, mainSave_GetCurrentDir());
+    for (uint32_t i = 0; ok && i < gameChronicle.numLocations; ++i) {
+        char from[160], to[192];
+        LocationPath(from, sizeof from, cur, i);
+        if (!stdFile_ExistsPath(from)) continue;  // a location never left
+        LocationPath(to, sizeof to, fresh, i);
+        ok = mainSave_CopyFile(from, to) != 0;
+    }
+    ok = ok && mainSave_CommitFolder(fresh, slot);
+    if (!ok) {
+        mainSave_RemoveTree(fresh);
+        stdDebug_Printf(slot, 0, "the game could not be saved; the slot keeps what it had\n");
+    }
+    return ok ? 1 : 0;
+}
+
+int MainSequence::SaveGame()
+{
+    if (!STD_ASSERT(saveSlotRequested < SAVE_MAXSPSLOTS)) return 0;
+    return SaveInto(mainSave_GetSlotDir(saveSlotRequested));
+}
+
+int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
+{
+    char slot[128];
+    stdString_Copy(slot, sizeof slot, pSlotDir);
+    mainSave_RecoverSlot(slot);
+    if (!platFile_IsFolder(slot)) return 0;
+    // The header is checked before anything of the running game is touched.
+    {
+        char path[160];
+        MainPath(path, sizeof path, slot);
+        const StdFileHandle f = stdFile_OpenFullPath(path, "rb");
+        uint8_t head[HEADER_BYTES];
+        const bool whole = f && stdFile_Read(head, 1, sizeof head, f) == sizeof head;
+        if (f) stdFile_Close(f);
+        StdByteReader r(head, sizeof head);
+        if (whole) r.Skip(MAINSAVE_TITLE_SIZE + 4);
+        if (!whole || std::memcmp(head + MAINSAVE_TITLE_SIZE, MAIN_TAG, 3) != 0 || r.U32() != saveVersion) {
+            mainSave_Refuse(path, "header", "not a saved game this program reads");
+            stdDebug_Printf(path, 0, "restore refused: %s\n", mainSave_lastError);
+            return 0;
+        }
+    }
+    // The running game is put aside first, so that a saved game refused
+    // half-way through gives it back as it was.
+    const bool bRunning = gameChronicle.bActive && bSceneActive && std::strcmp(slot, UNDO_DIR) != 0;
+    if (bRunning && !SaveInto(UNDO_DIR)) {
+        stdDebug_Printf(slot, 0, "restore refused: the running game could not be put aside\n");
+        return 0;
+    }
+    EndRunningGame();
+    mainSave_bRestoring = 1;
+    bool ok = ReadMainFile(slot) != 0;
+    if (ok) {
+        mainSave_ResetCurrent();
+        char cur[128];
+        stdString_Copy(cur, sizeof cur, mainSave_GetCurrentDir());
+        for (uint32_t i = 0; ok && i < gameChronicle.numLocations; ++i) {
+            char from[160], to[160];
+            LocationPath(from, sizeof from, slot, i);
+            if (!stdFile_ExistsPath(from)) continue;
+            LocationPath(to, sizeof to, cur, i);
+            if (!mainSave_CopyFile(from, to)) {
+                mainSave_Refuse(from, "copy", "the location file cannot be copied");
+                ok = false;
+            }
+        }
+    }
+    mainSave_bRestoring = 0;
+    if (ok && bEnter) {
+        mainSave_lastError[0] = 0;
+        mainSave_bRestoredEntry = 1;
+        ok = EnterLocation(gameChronicle.curLocation, -1, 1, -1, 0) != 0 && !mainSave_lastError[0];
+        mainSave_bRestoredEntry = 0;
+    }
+    if (!ok) {
+        char why[sizeof mainSave_lastError];
+        stdString_Copy(why, sizeof why, mainSave_lastError[0] ? mainSave_lastError : "refused");
+        stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
+        EndRunningGame();
+        mainSave_ResetCurrent();
+        if (bRunning) {
+            RestoreFrom(UNDO_DIR, 1);
+            mainSave_RemoveTree(UNDO_DIR);
+        }
+        stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, why);
+        return 0;
+    }
+    if (bRunning) mainSave_RemoveTree(UNDO_DIR);
+    if (bEnter) SetMode(MAINSEQUENCE_MODE_GAME);
+    return 1;
+}
+
+int MainSequence::RestoreGame()
+{
+    if (!STD_ASSERT(restoreSlotRequested < SAVE_MAXSPSLOTS)) return 0;
+    return RestoreFrom(mainSave_GetSlotDir(restoreSlotRequested), 1);
+}
+
+int MainSequence::PrepareRestore(uint32_t slot)
+{
+    if (!STD_ASSERT(slot < SAVE_MAXSPSLOTS)) return 0;
+    return RestoreFrom(mainSave_GetSlotDir(slot), 0);
+}

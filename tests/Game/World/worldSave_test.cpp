@@ -1,0 +1,200 @@
+// Location state files: a location left and entered again keeps its moved and
+// removed things, its scene and its sectors; a record whose template is gone
+// is passed over with the rest in step; damaged files are refused whole and
+// the location starts from its level.
+
+#include "Game/World/worldSave.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
+#include "Gameutil/gameString.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "support/kilWriter.h"
+#include "support/kotWriter.h"
+#include "support/kscWriter.h"
+#include "support/ksdWriter.h"
+#include "support/saveWriter.h"
+#include "support/tempDataTree.h"
+#include "support/twoRooms.h"
+
+namespace {
+
+KsdThing Placed(const char* tpl, int32_t sector, float x)
+{
+    KsdThing t;
+    t.modifiers = {KsdModifier::Text(TEMPLATE_MOD_BASEDON, tpl), KsdModifier::Int(TEMPLATE_MOD_SECTOR, sector),
+                   KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
+    return t;
+}
+
+class WorldSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
+        KotWriter kot;
+        kot.Add("crate").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
+        kot.Add("chest").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_CONTAINER));
+        ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
+        KsdScene s;
+        s.templateFiles = {"props.kot"};
+        s.things = {Placed("crate", 0, 40), Placed("chest", 1, 150), Placed("crate", 0, 60)};
+        KsdStartPoint p;
+        p.id = 0;
+        p.order = 1;
+        p.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 50, 50, 0};
+        s.startPoints.push_back(p);
+        s.farDistance = 2000;
+        ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(s).bytes));
+        ASSERT_TRUE(tree.Write("SaveGames/__Current__/keep", std::vector<uint8_t>{}));
+        stdFile_Startup();
+        gameString_Startup();
+        gameutilTemplate_Startup();
+        gameThing_Startup();
+        netGame = NetGame{};
+        gameChronicle.Clear();
+        stdClock.gameTime = 1000;
+        stdDebug_nAssertions = 0;
+        KscWriter w;
+        w.Location("Haven", "rooms", "a.ksd");
+        ASSERT_TRUE(tree.WriteText("Chronicles/test.ksc", w.text));
+        ASSERT_EQ(gameChronicle.Load("test.ksc", 0), 1);
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    }
+    void TearDown() override
+    {
+        gameChronicle.Reset();
+        gameThing_FreePending();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+        gameThing_Shutdown();
+        gameutilTemplate_Shutdown();
+        gameString_Shutdown();
+        stdFile_Shutdown();
+        tree.Leave();
+    }
+    GameScene* Scene() { return gameChronicle.aLocations[0].pScene; }
+    // Leaves the location (its state written) and enters it again.
+    void LeaveAndReturn()
+    {
+        ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+        gameThing_FreePending();
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    }
+
+    TempDataTree tree;
+};
+
+TEST_F(WorldSaveTest, ALocationLeftAndEnteredAgainKeepsMovedAndRemovedThings)
+{
+    ASSERT_NE(Scene(), nullptr);
+    ASSERT_EQ(Scene()->numThings, 3u);
+    GameThing* moved = Scene()->aThings[0];
+    GameThing* removed = Scene()->aThings[2];
+    GameThing* chest = Scene()->aThings[1];
+    ASSERT_TRUE(moved && removed && chest);
+    const uint32_t movedGuid = moved->GetGUID(), removedGuid = removed->GetGUID(), chestGuid = chest->GetGUID();
+    moved->SetPos({70.0f, 30.0f, 0.0f});
+    moved->expireTime = 1234;
+    removed->Destroy(1);
+    gameThing_FreePending();
+    GameWorld* w = gameChronicle.aLocations[0].pWorld;
+    w->aSectors[1].flags ^= 0x40;
+    const uint32_t sectorFlags = w->aSectors[1].flags;
+    ASSERT_EQ(w->numStartPoints, 1u);
+    const ptrdiff_t startSector = w->aStartPoints[0].pInSector ? w->aStartPoints[0].pInSector - w->aSectors : -1;
+
+    LeaveAndReturn();
+    w = gameChronicle.aLocations[0].pWorld;
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(Scene(), nullptr);
+    EXPECT_STREQ(Scene()->fileName, "a.ksd");
+    ASSERT_EQ(Scene()->numThings, 3u);
+    GameThing* back = gameThing_FindByGUID(movedGuid);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Scene()->aThings[0], back);
+    EXPECT_FLOAT_EQ(back->matrix.pos.x, 70.0f);
+    EXPECT_FLOAT_EQ(back->matrix.pos.y, 30.0f);
+    EXPECT_EQ(back->expireTime, 1234u);
+    EXPECT_EQ(back->GetSector(), &w->aSectors[0]);
+    EXPECT_STREQ(back->templateName, "crate");
+    EXPECT_EQ(gameThing_FindByGUID(removedGuid), nullptr);
+    EXPECT_EQ(Scene()->aThings[2], nullptr);
+    ASSERT_NE(gameThing_FindByGUID(chestGuid), nullptr);
+    EXPECT_EQ(gameThing_FindByGUID(chestGuid)->GetType(), THING_TYPE_CONTAINER);
+    EXPECT_EQ(w->aSectors[1].flags, sectorFlags);
+    ASSERT_EQ(w->numStartPoints, 1u);
+    EXPECT_EQ(w->aStartPoints[0].pInSector ? w->aStartPoints[0].pInSector - w->aSectors : -1, startSector);
+    // Nothing of the scene file came back beside the saved things.
+    uint32_t count = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) ++count;
+    EXPECT_EQ(count, 2u);
+}
+
+TEST_F(WorldSaveTest, ARecordWhoseTemplateIsGoneIsPassedOverAndTheRestStaysInStep)
+{
+    const uint32_t chestGuid = Scene()->aThings[1]->GetGUID();
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    std::vector<uint8_t> bytes = tree.Read("SaveGames/__Current__/location_0.ksw");
+    // The first record's template name, "crate", becomes one no file has.
+    const std::string from = "crate";
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    *at = 'x';
+    ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+    gameThing_FreePending();
+    ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", bytes));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("passed over"), std::string::npos) << err;
+    // One crate is gone; the records around it were read in step.
+    EXPECT_NE((Scene()->aThings[0] == nullptr), (Scene()->aThings[2] == nullptr));
+    EXPECT_NE(gameThing_FindByGUID(chestGuid), nullptr);
+    EXPECT_EQ(Scene()->aThings[1], gameThing_FindByGUID(chestGuid));
+}
+
+TEST_F(WorldSaveTest, DamagedStateFilesAreRefusedWholeAndTheLevelLoadsAfresh)
+{
+    Scene()->aThings[0]->SetPos({70.0f, 30.0f, 0.0f});
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    const std::vector<uint8_t> good = tree.Read("SaveGames/__Current__/location_0.ksw");
+    ASSERT_GT(good.size(), 64u);
+    ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+    gameThing_FreePending();
+    uint32_t refused = 0;
+    for (uint32_t i = 0; i < 200; ++i) {
+        ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", saveWriter_Corrupt(good, i)));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1) << "variant " << i;
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (err.find("refused") != std::string::npos) {
+            ++refused;
+            // Refused: the level and its scene, as on a first visit.
+            EXPECT_EQ(Scene()->numThings, 3u);
+            EXPECT_NE(err.find("location_0.ksw"), std::string::npos) << err;
+        }
+        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+        gameThing_FreePending();
+        ASSERT_EQ(stdDebug_nAssertions, 0u) << "variant " << i;
+    }
+    EXPECT_GT(refused, 100u);
+}
+
+}  // namespace
