@@ -33,6 +33,7 @@
 #include "support/kexWriter.h"
 #include "support/kpdWriter.h"
 #include "support/kscWriter.h"
+#include "support/saveWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
 
@@ -817,6 +818,56 @@ void Kui()
             "quad mat=" + std::string(505, 'p') + "\n");
 }
 
+void Saves()
+{
+    // The fuzz targets read into a level of two rooms: two sectors.
+    SaveKswFile f;
+    f.sectors.resize(2);
+    f.sectors[0].id = 0;
+    f.sectors[1].id = 1;
+    Put("ksw", "empty", saveWriter_Ksw(f));
+    f.things = saveWriter_ThingOfEveryKind(100);
+    f.sectors[1].regionGuids = {103};
+    SaveKswPoint start;
+    start.sector = 0;
+    start.id = 0;
+    start.order = 1;
+    f.starts = {start};
+    start.sector = -1;
+    f.talks = {start};
+    Put("ksw", "everykind", saveWriter_Ksw(f));
+    SaveKswFile full = f;
+    full.sectors[0].regionGuids.assign(32, 103);
+    Put("ksw", "fullsector", saveWriter_Ksw(full));
+    const char* names[] = {"actor", "item", "prop", "region", "weapon", "armor", "player", "container"};
+    for (size_t i = 0; i < f.things.size(); ++i) Put("thing", names[i], saveWriter_Thing(f.things[i]));
+    SaveKswThing gone = f.things[2];
+    gone.templateName = "no_such_template";
+    Put("thing", "templategone", saveWriter_Thing(gone));
+
+    SaveChronicleSection c;
+    SaveLocationRecord hall, crypt;
+    hall.name = "Hall";
+    hall.level = "level01";
+    hall.scene = "hall.ksd";
+    hall.exits = {{0, 1, 0}};
+    crypt.name = "Crypt";
+    crypt.level = "level02";
+    crypt.scene = "crypt.ksd";
+    crypt.exits = {{0, 0, 0}};
+    c.locations = {hall, crypt};
+    c.curLocation = 1;
+    c.flags = {7, 0, 3};
+    StdClock clock;
+    clock.gameTime = 3723000;
+    uint8_t record[STDCLOCK_RECORD_SIZE];
+    clock.WriteRecord(record);
+    const std::vector<uint8_t> r(record, record + sizeof record);
+    Put("ksg", "twolocations", saveWriter_MainFile("Hall (01:02:03)", c, r, 500, 40));
+    c.scripts = {"NoSuchScript"};
+    Put("ksg", "script", saveWriter_MainFile("Crypt (00:00:01)", c, r, 500, 40));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -849,5 +900,6 @@ int main(int argc, char** argv)
     Kms();
     Kag();
     Kui();
+    Saves();
     return g_failures ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/stdBytes.h"
+#include "support/kotWriter.h"
 
 std::vector<uint8_t> saveWriter_MainHeader(const std::string& title, uint32_t version, int32_t advanceLocation,
                                            int32_t advanceEntry, const std::string& advanceScene)
@@ -114,6 +115,212 @@ std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f)
     w.U32(26);
     w.U32(0);
     return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount)
+{
+    StdByteWriter w;
+    w.U32(44);
+    w.U32(itemFlags);
+    w.U32(amount);
+    w.U32(10);  // base cost
+    w.U32(0);   // sell flags
+    w.U32(0);   // perception needed
+    w.U32(0);   // grid
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_WeaponSection(uint32_t itemFlags, const std::vector<uint32_t>& ammo, uint8_t curMode)
+{
+    std::vector<uint8_t> out = saveWriter_ItemSection(itemFlags, 1);
+    StdByteWriter w;
+    w.U32(45);
+    w.U8(static_cast<uint8_t>(ammo.size()));
+    for (uint32_t a : ammo) w.U32(a);
+    w.U8(curMode);
+    out.insert(out.end(), w.Data().begin(), w.Data().end());
+    return out;
+}
+
+std::vector<uint8_t> saveWriter_ArmorSection(uint32_t word, uint32_t armorType)
+{
+    std::vector<uint8_t> out = saveWriter_ItemSection(0, 1);
+    StdByteWriter w;
+    w.U32(46);
+    w.U32(word);
+    w.U32(armorType);
+    out.insert(out.end(), w.Data().begin(), w.Data().end());
+    return out;
+}
+
+std::vector<uint8_t> saveWriter_RegionSection(uint32_t regionFlags)
+{
+    StdByteWriter w;
+    w.U32(48);
+    w.U32(regionFlags);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_ContainerSection(uint32_t flags, float health, uint32_t treasureClass)
+{
+    StdByteWriter w;
+    w.U32(49);
+    w.U32(flags);
+    w.F32(health);
+    w.U32(treasureClass);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText)
+{
+    StdByteWriter w;
+    w.U32(36);
+    w.U32(0);  // actor flags
+    w.U32(0);  // actor state
+    w.U8(0);   // actor type
+    w.U8(0);   // aura
+    w.U32(0);  // treasure class
+    w.U32(25); // cash
+    w.U32(static_cast<uint32_t>(auraText.size()));
+    w.Bytes(auraText.data(), auraText.size());
+    w.U8(8);   // team
+    w.U8(8);   // original team
+    w.F32(health);
+    w.F32(100.0f);
+    for (float f : {60.0f, 120.0f, 1.0f, 1.0f}) w.F32(f);
+    w.U32(100);
+    for (int i = 0; i < 19 + 10 + 19 + 10; ++i) w.F32(1.0f);
+    w.U32(0);  // fade time
+    w.U32(38);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience)
+{
+    std::vector<uint8_t> out = saveWriter_ActorSection(90.0f);
+    StdByteWriter w;
+    w.U32(43);
+    w.FixedString(name, 32);
+    w.U32(experience);
+    w.FixedString("sheet", 32);
+    out.insert(out.end(), w.Data().begin(), w.Data().end());
+    return out;
+}
+
+std::vector<uint8_t> saveWriter_KindTemplates()
+{
+    KotWriter kot;
+    const std::pair<const char*, int32_t> kinds[] = {{"w_actor", 0},  {"w_item", 1},   {"w_prop", 2},
+                                                     {"w_region", 3}, {"w_weapon", 5}, {"w_armor", 6},
+                                                     {"w_player", 7}, {"w_container", 8}};
+    for (const auto& k : kinds) kot.Add(k.first).modifiers.push_back(KotModifier::Int(16, k.second));
+    return kot.Build();
+}
+
+std::vector<SaveKswThing> saveWriter_ThingOfEveryKind(uint32_t firstGuid)
+{
+    std::vector<SaveKswThing> out;
+    auto add = [&](uint32_t kind, const char* name, std::vector<uint8_t> section) {
+        SaveKswThing t;
+        t.kind = kind;
+        t.guid = firstGuid++;
+        t.templateName = name;
+        t.sector = static_cast<int32_t>(out.size() % 2);
+        t.position[0] = 20.0f + 10.0f * static_cast<float>(out.size());
+        t.position[1] = 50.0f;
+        t.kindSection = std::move(section);
+        out.push_back(t);
+    };
+    add(0, "w_actor", saveWriter_ActorSection(42.0f, "glow"));
+    add(1, "w_item", saveWriter_ItemSection(0, 3));
+    add(2, "w_prop", saveWriter_PropSection(1, 0));
+    add(3, "w_region", saveWriter_RegionSection(0x4));
+    add(5, "w_weapon", saveWriter_WeaponSection(0, {12, 3}, 1));
+    add(6, "w_armor", saveWriter_ArmorSection(0, 2));
+    add(7, "w_player", saveWriter_PlayerSection("Hero", 500));
+    add(8, "w_container", saveWriter_ContainerSection(1, 30.0f, 2));
+    return out;
+}
+
+std::vector<uint8_t> saveWriter_Chronicle(const SaveChronicleSection& c)
+{
+    StdByteWriter w;
+    w.U32(2);
+    w.FixedString(c.name, 32);
+    w.U32(c.bActive);
+    w.U32(c.infoFlags);
+    w.U32(c.numLocationsOverride >= 0 ? static_cast<uint32_t>(c.numLocationsOverride)
+                                      : static_cast<uint32_t>(c.locations.size()));
+    w.U32(c.curLocation);
+    w.U32(c.portalLocation);
+    w.U32(c.portalEntry);
+    w.U32(c.reviveLocation);
+    w.U32(c.reviveEntry);
+    w.FixedString(c.weather, 32);
+    for (const SaveLocationRecord& l : c.locations) {
+        w.U32(l.flags);
+        w.FixedString(l.name, 128);
+        w.FixedString(l.level, 32);
+        w.FixedString(l.scene, 32);
+        w.FixedString(l.map, 32);
+        w.FixedString(l.map2, 32);
+        w.U32(0);
+        w.U32(static_cast<uint32_t>(l.exits.size()));
+        for (const SaveLocationRecord::Exit& e : l.exits) {
+            w.U32(e.flags);
+            w.I32(e.toLocation);
+            w.U32(e.toEntry);
+        }
+    }
+    w.FixedString(c.metafile, 32);
+    w.U32(3);
+    for (uint32_t i = 0; i < 1024; ++i) w.U32(i < c.flags.size() ? c.flags[i] : 0);
+    w.U32(7);
+    w.U32(static_cast<uint32_t>(c.scripts.size()));
+    for (const std::string& s : c.scripts) {
+        w.FixedString(s, 32);
+        w.U32(28);  // the script record: flags, no parameters, an empty data block
+        w.U32(1);
+        w.U32(0);
+        w.U32(29);
+        w.U32(0);
+        w.U32(29);
+    }
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_Teleporters(const std::vector<std::array<uint32_t, 7>>& records, uint32_t count)
+{
+    StdByteWriter w;
+    w.U32(8);
+    w.U32(count);
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t v : i < records.size() ? records[i] : std::array<uint32_t, 7>{}) w.U32(v);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_PlayerSection(const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
+                                              uint32_t nextScriptGuid)
+{
+    StdByteWriter w;
+    w.U32(9);
+    w.Bytes(clockRecord.data(), clockRecord.size());
+    w.U32(10);
+    w.U32(nextThingGuid);
+    w.U32(11);
+    w.U32(nextScriptGuid);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
+                                         const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
+                                         uint32_t nextScriptGuid)
+{
+    std::vector<uint8_t> out = saveWriter_MainHeader(title);
+    for (const std::vector<uint8_t>& part : {saveWriter_Chronicle(c), saveWriter_Teleporters({}),
+                                             saveWriter_PlayerSection(clockRecord, nextThingGuid, nextScriptGuid)})
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
 }
 
 std::vector<uint8_t> saveWriter_Corrupt(const std::vector<uint8_t>& good, uint32_t n)

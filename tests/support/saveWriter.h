@@ -3,6 +3,7 @@
 // header, a location state file's sections, a thing record with its length,
 // and a damager that makes the variants a torn or tampered save would have.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,55 @@ std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t);
 std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f);
 // A prop's kind section (tag 47).
 std::vector<uint8_t> saveWriter_PropSection(uint32_t word, uint32_t ownerGuid);
+
+// The kinds' sections (tag first) as each kind's reader expects them.
+std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount);
+std::vector<uint8_t> saveWriter_WeaponSection(uint32_t itemFlags, const std::vector<uint32_t>& ammo, uint8_t curMode);
+std::vector<uint8_t> saveWriter_ArmorSection(uint32_t word, uint32_t armorType);
+std::vector<uint8_t> saveWriter_RegionSection(uint32_t regionFlags);
+std::vector<uint8_t> saveWriter_ContainerSection(uint32_t flags, float health, uint32_t treasureClass);
+std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText = "");
+std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience);
+// A template file with one template of each kind that has a section,
+// named "w_<kind>" (w_actor, w_item, w_prop, w_region, w_weapon, w_armor,
+// w_player, w_container).
+std::vector<uint8_t> saveWriter_KindTemplates();
+// One record of each of those kinds, GUIDs from firstGuid on.
+std::vector<SaveKswThing> saveWriter_ThingOfEveryKind(uint32_t firstGuid);
+
+// The main file's sections, each as its reader expects it.
+struct SaveLocationRecord {
+    uint32_t flags = 0;
+    std::string name, level, scene, map, map2;
+    struct Exit {
+        uint32_t flags = 0;
+        int32_t toLocation = -1;
+        uint32_t toEntry = 0;
+    };
+    std::vector<Exit> exits;
+};
+struct SaveChronicleSection {
+    std::string name = "test.ksc";
+    uint32_t bActive = 1, infoFlags = 0, curLocation = 0, portalLocation = 0, portalEntry = 0;
+    uint32_t reviveLocation = 0, reviveEntry = 0;
+    std::string weather, metafile;
+    std::vector<SaveLocationRecord> locations;
+    std::vector<uint32_t> flags;          // the first of the 1024 flag words; the rest 0
+    std::vector<std::string> scripts;     // chronicle script classes, each with an empty record
+    int64_t numLocationsOverride = -1;
+};
+std::vector<uint8_t> saveWriter_Chronicle(const SaveChronicleSection& c);
+// Tag 8: sixteen teleporters, each {in location, in portal, out location,
+// out portal, flags, owner, lapse time}; count as given.
+std::vector<uint8_t> saveWriter_Teleporters(const std::vector<std::array<uint32_t, 7>>& records, uint32_t count = 16);
+// Tag 9: the clock's 72-byte record, tag 10 and the next thing GUID, tag 11
+// and the script GUID counter.
+std::vector<uint8_t> saveWriter_PlayerSection(const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
+                                              uint32_t nextScriptGuid);
+// A whole "!main.ksg" of the header and the three sections.
+std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
+                                         const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
+                                         uint32_t nextScriptGuid);
 
 // Variant n of a good file: cut short, bytes flipped, a word made huge or
 // negative, a name's terminator removed, a block dropped or doubled.

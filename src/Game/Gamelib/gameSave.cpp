@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameSave.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Game/Codex/codexMain.h"
@@ -337,9 +338,9 @@ bool ReadActor(GameActor* a, GameSaveCursor& in)
     char aura[256] = {};
     in.Bytes(aura, auraLen);
     if (auraLen) {
-        delete[] a->pAuraText;
-        a->pAuraText = new char[auraLen + 1];
-        std::memcpy(a->pAuraText, aura, auraLen + 1);
+        std::free(a->pAuraText);  // the actor frees its aura text with free
+        a->pAuraText = static_cast<char*>(std::malloc(auraLen + 1));
+        if (a->pAuraText) std::memcpy(a->pAuraText, aura, auraLen + 1);
     }
     a->team = in.U8();
     a->originalTeam = in.U8();

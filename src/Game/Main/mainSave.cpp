@@ -18,6 +18,7 @@ uint32_t mainSave_bRestoring = 0;
 uint32_t mainSave_bLoadingLocation = 0;
 uint32_t mainSave_bRestoredEntry = 0;
 char mainSave_lastError[256] = "";
+uint32_t mainSave_bDurable = 1;
 
 namespace {
 
@@ -66,6 +67,7 @@ int mainSave_Shutdown()
     mainSave_bLoadingLocation = 0;
     mainSave_bRestoredEntry = 0;
     mainSave_lastError[0] = 0;
+    mainSave_bDurable = 1;
     g_path[0] = 0;
     g_title[0] = 0;
     return 1;
@@ -117,6 +119,11 @@ void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
     std::snprintf(text, sizeof text, "%s%s%s%s%s", pFile ? pFile : "", pFile ? ": " : "", pSection ? pSection : "",
                   pSection ? ": " : "", pWhat ? pWhat : mainSave_lastError);
     stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, text);
+}
+
+int mainSave_Sync(uint32_t file)
+{
+    return mainSave_bDurable ? stdFile_Sync(file) : stdFile_Flush(file);
 }
 
 const char* mainSave_GetCurrentDir()
@@ -179,7 +186,7 @@ int mainSave_CopyFile(const char* pFrom, const char* pTo)
     const StdFileHandle out = stdFile_OpenFullPath(pTo, "wb");
     if (!out) return 0;
     bool ok = bytes.empty() || stdFile_Write(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = ok && stdFile_Sync(out);
+    ok = ok && mainSave_Sync(out);
     stdFile_Close(out);
     return ok ? 1 : 0;
 }
@@ -188,7 +195,7 @@ int mainSave_CommitFolder(const char* pNew, const char* pSlot)
 {
     char old[160];
     std::snprintf(old, sizeof old, "%s.old", pSlot);
-    platFile_SyncFolder(pNew);
+    if (mainSave_bDurable) platFile_SyncFolder(pNew);
     mainSave_RemoveTree(old);
     const bool bHadSlot = platFile_IsFolder(pSlot);
     if (bHadSlot && !platFile_Rename(pSlot, old)) return 0;
@@ -198,7 +205,7 @@ int mainSave_CommitFolder(const char* pNew, const char* pSlot)
         platFile_FlushCache();
         return 0;
     }
-    platFile_SyncFolder(SAVE_ROOT);
+    if (mainSave_bDurable) platFile_SyncFolder(SAVE_ROOT);
     mainSave_RemoveTree(old);
     platFile_FlushCache();
     return 1;

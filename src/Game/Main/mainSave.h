@@ -48,6 +48,13 @@ int mainSave_SlotExists(uint32_t slot);
 // The title of "!main.ksg" in the folder, or a message when it does not open.
 const char* mainSave_ReadTitle(const char* pFolder);
 
+// Files written while this is set are flushed to the disk before they are
+// closed (the default); the running game put aside during a restore lives
+// only as long as the restore and is written without it.
+extern uint32_t mainSave_bDurable;
+// Flushes a file written for a save, to the disk when mainSave_bDurable is set.
+int mainSave_Sync(uint32_t file);
+
 // Folder helpers of the save and restore sequences.
 int mainSave_RemoveTree(const char* pPath);
 // Copies a file, the copy flushed to the disk; 1, or 0 when anything failed

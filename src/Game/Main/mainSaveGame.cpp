@@ -85,7 +85,7 @@ int MainSequence::WriteMainFile(const char* pFolder)
     ok = ok && gameChronicle.Save(f, 1);
     ok = ok && gameTeleport_Save(f, 1);
     ok = ok && simPlayer_Save(f, 1);
-    ok = ok && stdFile_Sync(f);
+    ok = ok && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
 }
@@ -210,7 +210,10 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     // The running game is put aside first, so that a saved game refused
     // half-way through gives it back as it was.
     const bool bRunning = gameChronicle.bActive && bSceneActive && std::strcmp(slot, UNDO_DIR) != 0;
-    if (bRunning && !SaveInto(UNDO_DIR)) {
+    mainSave_bDurable = 0;
+    const bool bPutAside = !bRunning || SaveInto(UNDO_DIR);
+    mainSave_bDurable = 1;
+    if (!bPutAside) {
         stdDebug_Printf(slot, 0, "restore refused: the running game could not be put aside\n");
         return 0;
     }

@@ -197,7 +197,7 @@ int worldSave_Write(const char* pPath, GameWorld* w, int bSaveGame)
             tc.U32(c->pScript ? c->pScript->guid : 0);
             tc.I32(c->argument);
         }
-    ok = ok && Put(tc, f) && stdFile_Sync(f);
+    ok = ok && Put(tc, f) && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
 }

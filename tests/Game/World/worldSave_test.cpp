@@ -12,10 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
@@ -195,6 +202,57 @@ TEST_F(WorldSaveTest, DamagedStateFilesAreRefusedWholeAndTheLevelLoadsAfresh)
         ASSERT_EQ(stdDebug_nAssertions, 0u) << "variant " << i;
     }
     EXPECT_GT(refused, 100u);
+}
+
+TEST_F(WorldSaveTest, ThingsOfEveryKindAreReadFromTheWriterAndWrittenBackAlike)
+{
+    ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+    gameThing_FreePending();
+    const std::vector<uint8_t> kot = saveWriter_KindTemplates();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size()), nullptr);
+    SaveKswFile f;
+    f.sectors.resize(2);
+    f.things = saveWriter_ThingOfEveryKind(100);
+    f.sectors[1].regionGuids = {103};
+    ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", saveWriter_Ksw(f)));
+    ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    GameWorld* w = gameChronicle.aLocations[0].pWorld;
+    ASSERT_NE(w, nullptr);
+    auto check = [&]() {
+        GameWorld* w = gameChronicle.aLocations[0].pWorld;
+        ASSERT_NE(w, nullptr);
+        const uint32_t kinds[] = {THING_TYPE_ACTOR, THING_TYPE_ITEM,   THING_TYPE_PROP,   THING_TYPE_REGION,
+                                  THING_TYPE_WEAPON, THING_TYPE_ARMOR, THING_TYPE_PLAYER, THING_TYPE_CONTAINER};
+        for (uint32_t i = 0; i < 8; ++i) {
+            GameThing* t = gameThing_FindByGUID(100 + i);
+            ASSERT_NE(t, nullptr) << i;
+            EXPECT_EQ(t->GetType(), kinds[i]);
+            EXPECT_EQ(t->GetSector(), &w->aSectors[i % 2]);
+            EXPECT_FLOAT_EQ(t->matrix.pos.x, 20.0f + 10.0f * static_cast<float>(i));
+        }
+        EXPECT_FLOAT_EQ(static_cast<GameActor*>(gameThing_FindByGUID(100))->health, 42.0f);
+        EXPECT_STREQ(static_cast<GameActor*>(gameThing_FindByGUID(100))->pAuraText, "glow");
+        EXPECT_EQ(static_cast<GameItem*>(gameThing_FindByGUID(101))->amount, 3u);
+        EXPECT_EQ(static_cast<GameRegion*>(gameThing_FindByGUID(103))->regionFlags, 0x4u);
+        GameWeapon* weapon = static_cast<GameWeapon*>(gameThing_FindByGUID(104));
+        EXPECT_EQ(weapon->numModes, 2u);
+        EXPECT_EQ(weapon->modes[0].ammo, 12u);
+        EXPECT_EQ(weapon->curMode, 1u);
+        EXPECT_EQ(static_cast<GameArmor*>(gameThing_FindByGUID(105))->armorType, 2u);
+        EXPECT_STREQ(static_cast<GamePlayer*>(gameThing_FindByGUID(106))->playerName, "Hero");
+        EXPECT_FLOAT_EQ(static_cast<GameContainer*>(gameThing_FindByGUID(107))->containerHealth, 30.0f);
+        EXPECT_EQ(w->aSectors[1].aRegions[0], gameThing_FindByGUID(103));
+
+
+    };
+    check();
+    // Written and read again, every kind's fields come back the same.
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+    gameThing_FreePending();
+    ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    check();
+    EXPECT_EQ(static_cast<GameWeapon*>(gameThing_FindByGUID(104))->modes[1].ammo, 3u);
 }
 
 }  // namespace
