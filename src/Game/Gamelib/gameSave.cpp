@@ -416,7 +416,7 @@ void WriteKind(GameThing* t, StdByteWriter& w)
         case THING_TYPE_PROP: {
             GameProp* p = static_cast<GameProp*>(t);
             w.U32(GAMESAVE_TAG_PROP);
-            w.U32(p->word);
+            w.U32(p->propFlags);
             w.U32(p->ownerGUID);
             break;
         }
@@ -470,7 +470,7 @@ bool ReadKind(GameThing* t, GameSaveCursor& in)
         case THING_TYPE_PROP: {
             GameProp* p = static_cast<GameProp*>(t);
             if (!in.Tag(GAMESAVE_TAG_PROP)) return false;
-            p->word = in.U32();
+            p->propFlags = in.U32();
             p->ownerGUID = in.U32();
             return in.Ok();
         }
