@@ -1,4 +1,6 @@
 #include "Game/Gamelib/gameThing.h"
+
+#include "Game/RPG/rpgConversation.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simAttachment.h"
@@ -706,6 +708,8 @@ uint32_t GameThing::Destroy(int bNoDestroySpawn) {
     if (pAttachedTo) pAttachedTo->Detach(this);
     if (pFirstAttachment) DetachAll();
     if (IsActor()) static_cast<GameActor*>(this)->ClearEffects(1);
+    // A conversation it owns or speaks in ends, aborted.
+    rpgConversation_ThingGone(guid);
     // The record stays good until its next update, or until the end of the
     // frame when nothing updates it.
     gameThing_QueueIfOrphan(this);

@@ -1,9 +1,27 @@
 #pragma once
-// The cast list.
+// The cast list: the actor behind a cast name, party members first, then the
+// actors of the open world.
 
 #include <cstdint>
 
-// Until the module is built these only keep its started flag.
+class GameActor;
+struct GameWorld;
+
+constexpr uint32_t RPGCAST_MAXPARTY = 4;
+constexpr uint32_t RPGCAST_MAXACTORS = 64;
+
+extern uint32_t rpgCastList_bStartup;
+extern uint32_t rpgCastList_bOpen;
+
 int rpgCastList_Startup();
 void rpgCastList_Shutdown();
-extern uint32_t rpgCastList_bStartup;
+// Enters every named actor and player of the world (the first 64).
+int rpgCastList_Open(GameWorld* pWorld);
+void rpgCastList_Close();
+// 0 when 64 are entered or the name is entered already.
+int rpgCastList_AddActor(GameActor* pActor);
+// Party members of the name win over world actors; names in any case.
+GameActor* rpgCastList_FindActor(const char* pName);
+// Enters the party members given (slot order) and takes them out of the
+// world's entries.
+void rpgCastList_SetParty(GameActor* const* apMembers, uint32_t count);

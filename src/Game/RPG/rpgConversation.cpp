@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameVoice.h"
+#include "Game/RPG/rpgCastList.h"
+#include "Gameutil/gameString.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "base/stdInput.h"
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
 #include "base/stdPath.h"
@@ -14,6 +23,7 @@
 
 uint32_t rpgConversation_bStartup = 0;
 uint32_t rpgConversation_bOpen = 0;
+RpgConversationInstance* rpgConversation_pCurrent = nullptr;
 
 namespace {
 
@@ -291,7 +301,7 @@ int rpgConversation_Startup()
 
 void rpgConversation_Shutdown()
 {
-    if (rpgConversation_bOpen) rpgConversation_Close();
+    rpgConversation_Close();
     FreeAll();
     if (rpgConversation_pTable) stdHashtable_Destroy(rpgConversation_pTable);
     rpgConversation_pTable = nullptr;
@@ -311,9 +321,13 @@ void rpgConversation_Reset()
 
 void rpgConversation_Open() { rpgConversation_bOpen = 1; }
 
-void rpgConversation_Close() { rpgConversation_bOpen = 0; }
+void rpgConversation_Close()
+{
+    // A level closing ends its conversation as an abort would.
+    if (rpgConversation_pCurrent) rpgConversation_pCurrent->Finish(1);
+    rpgConversation_bOpen = 0;
+}
 
-void rpgConversation_Update() {}
 
 RpgConversation* rpgConversation_Find(const char* pName)
 {
@@ -352,3 +366,256 @@ RpgConversation* rpgConversation_FindOrLoad(const char* pFileName, const char* p
 uint32_t rpgConversation_GetCount() { return rpgConversation_numLoaded; }
 
 const char* rpgConversation_GetLastError() { return rpgConversation_lastError; }
+
+// ---- The runner ----
+
+namespace {
+
+CodexScript* ScriptOf(const RpgConversationInstance* r)
+{
+    if (!(r->flags & CONVFLAG_NOTIFY) || !r->scriptGUID || !codexMain_bStartup) return nullptr;
+    return codexMain_FindScript(r->scriptGUID);
+}
+
+void AddParticipant(RpgConversationInstance* r, uint32_t guid, const char* castName)
+{
+    for (uint32_t i = 0; i < r->numConvActors; ++i)
+        if (!stdString_CompareNoCase(r->convActors[i].castName, castName)) return;
+    if (r->numConvActors >= RPGCONV_MAXACTORS) return;   // the rest take no part in the motions
+    RpgConversationActor& e = r->convActors[r->numConvActors++];
+    e.guid = guid;
+    stdString_Copy(e.castName, sizeof e.castName, castName);
+}
+
+void Start(RpgConversationInstance* r)
+{
+    AddParticipant(r, r->playerGUID, "player");
+    RpgConversation* c = r->pConversation;
+    for (uint32_t s = 0; s < c->numSections; ++s) {
+        for (uint32_t l = 0; l < c->pSections[s].numLines; ++l) {
+            RpgConversationLine& line = c->pSections[s].pLines[l];
+            if (line.kind != CONVLINE_LINE) continue;
+            GameActor* a = rpgCastList_FindActor(line.arg2);
+            line.target = a ? a->GetGUID() : 0;
+            line.pSpeakerText = gameString_Get(line.arg2);
+            AddParticipant(r, line.target, line.arg2);
+        }
+    }
+    r->nextStepMs = stdClock.gameTime ? stdClock.gameTime : 1;
+}
+
+void Stop(RpgConversationInstance* r)
+{
+    r->speakerGUID = 0;
+    r->numAnswers = 0;
+    if (rpgConversation_pCurrent == r) rpgConversation_pCurrent = nullptr;
+}
+
+uint32_t LineDuration(const RpgConversationLine& line, const GameVoiceLine* v)
+{
+    if (line.flags & CONVLINEFLAG_FIXEDLENGTH) return static_cast<uint32_t>(line.padMs < 0 ? 0 : line.padMs);
+    // No sound plays yet: every line is timed by its text.
+    int64_t ms = static_cast<int64_t>(gameVoice_EstimateDuration(v->text.c_str())) + line.padMs + 500;
+    return static_cast<uint32_t>(ms < 1 ? 1 : ms);
+}
+
+void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker)
+{
+    if (CodexScript* s = ScriptOf(r))
+        codexMessage_SendConvReached(s, gameThing_FindByGUID(r->playerGUID), r->section, r->line,
+                                     static_cast<int32_t>(duration), gameThing_FindByGUID(speaker));
+}
+
+void Subtitle(RpgConversationInstance* r, const char* speaker, const char* text)
+{
+    // Texts from files go in as arguments, never as the format.
+    stdString_Printf(r->subtitle, sizeof r->subtitle, "<%s> %s", speaker ? speaker : "", text);
+}
+
+void Step(RpgConversationInstance* r)
+{
+    uint32_t now = stdClock.gameTime;
+    if (r->bClosing) {
+        r->bAwaitingAnswer = 0;
+        r->bClosing = 0;
+        if (r->bEndPending) {
+            r->bEndPending = 0;
+            r->Finish(0);
+            return;
+        }
+    }
+    if (r->bAwaitingAnswer) return;
+    RpgConversation* c = r->pConversation;
+    if (r->section < 0) {
+        r->section = 0;
+        r->line = 0;
+        r->numAnswers = 0;
+    } else {
+        ++r->line;
+    }
+    if (static_cast<uint32_t>(r->section) >= c->numSections ||
+        static_cast<uint32_t>(r->line) >= c->pSections[r->section].numLines) {
+        r->Finish(0);
+        return;
+    }
+    const RpgConversationSection& sec = c->pSections[r->section];
+    const RpgConversationLine& line = sec.pLines[r->line];
+    bool bLast = static_cast<uint32_t>(r->line) + 1 == sec.numLines;
+    uint32_t duration = 0;
+    uint32_t speaker = 0;
+    switch (line.kind) {
+    case CONVLINE_JUMP:
+        r->section = static_cast<int32_t>(line.GetJumpSection());
+        r->line = -1;
+        r->numAnswers = 0;
+        r->nextStepMs = now + 1;
+        return;
+    case CONVLINE_DELAY:
+        r->nextStepMs = now + line.GetDelayMs();
+        Reached(r, line.GetDelayMs(), 0);
+        return;
+    case CONVLINE_LINE: {
+        // A speaker who has died or left ends the conversation: nobody is
+        // there to say the line.
+        GameThing* t = line.target ? gameThing_FindByGUID(line.target) : nullptr;
+        if (line.target && (!t || gameActor_IsDead(t))) {
+            r->Finish(1);
+            return;
+        }
+        const GameVoiceLine* v = gameVoice_Find(line.arg1);
+        duration = LineDuration(line, v);
+        speaker = line.target;
+        Subtitle(r, line.pSpeakerText, v->text.c_str());
+        r->speakerGUID = (r->flags & CONVFLAG_NOMOTIONS) ? 0 : speaker;
+        break;
+    }
+    default: {   // an answer
+        const GameVoiceLine* v = gameVoice_Find(line.arg1);
+        duration = LineDuration(line, v);
+        speaker = r->convActors[0].guid;
+        if (r->numAnswers < RPGCONV_MAXANSWERS) {   // a ninth answer is not offered
+            RpgConversationAnswer& a = r->answers[r->numAnswers++];
+            a.kind = line.kind;
+            a.target = line.kind == CONVLINE_ANSWERGOTO ? static_cast<int32_t>(line.target) : line.GetResult();
+            a.volume = line.GetVolumePercent();
+            a.durationMs = duration;
+            a.line = r->line;
+            a.section = r->section;
+            a.pText = v->text.c_str();
+            a.flags = line.flags | CONVLINEFLAG_NOSOUND;
+        }
+        r->speakerGUID = 0;
+        duration = bLast ? duration : 50;
+        break;
+    }
+    }
+    if (!bLast) {
+        r->nextStepMs = now + duration;
+    } else if (line.kind == CONVLINE_LINE) {
+        r->bEndPending = 1;
+        r->bClosing = 1;
+        r->nextStepMs = now + duration;
+    } else {
+        r->bAwaitingAnswer = 1;
+    }
+    Reached(r, duration, speaker);
+}
+
+}  // namespace
+
+void RpgConversationInstance::Finish(int bAborted)
+{
+    RpgConversationInstance* r = this;
+    CodexScript* s = ScriptOf(r);
+    uint32_t player = playerGUID;
+    int32_t res = result;
+    Stop(r);
+    delete r;
+    if (s) codexMessage_SendConvEnded(s, gameThing_FindByGUID(player), bAborted, res);
+    stdInput_Reset();
+}
+
+int rpgConversation_Execute(uint32_t playerGUID, uint32_t ownerGUID, RpgConversation* pConversation, uint32_t flags,
+                            CodexScript* pScript, int bFromHost)
+{
+    (void)bFromHost;
+    if (!rpgConversation_bStartup || !rpgConversation_bOpen || !pConversation || !playerGUID) return 0;
+    RpgConversationInstance* r = new RpgConversationInstance;
+    r->pConversation = pConversation;
+    r->flags = flags;
+    r->playerGUID = playerGUID;
+    r->ownerGUID = ownerGUID;
+    r->scriptGUID = pScript ? pScript->guid : 0;
+    if (rpgConversation_pCurrent) {
+        RpgConversationInstance* old = rpgConversation_pCurrent;
+        Stop(old);
+        delete old;
+    }
+    rpgConversation_pCurrent = r;
+    Start(r);
+    return 1;
+}
+
+void rpgConversation_Update()
+{
+    RpgConversationInstance* r = rpgConversation_pCurrent;
+    if (!r || !r->nextStepMs || r->nextStepMs > stdClock.gameTime) return;
+    Step(r);
+}
+
+int rpgConversation_ChooseAnswer(uint32_t index)
+{
+    RpgConversationInstance* r = rpgConversation_pCurrent;
+    if (!r) return 0;
+    if (!r->bAwaitingAnswer || r->bClosing || index >= r->numAnswers) return 1;
+    const RpgConversationAnswer a = r->answers[index];
+    const RpgConversationActor& p0 = r->convActors[0];
+    Subtitle(r, gameString_Get(p0.castName), a.pText);
+    if (a.kind == CONVLINE_ANSWERGOTO) {
+        r->section = a.target;
+        r->line = -1;
+        r->bEndPending = 0;
+    } else {
+        r->bEndPending = 1;
+        r->result = a.target;
+    }
+    r->numAnswers = 0;
+    r->nextStepMs = stdClock.gameTime + a.durationMs;
+    r->bClosing = 1;
+    r->speakerGUID = (r->flags & CONVFLAG_NOMOTIONS) ? 0 : p0.guid;
+    if (CodexScript* s = ScriptOf(r))
+        codexMessage_SendConvChosen(s, gameThing_FindByGUID(r->playerGUID), r->section, static_cast<int32_t>(index),
+                                    static_cast<int32_t>(a.durationMs), gameThing_FindByGUID(p0.guid));
+    return 1;
+}
+
+void rpgConversation_SkipLine(int bForce)
+{
+    RpgConversationInstance* r = rpgConversation_pCurrent;
+    if (!r || ((r->flags & CONVFLAG_NOSKIP) && !bForce)) return;
+    r->speakerGUID = 0;
+    r->nextStepMs = stdClock.gameTime + 1;
+}
+
+void rpgConversation_Abort(int bForce)
+{
+    RpgConversationInstance* r = rpgConversation_pCurrent;
+    if (!r || (!(r->flags & CONVFLAG_ABORTABLE) && !bForce)) return;
+    r->Finish(1);
+}
+
+int rpgConversation_End()
+{
+    RpgConversationInstance* r = rpgConversation_pCurrent;
+    if (!r) return 0;
+    Stop(r);
+    delete r;
+    return 1;
+}
+
+void rpgConversation_ThingGone(uint32_t guid)
+{
+    RpgConversationInstance* r = rpgConversation_pCurrent;
+    if (!r || !guid) return;
+    if (r->ownerGUID == guid || r->playerGUID == guid || r->speakerGUID == guid) r->Finish(1);
+}

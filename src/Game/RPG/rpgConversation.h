@@ -94,3 +94,74 @@ uint32_t rpgConversation_GetCount();
 // Why the last file read refused a conversation ("" when nothing was
 // refused): the file, its line number and the fault.
 const char* rpgConversation_GetLastError();
+
+// The runner: one conversation plays locally at a time.
+struct CodexScript;
+
+constexpr uint32_t CONVFLAG_NOTIFY = 0x4;
+constexpr uint32_t CONVFLAG_ABORTABLE = 0x8;
+constexpr uint32_t CONVFLAG_NOSKIP = 0x10;
+constexpr uint32_t CONVFLAG_NOMOTIONS = 0x20;
+constexpr uint32_t CONVFLAG_MARKWORLD = 0x100;
+constexpr uint32_t CONVFLAG_KEEPWEAPONS = 0x200;
+constexpr uint32_t CONVFLAG_KEEPFISTS = 0x400;
+
+constexpr uint32_t RPGCONV_MAXANSWERS = 8;
+constexpr uint32_t RPGCONV_MAXACTORS = 32;
+constexpr uint32_t RPGCONV_TEXTLEN = 512;
+
+struct RpgConversationAnswer {
+    uint32_t kind = CONVLINE_ANSWERGOTO;
+    int32_t target = 0;          // section index, or the result
+    uint32_t volume = 75;
+    uint32_t durationMs = 0;
+    int32_t line = 0;
+    int32_t section = 0;
+    const char* pText = "";      // the voice line's text
+    uint32_t flags = 0;
+};
+
+struct RpgConversationActor {
+    uint32_t guid = 0;
+    char castName[RPGCONV_NAMELEN] = {};
+};
+
+struct RpgConversationInstance {
+    RpgConversation* pConversation = nullptr;
+    uint32_t scriptGUID = 0;
+    uint32_t flags = 0;
+    uint32_t playerGUID = 0;
+    uint32_t ownerGUID = 0;
+    int32_t section = -1;
+    int32_t line = -1;
+    uint32_t nextStepMs = 0;
+    int32_t result = 0;
+    uint32_t numAnswers = 0;
+    RpgConversationAnswer answers[RPGCONV_MAXANSWERS];
+    uint32_t bAwaitingAnswer = 0;
+    uint32_t bClosing = 0;
+    uint32_t bEndPending = 0;
+    uint32_t numConvActors = 0;
+    RpgConversationActor convActors[RPGCONV_MAXACTORS];
+    uint32_t speakerGUID = 0;
+    // What the conversation pane shows: the last subtitle ("<speaker> text").
+    char subtitle[RPGCONV_TEXTLEN] = {};
+
+    // Ends and frees the record; the starting script hears convended.
+    void Finish(int bAborted);
+};
+
+extern RpgConversationInstance* rpgConversation_pCurrent;
+
+// Starts a run of the conversation between the player and the owner; 1 when
+// started. The starting script (may be null) hears the conversation's events
+// when the flags carry CONVFLAG_NOTIFY.
+int rpgConversation_Execute(uint32_t playerGUID, uint32_t ownerGUID, RpgConversation* pConversation, uint32_t flags,
+                            CodexScript* pScript, int bFromHost);
+int rpgConversation_ChooseAnswer(uint32_t index);
+void rpgConversation_SkipLine(int bForce);
+void rpgConversation_Abort(int bForce);
+// Stops the running conversation without an end event; 1 when one ran.
+int rpgConversation_End();
+// A thing is going away: a conversation it owns or speaks in ends, aborted.
+void rpgConversation_ThingGone(uint32_t guid);
