@@ -312,6 +312,8 @@ void rpgConversation_Shutdown()
 
 void rpgConversation_Reset()
 {
+    // A module that was not started stays so: the reset only starts afresh.
+    if (!rpgConversation_bStartup) return;
     uint32_t bOpen = rpgConversation_bOpen;
     rpgConversation_Shutdown();
     rpgConversation_Startup();
