@@ -49,6 +49,8 @@ int uiMain_Shutdown()
     uiMain_pFocusMenu = nullptr;
     uiMain_pHoverElement = uiMain_pLastHover = uiMain_pPressedElement = nullptr;
     uiMain_pDragElement = uiMain_pKeyFocus = nullptr;
+    uiMain_fScaleX = 1.0f;
+    uiMain_fScaleY = 1.0f;
     uiMain_bStarted = 0;
     return 1;
 }

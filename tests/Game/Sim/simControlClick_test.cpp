@@ -20,6 +20,7 @@
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "UI/uiCursor.h"
+#include "UI/uiMain.h"
 #include "base/stdInput.h"
 #include "platform/platInput.h"
 
@@ -55,6 +56,9 @@ protected:
         platInput_Reset();
         ASSERT_EQ(stdInput_Startup(), 1);
         stdInput_Poll();
+        // The cursor's screen position is scaled from 640x480 to the screen:
+        // these clicks are placed for a screen of that size.
+        uiMain_SetScreenSize(640.0f, 480.0f);
         uiCursor_Startup();
         savedMode = mainSequence.mode;
         mainSequence.mode = MAINSEQUENCE_MODE_GAME;
