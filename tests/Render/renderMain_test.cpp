@@ -43,12 +43,13 @@ protected:
 
 } // namespace
 
-// Only a process that has bound no driver yet shows this (each test runs in a
-// process of its own under ctest); in a run of the whole binary another test
-// may have bound one first.
+// Only a process that has bound no driver and presented nothing yet shows this
+// (each test runs in a process of its own under ctest); in a run of the whole
+// binary another test may have bound one, or presented frames, first.
 TEST_F(RenderMainTest, AssertionBeforeAnyDriverIsBoundCountsAndGoesOn)
 {
-    if (renderMain_hDll) GTEST_SKIP() << "a driver was bound earlier in this process";
+    if (renderMain_hDll || renderMain_frameNum != 1)
+        GTEST_SKIP() << "a driver was bound or frames presented earlier in this process";
     EXPECT_FALSE(STD_ASSERT(1 == 2));
     EXPECT_EQ(stdDebug_nAssertions, 1u);
     EXPECT_EQ(renderMain_frameNum, 1u);  // nothing presented yet

@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Game/World/worldEffects.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -226,6 +227,7 @@ GameWorld* gameWorld_Load(const char* fileName, uint32_t loadFlags, uint32_t loc
 void GameWorld::Destroy()
 {
     FreeScenesAndThings(this);
+    worldEffects_ForgetWorld(this);
     for (uint32_t i = 0; i < numMaterials; ++i) ReleaseMaterial(aMaterials[i]);
     for (uint32_t i = 0; i < numLightMaps; ++i) ReleaseMaterial(aLightMaps[i]);
     delete[] aMaterials;

@@ -524,6 +524,15 @@ void worldEffects_SetWalkTarget(const Vector3& position, GameSurface* pSurface)
 
 void worldEffects_ClearWalkTarget() { worldEffects_walkTarget.bActive = 0; }
 
+void worldEffects_ForgetWorld(const GameWorld* pWorld)
+{
+    // The marker stands on a surface of one world; once that world goes the
+    // surface goes with it.
+    WorldWalkTarget& w = worldEffects_walkTarget;
+    const GameSurface* s = w.pSurface;
+    if (s && (!s->pGroup || !s->pGroup->pSector || s->pGroup->pSector->pWorld == pWorld)) w = {};
+}
+
 namespace {
 
 // Whether the ray from the camera towards the thing, short of it by `shortBy`,

@@ -82,6 +82,8 @@ int worldEffects_AddDecal(GameSector* pSector, const Vector3& normal, const Vect
                           float size, uint32_t lifetime, RenderMaterial* pMaterial);
 void worldEffects_SetWalkTarget(const Vector3& position, GameSurface* pSurface);
 void worldEffects_ClearWalkTarget();
+// Drops the walk-target marker when it stands in a world being destroyed.
+void worldEffects_ForgetWorld(const GameWorld* pWorld);
 
 void worldEffects_Update(const WorldRenderView* pCamera, GameVisibleSectors* pVisible);
 void worldEffects_UpdateLightBlobs(GameVisibleSectors* pVisible);

@@ -185,6 +185,27 @@ TEST_F(WorldEffectsTest, WalkTargetShrinksWithinASecondOfRealTime)
     EXPECT_EQ(worldEffects_walkTarget.bActive, 0u);
 }
 
+TEST_F(WorldEffectsTest, TheWalkTargetGoesWithTheWorldItStandsIn)
+{
+    GameSurface* floor = &Room()->aSurfaces[0];
+    worldEffects_SetWalkTarget({50, 50, 0.5f}, floor);
+    // Another world going leaves the marker alone; its own world takes it.
+    KilLevel level;
+    KilRooms rooms;
+    rooms.AddRoom(KilBoxRoom{});
+    ASSERT_TRUE(rooms.Build(level));
+    KilFile f = kilWriter_Write(level);
+    GameWorld* other = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "other.kil", 1, 0);
+    ASSERT_NE(other, nullptr);
+    other->Destroy();
+    EXPECT_EQ(worldEffects_walkTarget.pSurface, floor);
+    EXPECT_EQ(worldEffects_walkTarget.bActive, 1u);
+    world->Destroy();
+    world = nullptr;
+    EXPECT_EQ(worldEffects_walkTarget.pSurface, nullptr);
+    EXPECT_EQ(worldEffects_walkTarget.bActive, 0u);
+}
+
 TEST_F(WorldEffectsTest, TwinklesComeEveryFiveSecondsForHalfASecond)
 {
     stdClock.gameTime = 0;
