@@ -2,13 +2,13 @@
 # stone of the levels' walls, floors and ceilings, the crates' boards, and the
 # torch's fire and smoke and the spell's beam, pale so that particle colours tint them.
 set(material_outputs)
-foreach(spec "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "fire;8;4;FFFFFFFF;FFFFF0D0"
+foreach(texture "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "fire;8;4;FFFFFFFF;FFFFF0D0"
              "smoke;8;4;C0FFFFFF;A0F0F0F0" "beam;8;4;FFFFFFFF;FFD0E0FF")
-  list(GET spec 0 name)
-  list(GET spec 1 size)
-  list(GET spec 2 cell)
-  list(GET spec 3 c1)
-  list(GET spec 4 c2)
+  list(GET texture 0 name)
+  list(GET texture 1 size)
+  list(GET texture 2 cell)
+  list(GET texture 3 c1)
+  list(GET texture 4 c2)
   set(out ${CORVANE_GAMEDATA}/Materials/${name}.tga)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Materials

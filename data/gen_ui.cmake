@@ -3,7 +3,7 @@
 # status bar's panel, portrait frames and bars, the description boxes, and
 # the eight mouse cursors.
 set(ui_outputs)
-foreach(spec
+foreach(texture
     "sbPanelLeft;512;128;16;FF4C443A;FF443C32" "sbPanelRight;128;128;16;FF4C443A;FF443C32"
     "sbFrame;64;64;64;FF8A6E48;FF8A6E48" "sbFrameLeader;64;64;64;FFD0B060;FFD0B060"
     "sbBarBack;128;8;8;FF281810;FF281810" "sbHealth;128;8;8;FF30B030;FF30B030" "sbBlood;128;8;8;FFC01818;FFC01818"
@@ -12,12 +12,12 @@ foreach(spec
     "cursorPickup;32;32;4;FF40FF40;FF20C020" "cursorTalk;32;32;4;FF4080FF;FF2050C0"
     "cursorNegative;32;32;4;FFFF0000;FF000000" "cursorSelect;32;32;4;FFFFFF40;FFC0C020"
     "cursorScroll;32;32;4;FFFF80FF;FFC040C0" "cursorTarget;32;32;4;FF40FFFF;FF20C0C0")
-  list(GET spec 0 name)
-  list(GET spec 1 w)
-  list(GET spec 2 h)
-  list(GET spec 3 cell)
-  list(GET spec 4 c1)
-  list(GET spec 5 c2)
+  list(GET texture 0 name)
+  list(GET texture 1 w)
+  list(GET texture 2 h)
+  list(GET texture 3 cell)
+  list(GET texture 4 c1)
+  list(GET texture 5 c2)
   set(out ${CORVANE_GAMEDATA}/Ui/Materials/${name}.tga)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui/Materials
