@@ -507,7 +507,16 @@ void GameThing::Render(const WorldRenderView* pCamera, uint32_t renderPassFlags)
         }
     }
     if (pRenderModel && (pRenderModel->flags & WORLDRENDER_INSTANCE_NOATTACH)) return;
-    // Attached things are drawn here once the attachment records exist.
+    // Carried things are left out of their sector's pass and drawn with their
+    // carrier, in its light (a carrier never carries itself, so this ends).
+    const uint32_t nAttached = GetNumAttachments();
+    for (uint32_t i = 0; i < nAttached; ++i) {
+        GameThing* a = GetNthAttachment(i);
+        if (!a) continue;
+        if (a->pRenderModel && pRenderModel)
+            for (int c = 0; c < 3; ++c) a->pRenderModel->lightColor[c] = pRenderModel->lightColor[c];
+        a->Render(pCamera, renderPassFlags);
+    }
     if (renderFlags & THING_RENDER_HALO) UpdateHalo(pCamera);
     if ((renderFlags & THING_RENDER_TWINKLE) && !pAttachedTo) AddTwinkle(pCamera);
 }

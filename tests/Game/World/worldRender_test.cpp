@@ -242,6 +242,32 @@ TEST_F(WorldRenderTest, HiddenThingsAndHaloCounts)
     world->aSectors[0].pThings = nullptr;
 }
 
+TEST_F(WorldRenderTest, CarriedThingsAreDrawnWithTheirCarrierOnly)
+{
+    Load(0x1000, 0x1000);
+    GameThing carrier, lamp;
+    carrier.matrix = mathMatrix_identity;
+    carrier.matrix.pos = {50, 50, 50};
+    carrier.pSector = &world->aSectors[0];
+    lamp.renderFlags = THING_RENDER_HALO;
+    lamp.pHaloMaterial = reinterpret_cast<RenderMaterial*>(0x10);  // only passed on
+    lamp.haloColor = 0xFF804020;
+    lamp.haloIntensity = 255.0f;
+    lamp.matrix = mathMatrix_identity;
+    lamp.pSector = &world->aSectors[0];
+    // Both stand in the sector's list; the lamp is drawn once, through its carrier.
+    carrier.pNextInSector = &lamp;
+    world->aSectors[0].pThings = &carrier;
+    ASSERT_EQ(carrier.Attach(&lamp, -1, Vector3{0, 0, 10}, Angles3{0, 0, 0}, 0), 1);
+    std::vector<std::string> calls = Draw();
+    EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 2u);  // the twinkles' list and the lamp's
+    carrier.renderFlags |= THING_RENDER_HIDDEN;  // a hidden carrier hides what it carries
+    calls = Draw();
+    EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 1u);
+    EXPECT_EQ(carrier.Detach(&lamp), 1);
+    world->aSectors[0].pThings = nullptr;
+}
+
 TEST_F(WorldRenderTest, HalosAndTwinklesBehindAWallAreHidden)
 {
     Load(0x1000, 0x1000);
