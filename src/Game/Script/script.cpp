@@ -14,6 +14,7 @@
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -388,8 +389,16 @@ jint JNICALL Thing_SpawnTreasure(JNIEnv* env, jobject o, jint treasureClass, jbo
     return static_cast<jint>(item->GetGUID());
 }
 
-// The cast list is not built yet: no name is cast.
-jint JNICALL Thing_GuidFromCastID(JNIEnv*, jobject, jstring) { return 0; }
+// The actor cast under a conversation's name, or 0; a name longer than the
+// cast list keeps is nobody's, not a cut one's.
+jint JNICALL Thing_GuidFromCastID(JNIEnv* env, jobject, jstring castId)
+{
+    char name[64];
+    script_CopyString(env, castId, name, sizeof name);
+    if (!name[0] || std::strlen(name) > 31) return 0;
+    GameActor* a = rpgCastList_FindActor(name);
+    return a ? static_cast<jint>(a->GetGUID()) : 0;
+}
 
 jboolean JNICALL Thing_Remove(JNIEnv* env, jobject o)
 {

@@ -3,6 +3,8 @@
 // deleted since, each family a table of calls and their answers.
 #include <gtest/gtest.h>
 
+#include "Game/RPG/rpgCastList.h"
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -327,6 +329,18 @@ TEST_F(ScriptNatives, SpawningTriggeringAndRemovingThings)
     // A thing in no room has nowhere to spawn beside.
     EXPECT_EQ(Run("TestThingNatives", "life", loose->GetGUID(), "rock"), "0|0|0|0|0|true|true");
     EXPECT_EQ(gameThing_numLive, things);
+    // A name on the cast list gives its actor.
+    auto* cast = New<GameActor>(THING_TYPE_ACTOR);
+    cast->pCastName = "nobody";
+    ASSERT_EQ(rpgCastList_Startup(), 1);
+    ASSERT_EQ(rpgCastList_Open(w), 1);
+    ASSERT_EQ(rpgCastList_AddActor(cast), 1);
+    r = Split(Run("TestThingNatives", "life", loose->GetGUID(), "rock"));
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[4], std::to_string(cast->GetGUID()));
+    rpgCastList_Close();
+    rpgCastList_Shutdown();
+    cast->Delete();
     DestroyWorld(w);
 }
 
