@@ -29,10 +29,14 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e
 # one test leaves behind must not change the next (a module's Shutdown resets
 # all of its state), and nothing one test made may be lost by the next. gtest
 # prints the seed, so a failing order can be replayed with --gtest_random_seed.
+# Leaks were looked for test by test above; at the exit of a whole run that has
+# started and stopped many drivers, LeakSanitizer's thread tracer itself can
+# fault on the threads the system's GL and sound libraries leave, so these runs
+# look for faults and order dependence only.
 for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests; do
   [ -x "build-test/bin/$suite" ] || continue
   echo "== $suite, whole and shuffled"
-  (cd build-test/tests && "../bin/$suite" --gtest_shuffle --gtest_brief=1)
+  (cd build-test/tests && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle --gtest_brief=1)
 done
 # The whole-program runs go last, on a quiet machine.
 ctest --test-dir build-test --output-on-failure --timeout 300 -L e2e "$@"
