@@ -171,7 +171,8 @@ std::vector<uint8_t> saveWriter_ContainerSection(uint32_t flags, float health, u
     return w.Data();
 }
 
-std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText)
+std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText,
+                                             const std::vector<SaveEffectRecord>& effects, uint32_t version)
 {
     StdByteWriter w;
     w.U32(36);
@@ -192,6 +193,23 @@ std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& au
     for (int i = 0; i < 19 + 10 + 19 + 10; ++i) w.F32(1.0f);
     w.U32(0);  // fade time
     w.U32(38);
+    if (version < 2) return w.Data();
+    w.U32(39);
+    w.U32(static_cast<uint32_t>(effects.size()));
+    for (const SaveEffectRecord& e : effects) {
+        w.FixedString(e.name, 32);
+        w.U32(e.expiry);
+        w.U32(e.nextTick);
+        w.F32(e.iconAlpha);
+        w.U32(e.id);
+        w.U32(e.source);
+        w.U32(e.flags);
+        w.I32(e.level);
+        w.F32(e.value);
+        w.I32(e.intParam);
+        w.F32(e.floatParam);
+        w.U32(0);  // no script
+    }
     return w.Data();
 }
 
@@ -312,13 +330,22 @@ std::vector<uint8_t> saveWriter_PlayerSection(const std::vector<uint8_t>& clockR
     return w.Data();
 }
 
+std::vector<uint8_t> saveWriter_EffectsSection(uint32_t nextEffectId)
+{
+    StdByteWriter w;
+    w.U32(17);
+    w.U32(nextEffectId);
+    return w.Data();
+}
+
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
-                                         uint32_t nextScriptGuid)
+                                         uint32_t nextScriptGuid, uint32_t nextEffectId)
 {
     std::vector<uint8_t> out = saveWriter_MainHeader(title);
     for (const std::vector<uint8_t>& part : {saveWriter_Chronicle(c), saveWriter_Teleporters({}),
-                                             saveWriter_PlayerSection(clockRecord, nextThingGuid, nextScriptGuid)})
+                                             saveWriter_PlayerSection(clockRecord, nextThingGuid, nextScriptGuid),
+                                             saveWriter_EffectsSection(nextEffectId)})
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }

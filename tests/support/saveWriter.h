@@ -38,7 +38,7 @@ struct SaveKswThing {
     int64_t lengthOverride = -1;
 };
 struct SaveKswFile {
-    uint32_t version = 1;
+    uint32_t version = 2;
     std::vector<SaveKswSector> sectors;
     std::vector<SaveKswPoint> starts, talks;
     std::vector<SaveKswThing> things;
@@ -54,7 +54,22 @@ std::vector<uint8_t> saveWriter_WeaponSection(uint32_t itemFlags, const std::vec
 std::vector<uint8_t> saveWriter_ArmorSection(uint32_t word, uint32_t armorType);
 std::vector<uint8_t> saveWriter_RegionSection(uint32_t regionFlags);
 std::vector<uint8_t> saveWriter_ContainerSection(uint32_t flags, float health, uint32_t treasureClass);
-std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText = "");
+// One effect instance of an actor's effects section (tag 39), times relative
+// to the clock.
+struct SaveEffectRecord {
+    std::string name;
+    uint32_t expiry = 0, nextTick = 0;
+    float iconAlpha = 1.0f;
+    uint32_t id = 1, source = 0, flags = 0;
+    int32_t level = 0;
+    float value = 0;
+    int32_t intParam = 0;
+    float floatParam = 0;
+};
+// Version 1 records end after the empty section (tag 38); version 2 adds the
+// effects section.
+std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText = "",
+                                             const std::vector<SaveEffectRecord>& effects = {}, uint32_t version = 2);
 std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience);
 // A template file with one template of each kind that has a section,
 // named "w_<kind>" (w_actor, w_item, w_prop, w_region, w_weapon, w_armor,
@@ -92,10 +107,12 @@ std::vector<uint8_t> saveWriter_Teleporters(const std::vector<std::array<uint32_
 // and the script GUID counter.
 std::vector<uint8_t> saveWriter_PlayerSection(const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
                                               uint32_t nextScriptGuid);
-// A whole "!main.ksg" of the header and the three sections.
+// Tag 17: the next effect instance number.
+std::vector<uint8_t> saveWriter_EffectsSection(uint32_t nextEffectId);
+// A whole "!main.ksg" of the header and its sections.
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
-                                         uint32_t nextScriptGuid);
+                                         uint32_t nextScriptGuid, uint32_t nextEffectId = 1);
 
 // Variant n of a good file: cut short, bytes flipped, a word made huge or
 // negative, a name's terminator removed, a block dropped or doubled.

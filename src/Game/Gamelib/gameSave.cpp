@@ -27,7 +27,7 @@
 #include "base/stdFile.h"
 #include "base/stdString.h"
 
-int (*gameSave_pWriteActorEffects)(GameActor* pActor, uint32_t file) = nullptr;
+void (*gameSave_pWriteActorEffects)(const GameActor* pActor, StdByteWriter& w) = nullptr;
 int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in) = nullptr;
 
 // --- the cursor -------------------------------------------------------------------
@@ -322,6 +322,11 @@ void WriteActor(GameActor* a, StdByteWriter& w)
     for (float v : a->soaks) w.F32(v);
     w.U32(a->fadeTime);
     w.U32(GAMESAVE_TAG_ACTOREMPTY);
+    w.U32(GAMESAVE_TAG_EFFECTS);
+    if (gameSave_pWriteActorEffects)
+        gameSave_pWriteActorEffects(a, w);
+    else
+        w.U32(0);
 }
 
 bool ReadActor(GameActor* a, GameSaveCursor& in)
@@ -356,7 +361,12 @@ bool ReadActor(GameActor* a, GameSaveCursor& in)
     for (float& v : a->stats) v = in.F32();
     for (float& v : a->soaks) v = in.F32();
     a->fadeTime = in.U32();
-    return in.Tag(GAMESAVE_TAG_ACTOREMPTY);
+    if (!in.Tag(GAMESAVE_TAG_ACTOREMPTY)) return false;
+    if (in.Version() < 2) return true;
+    if (!in.Tag(GAMESAVE_TAG_EFFECTS)) return false;
+    if (gameSave_pReadActorEffects) return gameSave_pReadActorEffects(a, in) != 0 && in.Ok();
+    if (in.U32() != 0) return in.Fail("its effects need the role-playing rules");
+    return in.Ok();
 }
 
 void WriteItem(GameItem* i, StdByteWriter& w)
@@ -526,6 +536,7 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return nullptr;
     const long end = stdFile_Tell(in.File()) + static_cast<long>(length);
     GameSaveCursor rec(in.File(), end);
+    rec.SetVersion(in.Version());
     auto skip = [&](const char* why) -> GameThing* {
         stdDebug_Printf(__FILE__, __LINE__, "a saved thing is passed over: %s\n", why);
         if (pSkipped) *pSkipped = 1;

@@ -17,6 +17,10 @@ struct GameWorld;
 struct GameScene;
 class GameThing;
 
+// Version 2 added the actor's effects section; version 1 records are read
+// without it.
+constexpr uint32_t GAMESAVE_STREAM_VERSION = 2;
+
 constexpr uint32_t GAMESAVE_TAG_SCENE = 27;
 constexpr uint32_t GAMESAVE_TAG_BASE = 30;
 constexpr uint32_t GAMESAVE_TAG_MODEL = 31;
@@ -46,6 +50,10 @@ public:
     // Reads the open file from where it stands up to byte end.
     GameSaveCursor(uint32_t file, long end);
     uint32_t File() const { return file_; }
+    // The format version of the stream being read (a location state file
+    // names its own): records of an older version lack later sections.
+    uint32_t Version() const { return version_; }
+    void SetVersion(uint32_t version) { version_ = version; }
     long End() const { return end_; }
     long Left() const;
     bool Ok() const { return ok_; }
@@ -67,6 +75,7 @@ public:
 private:
     uint32_t file_;
     long end_;
+    uint32_t version_ = GAMESAVE_STREAM_VERSION;
     bool ok_ = true;
     char error_[96] = "";
 };
@@ -90,7 +99,9 @@ int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore);
 
 // A hook for the role-playing rules' effect instances in the actor stream:
 // the writer writes the effects section's body (after its tag), the reader
-// reads it. Until the effect table is built the section is a count of 0.
+// reads it. Without the rules the section is a count of 0, and a record that
+// holds instances cannot be read.
 class GameActor;
-extern int (*gameSave_pWriteActorEffects)(GameActor* pActor, uint32_t file);
+class StdByteWriter;
+extern void (*gameSave_pWriteActorEffects)(const GameActor* pActor, StdByteWriter& w);
 extern int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in);

@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simPlayer.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -64,6 +65,24 @@ bool Ended(StdFileHandle h)
     return stdFile_Read(&b, 1, 1, h) == 0;
 }
 
+// Section 17: the next effect instance number (the instances travel with
+// their actors).
+bool WriteEffects(StdFileHandle f)
+{
+    StdByteWriter w;
+    rpgEffects_Save(w);
+    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
+}
+
+int ReadEffects(uint32_t f, uint32_t)
+{
+    uint8_t bytes[8];
+    if (stdFile_Read(bytes, 1, sizeof bytes, f) != sizeof bytes) return mainSave_Refuse(nullptr, nullptr, "the file ends inside it"), 0;
+    StdByteReader r(bytes, sizeof bytes);
+    if (!rpgEffects_Load(r)) return mainSave_Refuse(nullptr, nullptr, "a wrong tag or a next number of 0"), 0;
+    return 1;
+}
+
 }  // namespace
 
 int MainSequence::WriteMainFile(const char* pFolder)
@@ -85,6 +104,7 @@ int MainSequence::WriteMainFile(const char* pFolder)
     ok = ok && gameChronicle.Save(f, 1);
     ok = ok && gameTeleport_Save(f, 1);
     ok = ok && simPlayer_Save(f, 1);
+    ok = ok && WriteEffects(f);
     ok = ok && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
@@ -128,6 +148,7 @@ int MainSequence::ReadMainFile(const char* pFolder)
         {"chronicle", [](uint32_t h, uint32_t a) { return gameChronicle.Restore(h, a); }},
         {"teleporters", gameTeleport_Restore},
         {"player module", simPlayer_Restore},
+        {"effects", ReadEffects},
     };
     for (const Section& s : sections) {
         mainSave_lastError[0] = 0;

@@ -1,10 +1,13 @@
 #include "Game/RPG/rpgEffects.h"
 
+#include "Game/Gamelib/gameSave.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 #include <string>
 
 #include "Game/Codex/codexMessage.h"
@@ -112,11 +115,51 @@ void FreeInstance(RpgEffectInstance* inst)
     delete inst;
 }
 
+void WriteActorEffects(const GameActor* pActor, StdByteWriter& w)
+{
+    rpgEffects_SaveInstances(pActor, w);
+}
+
+// An actor record's effects section, gathered from the record whole and then
+// read as one: every length in it is bounded by what the record has left.
+int ReadActorEffects(GameActor* pActor, GameSaveCursor& in)
+{
+    std::vector<uint8_t> bytes;
+    auto take = [&](size_t n) -> const uint8_t* {
+        if (static_cast<long>(n) > in.Left()) return in.Fail("its effects run past the record"), nullptr;
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        return in.Bytes(bytes.data() + at, n) ? bytes.data() + at : nullptr;
+    };
+    auto word = [](const uint8_t* p) { return StdByteReader(p, 4).U32(); };
+    const uint8_t* p = take(4);
+    if (!p) return 0;
+    const uint32_t count = word(p);
+    constexpr size_t kRecord = EFFECT_NAMELEN + 11 * 4;
+    if (count > static_cast<uint64_t>(in.Left()) / kRecord) return in.Fail("its effects run past the record");
+    for (uint32_t n = 0; n < count; ++n) {
+        const uint8_t* rec = take(kRecord);
+        if (!rec) return 0;
+        if (!word(rec + kRecord - 4)) continue;   // no script state follows
+        if (!take(EFFECT_NAMELEN + 4)) return 0;
+        const uint8_t* size = take(4);
+        if (!size) return 0;
+        const uint32_t stateSize = word(size);
+        if (stateSize > EFFECT_MAXSCRIPTSTATE) return in.Fail("an effect's script state is too long");
+        if (!take(stateSize)) return 0;
+    }
+    StdByteReader r(bytes);
+    if (!rpgEffects_LoadInstances(pActor, r)) return in.Fail("its effects");
+    return 1;
+}
+
 }  // namespace
 
 int rpgEffects_Startup()
 {
     rpgEffects_FreeAll();
+    gameSave_pWriteActorEffects = WriteActorEffects;
+    gameSave_pReadActorEffects = ReadActorEffects;
     g_table.reserve(64);
     rpgEffects_nNextId = 1;
     rpgEffects_bStartup = 1;
@@ -127,6 +170,8 @@ int rpgEffects_Startup()
 void rpgEffects_Shutdown()
 {
     rpgEffects_FreeAll();
+    gameSave_pWriteActorEffects = nullptr;
+    gameSave_pReadActorEffects = nullptr;
     rpgEffects_nNextId = 1;
     rpgEffects_bStartup = 0;
 }

@@ -219,7 +219,8 @@ int worldSave_Read(const char* pPath, GameWorld* w)
 
     if (!in.Tag(TAG_FILE)) return Refuse(pPath, "file tag", in);
     const uint32_t version = in.U32();
-    if (in.Ok() && version != WORLDSAVE_VERSION) in.Fail("a format this program does not read");
+    if (in.Ok() && (version < 1 || version > WORLDSAVE_VERSION)) in.Fail("a format this program does not read");
+    in.SetVersion(version);
     if (!in.Ok()) return Refuse(pPath, "format", in);
 
     // Sectors: checked whole before anything is changed.

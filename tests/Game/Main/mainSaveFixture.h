@@ -22,6 +22,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simExplosion.h"
 #include "Gameutil/gameString.h"
@@ -30,6 +31,7 @@
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
+#include "support/kedWriter.h"
 #include "support/kilWriter.h"
 #include "support/kotWriter.h"
 #include "support/kscWriter.h"
@@ -54,10 +56,15 @@ protected:
         ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
         KotWriter kot;
         kot.Add("crate").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
+        kot.Add("guard").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_ACTOR));
         ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
+        KedWriter ked;
+        ked.AddStandard();
+        ked.Add({"ef_poison", "none", 0, "none", 8, 0, 5, 0, 1000, 0, 0, {2, 4, 6, 8, 10, 12}});
+        ASSERT_TRUE(tree.WriteText("Misc/effects.ked", ked.text));
         KsdScene s;
         s.templateFiles = {"props.kot"};
-        s.things = {Placed("crate", 0, 40), Placed("crate", 1, 150)};
+        s.things = {Placed("crate", 0, 40), Placed("crate", 1, 150), Placed("guard", 0, 70)};
         KsdStartPoint p;
         p.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 50, 50, 0};
         s.startPoints.push_back(p);
@@ -74,6 +81,7 @@ protected:
         gameTeleport_Startup();
         simAnimate_Startup();
         simExplosion_Startup();
+        ASSERT_EQ(rpgEffects_Startup(), 1);
         stdClock.gameTime = 1000;
         stdDebug_nAssertions = 0;
         KscWriter w;
@@ -88,6 +96,7 @@ protected:
         gameThing_FreePending();
         EXPECT_EQ(stdDebug_nAssertions, 0u);
         mainSave_Shutdown();
+        rpgEffects_Shutdown();
         simExplosion_Shutdown();
         simAnimate_Shutdown();
         gameTeleport_Shutdown();

@@ -5,6 +5,8 @@
 
 #include "Game/Main/mainSave.h"
 
+#include "Game/Gamelib/gameActor.h"
+
 #include "mainSaveFixture.h"
 
 namespace {
@@ -56,6 +58,42 @@ TEST_F(MainSaveTest, SaveThenRestoreBringsBackTheLocationThingsClockAndCounters)
     ASSERT_EQ(mainSequence.ChangeLocation(0, 0, -1, 0), 1);
     EXPECT_NE(gameThing_FindByGUID(movedGuid), nullptr);
     EXPECT_NE(gameThing_FindByGUID(removedGuid), nullptr);
+}
+
+TEST_F(MainSaveTest, AnActorsEffectsAndTheNextEffectNumberComeBackWithTheirTimeLeft)
+{
+    GameActor* guard = static_cast<GameActor*>(Scene()->aThings[2]);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_TRUE(guard->IsActor());
+    const uint32_t guid = guard->GetGUID();
+    const uint32_t id = guard->AddEffectByLevel("ef_poison", 5000, 2, 0, 0, 0, 0.0f);
+    ASSERT_NE(id, 0u);
+    stdClock.gameTime += 2000;
+    const uint32_t nextId = rpgEffects_nNextId;
+
+    mainSequence.saveSlotRequested = 4;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+
+    guard->RemoveEffect(id, 0);
+    guard->AddEffectByLevel("ef_poison", 100, 1, 0, 0, 0, 0.0f);
+    guard->AddEffectByLevel("ef_poison", 100, 1, 0, 0, 0, 0.0f);
+    stdClock.gameTime += 10000;
+
+    mainSequence.restoreSlotRequested = 4;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    EXPECT_EQ(rpgEffects_nNextId, nextId);
+    GameActor* back = static_cast<GameActor*>(gameThing_FindByGUID(guid));
+    ASSERT_NE(back, nullptr);
+    int live = 0;
+    for (const RpgEffectInstance* i = back->pEffects; i; i = i->pNext) {
+        if (!i->IsLive() || std::string(i->pEffect->name) != "ef_poison") continue;
+        ++live;
+        EXPECT_EQ(i->id, id);
+        EXPECT_EQ(i->level, 2);
+        // Three of the five seconds were left when it was saved.
+        EXPECT_EQ(i->expiry - stdClock.gameTime, 3000u);
+    }
+    EXPECT_EQ(live, 1);  // the two added after the save are gone
 }
 
 TEST_F(MainSaveTest, EveryFailedWriteFlushOrRenameKeepsTheOldSlotAndReportsIt)

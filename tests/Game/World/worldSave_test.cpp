@@ -255,4 +255,44 @@ TEST_F(WorldSaveTest, ThingsOfEveryKindAreReadFromTheWriterAndWrittenBackAlike)
     EXPECT_EQ(static_cast<GameWeapon*>(gameThing_FindByGUID(104))->modes[1].ammo, 3u);
 }
 
+TEST_F(WorldSaveTest, AnOlderFormatIsReadWithoutItsLaterSectionsAndANewerOneIsRefused)
+{
+    ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+    gameThing_FreePending();
+    const std::vector<uint8_t> kot = saveWriter_KindTemplates();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size()), nullptr);
+    struct Case {
+        uint32_t fileVersion, actorVersion;
+        bool read;
+    } cases[] = {{1, 1, true}, {2, 2, true}, {2, 1, false}, {1, 2, false}, {3, 2, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        SaveKswFile f;
+        f.version = c.fileVersion;
+        f.sectors.resize(2);
+        SaveKswThing actor;
+        actor.kind = 0;
+        actor.guid = 300;
+        actor.templateName = "w_actor";
+        actor.sector = 0;
+        actor.position[0] = 30.0f;
+        actor.position[1] = 50.0f;
+        actor.kindSection = saveWriter_ActorSection(37.0f, "", {}, c.actorVersion);
+        f.things = {actor};
+        ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", saveWriter_Ksw(f)));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        GameActor* a = static_cast<GameActor*>(gameThing_FindByGUID(300));
+        if (c.read) {
+            ASSERT_NE(a, nullptr) << c.fileVersion << "/" << c.actorVersion << ": " << err;
+            EXPECT_FLOAT_EQ(a->health, 37.0f);
+        } else {
+            EXPECT_EQ(a, nullptr) << c.fileVersion << "/" << c.actorVersion;
+            EXPECT_NE(err.find("refused"), std::string::npos) << err;
+        }
+        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+        gameThing_FreePending();
+    }
+}
+
 }  // namespace
