@@ -51,5 +51,8 @@ public:
     float statMin[ACTOR_NUMSTATS] = {};
     float statMax[ACTOR_NUMSTATS] = {};
     char sheetText[32] = {};
+    // The party slot it holds, -1 when in no party; one that does not point
+    // back to this player's slot is stale.
+    int8_t partySlot = -1;
     uint8_t bytes[2] = {};
 };

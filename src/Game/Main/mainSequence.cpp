@@ -476,6 +476,8 @@ void MainSequence::Shutdown()
         gameChronicle.Reset();
     }
     bSceneActive = 0;
+    rpgParty.RemoveAll();
+    rpgParty.Clear();
     // Pending things go while the modules their teardown calls still run.
     if (gameThing_bStartup) gameThing_FreePending();
 
@@ -996,6 +998,7 @@ void MainSequence::EndRunningGame()
         gameChronicle.Reset();
     }
     STD_ASSERT(!gameChronicle.bActive && !bSceneActive);
+    rpgParty.RemoveAll();
     rpgParty.Clear();
     uiCursor_pCurIcon = nullptr;
     rpgQuest_Clear();

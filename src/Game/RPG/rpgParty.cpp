@@ -1,46 +1,369 @@
 #include "Game/RPG/rpgParty.h"
 
+#include "Game/AI/aiMain.h"
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgCastList.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Game/World/worldEffects.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "math/mathMisc.h"
 
 RpgParty rpgParty;
 
-bool RpgParty::Add(GamePlayer* p) {
-    if (!p || numMembers >= MAX_PARTY_SIZE || InParty(p)) return false;
-    aMembers[numMembers++] = p;
+namespace {
+
+void Voice(GameActor* a, const char* pMode)
+{
+    const int mode = gameFoley_FindMode(pMode);
+    if (a && mode >= 0) a->PlayFoley(static_cast<uint32_t>(mode), nullptr, nullptr, 0);
+}
+
+bool Alive(const GamePlayer* p) { return p && !(p->actorFlags & ACTOR_FLAG_DEAD); }
+
+// The walk-target marker shows where the controlled member is walking to.
+void ShowWalkGoal(GamePlayer* p)
+{
+    if (p->moveType == THING_MOVE_WALK && p->IsMoving() && (p->WalkState().walkFlags & THING_WALKER_WALKING))
+        worldEffects_SetWalkTarget(p->WalkState().finalGoal, p->WalkState().pFinalGoalSurf);
+    else
+        worldEffects_ClearWalkTarget();
+}
+
+// The member stands at the placement in the world, still.
+void PlaceMember(GamePlayer* p, GameWorld* pWorld, GameSector* pSector, const Matrix34& m)
+{
+    GamePlacement place = {pSector, m};
+    p->TeleportTo(pWorld, place);
+    p->StopMoving();
+}
+
+}  // namespace
+
+bool RpgParty::Add(GamePlayer* p)
+{
+    if (!STD_ASSERT(p) || !STD_ASSERT(p->IsPlayer())) return false;
+    // A slot byte that points elsewhere is stale: that player is in no party.
+    if (p->partySlot >= 0 && !SlotIsCurrent(p)) p->partySlot = -1;
+    if (numMembers >= MAX_PARTY_SIZE || p->partySlot >= 0 || InParty(p)) return false;
+    if (!STD_ASSERT(!aMembers[numMembers])) return false;
+    aMembers[numMembers] = p;
+    p->partySlot = static_cast<int8_t>(numMembers);
     p->actorFlags |= ACTOR_FLAG_INPARTY;
+    ++numMembers;
+    Refresh();
     return true;
 }
 
-bool RpgParty::InParty(const GamePlayer* p) const {
-    for (uint32_t i = 0; i < numMembers; ++i)
-        if (aMembers[i] == p) return true;
-    return false;
-}
-
-void RpgParty::Remove(GamePlayer* p, int) {
-    for (uint32_t i = 0; i < numMembers; ++i) {
-        if (aMembers[i] != p) continue;
-        for (uint32_t k = i + 1; k < numMembers; ++k) aMembers[k - 1] = aMembers[k];
-        aMembers[--numMembers] = nullptr;
-        p->actorFlags &= ~ACTOR_FLAG_INPARTY;
-        break;
+int RpgParty::Remove(GamePlayer* p, int bNoNext)
+{
+    if (!STD_ASSERT(p)) return 0;
+    const int slot = IndexOf(p);
+    if (p->partySlot < 0 || slot < 0) {
+        p->partySlot = -1;
+        return 0;
     }
-    if (pCurrent == p) pCurrent = numMembers ? aMembers[0] : nullptr;
+    for (uint32_t k = static_cast<uint32_t>(slot) + 1; k < numMembers; ++k) {
+        aMembers[k - 1] = aMembers[k];
+        aPartyModes[k - 1] = aPartyModes[k];
+        if (aMembers[k - 1]) aMembers[k - 1]->partySlot = static_cast<int8_t>(k - 1);
+    }
+    --numMembers;
+    aMembers[numMembers] = nullptr;
+    aPartyModes[numMembers] = PARTYMODE_NEUTRAL;
+    p->partySlot = -1;
+    p->actorFlags &= ~ACTOR_FLAG_INPARTY;
+    p->actorState &= ~ACTOR_STATE_SELECTED;
+    if (pCurrent == p) {
+        pCurrent = nullptr;
+        if (GetCurrentControl() == p) SetCurrentControl(nullptr);
+        bool found = false;
+        if (!bNoNext) {
+            for (uint32_t i = 0; i < numMembers && !found; ++i) found = Alive(aMembers[i]);
+            if (found) NextPlayer(1);
+        }
+        // Nobody living takes over: the first remaining member is brought
+        // back. Only a dead one is revived; a living one keeps its state.
+        if (!found && numMembers && aMembers[0]) {
+            GamePlayer* first = aMembers[0];
+            if (first->actorFlags & ACTOR_FLAG_DEAD) first->Revive(0.1f, 0.1f, 0, 1);
+            SetCurrentPlayer(first);
+        }
+    }
+    Refresh();
+    return 1;
 }
 
-void RpgParty::Clear() {
-    for (GamePlayer*& m : aMembers) m = nullptr;
-    numMembers = 0;
+void RpgParty::RemoveAll()
+{
+    const GameActor* local = netGame.Local().pActor;
+    while (numMembers) {
+        GamePlayer* p = aMembers[numMembers - 1];
+        if (!p) {
+            --numMembers;
+            continue;
+        }
+        Remove(p, 1);
+        if (GetCurrentControl() == p) SetCurrentControl(nullptr);
+        if (static_cast<const GameActor*>(p) != local) p->Delete();
+    }
     pCurrent = nullptr;
 }
 
-void RpgParty::AddCash(int32_t amount) {
+void RpgParty::Clear()
+{
+    for (GamePlayer*& m : aMembers) m = nullptr;
+    for (uint32_t& m : aPartyModes) m = PARTYMODE_NEUTRAL;
+    numMembers = 0;
+    pCurrent = nullptr;
+    cash = 0;
+    bSceneActive = 0;
+    rpgCastList_SetParty(nullptr, 0);
+}
+
+int RpgParty::IndexOf(const GamePlayer* p) const
+{
+    for (uint32_t i = 0; p && i < numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (aMembers[i] == p) return static_cast<int>(i);
+    return -1;
+}
+
+bool RpgParty::InParty(const GamePlayer* p) const { return IndexOf(p) >= 0; }
+
+bool RpgParty::SlotIsCurrent(GamePlayer* p)
+{
+    if (p->partySlot >= 0 && p->partySlot < MAX_PARTY_SIZE && aMembers[p->partySlot] == p) return true;
+    p->partySlot = -1;
+    return false;
+}
+
+void RpgParty::Refresh()
+{
+    if (pStatusBar) pStatusBar->RefreshPartySlots();
+    GameActor* list[MAX_PARTY_SIZE] = {};
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) list[i] = aMembers[i];
+    rpgCastList_SetParty(list, numMembers);
+}
+
+int RpgParty::CreateDefaultPlayer(const char* pTemplate)
+{
+    STD_ASSERT(!bSceneActive);
+    // The lobby's characters join through the session once multiplayer is built.
+    if (numMembers) return 0;
+    const char* name = pTemplate ? pTemplate : (mainPlatform_bMd ? "borwenmod" : "player");
+    GameTemplate* t = gameutilTemplate_Find(name);
+    if (!t) {
+        stdDebug_Printf(name, 0, "the party's starting character has no template\n");
+        return 0;
+    }
+    GameThing* thing = gameThing_CreateFromTemplate(t);
+    if (!thing) return 0;
+    thing->Finalize();
+    if (!thing->IsPlayer()) {
+        stdDebug_Printf(name, 0, "the starting character's template makes no player\n");
+        thing->Delete();
+        return 0;
+    }
+    GamePlayer* p = static_cast<GamePlayer*>(thing);
+    if (!Add(p)) {
+        p->Delete();
+        return 0;
+    }
+    SetCurrentPlayer(p);
+    p->actorState |= ACTOR_STATE_SELECTED;
+    Refresh();
+    return 1;
+}
+
+bool RpgParty::SetCurrentPlayer(GamePlayer* p)
+{
+    if (!p || !p->IsPlayer()) return false;
+    if (p == pCurrent && GetCurrentControl() == p) return true;
+    if (!(p->actorFlags & ACTOR_FLAG_INPARTY) || !InParty(p)) return false;
+    pCurrent = p;
+    SetCurrentControl(p);
+    SetCurrentFocus(p);
+    if (pStatusBar) pStatusBar->RefreshParty(p);
+    cui_ResetCursor();
+    ShowWalkGoal(p);
+    return true;
+}
+
+bool RpgParty::SetCurrentPlayerByIndex(uint32_t slot)
+{
+    if (!STD_ASSERT(slot < MAX_PARTY_SIZE) || slot >= numMembers) return false;
+    return aMembers[slot] ? SetCurrentPlayer(aMembers[slot]) : false;
+}
+
+void RpgParty::NextPlayer(int bSkipDead)
+{
+    const int cur = IndexOf(pCurrent);
+    const uint32_t n = numMembers < MAX_PARTY_SIZE ? numMembers : MAX_PARTY_SIZE;
+    for (uint32_t k = 1; k <= n; ++k) {
+        // From the slot after the current one round to the current one itself.
+        const uint32_t i = (static_cast<uint32_t>(cur + 1) + k - 1) % (n ? n : 1);
+        GamePlayer* p = aMembers[i];
+        if (!p || (bSkipDead && !Alive(p))) continue;
+        if (p != pCurrent || GetCurrentControl() != p) SetCurrentPlayer(p);
+        return;
+    }
+    mainSequence.EndGame(MAINSEQUENCE_ENDGAME_PARTYDEAD);
+}
+
+void RpgParty::BeginScene(GameWorld* pWorld, int32_t entry)
+{
+    STD_ASSERT(!bSceneActive);
+    if (!STD_ASSERT(pWorld)) return;
+    if (entry != RPGPARTY_ENTRY_STAY && entry != RPGPARTY_ENTRY_STAY2) {
+        for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) {
+            GamePlayer* p = aMembers[i];
+            if (!p) continue;
+            const GameStartPoint* s =
+                entry >= 0 ? pWorld->FindStartPoint(static_cast<uint32_t>(entry), i + 1, 0) : nullptr;
+            if (s && s->pInSector) {
+                PlaceMember(p, pWorld, s->pInSector, s->matrix);
+            } else if (pWorld->numSectors && pWorld->aSectors) {
+                // No start point for it: upright at the origin of the first room.
+                PlaceMember(p, pWorld, &pWorld->aSectors[0], mathMatrix_identity);
+            }
+        }
+    }
+    Refresh();
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (GamePlayer* p = aMembers[i]; p && p->pUtilityItem) p->SetUtilityItem(p->pUtilityItem);
+    bSceneActive = 1;
+}
+
+void RpgParty::EndScene()
+{
+    STD_ASSERT(bSceneActive);
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) {
+        GamePlayer* p = aMembers[i];
+        if (!p) continue;
+        if (GameItem* u = p->pUtilityItem) {
+            if (u->pAttachedTo) u->pAttachedTo->Detach(u);
+            u->UnlinkFromSector();
+            u->RemoveFromWorld();
+        }
+        // A staked member stays staked into the next scene.
+        if (p->actionMode != ACTION_STAKED) {
+            p->CancelAction(0, 1);
+            p->actionMode = ACTION_NONE;
+        }
+        if (p->IsMoving()) p->StopMoving();
+        p->RemoveFromWorld();
+        if (p->pAIState) AIPetList::ReleaseAll(&p->pAIState->pets);
+    }
+    bSceneActive = 0;
+}
+
+int RpgParty::Teleport(uint32_t startId, GamePlayer* pPlayer, int useConversationList)
+{
+    if (netGame.IsClient() || !mainSequence.bSceneActive) return 0;
+    GameWorld* w = pCurrent ? pCurrent->GetWorld() : nullptr;
+    if (!w) return 0;
+    auto place = [&](GamePlayer* p, uint32_t order) {
+        const GameStartPoint* s = w->FindStartPoint(startId, order, useConversationList);
+        if (!s || !s->pInSector) return false;
+        p->CancelAction(0, 1);
+        PlaceMember(p, w, s->pInSector, s->matrix);
+        return true;
+    };
+    if (netGame.IsServer()) return pPlayer && place(pPlayer, 1) ? 1 : 0;
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (aMembers[i] && !place(aMembers[i], i + 1)) return 0;
+    return 1;
+}
+
+void RpgParty::SelectPlayer(int bSelect, GamePlayer* p, int bQuiet)
+{
+    if (!p) p = pCurrent;
+    if (!p || !SlotIsCurrent(p)) return;
+    if (bSelect) p->actorState |= ACTOR_STATE_SELECTED;
+    else p->actorState &= ~ACTOR_STATE_SELECTED;
+    if (pStatusBar) pStatusBar->RefreshPartySlots();
+    if (!bQuiet && p->CanAct()) Voice(p, bSelect ? "vox_startfollow" : "vox_stopfollow");
+}
+
+void RpgParty::SelectAll()
+{
+    GameActor* c = GetCurrentControl();
+    if (c && !(c->actorFlags & ACTOR_FLAG_DEAD) && c->CanAct()) Voice(c, "vox_regroup");
+    StopAll(0, 0);
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (aMembers[i]) SelectPlayer(1, aMembers[i], 1);
+}
+
+void RpgParty::DeselectAll()
+{
+    if (GameActor* c = GetCurrentControl(); c && c->CanAct()) Voice(c, "vox_stopfollow");
+    StopAll(0, 0);
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (aMembers[i]) SelectPlayer(0, aMembers[i], 1);
+}
+
+void RpgParty::StopAll(int bSelectedOnly, int bForce)
+{
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) {
+        GamePlayer* p = aMembers[i];
+        if (!p || (bSelectedOnly && !(p->actorState & ACTOR_STATE_SELECTED))) continue;
+        p->CancelAction(0, bForce);
+        p->StopMoving();
+    }
+}
+
+bool RpgParty::IsSelected(const GamePlayer* p) const
+{
+    return p && (p->actorState & ACTOR_STATE_SELECTED) && InParty(p);
+}
+
+void RpgParty::SetPartyMode(uint32_t mode, GamePlayer* p, int bOne)
+{
+    if (!bOne) {
+        for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) aPartyModes[i] = mode;
+        return;
+    }
+    if (!p) p = pCurrent;
+    const int slot = IndexOf(p);
+    if (!STD_ASSERT(p) || !STD_ASSERT(slot >= 0)) return;
+    aPartyModes[slot] = mode;
+    if (p->CanAct() && GetCurrentControl() != p && mathMisc_RandomFraction() < 0.5f)
+        Voice(p, mode == PARTYMODE_ATTACK    ? "vox_attackmodeok"
+                 : mode == PARTYMODE_DEFENSE ? "vox_defendmodeok"
+                                             : "vox_neutralok");
+}
+
+uint32_t RpgParty::GetPartyMode(const GamePlayer* p) const
+{
+    const int slot = IndexOf(p);
+    if (!STD_ASSERT(slot >= 0)) return PARTYMODE_NEUTRAL;
+    return aPartyModes[slot];
+}
+
+void RpgParty::SetCash(uint32_t amount) { cash = amount; }
+
+void RpgParty::AddCash(int32_t amount)
+{
     int64_t c = static_cast<int64_t>(cash) + amount;
     cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
 }
 
-void RpgParty::CreateDefaultPlayer(const char*) {}
-
-void RpgParty::BeginScene(GameWorld*, int32_t) {}
-
-void RpgParty::EndScene() {}
+void rpgParty_AwardPartyExperience(GamePlayer*, int32_t amount)
+{
+    if (netGame.IsClient() || amount == 0) return;
+    // A host splits the award among the session's players once multiplayer
+    // is built; alone every living member gets all of it.
+    for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (GamePlayer* p = rpgParty.aMembers[i]; Alive(p)) p->AwardExperience(amount);
+}

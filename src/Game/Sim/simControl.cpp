@@ -84,10 +84,7 @@ RpgDisciplineInstance* FindDiscipline(GameActor* pActor, const char* pName)
 // controlled actor; no member there does nothing.
 void SelectPartyMember(uint32_t index)
 {
-    if (index >= rpgParty.numMembers || index >= MAX_PARTY_SIZE || !rpgParty.aMembers[index]) return;
-    GamePlayer* pPlayer = rpgParty.aMembers[index];
-    rpgParty.pCurrent = pPlayer;
-    SetCurrentControl(pPlayer);
+    if (index < MAX_PARTY_SIZE) rpgParty.SetCurrentPlayerByIndex(index);
 }
 
 void NextCharacter()

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "Game/Gamelib/gameThing.h"
@@ -18,10 +19,18 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/rasterLib.h"
+#include "Render/renderCamera.h"
+#include "UI/uiCursor.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiMain.h"
+#include "math/mathVector.h"
+#include "platform/platInput.h"
+#include "platform/platTime.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
@@ -76,33 +85,53 @@ bool Lit(uint32_t c)
 
 }  // namespace
 
-TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
-{
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+// What the run command does: the program's start-up with the command line
+// that the run script gives it, on a copy of the sample data tree.
+class RunningGame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        const std::string copyError = sampleData_CopyTree(dir.Path());
+        ASSERT_TRUE(copyError.empty()) << copyError;
+        cwd = std::make_unique<TestScopedCwd>(dir.Path());
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        stdDebug_nAssertions = 0;
+        ASSERT_TRUE(platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc));
+        mainPlatform_ResetStartup();
+        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
+        mainPlatform_SetDefaultChronicle();
+        renderOptions.screenWidth = 320;
+        renderOptions.screenHeight = 240;
+        renderOptions.savedScreenWidth = 320;
+        renderOptions.savedScreenHeight = 240;
+        mainPlatform_hWnd = platWindow_Create(MAINPLATFORM_CLASS_NAME, 0, 0, 320, 240);
+        ASSERT_NE(mainPlatform_hWnd, nullptr);
+        stdPlatform_SetMainWindow(mainPlatform_hWnd);
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+        ASSERT_EQ(mainSequence.Startup(), 1);
+        bStarted = true;
+    }
+    void TearDown() override
+    {
+        if (!bStarted) return;
+        mainSequence.Shutdown();
+        platWindow_Shutdown();
+        mainPlatform_hWnd = nullptr;
+        mainPlatform_bChronicleArg = 0;  // no later test of the process starts this chronicle
+        StdIni::SetFilePath(testSandbox_IniPath());
+        platTime_SetSource(nullptr);
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+
     TestTempDir dir;
-    const std::string copyError = sampleData_CopyTree(dir.Path());
-    ASSERT_TRUE(copyError.empty()) << copyError;
-    TestScopedCwd cwd(dir.Path());
-    StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
-    stdDebug_nAssertions = 0;
+    std::unique_ptr<TestScopedCwd> cwd;
+    bool bStarted = false;
+};
 
-    // What the run command does: the program's start-up with the command line
-    // that the run script gives it.
-    ASSERT_TRUE(platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc));
-    mainPlatform_ResetStartup();
-    mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
-    mainPlatform_SetDefaultChronicle();
-    renderOptions.screenWidth = 320;
-    renderOptions.screenHeight = 240;
-    renderOptions.savedScreenWidth = 320;
-    renderOptions.savedScreenHeight = 240;
-    mainPlatform_hWnd = platWindow_Create(MAINPLATFORM_CLASS_NAME, 0, 0, 320, 240);
-    ASSERT_NE(mainPlatform_hWnd, nullptr);
-    stdPlatform_SetMainWindow(mainPlatform_hWnd);
-    mainSequence = MainSequence{};
-    mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
-    ASSERT_EQ(mainSequence.Startup(), 1);
-
+TEST_F(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
+{
     // The first frame opens the game and asks for the new game, which starts
     // the chronicle at its end; the next frames draw the location.
     for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
@@ -113,11 +142,10 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
     GameWorld* hall = gameChronicle.GetWorld(0);
     ASSERT_NE(hall, nullptr);
     ASSERT_NE(simCamera_pWorldCamera, nullptr);
-    // The camera stands at the entry's start point, at eye height.
+    // The camera looks after the party's lead, who stands in the hall.
     EXPECT_EQ(simCamera_pWorldCamera->pInSector, &hall->aSectors[0]);
-    EXPECT_FLOAT_EQ(simCamera_pWorldCamera->position.x, 128.0f);
-    EXPECT_FLOAT_EQ(simCamera_pWorldCamera->position.y, 40.0f);
-    EXPECT_FLOAT_EQ(simCamera_pWorldCamera->position.z, 64.0f);
+    ASSERT_NE(rpgParty.pCurrent, nullptr);
+    EXPECT_EQ(simCamera_pWorldCamera->pTarget, rpgParty.pCurrent);
     EXPECT_NE(mainSequence_frameSteps & MAINSEQUENCE_FRAME_WORLD, 0u);
 
     const Frame f = ReadFrame();
@@ -178,14 +206,11 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
 
     // The status bar along the bottom shows a party member's health (green)
     // and blood (red), and both shrink when the player is hit.
-    GamePlayer player;
-    player.maxHealth = 100.0f;
+    GamePlayer& player = *rpgParty.pCurrent;
     player.SetHealth(100.0f, 1);
     player.stats[RPG_STAT_BLOODPOOL] = 10.0f;
     player.stats[RPG_STAT_BLOOD] = 10.0f;
-    ASSERT_TRUE(rpgParty.Add(&player));
     ASSERT_NE(pStatusBar, nullptr);
-    pStatusBar->RefreshPartySlots();
     auto barPixels = [](const Frame& fr, bool bGreen) {
         size_t n = 0;
         for (uint32_t y = fr.height * 3 / 4; y < fr.height; ++y)
@@ -208,12 +233,89 @@ TEST(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
     const Frame hurt = ReadFrame();
     EXPECT_NEAR(static_cast<double>(barPixels(hurt, true)), health / 4.0, health / 10.0);
     EXPECT_NEAR(static_cast<double>(barPixels(hurt, false)), blood / 2.0, blood / 10.0);
-    rpgParty.Clear();
+}
 
-    mainSequence.Shutdown();
-    platWindow_Shutdown();
-    mainPlatform_hWnd = nullptr;
-    mainPlatform_bChronicleArg = 0;  // no later test of the process starts this chronicle
-    StdIni::SetFilePath(testSandbox_IniPath());
-    EXPECT_EQ(stdDebug_nAssertions, 0u);
+namespace {
+
+uint32_t g_clockMs = 100000;
+uint32_t TestClock() { return g_clockMs; }
+
+// The cursor over a world point, through the world camera's view.
+void CursorOver(const Vector3& p)
+{
+    RenderCamera* rc = simCamera_GetRenderCamera();
+    ASSERT_NE(rc, nullptr);
+    const Matrix34& m = rc->matrix;
+    const Vector3 d = {p.x - m.pos.x, p.y - m.pos.y, p.z - m.pos.z};
+    Vector3 v = {mathVector_Dot3(d, m.x), mathVector_Dot3(d, m.y), mathVector_Dot3(d, m.z)};
+    ASSERT_GT(v.y, 1.0f) << "the point is behind the camera";
+    rc->ProjectPoints(&v, 1);
+    uiCursor_SetPosition(v.x / uiMain_fScaleX, v.y / uiMain_fScaleY);
+}
+
+void LeftClick()
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    platInput_HandleEvent(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    platInput_HandleEvent(e);
+}
+
+}  // namespace
+
+// A new game of the sample chronicle starts with its character at the hall's
+// entry, under control: a left click on the floor walks it there, and the
+// camera goes with it.
+TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
+{
+    platTime_SetSource(TestClock);
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    };
+    frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ASSERT_NE(hall, nullptr);
+
+    // The chronicle's character, from its template and sheet, leads a party of one.
+    ASSERT_EQ(rpgParty.numMembers, 1u);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead, rpgParty.aMembers[0]);
+    EXPECT_EQ(lead->partySlot, 0);
+    EXPECT_STREQ(lead->playerName, "Anna");
+    EXPECT_EQ(rpgParty.cash, 250u);
+    EXPECT_EQ(GetCurrentControl(), lead);
+    EXPECT_NE(lead->actorState & ACTOR_STATE_SELECTED, 0u);
+    EXPECT_EQ(lead->GetWorld(), hall);
+    EXPECT_NEAR(lead->matrix.pos.x, 128.0f, 0.5f);
+    EXPECT_NEAR(lead->matrix.pos.y, 40.0f, 0.5f);
+    // The status bar shows its portrait frame.
+    ASSERT_NE(pStatusBar, nullptr);
+    ASSERT_NE(pStatusBar->apIndicators[0], nullptr);
+    EXPECT_FALSE(pStatusBar->apIndicators[0]->IsHidden());
+    EXPECT_TRUE(!pStatusBar->apIndicators[1] || pStatusBar->apIndicators[1]->IsHidden());
+
+    ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    EXPECT_EQ(simCamera_pWorldCamera->pTarget, lead);
+    const Vector3 goal = {128.0f, 160.0f, 0.0f};
+    CursorOver(goal);
+    LeftClick();
+    frames(1);
+    EXPECT_EQ(lead->actionMode, ACTION_MOVE);
+    for (int i = 0; i < 300 && lead->actionMode != ACTION_NONE; ++i) frames(1);
+    EXPECT_EQ(lead->actionMode, ACTION_NONE);
+    EXPECT_NEAR(lead->matrix.pos.x, goal.x, 10.0f);
+    EXPECT_NEAR(lead->matrix.pos.y, goal.y, 10.0f);
+    // The camera keeps the lead in view: it looks at where the lead went.
+    frames(30);
+    const Vector3 look = simCamera_pWorldCamera->lookPoint;
+    EXPECT_NEAR(look.x, lead->matrix.pos.x, 16.0f);
+    EXPECT_NEAR(look.y, lead->matrix.pos.y, 16.0f);
+    EXPECT_EQ(simCamera_pWorldCamera->pTarget, lead);
 }
