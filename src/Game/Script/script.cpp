@@ -1,4 +1,5 @@
 #include "Game/Script/script.h"
+#include "Game/Script/scriptNative.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,17 +35,14 @@
 std::vector<uint8_t>* script_pSaveStream = nullptr;
 StdByteReader* script_pRestoreStream = nullptr;
 
+using namespace scriptNative;
+
 namespace {
 
 constexpr size_t NAME_SIZE = 32;
 constexpr size_t TEXT_SIZE = 256;
 constexpr jint SCRIPT_NUM_DAMAGETYPES = 10;
 
-int32_t GuidOf(JNIEnv* env, jobject o, jfieldID field)
-{
-    if (!o || !field) return 0;
-    return env->GetIntField(o, field);
-}
 
 GameThing* KindOf(JNIEnv* env, jobject o, bool (*test)(uint32_t))
 {
@@ -311,29 +309,9 @@ void JNICALL Sequence_Advance(JNIEnv* env, jclass, jint) { }
 void JNICALL Sequence_Vault(JNIEnv* env, jclass, jint) { }
 // ---- thing natives: life, names, kinds and flags ----
 
-// A flag word's set or clear; the old word as the script sees it.
-jint SetBits(uint32_t& word, jint bits)
-{
-    const uint32_t old = word;
-    word |= static_cast<uint32_t>(bits);
-    return static_cast<jint>(old);
-}
-jint ClearBits(uint32_t& word, jint bits)
-{
-    const uint32_t old = word;
-    word &= ~static_cast<uint32_t>(bits);
-    return static_cast<jint>(old);
-}
 
 
-// On the host a change to replicated state is sent with the thing's status at
-// the end of the frame.
-void Mark(GameThing* t)
-{
-    if (netGame.IsServer()) t->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
-}
 
-jint GuidOrZero(const GameThing* t) { return t ? static_cast<jint>(t->GetGUID()) : 0; }
 
 GameTemplate* TemplateNamed(JNIEnv* env, jstring name)
 {
@@ -427,7 +405,6 @@ jint JNICALL Thing_SetExpireTime(JNIEnv* env, jobject o, jint when)
     return old;
 }
 
-constexpr const char* BAD_THING = "***ERR:Bad Thing***";
 
 jstring JNICALL Thing_GetName(JNIEnv* env, jobject o)
 {
@@ -632,29 +609,6 @@ jint JNICALL Thing_ClearPhysicsFlags(JNIEnv* env, jobject o, jint bits)
 }
 // ---- thing natives: position, motion and tracks ----
 
-// The float[] natives answer {0, 0, 0} on failure, null only when no array can be made.
-jfloatArray Zero(JNIEnv* env)
-{
-    const float v[3] = {0.0f, 0.0f, 0.0f};
-    return script_NewVector(env, v);
-}
-jfloatArray Vec(JNIEnv* env, const Vector3& v)
-{
-    const float a[3] = {v.x, v.y, v.z};
-    return script_NewVector(env, a);
-}
-jfloatArray Ang(JNIEnv* env, const Angles3& v)
-{
-    const float a[3] = {v.pitch, v.roll, v.yaw};
-    return script_NewVector(env, a);
-}
-bool GetVec(JNIEnv* env, jfloatArray a, Vector3* out)
-{
-    float v[3];
-    if (!script_GetVector(env, a, v)) return false;
-    *out = {v[0], v[1], v[2]};
-    return true;
-}
 
 jfloatArray JNICALL Thing_GetPosition(JNIEnv* env, jobject o)
 {
@@ -1000,8 +954,6 @@ jboolean JNICALL Thing_SetDynamicLightStyle(JNIEnv* env, jobject o, jint style)
     l->light.style = static_cast<uint32_t>(style < 0 ? 0 : (style > 23 ? 23 : style));
     return JNI_TRUE;
 }
-jboolean JNICALL Thing_EnableEmitter(JNIEnv* env, jobject) { return JNI_FALSE; }
-jboolean JNICALL Thing_DisableEmitter(JNIEnv* env, jobject) { return JNI_FALSE; }
 jint JNICALL Actor_GetActorType(JNIEnv* env, jobject) { return -1; }
 jint JNICALL Actor_SetActorType(JNIEnv* env, jobject, jint) { return -1; }
 jint JNICALL Actor_GetActorFlags(JNIEnv* env, jobject) { return 0; }
@@ -1285,47 +1237,6 @@ jint JNICALL Region_ClearRegionFlags(JNIEnv* env, jobject o, jint bits)
     GameRegion* r = RegionOf(env, o);
     return r ? ClearBits(r->regionFlags, bits) : 0;
 }
-jint JNICALL Emitter_GetEmitterType(JNIEnv* env, jobject) { return 0; }
-jstring JNICALL Emitter_GetEmitterName(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:EmitterName***"); }
-jint JNICALL Emitter_GetEmitterIntMember(JNIEnv* env, jobject, jint) { return -1; }
-jfloat JNICALL Emitter_GetEmitterFloatMember(JNIEnv* env, jobject, jint) { return -1.0f; }
-jfloatArray JNICALL Emitter_GetEmitterVectorMember(JNIEnv* env, jobject, jint) { return nullptr; }
-jboolean JNICALL Emitter_SetEmitterIntMember(JNIEnv* env, jobject, jint, jint) { return JNI_FALSE; }
-jboolean JNICALL Emitter_SetEmitterFloatMember(JNIEnv* env, jobject, jint, jfloat) { return JNI_FALSE; }
-jboolean JNICALL Emitter_SetEmitterVectorMember(JNIEnv* env, jobject, jint, jfloatArray) { return JNI_FALSE; }
-jstring JNICALL World_GetName(JNIEnv* env, jobject) { return codexMain_NewString(env, ""); }
-jint JNICALL World_GetFlags(JNIEnv* env, jobject) { return -1; }
-jint JNICALL World_SetFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL World_ClearFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL World_GetNumSectors(JNIEnv* env, jobject) { return -1; }
-jint JNICALL World_GetSector(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL World_GetNumMaterials(JNIEnv* env, jobject) { return -1; }
-jint JNICALL World_GetFirstThing(JNIEnv* env, jobject) { return 0; }
-jint JNICALL World_CreateThing(JNIEnv* env, jobject, jstring, jfloatArray, jfloatArray) { return 0; }
-jint JNICALL World_CreateTreasure(JNIEnv* env, jobject, jint, jfloatArray, jfloatArray, jboolean) { return 0; }
-jint JNICALL World_GetLastEmitterRenderCount(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Sector_FindAtPos(JNIEnv* env, jobject, jfloatArray, jint) { return 0; }
-jint JNICALL Sector_GetFlags(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Sector_SetFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Sector_ClearFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Sector_GetNumVertices(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Sector_GetNumSurfaces(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Sector_GetNumPortals(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Sector_GetNumRegions(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Sector_GetFirstThing(JNIEnv* env, jobject) { return -1; }
-jboolean JNICALL Sector_EnablePortals(JNIEnv* env, jobject) { return JNI_FALSE; }
-jboolean JNICALL Sector_DisablePortals(JNIEnv* env, jobject) { return JNI_FALSE; }
-void JNICALL Camera_SetupCutscene(JNIEnv* env, jclass, jint, jint, jint) { }
-void JNICALL Camera_SetShot(JNIEnv* env, jclass, jint, jint, jint, jint, jint, jfloat) { }
-void JNICALL Camera_Release(JNIEnv* env, jclass, jint) { }
-jboolean JNICALL Camera_PlayPath(JNIEnv* env, jclass, jint, jint, jstring, jfloat) { return JNI_FALSE; }
-jint JNICALL Camera_AddFade(JNIEnv* env, jclass, jint, jfloat, jfloat, jfloat, jboolean) { return 0; }
-jint JNICALL Camera_AddFlash(JNIEnv* env, jclass, jint, jfloat, jfloat, jfloat, jint, jboolean) { return 0; }
-jint JNICALL Camera_AddFilter(JNIEnv* env, jclass, jint, jfloat, jint) { return 0; }
-void JNICALL Camera_ClearAllEffects(JNIEnv* env, jclass, jint) { }
-void JNICALL Camera_SetupOneShot(JNIEnv* env, jclass, jint) { }
-void JNICALL Camera_ShotType(JNIEnv* env, jclass, jint) { }
-void JNICALL Camera_ShotAngle(JNIEnv* env, jclass, jint) { }
 jint JNICALL Quest_Load(JNIEnv* env, jobject, jstring) { return -1; }
 jboolean JNICALL Quest_Destroy(JNIEnv* env, jobject) { return JNI_FALSE; }
 jstring JNICALL Quest_GetDescription(JNIEnv* env, jobject, jboolean) { return codexMain_NewString(env, "***ERR:Bad Quest***"); }
@@ -1341,28 +1252,6 @@ jint JNICALL Quest_GetItemNumSteps(JNIEnv* env, jobject, jint) { return -1; }
 jint JNICALL Quest_SetItemNumSteps(JNIEnv* env, jobject, jint, jint) { return -1; }
 jint JNICALL Quest_GetItemCurStep(JNIEnv* env, jobject, jint) { return -1; }
 jint JNICALL Quest_SetItemCurStep(JNIEnv* env, jobject, jint, jint) { return -1; }
-jint JNICALL Sound_CreateLocal(JNIEnv* env, jobject, jint, jstring, jint, jint, jint, jint) { return 0; }
-jint JNICALL Sound_CreateAtPos(JNIEnv* env, jobject, jint, jstring, jfloat, jfloat, jint, jint, jint, jfloatArray) { return 0; }
-jint JNICALL Sound_CreateAtThing(JNIEnv* env, jobject, jint, jstring, jfloat, jfloat, jint, jint, jint, jint) { return 0; }
-void JNICALL Sound_Stop(JNIEnv* env, jobject) { }
-jboolean JNICALL Sound_StartMusic(JNIEnv* env, jobject, jstring, jint) { return JNI_FALSE; }
-void JNICALL Sound_StopMusic(JNIEnv* env, jobject) { }
-jstring JNICALL Sound_GetMusicName(JNIEnv* env, jobject) { return codexMain_NewString(env, ""); }
-void JNICALL Sound_SetMusicVolume(JNIEnv* env, jobject, jint) { }
-jint JNICALL Sound_GetMusicVolume(JNIEnv* env, jobject) { return 0; }
-jboolean JNICALL Sound_StartAmbient(JNIEnv* env, jobject, jstring, jint) { return JNI_FALSE; }
-void JNICALL Sound_StopAmbient(JNIEnv* env, jobject) { }
-jstring JNICALL Sound_GetAmbientName(JNIEnv* env, jobject) { return codexMain_NewString(env, ""); }
-void JNICALL Sound_SetAmbientVolume(JNIEnv* env, jobject, jint) { }
-jint JNICALL Sound_GetAmbientVolume(JNIEnv* env, jobject) { return 0; }
-jfloat JNICALL Sound_PlayVoice(JNIEnv* env, jobject, jint, jstring, jint) { return 0.0f; }
-jint JNICALL Collision_Create(JNIEnv* env, jobject) { return -1; }
-void JNICALL Collision_Free(JNIEnv* env, jobject) { }
-void JNICALL Collision_IgnoreAll(JNIEnv* env, jobject) { }
-void JNICALL Collision_AcceptType(JNIEnv* env, jobject, jint) { }
-jint JNICALL Collision_GetNumResults(JNIEnv* env, jobject) { return 0; }
-jint JNICALL Collision_GetResult(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Collision_ThingsInSphere(JNIEnv* env, jobject, jfloatArray, jfloat, jint) { return -1; }
 jstring JNICALL Codex_GetLocalizedString(JNIEnv* env, jclass, jstring) { return codexMain_NewString(env, ""); }
 jstring JNICALL Codex_FormatKLS(JNIEnv* env, jclass, jstring, jstring) { return codexMain_NewString(env, ""); }
 jint JNICALL Codex_MessageAddUser(JNIEnv* env, jclass, jstring, jint, jint, jint, jint) { return 0; }
@@ -1412,9 +1301,6 @@ jint JNICALL Codex_AIClearMainFlags(JNIEnv* env, jclass, jint) { return 0; }
 jstring JNICALL Codex_GetWeatherEffect(JNIEnv* env, jclass) { return codexMain_NewString(env, ""); }
 void JNICALL Codex_SetWeatherEffect(JNIEnv* env, jclass, jstring) { }
 
-// One row of a table: the Java name, its JNI signature and the function.
-#define SCRIPT_NATIVE(name, signature, fn) \
-    { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(&fn) }
 
 const JNINativeMethod g_aConsoleNatives[] = {
     SCRIPT_NATIVE("Print", "(IILjava/lang/String;I)V", Console_Print),
@@ -1582,8 +1468,8 @@ const JNINativeMethod g_aThingNatives[] = {
     SCRIPT_NATIVE("SetDynamicLightMaterial", "(Ljava/lang/String;)Z", Thing_SetDynamicLightMaterial),
     SCRIPT_NATIVE("GetDynamicLightStyle", "()I", Thing_GetDynamicLightStyle),
     SCRIPT_NATIVE("SetDynamicLightStyle", "(I)Z", Thing_SetDynamicLightStyle),
-    SCRIPT_NATIVE("EnableEmitter", "()Z", Thing_EnableEmitter),
-    SCRIPT_NATIVE("DisableEmitter", "()Z", Thing_DisableEmitter),
+    SCRIPT_NATIVE("EnableEmitter", "()Z", script_EnableEmitter),
+    SCRIPT_NATIVE("DisableEmitter", "()Z", script_DisableEmitter),
 };
 const JNINativeMethod g_aActorNatives[] = {
     SCRIPT_NATIVE("GetActorType", "()I", Actor_GetActorType),
@@ -1749,55 +1635,6 @@ const JNINativeMethod g_aRegionNatives[] = {
     SCRIPT_NATIVE("SetRegionFlags", "(I)I", Region_SetRegionFlags),
     SCRIPT_NATIVE("ClearRegionFlags", "(I)I", Region_ClearRegionFlags),
 };
-const JNINativeMethod g_aEmitterNatives[] = {
-    SCRIPT_NATIVE("GetEmitterType", "()I", Emitter_GetEmitterType),
-    SCRIPT_NATIVE("GetEmitterName", "()Ljava/lang/String;", Emitter_GetEmitterName),
-    SCRIPT_NATIVE("GetEmitterIntMember", "(I)I", Emitter_GetEmitterIntMember),
-    SCRIPT_NATIVE("GetEmitterFloatMember", "(I)F", Emitter_GetEmitterFloatMember),
-    SCRIPT_NATIVE("GetEmitterVectorMember", "(I)[F", Emitter_GetEmitterVectorMember),
-    SCRIPT_NATIVE("SetEmitterIntMember", "(II)Z", Emitter_SetEmitterIntMember),
-    SCRIPT_NATIVE("SetEmitterFloatMember", "(IF)Z", Emitter_SetEmitterFloatMember),
-    SCRIPT_NATIVE("SetEmitterVectorMember", "(I[F)Z", Emitter_SetEmitterVectorMember),
-};
-const JNINativeMethod g_aWorldNatives[] = {
-    SCRIPT_NATIVE("GetName", "()Ljava/lang/String;", World_GetName),
-    SCRIPT_NATIVE("GetFlags", "()I", World_GetFlags),
-    SCRIPT_NATIVE("SetFlags", "(I)I", World_SetFlags),
-    SCRIPT_NATIVE("ClearFlags", "(I)I", World_ClearFlags),
-    SCRIPT_NATIVE("GetNumSectors", "()I", World_GetNumSectors),
-    SCRIPT_NATIVE("GetSector", "(I)I", World_GetSector),
-    SCRIPT_NATIVE("GetNumMaterials", "()I", World_GetNumMaterials),
-    SCRIPT_NATIVE("GetFirstThing", "()I", World_GetFirstThing),
-    SCRIPT_NATIVE("CreateThing", "(Ljava/lang/String;[F[F)I", World_CreateThing),
-    SCRIPT_NATIVE("CreateTreasure", "(I[F[FZ)I", World_CreateTreasure),
-    SCRIPT_NATIVE("GetLastEmitterRenderCount", "()I", World_GetLastEmitterRenderCount),
-};
-const JNINativeMethod g_aSectorNatives[] = {
-    SCRIPT_NATIVE("FindAtPos", "([FI)I", Sector_FindAtPos),
-    SCRIPT_NATIVE("GetFlags", "()I", Sector_GetFlags),
-    SCRIPT_NATIVE("SetFlags", "(I)I", Sector_SetFlags),
-    SCRIPT_NATIVE("ClearFlags", "(I)I", Sector_ClearFlags),
-    SCRIPT_NATIVE("GetNumVertices", "()I", Sector_GetNumVertices),
-    SCRIPT_NATIVE("GetNumSurfaces", "()I", Sector_GetNumSurfaces),
-    SCRIPT_NATIVE("GetNumPortals", "()I", Sector_GetNumPortals),
-    SCRIPT_NATIVE("GetNumRegions", "()I", Sector_GetNumRegions),
-    SCRIPT_NATIVE("GetFirstThing", "()I", Sector_GetFirstThing),
-    SCRIPT_NATIVE("EnablePortals", "()Z", Sector_EnablePortals),
-    SCRIPT_NATIVE("DisablePortals", "()Z", Sector_DisablePortals),
-};
-const JNINativeMethod g_aCameraNatives[] = {
-    SCRIPT_NATIVE("SetupCutscene", "(III)V", Camera_SetupCutscene),
-    SCRIPT_NATIVE("SetShot", "(IIIIIF)V", Camera_SetShot),
-    SCRIPT_NATIVE("Release", "(I)V", Camera_Release),
-    SCRIPT_NATIVE("PlayPath", "(IILjava/lang/String;F)Z", Camera_PlayPath),
-    SCRIPT_NATIVE("AddFade", "(IFFFZ)I", Camera_AddFade),
-    SCRIPT_NATIVE("AddFlash", "(IFFFIZ)I", Camera_AddFlash),
-    SCRIPT_NATIVE("AddFilter", "(IFI)I", Camera_AddFilter),
-    SCRIPT_NATIVE("ClearAllEffects", "(I)V", Camera_ClearAllEffects),
-    SCRIPT_NATIVE("SetupOneShot", "(I)V", Camera_SetupOneShot),
-    SCRIPT_NATIVE("ShotType", "(I)V", Camera_ShotType),
-    SCRIPT_NATIVE("ShotAngle", "(I)V", Camera_ShotAngle),
-};
 const JNINativeMethod g_aQuestNatives[] = {
     SCRIPT_NATIVE("Load", "(Ljava/lang/String;)I", Quest_Load),
     SCRIPT_NATIVE("Destroy", "()Z", Quest_Destroy),
@@ -1814,32 +1651,6 @@ const JNINativeMethod g_aQuestNatives[] = {
     SCRIPT_NATIVE("SetItemNumSteps", "(II)I", Quest_SetItemNumSteps),
     SCRIPT_NATIVE("GetItemCurStep", "(I)I", Quest_GetItemCurStep),
     SCRIPT_NATIVE("SetItemCurStep", "(II)I", Quest_SetItemCurStep),
-};
-const JNINativeMethod g_aSoundNatives[] = {
-    SCRIPT_NATIVE("CreateLocal", "(ILjava/lang/String;IIII)I", Sound_CreateLocal),
-    SCRIPT_NATIVE("CreateAtPos", "(ILjava/lang/String;FFIII[F)I", Sound_CreateAtPos),
-    SCRIPT_NATIVE("CreateAtThing", "(ILjava/lang/String;FFIIII)I", Sound_CreateAtThing),
-    SCRIPT_NATIVE("Stop", "()V", Sound_Stop),
-    SCRIPT_NATIVE("StartMusic", "(Ljava/lang/String;I)Z", Sound_StartMusic),
-    SCRIPT_NATIVE("StopMusic", "()V", Sound_StopMusic),
-    SCRIPT_NATIVE("GetMusicName", "()Ljava/lang/String;", Sound_GetMusicName),
-    SCRIPT_NATIVE("SetMusicVolume", "(I)V", Sound_SetMusicVolume),
-    SCRIPT_NATIVE("GetMusicVolume", "()I", Sound_GetMusicVolume),
-    SCRIPT_NATIVE("StartAmbient", "(Ljava/lang/String;I)Z", Sound_StartAmbient),
-    SCRIPT_NATIVE("StopAmbient", "()V", Sound_StopAmbient),
-    SCRIPT_NATIVE("GetAmbientName", "()Ljava/lang/String;", Sound_GetAmbientName),
-    SCRIPT_NATIVE("SetAmbientVolume", "(I)V", Sound_SetAmbientVolume),
-    SCRIPT_NATIVE("GetAmbientVolume", "()I", Sound_GetAmbientVolume),
-    SCRIPT_NATIVE("PlayVoice", "(ILjava/lang/String;I)F", Sound_PlayVoice),
-};
-const JNINativeMethod g_aCollisionNatives[] = {
-    SCRIPT_NATIVE("Create", "()I", Collision_Create),
-    SCRIPT_NATIVE("Free", "()V", Collision_Free),
-    SCRIPT_NATIVE("IgnoreAll", "()V", Collision_IgnoreAll),
-    SCRIPT_NATIVE("AcceptType", "(I)V", Collision_AcceptType),
-    SCRIPT_NATIVE("GetNumResults", "()I", Collision_GetNumResults),
-    SCRIPT_NATIVE("GetResult", "(I)I", Collision_GetResult),
-    SCRIPT_NATIVE("ThingsInSphere", "([FFI)I", Collision_ThingsInSphere),
 };
 const JNINativeMethod g_aCodexNatives[] = {
     SCRIPT_NATIVE("GetChronicleScript", "(I)Ljava/lang/Object;", Codex_GetChronicleScript),
@@ -1900,7 +1711,6 @@ const JNINativeMethod g_aCodexNatives[] = {
     SCRIPT_NATIVE("SetWeatherEffect", "(Ljava/lang/String;)V", Codex_SetWeatherEffect),
 };
 
-#undef SCRIPT_NATIVE
 
 #define SCRIPT_ROWS(a) a, static_cast<int>(sizeof(a) / sizeof((a)[0]))
 ScriptTable aTables[SCRIPT_NUM_TABLES] = {
@@ -1914,13 +1724,13 @@ ScriptTable aTables[SCRIPT_NUM_TABLES] = {
     {"CodexProp", SCRIPT_ROWS(g_aPropNatives), 0, 0},
     {"CodexProjectile", SCRIPT_ROWS(g_aProjectileNatives), 0, 0},
     {"CodexRegion", SCRIPT_ROWS(g_aRegionNatives), 0, 0},
-    {"CodexThing", SCRIPT_ROWS(g_aEmitterNatives), 0, 0},
-    {"CodexWorld", SCRIPT_ROWS(g_aWorldNatives), 0, 0},
-    {"CodexSector", SCRIPT_ROWS(g_aSectorNatives), 0, 0},
-    {"CodexCamera", SCRIPT_ROWS(g_aCameraNatives), 0, 0},
+    {"CodexThing", SCRIPT_ROWS(script_aEmitterNatives), 0, 0},
+    {"CodexWorld", SCRIPT_ROWS(script_aWorldNatives), 0, 0},
+    {"CodexSector", SCRIPT_ROWS(script_aSectorNatives), 0, 0},
+    {"CodexCamera", SCRIPT_ROWS(script_aCameraNatives), 0, 0},
     {"CodexQuest", SCRIPT_ROWS(g_aQuestNatives), 0, 0},
-    {"CodexSound", SCRIPT_ROWS(g_aSoundNatives), 0, 0},
-    {"CodexCollision", SCRIPT_ROWS(g_aCollisionNatives), 0, 0},
+    {"CodexSound", SCRIPT_ROWS(script_aSoundNatives), 0, 0},
+    {"CodexCollision", SCRIPT_ROWS(script_aCollisionNatives), 0, 0},
     {"Codex", SCRIPT_ROWS(g_aCodexNatives), 0, 0},
 };
 #undef SCRIPT_ROWS
@@ -1981,6 +1791,7 @@ int script_RegisterAllNatives()
 
 void script_Shutdown()
 {
+    script_FreeQueries();
     for (ScriptTable& t : aTables) t.registered = t.accepted = 0;
     script_pSaveStream = nullptr;
     script_pRestoreStream = nullptr;

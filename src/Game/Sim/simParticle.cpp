@@ -38,6 +38,7 @@ const char* const simParticle_aKeywords[KPD_NUM_KEYWORDS] = {
 
 uint32_t simParticle_bStartup = 0;
 SimEmitter* simParticle_apActive[SIMPARTICLE_MAX_ACTIVE] = {};
+uint32_t simParticle_numDrawn = 0;
 
 namespace {
 
@@ -460,6 +461,7 @@ void simParticle_Shutdown()
     g_pLoadFile = "";
     g_loadLine = 0;
     simParticle_ResetKinds();
+    simParticle_numDrawn = 0;
     simParticle_bStartup = 0;
 }
 
@@ -583,8 +585,12 @@ void simParticle_UpdateEmitters()
 
 void simParticle_DrawEmitters()
 {
+    simParticle_numDrawn = 0;
     for (SimEmitter* e : simParticle_apActive)
-        if (e && Drawable(e)) e->Draw(0);
+        if (e && Drawable(e)) {
+            e->Draw(0);
+            ++simParticle_numDrawn;
+        }
 }
 
 uint32_t simParticle_GetNumActive()

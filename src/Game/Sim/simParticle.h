@@ -378,6 +378,8 @@ SimEmitter* simParticle_GetTemplate(uint32_t index);
 void simParticle_UpdateEmitters();
 void simParticle_DrawEmitters();
 uint32_t simParticle_GetNumActive();
+// The emitters the last drawing pass drew.
+extern uint32_t simParticle_numDrawn;
 // The particle level of detail in use, held to 0..1.
 float simParticle_LOD();
 // Per channel of two ARGB colours: end + (start - end) x t, rounded, with t

@@ -27,93 +27,9 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "support/kilWriter.h"
+#include "Game/Script/scriptNativesFixture.h"
 
 namespace {
-
-template <class T>
-T* New(uint32_t kind)
-{
-    GameThing* t = gameThing_CreateByType(kind);
-    if (t && !t->GetGUID()) t->AssignGUID();
-    return static_cast<T*>(t);
-}
-
-std::vector<std::string> Split(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    std::string part;
-    while (std::getline(in, part, '|')) out.push_back(part);
-    return out;
-}
-
-// A box room 100 units on a side with its floor at z 0.
-GameWorld* Room()
-{
-    KilLevel level;
-    KilRooms rooms;
-    rooms.AddRoom(KilBoxRoom{});
-    EXPECT_TRUE(rooms.Build(level));
-    KilFile f = kilWriter_Write(level);
-    return gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "room.kil", 1, 0);
-}
-
-void DestroyWorld(GameWorld* w)
-{
-    while (w->pWorldThings) w->pWorldThings->Delete();
-    w->Destroy();
-}
-
-class ScriptNatives : public ThingTest {
-protected:
-    void SetUp() override
-    {
-        ThingTest::SetUp();
-        snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", "..\\tests\\jvm");
-        ASSERT_EQ(codexMain_Startup(), 1);
-        ASSERT_EQ(script_RegisterAllNatives(), 1);
-    }
-    void TearDown() override
-    {
-        codexMain_Shutdown();
-        mainPlatform_userDir[0] = 0;
-        ThingTest::TearDown();
-    }
-
-    // The answers of a static method of a test class for a GUID (and a text).
-    std::string Run(const char* cls, const char* method, uint32_t guid, const char* text = nullptr)
-    {
-        JNIEnv* env = codexMain_pJavaEnv;
-        jclass c = env->FindClass(cls);
-        EXPECT_NE(c, nullptr) << cls;
-        if (!c) return "";
-        jmethodID m = env->GetStaticMethodID(c, method, text ? "(ILjava/lang/String;)Ljava/lang/String;"
-                                                             : "(I)Ljava/lang/String;");
-        EXPECT_NE(m, nullptr) << method;
-        jstring arg = text ? env->NewStringUTF(text) : nullptr;
-        auto s = static_cast<jstring>(text ? env->CallStaticObjectMethod(c, m, static_cast<jint>(guid), arg)
-                                           : env->CallStaticObjectMethod(c, m, static_cast<jint>(guid)));
-        EXPECT_FALSE(env->ExceptionCheck());
-        env->ExceptionClear();
-        char out[1024];
-        codexMain_CopyString(env, s, out, sizeof out);
-        if (arg) env->DeleteLocalRef(arg);
-        env->DeleteLocalRef(s);
-        env->DeleteLocalRef(c);
-        return out;
-    }
-    std::string Kind(const char* method, uint32_t guid) { return Run("TestKindNatives", method, guid); }
-    std::string Thing(const char* method, uint32_t guid) { return Run("TestThingNatives", method, guid); }
-
-    // A GUID that was a thing's and is no longer.
-    static uint32_t DeletedGuid()
-    {
-        GameThing* gone = New<GameThing>(THING_TYPE_PROJECTILE);
-        const uint32_t guid = gone->GetGUID();
-        gone->Delete();
-        return guid;
-    }
-};
 
 TEST_F(ScriptNatives, KindFlagWordsAndProjectileMembersOnTheirOwnKindAndFailureValuesElsewhere)
 {

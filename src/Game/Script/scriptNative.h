@@ -1,0 +1,92 @@
+#pragma once
+// What the native tables share: the conversions of their arguments and
+// answers, the flag-word edits, and the tables that live beside the natives
+// of their own families.
+
+#include <jni.h>
+
+#include <cstdint>
+
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Net/netGame.h"
+#include "Game/Script/script.h"
+#include "math/mathMatrix.h"
+
+namespace scriptNative {
+
+constexpr const char* BAD_THING = "***ERR:Bad Thing***";
+
+inline int32_t GuidOf(JNIEnv* env, jobject o, jfieldID field)
+{
+    if (!o || !field) return 0;
+    return env->GetIntField(o, field);
+}
+
+inline jint GuidOrZero(const GameThing* t) { return t ? static_cast<jint>(t->GetGUID()) : 0; }
+
+// A flag word's set or clear; the old word as the script sees it.
+inline jint SetBits(uint32_t& word, jint bits)
+{
+    const uint32_t old = word;
+    word |= static_cast<uint32_t>(bits);
+    return static_cast<jint>(old);
+}
+inline jint ClearBits(uint32_t& word, jint bits)
+{
+    const uint32_t old = word;
+    word &= ~static_cast<uint32_t>(bits);
+    return static_cast<jint>(old);
+}
+
+// On the host a change to replicated state is sent with the thing's status at
+// the end of the frame.
+inline void Mark(GameThing* t)
+{
+    if (netGame.IsServer()) t->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+}
+
+// The float[] natives answer {0, 0, 0} on failure, null only when no array can be made.
+inline jfloatArray Zero(JNIEnv* env)
+{
+    const float v[3] = {0.0f, 0.0f, 0.0f};
+    return script_NewVector(env, v);
+}
+inline jfloatArray Vec(JNIEnv* env, const Vector3& v)
+{
+    const float a[3] = {v.x, v.y, v.z};
+    return script_NewVector(env, a);
+}
+inline jfloatArray Ang(JNIEnv* env, const Angles3& v)
+{
+    const float a[3] = {v.pitch, v.roll, v.yaw};
+    return script_NewVector(env, a);
+}
+inline bool GetVec(JNIEnv* env, jfloatArray a, Vector3* out)
+{
+    float v[3];
+    if (!script_GetVector(env, a, v)) return false;
+    *out = {v[0], v[1], v[2]};
+    return true;
+}
+
+}  // namespace scriptNative
+
+// One row of a table: the Java name, its JNI signature and the function.
+#define SCRIPT_NATIVE(name, signature, fn) \
+    { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(&fn) }
+
+// The tables built beside their natives (their sizes are the counts the
+// registrars record).
+extern const JNINativeMethod script_aEmitterNatives[8];
+extern const JNINativeMethod script_aWorldNatives[11];
+extern const JNINativeMethod script_aSectorNatives[11];
+extern const JNINativeMethod script_aCollisionNatives[7];
+extern const JNINativeMethod script_aCameraNatives[11];
+extern const JNINativeMethod script_aSoundNatives[15];
+
+// The natives of the thing table that reach a thing's emitter.
+jboolean JNICALL script_EnableEmitter(JNIEnv* env, jobject o);
+jboolean JNICALL script_DisableEmitter(JNIEnv* env, jobject o);
+
+// The collision query slots, emptied at shutdown.
+void script_FreeQueries();
