@@ -198,7 +198,9 @@ jboolean JNICALL Sound_StartMusic(JNIEnv* env, jobject, jstring name, jint volum
 {
     GameSound* s = LoadSound(env, name, 0x400);
     if (!s) return JNI_FALSE;
+    // The stream holds the sound while it plays; the load's own hold goes.
     gameMixer_StartMusic(s);
+    gameSound_Release(s, 0);
     gameMixer_SetMusicVolume(ScriptVolume(volume));
     return JNI_TRUE;
 }
@@ -214,7 +216,9 @@ jboolean JNICALL Sound_StartAmbient(JNIEnv* env, jobject, jstring name, jint vol
 {
     GameSound* s = LoadSound(env, name, 0x400);
     if (!s) return JNI_FALSE;
+    // The stream holds the sound while it plays; the load's own hold goes.
     gameMixer_StartAmbient(s);
+    gameSound_Release(s, 0);
     gameMixer_SetAmbientVolume(ScriptVolume(volume));
     return JNI_TRUE;
 }

@@ -1,0 +1,145 @@
+// Natives of the world camera and of sounds called from Java test classes on
+// a real machine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Script/scriptNativesFixture.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
+
+namespace {
+
+class CameraNatives : public ScriptNatives {
+protected:
+    void SetUp() override
+    {
+        ScriptNatives::SetUp();
+        stdClock.realTime = 10000;
+        simCamera_pWorldCamera = &camera;
+    }
+    void TearDown() override
+    {
+        simCamera_pWorldCamera = nullptr;
+        ScriptNatives::TearDown();
+    }
+    std::string C(const char* method, uint32_t guid, const char* text = nullptr)
+    {
+        return Run("TestCameraNatives", method, guid, text);
+    }
+    SimCamera camera;
+};
+
+TEST_F(CameraNatives, ShotsOnTwoThingsInRangeAndOutAndTheRelease)
+{
+    TestWorld tw(1);
+    auto* a = New<GameActor>(THING_TYPE_ACTOR);
+    auto* b = New<GameActor>(THING_TYPE_ACTOR);
+    ASSERT_EQ(a->PlaceInWorld(&tw.world, &tw.sectors[0], At(20.0f)), 1);
+    ASSERT_EQ(b->PlaceInWorld(&tw.world, &tw.sectors[0], At(80.0f)), 1);
+    const std::string both = std::to_string(a->GetGUID()) + "," + std::to_string(b->GetGUID());
+    C("shots", 0, both.c_str());
+    // A missing thing A is no cutscene; then the pair, and a shot of 1.5 seconds.
+    EXPECT_EQ(camera.mode, SIMCAMERA_MODE_SHOT);
+    EXPECT_EQ(camera.pTargetA, a);
+    EXPECT_EQ(camera.pTargetB, b);
+    EXPECT_EQ(camera.shotType, 2u);
+    EXPECT_EQ(camera.shotVariant, 1u);
+    EXPECT_EQ(camera.shotDistance, 1u);
+    EXPECT_EQ(camera.shotTimeTotal, 1500);
+    // A type, height or distance out of range changes nothing.
+    C("bad", 0);
+    EXPECT_EQ(camera.shotType, 2u);
+    EXPECT_EQ(camera.shotVariant, 1u);
+    C("release", 0);
+    EXPECT_TRUE(camera.pfnUpdate == &SimCamera::UpdateThirdPerson);
+    C("oneShot", a->GetGUID());
+    EXPECT_EQ(camera.mode, SIMCAMERA_MODE_SHOT);
+    EXPECT_EQ(camera.pTargetA, a);
+    EXPECT_EQ(camera.pTargetB, nullptr);
+    C("release", 0);
+    C("oneShot", 987654);
+    EXPECT_TRUE(camera.pfnUpdate == &SimCamera::UpdateThirdPerson);
+
+    // Without a world camera every native does nothing.
+    simCamera_pWorldCamera = nullptr;
+    C("oneShot", a->GetGUID());
+    EXPECT_EQ(C("effects", a->GetGUID()), "0,0,0,0,0,0,0,0,0|0|0|0");
+    simCamera_pWorldCamera = &camera;
+    camera.ForgetThing(a);
+    camera.ForgetThing(b);
+}
+
+TEST_F(CameraNatives, EffectsTakeTheEightSlotsAndFlashesOnlyInTheWorldSeen)
+{
+    TestWorld here(1), there(1);
+    auto* seen = New<GameActor>(THING_TYPE_ACTOR);
+    auto* away = New<GameActor>(THING_TYPE_ACTOR);
+    ASSERT_EQ(seen->PlaceInWorld(&here.world, &here.sectors[0], At(20.0f)), 1);
+    ASSERT_EQ(away->PlaceInWorld(&there.world, &there.sectors[0], At(20.0f)), 1);
+    camera.pInSector = &here.sectors[0];
+    // Seven fades (whatever the ignored first integer) and a filter fill the
+    // slots: the flash and the next filter find none; after a clear a flash
+    // here, and one at no thing.
+    EXPECT_EQ(C("effects", seen->GetGUID()), "1,2,3,4,5,6,7,8,0|0|9|10");
+    EXPECT_EQ(camera.aEffects[0].durationOrColor, 500u);
+    EXPECT_EQ(camera.aEffects[0].kind, SIMCAMERA_EFFECT_FLASH);
+    camera.ClearAllEffects();
+    EXPECT_EQ(Split(C("effects", away->GetGUID()))[2], "0");
+}
+
+TEST_F(CameraNatives, PathsNeedALiveScriptAPlainNameAndTheirFile)
+{
+    CodexScript* s = codexMain_CreateScript("TestEvents");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(codexMain_InstantiateScript(s), 1);
+    EXPECT_EQ(C("paths", s->guid), "false|false|false");
+    // On the host a remote player's path is that player's to play: the host's camera stays.
+    MakeHost();
+    auto* remote = New<GameActor>(THING_TYPE_PLAYER);
+    netGame.aPlayers[2].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[2].pActor = remote;
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass("CodexCamera");
+    jmethodID play = env->GetStaticMethodID(c, "PlayPath", "(IILjava/lang/String;F)Z");
+    jstring name = env->NewStringUTF("nosuchpath");
+    EXPECT_TRUE(env->CallStaticBooleanMethod(c, play, static_cast<jint>(remote->GetGUID()), static_cast<jint>(s->guid),
+                                             name, 1.0f));
+    EXPECT_NE(camera.mode, SIMCAMERA_MODE_PATH);
+    env->DeleteLocalRef(name);
+    env->DeleteLocalRef(c);
+    netGame = NetGame{};
+    remote->Delete();
+    codexMain_DestroyScript(s);
+}
+
+TEST_F(CameraNatives, VolumesNamesRefusedSoundsAndALineWithoutASound)
+{
+    TestWorld tw(1);
+    auto* speaker = New<GameActor>(THING_TYPE_ACTOR);
+    ASSERT_EQ(speaker->PlaceInWorld(&tw.world, &tw.sectors[0], At(20.0f)), 1);
+    speaker->pCodex = nullptr;
+    CodexScript* s = codexMain_CreateScript("TestEvents");
+    ASSERT_NE(s, nullptr);
+    s->pThing = speaker;
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    const std::string who = std::to_string(speaker->GetGUID());
+    // 150 and -5 (unsigned) cap at 100; a line with no sound shows its text
+    // and lasts no time; no name and no speaker say nothing.
+    EXPECT_EQ(C("sound", s->guid, who.c_str()), "100|100|40|100|25|||false|false|40|0|0|0|0|0|0.0|0.0|0.0");
+    ASSERT_NE(box.GetItem(0), nullptr);
+    EXPECT_STREQ(box.GetItem(0)->pText, "LINE_HELLO");
+    EXPECT_EQ(box.GetItem(1), nullptr);
+    cuiStatusBar_pOutput = nullptr;
+    s->pThing = nullptr;
+    codexMain_DestroyScript(s);
+    gameMixer_SetMusicVolume(100);
+    gameMixer_SetAmbientVolume(100);
+}
+
+}  // namespace
