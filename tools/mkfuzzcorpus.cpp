@@ -27,6 +27,8 @@
 #include "support/kagWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kcoWriter.h"
+#include "support/kqdWriter.h"
+#include "support/ktxWriter.h"
 #include "support/kvoWriter.h"
 #include "support/kedWriter.h"
 #include "support/npcWriter.h"
@@ -673,6 +675,37 @@ void Conversations()
     PutText("kco", "missing", bad.text);
 }
 
+void QuestsAndTexts()
+{
+    PutText("kqd", "empty", "");
+    KqdWriter q;
+    q.Comment("a quest of two items").Raw("qitem 1 0 early early qicon 5");
+    q.Quest(2, 8, "Q_NAME", "Q_DESC", "qicon", 300).Raw(" qitem 1 0 indented x qicon 1");
+    q.Item(0, 1, "first", "first_desc", "qicon", 10).Item(3, 2, "second", "second_desc", "qicon", 20);
+    q.Item(1, 0, "beyond", "beyond", "qicon", 1).Raw("quest -3 0 neg neg qicon 1").Raw("quest 2 x a b c 1");
+    PutText("kqd", "quest", q.text);
+    KqdWriter big;
+    big.Quest(64, 0, std::string(31, 'k'), "d", "qicon", 4294967295u);
+    for (int i = 0; i < 70; ++i) big.Item(i - 2, i, "item" + std::to_string(i), "d", "qicon", static_cast<uint32_t>(i));
+    PutText("kqd", "limits", big.text);
+
+    PutText("ktx", "empty", "");
+    KtxWriter t;
+    t.Comment("two notes").Text("Note_Crypt", "read_note", 7).Title("A Note").Paragraph(0xE0D0A0);
+    t.Raw("The crypt lies below.").Raw("# kept as text").Raw("  dropped").Paragraph(0x10).Raw("Signed.").End();
+    t.Raw("<TEXT sign none 0>").Raw("<P ffffff>").Raw("Keep out.").Raw("</TEXT>");
+    t.Text("empty", "none", 0).End().Raw("<text short none>").Raw("<p>").Raw("<unknown tag>");
+    PutText("ktx", "documents", t.text);
+    KtxWriter l;
+    l.bCrLf = true;
+    l.Text("long", "none", 0).Paragraph(1);
+    for (int i = 0; i < 5; ++i) l.Raw(std::string(2100, 'a' + i));
+    l.End().Text("many", "none", 0);
+    for (int i = 0; i < 130; ++i) l.Paragraph(static_cast<uint32_t>(i)).Raw("p");
+    l.End();
+    PutText("ktx", "limits", l.text);
+}
+
 void Voices()
 {
     PutText("kvo", "empty", "");
@@ -897,6 +930,7 @@ int main(int argc, char** argv)
     Bik();
     Voices();
     Conversations();
+    QuestsAndTexts();
     Kms();
     Kag();
     Kui();

@@ -293,6 +293,12 @@ std::vector<uint8_t> saveWriter_Chronicle(const SaveChronicleSection& c)
     w.FixedString(c.metafile, 32);
     w.U32(3);
     for (uint32_t i = 0; i < 1024; ++i) w.U32(i < c.flags.size() ? c.flags[i] : 0);
+    if (c.quests.empty()) {
+        w.U32(4);
+        w.U32(0);
+    } else {
+        w.Bytes(c.quests.data(), c.quests.size());
+    }
     w.U32(7);
     w.U32(static_cast<uint32_t>(c.scripts.size()));
     for (const std::string& s : c.scripts) {

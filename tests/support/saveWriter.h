@@ -97,6 +97,7 @@ struct SaveChronicleSection {
     std::vector<SaveLocationRecord> locations;
     std::vector<uint32_t> flags;          // the first of the 1024 flag words; the rest 0
     std::vector<std::string> scripts;     // chronicle script classes, each with an empty record
+    std::vector<uint8_t> quests;          // the quest section, tag included (kqdWriter); empty: no quests
     int64_t numLocationsOverride = -1;
 };
 std::vector<uint8_t> saveWriter_Chronicle(const SaveChronicleSection& c);

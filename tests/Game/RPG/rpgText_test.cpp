@@ -1,0 +1,142 @@
+// Text documents from test-written .ktx files: titles and coloured
+// paragraphs with their lines, the tags in any case, comments, indented and
+// over-long lines, the paragraph and paragraph-count bounds, documents that
+// are not kept, and opening a document for a reader.
+
+#include "Game/RPG/rpgText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/ktxWriter.h"
+
+namespace {
+
+class TextTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        stdFile_Startup();
+        ASSERT_EQ(rpgText_Startup(), 1);
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        rpgText_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    static int Load(const KtxWriter& w, const char* name = "notes.ktx")
+    {
+        const std::string path = std::string("Strings/") + name;
+        platFile_AddMemoryFile(path.c_str(), w.text.data(), w.text.size());
+        return rpgText_LoadFile(name);
+    }
+};
+
+TEST_F(TextTest, DocumentsKeepTheirTitlesAndColouredParagraphsLineByLine)
+{
+    for (bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CRLF" : "LF");
+        rpgText_Reset();
+        KtxWriter w;
+        w.bCrLf = crlf;
+        const std::string end = crlf ? "\r\n" : "\n";
+        w.Comment("the sample's notes");
+        w.Text("Note_Crypt", "Read_Note", 7).Title("A Note, Found In The Hall");
+        w.Paragraph(0xE0D0A0).Raw("The crypt lies below.").Raw("Go carefully.");
+        w.Paragraph(0x10).Raw("# signed, the keeper");   // a "#" inside a paragraph is text
+        w.Raw("   an indented line is dropped");
+        w.End();
+        w.Raw("<TEXT sign none 0>").Raw("<P ffffff>").Raw("Keep out.").Raw("</TEXT>");
+        EXPECT_EQ(Load(w), 2);
+        const RpgTextDocument* d = rpgText_Find("NOTE_CRYPT");
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->name, "note_crypt");
+        EXPECT_STREQ(d->soundName, "read_note");
+        EXPECT_EQ(d->value, 7);
+        EXPECT_STREQ(d->title, "A Note, Found In The Hall");
+        ASSERT_EQ(d->paragraphs.size(), 2u);
+        EXPECT_EQ(d->paragraphs[0].colour, 0xE0D0A0u);
+        EXPECT_EQ(d->paragraphs[0].text, "The crypt lies below." + end + "Go carefully." + end);
+        EXPECT_EQ(d->paragraphs[1].colour, 16u);   // the colour is hexadecimal
+        EXPECT_EQ(d->paragraphs[1].text, "# signed, the keeper" + end);
+        const RpgTextDocument* s = rpgText_Find("sign");
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->title, "");   // no title of the document before
+        EXPECT_EQ(s->paragraphs[0].text, "Keep out." + end);
+    }
+}
+
+TEST_F(TextTest, DocumentsWithoutParagraphsOrAWholeOpeningTagAreNotKeptAndTheFirstOfANameStays)
+{
+    KtxWriter w;
+    w.Text("empty", "none", 0).Title("Nothing").End();
+    w.Raw("<text short none>").Paragraph(1).Raw("no value").End();
+    w.Raw("<text " + std::string(32, 'n') + " none 1>").Paragraph(1).Raw("a name too long").End();
+    w.Raw("<textual none none 1>").Paragraph(1).Raw("not a text tag").End();
+    w.Text("twice", "none", 1).Paragraph(1).Raw("first").End();
+    w.Text("twice", "none", 2).Paragraph(2).Raw("second").End();
+    w.Text("nocolour", "none", 3).Raw("<p>").Raw("no paragraph opens").Paragraph(5).Raw("kept").End();
+    w.Raw("outside any document");
+    EXPECT_EQ(Load(w), 2);
+    for (const char* name : {"empty", "short", "textual"}) EXPECT_EQ(rpgText_Find(name), nullptr) << name;
+    const RpgTextDocument* t = rpgText_Find("twice");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->value, 1);
+    const RpgTextDocument* n = rpgText_Find("nocolour");
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->paragraphs.size(), 1u);
+    EXPECT_EQ(n->paragraphs[0].text, "kept\n");
+}
+
+TEST_F(TextTest, ParagraphsAreBoundedInLengthAndInNumber)
+{
+    KtxWriter w;
+    w.Text("long", "none", 0).Paragraph(1);
+    for (int i = 0; i < 10; ++i) w.Raw(std::string(1000, 'a' + i));   // 10,010 characters
+    w.Raw(std::string(3000, 'z'));                                     // a line past 2046 goes on as the next
+    w.End();
+    w.Text("many", "none", 0);
+    for (int i = 0; i < 130; ++i) w.Paragraph(static_cast<uint32_t>(i)).Raw("p" + std::to_string(i));
+    w.End();
+    EXPECT_EQ(Load(w), 2);
+    const RpgTextDocument* l = rpgText_Find("long");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->paragraphs[0].text.size(), RPGTEXT_PARAGRAPHLEN - 1);
+    EXPECT_EQ(l->paragraphs[0].text.substr(0, 1000), std::string(1000, 'a'));
+    const RpgTextDocument* m = rpgText_Find("many");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->paragraphs.size(), RPGTEXT_MAXPARAGRAPHS);
+    EXPECT_EQ(m->paragraphs[127].text, "p127\n");
+    EXPECT_NE(std::string(rpgText_GetLastError()).find("8191 characters"), std::string::npos);
+}
+
+TEST_F(TextTest, FilesThatCannotBeOpenedGiveNoDocumentsAndAResetForgetsThem)
+{
+    KtxWriter w;
+    w.Text("note", "none", 0).Paragraph(1).Raw("x").End();
+    EXPECT_EQ(Load(w), 1);
+    EXPECT_EQ(rpgText_LoadFile("absent.ktx"), 0);
+    EXPECT_EQ(rpgText_LoadFile("../notes.ktx"), 0);
+    EXPECT_EQ(rpgText_LoadFile("Strings/notes.ktx"), 0);
+    EXPECT_NE(rpgText_Find("note"), nullptr);
+    rpgText_Reset();
+    EXPECT_EQ(rpgText_Find("note"), nullptr);
+}
+
+TEST_F(TextTest, OpeningADocumentForAReaderNeedsTheDocument)
+{
+    KtxWriter w;
+    w.Text("note", "none", 0).Title("Note").Paragraph(0xFFFFFF).Raw("%s%n%s").End();
+    EXPECT_EQ(Load(w), 1);
+    EXPECT_EQ(rpgText_Execute(0, 0, 0, "note", 0), 1);
+    EXPECT_EQ(rpgText_Execute(0, 0, 0, "absent", 0), 0);
+}
+
+}  // namespace
