@@ -262,6 +262,13 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         mainSave_bRestoredEntry = 1;
         ok = EnterLocation(gameChronicle.curLocation, -1, 1, -1, 0) != 0 && !mainSave_lastError[0];
         mainSave_bRestoredEntry = 0;
+        // The location the main file names would not open (a level or scene
+        // name the tree does not have): the main file is the one at fault.
+        if (!ok && !mainSave_lastError[0]) {
+            char path[160];
+            MainPath(path, sizeof path, slot);
+            mainSave_Refuse(path, "chronicle", "the saved location cannot be entered");
+        }
     }
     if (!ok) {
         char why[sizeof mainSave_lastError];
