@@ -82,6 +82,23 @@ public:
         std::memcpy(&f, &u, 4);
         return f;
     }
+    // n floats in a row, bounds checked once; all zero past the end.
+    bool F32s(float* out, size_t n) {
+        if (n > Left() / 4) {
+            std::memset(out, 0, n * sizeof(float));
+            pos_ = size_;
+            overrun_ = true;
+            return false;
+        }
+        const uint8_t* b = p_ + pos_;
+        for (size_t i = 0; i < n; ++i, b += 4) {
+            const uint32_t u = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+            std::memcpy(&out[i], &u, 4);
+        }
+        pos_ += n * 4;
+        return true;
+    }
 
     // A fixed-size text field: the bytes up to the first NUL (or the whole
     // field when none), always terminated in the caller's buffer of outSize.

@@ -33,6 +33,24 @@ T* NewArray(uint64_t n)
     return n ? new T[n]() : nullptr;
 }
 
+// The box around the vertices a group's records name (every index already
+// checked against the sector's vertices).
+void GroupBounds(GameSurfaceGroup& g, const GameSectorVert* records, const Vector3* vertices)
+{
+    g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
+    if (g.numSectorVerts == 0) return;
+    g.boundsMin = g.boundsMax = vertices[records[0].vertexIndex];
+    for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
+        const Vector3& v = vertices[records[k].vertexIndex];
+        if (v.x < g.boundsMin.x) g.boundsMin.x = v.x;
+        if (v.y < g.boundsMin.y) g.boundsMin.y = v.y;
+        if (v.z < g.boundsMin.z) g.boundsMin.z = v.z;
+        if (v.x > g.boundsMax.x) g.boundsMax.x = v.x;
+        if (v.y > g.boundsMax.y) g.boundsMax.y = v.y;
+        if (v.z > g.boundsMax.z) g.boundsMax.z = v.z;
+    }
+}
+
 Vector3 ReadVec3(StdByteReader& r)
 {
     Vector3 v;
@@ -309,7 +327,11 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     // vertex records either, as every record must name a vertex.
     if (!r.CanHold(numVertices, 12)) return false;
     aVertices = NewArray<Vector3>(numVertices);
-    for (uint32_t i = 0; i < numVertices; ++i) aVertices[i] = ReadVec3(r);
+    for (uint32_t i = 0; i < numVertices; ++i) {
+        float f[3];
+        r.F32s(f, 3);
+        aVertices[i] = {f[0], f[1], f[2]};
+    }
     bytes += numVertices * sizeof(Vector3);
 
     numSectorVerts = r.U16();
@@ -361,6 +383,9 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     for (uint32_t gi = 0; gi < numGroups; ++gi) {
         GameSurfaceGroup& g = aGroups[gi];
         if (recordPos + g.numSectorVerts > numSectorVerts) return false;
+        // The group's bounds are taken here, while its records are fresh in
+        // the cache (linking happens after every sector has been read).
+        GroupBounds(g, aSectorVerts + recordPos, aVertices);
         for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s) {
             GameSurface& su = aSurfaces[s];
             su.planeIndex = r.U16();
@@ -440,19 +465,6 @@ bool GameSector::Link()
                 su.pPathNode = nullptr;
             }
             ++surfaceNum;
-        }
-        g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
-        if (g.numSectorVerts > 0) {
-            g.boundsMin = g.boundsMax = aVertices[g.pVertexRecords[0].vertexIndex];
-            for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
-                const Vector3& v = aVertices[g.pVertexRecords[k].vertexIndex];
-                if (v.x < g.boundsMin.x) g.boundsMin.x = v.x;
-                if (v.y < g.boundsMin.y) g.boundsMin.y = v.y;
-                if (v.z < g.boundsMin.z) g.boundsMin.z = v.z;
-                if (v.x > g.boundsMax.x) g.boundsMax.x = v.x;
-                if (v.y > g.boundsMax.y) g.boundsMax.y = v.y;
-                if (v.z > g.boundsMax.z) g.boundsMax.z = v.z;
-            }
         }
     }
     if (!STD_ASSERT(surfaceNum == numSurfaces)) return false;

@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameWorld.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -42,21 +43,21 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
     const uint8_t* const end = p + r.Left();
     uint32_t i = 0;
     while (i < count) {
-        if (end - p < 2) return false;
-        const uint8_t lo = p[0], hi = p[1];
-        p += 2;
-        if (out) {
-            out[2 * i] = lo;
-            out[2 * i + 1] = hi;
-        }
+        // A stretch of lit pixels is copied whole; a zero pixel is followed
+        // by the number of zero pixels after it.
+        const size_t avail = std::min<size_t>(count - i, static_cast<size_t>(end - p) / 2);
+        size_t n = 0;
+        while (n < avail && (p[2 * n] | p[2 * n + 1])) ++n;
+        if (out && n) std::memcpy(out + 2 * static_cast<size_t>(i), p, 2 * n);
+        p += 2 * n;
+        i += static_cast<uint32_t>(n);
+        if (i == count) break;
+        if (end - p < 4) return false;
+        const uint32_t run = static_cast<uint32_t>(p[2] | (p[3] << 8));
+        p += 4;
         ++i;
-        if ((lo | hi) == 0) {
-            if (end - p < 2) return false;
-            const uint32_t n = static_cast<uint32_t>(p[0] | (p[1] << 8));
-            p += 2;
-            if (n > count - i) return false;
-            i += n;  // already zero
-        }
+        if (run > count - i) return false;
+        i += run;  // already zero
     }
     return r.Skip(static_cast<size_t>(p - r.Here()));
 }
