@@ -1,6 +1,8 @@
 // Shared main of every test executable.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/platJava.h"
 #include "support/testSandbox.h"
 
@@ -23,7 +25,14 @@ int main(int argc, char** argv)
 //   libjvm: the Java machine lives until the process ends and frees nothing.
 //   libglib, libsrt-gnutls and the loader's global scope (add_to_global_resize):
 //   kept from thread-local storage, which the Java suites do not scan.
+//   A suite may name more (see support/lsan/noTls.cpp).
+extern "C" __attribute__((weak)) const char* testMain_ExtraLeakSuppressions();
+
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\nleak:_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libjvm.so\nleak:libglib-2.0.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\nleak:libsrt-gnutls\n";
+    static std::string list =
+        std::string("leak:libdbus-1.so\nleak:_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libjvm.so\n"
+                    "leak:libglib-2.0.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\nleak:libsrt-gnutls\n") +
+        (testMain_ExtraLeakSuppressions ? testMain_ExtraLeakSuppressions() : "");
+    return list.c_str();
 }
