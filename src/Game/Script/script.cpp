@@ -194,119 +194,6 @@ jobject JNICALL Codex_GetChronicleScript(JNIEnv* env, jclass, jint index)
     return s && s->pObject ? env->NewLocalRef(s->pObject) : nullptr;
 }
 
-// A script's own data in a saved game: 32-bit little-endian words.
-bool SaveWord(uint32_t v)
-{
-    if (!script_pSaveStream) return false;
-    for (int i = 0; i < 4; ++i) script_pSaveStream->push_back(static_cast<uint8_t>(v >> (8 * i)));
-    return true;
-}
-
-bool RestoreWord(uint32_t* v)
-{
-    if (!script_pRestoreStream) return false;
-    *v = script_pRestoreStream->U32();
-    if (script_pRestoreStream->Ok()) return true;
-    *v = 0;
-    return true;
-}
-
-jboolean JNICALL Sequence_SaveBoolean(JNIEnv*, jclass, jboolean v) { return SaveWord(v & 0xFF) ? JNI_TRUE : JNI_FALSE; }
-
-jboolean JNICALL Sequence_RestoreBoolean(JNIEnv*, jclass)
-{
-    uint32_t v = 0;
-    return RestoreWord(&v) && v ? JNI_TRUE : JNI_FALSE;
-}
-
-jboolean JNICALL Sequence_SaveInt(JNIEnv*, jclass, jint v) { return SaveWord(static_cast<uint32_t>(v)) ? JNI_TRUE : JNI_FALSE; }
-
-jint JNICALL Sequence_RestoreInt(JNIEnv*, jclass)
-{
-    uint32_t v = 0;
-    return RestoreWord(&v) ? static_cast<jint>(v) : -987654321;
-}
-
-jboolean JNICALL Sequence_SaveFloat(JNIEnv*, jclass, jfloat f)
-{
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    return SaveWord(v) ? JNI_TRUE : JNI_FALSE;
-}
-
-jfloat JNICALL Sequence_RestoreFloat(JNIEnv*, jclass)
-{
-    uint32_t v = 0;
-    if (!RestoreWord(&v)) return -98765.43f;
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
-
-jint JNICALL Sequence_SaveString(JNIEnv* env, jclass, jstring s)
-{
-    if (!script_pSaveStream) return -1;
-    char text[TEXT_SIZE];
-    script_CopyString(env, s, text, sizeof text);
-    const uint32_t n = static_cast<uint32_t>(strlen(text));
-    SaveWord(n);
-    script_pSaveStream->insert(script_pSaveStream->end(), text, text + n);
-    return static_cast<jint>(n);
-}
-
-jstring JNICALL Sequence_RestoreString(JNIEnv* env, jclass)
-{
-    if (!script_pRestoreStream) return codexMain_NewString(env, "***ERR:Stream not opened***");
-    StdByteReader& r = *script_pRestoreStream;
-    const uint32_t n = r.U32();
-    char text[TEXT_SIZE] = "";
-    // Refused when longer than the stream holds; the rest of a long text is passed over.
-    if (r.Ok() && r.CanHold(n, 1)) {
-        const size_t keep = n < sizeof text - 1 ? n : sizeof text - 1;
-        r.Bytes(text, keep);
-        r.Skip(n - keep);
-        text[keep] = 0;
-    }
-    return codexMain_NewString(env, text);
-}
-
-// ---- natives whose game services are not built yet: their failure values ----
-
-void JNICALL Sequence_ChangeChronicle(JNIEnv* env, jclass, jstring) { }
-void JNICALL Sequence_ChangeScene(JNIEnv* env, jclass, jstring, jstring) { }
-jboolean JNICALL Sequence_ChangeExit(JNIEnv* env, jclass, jstring, jint, jstring, jint) { return JNI_FALSE; }
-void JNICALL Sequence_OpenExit(JNIEnv* env, jclass, jstring, jint) { }
-void JNICALL Sequence_CloseExit(JNIEnv* env, jclass, jstring, jint) { }
-jboolean JNICALL Sequence_IsExitClosed(JNIEnv* env, jclass, jstring, jint) { return JNI_FALSE; }
-jboolean JNICALL Sequence_IsExitValid(JNIEnv* env, jclass, jstring, jint) { return JNI_FALSE; }
-jint JNICALL Sequence_GetNumLocations(JNIEnv* env, jclass) { return 0; }
-jint JNICALL Sequence_GetCurrentLocation(JNIEnv* env, jclass) { return 0; }
-jstring JNICALL Sequence_GetLocationName(JNIEnv* env, jclass, jint) { return codexMain_NewString(env, "*** ERROR : Invalid Location ***"); }
-jint JNICALL Sequence_GetLocationFlags(JNIEnv* env, jclass, jstring) { return -1; }
-jint JNICALL Sequence_SetLocationFlags(JNIEnv* env, jclass, jstring, jint) { return -1; }
-jint JNICALL Sequence_ClearLocationFlags(JNIEnv* env, jclass, jstring, jint) { return -1; }
-jint JNICALL Sequence_GetPortalLocation(JNIEnv* env, jclass) { return 0; }
-jboolean JNICALL Sequence_SetPortalLocation(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
-jint JNICALL Sequence_GetReviveLocation(JNIEnv* env, jclass) { return 0; }
-jboolean JNICALL Sequence_SetReviveLocation(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
-jint JNICALL Sequence_GetChronicleInfoFlags(JNIEnv* env, jclass) { return 0; }
-jint JNICALL Sequence_GetKSSIndex(JNIEnv* env, jclass) { return -1; }
-void JNICALL Sequence_SetKSSIndex(JNIEnv* env, jclass, jint) { }
-jboolean JNICALL Sequence_CreateTeleporter(JNIEnv* env, jclass, jint, jstring, jstring, jint, jint) { return JNI_FALSE; }
-jboolean JNICALL Sequence_ActivateTeleporter(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
-jboolean JNICALL Sequence_GetChronicleFlag(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Sequence_SetChronicleFlag(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Sequence_ClearChronicleFlag(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Sequence_ToggleChronicleFlag(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-void JNICALL Sequence_ClearAllChronicleFlags(JNIEnv* env, jclass) { }
-void JNICALL Sequence_Jump(JNIEnv* env, jclass, jstring, jint) { }
-void JNICALL Sequence_PlayerJump(JNIEnv* env, jclass, jstring, jint, jint) { }
-void JNICALL Sequence_TakeExit(JNIEnv* env, jclass, jint, jint) { }
-void JNICALL Sequence_SaveGame(JNIEnv* env, jclass) { }
-void JNICALL Sequence_EndGame(JNIEnv* env, jclass) { }
-void JNICALL Sequence_SetupAdvance(JNIEnv* env, jclass, jstring, jstring, jint) { }
-void JNICALL Sequence_Advance(JNIEnv* env, jclass, jint) { }
-void JNICALL Sequence_Vault(JNIEnv* env, jclass, jint) { }
 // ---- thing natives: life, names, kinds and flags ----
 
 
@@ -1323,51 +1210,6 @@ const JNINativeMethod g_aSystemNatives[] = {
     SCRIPT_NATIVE("SetStatusPaneState", "(Z)Z", System_SetStatusPaneState),
     SCRIPT_NATIVE("MessageBox", "(Ljava/lang/String;)Z", System_MessageBox),
 };
-const JNINativeMethod g_aSequenceNatives[] = {
-    SCRIPT_NATIVE("ChangeChronicle", "(Ljava/lang/String;)V", Sequence_ChangeChronicle),
-    SCRIPT_NATIVE("ChangeScene", "(Ljava/lang/String;Ljava/lang/String;)V", Sequence_ChangeScene),
-    SCRIPT_NATIVE("ChangeExit", "(Ljava/lang/String;ILjava/lang/String;I)Z", Sequence_ChangeExit),
-    SCRIPT_NATIVE("OpenExit", "(Ljava/lang/String;I)V", Sequence_OpenExit),
-    SCRIPT_NATIVE("CloseExit", "(Ljava/lang/String;I)V", Sequence_CloseExit),
-    SCRIPT_NATIVE("IsExitClosed", "(Ljava/lang/String;I)Z", Sequence_IsExitClosed),
-    SCRIPT_NATIVE("IsExitValid", "(Ljava/lang/String;I)Z", Sequence_IsExitValid),
-    SCRIPT_NATIVE("GetNumLocations", "()I", Sequence_GetNumLocations),
-    SCRIPT_NATIVE("GetCurrentLocation", "()I", Sequence_GetCurrentLocation),
-    SCRIPT_NATIVE("GetLocationName", "(I)Ljava/lang/String;", Sequence_GetLocationName),
-    SCRIPT_NATIVE("GetLocationFlags", "(Ljava/lang/String;)I", Sequence_GetLocationFlags),
-    SCRIPT_NATIVE("SetLocationFlags", "(Ljava/lang/String;I)I", Sequence_SetLocationFlags),
-    SCRIPT_NATIVE("ClearLocationFlags", "(Ljava/lang/String;I)I", Sequence_ClearLocationFlags),
-    SCRIPT_NATIVE("GetPortalLocation", "()I", Sequence_GetPortalLocation),
-    SCRIPT_NATIVE("SetPortalLocation", "(II)Z", Sequence_SetPortalLocation),
-    SCRIPT_NATIVE("GetReviveLocation", "()I", Sequence_GetReviveLocation),
-    SCRIPT_NATIVE("SetReviveLocation", "(II)Z", Sequence_SetReviveLocation),
-    SCRIPT_NATIVE("GetChronicleInfoFlags", "()I", Sequence_GetChronicleInfoFlags),
-    SCRIPT_NATIVE("GetKSSIndex", "()I", Sequence_GetKSSIndex),
-    SCRIPT_NATIVE("SetKSSIndex", "(I)V", Sequence_SetKSSIndex),
-    SCRIPT_NATIVE("CreateTeleporter", "(ILjava/lang/String;Ljava/lang/String;II)Z", Sequence_CreateTeleporter),
-    SCRIPT_NATIVE("ActivateTeleporter", "(II)Z", Sequence_ActivateTeleporter),
-    SCRIPT_NATIVE("GetChronicleFlag", "(I)Z", Sequence_GetChronicleFlag),
-    SCRIPT_NATIVE("SetChronicleFlag", "(I)Z", Sequence_SetChronicleFlag),
-    SCRIPT_NATIVE("ClearChronicleFlag", "(I)Z", Sequence_ClearChronicleFlag),
-    SCRIPT_NATIVE("ToggleChronicleFlag", "(I)Z", Sequence_ToggleChronicleFlag),
-    SCRIPT_NATIVE("ClearAllChronicleFlags", "()V", Sequence_ClearAllChronicleFlags),
-    SCRIPT_NATIVE("Jump", "(Ljava/lang/String;I)V", Sequence_Jump),
-    SCRIPT_NATIVE("PlayerJump", "(Ljava/lang/String;II)V", Sequence_PlayerJump),
-    SCRIPT_NATIVE("TakeExit", "(II)V", Sequence_TakeExit),
-    SCRIPT_NATIVE("SaveGame", "()V", Sequence_SaveGame),
-    SCRIPT_NATIVE("EndGame", "()V", Sequence_EndGame),
-    SCRIPT_NATIVE("SetupAdvance", "(Ljava/lang/String;Ljava/lang/String;I)V", Sequence_SetupAdvance),
-    SCRIPT_NATIVE("Advance", "(I)V", Sequence_Advance),
-    SCRIPT_NATIVE("Vault", "(I)V", Sequence_Vault),
-    SCRIPT_NATIVE("SaveBoolean", "(Z)Z", Sequence_SaveBoolean),
-    SCRIPT_NATIVE("RestoreBoolean", "()Z", Sequence_RestoreBoolean),
-    SCRIPT_NATIVE("SaveInt", "(I)Z", Sequence_SaveInt),
-    SCRIPT_NATIVE("RestoreInt", "()I", Sequence_RestoreInt),
-    SCRIPT_NATIVE("SaveFloat", "(F)Z", Sequence_SaveFloat),
-    SCRIPT_NATIVE("RestoreFloat", "()F", Sequence_RestoreFloat),
-    SCRIPT_NATIVE("SaveString", "(Ljava/lang/String;)I", Sequence_SaveString),
-    SCRIPT_NATIVE("RestoreString", "()Ljava/lang/String;", Sequence_RestoreString),
-};
 const JNINativeMethod g_aThingNatives[] = {
     SCRIPT_NATIVE("Trigger", "(IIFFFF)Z", Thing_Trigger),
     SCRIPT_NATIVE("SpawnThing", "(Ljava/lang/String;)I", Thing_SpawnThing),
@@ -1716,7 +1558,7 @@ const JNINativeMethod g_aCodexNatives[] = {
 ScriptTable aTables[SCRIPT_NUM_TABLES] = {
     {"CodexConsole", SCRIPT_ROWS(g_aConsoleNatives), 0, 0},
     {"CodexSystem", SCRIPT_ROWS(g_aSystemNatives), 0, 0},
-    {"CodexSequence", SCRIPT_ROWS(g_aSequenceNatives), 0, 0},
+    {"CodexSequence", SCRIPT_ROWS(script_aSequenceNatives), 0, 0},
     {"CodexThing", SCRIPT_ROWS(g_aThingNatives), 0, 0},
     {"CodexActor", SCRIPT_ROWS(g_aActorNatives), 0, 0},
     {"CodexPlayer", SCRIPT_ROWS(g_aPlayerNatives), 0, 0},
