@@ -1,16 +1,48 @@
 // The sample location's chronicle script: greets the player when a scene of
-// the location begins, lifts a lit crate beside them, and tells the time
-// every minute of game time after.
+// the location begins, plays the opening cutscene the first time, lifts a
+// lit crate beside them, and tells the time every minute of game time after.
 public class SampleHall extends Codex {
+    // Chronicle flag 0: the opening has been seen.
+    static final int OPENING_SEEN = 0;
+    static final int MINUTE = 1, SECOND_SHOT = 2, FLIGHT = 3;
+
     int minutes;
+    int viewer;
 
     public SampleHall() {}
 
     public void beginscene(int player, int unused) {
         CodexConsole.Print(player, 0, "Welcome to the hall.", 0xF0E0A0);
         raiseCrate(player);
-        KillTimer(guid, 1);
-        SetTimer(guid, 60000, 1, 0, 0, 0, 0);
+        KillTimer(guid, MINUTE);
+        SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
+        if (!CodexSequence.SetChronicleFlag(OPENING_SEEN)) opening(player);
+    }
+
+    // Two shots on the player, a line spoken over the second, then a flight
+    // through the hall. Without a player there is nothing to show: the
+    // opening ends at once and the player keeps control.
+    void opening(int player) {
+        viewer = player;
+        if (new CodexThing(player).GetThingType() < 0) {
+            endOpening();
+            return;
+        }
+        CodexConsole.Print(player, 0, "The doors of the hall close behind you.", 0xF0E0A0);
+        CodexCamera.SetupCutscene(player, player, 0);
+        CodexCamera.SetShot(player, 1, 2, 2, 0, 1.5f);
+        SetTimer(guid, 1500, SECOND_SHOT, 0, 0, 0, 0);
+    }
+
+    void endOpening() {
+        KillTimer(guid, SECOND_SHOT);
+        KillTimer(guid, FLIGHT);
+        CodexCamera.Release(viewer);
+        CodexConsole.Print(viewer, 0, "The hall is yours.", 0xF0E0A0);
+    }
+
+    public void pathended(int player) {
+        endOpening();
     }
 
     // A crate beside the player rises along a two-frame track with a warm light on it.
@@ -31,17 +63,30 @@ public class SampleHall extends Codex {
     }
 
     public void timer(int id, float a, float b, float c, float d) {
-        if (id != 1) return;
+        if (id == SECOND_SHOT) {
+            CodexCamera.SetShot(viewer, 3, 1, 1, 1, 1.5f);
+            new CodexSound(0).PlayVoice(viewer, "hall_intro", 100);
+            SetTimer(guid, 2000, FLIGHT, 0, 0, 0, 0);
+            return;
+        }
+        if (id == FLIGHT) {
+            // A path that cannot be read ends the opening here.
+            if (!CodexCamera.PlayPath(viewer, guid, "hallintro", 250.0f)) endOpening();
+            return;
+        }
+        if (id != MINUTE) return;
         ++minutes;
         CodexConsole.Print(0, 0, minutes + (minutes == 1 ? " minute" : " minutes") + " in the hall.", 0xF0E0A0);
-        SetTimer(guid, 60000, 1, 0, 0, 0, 0);
+        SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
     }
 
     public void save(int flags) {
         CodexSequence.SaveInt(minutes);
+        CodexSequence.SaveInt(viewer);
     }
 
     public void restore(int flags) {
         minutes = CodexSequence.RestoreInt();
+        viewer = CodexSequence.RestoreInt();
     }
 }

@@ -482,7 +482,9 @@ TEST_F(CodexHost, TheSampleLocationScriptAnswersBeginSceneAndKeepsTime)
     codexMessage_SendBeginScene(nullptr, 7);
     stdClock.gameTime = 61000;
     codexMain_UpdateTimers();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Welcome to the hall.", "1 minute in the hall."}));
+    // No player 7 stands anywhere: the opening cutscene ends as it begins.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Welcome to the hall.", "The hall is yours.", "1 minute in the hall."}));
+    gameChronicle.ClearAllChronicleFlags();
 }
 
 TEST_F(CodexHost, SceneBlocksFillTheScriptsParameters)

@@ -1,5 +1,6 @@
 // The real program on the sample data tree: the sample chronicle's script
-// hears its first scene begin and prints its greeting to the program's output.
+// hears its first scene begin, prints its greeting to the program's output,
+// and plays the opening cutscene to its end, where the player takes over.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 #include "support/testProgram.h"
 #include "support/testTempDir.h"
 
-TEST(SampleChronicle, ItsScriptGreetsThePartyWhenTheFirstSceneBegins)
+TEST(SampleChronicle, ItsScriptGreetsThePartyAndPlaysTheOpeningWhenTheFirstSceneBegins)
 {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     TestTempDir dir;
@@ -31,15 +32,27 @@ TEST(SampleChronicle, ItsScriptGreetsThePartyWhenTheFirstSceneBegins)
                                    "ALSOFT_DRIVERS=null"},
                                   dir.File("err.txt"));
     ASSERT_GT(pid, 0);
-    bool greeted = false;
-    for (int i = 0; i < 600 && !greeted; ++i) {
-        greeted = testProgram_ReadFile(out).find("Welcome to the hall.") != std::string::npos;
-        if (!greeted) {
+    // The two shots and the line take 3.5 seconds of game time, the flight
+    // through the hall two more.
+    bool greeted = false, ended = false;
+    for (int i = 0; i < 800 && !ended; ++i) {
+        const std::string text = testProgram_ReadFile(out);
+        greeted = text.find("Welcome to the hall.") != std::string::npos;
+        ended = text.find("The hall is yours.") != std::string::npos;
+        if (!ended) {
             if (testProgram_WaitExit(pid, 0) >= 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     kill(pid, SIGTERM);
     EXPECT_EQ(testProgram_WaitOrKill(pid, 20000), 0) << testProgram_ReadFile(dir.File("err.txt"));
-    EXPECT_TRUE(greeted) << testProgram_ReadFile(out) << testProgram_ReadFile(dir.File("err.txt"));
+    const std::string text = testProgram_ReadFile(out);
+    EXPECT_TRUE(greeted) << text << testProgram_ReadFile(dir.File("err.txt"));
+    // The line of the voice table is shown between the shots and the end.
+    const size_t line = text.find("The hall has waited for you, wanderer.");
+    EXPECT_NE(line, std::string::npos) << text;
+    EXPECT_TRUE(ended) << text << testProgram_ReadFile(dir.File("err.txt"));
+    if (line != std::string::npos && ended) {
+        EXPECT_LT(line, text.find("The hall is yours."));
+    }
 }

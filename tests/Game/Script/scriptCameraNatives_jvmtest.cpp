@@ -5,12 +5,15 @@
 #include <string>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Script/scriptNativesFixture.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
+#include "base/stdFile.h"
 
 namespace {
 
@@ -140,6 +143,82 @@ TEST_F(CameraNatives, VolumesNamesRefusedSoundsAndALineWithoutASound)
     codexMain_DestroyScript(s);
     gameMixer_SetMusicVolume(100);
     gameMixer_SetAmbientVolume(100);
+}
+
+TEST_F(CameraNatives, TheSampleOpeningShowsTwoShotsALineAndAFlightThenGivesControlBack)
+{
+    Templates({{"hero", {{"type", "0"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}},
+               {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}}});
+    KilLevel level;
+    KilRooms rooms;
+    KilBoxRoom hall;
+    hall.max = {400, 400, 300};
+    rooms.AddRoom(hall);
+    ASSERT_TRUE(rooms.Build(level));
+    KilFile f = kilWriter_Write(level);
+    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "hall.kil", 1, 0);
+    ASSERT_NE(w, nullptr);
+    GameThing* player = gameThing_CreateAt(gameutilTemplate_Find("hero"), w, &w->aSectors[0], At(200.0f, 200.0f, 0.0f));
+    ASSERT_NE(player, nullptr);
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    auto last = [&box] {
+        std::string text;
+        for (int32_t i = 0; UiTextItem* item = box.GetItem(i); ++i) text = item->pText ? item->pText : "";
+        return text;
+    };
+    gameChronicle.ClearAllChronicleFlags();
+    // The camera reads its paths through the data tree's root.
+    stdFile_Startup();
+    ASSERT_EQ(stdFile_SetRoot(1, CORVANE_BINARY_DIR "/gamedata", 1), 1);
+    CodexScript* s = codexMain_CreateScript("SampleHall");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(codexMain_InstantiateScript(s), 1);
+    gameChronicle.aScripts[0] = s;
+    gameChronicle.numScripts = 1;
+    codexMessage_SendBeginScene(w, player->GetGUID());
+
+    // The first shot frames the player alone.
+    EXPECT_EQ(last(), "The doors of the hall close behind you.");
+    EXPECT_EQ(camera.mode, SIMCAMERA_MODE_SHOT);
+    EXPECT_EQ(camera.pTargetA, player);
+    EXPECT_EQ(camera.pTargetB, nullptr);
+    EXPECT_EQ(camera.shotType, 1u);
+    // The second, from the other side, with the line spoken over it.
+    stdClock.gameTime += 1500;
+    codexMain_UpdateTimers();
+    EXPECT_EQ(camera.shotType, 3u);
+    EXPECT_EQ(camera.shotMirror, 1u);
+    EXPECT_EQ(last(), "hall_intro");  // no voice table here: the line shows its key
+    // The flight through the hall, read from the data tree's paths.
+    stdClock.gameTime += 2000;
+    codexMain_UpdateTimers();
+    EXPECT_EQ(camera.mode, SIMCAMERA_MODE_PATH);
+    EXPECT_EQ(camera.numKeyframes, 4u);
+    EXPECT_EQ(camera.pathScriptGUID, s->guid);
+    // Its end hands the camera back to the player's control.
+    camera.SkipPath();
+    EXPECT_EQ(last(), "The hall is yours.");
+    EXPECT_TRUE(camera.pfnUpdate == &SimCamera::UpdateThirdPerson);
+    // Seen once: a scene begun again greets without the opening.
+    codexMessage_SendBeginScene(w, player->GetGUID());
+    EXPECT_EQ(last(), "The crate rises, glowing.");
+
+    // A player who is not there: the opening ends at once and nothing is framed.
+    gameChronicle.ClearAllChronicleFlags();
+    camera.EndCutscene(0);
+    camera.ForgetThing(player);
+    codexMessage_SendBeginScene(w, 987654);
+    EXPECT_EQ(last(), "The hall is yours.");
+    EXPECT_EQ(camera.pTargetA, nullptr);
+
+    gameChronicle.ClearAllChronicleFlags();
+    gameChronicle.numScripts = 0;
+    gameChronicle.aScripts[0] = nullptr;
+    codexMain_DestroyScript(s);
+    cuiStatusBar_pOutput = nullptr;
+    DestroyWorld(w);
+    stdFile_Shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+# Camera paths, built by tools/mkpath from <name>.path.txt into the folder
+# the camera reads them from ("Paths"), under the name the scripts give.
+set(path_outputs)
+foreach(name hallintro)
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/sources/${name}.path.txt)
+  set(out ${CORVANE_GAMEDATA}/Paths/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Paths
+    COMMAND mkpath ${src} ${out}
+    DEPENDS mkpath ${src} VERBATIM)
+  list(APPEND path_outputs ${out})
+endforeach()
+add_custom_target(corvane_data_paths DEPENDS ${path_outputs})
+add_dependencies(corvane_data corvane_data_paths)
