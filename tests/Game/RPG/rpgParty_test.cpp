@@ -1,0 +1,224 @@
+// The party on the sample level's hall: members and their slots, control
+// passing on, the revival of the last one, the party's death, and the
+// placing of the members at the entrance's start points.
+
+#include <gtest/gtest.h>
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
+
+namespace {
+
+class Party : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        Templates({{"hero", sampleLevel_WalkerMods("7")}, {"townsman", sampleLevel_WalkerMods("3")}});
+        mainSequence = MainSequence{};
+        for (int i = 0; i < 5; ++i) {
+            a[i] = static_cast<GamePlayer*>(Place("hero", 40.0f + 20.0f * i, 128));
+            ASSERT_NE(a[i], nullptr);
+            a[i]->maxHealth = 100.0f;
+        }
+    }
+    void TearDown() override
+    {
+        rpgParty.Clear();
+        for (GamePlayer* p : a) p->partySlot = -1;
+        simControl_pCurrentControl = nullptr;
+        SampleLevelTest::TearDown();
+    }
+    void Kill(GamePlayer* p)
+    {
+        p->actorFlags |= ACTOR_FLAG_DEAD;
+        p->health = 0.0f;
+    }
+
+    GamePlayer* a[5] = {};
+};
+
+TEST_F(Party, FourMembersAtMostEachOnceWithTheirSlots)
+{
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(rpgParty.Add(a[i]));
+        EXPECT_EQ(a[i]->partySlot, i);
+        EXPECT_NE(a[i]->actorFlags & ACTOR_FLAG_INPARTY, 0u);
+    }
+    EXPECT_FALSE(rpgParty.Add(a[4]));
+    EXPECT_FALSE(rpgParty.Add(a[1]));
+    EXPECT_EQ(rpgParty.numMembers, 4u);
+    EXPECT_EQ(a[4]->partySlot, -1);
+    EXPECT_EQ(a[4]->actorFlags & ACTOR_FLAG_INPARTY, 0u);
+    // A thing of another kind is no member.
+    GameThing* t = Place("townsman", 60, 60);
+    rpgParty.Remove(a[3], 1);
+    stdDebug_nAssertions = 0;
+    EXPECT_FALSE(rpgParty.Add(static_cast<GamePlayer*>(t)));
+    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    stdDebug_nAssertions = 0;
+
+    // The second of three leaves: the third moves down and its slot byte with it.
+    EXPECT_EQ(rpgParty.Remove(a[1], 1), 1);
+    EXPECT_EQ(rpgParty.numMembers, 2u);
+    EXPECT_EQ(rpgParty.aMembers[1], a[2]);
+    EXPECT_EQ(a[2]->partySlot, 1);
+    EXPECT_EQ(a[1]->partySlot, -1);
+    EXPECT_EQ(rpgParty.aMembers[2], nullptr);
+    EXPECT_EQ(rpgParty.Remove(a[1], 1), 0);
+    // A slot byte that points at a slot the player is not in is stale.
+    a[4]->partySlot = 0;
+    EXPECT_EQ(rpgParty.Remove(a[4], 1), 0);
+    EXPECT_EQ(a[4]->partySlot, -1);
+    EXPECT_TRUE(rpgParty.Add(a[4]));
+    EXPECT_EQ(a[4]->partySlot, 2);
+}
+
+TEST_F(Party, ControlPassesToTheNextLivingMemberAndTheLastOneIsRevivedOnlyWhenDead)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rpgParty.Add(a[i]));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(a[0]));
+    EXPECT_EQ(GetCurrentControl(), a[0]);
+    EXPECT_FALSE(rpgParty.SetCurrentPlayer(a[4]));  // not a member
+    Kill(a[1]);
+    rpgParty.Remove(a[0], 0);
+    EXPECT_EQ(rpgParty.pCurrent, a[2]);
+    EXPECT_EQ(GetCurrentControl(), a[2]);
+
+    // Nobody living left: the first remaining member is revived at a tenth.
+    Kill(a[2]);
+    a[1]->stats[RPG_STAT_BLOODPOOL] = 50.0f;
+    rpgParty.Remove(a[2], 0);
+    EXPECT_EQ(rpgParty.pCurrent, a[1]);
+    EXPECT_EQ(a[1]->actorFlags & ACTOR_FLAG_DEAD, 0u);
+    EXPECT_FLOAT_EQ(a[1]->health, 10.0f);
+    EXPECT_FLOAT_EQ(a[1]->stats[RPG_STAT_BLOOD], 5.0f);
+
+    // Without the next member a living first member takes over as it is.
+    ASSERT_TRUE(rpgParty.Add(a[3]));
+    a[3]->SetHealth(80.0f, 1);
+    rpgParty.Remove(a[1], 1);
+    EXPECT_EQ(rpgParty.pCurrent, a[3]);
+    EXPECT_FLOAT_EQ(a[3]->health, 80.0f);
+
+    // The last member leaves: nobody is current or under control.
+    rpgParty.Remove(a[3], 0);
+    EXPECT_EQ(rpgParty.pCurrent, nullptr);
+    EXPECT_EQ(GetCurrentControl(), nullptr);
+}
+
+TEST_F(Party, NextPlayerSkipsTheDeadAndWithNobodyLivingTheGameEnds)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rpgParty.Add(a[i]));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayerByIndex(2));
+    Kill(a[0]);
+    rpgParty.NextPlayer(1);
+    EXPECT_EQ(rpgParty.pCurrent, a[1]);
+    rpgParty.NextPlayer(0);
+    EXPECT_EQ(rpgParty.pCurrent, a[2]);
+    rpgParty.NextPlayer(0);
+    EXPECT_EQ(rpgParty.pCurrent, a[0]);
+    EXPECT_EQ(mainSequence.request, 0u);
+    Kill(a[1]);
+    Kill(a[2]);
+    rpgParty.NextPlayer(1);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_ENDGAME);
+    EXPECT_EQ(mainSequence.endGameReason, MAINSEQUENCE_ENDGAME_PARTYDEAD);
+    EXPECT_FALSE(rpgParty.SetCurrentPlayerByIndex(3));
+}
+
+TEST_F(Party, TheSceneBeginsWithTheMembersAtTheEntrancesStartPointsAndEndsWithThemOut)
+{
+    GameStartPoint points[3] = {};
+    const float xy[3][2] = {{60, 200}, {100, 200}, {150, 40}};
+    const uint32_t ids[3][2] = {{3, 1}, {3, 2}, {4, 3}};
+    for (int i = 0; i < 3; ++i) {
+        points[i].matrix = mathMatrix_identity;
+        points[i].matrix.pos = {xy[i][0], xy[i][1], 0.0f};
+        points[i].pInSector = w->FindSectorOfPoint({xy[i][0], xy[i][1], 1.0f});
+        points[i].id = ids[i][0];
+        points[i].order = ids[i][1];
+    }
+    w->aStartPoints = points;
+    w->numStartPoints = 3;
+    for (int i = 0; i < 3; ++i) {
+        a[i]->RemoveFromWorld();
+        ASSERT_TRUE(rpgParty.Add(a[i]));
+    }
+    rpgParty.BeginScene(w, 3);
+    EXPECT_EQ(rpgParty.bSceneActive, 1u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(a[i]->GetWorld(), w);
+        EXPECT_FLOAT_EQ(a[i]->matrix.pos.x, xy[i][0]) << i;
+        EXPECT_FLOAT_EQ(a[i]->matrix.pos.y, xy[i][1]) << i;
+        EXPECT_EQ(a[i]->GetSector(), points[i].pInSector);
+    }
+    // The third has no start point of that entrance: the first room's origin.
+    EXPECT_EQ(a[2]->GetSector(), &w->aSectors[0]);
+    EXPECT_FLOAT_EQ(a[2]->matrix.pos.x, 0.0f);
+    EXPECT_FLOAT_EQ(a[2]->matrix.pos.y, 0.0f);
+
+    // A staked member stays staked; the others' actions end; all leave the world.
+    a[1]->actionMode = ACTION_STAKED;
+    a[0]->actionMode = ACTION_STILL;
+    rpgParty.EndScene();
+    EXPECT_EQ(rpgParty.bSceneActive, 0u);
+    EXPECT_EQ(a[1]->actionMode, ACTION_STAKED);
+    EXPECT_EQ(a[0]->actionMode, ACTION_NONE);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a[i]->GetWorld(), nullptr);
+        EXPECT_EQ(a[i]->GetSector(), nullptr);
+    }
+    // Arriving by teleporter or from a saved game leaves them where they are.
+    rpgParty.BeginScene(w, RPGPARTY_ENTRY_STAY);
+    EXPECT_EQ(a[0]->GetWorld(), nullptr);
+    rpgParty.EndScene();
+    rpgParty.BeginScene(w, 4);
+    EXPECT_EQ(a[2]->GetSector(), points[2].pInSector);
+    EXPECT_EQ(a[0]->GetSector(), &w->aSectors[0]);
+    w->aStartPoints = nullptr;
+    w->numStartPoints = 0;
+}
+
+TEST_F(Party, TheStartingCharacterComesFromItsTemplate)
+{
+    Templates({{"player", sampleLevel_WalkerMods("7")}, {"notaplayer", sampleLevel_WalkerMods("3")}});
+    EXPECT_EQ(rpgParty.CreateDefaultPlayer("nosuchtemplate"), 0);
+    EXPECT_EQ(rpgParty.CreateDefaultPlayer("notaplayer"), 0);
+    EXPECT_EQ(rpgParty.numMembers, 0u);
+    ASSERT_EQ(rpgParty.CreateDefaultPlayer(nullptr), 1);
+    GamePlayer* p = rpgParty.pCurrent;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GetCurrentControl(), p);
+    EXPECT_TRUE(rpgParty.IsSelected(p));
+    // A second starting character is refused while the party has one.
+    EXPECT_EQ(rpgParty.CreateDefaultPlayer(nullptr), 0);
+    rpgParty.RemoveAll();
+    EXPECT_EQ(rpgParty.numMembers, 0u);
+    EXPECT_EQ(GetCurrentControl(), nullptr);
+}
+
+TEST_F(Party, ModesAndSelection)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rpgParty.Add(a[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rpgParty.GetPartyMode(a[i]), PARTYMODE_NEUTRAL);
+    rpgParty.SetPartyMode(PARTYMODE_ATTACK, nullptr, 0);
+    rpgParty.SetPartyMode(PARTYMODE_DEFENSE, a[1], 1);
+    EXPECT_EQ(rpgParty.GetPartyMode(a[0]), PARTYMODE_ATTACK);
+    EXPECT_EQ(rpgParty.GetPartyMode(a[1]), PARTYMODE_DEFENSE);
+    // A member's mode moves down with it.
+    rpgParty.Remove(a[0], 1);
+    EXPECT_EQ(rpgParty.GetPartyMode(a[1]), PARTYMODE_DEFENSE);
+    rpgParty.SelectAll();
+    EXPECT_TRUE(rpgParty.IsSelected(a[1]) && rpgParty.IsSelected(a[2]));
+    EXPECT_FALSE(rpgParty.IsSelected(a[0]));
+    rpgParty.SelectPlayer(0, a[2], 1);
+    EXPECT_FALSE(rpgParty.IsSelected(a[2]));
+    rpgParty.DeselectAll();
+    EXPECT_FALSE(rpgParty.IsSelected(a[1]));
+}
+
+}  // namespace
