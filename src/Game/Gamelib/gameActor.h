@@ -8,6 +8,7 @@
 #include "Game/Gamelib/gameThing.h"
 
 class GameItem;
+struct GameItemRestriction;
 class GameWeapon;
 class GameArmor;
 struct AIClass;
@@ -227,13 +228,30 @@ public:
     RpgDisciplineInstance* AddDiscipline(const char* pName, int flag);
     void SetDisciplineLevel(const char* pName, int32_t level, int flag);
     int SetClanByName(const char* pName);
-    int PlaceItemInGrid(GameItem* pItem, uint32_t grid, int flag);
+    // Inventory (rpgInventory): an item is in the world, in one actor's list
+    // (a wear slot or a grid cell) or in one actor's hand, never two of them.
+    int PlaceItemInGrid(GameItem* pItem, uint32_t location, int bSound);
     uint32_t EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, int bFromHost);
-    int CanEquipItem(GameItem* pItem) const;
+    uint32_t Unequip(GameItem* pItem, int bFromHost);
+    int CanEquipItem(GameItem* pItem);
+    int CanUseItem(GameItem* pItem);
+    int MeetsItemRestrictions(const GameItemRestriction* pList) const;
+    void MarkUnusableItems();
     int PickUpItem(GameItem* pItem, int bFromHost);
+    int AddToInventory(GameItem* pItem, int bFromHost);
     // Puts an item it carries or holds down at a point on the floor.
     int DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pSurface);
-    void LinkInventoryItem(GameItem* pItem, uint32_t grid, int flag);
+    void LinkInventoryItem(GameItem* pItem, uint32_t location, int bSound);
+    int SetHeldItem(GameItem* pItem);
+    void ClearHeldItem();
+    int HasFreeGridCell(GameItem* pItem, uint32_t location) const;
+    GameItem* FindItemInGrid(uint32_t location, int32_t x, int32_t y) const;
+    int MoveItemToGrid(GameItem* pItem, uint32_t location);
+    int ReturnItemToGrid(GameItem* pItem);
+    void ArrangeInventory();
+    int CountInventory() const;
+    void UseQuickUseItem(int32_t x);
+    int FillQuickUseSlot(int32_t x, const char* pTemplate);
     // Actions (rpgAction): every start operation answers ACTION_RESULT_*.
     uint32_t ActionMove(const Vector3& point, GameSurface* pSurface, uint32_t actionFlags);
     uint32_t ActionPickup(GameItem* pItem, uint32_t actionFlags);

@@ -10,15 +10,41 @@ class UiIcon;
 struct RpgDisciplineEntry;
 struct RpgTextDocument;
 
+constexpr uint32_t ITEM_TYPE_WEAPON = 1;
+constexpr uint32_t ITEM_TYPE_SHIELD = 3;
+constexpr uint32_t ITEM_TYPE_PICKUP = 7;  // gone as soon as it is picked up
+constexpr uint32_t ITEM_TYPE_BODYARMOR = 8;
 constexpr uint32_t ITEM_TYPE_AMMO = 9;
+constexpr uint32_t ITEM_TYPE_NOUSE = 9;  // never used (ammunition among them)
 constexpr uint32_t ITEM_TYPE_UTILITY = 10;
 constexpr uint32_t ITEM_TYPE_SCROLL = 11;
+constexpr uint32_t ITEM_TYPE_CHARGED = 12;  // using it only spends charges
+constexpr uint32_t ITEM_TYPE_DOCUMENT = 13;
 
+constexpr uint32_t ITEM_FLAG_DESTROYEMPTY = 0x1;
 constexpr uint32_t ITEM_FLAG_EFFECTPRICE = 0x2;
 constexpr uint32_t ITEM_FLAG_FIXEDPRICE1 = 0x4;
 constexpr uint32_t ITEM_FLAG_FIXEDPRICE2 = 0x8;
+constexpr uint32_t ITEM_FLAG_CASH = 0x80;  // the low byte at this or above
 constexpr uint32_t ITEM_FLAG_UTILITYWEAPON = 0x800;
-constexpr uint32_t ITEM_FLAG_NOTSAVED = 0x200000;
+constexpr uint32_t ITEM_FLAG_TWOHANDED = 0x8000;
+constexpr uint32_t ITEM_FLAG_UNUSABLE = 0x100000;
+constexpr uint32_t ITEM_FLAG_EQUIPPED = 0x200000;
+
+// Where a carried item is: a wear slot, a grid, or nowhere (0).
+constexpr uint32_t ITEM_SLOT_HEAD = 1;
+constexpr uint32_t ITEM_SLOT_NECK = 2;
+constexpr uint32_t ITEM_SLOT_BODY = 4;
+constexpr uint32_t ITEM_SLOT_RIGHTWEAPON = 8;
+constexpr uint32_t ITEM_SLOT_LEFTWEAPON = 16;
+constexpr uint32_t ITEM_SLOT_RIGHTARM = 32;
+constexpr uint32_t ITEM_SLOT_LEFTARM = 64;
+constexpr uint32_t ITEM_SLOT_RIGHTHAND = 128;
+constexpr uint32_t ITEM_SLOT_LEFTHAND = 256;
+constexpr uint32_t ITEM_SLOT_WEARMASK = 0x1ff;
+constexpr uint32_t ITEM_SLOT_QUICKUSE = 512;    // 5 x 1
+constexpr uint32_t ITEM_SLOT_INVENTORY = 1024;  // 10 x 4
+constexpr uint32_t ITEM_SLOT_VAULT = 16384;     // 10 x 9
 
 constexpr uint32_t ICON_FLAGID_RWEAPON = 8;
 constexpr uint32_t ICON_FLAGID_BELT = 512;
@@ -53,6 +79,12 @@ public:
     void FreeRestrictionList();
     // Unlinks the item from its owner's inventory or its holder's hand.
     int RemoveFromInventory(int bSound, int bFromHost);
+    // Inventory rules (rpgInventory).
+    int Use(int32_t charges, int bFromHost);
+    int SpendCharges(int32_t cost);
+    int ApplyEquipEffects();
+    int ApplyUseEffects();
+    int RemoveEquipEffects();
 
     const char* pIdentifiedDesc = nullptr;
     const char* pSpecialDesc = nullptr;

@@ -1,100 +1,678 @@
 #include "Game/RPG/rpgInventory.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiIcon.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "UI/uiIcon.h"
+#include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 
-void GameActor::LinkInventoryItem(GameItem* pItem, uint32_t grid, int) {
-    if (!STD_ASSERT(pItem) || !STD_ASSERT(pItem->IsItem()) || !STD_ASSERT(!pItem->pOwner)) return;
+uint32_t gameCheats_bNoItemStatChecks = 0;
+
+namespace {
+
+constexpr uint32_t WEAPON_MODE_OVERRIDE = 0x20;
+
+void Foley(GameThing* t, const char* pMode)
+{
+    const int mode = gameFoley_FindMode(pMode);
+    if (t && mode >= 0) t->PlayFoley(static_cast<uint32_t>(mode), nullptr, nullptr, 0);
+}
+
+bool IsControlled(const GameActor* a) { return a && a == GetCurrentControl(); }
+
+// An item without an icon of its own is one cell, taken by the grids and
+// the wear slots of its type.
+UiIcon* IconOf(GameItem* item)
+{
+    if (!item->pIcon) {
+        item->pIcon = new UiIcon();
+        item->pIcon->pItemThing = item;
+        cuiIcon_SetSize(item->pIcon, 0);
+        cuiIcon_SetAcceptFlags(item->pIcon, item->itemType);
+    }
+    return item->pIcon;
+}
+
+int32_t Wide(GameItem* item) { return IconOf(item)->cellsWide > 0 ? IconOf(item)->cellsWide : 1; }
+int32_t High(GameItem* item) { return IconOf(item)->cellsHigh > 0 ? IconOf(item)->cellsHigh : 1; }
+
+void SetCell(GameItem* item, uint32_t location, int32_t x, int32_t y)
+{
+    UiIcon* icon = IconOf(item);
+    icon->curGrid = location;
+    icon->column = x;
+    icon->row = y;
+    item->curGrid = location;
+}
+
+void ClearCell(GameItem* item) { SetCell(item, 0, -1, -1); }
+
+bool IsCash(const GameItem* item) { return (item->itemFlags & 0xFF) >= ITEM_FLAG_CASH; }
+
+bool InOverrideMode(const GameItem* item)
+{
+    return item->IsWeapon() && (static_cast<const GameWeapon*>(item)->CurMode().flags & WEAPON_MODE_OVERRIDE);
+}
+
+bool Wearable(GameItem* item) { return (IconOf(item)->iconGrids & ITEM_SLOT_WEARMASK) != 0; }
+
+// A free rectangle of the grid for the item's top-left corner, rows from the
+// top, each row from the left; the item itself takes no room.
+bool FindFreeCell(const GameActor* a, GameItem* item, uint32_t location, int32_t* pX, int32_t* pY)
+{
+    int32_t gw = 0, gh = 0;
+    if (!rpgInventory_GridSize(location, &gw, &gh)) return false;
+    const int32_t w = Wide(item), h = High(item);
+    for (int32_t y = 0; y + h <= gh; ++y)
+        for (int32_t x = 0; x + w <= gw; ++x) {
+            bool free = true;
+            for (GameItem* o = a->pInventory; o && free; o = o->pNextInInventory) {
+                if (o == item || o->curGrid != location || !o->pIcon || o->pIcon->column < 0) continue;
+                const int32_t ox = o->pIcon->column, oy = o->pIcon->row;
+                free = x + w <= ox || ox + Wide(o) <= x || y + h <= oy || oy + High(o) <= y;
+            }
+            if (free) {
+                *pX = x;
+                *pY = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+// Where an item is, so that a move that fails half-way can put it back.
+struct ItemPlace {
+    GameActor* pOwner = nullptr;
+    GameActor* pHolder = nullptr;
+    uint32_t location = 0;
+    int32_t x = -1, y = -1;
+    bool bEquipped = false;
+};
+
+ItemPlace PlaceOf(GameItem* item)
+{
+    ItemPlace p;
+    p.pOwner = item->pOwner;
+    p.pHolder = item->pHolder;
+    p.location = item->curGrid;
+    p.x = IconOf(item)->column;
+    p.y = IconOf(item)->row;
+    p.bEquipped = (item->itemFlags & ITEM_FLAG_EQUIPPED) != 0;
+    return p;
+}
+
+void PutBack(GameItem* item, const ItemPlace& p)
+{
+    if (p.pHolder) {
+        p.pHolder->SetHeldItem(item);
+        return;
+    }
+    if (!p.pOwner) return;
+    if (p.bEquipped) {
+        p.pOwner->EquipItem(item, p.location, 0, 1);
+        return;
+    }
+    p.pOwner->LinkInventoryItem(item, p.location, 0);
+    SetCell(item, p.location, p.x, p.y);
+}
+
+// Restriction kinds 1-17 and 25-26 test a stat: at least the value, or at
+// most its negation when negative; the generation is a ceiling.
+bool MeetsStat(float stat, int32_t value, bool bCeiling)
+{
+    if (bCeiling) return stat <= static_cast<float>(value);
+    return value >= 0 ? stat >= static_cast<float>(value) : stat <= static_cast<float>(-value);
+}
+
+bool MeetsRestrictions(const GameActor* a, const GameItemRestriction* r)
+{
+    for (; r; r = r->pNext) {
+        const int32_t v = static_cast<int32_t>(r->value);
+        const uint32_t k = r->type;
+        bool ok = true;
+        if (k >= 1 && k <= 17) ok = MeetsStat(a->stats[k - 1], v, k == 10);
+        else if (k == 18) ok = MeetsStat(a->health, v, false);
+        else if (k >= 19 && k <= 21) ok = a->actorType == k - 19;
+        else if (k >= 22 && k <= 24) ok = a->actorType != k - 22;
+        else if (k == 25) ok = MeetsStat(a->stats[RPG_STAT_MANA], v, false);
+        else if (k == 26) ok = MeetsStat(a->stats[RPG_STAT_MANAPOOL], v, false);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void RefreshPane(const GameActor*)
+{
+    // The inventory pane shows the controlled actor's items once it exists.
+}
+
+}  // namespace
+
+bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh)
+{
+    switch (location) {
+        case ITEM_SLOT_QUICKUSE: *pWide = 5, *pHigh = 1; return true;
+        case ITEM_SLOT_INVENTORY: *pWide = 10, *pHigh = 4; return true;
+        case ITEM_SLOT_VAULT: *pWide = 10, *pHigh = 9; return true;
+        default: return false;
+    }
+}
+
+int rpgInventory_GiveItem(GameItem* pItem, GameActor* pTo)
+{
+    if (!pItem || !pTo || pItem->pOwner == pTo) return 0;
+    GameActor* from = pItem->pOwner ? pItem->pOwner : pItem->pHolder;
+    if (!from) return 0;
+    const ItemPlace was = PlaceOf(pItem);
+    if (!pItem->RemoveFromInventory(0, 1)) return 0;
+    if (pTo->PickUpItem(pItem, 1) && (pItem->pOwner == pTo || pItem->pHolder == pTo)) return 1;
+    // The other side had no room: the item goes back where it was.
+    if (pItem->pHolder) pItem->RemoveFromInventory(0, 1);
+    PutBack(pItem, was);
+    return 0;
+}
+
+// --- the list, the hand and the grids ------------------------------------------------------
+
+void GameActor::LinkInventoryItem(GameItem* pItem, uint32_t location, int bSound)
+{
+    if (!STD_ASSERT(pItem) || !STD_ASSERT(pItem->IsItem())) return;
+    if (pItem->pOwner == this) return;
+    if (!STD_ASSERT(!pItem->pOwner) || !STD_ASSERT(!pItem->pPrevInInventory && pInventory != pItem)) return;
     pItem->pPrevInInventory = nullptr;
     pItem->pNextInInventory = pInventory;
     if (pInventory) pInventory->pPrevInInventory = pItem;
     pInventory = pItem;
     pItem->pOwner = this;
-    pItem->curGrid = grid;
+    pItem->curGrid = location;
+    if (bSound) Foley(pItem, "wear");
 }
 
-int GameActor::PlaceItemInGrid(GameItem* pItem, uint32_t grid, int flag) {
-    if (!pItem || !pItem->IsItem() || pItem->pOwner) return 0;
-    if (grid != ICON_FLAGID_BELT && grid != ICON_FLAGID_MAIN && grid != ICON_FLAGID_NORELOAD) return 0;
-    LinkInventoryItem(pItem, grid, flag);
+int GameActor::CountInventory() const
+{
+    int n = 0;
+    for (const GameItem* i = pInventory; i; i = i->pNextInInventory) ++n;
+    return n;
+}
+
+int GameActor::SetHeldItem(GameItem* pItem)
+{
+    if (!pItem || pHandItem || !pItem->IsItem()) return 0;
+    if (pItem->pOwner && !pItem->RemoveFromInventory(0, 1)) return 0;
+    if (pItem->pHolder && !pItem->RemoveFromInventory(0, 1)) return 0;
+    pItem->RemoveFromWorld();
+    ClearCell(pItem);
+    pHandItem = pItem;
+    pItem->pHolder = this;
+    if (IsControlled(this)) cui_ResetCursor();
     return 1;
 }
 
-int GameActor::CanEquipItem(GameItem* pItem) const { return pItem && pItem->IsItem() ? 1 : 0; }
-
-uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int, int) {
-    if (!pItem || !CanEquipItem(pItem)) return ACTION_RESULT_FAILED;
-    if (pItem->pOwner && pItem->pOwner != this) return ACTION_RESULT_FAILED;
-    if (!pItem->pOwner) LinkInventoryItem(pItem, slotBits, 0);
-    pItem->curGrid = slotBits;
-    if (slotBits == ICON_FLAGID_RWEAPON && pItem->IsWeapon()) SetWeapon(static_cast<GameWeapon*>(pItem));
-    else if (pItem->IsArmor() && slotBits == 2) SetShield(static_cast<GameArmor*>(pItem));
-    else if (pItem->IsArmor()) SetBodyArmor(static_cast<GameArmor*>(pItem));
-    return ACTION_RESULT_STARTED;
+void GameActor::ClearHeldItem()
+{
+    if (pHandItem && pHandItem->pHolder == this) pHandItem->pHolder = nullptr;
+    pHandItem = nullptr;
+    if (IsControlled(this)) cui_ResetCursor();
 }
 
-int GameActor::PickUpItem(GameItem* pItem, int) {
-    if (!pItem || pItem->pOwner) return 0;
-    // A carried item no longer stands in a room.
-    pItem->UnlinkFromSector();
-    LinkInventoryItem(pItem, ICON_FLAGID_MAIN, 0);
+int GameActor::HasFreeGridCell(GameItem* pItem, uint32_t location) const
+{
+    if (!pItem || (location != ITEM_SLOT_QUICKUSE && location != ITEM_SLOT_INVENTORY)) return 0;
+    if (!(IconOf(pItem)->iconGrids & location)) return 0;
+    int32_t x, y;
+    return FindFreeCell(this, pItem, location, &x, &y) ? 1 : 0;
+}
+
+GameItem* GameActor::FindItemInGrid(uint32_t location, int32_t x, int32_t y) const
+{
+    for (GameItem* i = pInventory; i; i = i->pNextInInventory) {
+        if (i->curGrid != location || !i->pIcon || i->pIcon->column < 0) continue;
+        const int32_t ix = i->pIcon->column, iy = i->pIcon->row;
+        if (x >= ix && x < ix + Wide(i) && y >= iy && y < iy + High(i)) return i;
+    }
+    return nullptr;
+}
+
+int GameActor::PlaceItemInGrid(GameItem* pItem, uint32_t location, int bSound)
+{
+    if (!pItem || !pItem->IsItem() || (pItem->pOwner && pItem->pOwner != this)) return 0;
+    if (pItem->pHolder && pItem->pHolder != this) return 0;
+    int32_t gw, gh;
+    if (!rpgInventory_GridSize(location, &gw, &gh) || !(IconOf(pItem)->iconGrids & location)) return 0;
+    int32_t x, y;
+    if (!FindFreeCell(this, pItem, location, &x, &y)) return 0;
+    // An equipped item of this actor is taken off before it goes to a grid.
+    if (pItem->pOwner == this && (pItem->itemFlags & ITEM_FLAG_EQUIPPED) &&
+        Unequip(pItem, 1) != ACTION_RESULT_STARTED)
+        return 0;
+    if (pItem->pHolder == this) ClearHeldItem();
+    pItem->RemoveFromWorld();
+    LinkInventoryItem(pItem, location, bSound);
+    SetCell(pItem, location, x, y);
     return 1;
 }
 
-int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pSurface) {
-    if (!pItem || (pItem->pOwner != this && pItem->pHolder != this) || !pWorld) return 0;
+int GameActor::ReturnItemToGrid(GameItem* pItem)
+{
+    if (!pItem) return 0;
+    if (pItem->pOwner == this && (pItem->curGrid == ITEM_SLOT_QUICKUSE || pItem->curGrid == ITEM_SLOT_INVENTORY))
+        return 1;
+    return PickUpItem(pItem, 1);
+}
+
+int GameActor::MoveItemToGrid(GameItem* pItem, uint32_t location)
+{
+    // Only what the actor carries or holds moves between its grids.
+    if (!pItem || (pItem->pOwner != this && pItem->pHolder != this)) return 0;
+    if (pItem->pOwner == this && pItem->curGrid == location) return 1;
+    const ItemPlace was = PlaceOf(pItem);
+    GameItem* displaced = FindItemInGrid(location, 0, 0);
+    const ItemPlace displacedWas = displaced ? PlaceOf(displaced) : ItemPlace{};
+    if (displaced) ClearCell(displaced);
+    auto undoDisplaced = [&] {
+        if (displaced) SetCell(displaced, displacedWas.location, displacedWas.x, displacedWas.y);
+    };
+    if (!PlaceItemInGrid(pItem, location, 1)) {
+        undoDisplaced();
+        return 0;
+    }
+    if (!displaced || PickUpItem(displaced, 1)) return 1;
+    // The displaced item found no place: both go back where they were.
+    pItem->RemoveFromInventory(0, 1);
+    PutBack(pItem, was);
+    undoDisplaced();
+    return 0;
+}
+
+void GameActor::ArrangeInventory()
+{
+    // The new layout is worked out first and taken only when every item has
+    // a place in it, so no item is ever left without one.
+    std::vector<GameItem*> items;
+    for (GameItem* i = pInventory; i; i = i->pNextInInventory)
+        if (i->curGrid == ITEM_SLOT_INVENTORY) items.push_back(i);
+    if (items.empty()) return;
+    std::vector<ItemPlace> old;
+    for (GameItem* i : items) old.push_back(PlaceOf(i));
+    for (GameItem* i : items) ClearCell(i);
+    std::vector<GameItem*> order = items;
+    std::stable_sort(order.begin(), order.end(), [](GameItem* a, GameItem* b) {
+        return High(a) != High(b) ? High(a) > High(b) : Wide(a) > Wide(b);
+    });
+    bool whole = true;
+    for (GameItem* i : order) {
+        int32_t x, y;
+        if (FindFreeCell(this, i, ITEM_SLOT_INVENTORY, &x, &y)) {
+            SetCell(i, ITEM_SLOT_INVENTORY, x, y);
+        } else if (Wide(i) == 1 && High(i) == 1 && (IconOf(i)->iconGrids & ITEM_SLOT_QUICKUSE) &&
+                   FindFreeCell(this, i, ITEM_SLOT_QUICKUSE, &x, &y)) {
+            SetCell(i, ITEM_SLOT_QUICKUSE, x, y);
+        } else {
+            whole = false;
+            break;
+        }
+    }
+    if (!whole) {
+        for (size_t k = 0; k < items.size(); ++k) SetCell(items[k], old[k].location, old[k].x, old[k].y);
+        return;
+    }
+    RefreshPane(this);
+}
+
+// --- picking up and dropping ------------------------------------------------------------------
+
+int GameActor::PickUpItem(GameItem* pItem, int)
+{
+    if (!pItem || !pItem->IsItem() || (pItem->pOwner && pItem->pOwner != this)) return 0;
+    if (pItem->pHolder && pItem->pHolder != this) return 0;
+    if (IsCash(pItem)) {
+        const uint32_t sum = pItem->amount;
+        pItem->RemoveFromInventory(0, 1);
+        pItem->RemoveFromWorld();
+        AddCash(static_cast<int32_t>(sum > 0x7FFFFFFFu ? 0x7FFFFFFFu : sum));
+        if (IsControlled(this) && cuiStatusBar_pOutput) {
+            char amount[16], args[48] = "";
+            std::snprintf(amount, sizeof amount, "%u", sum);
+            gameString_AppendArgument(args, sizeof args, 'D', amount);
+            const bool md = (gameChronicle.infoFlags & 0x1) != 0;
+            const char* text = gameString_Format(md ? "RPG_PICKEDUPCASHMD" : "RPG_PICKEDUPCASHDA", args);
+            if (text) UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00u, "%s", text);
+        }
+        pItem->Destroy(1);
+        return 1;
+    }
+    if (pItem->itemType == ITEM_TYPE_PICKUP) {
+        pItem->RemoveFromInventory(0, 1);
+        pItem->RemoveFromWorld();
+        pItem->Destroy(1);
+        return 1;
+    }
+    const bool bGridFirst = Wearable(pItem) && !InOverrideMode(pItem);
+    const uint32_t tries[2] = {bGridFirst ? ITEM_SLOT_INVENTORY : ITEM_SLOT_QUICKUSE,
+                               bGridFirst ? ITEM_SLOT_QUICKUSE : ITEM_SLOT_INVENTORY};
+    auto place = [&] { return PlaceItemInGrid(pItem, tries[0], 0) || PlaceItemInGrid(pItem, tries[1], 0); };
+    if (place()) {
+        RefreshPane(this);
+        return 1;
+    }
+    if (!IsControlled(this)) {
+        ArrangeInventory();
+        if (place()) return 1;
+    }
+    if (pHandItem == pItem) return 1;
+    if (!pHandItem) return SetHeldItem(pItem);
+    ArrangeInventory();
+    if (place()) return 1;
+    if (CanAct()) Foley(this, "vox_inventoryfull");
+    return 0;
+}
+
+int GameActor::AddToInventory(GameItem* pItem, int bFromHost)
+{
+    if (!pItem || (netGame.IsClient() && !bFromHost)) return 0;
+    if (!codexMessage_SendPickup(pItem, this)) return 0;
+    Foley(pItem, "pickup");
+    if (PickUpItem(pItem, bFromHost)) return 1;
+    return !pHandItem && SetHeldItem(pItem) ? 1 : 0;
+}
+
+int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pSurface)
+{
+    if (!pItem || (pItem->pOwner != this && pItem->pHolder != this) || !pWorld || !pSector) return 0;
     GameSector* s = pWorld->FindSectorOfPoint({point.x, point.y, point.z + 1.0f});
     if (!s) return 0;
-    pItem->RemoveFromInventory(0, 0);
-    pItem->UnlinkFromSector();
+    const ItemPlace was = PlaceOf(pItem);
+    if (!pItem->RemoveFromInventory(0, 0)) return 0;
     Matrix34 m = mathMatrix_identity;
     m.pos = point;
     if (!pItem->PlaceInWorld(pWorld, s, m)) {
-        // Nowhere to put it: it stays with the actor.
-        LinkInventoryItem(pItem, ICON_FLAGID_MAIN, 0);
+        // Nowhere to put it: it stays with the actor where it was.
+        PutBack(pItem, was);
         return 0;
     }
     pItem->pFloor = pSurface;
+    Foley(pItem, "drop");
     return 1;
 }
 
-int GameItem::RemoveFromInventory(int, int) {
-    if (pOwner) {
-        GameActor* a = pOwner;
-        bool linked = a->pInventory == this || pPrevInInventory;
-        if (linked) {
-            if (pPrevInInventory) pPrevInInventory->pNextInInventory = pNextInInventory;
-            else a->pInventory = pNextInInventory;
-            if (pNextInInventory) pNextInInventory->pPrevInInventory = pPrevInInventory;
+int GameItem::RemoveFromInventory(int bSound, int bFromHost)
+{
+    (void)bFromHost;
+    GameActor* owner = pOwner;
+    if (owner && (owner->actorState & ACTOR_STATE_WEAPONOVERRIDE) &&
+        (owner->pWeapon == this || owner->pOverriddenWeapon == this))
+        owner->CancelOverrideWeapon();
+    if (pHolder) {
+        GameActor* h = pHolder;
+        // The holder's hand may have let go already (a deleted holder does).
+        if (h->pHandItem == this) h->pHandItem = nullptr;
+        pHolder = nullptr;
+        if (IsControlled(h)) cui_ResetCursor();
+        if (!owner) {
+            gameThing_QueueIfOrphan(this);
+            return 1;
         }
-        pNextInInventory = pPrevInInventory = nullptr;
-        // The actor lets go of whatever it showed of this item.
-        if (a->pWeapon == this) a->pWeapon = nullptr;
-        if (a->pUnarmedWeapon == this) a->pUnarmedWeapon = nullptr;
-        if (a->pOverriddenWeapon == this) a->pOverriddenWeapon = nullptr;
-        if (a->pBodyArmor == this) a->pBodyArmor = nullptr;
-        if (a->pShield == this) a->pShield = nullptr;
-        if (a->pOverriddenShield == this) a->pOverriddenShield = nullptr;
-        if (a->pUtilityItem == this) a->pUtilityItem = nullptr;
-        pOwner = nullptr;
-        curGrid = 0;
-        // A destroyed item nobody carries any more waits for the end of the frame.
-        gameThing_QueueIfOrphan(this);
+    }
+    if (!owner || owner->pShapeShift) return 0;
+    if ((itemFlags & ITEM_FLAG_EQUIPPED) && owner->Unequip(this, 1) != ACTION_RESULT_STARTED) return 0;
+    if (bSound && !((itemFlags & ITEM_FLAG_DESTROYEMPTY) && amount == 0)) Foley(this, "remove");
+    const bool linked = owner->pInventory == this || pPrevInInventory;
+    if (linked) {
+        if (pPrevInInventory) pPrevInInventory->pNextInInventory = pNextInInventory;
+        else owner->pInventory = pNextInInventory;
+        if (pNextInInventory) pNextInInventory->pPrevInInventory = pPrevInInventory;
+    }
+    pNextInInventory = pPrevInInventory = nullptr;
+    // Whatever the actor still showed of the item is let go of.
+    if (owner->pWeapon == this) owner->pWeapon = nullptr;
+    if (owner->pUnarmedWeapon == this) owner->pUnarmedWeapon = nullptr;
+    if (owner->pOverriddenWeapon == this) owner->pOverriddenWeapon = nullptr;
+    if (owner->pBodyArmor == this) owner->pBodyArmor = nullptr;
+    if (owner->pShield == this) owner->pShield = nullptr;
+    if (owner->pOverriddenShield == this) owner->pOverriddenShield = nullptr;
+    if (owner->pUtilityItem == this) owner->pUtilityItem = nullptr;
+    if (pIcon) pIcon->Detach();
+    ClearCell(this);
+    pOwner = nullptr;
+    RefreshPane(owner);
+    // A destroyed item nobody carries any more waits for the end of the frame.
+    gameThing_QueueIfOrphan(this);
+    return 1;
+}
+
+// --- who may use and wear what -------------------------------------------------------------
+
+int GameActor::CanUseItem(GameItem* pItem)
+{
+    if (!STD_ASSERT(pItem)) return 0;
+    if (!codexMessage_SendCanUse(pItem, this) || !codexMessage_SendActorCanUse(this, pItem)) return 0;
+    if (pShapeShift) return 0;
+    if (pItem->itemType == ITEM_TYPE_WEAPON && (actorState & ACTOR_STATE_WEAPONOVERRIDE)) return 0;
+    if (!IsPlayer() || (gameCheats_bNoItemStatChecks & 0x1)) return 1;
+    return MeetsRestrictions(this, pItem->pRestrictions) ? 1 : 0;
+}
+
+int GameActor::MeetsItemRestrictions(const GameItemRestriction* pList) const
+{
+    return MeetsRestrictions(this, pList) ? 1 : 0;
+}
+
+void GameActor::MarkUnusableItems()
+{
+    for (GameItem* i = pInventory; i; i = i->pNextInInventory) {
+        if (CanUseItem(i)) i->itemFlags &= ~ITEM_FLAG_UNUSABLE;
+        else i->itemFlags |= ITEM_FLAG_UNUSABLE;
+    }
+}
+
+int GameActor::CanEquipItem(GameItem* pItem)
+{
+    if (!pItem || !pItem->IsItem() || !CanUseItem(pItem)) return 0;
+    const bool twoHanded = pItem->itemType == ITEM_TYPE_WEAPON && (pItem->itemFlags & ITEM_FLAG_TWOHANDED);
+    if (twoHanded && (pShield || pUtilityItem)) return 0;
+    const bool wieldsTwoHanded = pWeapon && pWeapon != pUnarmedWeapon && (pWeapon->itemFlags & ITEM_FLAG_TWOHANDED);
+    if (wieldsTwoHanded && (pItem->itemType == ITEM_TYPE_SHIELD || pItem->itemType == ITEM_TYPE_UTILITY)) return 0;
+    return 1;
+}
+
+// --- equipping -------------------------------------------------------------------------------
+
+uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, int bFromHost)
+{
+    if (!pItem || !slotBits || (slotBits & ~ITEM_SLOT_WEARMASK)) return ACTION_RESULT_FAILED;
+    const bool client = netGame.IsClient();
+    if (!client && !CanEquipItem(pItem)) return ACTION_RESULT_FAILED;
+    // A client's equip is a request the host answers once multiplayer is built.
+    if (client && !bFromHost) return ACTION_RESULT_NONE;
+    if (pItem->pOwner && pItem->pOwner != this) return ACTION_RESULT_NONE;
+    if (pItem->pHolder && pItem->pHolder != this) return ACTION_RESULT_NONE;
+    // One item a wear slot.
+    for (GameItem* i = pInventory; i; i = i->pNextInInventory)
+        if (i != pItem && i->curGrid == slotBits) return ACTION_RESULT_FAILED;
+    if (pItem->pHolder == this) ClearHeldItem();
+    pItem->RemoveFromWorld();
+    if (!pItem->pOwner) LinkInventoryItem(pItem, slotBits, 0);
+    if (pItem->pIcon) pItem->pIcon->Detach();
+    SetCell(pItem, slotBits, -1, -1);
+    pItem->itemFlags |= ITEM_FLAG_EQUIPPED;
+    // By its item type; a weapon or armor thing of no type is worn as its kind.
+    const uint32_t t = pItem->itemType ? pItem->itemType
+                       : pItem->IsWeapon() ? ITEM_TYPE_WEAPON
+                       : pItem->IsArmor()  ? ITEM_TYPE_BODYARMOR
+                                           : 0;
+    if (t == ITEM_TYPE_WEAPON && pItem->IsWeapon()) SetWeapon(static_cast<GameWeapon*>(pItem));
+    else if (t == ITEM_TYPE_SHIELD && pItem->IsArmor()) SetShield(static_cast<GameArmor*>(pItem));
+    else if (t == ITEM_TYPE_BODYARMOR && pItem->IsArmor()) SetBodyArmor(static_cast<GameArmor*>(pItem));
+    else if (t == ITEM_TYPE_UTILITY) SetUtilityItem(pItem);
+    if (bSound) Foley(pItem, "wear");
+    if (!client) {
+        pItem->ApplyEquipEffects();
+        codexMessage_SendWorn(pItem, this);
+        codexMessage_SendActorWorn(this, pItem);
+    }
+    RefreshPane(this);
+    return ACTION_RESULT_STARTED;
+}
+
+uint32_t GameActor::Unequip(GameItem* pItem, int bFromHost)
+{
+    if (!pItem) return ACTION_RESULT_FAILED;
+    const bool client = netGame.IsClient();
+    if (!bFromHost) {
+        if ((actorState & ACTOR_STATE_WEAPONOVERRIDE) &&
+            (pItem == pOverriddenWeapon || pItem == pOverriddenShield))
+            return ACTION_RESULT_FAILED;
+        if (pShapeShift) return ACTION_RESULT_FAILED;
+        if (client) return ACTION_RESULT_NONE;
+    }
+    if (pItem->pOwner != this && pItem->pHolder != this) return ACTION_RESULT_FAILED;
+    if (!client) {
+        if (!codexMessage_SendUnworn(pItem, this) || !codexMessage_SendActorUnworn(this, pItem))
+            return ACTION_RESULT_FAILED;
+        pItem->RemoveEquipEffects();
+    }
+    pItem->itemFlags &= ~ITEM_FLAG_EQUIPPED;
+    if (pWeapon == pItem) {
+        if (actorState & ACTOR_STATE_WEAPONOVERRIDE) CancelOverrideWeapon();
+        else SetWeapon(pUnarmedWeapon);
+    }
+    if (pShield == pItem) SetShield(nullptr);
+    if (pBodyArmor == pItem) SetBodyArmor(nullptr);
+    if (pUtilityItem == pItem) SetUtilityItem(nullptr);
+    // It stays in its slot, taken off, until it is moved to a grid.
+    return ACTION_RESULT_STARTED;
+}
+
+// --- using ---------------------------------------------------------------------------------
+
+int GameItem::ApplyEquipEffects()
+{
+    int n = 0;
+    for (GameItemEffect* e = pItemEffects; e && pOwner; e = e->pNext) {
+        const uint32_t id =
+            e->level >= 0
+                ? pOwner->AddEffectByLevel(e->name, e->time, e->level, guid, RPGITEM_EFFECT_EQUIP, 0, 0.0f)
+                : pOwner->AddEffectByValue(e->name, e->time, static_cast<float>(static_cast<int32_t>(e->value)), guid,
+                                           RPGITEM_EFFECT_EQUIP, 0, 0.0f);
+        e->word = id;
+        n += id ? 1 : 0;
+    }
+    return n;
+}
+
+int GameItem::ApplyUseEffects()
+{
+    int n = 0;
+    for (GameItemEffect* e = pItemEffects; e && pOwner; e = e->pNext) {
+        const uint32_t id =
+            e->level >= 0
+                ? pOwner->AddEffectByLevel(e->name, e->time, e->level, guid, RPGITEM_EFFECT_USE, 0, 0.0f)
+                : pOwner->AddEffectByValue(e->name, e->time, static_cast<float>(static_cast<int32_t>(e->value)), guid,
+                                           RPGITEM_EFFECT_USE, 0, 0.0f);
+        n += id ? 1 : 0;
+    }
+    return n;
+}
+
+int GameItem::RemoveEquipEffects()
+{
+    int n = 0;
+    for (GameItemEffect* e = pItemEffects; e; e = e->pNext, ++n) {
+        if (e->word && pOwner) pOwner->RemoveEffect(e->word, 1);
+        e->word = 0;
+    }
+    return n;
+}
+
+int GameItem::SpendCharges(int32_t cost)
+{
+    if (!STD_ASSERT(cost >= 0)) return 0;
+    // The charges are counted signed: a cost past what is left runs out too.
+    const int64_t left = static_cast<int64_t>(static_cast<int32_t>(amount)) - cost;
+    if (left > 0) {
+        amount = static_cast<uint32_t>(left);
+        return 0;
+    }
+    if (itemFlags & ITEM_FLAG_DESTROYEMPTY) {
+        amount = 0;
+        RemoveFromInventory(0, 1);
+        RemoveFromWorld();
+        Destroy(1);
         return 1;
     }
-    if (pHolder) {
-        if (pHolder->pHandItem == this) pHolder->pHandItem = nullptr;
-        pHolder = nullptr;
-        gameThing_QueueIfOrphan(this);
+    amount = 0;
+    itemFlags |= ITEM_FLAG_UNUSABLE;
+    return 0;
+}
+
+int GameItem::Use(int32_t charges, int bFromHost)
+{
+    if ((itemFlags & ITEM_FLAG_UNUSABLE) || !pOwner || (pOwner->actorFlags & ACTOR_FLAG_DEAD) ||
+        itemType == ITEM_TYPE_NOUSE)
+        return 0;
+    if (Wearable(this) && !InOverrideMode(this)) return 0;
+    GameActor* owner = pOwner;
+    if (!owner->CanUseItem(this) || itemType == ITEM_TYPE_PICKUP) return 0;
+    if ((itemType == ITEM_TYPE_WEAPON && InOverrideMode(this)) || (itemType == ITEM_TYPE_SCROLL && pScrollDiscipline)) {
+        if (owner->pHandItem) return 0;
+        Foley(this, "use");
+        return owner->SetHeldItem(this);
+    }
+    if (netGame.IsClient() && !bFromHost) return 0;  // a request to the host once multiplayer is built
+    if (!netGame.IsClient() && !codexMessage_SendUsed(this, owner)) return 0;
+    Foley(this, "use");
+    if (itemType == ITEM_TYPE_DOCUMENT) return 0;  // its text opens with the reading pane
+    if (itemType != ITEM_TYPE_CHARGED) ApplyUseEffects();
+    return SpendCharges(charges);
+}
+
+void GameActor::UseQuickUseItem(int32_t x)
+{
+    if (actorFlags & ACTOR_FLAG_DEAD) return;
+    GameItem* i = FindItemInGrid(ITEM_SLOT_QUICKUSE, x, 0);
+    if (!i) return;
+    char name[sizeof i->templateName];
+    std::snprintf(name, sizeof name, "%s", i->templateName);
+    if (i->Use(1, 0) && i->IsDestroyed()) FillQuickUseSlot(x, name);
+}
+
+int GameActor::FillQuickUseSlot(int32_t x, const char* pTemplate)
+{
+    if (!pTemplate || !(gameOptions.flags[0] & GAMEOPTIONS_BACKPACKAUTOLOAD)) return 0;
+    if (x < 0 || x >= 5 || FindItemInGrid(ITEM_SLOT_QUICKUSE, x, 0)) return 0;
+    for (GameItem* i = pInventory; i; i = i->pNextInInventory) {
+        if (i->curGrid != ITEM_SLOT_INVENTORY || i->IsDestroyed() || strcasecmp(i->templateName, pTemplate) != 0)
+            continue;
+        if (Wide(i) != 1 || High(i) != 1 || !(IconOf(i)->iconGrids & ITEM_SLOT_QUICKUSE)) continue;
+        SetCell(i, ITEM_SLOT_QUICKUSE, x, 0);
+        Foley(i, "wear");
+        RefreshPane(this);
         return 1;
     }
     return 0;
 }
 
-void GameItem::FreeEffectList() {
+void GameItem::FreeEffectList()
+{
     while (pItemEffects) {
         GameItemEffect* n = pItemEffects->pNext;
         delete pItemEffects;
@@ -102,7 +680,8 @@ void GameItem::FreeEffectList() {
     }
 }
 
-void GameItem::FreeRestrictionList() {
+void GameItem::FreeRestrictionList()
+{
     while (pRestrictions) {
         GameItemRestriction* n = pRestrictions->pNext;
         delete pRestrictions;

@@ -1,4 +1,23 @@
 #pragma once
-// Inventory rules: carried items, grids and equipping. Grid cells are not
-// laid out yet: an item placed into a grid is linked with that grid.
+// Inventory rules: the wear slots, the quick-use, inventory and vault grids
+// with each item's cells, the hand, picking up and dropping, equipping with
+// the equip effects, who may use or wear what, and using items.
+#include <cstdint>
+
 #include "Game/Gamelib/gameItem.h"
+
+class GameActor;
+
+// Instance flags of the effects items add: equip effects survive the
+// clearing of effects at death.
+constexpr uint32_t RPGITEM_EFFECT_EQUIP = 0x1;
+constexpr uint32_t RPGITEM_EFFECT_USE = 0x2;
+
+// Bit 0x1: players may use any item whatever its restrictions (a cheat).
+extern uint32_t gameCheats_bNoItemStatChecks;
+
+// The cells of a grid location; false for a location that is no grid.
+bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh);
+// Moves an item another actor carries or holds into this actor's grids (or
+// hand): 1 when it went, else it stays where it was.
+int rpgInventory_GiveItem(GameItem* pItem, GameActor* pTo);

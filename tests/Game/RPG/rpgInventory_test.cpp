@@ -1,0 +1,298 @@
+// Carried items on the sample level's hall: the grids and their cells, the
+// order of the tries when picking up, the hand, cash, charges, two-handed
+// weapons, rearranging, and random runs of pick-ups, equips, unequips,
+// drops and hand-overs that must leave every item in exactly one place.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/RPG/rpgInventory.h"
+#include "Game/RPG/rpgParty.h"
+#include "UI/uiIcon.h"
+
+namespace {
+
+// Icon shape codes: 0 is 1 x 1, 3 is 1 x 4, 4 is 2 x 2.
+ModList ItemMods(const char* shape, const char* itemType, const char* kind = "1")
+{
+    return {{"type", kind}, {"collide", "1"}, {"radius", "4"}, {"iconsize", shape}, {"item_type", itemType}};
+}
+
+class Inventory : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        ModList cash = ItemMods("0", "0");
+        cash.push_back({"item_flags", "0x80"});
+        cash.push_back({"item_amount", "50"});
+        ModList vial = ItemMods("0", "0");
+        vial.push_back({"item_amount", "3"});
+        ModList flask = vial;
+        flask.push_back({"item_flags", "0x1"});
+        ModList greatsword = ItemMods("1", "1", "5");
+        greatsword.push_back({"item_flags", "0x8000"});
+        Templates({{"hero", sampleLevel_WalkerMods("7")},
+                   {"box", ItemMods("4", "0")},
+                   {"pole", ItemMods("3", "0")},
+                   {"potion", ItemMods("0", "0")},
+                   {"helmet", ItemMods("0", "2")},
+                   {"cash", cash},
+                   {"vial", vial},
+                   {"flask", flask},
+                   {"greatsword", greatsword},
+                   {"buckler", ItemMods("4", "3", "6")},
+                   {"sword", ItemMods("1", "1", "5")}});
+        hero = static_cast<GamePlayer*>(Place("hero", 60, 128));
+        ASSERT_NE(hero, nullptr);
+    }
+    void TearDown() override
+    {
+        rpgParty.Clear();
+        SampleLevelTest::TearDown();
+    }
+    GameItem* Item(const char* name, float x = 100, float y = 100)
+    {
+        return static_cast<GameItem*>(Place(name, x, y));
+    }
+    static std::pair<int32_t, int32_t> Cell(const GameItem* i) { return {i->pIcon->column, i->pIcon->row}; }
+
+    GamePlayer* hero = nullptr;
+};
+
+TEST_F(Inventory, ItemsTakeTheFirstFreeCellsRowByRow)
+{
+    const std::pair<int32_t, int32_t> expected[] = {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {0, 2}};
+    for (const auto& cell : expected) {
+        GameItem* b = Item("box");
+        ASSERT_EQ(hero->PlaceItemInGrid(b, ITEM_SLOT_INVENTORY, 0), 1);
+        EXPECT_EQ(Cell(b), cell);
+        EXPECT_EQ(b->curGrid, ITEM_SLOT_INVENTORY);
+        EXPECT_EQ(b->GetWorld(), nullptr);  // it left the room
+        EXPECT_EQ(hero->FindItemInGrid(ITEM_SLOT_INVENTORY, cell.first + 1, cell.second + 1), b);
+    }
+    // A 2 x 2 item never goes to the 5 x 1 quick-use grid.
+    EXPECT_EQ(hero->PlaceItemInGrid(Item("box"), ITEM_SLOT_QUICKUSE, 0), 0);
+    EXPECT_EQ(hero->CountInventory(), 6);
+    int32_t w = 0, h = 0;
+    EXPECT_FALSE(rpgInventory_GridSize(ITEM_SLOT_HEAD, &w, &h));
+    EXPECT_TRUE(rpgInventory_GridSize(ITEM_SLOT_VAULT, &w, &h));
+    EXPECT_EQ(w * 100 + h, 1009);
+}
+
+TEST_F(Inventory, APotionGoesToQuickUseFirstAndAHelmetToTheInventory)
+{
+    GameItem* potion = Item("potion");
+    GameItem* helmet = Item("helmet");
+    ASSERT_EQ(hero->PickUpItem(potion, 0), 1);
+    ASSERT_EQ(hero->PickUpItem(helmet, 0), 1);
+    EXPECT_EQ(potion->curGrid, ITEM_SLOT_QUICKUSE);
+    EXPECT_EQ(helmet->curGrid, ITEM_SLOT_INVENTORY);
+}
+
+TEST_F(Inventory, AFullInventoryPutsTheItemInTheHandAndThenRefuses)
+{
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(hero->PlaceItemInGrid(Item("box"), ITEM_SLOT_INVENTORY, 0), 1);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(hero->PlaceItemInGrid(Item("potion"), ITEM_SLOT_QUICKUSE, 0), 1);
+    GameItem* first = Item("potion");
+    GameItem* second = Item("potion", 120, 100);
+    ASSERT_EQ(hero->PickUpItem(first, 0), 1);
+    EXPECT_EQ(hero->pHandItem, first);
+    EXPECT_EQ(first->pHolder, hero);
+    EXPECT_EQ(first->pOwner, nullptr);
+    EXPECT_EQ(first->GetWorld(), nullptr);
+    EXPECT_EQ(hero->PickUpItem(second, 0), 0);
+    EXPECT_EQ(second->GetWorld(), w);  // it stays where it lay
+    EXPECT_EQ(second->pOwner, nullptr);
+}
+
+TEST_F(Inventory, CashBecomesThePartysMoney)
+{
+    ASSERT_TRUE(rpgParty.Add(hero));
+    rpgParty.SetCash(10);
+    GameItem* c = Item("cash");
+    ASSERT_EQ(hero->PickUpItem(c, 0), 1);
+    EXPECT_EQ(rpgParty.cash, 60u);
+    EXPECT_TRUE(c->IsDestroyed());
+    EXPECT_EQ(hero->CountInventory(), 0);
+}
+
+TEST_F(Inventory, ChargesRunOutIntoDestructionOrUselessness)
+{
+    for (const char* name : {"flask", "vial"}) {
+        GameItem* i = Item(name);
+        ASSERT_EQ(hero->PlaceItemInGrid(i, ITEM_SLOT_QUICKUSE, 0), 1);
+        EXPECT_EQ(i->Use(1, 0), 0) << name;
+        EXPECT_EQ(i->Use(1, 0), 0) << name;
+        const bool destroys = name[0] == 'f';
+        EXPECT_EQ(i->Use(1, 0), destroys ? 1 : 0) << name;
+        if (destroys) {
+            EXPECT_TRUE(i->IsDestroyed());
+            EXPECT_EQ(i->pOwner, nullptr);
+        } else {
+            EXPECT_EQ(i->amount, 0u);
+            EXPECT_NE(i->itemFlags & ITEM_FLAG_UNUSABLE, 0u);
+            EXPECT_EQ(i->Use(1, 0), 0);
+        }
+    }
+    // A cost beyond what is left runs the charges out at once.
+    GameItem* v = Item("vial");
+    ASSERT_EQ(hero->PlaceItemInGrid(v, ITEM_SLOT_QUICKUSE, 0), 1);
+    EXPECT_EQ(v->SpendCharges(7), 0);
+    EXPECT_EQ(v->amount, 0u);
+}
+
+TEST_F(Inventory, ATwoHandedWeaponAndAShieldExcludeEachOther)
+{
+    GameItem* great = Item("greatsword");
+    GameItem* buckler = Item("buckler");
+    ASSERT_EQ(hero->EquipItem(great, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(hero->pWeapon, great);
+    EXPECT_EQ(hero->EquipItem(buckler, ITEM_SLOT_LEFTWEAPON, 0, 0), ACTION_RESULT_FAILED);
+    EXPECT_EQ(buckler->GetWorld(), w);
+    ASSERT_EQ(hero->Unequip(great, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(hero->pWeapon, hero->pUnarmedWeapon);
+    ASSERT_EQ(hero->EquipItem(buckler, ITEM_SLOT_LEFTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(hero->EquipItem(great, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_FAILED);
+    // Location bits outside the wear slots are refused.
+    EXPECT_EQ(hero->EquipItem(great, ITEM_SLOT_INVENTORY, 0, 0), ACTION_RESULT_FAILED);
+}
+
+TEST_F(Inventory, RearrangingPlacesEveryItemAgainOrLeavesTheLayoutAsItWas)
+{
+    // Scattered items, a tall one among them: rearranged largest first.
+    GameItem* pole = Item("pole");
+    GameItem* box = Item("box");
+    GameItem* potion = Item("potion");
+    ASSERT_EQ(hero->PlaceItemInGrid(potion, ITEM_SLOT_INVENTORY, 0), 1);
+    ASSERT_EQ(hero->PlaceItemInGrid(box, ITEM_SLOT_INVENTORY, 0), 1);
+    ASSERT_EQ(hero->PlaceItemInGrid(pole, ITEM_SLOT_INVENTORY, 0), 1);
+    hero->ArrangeInventory();
+    EXPECT_EQ(Cell(pole), std::make_pair(0, 0));
+    EXPECT_EQ(Cell(box), std::make_pair(1, 0));
+    EXPECT_EQ(Cell(potion), std::make_pair(3, 0));
+    for (GameItem* i : {pole, box, potion}) EXPECT_EQ(i->curGrid, ITEM_SLOT_INVENTORY);
+}
+
+TEST_F(Inventory, AMoveWhoseDisplacedItemFindsNoPlaceLeavesBothWhereTheyWere)
+{
+    // The inventory full (nine boxes and four potions), a box in the vault's
+    // first cell, the hand full.
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(hero->PlaceItemInGrid(Item("box"), ITEM_SLOT_INVENTORY, 0), 1);
+    GameItem* potion = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        potion = Item("potion");
+        ASSERT_EQ(hero->PlaceItemInGrid(potion, ITEM_SLOT_INVENTORY, 0), 1);
+    }
+    const auto potionCell = Cell(potion);
+    GameItem* vaulted = Item("box");
+    ASSERT_EQ(hero->PlaceItemInGrid(vaulted, ITEM_SLOT_VAULT, 0), 1);
+    GameItem* held = Item("helmet");
+    ASSERT_EQ(hero->SetHeldItem(held), 1);
+
+    // The box it would push out has nowhere to go: nothing moves.
+    EXPECT_EQ(hero->MoveItemToGrid(potion, ITEM_SLOT_VAULT), 0);
+    EXPECT_EQ(potion->curGrid, ITEM_SLOT_INVENTORY);
+    EXPECT_EQ(Cell(potion), potionCell);
+    EXPECT_EQ(hero->FindItemInGrid(ITEM_SLOT_VAULT, 1, 1), vaulted);
+    EXPECT_EQ(hero->pHandItem, held);
+
+    // With the hand free the pushed-out box goes there and the move holds.
+    ASSERT_EQ(hero->DropItemAt(held, {100, 100, 0}, nullptr), 1);
+    EXPECT_EQ(held->GetWorld(), w);
+    EXPECT_EQ(hero->MoveItemToGrid(potion, ITEM_SLOT_VAULT), 1);
+    EXPECT_EQ(hero->FindItemInGrid(ITEM_SLOT_VAULT, 0, 0), potion);
+    EXPECT_EQ(hero->pHandItem, vaulted);
+    EXPECT_EQ(vaulted->pOwner, nullptr);
+}
+
+// --- every item in exactly one place --------------------------------------------------------------
+
+class InventoryRuns : public Inventory {
+protected:
+    // Each item is in the world, in one actor's list or in one actor's hand;
+    // listed items sit inside their grid and overlap no other.
+    void CheckOnePlace(const std::vector<GameItem*>& items, const std::vector<GamePlayer*>& actors, int step)
+    {
+        std::map<const GameItem*, int> places;
+        for (GamePlayer* a : actors) {
+            GameItem* prev = nullptr;
+            for (GameItem* i = a->pInventory; i; i = i->pNextInInventory) {
+                ++places[i];
+                ASSERT_EQ(i->pOwner, a) << "step " << step;
+                ASSERT_EQ(i->pPrevInInventory, prev) << "step " << step;
+                ASSERT_EQ(i->GetWorld(), nullptr) << "step " << step;
+                prev = i;
+                int32_t gw, gh;
+                if (!rpgInventory_GridSize(i->curGrid, &gw, &gh)) {
+                    ASSERT_NE(i->curGrid & ITEM_SLOT_WEARMASK, 0u) << "step " << step << " a listed item nowhere";
+                    continue;
+                }
+                const int32_t x = i->pIcon->column, y = i->pIcon->row;
+                ASSERT_TRUE(x >= 0 && y >= 0 && x + i->pIcon->cellsWide <= gw && y + i->pIcon->cellsHigh <= gh)
+                    << "step " << step;
+                for (int32_t cx = x; cx < x + i->pIcon->cellsWide; ++cx)
+                    for (int32_t cy = y; cy < y + i->pIcon->cellsHigh; ++cy)
+                        ASSERT_EQ(a->FindItemInGrid(i->curGrid, cx, cy), i) << "step " << step << " overlap";
+            }
+            if (a->pHandItem) {
+                ++places[a->pHandItem];
+                ASSERT_EQ(a->pHandItem->pHolder, a);
+                ASSERT_EQ(a->pHandItem->pOwner, nullptr);
+                ASSERT_EQ(a->pHandItem->GetWorld(), nullptr);
+            }
+        }
+        for (GameItem* i : items) {
+            if (i->GetWorld()) {
+                ++places[i];
+                ASSERT_EQ(i->pOwner, nullptr);
+                ASSERT_EQ(i->pHolder, nullptr);
+            }
+            ASSERT_EQ(places[i], 1) << "step " << step << ": " << i->templateName << " is in " << places[i]
+                                    << " places";
+        }
+    }
+};
+
+TEST_F(InventoryRuns, RandomPickUpsEquipsUnequipsDropsAndHandOversKeepEveryItemInOnePlace)
+{
+    GamePlayer* other = static_cast<GamePlayer*>(Place("hero", 100, 160));
+    ASSERT_NE(other, nullptr);
+    const std::vector<GamePlayer*> actors = {hero, other};
+    const char* kinds[] = {"box", "pole", "potion", "helmet", "sword", "buckler", "greatsword"};
+    std::vector<GameItem*> items;
+    for (int i = 0; i < 28; ++i) items.push_back(Item(kinds[i % 7], 30.0f + 7.0f * i, 60.0f + (i % 5) * 20.0f));
+    uint32_t seed = 2024;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const uint32_t wear[] = {ITEM_SLOT_HEAD, ITEM_SLOT_RIGHTWEAPON, ITEM_SLOT_LEFTWEAPON};
+    const uint32_t grids[] = {ITEM_SLOT_QUICKUSE, ITEM_SLOT_INVENTORY, ITEM_SLOT_VAULT};
+    for (int step = 0; step < 3000; ++step) {
+        GamePlayer* a = actors[next(2)];
+        GameItem* i = items[next(static_cast<uint32_t>(items.size()))];
+        switch (next(7)) {
+            case 0: a->PickUpItem(i, 0); break;
+            case 1: a->EquipItem(i, wear[next(3)], 0, 0); break;
+            case 2:
+                if (a->Unequip(i, 0) == ACTION_RESULT_STARTED && i->pOwner == a) a->ReturnItemToGrid(i);
+                break;
+            case 3: a->DropItemAt(i, {40.0f + next(180), 40.0f + next(180), 0.0f}, nullptr); break;
+            case 4: rpgInventory_GiveItem(i, actors[next(2)]); break;
+            case 5: a->MoveItemToGrid(i, grids[next(3)]); break;
+            case 6: a->ArrangeInventory(); break;
+        }
+        CheckOnePlace(items, actors, step);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
