@@ -26,6 +26,7 @@
 #include "support/ksdWriter.h"
 #include "support/kagWriter.h"
 #include "support/kmsWriter.h"
+#include "support/aiClassWriter.h"
 #include "support/kcoWriter.h"
 #include "support/kqdWriter.h"
 #include "support/ktxWriter.h"
@@ -654,6 +655,32 @@ void Bik()
     }
 }
 
+void AiClasses()
+{
+    PutText("aic", "empty", "");
+    PutText("aic", "brute", AiClassWriter::Brute().text);
+    AiClassWriter all;
+    all.crlf = true;
+    all.Int("attackType", 1).Hex("attackFlags", 1).Seconds("attackRate", 1.25).Number("attackAlt", 0.3);
+    all.Int("moveType", 2).Hex("moveFlags", 0x10).Number("moveDist", 90).Seconds("moveRate", 0.5);
+    all.Number("chaseDist", 180).Seconds("chaseRate", 2).Number("searchDist", 700).Seconds("searchRate", 1);
+    all.Number("breakDist", 400).Int("behaviorClass", 1).Number("interestNum", 3.5).Number("wanderRadius", 600);
+    all.Seconds("wakeupDelay", 0.75).Int("searchStyle", 1).Number("verylowhealth", 0.4).Number("lowhealth", 0.2);
+    all.Number("lowblood", 0.35).Number("highdamage", 0.25).Discipline("awe", 2).Discipline("cloak");
+    all.Seconds("discHealRate", 3).Seconds("discBuffRate", 25).Seconds("discDamageRate", 5);
+    all.Number("discBuffPercent", 0.6).Number("discDamagePercent", 0.4).Seconds("itemHealRate", 3);
+    all.Seconds("itemBuffRate", 21).Seconds("itemDamageRate", 5).Number("itemBuffPercent", 0.7);
+    all.Number("itemDamagePercent", 0.3).Seconds("itemBloodRate", 4).Number("itemBloodPercent", 0.6);
+    all.Hex("mindflags", 0x1011).Seconds("discFeedRate", 10).Number("discFeedPercent", 0.45);
+    all.Seconds("feedDuration", 4);
+    PutText("aic", "allkeys", all.text);
+    AiClassWriter edges;
+    edges.Line("lowhealth 1.5").Line("highdamage -2").Line("attackRate 1e30").Line("attackRate").Line("# x 1");
+    edges.Line("discipline nosuch 2").Line("discipline awe 9").Line(std::string(600, 'k') + " 1");
+    for (int i = 0; i < 70; ++i) edges.Discipline("cloak", i % 6 - 1);
+    PutText("aic", "limits", edges.text);
+}
+
 void Conversations()
 {
     PutText("kco", "empty", "");
@@ -931,6 +958,7 @@ int main(int argc, char** argv)
     Voices();
     Conversations();
     QuestsAndTexts();
+    AiClasses();
     Kms();
     Kag();
     Kui();

@@ -1,44 +1,621 @@
 #include "Game/AI/aiMain.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Game/AI/aiCombat.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/Sim/simCollision.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdHashtable.h"
+#include "base/stdString.h"
+#include "math/mathMisc.h"
 
 uint32_t aiMain_bStartup = 0;
+uint32_t aiMain_dwMainFlags = 0;
+
+namespace {
+
+StdHashtable* aiMain_pClasses = nullptr;
+uint32_t aiMain_numClasses = 0;
+
+// The motions a hidden actor lies in and wakes with.
+constexpr uint32_t AIMOTION_AWAKEN = 149;
+constexpr uint32_t AIMOTION_HIDDEN = 257;
+constexpr uint32_t ACTOR_FLAG_HIDDEN = 0x100000;
+constexpr uint32_t ACTOR_FLAG_NOTHINK = 0x4;
+
+const char* const kModeNames[AIMODE_NUMMODES] = {
+    "none",     "party",      "pet",   "enemy",  "enemysearch", "asleep",  "neutral",   "pedwander", "pedfly",
+    "frenzied", "mesmerized", "dazed", "afraid", "posessing",   "majesty", "donothing", "pursue",
+};
+
+// The keys in the order the lookup table holds them.
+const char* const kKeys[AICLASS_NUMKEYS] = {
+    "attackType",    "attackFlags",    "attackRate",      "attackAlt",       "moveType",
+    "moveFlags",     "moveDist",       "moveRate",        "chaseDist",       "chaseRate",
+    "searchDist",    "searchRate",     "breakDist",       "behaviorClass",   "interestNum",
+    "wanderRadius",  "wakeupDelay",    "searchStyle",     "verylowhealth",   "lowhealth",
+    "lowblood",      "highdamage",     "discipline",      "discHealRate",    "discBuffRate",
+    "discDamageRate", "discBuffPercent", "discDamagePercent", "itemHealRate", "itemBuffRate",
+    "itemDamageRate", "itemBuffPercent", "itemDamagePercent", "itemBloodRate", "itemBloodPercent",
+    "mindflags",     "discFeedRate",   "discFeedPercent", "feedDuration",
+};
+
+int32_t ReadInt(const char* s)
+{
+    errno = 0;
+    long v = std::strtol(s, nullptr, 10);
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+uint32_t ReadHex(const char* s)
+{
+    unsigned long long v = std::strtoull(s, nullptr, 16);
+    if (v > UINT32_MAX) v = UINT32_MAX;
+    return static_cast<uint32_t>(v);
+}
+
+float ReadFloat(const char* s)
+{
+    return std::strtof(s, nullptr);
+}
+
+// Seconds to milliseconds, truncated toward zero; a negative, huge or
+// unreadable time is bounded rather than wrapped.
+uint32_t ReadSeconds(const char* s)
+{
+    float sec = ReadFloat(s);
+    if (!(sec > 0.0f)) return 0;
+    if (sec > AICLASS_MAXSECONDS) sec = AICLASS_MAXSECONDS;
+    return static_cast<uint32_t>(static_cast<double>(sec) * 1000.0);
+}
+
+float ReadFraction(const char* s)
+{
+    float f = ReadFloat(s);
+    if (!(f > 0.0f)) return 0.0f;
+    return f > 1.0f ? 1.0f : f;
+}
+
+float ReadDistance(const char* s)
+{
+    float f = ReadFloat(s);
+    if (!(f > 0.0f)) return 0.0f;
+    return f > AICLASS_MAXDISTANCE ? AICLASS_MAXDISTANCE : f;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Splits at blanks: up to three tokens into bounded buffers.
+int Tokens(const char* line, char tok[3][AICLASS_LINELEN])
+{
+    int n = 0;
+    const char* p = line;
+    while (n < 3) {
+        while (*p && IsBlank(*p)) ++p;
+        if (!*p) break;
+        size_t len = 0;
+        while (p[len] && !IsBlank(p[len])) ++len;
+        size_t keep = len < AICLASS_LINELEN - 1 ? len : AICLASS_LINELEN - 1;
+        std::memcpy(tok[n], p, keep);
+        tok[n][keep] = 0;
+        ++n;
+        p += len;
+    }
+    return n;
+}
+
+void Trace(AIState* s, uint32_t oldMode)
+{
+    if (!(aiMain_dwMainFlags & AIMAIN_TRACE) || !cuiStatusBar_pOutput) return;
+    UiTextBox::Printf(cuiStatusBar_pOutput, "AI '%s' [%d] changed mode: '%s' to '%s'.", s->pActor->GetName(),
+                      static_cast<int>(s->pActor->GetGUID()), aiMain_GetModeName(oldMode),
+                      aiMain_GetModeName(s->mode));
+}
+
+AIClass* Insert(AIClass* c, const char* lowered)
+{
+    stdString_Copy(c->name, sizeof c->name, lowered);
+    c->refCount = 1;
+    stdHashtable_Insert(aiMain_pClasses, c->name, c);
+    ++aiMain_numClasses;
+    return c;
+}
+
+}  // namespace
+
+float aiMain_Random()
+{
+    return static_cast<float>(mathMisc_Rand()) / 32767.0f;
+}
+
+const char* aiMain_GetModeName(uint32_t mode)
+{
+    return mode < AIMODE_NUMMODES ? kModeNames[mode] : "unknown";
+}
+
+// ---------------------------------------------------------------------------
+// Classes.
+
+void AIClass::SetDefaults()
+{
+    behaviorClass = attackType = moveType = 0;
+    attackFlags = moveFlags = 0;
+    attackRate = 2000;
+    attackAlt = 0.5f;
+    moveRate = 2000;
+    moveDist = 100.0f;
+    chaseRate = 2000;
+    chaseDist = 200.0f;
+    searchStyle = 0;
+    searchDist = 1000.0f;
+    searchRate = 1000;
+    breakDist = 500.0f;
+    interestNum = -1;
+    wanderRadius = 0.0f;
+    wakeupDelay = 0;
+    mindFlags = 0;
+    discHealRate = 2000;
+    discBuffRate = 20000;
+    discDamageRate = 4000;
+    discFeedRate = 12000;
+    discBuffPercent = 0.75f;
+    discDamagePercent = 0.5f;
+    discFeedPercent = 0.5f;
+    itemHealRate = 2000;
+    itemBuffRate = 20000;
+    itemDamageRate = 4000;
+    itemBuffPercent = 0.75f;
+    itemDamagePercent = 0.5f;
+    itemBloodRate = 2000;
+    itemBloodPercent = 0.75f;
+    veryLowHealth = 0.3f;
+    lowHealth = 0.15f;
+    lowBlood = 0.3f;
+    highDamage = 0.2f;
+    feedDuration = 5000;
+    numDisciplines = 0;
+    aDisciplines = nullptr;
+}
+
+void AIClass::ApplyLine(const char* pLine, AIClassDiscipline* aStaging, uint32_t* pNumStaged)
+{
+    if (pLine[0] == ';' || pLine[0] == '#' || (pLine[0] == '/' && pLine[1] == '/')) return;
+    static char tok[3][AICLASS_LINELEN];
+    const int n = Tokens(pLine, tok);
+    if (n < 2) return;
+    int key = -1;
+    for (uint32_t k = 0; k < AICLASS_NUMKEYS && key < 0; ++k)
+        if (stdString_CompareNoCase(tok[0], kKeys[k]) == 0) key = static_cast<int>(k);
+    const char* v = tok[1];
+    switch (key) {
+        case 0: attackType = ReadInt(v); break;
+        case 1: attackFlags = ReadHex(v); break;
+        case 2: attackRate = ReadSeconds(v); break;
+        case 3: attackAlt = ReadFraction(v); break;
+        case 4: moveType = ReadInt(v); break;
+        case 5: moveFlags = ReadHex(v); break;
+        case 6: moveDist = ReadDistance(v); break;
+        case 7: moveRate = ReadSeconds(v); break;
+        case 8: chaseDist = ReadDistance(v); break;
+        case 9: chaseRate = ReadSeconds(v); break;
+        case 10: searchDist = ReadDistance(v); break;
+        case 11: searchRate = ReadSeconds(v); break;
+        case 12: breakDist = ReadDistance(v); break;
+        case 13: behaviorClass = ReadInt(v); break;
+        case 14: {
+            float f = ReadFloat(v);
+            if (!(f > -1.0f)) f = -1.0f;
+            if (f > 1.0e6f) f = 1.0e6f;
+            interestNum = static_cast<int32_t>(f);
+            break;
+        }
+        case 15: wanderRadius = ReadDistance(v); break;
+        case 16: wakeupDelay = ReadSeconds(v); break;
+        case 17: searchStyle = ReadInt(v); break;
+        case 18: veryLowHealth = ReadFraction(v); break;
+        case 19: lowHealth = ReadFraction(v); break;
+        case 20: lowBlood = ReadFraction(v); break;
+        case 21: highDamage = ReadFraction(v); break;
+        case 22: {
+            RpgDisciplineEntry* e = rpgDiscipline_FindEntry(v);
+            if (!e || *pNumStaged >= AICLASS_MAXDISCIPLINES) return;
+            int32_t level = n >= 3 ? ReadInt(tok[2]) : 0;
+            if (level < 0) level = 0;
+            if (level > 4) level = 4;
+            aStaging[(*pNumStaged)++] = {e, level};
+            break;
+        }
+        case 23: discHealRate = ReadSeconds(v); break;
+        case 24: discBuffRate = ReadSeconds(v); break;
+        case 25: discDamageRate = ReadSeconds(v); break;
+        case 26: discBuffPercent = ReadFraction(v); break;
+        case 27: discDamagePercent = ReadFraction(v); break;
+        case 28: itemHealRate = ReadSeconds(v); break;
+        case 29: itemBuffRate = ReadSeconds(v); break;
+        case 30: itemDamageRate = ReadSeconds(v); break;
+        case 31: itemBuffPercent = ReadFraction(v); break;
+        case 32: itemDamagePercent = ReadFraction(v); break;
+        case 33: itemBloodRate = ReadSeconds(v); break;
+        case 34: itemBloodPercent = ReadFraction(v); break;
+        case 35: mindFlags = ReadHex(v); break;
+        case 36: discFeedRate = ReadSeconds(v); break;
+        case 37: discFeedPercent = ReadFraction(v); break;
+        case 38: feedDuration = ReadSeconds(v); break;
+        default: break;
+    }
+}
+
+void AIClass::Release(AIClass* pClass)
+{
+    if (!STD_ASSERT(pClass) || !pClass->refCount) return;
+    if (--pClass->refCount) return;
+    if (aiMain_pClasses && stdHashtable_Find(aiMain_pClasses, pClass->name) == pClass)
+        stdHashtable_Remove(aiMain_pClasses, pClass->name);
+    if (aiMain_numClasses) --aiMain_numClasses;
+    delete[] pClass->aDisciplines;
+    delete pClass;
+}
+
+namespace {
+
+// Reads lines from a source until it runs dry; the staging list is copied
+// into the class at the end.
+template <class NextLine>
+AIClass* BuildClass(NextLine next)
+{
+    AIClass* c = new (std::nothrow) AIClass();
+    if (!c) return nullptr;
+    c->SetDefaults();
+    c->name[0] = 0;
+    c->refCount = 0;
+    AIClassDiscipline staging[AICLASS_MAXDISCIPLINES];
+    uint32_t staged = 0;
+    char line[AICLASS_LINELEN];
+    while (next(line, sizeof line)) c->ApplyLine(line, staging, &staged);
+    if (staged) {
+        c->aDisciplines = new (std::nothrow) AIClassDiscipline[staged];
+        if (c->aDisciplines) {
+            std::memcpy(c->aDisciplines, staging, staged * sizeof staging[0]);
+            c->numDisciplines = staged;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+AIClass* aiMain_LoadClass(const char* pName)
+{
+    // The name comes from a template: only a plain name is looked for.
+    if (!pName || !pName[0] || std::strchr(pName, '/') || std::strchr(pName, '\\') || std::strchr(pName, ':') ||
+        std::strstr(pName, ".."))
+        return nullptr;
+    const StdFileHandle h = stdFile_Open(pName, "rb", FILE_CATEGORY_AI);
+    if (!h) return nullptr;
+    AIClass* c = BuildClass([h](char* line, int cap) {
+        if (!stdFile_Gets(line, cap, h)) return false;
+        // The rest of an over-long line is not a line of its own.
+        const size_t len = std::strlen(line);
+        if (len + 1 == static_cast<size_t>(cap) && line[len - 1] != '\n') {
+            char rest[AICLASS_LINELEN];
+            while (stdFile_Gets(rest, sizeof rest, h)) {
+                const size_t r = std::strlen(rest);
+                if (r && rest[r - 1] == '\n') break;
+            }
+        }
+        return true;
+    });
+    stdFile_Close(h);
+    return c;
+}
+
+AIClass* aiMain_LoadClassText(const char* pText, size_t size)
+{
+    size_t at = 0;
+    return BuildClass([&](char* line, int cap) {
+        if (at >= size) return false;
+        size_t n = 0;
+        size_t end = at;
+        while (end < size && pText[end] != '\n') ++end;
+        const size_t len = end - at;
+        n = len < static_cast<size_t>(cap - 1) ? len : static_cast<size_t>(cap - 1);
+        std::memcpy(line, pText + at, n);
+        line[n] = 0;
+        // An inner NUL ends the line there, as a line read from the file would.
+        at = end < size ? end + 1 : end;
+        return true;
+    });
+}
+
+AIClass* aiMain_GetClass(const char* pName)
+{
+    if (!STD_ASSERT(aiMain_bStartup) || !pName) return nullptr;
+    char lowered[32];
+    stdString_Copy(lowered, sizeof lowered, pName);
+    stdString_ToLower(lowered);
+    if (AIClass* c = static_cast<AIClass*>(stdHashtable_Find(aiMain_pClasses, lowered))) {
+        ++c->refCount;
+        return c;
+    }
+    AIClass* c = aiMain_LoadClass(lowered);
+    if (!c) return nullptr;
+    return Insert(c, lowered);
+}
+
+uint32_t aiMain_CountClasses() { return aiMain_numClasses; }
 
 int aiMain_Startup()
 {
+    if (aiMain_bStartup) return 1;
+    aiMain_pClasses = stdHashtable_Create(64, "aiMain");
+    if (!aiMain_pClasses) return 0;
+    aiCombat_Startup();
+    aiMain_numClasses = 0;
     aiMain_bStartup = 1;
     return 1;
 }
 
-void aiMain_Shutdown()
+int aiMain_Shutdown()
 {
+    if (!aiMain_bStartup) return 0;
+    // Classes still held stay with their actors; the table goes.
+    stdHashtable_Destroy(aiMain_pClasses);
+    aiMain_pClasses = nullptr;
+    aiCombat_Shutdown();
+    aiMain_numClasses = 0;
+    aiMain_dwMainFlags = 0;
     aiMain_bStartup = 0;
+    return 1;
 }
 
-uint32_t aiMain_dwMainFlags = 0;
-
-// No AI class files are read yet, so no name finds a class.
-AIClass* aiMain_GetClass(const char*) { return nullptr; }
-
-void AIClass::Release(AIClass* pClass) {
-    if (pClass && pClass->refCount) --pClass->refCount;
-}
-
-void AIPetList::ReleaseAll(AIPetList* pList) {
-    if (pList) pList->pFirst = nullptr;
-}
-
-void GameActor::CreateAIState() {
-    if (!pAIClass || pAIState) return;
-    pAIState = new AIState();
-    pAIState->pClass = pAIClass;
-}
-
-bool GameActor::AIIsFrenzied() const { return pAIState && pAIState->mode == AISTATE_MODE_FRENZY; }
-
-void AIState::OnPathBlocked()
+uint32_t aiMain_GetMainFlags() { return aiMain_dwMainFlags; }
+uint32_t aiMain_SetMainFlags(uint32_t bits)
 {
-    // Actors that would make way hear of it once the AI's events exist; the
-    // time is noted for the think loop.
-    if (mode == 1) pathBlockedTime = stdClock.gameTime;
+    const uint32_t old = aiMain_dwMainFlags;
+    aiMain_dwMainFlags |= bits;
+    return old;
+}
+uint32_t aiMain_ClearMainFlags(uint32_t bits)
+{
+    const uint32_t old = aiMain_dwMainFlags;
+    aiMain_dwMainFlags &= ~bits;
+    return old;
+}
+void aiMain_Disable() { aiMain_dwMainFlags |= AIMAIN_DISABLED; }
+void aiMain_Enable() { aiMain_dwMainFlags &= ~AIMAIN_DISABLED; }
+void aiMain_STDisable() { aiMain_dwMainFlags |= AIMAIN_STDISABLED; }
+void aiMain_STEnable() { aiMain_dwMainFlags &= ~AIMAIN_STDISABLED; }
+void aiMain_SetTrace(int bOn)
+{
+    if (bOn) aiMain_dwMainFlags |= AIMAIN_TRACE;
+    else aiMain_dwMainFlags &= ~AIMAIN_TRACE;
+}
+
+// ---------------------------------------------------------------------------
+// Pets: the list a master keeps (the pets' own think comes with the pet AI).
+
+void AIPetList::ReleaseAll(AIPetList* pList)
+{
+    if (!pList) return;
+    for (uint32_t i = 0; i < pList->numPets && i < AIPET_MAXPETS; ++i) {
+        GameThing* t = gameThing_FindByGUID(pList->aPets[i]);
+        if (t && t->IsActor() && static_cast<GameActor*>(t)->pAIState) {
+            AIState* s = static_cast<GameActor*>(t)->pAIState;
+            s->flags &= ~AISTATE_PET;
+            s->master = 0;
+        }
+        pList->aPets[i] = 0;
+    }
+    pList->numPets = 0;
+}
+
+void AIPetList::SetTarget(GameThing* pTarget)
+{
+    for (uint32_t i = 0; i < numPets && i < AIPET_MAXPETS; ++i) {
+        GameThing* t = gameThing_FindByGUID(aPets[i]);
+        if (t && t->IsActor() && static_cast<GameActor*>(t)->pAIState)
+            static_cast<GameActor*>(t)->pAIState->SetTarget(pTarget, 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The state.
+
+int GameActor::CreateAIState()
+{
+    if (!pAIClass || pAIState) return pAIState ? 1 : 0;
+    AIState* s = new (std::nothrow) AIState();
+    if (!s) return 0;
+    s->pActor = this;
+    for (uint32_t i = 0; i < pAIClass->numDisciplines; ++i)
+        SetDisciplineLevel(pAIClass->aDisciplines[i].pEntry->name, pAIClass->aDisciplines[i].level, 0);
+    if (!IsPlayer()) {
+        int32_t slot = 0;
+        for (RpgDisciplineInstance* d = pDisciplines; d && slot < 6; d = d->pNext) {
+            if (d->level == -1) continue;
+            d->slot = static_cast<decltype(d->slot)>(slot);
+            if (slot == 0) pCurDiscipline = d;
+            ++slot;
+        }
+    }
+    pAIState = s;
+    uint32_t start = AIMODE_PARTY;
+    if (!IsPlayer()) {
+        switch (pAIClass->behaviorClass) {
+            case 1: start = AIMODE_PEDWANDER; break;
+            case 3: start = AIMODE_PEDFLY; break;
+            case 4: start = AIMODE_DONOTHING; break;
+            default: start = AIMODE_ENEMYSEARCH; break;
+        }
+    }
+    s->SetMode(start, 1);
+    s->pClass = pAIClass;
+    AIFindInterestPoints();
+    if (actorFlags & ACTOR_FLAG_HIDDEN) PlayMotion(AIMOTION_HIDDEN, 0, 30.0f);
+    return 1;
+}
+
+void GameActor::AIFindInterestPoints()
+{
+    // The levels carry no interest points yet: every class finds none.
+    if (!pWorld || !pAIState) return;
+    pAIState->numInterestPoints = 0;
+    pAIState->firstInterestPoint = 0;
+}
+
+void GameActor::DeleteAIState()
+{
+    if (pAIState) {
+        if (pAIState->pPets) {
+            AIPetList::ReleaseAll(pAIState->pPets);
+            delete pAIState->pPets;
+        }
+        delete pAIState;
+        pAIState = nullptr;
+    }
+    if (pAIClass) {
+        AIClass::Release(pAIClass);
+        pAIClass = nullptr;
+    }
+}
+
+bool GameActor::AIIsFrenzied() const { return pAIState && pAIState->mode == AIMODE_FRENZIED; }
+bool GameActor::AIIsMesmerized() const { return pAIState && pAIState->mode == AIMODE_MESMERIZED; }
+bool GameActor::AIIsDazed() const { return pAIState && pAIState->mode == AIMODE_DAZED; }
+bool GameActor::AIIsAfraid() const { return pAIState && pAIState->mode == AIMODE_AFRAID; }
+bool GameActor::AIIsPossessing() const { return pAIState && pAIState->mode == AIMODE_POSSESSING; }
+bool GameActor::AIIsPet() const { return pAIState && (pAIState->flags & AISTATE_PET); }
+bool GameActor::AIIsPossessed() const { return pAIState && (pAIState->flags & AISTATE_POSSESSED); }
+bool GameActor::AIIsOutOfControl() const
+{
+    if (!pAIState) return false;
+    return (pAIState->mode >= AIMODE_FRENZIED && pAIState->mode <= AIMODE_AFRAID) ||
+           (pAIState->flags & (AISTATE_PET | AISTATE_POSSESSED));
+}
+
+bool AIState::IsGuard() const { return pClass && pClass->searchStyle == AISEARCH_GUARD; }
+bool AIState::IsPedestrian() const { return defaultMode == AIMODE_PEDWANDER; }
+
+void AIState::SetMode(uint32_t newMode, int bDefaultToo)
+{
+    const uint32_t old = mode;
+    mode = newMode;
+    if (bDefaultToo) defaultMode = newMode;
+    if (pActor) Trace(this, old);
+}
+
+void AIState::SetTarget(GameThing* pThing, int bQuiet)
+{
+    if (!STD_ASSERT(pActor)) return;
+    if (pThing == pActor) return;
+    const uint32_t guid = (pThing && IsValidTarget(pThing)) ? pThing->GetGUID() : 0;
+    if (guid != target) cacheFlags &= ~1u;
+    target = guid;
+    targetTime = stdClock.gameTime;
+    lastAttackTime = 0;
+    nextThink = stdClock.gameTime;
+    if (!bQuiet && pPets) pPets->SetTarget(pThing);
+    if (!(flags & AISTATE_ALERTED) && pThing) Alert(pThing);
+}
+
+void AIState::Alert(GameThing* pThing)
+{
+    if (!STD_ASSERT(pActor)) return;
+    const uint32_t now = stdClock.gameTime;
+    uint32_t delay = pClass ? pClass->wakeupDelay : 0;
+    pActor->PlayStanceMotion(0);
+    const int vox = gameFoley_FindMode("vox_wakeup");
+    if (vox >= 0) pActor->PlayFoley(static_cast<uint32_t>(vox), nullptr, nullptr, 0);
+    if (pActor->actorFlags & ACTOR_FLAG_HIDDEN) {
+        const int32_t len = pActor->PlayMotion(AIMOTION_AWAKEN, 0, 30.0f);
+        if (len > 0 && static_cast<uint32_t>(len) > delay) delay = static_cast<uint32_t>(len);
+        pActor->actorFlags &= ~ACTOR_FLAG_HIDDEN;
+        // The clients hear of it with the actor's next status.
+        if (netGame.IsServer()) pActor->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+    }
+    if (delay) {
+        pActor->busyUntil = now + delay;
+        nextThink = now + (pClass ? pClass->wakeupDelay : 0);
+    } else {
+        nextThink = now;
+    }
+    codexMessage_SendAwaken(pActor, pThing);
+    flags |= AISTATE_ALERTED;
+}
+
+void AIState::RestoreDefaultMode()
+{
+    flags &= AISTATE_ALERTED;
+    SetMode(defaultMode, 0);
+    SetTarget(nullptr, 0);
+    pursueDeadline = 0;
+    nextThink = stdClock.gameTime;
+}
+
+void AIState::Think()
+{
+    if (!STD_ASSERT(pActor)) return;
+    GameActor* a = pActor;
+    const uint32_t now = stdClock.gameTime;
+    cacheFlags = 0;
+    if (!pHomeSurface) {
+        home = a->startMatrix.pos;
+        Vector3 out;
+        pHomeSurface = simCollision_FindFloorSurface(home, a->pFloor, a->pSector, 20.0f, &out);
+        // Without a floor the home is still known; the search is not repeated.
+        if (!pHomeSurface) pHomeSurface = a->pFloor;
+    }
+    if ((a->actorFlags & ACTOR_FLAG_DEAD) || (a->actorState & ACTOR_STATE_BLOCKED)) return;
+    if (idleMotionTime <= now) {
+        const bool busy = a->busyUntil > now || (a->actorState & ACTOR_STATE_DISABLED) || a->IsMoving();
+        if (busy) {
+            idleMotionTime = now + 4000;
+        } else if (aiMain_Random() < 0.2f) {
+            a->PlayIdleMotion();
+            idleMotionTime = now + 30000;
+        } else {
+            idleMotionTime = now + 4000;
+        }
+    }
+    if (a == GetCurrentControl() || (flags & AISTATE_POSSESSED)) {
+        const bool forced = mode >= AIMODE_FRENZIED && mode <= AIMODE_AFRAID;
+        if (!forced && !(flags & AISTATE_PET)) return;
+    }
+    if (a->actorFlags & ACTOR_FLAG_NOTHINK) return;
+    if (nextThink > now) return;
+    if (aiMain_dwMainFlags & (AIMAIN_DISABLED | AIMAIN_STDISABLED)) return;
+    usedSomething = attacked = 0;
+    switch (mode) {
+        case AIMODE_PARTY:
+            // The party's own think comes with the party AI; a member holds its place.
+            break;
+        case AIMODE_ENEMY: EnemyThink(); break;
+        case AIMODE_ENEMYSEARCH:
+            if (pClass && pClass->searchStyle == AISEARCH_HUNTER) HunterSearch();
+            else if (pClass && pClass->searchStyle == AISEARCH_GUARD) GuardSearch();
+            break;
+        case AIMODE_FRENZIED: FrenziedThink(); break;
+        case AIMODE_AFRAID: AfraidThink(); break;
+        case AIMODE_PURSUE: PursueThink(); break;
+        default: break;
+    }
 }

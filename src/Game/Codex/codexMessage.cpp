@@ -234,7 +234,6 @@ void codexMessage_SendTimer(CodexScript* s, int32_t id, const float v[4])
         jvalue a[3] = {I(Guid(pThing)), I(Guid(pOther)), I(0)};    \
         Thing(pThing, row, a, 2);                                  \
     }
-CODEX_THING_PAIR(codexMessage_SendAwaken, CODEX_EVENT_AWAKEN)
 CODEX_THING_PAIR(codexMessage_SendWorn, CODEX_EVENT_WORN)
 CODEX_THING_PAIR(codexMessage_SendActorWorn, CODEX_EVENT_ACTORWORN)
 #undef CODEX_THING_PAIR
@@ -258,6 +257,7 @@ CODEX_THING_TOLD(codexMessage_SendTouched, CODEX_EVENT_TOUCHED, "touched")
 CODEX_THING_TOLD(codexMessage_SendEntered, CODEX_EVENT_ENTERED, "entered")
 CODEX_THING_TOLD(codexMessage_SendExited, CODEX_EVENT_EXITED, "exited")
 CODEX_THING_TOLD(codexMessage_SendKilled, CODEX_EVENT_KILLED, "killed")
+CODEX_THING_TOLD(codexMessage_SendAwaken, CODEX_EVENT_AWAKEN, "awaken")
 #undef CODEX_THING_TOLD
 
 void codexMessage_SendArrived(GameThing* pThing, uint32_t frame)

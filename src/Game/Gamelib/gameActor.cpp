@@ -44,15 +44,7 @@ void GameActor::Delete() {
     std::free(pAuraText);
     pAuraText = nullptr;
     EndShapeShift();
-    if (pAIState) {
-        AIPetList::ReleaseAll(&pAIState->pets);
-        delete pAIState;
-        pAIState = nullptr;
-    }
-    if (pAIClass) {
-        AIClass::Release(pAIClass);
-        pAIClass = nullptr;
-    }
+    DeleteAIState();
     // A utility item outside the inventory is the actor's too: it lets go of
     // it and the item goes at its own next update (it rides in the world).
     if (GameItem* u = pUtilityItem) {
@@ -95,9 +87,7 @@ void GameActor::Delete() {
 void GameActor::Update() {
     if (!UpdateStart()) return;
     if (pWorld) {
-        if (pAIState && !netGame.IsClient()) {
-            // The AI thinks here once its think loop exists.
-        }
+        if (pAIState && !netGame.IsClient()) pAIState->Think();
         if (pRenderModel && pMotionSet) gameLipsync_Update(this);
         if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) EndTalk();
         UpdateAction();

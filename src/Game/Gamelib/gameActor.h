@@ -223,8 +223,22 @@ public:
     void SetAura(const char* pText);
     const char* GetAuraText() const;
     void PlayDeathEffects(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount);
-    void CreateAIState();
+    // The AI (src/Game/AI): its state made once the actor is finalized and
+    // freed with its class when the actor goes; the queries are false
+    // without a state.
+    int CreateAIState();
+    void DeleteAIState();
+    void AIFindInterestPoints();
     bool AIIsFrenzied() const;
+    bool AIIsMesmerized() const;
+    bool AIIsDazed() const;
+    bool AIIsAfraid() const;
+    bool AIIsPossessing() const;
+    bool AIIsPet() const;
+    bool AIIsPossessed() const;
+    bool AIIsOutOfControl() const;
+    // The fighting strength the AI weighs its odds with.
+    int32_t GetStrength() const;
     RpgDisciplineInstance* AddDiscipline(const char* pName, int flag);
     void SetDisciplineLevel(const char* pName, int32_t level, int flag);
     int SetClanByName(const char* pName);

@@ -155,6 +155,7 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
         if (rpgEffects_bStartup) AddEffectByValue("ef_increasefrenzy", 1, g, 0, 0, 0, 0.0f);
     }
     UpdateWoundLevel(before);
+    if (pAIState) pAIState->OnDamaged(pSource, type, amount);
     return amount;
 }
 
@@ -228,6 +229,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     RemoveSourcedEffects(pWorld);
     if (killer && (actorFlags & ACTOR_FLAG_INNOCENT) && killer != this)
         static_cast<GameActor*>(killer)->LoseHumanity(5.0f);
+    if (pAIState) pAIState->OnKilled(pKiller, type, amount);
     return 1;
 }
 
@@ -315,7 +317,7 @@ void GameActor::Frenzy(int bForced)
         const int32_t len = PlayMotion(gameMotion_FindMotionId("frenzy"), 0, 30.0f);
         if (len > 0) busyUntil = stdClock.gameTime + static_cast<uint32_t>(len);
     }
-    if (pAIState) pAIState->mode = AISTATE_MODE_FRENZY;
+    if (pAIState) pAIState->EnterFrenzy();
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(6, 0);
     if (netGame.IsServer()) netGame.SendAction(this, 23);
 }
@@ -331,7 +333,7 @@ void GameActor::Unfrenzy()
         RemoveEffectByName("ef_decreasefrenzyfast", 0);
         AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);
     }
-    if (pAIState && pAIState->mode == AISTATE_MODE_FRENZY) pAIState->mode = 0;
+    if (pAIState) pAIState->LeaveFrenzy();
     SetWoundLevel(GetWoundLevel(), 0);
     if (netGame.IsServer()) netGame.SendAction(this, 24);
 }
