@@ -263,7 +263,7 @@ void RpgParty::EndScene()
         }
         if (p->IsMoving()) p->StopMoving();
         p->RemoveFromWorld();
-        if (p->pAIState) AIPetList::ReleaseAll(&p->pAIState->pets);
+        if (p->pAIState) AIPetList::ReleaseAll(p->pAIState->pPets);
     }
     bSceneActive = 0;
 }
