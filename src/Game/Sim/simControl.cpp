@@ -18,6 +18,7 @@
 #include "Game/Sim/simCollision.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCursor.h"
+#include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
@@ -181,6 +182,7 @@ void simControl_ProcessInput()
     SimCamera* cam = simCamera_pWorldCamera;
     if (uiMain_pFocusMenu) {
         if (!cam || cam->mode != SIMCAMERA_MODE_FIRSTPERSON) {
+            if (cam && cam->mode == SIMCAMERA_MODE_THIRDPERSON) cuiEdgeScroll_Update();
             MoveCursor();
             if (Pressed(SIMKEY_MOUSE_LEFT)) uiMain_HandleEvent(0, 0);
             if (stdInput_aKeys[SIMKEY_MOUSE_LEFT].releaseFrame == stdInput_frameCount && stdInput_frameCount)
@@ -199,6 +201,7 @@ void simControl_ProcessInput()
                     MoveCursor();
                 simControl_ProcessHotKeys();
                 simControl_ProcessClicks();
+                cuiEdgeScroll_Update();
                 break;
             case SIMCAMERA_MODE_FIRSTPERSON: simControl_RestoreCamera(); break;
             case SIMCAMERA_MODE_FREE:

@@ -325,13 +325,10 @@ void cui_Update()
     }
     if (cui_pRolloverThing != cui_pLastRolloverThing) cui_pLastRolloverThing = cui_pRolloverThing;
     if (pCuiCursor) pCuiCursor->Update();
-    // Player control's input step is not built yet: the edge turning runs
-    // here, in game with the camera behind the character.
-    cuiEdgeScroll_bActive = 0;
-    if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
-        simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON)
-        cuiEdgeScroll_Update();
+    // Player control's input step turned the camera at a screen edge this
+    // frame, or it settles back; the flag is this frame's only.
     if (!cuiEdgeScroll_bActive && simCamera_pWorldCamera) simCamera_pWorldCamera->ResetPitchYaw();
+    cuiEdgeScroll_bActive = 0;
 }
 
 void cui_Render()

@@ -20,6 +20,7 @@
 #include "Render/rasterLib.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
+#include "Game/UI/cuiEdgeScroll.h"
 #include "UI/uiCursor.h"
 #include "base/stdClock.h"
 #include "base/stdInput.h"
@@ -254,6 +255,34 @@ TEST_F(SimControlTest, MouseLookTurnsTheCameraAndLeavesTheCursor)
     EXPECT_FLOAT_EQ(uiCursor_vPos.x, cursor.x + 6.0f);
     EXPECT_FLOAT_EQ(uiCursor_vPos.y, cursor.y + 4.0f);
     EXPECT_FLOAT_EQ(cam.angles.pitch, 340.0f);
+}
+
+TEST_F(SimControlTest, TheMouseAtAScreenEdgeTurnsTheCameraBehindTheCharacterOnly)
+{
+    cuiEdgeScroll_Startup();
+    cam.mode = SIMCAMERA_MODE_THIRDPERSON;
+    uiCursor_vPos = UiVec2{639.0f, 200.0f};
+    MouseMove(12, 0);
+    Frame({});
+    EXPECT_EQ(cuiEdgeScroll_bActive, 1);
+    EXPECT_FLOAT_EQ(cam.yawSpeed, -12.0f);
+
+    // Away from the edges nothing turns.
+    cam.yawSpeed = 0.0f;
+    uiCursor_vPos = UiVec2{320.0f, 200.0f};
+    MouseMove(12, 0);
+    Frame({});
+    EXPECT_EQ(cuiEdgeScroll_bActive, 0);
+    EXPECT_FLOAT_EQ(cam.yawSpeed, 0.0f);
+
+    // In first person the edge is no edge.
+    cam.mode = SIMCAMERA_MODE_FIRSTPERSON;
+    uiCursor_vPos = UiVec2{639.0f, 200.0f};
+    MouseMove(12, 0);
+    Frame({});
+    EXPECT_EQ(cuiEdgeScroll_bActive, 0);
+    EXPECT_FLOAT_EQ(cam.yawSpeed, 0.0f);
+    cuiEdgeScroll_Shutdown();
 }
 
 TEST_F(SimControlTest, FreeCameraFliesOnTheRealClockEvenWhenPaused)
