@@ -52,6 +52,7 @@ constexpr uint32_t GAMEMOTION_CREATE = 127;
 constexpr uint32_t GAMEMOTION_LIMP = 195;
 constexpr uint32_t GAMEMOTION_HUMANITYLOST = 235;
 constexpr uint32_t GAMEMOTION_TALK = 117;
+constexpr uint32_t GAMEMOTION_LISTEN = 118;
 constexpr uint32_t GAMEMOTION_DEATHSUN = 124;
 constexpr uint32_t GAMEMOTION_TAG_HEAD = 19;
 constexpr uint32_t GAMEMOTION_TAG_HELMET = 20;

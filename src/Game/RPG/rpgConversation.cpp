@@ -9,9 +9,16 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -373,10 +380,18 @@ const char* rpgConversation_GetLastError() { return rpgConversation_lastError; }
 
 namespace {
 
+bool InNetworkGame() { return netGame.IsServer() || netGame.IsClient(); }
+
 CodexScript* ScriptOf(const RpgConversationInstance* r)
 {
     if (!(r->flags & CONVFLAG_NOTIFY) || !r->scriptGUID || !codexMain_bStartup) return nullptr;
     return codexMain_FindScript(r->scriptGUID);
+}
+
+GameActor* ActorOf(uint32_t guid)
+{
+    GameThing* t = guid ? gameThing_FindByGUID(guid) : nullptr;
+    return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
 }
 
 void AddParticipant(RpgConversationInstance* r, uint32_t guid, const char* castName)
@@ -388,6 +403,89 @@ void AddParticipant(RpgConversationInstance* r, uint32_t guid, const char* castN
     e.guid = guid;
     stdString_Copy(e.castName, sizeof e.castName, castName);
 }
+
+// ---- voices ----
+
+void StopVoice(RpgConversationVoice& v)
+{
+    if (!v.active) return;
+    if (gameMixer_pMixer && v.channel != GAMEMIXER_HANDLE_NONE) gameMixer_pMixer->Stop(v.channel);
+    if (v.pSound) gameSound_Release(v.pSound, 0);
+    v = RpgConversationVoice{};
+}
+
+void StopAllVoices(RpgConversationInstance* r)
+{
+    for (RpgConversationVoice& v : r->voices) StopVoice(v);
+    r->voiceSlot = 0;
+}
+
+// The sound and its channel take the next slot of the ring; a voice still
+// there (the ninth in a row) is stopped first.
+void TakeVoice(RpgConversationInstance* r, GameSound* pSound, uint32_t channel)
+{
+    RpgConversationVoice& v = r->voices[r->voiceSlot];
+    StopVoice(v);
+    v.active = 1;
+    v.pSound = pSound;
+    v.channel = channel;
+    r->voiceSlot = (r->voiceSlot + 1) % RPGCONV_MAXVOICES;
+}
+
+// Plays a sound of a line at its volume, centred, and the speaker's mouth
+// follows it; the voice keeps the sound's reference.
+void Speak(RpgConversationInstance* r, GameSound* pSound, uint32_t volume, uint32_t speaker)
+{
+    uint32_t channel = GAMEMIXER_HANDLE_NONE;
+    if (gameMixer_pMixer && gameMixer_pMixer->PlayLocal(pSound, static_cast<float>(volume) / 100.0f, 0.5f, 0,
+                                                         &channel, -1)) {
+        if (GameActor* a = ActorOf(speaker)) a->StartLipsync(channel, pSound);
+    } else {
+        channel = GAMEMIXER_HANDLE_NONE;
+    }
+    TakeVoice(r, pSound, channel);
+}
+
+void ClearAnswers(RpgConversationInstance* r)
+{
+    for (uint32_t i = 0; i < r->numAnswers; ++i)
+        if (r->answers[i].pSound) gameSound_Release(r->answers[i].pSound, 0);
+    r->numAnswers = 0;
+}
+
+// ---- speakers and listeners ----
+
+void PlayListen(GameActor* a)
+{
+    if (a->PlayMotion(GAMEMOTION_LISTEN, 1, 30.0f) < 0) a->PlayMotion(GAMEMOTION_STAND, 1, 30.0f);
+}
+
+void ReleaseSpeaker(RpgConversationInstance* r)
+{
+    if (r->flags & CONVFLAG_NOMOTIONS) return;
+    if (GameActor* a = ActorOf(r->speakerGUID)) PlayListen(a);
+    r->speakerGUID = 0;
+}
+
+void BeginSpeaker(RpgConversationInstance* r, uint32_t speaker)
+{
+    if (r->flags & CONVFLAG_NOMOTIONS) return;
+    ReleaseSpeaker(r);
+    GameActor* a = ActorOf(speaker);
+    if (!a) return;
+    a->PlayMotion(GAMEMOTION_TALK, 1, 30.0f);
+    r->speakerGUID = speaker;
+}
+
+// What the conversation pane would show; until it exists the status bar's
+// message box shows it, the text always as an argument, never as the format.
+void Subtitle(RpgConversationInstance* r, const char* speaker, const char* text)
+{
+    stdString_Printf(r->subtitle, sizeof r->subtitle, "<%s> %s", speaker ? speaker : "", text);
+    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", r->subtitle);
+}
+
+bool SubtitlesOn() { return (gameOptions.flags[0] & GAMEOPTIONS_FORCESUBTITLES) != 0; }
 
 void Start(RpgConversationInstance* r)
 {
@@ -403,22 +501,53 @@ void Start(RpgConversationInstance* r)
             AddParticipant(r, line.target, line.arg2);
         }
     }
+    if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
+    // Everybody who takes part stops what it does and listens; the flag
+    // keeps it from acting until the conversation ends.
+    for (uint32_t i = 0; i < r->numConvActors; ++i) {
+        GameActor* a = ActorOf(r->convActors[i].guid);
+        if (!a) continue;
+        a->CancelAction(0, 1);
+        a->StopMoving();
+        if (!(r->flags & CONVFLAG_NOMOTIONS)) PlayListen(a);
+        a->actorState |= ACTOR_STATE_BLOCKED;
+    }
     r->nextStepMs = stdClock.gameTime ? stdClock.gameTime : 1;
 }
 
 void Stop(RpgConversationInstance* r)
 {
+    StopAllVoices(r);
+    ClearAnswers(r);
+    if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
+    ReleaseSpeaker(r);
     r->speakerGUID = 0;
-    r->numAnswers = 0;
+    for (uint32_t i = 0; i < r->numConvActors; ++i) {
+        GameActor* a = ActorOf(r->convActors[i].guid);
+        if (!a) continue;
+        a->actorState &= ~ACTOR_STATE_BLOCKED;
+        if (!gameActor_IsDead(a)) a->PlayStanceMotion(0);
+    }
     if (rpgConversation_pCurrent == r) rpgConversation_pCurrent = nullptr;
 }
 
-uint32_t LineDuration(const RpgConversationLine& line, const GameVoiceLine* v)
+// How long a line stays: its fixed length, its sound's length, or the
+// estimate of its text, with its pad and half a second after.
+uint32_t LineDuration(const RpgConversationLine& line, const GameVoiceLine* v, const GameSound* pSound)
 {
     if (line.flags & CONVLINEFLAG_FIXEDLENGTH) return static_cast<uint32_t>(line.padMs < 0 ? 0 : line.padMs);
-    // No sound plays yet: every line is timed by its text.
-    int64_t ms = static_cast<int64_t>(gameVoice_EstimateDuration(v->text.c_str())) + line.padMs + 500;
-    return static_cast<uint32_t>(ms < 1 ? 1 : ms);
+    const int64_t length = pSound ? static_cast<int64_t>(pSound->duration)
+                                  : static_cast<int64_t>(gameVoice_EstimateDuration(v->text.c_str()));
+    const int64_t ms = length + line.padMs + 500;
+    return static_cast<uint32_t>(ms < 1 ? 1 : (ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));
+}
+
+// The voice line's sound, with a reference; a line without one is marked so.
+GameSound* LineSound(RpgConversationLine& line, const GameVoiceLine* v)
+{
+    GameSound* s = v->sound[0] ? gameSound_Get(v->sound, 0, 0) : nullptr;
+    if (!s && !(line.flags & CONVLINEFLAG_FIXEDLENGTH)) line.flags |= CONVLINEFLAG_NOSOUND;
+    return s;
 }
 
 void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker)
@@ -426,12 +555,6 @@ void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker)
     if (CodexScript* s = ScriptOf(r))
         codexMessage_SendConvReached(s, gameThing_FindByGUID(r->playerGUID), r->section, r->line,
                                      static_cast<int32_t>(duration), gameThing_FindByGUID(speaker));
-}
-
-void Subtitle(RpgConversationInstance* r, const char* speaker, const char* text)
-{
-    // Texts from files go in as arguments, never as the format.
-    stdString_Printf(r->subtitle, sizeof r->subtitle, "<%s> %s", speaker ? speaker : "", text);
 }
 
 void Step(RpgConversationInstance* r)
@@ -451,7 +574,7 @@ void Step(RpgConversationInstance* r)
     if (r->section < 0) {
         r->section = 0;
         r->line = 0;
-        r->numAnswers = 0;
+        ClearAnswers(r);
     } else {
         ++r->line;
     }
@@ -461,7 +584,7 @@ void Step(RpgConversationInstance* r)
         return;
     }
     const RpgConversationSection& sec = c->pSections[r->section];
-    const RpgConversationLine& line = sec.pLines[r->line];
+    RpgConversationLine& line = sec.pLines[r->line];
     bool bLast = static_cast<uint32_t>(r->line) + 1 == sec.numLines;
     uint32_t duration = 0;
     uint32_t speaker = 0;
@@ -469,7 +592,7 @@ void Step(RpgConversationInstance* r)
     case CONVLINE_JUMP:
         r->section = static_cast<int32_t>(line.GetJumpSection());
         r->line = -1;
-        r->numAnswers = 0;
+        ClearAnswers(r);
         r->nextStepMs = now + 1;
         return;
     case CONVLINE_DELAY:
@@ -485,28 +608,39 @@ void Step(RpgConversationInstance* r)
             return;
         }
         const GameVoiceLine* v = gameVoice_Find(line.arg1);
-        duration = LineDuration(line, v);
+        if (gameMixer_pMixer) gameMixer_SetServiceMode(1);
+        GameSound* sound = LineSound(line, v);
+        duration = LineDuration(line, v, sound);
         speaker = line.target;
-        Subtitle(r, line.pSpeakerText, v->text.c_str());
-        r->speakerGUID = (r->flags & CONVFLAG_NOMOTIONS) ? 0 : speaker;
+        if (sound) Speak(r, sound, line.GetVolumePercent(), speaker);
+        if (!sound || SubtitlesOn()) Subtitle(r, line.pSpeakerText, v->text.c_str());
+        BeginSpeaker(r, speaker);
+        if (gameMixer_pMixer) gameMixer_SetServiceMode(0);
         break;
     }
     default: {   // an answer
         const GameVoiceLine* v = gameVoice_Find(line.arg1);
-        duration = LineDuration(line, v);
+        GameSound* sound = LineSound(line, v);
+        duration = LineDuration(line, v, sound);
         speaker = r->convActors[0].guid;
         if (r->numAnswers < RPGCONV_MAXANSWERS) {   // a ninth answer is not offered
             RpgConversationAnswer& a = r->answers[r->numAnswers++];
             a.kind = line.kind;
+            a.pSound = sound;
             a.target = line.kind == CONVLINE_ANSWERGOTO ? static_cast<int32_t>(line.target) : line.GetResult();
             a.volume = line.GetVolumePercent();
             a.durationMs = duration;
             a.line = r->line;
             a.section = r->section;
             a.pText = v->text.c_str();
-            a.flags = line.flags | CONVLINEFLAG_NOSOUND;
+            a.flags = line.flags;
+            // The answers are listed by their number until the conversation
+            // pane lists them; the number keys choose them.
+            if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%u. %s", r->numAnswers, a.pText);
+        } else if (sound) {
+            gameSound_Release(sound, 0);
         }
-        r->speakerGUID = 0;
+        ReleaseSpeaker(r);
         duration = bLast ? duration : 50;
         break;
     }
@@ -540,8 +674,8 @@ void RpgConversationInstance::Finish(int bAborted)
 int rpgConversation_Execute(uint32_t playerGUID, uint32_t ownerGUID, RpgConversation* pConversation, uint32_t flags,
                             CodexScript* pScript, int bFromHost)
 {
-    (void)bFromHost;
     if (!rpgConversation_bStartup || !rpgConversation_bOpen || !pConversation || !playerGUID) return 0;
+    if (netGame.IsClient() && !bFromHost) return 0;
     RpgConversationInstance* r = new RpgConversationInstance;
     r->pConversation = pConversation;
     r->flags = flags;
@@ -570,9 +704,14 @@ int rpgConversation_ChooseAnswer(uint32_t index)
     RpgConversationInstance* r = rpgConversation_pCurrent;
     if (!r) return 0;
     if (!r->bAwaitingAnswer || r->bClosing || index >= r->numAnswers) return 1;
-    const RpgConversationAnswer a = r->answers[index];
+    RpgConversationAnswer a = r->answers[index];
     const RpgConversationActor& p0 = r->convActors[0];
-    Subtitle(r, gameString_Get(p0.castName), a.pText);
+    StopAllVoices(r);
+    // The chosen answer's sound goes to a voice; the others are let go.
+    r->answers[index].pSound = nullptr;
+    ClearAnswers(r);
+    if (a.pSound) Speak(r, a.pSound, a.volume, p0.guid);
+    if (!a.pSound || SubtitlesOn()) Subtitle(r, gameString_Get(p0.castName), a.pText);
     if (a.kind == CONVLINE_ANSWERGOTO) {
         r->section = a.target;
         r->line = -1;
@@ -581,10 +720,9 @@ int rpgConversation_ChooseAnswer(uint32_t index)
         r->bEndPending = 1;
         r->result = a.target;
     }
-    r->numAnswers = 0;
     r->nextStepMs = stdClock.gameTime + a.durationMs;
     r->bClosing = 1;
-    r->speakerGUID = (r->flags & CONVFLAG_NOMOTIONS) ? 0 : p0.guid;
+    BeginSpeaker(r, p0.guid);
     if (CodexScript* s = ScriptOf(r))
         codexMessage_SendConvChosen(s, gameThing_FindByGUID(r->playerGUID), r->section, static_cast<int32_t>(index),
                                     static_cast<int32_t>(a.durationMs), gameThing_FindByGUID(p0.guid));
@@ -595,7 +733,8 @@ void rpgConversation_SkipLine(int bForce)
 {
     RpgConversationInstance* r = rpgConversation_pCurrent;
     if (!r || ((r->flags & CONVFLAG_NOSKIP) && !bForce)) return;
-    r->speakerGUID = 0;
+    ReleaseSpeaker(r);
+    StopAllVoices(r);
     r->nextStepMs = stdClock.gameTime + 1;
 }
 

@@ -110,8 +110,13 @@ constexpr uint32_t RPGCONV_MAXANSWERS = 8;
 constexpr uint32_t RPGCONV_MAXACTORS = 32;
 constexpr uint32_t RPGCONV_TEXTLEN = 512;
 
+struct GameSound;
+
+constexpr uint32_t RPGCONV_MAXVOICES = 8;
+
 struct RpgConversationAnswer {
     uint32_t kind = CONVLINE_ANSWERGOTO;
+    GameSound* pSound = nullptr;   // a reference held while the answer is offered
     int32_t target = 0;          // section index, or the result
     uint32_t volume = 75;
     uint32_t durationMs = 0;
@@ -119,6 +124,14 @@ struct RpgConversationAnswer {
     int32_t section = 0;
     const char* pText = "";      // the voice line's text
     uint32_t flags = 0;
+};
+
+// A voice that may still be sounding: its sound (a reference held) and the
+// mixer handle it plays on.
+struct RpgConversationVoice {
+    uint32_t active = 0;
+    GameSound* pSound = nullptr;
+    uint32_t channel = 255;
 };
 
 struct RpgConversationActor {
@@ -144,6 +157,8 @@ struct RpgConversationInstance {
     uint32_t numConvActors = 0;
     RpgConversationActor convActors[RPGCONV_MAXACTORS];
     uint32_t speakerGUID = 0;
+    uint32_t voiceSlot = 0;
+    RpgConversationVoice voices[RPGCONV_MAXVOICES];
     // What the conversation pane shows: the last subtitle ("<speaker> text").
     char subtitle[RPGCONV_TEXTLEN] = {};
 

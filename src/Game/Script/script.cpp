@@ -1124,21 +1124,6 @@ jint JNICALL Region_ClearRegionFlags(JNIEnv* env, jobject o, jint bits)
     GameRegion* r = RegionOf(env, o);
     return r ? ClearBits(r->regionFlags, bits) : 0;
 }
-jint JNICALL Quest_Load(JNIEnv* env, jobject, jstring) { return -1; }
-jboolean JNICALL Quest_Destroy(JNIEnv* env, jobject) { return JNI_FALSE; }
-jstring JNICALL Quest_GetDescription(JNIEnv* env, jobject, jboolean) { return codexMain_NewString(env, "***ERR:Bad Quest***"); }
-jint JNICALL Quest_GetFlags(JNIEnv* env, jobject) { return -1; }
-jint JNICALL Quest_SetFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Quest_ClearFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Quest_GetNumItems(JNIEnv* env, jobject) { return -1; }
-jstring JNICALL Quest_GetItemDescription(JNIEnv* env, jobject, jint, jboolean) { return codexMain_NewString(env, "***ERR:Bad Quest***"); }
-jint JNICALL Quest_GetItemFlags(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Quest_SetItemFlags(JNIEnv* env, jobject, jint, jint) { return -1; }
-jint JNICALL Quest_ClearItemFlags(JNIEnv* env, jobject, jint, jint) { return -1; }
-jint JNICALL Quest_GetItemNumSteps(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Quest_SetItemNumSteps(JNIEnv* env, jobject, jint, jint) { return -1; }
-jint JNICALL Quest_GetItemCurStep(JNIEnv* env, jobject, jint) { return -1; }
-jint JNICALL Quest_SetItemCurStep(JNIEnv* env, jobject, jint, jint) { return -1; }
 jstring JNICALL Codex_GetLocalizedString(JNIEnv* env, jclass, jstring) { return codexMain_NewString(env, ""); }
 jstring JNICALL Codex_FormatKLS(JNIEnv* env, jclass, jstring, jstring) { return codexMain_NewString(env, ""); }
 jint JNICALL Codex_MessageAddUser(JNIEnv* env, jclass, jstring, jint, jint, jint, jint) { return 0; }
@@ -1167,15 +1152,11 @@ jboolean JNICALL Codex_IsRegionGuid(JNIEnv* env, jclass, jint) { return JNI_FALS
 jboolean JNICALL Codex_IsPropGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
 void JNICALL Codex_BeginCutscene(JNIEnv* env, jclass, jint, jint) { }
 void JNICALL Codex_EndCutscene(JNIEnv* env, jclass, jint, jint) { }
-jboolean JNICALL Codex_ExecuteConversation(JNIEnv* env, jclass, jint, jstring, jstring, jint, jint, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_BeginConversation(JNIEnv* env, jclass, jint, jint, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_EndConversation(JNIEnv* env, jclass, jint, jint, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_AddBuySell(JNIEnv* env, jclass, jint, jstring, jint, jstring, jint, jfloat, jfloat, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_ExecuteBuySell(JNIEnv* env, jclass, jint, jint, jint, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_BeginBuySell(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_EndBuySell(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
 void JNICALL Codex_RefillAllBuySells(JNIEnv* env, jclass) { }
-jboolean JNICALL Codex_ExecuteText(JNIEnv* env, jclass, jint, jint, jint, jstring) { return JNI_FALSE; }
 jboolean JNICALL Codex_PlayVideo(JNIEnv* env, jclass, jint, jstring, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_NetIsConnected(JNIEnv* env, jclass) { return JNI_FALSE; }
 jboolean JNICALL Codex_NetIsServer(JNIEnv* env, jclass) { return JNI_FALSE; }
@@ -1477,23 +1458,6 @@ const JNINativeMethod g_aRegionNatives[] = {
     SCRIPT_NATIVE("SetRegionFlags", "(I)I", Region_SetRegionFlags),
     SCRIPT_NATIVE("ClearRegionFlags", "(I)I", Region_ClearRegionFlags),
 };
-const JNINativeMethod g_aQuestNatives[] = {
-    SCRIPT_NATIVE("Load", "(Ljava/lang/String;)I", Quest_Load),
-    SCRIPT_NATIVE("Destroy", "()Z", Quest_Destroy),
-    SCRIPT_NATIVE("GetDescription", "(Z)Ljava/lang/String;", Quest_GetDescription),
-    SCRIPT_NATIVE("GetFlags", "()I", Quest_GetFlags),
-    SCRIPT_NATIVE("SetFlags", "(I)I", Quest_SetFlags),
-    SCRIPT_NATIVE("ClearFlags", "(I)I", Quest_ClearFlags),
-    SCRIPT_NATIVE("GetNumItems", "()I", Quest_GetNumItems),
-    SCRIPT_NATIVE("GetItemDescription", "(IZ)Ljava/lang/String;", Quest_GetItemDescription),
-    SCRIPT_NATIVE("GetItemFlags", "(I)I", Quest_GetItemFlags),
-    SCRIPT_NATIVE("SetItemFlags", "(II)I", Quest_SetItemFlags),
-    SCRIPT_NATIVE("ClearItemFlags", "(II)I", Quest_ClearItemFlags),
-    SCRIPT_NATIVE("GetItemNumSteps", "(I)I", Quest_GetItemNumSteps),
-    SCRIPT_NATIVE("SetItemNumSteps", "(II)I", Quest_SetItemNumSteps),
-    SCRIPT_NATIVE("GetItemCurStep", "(I)I", Quest_GetItemCurStep),
-    SCRIPT_NATIVE("SetItemCurStep", "(II)I", Quest_SetItemCurStep),
-};
 const JNINativeMethod g_aCodexNatives[] = {
     SCRIPT_NATIVE("GetChronicleScript", "(I)Ljava/lang/Object;", Codex_GetChronicleScript),
     SCRIPT_NATIVE("Spawn", "(Ljava/lang/String;)I", Codex_Spawn),
@@ -1531,15 +1495,15 @@ const JNINativeMethod g_aCodexNatives[] = {
     SCRIPT_NATIVE("IsPropGuid", "(I)Z", Codex_IsPropGuid),
     SCRIPT_NATIVE("BeginCutscene", "(II)V", Codex_BeginCutscene),
     SCRIPT_NATIVE("EndCutscene", "(II)V", Codex_EndCutscene),
-    SCRIPT_NATIVE("ExecuteConversation", "(ILjava/lang/String;Ljava/lang/String;III)Z", Codex_ExecuteConversation),
-    SCRIPT_NATIVE("BeginConversation", "(III)Z", Codex_BeginConversation),
-    SCRIPT_NATIVE("EndConversation", "(III)Z", Codex_EndConversation),
+    SCRIPT_NATIVE("ExecuteConversation", "(ILjava/lang/String;Ljava/lang/String;III)Z", script_ExecuteConversation),
+    SCRIPT_NATIVE("BeginConversation", "(III)Z", script_BeginConversation),
+    SCRIPT_NATIVE("EndConversation", "(III)Z", script_EndConversation),
     SCRIPT_NATIVE("AddBuySell", "(ILjava/lang/String;ILjava/lang/String;IFFI)Z", Codex_AddBuySell),
     SCRIPT_NATIVE("ExecuteBuySell", "(IIII)Z", Codex_ExecuteBuySell),
     SCRIPT_NATIVE("BeginBuySell", "(II)Z", Codex_BeginBuySell),
     SCRIPT_NATIVE("EndBuySell", "(II)Z", Codex_EndBuySell),
     SCRIPT_NATIVE("RefillAllBuySells", "()V", Codex_RefillAllBuySells),
-    SCRIPT_NATIVE("ExecuteText", "(IIILjava/lang/String;)Z", Codex_ExecuteText),
+    SCRIPT_NATIVE("ExecuteText", "(IIILjava/lang/String;)Z", script_ExecuteText),
     SCRIPT_NATIVE("PlayVideo", "(ILjava/lang/String;I)Z", Codex_PlayVideo),
     SCRIPT_NATIVE("NetIsConnected", "()Z", Codex_NetIsConnected),
     SCRIPT_NATIVE("NetIsServer", "()Z", Codex_NetIsServer),
@@ -1570,7 +1534,7 @@ ScriptTable aTables[SCRIPT_NUM_TABLES] = {
     {"CodexWorld", SCRIPT_ROWS(script_aWorldNatives), 0, 0},
     {"CodexSector", SCRIPT_ROWS(script_aSectorNatives), 0, 0},
     {"CodexCamera", SCRIPT_ROWS(script_aCameraNatives), 0, 0},
-    {"CodexQuest", SCRIPT_ROWS(g_aQuestNatives), 0, 0},
+    {"CodexQuest", SCRIPT_ROWS(script_aQuestNatives), 0, 0},
     {"CodexSound", SCRIPT_ROWS(script_aSoundNatives), 0, 0},
     {"CodexCollision", SCRIPT_ROWS(script_aCollisionNatives), 0, 0},
     {"Codex", SCRIPT_ROWS(g_aCodexNatives), 0, 0},

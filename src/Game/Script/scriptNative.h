@@ -84,10 +84,18 @@ extern const JNINativeMethod script_aSectorNatives[11];
 extern const JNINativeMethod script_aCollisionNatives[7];
 extern const JNINativeMethod script_aCameraNatives[11];
 extern const JNINativeMethod script_aSoundNatives[15];
+extern const JNINativeMethod script_aQuestNatives[15];
 
 // The natives of the thing table that reach a thing's emitter.
 jboolean JNICALL script_EnableEmitter(JNIEnv* env, jobject o);
 jboolean JNICALL script_DisableEmitter(JNIEnv* env, jobject o);
+
+// The natives of the base class that start conversations and documents.
+jboolean JNICALL script_ExecuteConversation(JNIEnv* env, jclass, jint script, jstring conversation, jstring file,
+                                            jint flags, jint player, jint owner);
+jboolean JNICALL script_BeginConversation(JNIEnv*, jclass, jint script, jint, jint);
+jboolean JNICALL script_EndConversation(JNIEnv*, jclass, jint script, jint, jint);
+jboolean JNICALL script_ExecuteText(JNIEnv* env, jclass, jint script, jint player, jint extra, jstring document);
 
 // The collision query slots, emptied at shutdown.
 void script_FreeQueries();

@@ -12,6 +12,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
@@ -377,6 +378,13 @@ void simControl_ProcessHotKeys()
         UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
     }
     if (Pressed(SIMKEY_TAB)) NextCharacter();
+    if (Pressed(SIMKEY_ESCAPE)) rpgConversation_Abort(0);
+    if (Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
+    // Until the conversation pane lists the answers, the message box numbers
+    // them and the number keys choose them.
+    if (rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer)
+        for (uint32_t i = 0; i < RPGCONV_MAXANSWERS; ++i)
+            if (Pressed(SIMKEY_1 + static_cast<int>(i))) rpgConversation_ChooseAnswer(i);
     if (Pressed(SIMKEY_SPACE) && pControl) pControl->CancelAction(0, 0);
     if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
         rpgParty.InParty(static_cast<const GamePlayer*>(pControl)))

@@ -18,6 +18,8 @@
 #include "platform/platFile.h"
 #include "support/kcoWriter.h"
 #include "support/kvoWriter.h"
+#include "support/wavWriter.h"
+#include "Game/Gamelib/gameSound.h"
 
 namespace {
 
@@ -220,6 +222,50 @@ TEST_F(ConversationRun, LevelCloseEndsTheRun)
     rpgConversation_Close();
     EXPECT_EQ(Cur(), nullptr);
     EXPECT_EQ(rpgConversation_Execute(player->GetGUID(), 0, conv, 0, nullptr, 0), 0);   // not open
+}
+
+
+TEST_F(ConversationRun, VoicedLinesLastTheirSoundAndTheRingHoldsEightVoices)
+{
+    ASSERT_EQ(gameSound_Startup(), 1);
+    WavWriterFormat f;   // one second of 16-bit mono at 22050 Hz
+    const std::vector<uint8_t> wav = wavWriter_Build(f, wavWriter_Constant(22050, 1, 1000));
+    platFile_AddMemoryFile("Sounds/Voice/tone.wav", wav.data(), wav.size());
+    KvoWriter v;
+    v.Voice("voiced", "tone", "Spoken aloud.");
+    v.Voice("voiced_answer", "tone", "An answer spoken aloud.");
+    platFile_AddMemoryFile("Strings/voiced.kvo", v.text.data(), v.text.size());
+    ASSERT_EQ(gameVoice_LoadFile("voiced"), 1);
+    KcoWriter w;
+    w.Conversation("voiced").Event("start");
+    for (int i = 0; i < 9; ++i) w.Line("voiced", "townsman", i == 0 ? 2 : 0, 250);
+    w.AnswerReturn("voiced_answer", 3).AnswerReturn("voiced_answer", 4);
+    platFile_AddMemoryFile("Conversations/voiced.kco", w.text.data(), w.text.size());
+    RpgConversation* c = rpgConversation_FindOrLoad("voiced", "voiced");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(rpgConversation_Execute(player->GetGUID(), 0, c, 0, nullptr, 0), 1);
+    Run(10);
+    GameSound* tone = gameSound_Get("tone", 0, 0);
+    ASSERT_NE(tone, nullptr);
+    EXPECT_EQ(tone->duration, 1000u);
+    // The first line: the sound's length, its pad and half a second after.
+    EXPECT_EQ(Cur()->nextStepMs, stdClock.gameTime + 1750);
+    EXPECT_EQ(c->pSections[0].pLines[0].flags & CONVLINEFLAG_NOSOUND, 0u);
+    EXPECT_EQ(Cur()->voices[0].pSound, tone);
+    // Nine voiced lines keep no more than eight voices (the ninth stops the first).
+    for (int i = 0; i < 8; ++i) Run(1750);
+    EXPECT_EQ(tone->loadCount, 1 + 8);
+    RunToAnswers();
+    ASSERT_EQ(Cur()->numAnswers, 2u);
+    EXPECT_EQ(tone->loadCount, 1 + 8 + 2);
+    EXPECT_EQ(rpgConversation_ChooseAnswer(1), 1);
+    // All voices stop for the answer, which speaks on a voice of its own.
+    EXPECT_EQ(tone->loadCount, 1 + 1);
+    Run(2000);
+    EXPECT_EQ(Cur(), nullptr);
+    EXPECT_EQ(tone->loadCount, 1);
+    gameSound_Release(tone, 1);
+    gameSound_Shutdown();
 }
 
 }  // namespace
