@@ -1,7 +1,7 @@
 # The pictures of the game screens, written by tools/mktga into the folder
 # that both the interface's bitmaps and its materials are found in: the
 # status bar's panel, portrait frames and bars, the description boxes, and
-# the eight mouse cursors.
+# the eight mouse cursors, and the journal's quest pictures.
 set(ui_outputs)
 foreach(texture
     "sbPanelLeft;512;128;16;FF4C443A;FF443C32" "sbPanelRight;128;128;16;FF4C443A;FF443C32"
@@ -11,7 +11,8 @@ foreach(texture
     "cursorDefault;32;32;4;FFFFFFFF;FFC0C0C0" "cursorAttack;32;32;4;FFFF4040;FFC02020"
     "cursorPickup;32;32;4;FF40FF40;FF20C020" "cursorTalk;32;32;4;FF4080FF;FF2050C0"
     "cursorNegative;32;32;4;FFFF0000;FF000000" "cursorSelect;32;32;4;FFFFFF40;FFC0C020"
-    "cursorScroll;32;32;4;FFFF80FF;FFC040C0" "cursorTarget;32;32;4;FF40FFFF;FF20C0C0")
+    "cursorScroll;32;32;4;FFFF80FF;FFC040C0" "cursorTarget;32;32;4;FF40FFFF;FF20C0C0"
+    "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020")
   list(GET texture 0 name)
   list(GET texture 1 w)
   list(GET texture 2 h)

@@ -1,0 +1,206 @@
+// The sample tree's townsman on a real machine: his script, his
+// conversations, voice lines and strings as the build made them, and the
+// crypt quest he gives. Each path of the talk is run from the click on him:
+// the lines spoken, the answers offered, the quest's state and its journal
+// texts afterwards; and the note on the crate reads from the sample's
+// documents.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameVoice.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/RPG/rpgCastList.h"
+#include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgQuest.h"
+#include "Game/RPG/rpgText.h"
+#include "Game/Script/script.h"
+#include "Gameutil/gameString.h"
+#include "base/stdFile.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+const std::string HELLO = "<Townsman> Good evening, traveller. What brings you to the hall?";
+const std::string HALL = "<Townsman> This hall was built over an old crypt. Few go down there any more.";
+const std::string BACK = "<Townsman> You are back. Have you been down to the crypt?";
+const std::string WAY = "<Townsman> Through the far door and down the stair. Take a light.";
+const std::string THANKS = "<Townsman> The crypt is quiet, and the hall sleeps easier. My thanks.";
+
+class SampleConversation : public ThingTest {
+protected:
+    TestWorld tw{1};
+    GameActor* townsman = nullptr;
+    GameActor* player = nullptr;
+
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        uiTestKit_Startup();
+        ASSERT_EQ(stdFile_SetRoot(1, CORVANE_BINARY_DIR "/gamedata", 1), 1);
+        ASSERT_EQ(gameString_Startup(), 1);
+        ASSERT_EQ(gameVoice_Startup(), 1);
+        ASSERT_EQ(gameVoice_LoadFile("sample"), 1);
+        ASSERT_EQ(rpgConversation_Startup(), 1);
+        rpgConversation_Open();
+        ASSERT_EQ(rpgCastList_Startup(), 1);
+        ASSERT_EQ(rpgQuest_Startup(), 1);
+        ASSERT_EQ(rpgText_Startup(), 1);
+        snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", "..\\gamedata");
+        ASSERT_EQ(codexMain_Startup(), 1);
+        ASSERT_EQ(script_RegisterAllNatives(), 1);
+
+        Templates({{"man", {{"type", "0"}}}});
+        townsman = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(50.0f)));
+        player = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(60.0f)));
+        ASSERT_TRUE(townsman && player);
+        townsman->pCastName = "Townsman";
+        ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
+        townsman->pCodex = codexMain_CreateScript("SampleTownsman");
+        ASSERT_NE(townsman->pCodex, nullptr);
+        townsman->pCodex->pThing = townsman;
+        codexMain_InstantiateThingScript(townsman);
+        ASSERT_NE(townsman->pCodex, nullptr);
+    }
+    void TearDown() override
+    {
+        rpgConversation_Shutdown();
+        rpgCastList_Shutdown();
+        while (tw.world.pWorldThings) tw.world.pWorldThings->Delete();
+        codexMain_Shutdown();
+        mainPlatform_userDir[0] = 0;
+        rpgText_Shutdown();
+        rpgQuest_Shutdown();
+        gameVoice_Shutdown();
+        gameString_Shutdown();
+        uiTestKit_Shutdown();
+        stdFile_Shutdown();
+        ThingTest::TearDown();
+    }
+
+    static RpgConversationInstance* Cur() { return rpgConversation_pCurrent; }
+
+    // Clicks the townsman and plays the talk up to its answers (or its
+    // end): every line spoken on the way, in order.
+    std::vector<std::string> Click()
+    {
+        codexMessage_SendClicked(townsman, player);
+        EXPECT_NE(Cur(), nullptr);
+        return Play();
+    }
+    static std::vector<std::string> Play()
+    {
+        std::vector<std::string> lines;
+        for (int frame = 0; frame < 5000 && Cur() && !(Cur()->bAwaitingAnswer && !Cur()->bClosing); ++frame) {
+            stdClock.gameTime += 10;
+            rpgConversation_Update();
+            if (Cur() && Cur()->subtitle[0] && (lines.empty() || lines.back() != Cur()->subtitle))
+                lines.push_back(Cur()->subtitle);
+        }
+        return lines;
+    }
+    static std::vector<std::string> Answers()
+    {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; Cur() && i < Cur()->numAnswers; ++i) out.push_back(Cur()->answers[i].pText);
+        return out;
+    }
+    static std::vector<std::string> Choose(uint32_t answer)
+    {
+        EXPECT_EQ(rpgConversation_ChooseAnswer(answer), 1);
+        std::vector<std::string> lines{Cur() ? Cur()->subtitle : ""};
+        for (const std::string& l : Play()) if (l != lines.back()) lines.push_back(l);
+        return lines;
+    }
+    static RpgQuest* Crypt() { return rpgQuest_Find("crypt"); }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SampleConversation, TheHallAndFarewellPathsGiveNoQuest)
+{
+    EXPECT_EQ(Click(), Lines{HELLO});
+    EXPECT_EQ(Answers(), (Lines{"What is this place?", "Is there work for me here?", "Farewell."}));
+    // About the hall: his answer, then back to the greeting and its answers.
+    EXPECT_EQ(Choose(0), (Lines{"<You> What is this place?", HALL, HELLO}));
+    EXPECT_EQ(Answers().size(), 3u);
+    EXPECT_EQ(Choose(2), Lines{"<You> Farewell."});
+    EXPECT_EQ(Cur(), nullptr);
+    EXPECT_EQ(Crypt(), nullptr);
+    // Escape ends a talk with him at once, and gives nothing either.
+    Click();
+    rpgConversation_Abort(0);
+    EXPECT_EQ(Cur(), nullptr);
+    EXPECT_EQ(Crypt(), nullptr);
+    EXPECT_EQ(townsman->actorState & ACTOR_STATE_BLOCKED, 0u);
+}
+
+TEST_F(SampleConversation, AskingForWorkGivesTheQuestAndItsJournalTexts)
+{
+    Click();
+    EXPECT_EQ(Choose(1), Lines{"<You> Is there work for me here?"});
+    EXPECT_EQ(Cur(), nullptr);
+    RpgQuest* q = Crypt();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->flags, 0u);
+    EXPECT_STREQ(q->pName, "The Crypt Below");
+    EXPECT_STREQ(q->pDesc, "The townsman of the hall asked you to see what stirs in the crypt below it.");
+    EXPECT_EQ(q->value, 500u);
+    ASSERT_EQ(q->numItems, 2u);
+    EXPECT_STREQ(q->pItems[0].pName, "Go down into the crypt.");
+    EXPECT_STREQ(q->pItems[1].pName, "Tell the townsman what you found.");
+    EXPECT_EQ(q->pItems[0].flags | q->pItems[1].flags, 0u);
+    EXPECT_STREQ(rpgQuest_GetLastReport(), "Your journal has changed: The Crypt Below");
+}
+
+TEST_F(SampleConversation, WithTheQuestOpenHeAsksAfterItAndTheQuietCryptEndsIt)
+{
+    Click();
+    Choose(1);
+    ASSERT_NE(Crypt(), nullptr);
+
+    // Open: he asks after the crypt; the way down, then "not yet" keeps it open.
+    EXPECT_EQ(Click(), Lines{BACK});
+    EXPECT_EQ(Answers(), (Lines{"How do I get down there?", "The crypt is quiet now.", "Not yet."}));
+    EXPECT_EQ(Choose(0), (Lines{"<You> How do I get down there?", WAY, BACK}));
+    EXPECT_EQ(Choose(2), Lines{"<You> Not yet."});
+    EXPECT_EQ(Crypt()->flags, 0u);
+
+    // The choice that needs the open quest finishes it and both its items.
+    Click();
+    EXPECT_EQ(Choose(1), Lines{"<You> The crypt is quiet now."});
+    RpgQuest* q = Crypt();
+    EXPECT_EQ(q->flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+    EXPECT_EQ(q->pItems[0].flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+    EXPECT_EQ(q->pItems[1].flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+
+    // Done: he only thanks the party, and the talk ends after his line.
+    EXPECT_EQ(Click(), Lines{THANKS});
+    EXPECT_EQ(Cur(), nullptr);
+    EXPECT_EQ(Crypt()->flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+}
+
+TEST_F(SampleConversation, TheNoteOnTheCrateIsASampleDocument)
+{
+    ASSERT_EQ(rpgText_LoadFile("sample.ktx"), 1);
+    const RpgTextDocument* d = rpgText_Find("note_hall");
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->title, "A Note Left on a Crate");
+    ASSERT_EQ(d->paragraphs.size(), 2u);
+    EXPECT_EQ(d->paragraphs[1].text, "Something moves down there at night. Ask the townsman.\n");
+    CodexScript* note = codexMain_CreateScript("SampleNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(codexMain_InstantiateScript(note), 1);
+    EXPECT_EQ(rpgText_Execute(note->guid, player->GetGUID(), 0, "note_hall", 0), 1);
+    codexMain_DestroyScript(note);
+}
+
+}  // namespace
