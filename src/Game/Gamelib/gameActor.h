@@ -70,10 +70,12 @@ enum : int {
 // Actor flags (actorFlags).
 constexpr uint32_t ACTOR_FLAG_INVULNERABLE = 0x1;
 constexpr uint32_t ACTOR_FLAG_NOPHYSICALDAMAGE = 0x2;  // normal, lethal and aggravated damage do nothing
+constexpr uint32_t ACTOR_FLAG_NOFEED = 0x8;  // cannot be fed upon
 constexpr uint32_t ACTOR_FLAG_NOBLOODDEATH = 0x10;
 constexpr uint32_t ACTOR_FLAG_ACTIVATE = 0x80;      // a click activates it
 constexpr uint32_t ACTOR_FLAG_ACTIVATENPC = 0x100;  // the same, for actors that are no players
 constexpr uint32_t ACTOR_FLAG_STAKED = 0x200;
+constexpr uint32_t ACTOR_FLAG_FEEDFAST = 0x800;  // feeds at twice the rate
 constexpr uint32_t ACTOR_FLAG_INNOCENT = 0x4000;
 constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;  // also: it has a conscience and loses humanity
 constexpr uint32_t ACTOR_FLAG_LOCKED = 0x20000;
@@ -304,6 +306,21 @@ public:
     void LandThrown();
     void ApplyDisciplineCast();
     void OnFeedAnimEvent();
+    // Feeding and staking (rpgFeed).
+    uint32_t ActionFeed(GameActor* pVictim, uint32_t actionFlags);
+    uint32_t ActionUnstake(GameActor* pTarget);
+    void StartFeeding(GameActor* pVictim, int bFromHost);
+    void StopFeeding(int bFromHost);
+    void DrainVictim(GameActor* pVictim);
+    void FeedRefused(GameActor* pVictim);
+    void Stake(GameThing* pAttacker);
+    void Unstake();
+    void DoUnstake(GameActor* pTarget);
+    void UpdateFeedApproach();
+    void UpdateFeeding();
+    void UpdateFedUpon();
+    void UpdateUnstake();
+    void UpdateStaked();
     int32_t PlayStanceMotion(int bForce);
     void PlayIdleMotion();
     // Plays the current weapon mode's attack motion once: its length in ms, or -1.

@@ -255,6 +255,13 @@ void GameActor::UpdateAction() {
     case ACTION_PICKUP: UpdatePickup(); break;
     case ACTION_ACTIVATE: UpdateActivate(); break;
     case ACTION_USEITEMATPOS: UpdateUseItemAtPos(); break;
+    case ACTION_FEEDAPPROACH: UpdateFeedApproach(); break;
+    case ACTION_FEEDING:
+    case ACTION_FEEDINGALLY: UpdateFeeding(); break;
+    case ACTION_FEDUPON:
+    case ACTION_FEDUPONALLY: UpdateFedUpon(); break;
+    case ACTION_UNSTAKE: UpdateUnstake(); break;
+    case ACTION_STAKED: UpdateStaked(); break;
     default: break;
     }
 }
@@ -384,8 +391,27 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
         actionMode = ACTION_NONE;
         busyUntil = 0;
         break;
+    case ACTION_FEEDING:
+    case ACTION_FEEDINGALLY: StopFeeding(0); break;
+    case ACTION_FEDUPON:
+    case ACTION_FEDUPONALLY: {
+        // The feeder lets go; a victim whose feeder is gone is simply freed.
+        GameThing* t = GetActionTarget();
+        GameActor* f = t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
+        if (f && (f->actionMode == ACTION_FEEDING || f->actionMode == ACTION_FEEDINGALLY) && f->actionTarget == guid) {
+            f->StopFeeding(0);
+            if (actionMode == ACTION_NONE) break;
+        }
+        ClearAction();
+        Unrestrain();
+        break;
+    }
+    case ACTION_FEEDAPPROACH:
+    case ACTION_UNSTAKE:
+        StopMoving();
+        ClearAction();
+        break;
     default:
-        // Feeding and being fed upon end here too until feeding has its own end.
         ClearAction();
         Unrestrain();
         break;

@@ -316,6 +316,7 @@ uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)
             return ActionPickup(static_cast<GameItem*>(pTarget), flags);
         }
         case ACTION_ACTIVATE: return ActionActivate(pTarget, flags);
+        case ACTION_UNSTAKE: return ActionUnstake(static_cast<GameActor*>(pTarget));
         default: return ACTION_RESULT_FAILED;
     }
 }

@@ -1,0 +1,261 @@
+// Feeding and staking on the sample level's hall: the walk up, the embrace,
+// blood moving at three points a tick, letting go when interrupted, the
+// drained victim, the willing ally, the refused victim, the chance's
+// bounds, and stakes that free themselves or are pulled.
+
+#include <gtest/gtest.h>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgFeed.h"
+#include "Game/Sim/simThing.h"
+#include "math/mathVector.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kadWriter.h"
+#include "support/kedWriter.h"
+#include "support/kmsWriter.h"
+#include "support/kodWriter.h"
+
+namespace {
+
+// A motion set of the named motions, each one 15 frames long.
+void PutMotions(const std::string& set, const std::vector<const char*>& names)
+{
+    KmsWriter w;
+    KadAnimation a;
+    a.duration = 15.0f;
+    const std::vector<uint8_t> anim = kadWriter_Write(a);
+    for (const char* name : names) {
+        platFile_AddMemoryFile((std::string("3D/Anims/") + name + ".kad").c_str(), anim.data(), anim.size());
+        w.Motion(name, name, {});
+    }
+    platFile_AddMemoryFile(("3D/Motions/" + set + ".kms").c_str(), w.text.data(), w.text.size());
+}
+
+class Feeding : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        stdFile_Startup();
+        renderMaterial_Startup();
+        ASSERT_EQ(renderKeyframe_Startup(), 1);
+        ASSERT_EQ(renderModel_Startup(), 1);
+        ASSERT_EQ(gameMotion_Startup(), 1);
+        const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
+        platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
+        PutMotions("folk", {"stand", "embraced", "feedreleased", "deathdrained"});
+        PutMotions("stiff", {"stand"});
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        KedWriter k;
+        k.AddStandard();
+        k.Add({"ef_increaseblood", "none", 0, "none", 1, RPG_STAT_BLOOD, 5, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1}});
+        k.Add({"ef_decreaseblood", "none", 0, "none", 1, RPG_STAT_BLOOD, 5, 0, 0, 0, 0, {-1, -1, -1, -1, -1, -1}});
+        k.Add({"ef_restrain", "none", 0, "none", 33, 0, 5, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1}});
+        k.Add({"ef_staked", "none", 0, "none", 0, 0, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}});
+        ASSERT_GT(rpgEffects_LoadText(k.text.data(), k.text.size()), 0);
+        ModList townsman = sampleLevel_WalkerMods("0");
+        townsman.push_back({"model", "body.kod"});
+        townsman.push_back({"motionset", "folk"});
+        townsman.push_back({"ACTOR_TEAM", "3"});
+        ModList post = sampleLevel_WalkerMods("0");
+        post.push_back({"model", "body.kod"});
+        post.push_back({"motionset", "stiff"});
+        ModList hero = sampleLevel_WalkerMods("7");
+        // Team 8 takes every actor without a side effect for an ally.
+        hero.push_back({"ACTOR_TEAM", "1"});
+        Templates({{"hero", hero}, {"townsman", townsman}, {"post", post}});
+        feeder = static_cast<GamePlayer*>(Place("hero", 40, 128));
+        ASSERT_NE(feeder, nullptr);
+        for (int i = 0; i < ACTOR_NUMSTATS; ++i) feeder->statMax[i] = 1000.0f;
+        feeder->SetStat(RPG_STAT_BLOODPOOL, 100.0f);
+        feeder->SetBaseStat(RPG_STAT_BLOODPOOL, 100.0f, 1);
+        feeder->SetBaseStat(RPG_STAT_BLOOD, 20.0f, 1);
+        feeder->SetBaseStat(RPG_STAT_BLOODRATING, 1.0f, 1);
+        feeder->RecomputeStats();
+        simThing_FindFloors(w);
+    }
+    void TearDown() override
+    {
+        if (w) w->Destroy();
+        w = nullptr;
+        rpgEffects_Shutdown();
+        gameMotion_Shutdown();
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        SampleLevelTest::TearDown();
+    }
+    GameActor* Townsman(float x, float y, float blood)
+    {
+        GameActor* t = static_cast<GameActor*>(Place("townsman", x, y));
+        if (!t) return nullptr;
+        EXPECT_EQ(t->team, 3);
+        t->SetBaseStat(RPG_STAT_BLOODPOOL, 100.0f, 1);
+        t->SetBaseStat(RPG_STAT_BLOOD, blood, 1);
+        t->RecomputeStats();
+        simThing_FindFloors(w);
+        return t;
+    }
+    // Frames of 50 ms until the condition holds, at most the time given.
+    template <typename F>
+    bool RunUntil(F done, uint32_t maxMs)
+    {
+        for (uint32_t t = 0; t < maxMs && !done(); t += 50) Frame(0.05f);
+        return done();
+    }
+    float Blood(const GameActor* a) const { return a->stats[RPG_STAT_BLOOD]; }
+
+    GamePlayer* feeder = nullptr;
+};
+
+TEST_F(Feeding, ASleepingTownsmansBloodFillsTheFeederThreePointsASecondUntilInterrupted)
+{
+    // Asleep and unarmed: no roll decides, the embrace follows the walk.
+    GameActor* v = Townsman(140, 128, 40.0f);
+    ASSERT_NE(v, nullptr);
+    v->pAIState = new AIState;
+    v->pAIState->mode = 5;
+    ASSERT_NE(v->pMotionSet, nullptr);
+    ASSERT_EQ(feeder->ActionFeed(v, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(feeder->actionMode, ACTION_FEEDAPPROACH);
+    ASSERT_TRUE(RunUntil([&] { return feeder->actionMode == ACTION_FEEDING; }, 5000));
+    EXPECT_EQ(v->actionMode, ACTION_FEDUPON);
+    EXPECT_NE(v->FindEffectByName("ef_restrain"), nullptr);
+    // The victim stands 60 in front of the feeder.
+    EXPECT_NEAR(mathVector_Distance3(feeder->matrix.pos, v->matrix.pos), 60.0f, 0.5f);
+
+    const float feederStart = Blood(feeder), victimStart = Blood(v);
+    const uint32_t start = stdClock.gameTime;
+    // Ticks come a second apart: three ticks in 3.0 s (the first a second after the embrace).
+    RunUntil([&] { return stdClock.gameTime - start >= 3000; }, 4000);
+    EXPECT_FLOAT_EQ(Blood(feeder) - feederStart, 9.0f);
+    EXPECT_FLOAT_EQ(victimStart - Blood(v), 9.0f);
+
+    // Interrupted: both let go, and the blood stays as it was.
+    feeder->busyUntil = 0;
+    feeder->CancelAction(0, 1);
+    EXPECT_EQ(feeder->actionMode, ACTION_NONE);
+    EXPECT_EQ(v->actionMode, ACTION_NONE);
+    EXPECT_EQ(v->FindEffectByName("ef_restrain"), nullptr);
+    const float f = Blood(feeder), b = Blood(v);
+    RunUntil([] { return false; }, 3000);
+    EXPECT_FLOAT_EQ(Blood(feeder), f);
+    EXPECT_FLOAT_EQ(Blood(v), b);
+}
+
+TEST_F(Feeding, AVictimRunDryIsDrainedAndDies)
+{
+    GameActor* v = Townsman(90, 128, 5.0f);
+    ASSERT_NE(v, nullptr);
+    feeder->StartFeeding(v, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    ASSERT_TRUE(RunUntil([&] { return feeder->actionMode != ACTION_FEEDING; }, 4000));
+    EXPECT_NE(v->actorFlags & ACTOR_FLAG_DEAD, 0u);
+    EXPECT_EQ(v->actionMode, ACTION_NONE);
+    EXPECT_EQ(v->FindEffectByName("ef_restrain"), nullptr);
+}
+
+TEST_F(Feeding, AWillingAllyGivesBloodDownToTenAndNoFurther)
+{
+    GamePlayer* ally = static_cast<GamePlayer*>(Place("hero", 90, 128));
+    ASSERT_NE(ally, nullptr);
+    for (int i = 0; i < ACTOR_NUMSTATS; ++i) ally->statMax[i] = 1000.0f;
+    ally->SetBaseStat(RPG_STAT_BLOODPOOL, 100.0f, 1);
+    ally->SetBaseStat(RPG_STAT_BLOOD, 10.0f, 1);
+    ally->RecomputeStats();
+    feeder->StartFeeding(ally, 0);
+    EXPECT_EQ(feeder->actionMode, ACTION_NONE);  // ten or less: refused
+    ally->SetBaseStat(RPG_STAT_BLOOD, 17.0f, 1);
+    ally->RecomputeStats();
+    feeder->busyUntil = 0;
+    feeder->StartFeeding(ally, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDINGALLY);
+    EXPECT_EQ(ally->actionMode, ACTION_FEDUPONALLY);
+    EXPECT_EQ(ally->FindEffectByName("ef_restrain"), nullptr);  // a willing ally is not held
+    ASSERT_TRUE(RunUntil([&] { return feeder->actionMode == ACTION_NONE; }, 5000));
+    // 17 gives 3 (to 14), then 3 (to 11); the next would leave 8.
+    EXPECT_FLOAT_EQ(Blood(ally), 11.0f);
+    EXPECT_EQ(ally->actionMode, ACTION_NONE);
+    EXPECT_EQ(ally->actorFlags & ACTOR_FLAG_DEAD, 0u);
+}
+
+TEST_F(Feeding, AVictimWithoutTheEmbraceIsRefusedAndMarked)
+{
+    GameActor* p = static_cast<GameActor*>(Place("post", 90, 128));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->pMotionSet, nullptr);
+    EXPECT_EQ(feeder->ActionFeed(p, 0), ACTION_RESULT_FAILED);
+    EXPECT_NE(p->actorFlags & ACTOR_FLAG_NOFEED, 0u);
+    EXPECT_EQ(feeder->ActionFeed(p, 0), ACTION_RESULT_FAILED);
+    EXPECT_EQ(feeder->ActionFeed(feeder, 0), ACTION_RESULT_NONE);
+}
+
+TEST_F(Feeding, TheChanceStaysBetweenFiveAndNinetyFive)
+{
+    GameActor* v = Townsman(90, 128, 40.0f);
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        float feederWits, victimWits, chance;
+    } cases[] = {{0, 50, 5}, {10, 8, 5}, {30, 10, 20}, {100, 0, 95}, {60, 5, 55}};
+    for (const Case& c : cases) {
+        feeder->stats[RPG_STAT_WITS] = c.feederWits;
+        v->stats[RPG_STAT_WITS] = c.victimWits;
+        EXPECT_FLOAT_EQ(rpgFeed_Chance(feeder, v), c.chance) << c.feederWits << " vs " << c.victimWits;
+    }
+}
+
+TEST_F(Feeding, AStakedActorFreesItselfAfterTwentySecondsAndADeadOneOnlyLetsGo)
+{
+    GameActor* t = Townsman(150, 128, 40.0f);
+    ASSERT_NE(t, nullptr);
+    t->Stake(feeder);
+    EXPECT_EQ(t->actionMode, ACTION_STAKED);
+    EXPECT_NE(t->actorFlags & ACTOR_FLAG_STAKED, 0u);
+    EXPECT_NE(t->FindEffectByName("ef_staked"), nullptr);
+    const uint32_t start = stdClock.gameTime;
+    RunUntil([&] { return stdClock.gameTime - start >= 19950; }, 20000);
+    EXPECT_EQ(t->actionMode, ACTION_STAKED);
+    Frame(0.05f);
+    EXPECT_EQ(t->actionMode, ACTION_NONE);
+    EXPECT_EQ(t->actorFlags & ACTOR_FLAG_STAKED, 0u);
+    EXPECT_EQ(t->FindEffectByName("ef_staked"), nullptr);
+
+    GameActor* dead = Townsman(150, 60, 40.0f);
+    ASSERT_NE(dead, nullptr);
+    dead->Stake(nullptr);
+    dead->actorFlags |= ACTOR_FLAG_DEAD;
+    RunUntil([&] { return dead->actionMode != ACTION_STAKED; }, 21000);
+    EXPECT_EQ(dead->actionMode, ACTION_NONE);
+    EXPECT_NE(dead->actorFlags & ACTOR_FLAG_STAKED, 0u);
+}
+
+TEST_F(Feeding, PullingAStakeStandsTheRescuerInTheRoomBesideTheTarget)
+{
+    // Staked with its back to the wall and facing it: a place 60 along its
+    // facing would be behind the wall.
+    GameActor* t = Townsman(20, 128, 40.0f);
+    ASSERT_NE(t, nullptr);
+    t->LookAtPos({-100.0f, 128.0f, 0.0f}, 0);
+    t->Stake(nullptr);
+    feeder->SetPos({120.0f, 128.0f, 0.0f});
+    simThing_FindFloors(w);
+    ASSERT_EQ(feeder->ActionUnstake(t), ACTION_RESULT_STARTED);
+    ASSERT_TRUE(RunUntil([&] { return !(t->actorFlags & ACTOR_FLAG_STAKED); }, 8000));
+    EXPECT_NE(w->FindSectorOfPoint({feeder->matrix.pos.x, feeder->matrix.pos.y, feeder->matrix.pos.z + 1.0f}), nullptr);
+    EXPECT_GT(feeder->matrix.pos.x, 0.0f);
+    EXPECT_EQ(t->actionMode, ACTION_NONE);
+    EXPECT_EQ(feeder->ActionUnstake(t), ACTION_RESULT_FAILED);  // no longer staked
+}
+
+}  // namespace
