@@ -29,6 +29,17 @@ RpgQuestItem* QuestItemOf(RpgQuest* q, jint index)
     return q && index >= 0 && static_cast<uint32_t>(index) < q->numItems ? &q->pItems[index] : nullptr;
 }
 
+// A quest's or an item's flags changed by its own rules; the flags before,
+// or -1 without it.
+template <class T>
+jint ChangeFlags(T* x, void (T::*change)(uint32_t), jint bits)
+{
+    if (!x) return -1;
+    const jint before = static_cast<jint>(x->flags);
+    (x->*change)(static_cast<uint32_t>(bits));
+    return before;
+}
+
 jint Magnitude(jint v) { return v == INT32_MIN ? INT32_MAX : (v < 0 ? -v : v); }
 
 jint JNICALL Quest_Load(JNIEnv* env, jobject, jstring name)
@@ -58,19 +69,11 @@ jint JNICALL Quest_GetFlags(JNIEnv* env, jobject o)
 }
 jint JNICALL Quest_SetFlags(JNIEnv* env, jobject o, jint bits)
 {
-    RpgQuest* q = QuestOf(env, o);
-    if (!q) return -1;
-    const jint before = static_cast<jint>(q->flags);
-    q->SetFlags(static_cast<uint32_t>(bits));
-    return before;
+    return ChangeFlags(QuestOf(env, o), &RpgQuest::SetFlags, bits);
 }
 jint JNICALL Quest_ClearFlags(JNIEnv* env, jobject o, jint bits)
 {
-    RpgQuest* q = QuestOf(env, o);
-    if (!q) return -1;
-    const jint before = static_cast<jint>(q->flags);
-    q->ClearFlags(static_cast<uint32_t>(bits));
-    return before;
+    return ChangeFlags(QuestOf(env, o), &RpgQuest::ClearFlags, bits);
 }
 jint JNICALL Quest_GetNumItems(JNIEnv* env, jobject o)
 {
@@ -91,19 +94,11 @@ jint JNICALL Quest_GetItemFlags(JNIEnv* env, jobject o, jint index)
 }
 jint JNICALL Quest_SetItemFlags(JNIEnv* env, jobject o, jint index, jint bits)
 {
-    RpgQuestItem* it = QuestItemOf(QuestOf(env, o), index);
-    if (!it) return -1;
-    const jint before = static_cast<jint>(it->flags);
-    it->SetFlags(static_cast<uint32_t>(bits));
-    return before;
+    return ChangeFlags(QuestItemOf(QuestOf(env, o), index), &RpgQuestItem::SetFlags, bits);
 }
 jint JNICALL Quest_ClearItemFlags(JNIEnv* env, jobject o, jint index, jint bits)
 {
-    RpgQuestItem* it = QuestItemOf(QuestOf(env, o), index);
-    if (!it) return -1;
-    const jint before = static_cast<jint>(it->flags);
-    it->ClearFlags(static_cast<uint32_t>(bits));
-    return before;
+    return ChangeFlags(QuestItemOf(QuestOf(env, o), index), &RpgQuestItem::ClearFlags, bits);
 }
 jint JNICALL Quest_GetItemNumSteps(JNIEnv* env, jobject o, jint index)
 {

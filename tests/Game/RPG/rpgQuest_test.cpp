@@ -28,10 +28,7 @@ protected:
     {
         ThingTest::SetUp();
         uiTestKit_Startup();
-        for (const char* icon : {"qcrypt", "qkey", "qbones"}) {
-            uiTestKit_AddTga(icon, 32, 32, 0xFF806040);
-            uiTestKit_AddTga(std::string("Materials\\") + icon, 32, 32, 0xFF806040);
-        }
+        AddIcons();
         ASSERT_EQ(gameString_Startup(), 1);
         for (const char* key : {"q_crypt", "q_crypt_desc", "q_key"}) gameString_Add(key, (std::string("text of ") + key).c_str());
         gameString_Add("ui_questchanged", "Your journal has changed:");
@@ -44,6 +41,14 @@ protected:
         gameString_Shutdown();
         uiTestKit_Shutdown();
         ThingTest::TearDown();
+    }
+    // The pictures the quests below name, as bitmaps and as materials.
+    static void AddIcons()
+    {
+        for (const char* icon : {"qcrypt", "qkey", "qbones"}) {
+            uiTestKit_AddTga(icon, 32, 32, 0xFF806040);
+            uiTestKit_AddTga(std::string("Materials\\") + icon, 32, 32, 0xFF806040);
+        }
     }
     static void Add(const std::string& name, const KqdWriter& w)
     {
@@ -246,10 +251,7 @@ TEST_F(QuestSaveTest, QuestStatesSurviveSaveAndRestoreInTheirSlots)
 
     rpgQuest_Reset();
     platFile_ClearMemoryFiles();   // the files are not read again
-    for (const char* icon : {"qcrypt", "qkey", "qbones"}) {
-        uiTestKit_AddTga(icon, 32, 32, 0xFF806040);
-        uiTestKit_AddTga(std::string("Materials\\") + icon, 32, 32, 0xFF806040);
-    }
+    AddIcons();
     ASSERT_EQ(Restore(bytes), 1);
     EXPECT_EQ(rpgQuest_GetQuest(0), nullptr);
     RpgQuest* r = rpgQuest_GetQuest(1);

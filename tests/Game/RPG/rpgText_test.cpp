@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
@@ -130,13 +133,20 @@ TEST_F(TextTest, FilesThatCannotBeOpenedGiveNoDocumentsAndAResetForgetsThem)
     EXPECT_EQ(rpgText_Find("note"), nullptr);
 }
 
-TEST_F(TextTest, OpeningADocumentForAReaderNeedsTheDocument)
+TEST_F(TextTest, AnOpenedDocumentIsShownInTheMessageBoxLineByLineAndAsItsText)
 {
     KtxWriter w;
-    w.Text("note", "none", 0).Title("Note").Paragraph(0xFFFFFF).Raw("%s%n%s").End();
+    w.Text("note", "none", 0).Title("A Note").Paragraph(0xE0D0A0).Raw("%s%n%s").Raw("second line");
+    w.Paragraph(0x80FFFFFF).Raw("last").End();
     EXPECT_EQ(Load(w), 1);
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
     EXPECT_EQ(rpgText_Execute(0, 0, 0, "note", 0), 1);
     EXPECT_EQ(rpgText_Execute(0, 0, 0, "absent", 0), 0);
+    cuiStatusBar_pOutput = nullptr;
+    std::vector<std::string> shown;
+    for (UiTextItem* i = box.pFirstItem; i; i = i->pNext) shown.push_back(i->pText ? i->pText : "");
+    EXPECT_EQ(shown, (std::vector<std::string>{"A Note", "%s%n%s", "second line", "last"}));
 }
 
 }  // namespace
