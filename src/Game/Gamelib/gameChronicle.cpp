@@ -32,6 +32,8 @@
 #include "base/stdString.h"
 
 GameChronicle gameChronicle = {};
+uint32_t gameChronicle_maxOpenLocations = GAMECHRONICLE_MAXLOADED;
+uint32_t gameChronicle_maxOpenLocationsHost = GAMECHRONICLE_MAXLOADED_HOST;
 
 namespace {
 
@@ -146,7 +148,7 @@ bool CopyName(char* out, size_t size, const std::string& t)
 
 uint32_t MaxLoaded()
 {
-    return netGame.IsServer() ? GAMECHRONICLE_MAXLOADED_HOST : GAMECHRONICLE_MAXLOADED;
+    return netGame.IsServer() ? gameChronicle_maxOpenLocationsHost : gameChronicle_maxOpenLocations;
 }
 
 void StatePath(char* out, size_t size, uint32_t location)

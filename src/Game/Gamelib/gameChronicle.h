@@ -148,3 +148,7 @@ struct GameChronicle {
 };
 
 extern GameChronicle gameChronicle;
+// How many locations stay loaded before the oldest is unloaded: in single
+// play and on a client, and on a network host (the console changes them).
+extern uint32_t gameChronicle_maxOpenLocations;
+extern uint32_t gameChronicle_maxOpenLocationsHost;

@@ -98,6 +98,10 @@ void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, flo
 void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
 void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
 void NetGame::SendPlayerStats(GamePlayer*) {}
+void NetGame::SendChat(const char*) {}
+void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
+void NetGame::SendPing() {}
+void NetGame::ChangeLocationAll(uint32_t, uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
 {

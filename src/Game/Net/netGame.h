@@ -103,6 +103,14 @@ struct NetGame {
     void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
     void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
     void SendPlayerStats(GamePlayer* pPlayer);
+    // Chat: a client sends its line to the host, the host delivers a line of
+    // an actor (bMarked: it began with "!"); a client's ping; the host moves
+    // every player to a location. Nothing is sent until the message layer is
+    // built.
+    void SendChat(const char* pText);
+    void DeliverChat(GameActor* pActor, const char* pText, int bMarked, uint32_t target);
+    void SendPing();
+    void ChangeLocationAll(uint32_t location, uint32_t entry);
     // An action of an actor the clients replay (26: its idle motion).
     void SendAction(GameActor* pActor, uint32_t action);
     // A foley played on the host: 1 when sent, 0 when either thing is

@@ -20,6 +20,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderWorld.h"
+#include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
@@ -96,10 +97,17 @@ void JNICALL Console_Clear(JNIEnv*, jclass, jint, jint)
     if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
 }
 
-// The console and the three panes belong to the game interface, which has
-// none of them yet: the console runs nothing, a pane is never shown and
-// stays shut, and no message box is made.
-jboolean JNICALL Console_Execute(JNIEnv*, jclass, jstring) { return JNI_FALSE; }
+// A console line of at most 255 characters, run as if typed at the console.
+jboolean JNICALL Console_Execute(JNIEnv* env, jclass, jstring text)
+{
+    char line[TEXT_SIZE];
+    script_CopyString(env, text, line, sizeof line);
+    if (!cuiConsole_bStartup) return JNI_FALSE;
+    return cuiConsole_Execute(line) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The three panes belong to the game interface, which has none of them yet:
+// a pane is never shown and stays shut, and no message box is made.
 jboolean JNICALL System_GetInventoryPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
 jboolean JNICALL System_SetInventoryPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
 jboolean JNICALL System_GetCharacterPaneState(JNIEnv*, jclass) { return JNI_FALSE; }

@@ -18,8 +18,10 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
+#include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
@@ -417,12 +419,14 @@ void simControl_ProcessHotKeys()
         SetCurrentControl(netGame.Local().pActor);
         SetCurrentFocus(netGame.Local().pActor);
     }
+    if (Pressed(SIMKEY_GRAVE) && simControl_ConsoleAllowed()) cuiConsole_Open();
     if (simControl_DevKeysAllowed()) simControl_ProcessDebugKeys();
 }
 
 void simControl_ProcessDebugKeys()
 {
     if (!CtrlHeld() || !simControl_DevKeysAllowed()) return;
+    if (Pressed(SIMKEY_F) && cuiConsole_bStartup) cuiConsole_Execute(cuiFps_bShow ? "framerate 0" : "framerate 1");
     if (Pressed(SIMKEY_N)) simControl_bNetStats ^= 1;
     if (Pressed(SIMKEY_S) && !netGame.IsClient()) TogglePause();
     if (Pressed(SIMKEY_L)) renderOptions.detailFlags ^= 0x100;

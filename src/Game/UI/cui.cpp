@@ -8,9 +8,11 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderCamera.h"
@@ -284,7 +286,9 @@ int cui_Startup()
     cuiCursor_Startup();
     cuiEdgeScroll_Startup();
     cuiStatusBar_Startup();
+    cuiConsole_Startup();
     if (pCuiCursor) pCuiCursor->SetKind(0);
+    cuiFps_Reset();
     uiMain_SetScreenSize(w, h);
     cui_bStartup = 1;
     cui_UpdateViewport();
@@ -295,6 +299,8 @@ void cui_Shutdown()
 {
     uiMenu_PopAllLayers();
     uiMenu_FlushDeleted();
+    cuiConsole_Shutdown();
+    cuiFps_Show(0);
     cuiStatusBar_Shutdown();
     cuiEdgeScroll_Shutdown();
     cuiCursor_Shutdown();
@@ -325,6 +331,7 @@ void cui_Update()
     }
     if (cui_pRolloverThing != cui_pLastRolloverThing) cui_pLastRolloverThing = cui_pRolloverThing;
     if (pCuiCursor) pCuiCursor->Update();
+    cuiFps_Update();
     // Player control's input step turned the camera at a screen edge this
     // frame, or it settles back; the flag is this frame's only.
     if (!cuiEdgeScroll_bActive && simCamera_pWorldCamera) simCamera_pWorldCamera->ResetPitchYaw();
