@@ -718,10 +718,16 @@ const Registration kPlayerCommands[] = {
 int cuiConsole_Startup()
 {
     if (cuiConsole_bStartup) return 1;
+    // The layout comes from the data: without it, or without its entry line,
+    // the game runs on without a console.
     cuiConsole_pMenu = cui_LoadMenu("ui\\console.kui", 0);
-    if (!STD_ASSERT(cuiConsole_pMenu)) return 0;
+    if (!cuiConsole_pMenu) {
+        stdDebug_ReportMissingFile("ui\\console.kui", "ui");
+        return 0;
+    }
     cuiConsole_pEditBox = cuiConsole_pMenu->FindEdit("consoleEdit");
-    if (!STD_ASSERT(cuiConsole_pEditBox)) {
+    if (!cuiConsole_pEditBox) {
+        stdDebug_Printf(__FILE__, __LINE__, "%s", "ui\\console.kui has no entry line \"consoleEdit\"");
         delete cuiConsole_pMenu;
         cuiConsole_pMenu = nullptr;
         return 0;

@@ -295,11 +295,17 @@ TEST_F(ConsoleTest, DisplaySwitchesSetTheirBitsAndSayWhatTheyDid)
     for (const Case& c : cases) {
         const uint32_t before = *c.word & c.bit;
         const auto printed = Run(c.line);
-        if (c.printed) EXPECT_EQ(printed, std::vector<std::string>{c.printed}) << c.line;
-        else EXPECT_TRUE(printed.empty()) << c.line;
+        if (c.printed) {
+            EXPECT_EQ(printed, std::vector<std::string>{c.printed}) << c.line;
+        } else {
+            EXPECT_TRUE(printed.empty()) << c.line;
+        }
         const uint32_t now = *c.word & c.bit;
-        if (c.set == -1) EXPECT_EQ(now, before) << c.line;
-        else EXPECT_EQ(now != 0, c.set == 1) << c.line;
+        if (c.set == -1) {
+            EXPECT_EQ(now, before) << c.line;
+        } else {
+            EXPECT_EQ(now != 0, c.set == 1) << c.line;
+        }
     }
 }
 
@@ -375,6 +381,20 @@ TEST_F(ConsoleTest, EchoClearsPastesAndPrints)
     g_clipboardOpen = true;
     g_clipboard.clear();
     EXPECT_TRUE(Run("echo *PASTE").empty());
+}
+
+TEST_F(ConsoleTest, WithoutItsLayoutOrItsEntryLineTheGameRunsWithoutAConsole)
+{
+    cuiConsole_Shutdown();
+    platFile_RemoveMemoryFile("ui\\console.kui");
+    EXPECT_EQ(cuiConsole_Startup(), 0);
+    EXPECT_EQ(cuiConsole_bStartup, 0u);
+    const std::string noEntry = "name=console\nelement textbox name=other pos=0,0 size=10,10\n";
+    platFile_AddMemoryFile("ui\\console.kui", noEntry.data(), noEntry.size());
+    EXPECT_EQ(cuiConsole_Startup(), 0);
+    EXPECT_EQ(cuiConsole_pMenu, nullptr);
+    cuiConsole_Open();  // nothing to open
+    EXPECT_FALSE(cuiConsole_IsOpen());
 }
 
 }  // namespace

@@ -1,0 +1,370 @@
+// Every console command run in the sample chronicle, started as the run
+// command starts it (through the recording raster driver), with a hero made
+// the party's one member and the controlled actor: each line's effect on the
+// game or its refusal, and what it printed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameCheats.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiConsole.h"
+#include "Game/UI/cuiFps.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderCamera.h"
+#include "Render/renderMain.h"
+#include "Render/renderModel.h"
+#include "Render/renderOptions.h"
+#include "UI/uiTextBox.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "base/stdInput.h"
+#include "support/recordDriverControl.h"
+#include "support/sampleData.h"
+#include "support/testSandbox.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+// One line, what it must print (each the beginning of a printed line, in
+// order; an empty list: nothing), and the effect it must have.
+struct CheatCase {
+    std::string line;
+    std::vector<std::string> printed;
+    std::function<bool()> effect;
+};
+
+class SampleConsole : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
+        cwd = std::make_unique<TestScopedCwd>(dir.Path());
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+        stdDebug_nAssertions = 0;
+        mainPlatform_ResetStartup();
+        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound -console");
+        mainPlatform_SetDefaultChronicle();
+        std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+        ASSERT_EQ(mainSequence.Startup(), 1);
+        for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
+        ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+        ASSERT_EQ(gameChronicle.curLocation, 0u);
+        hall = gameChronicle.GetWorld(0);
+        ASSERT_NE(hall, nullptr);
+        ASSERT_EQ(cuiConsole_bStartup, 1u);
+        ASSERT_NE(cuiStatusBar_pOutput, nullptr);
+
+        // The party's one member, standing at the entry.
+        Matrix34 m = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {128, 40, 0}};
+        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find("hero"), hall, &hall->aSectors[0], m);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->IsPlayer());
+        hero = static_cast<GamePlayer*>(t);
+        rpgParty.Add(hero);
+        rpgParty.pCurrent = hero;
+        SetCurrentControl(hero);
+    }
+    void TearDown() override
+    {
+        rpgParty.Clear();
+        SetCurrentControl(nullptr);
+        if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
+        mainPlatform_bChronicleArg = 0;
+        mainPlatform_minFrameMs = 0;
+        StdIni::SetFilePath(testSandbox_IniPath());
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+
+    // Runs every case: what it printed, in order, then its effect.
+    void RunCases(const std::vector<CheatCase>& cases)
+    {
+        for (const CheatCase& c : cases) {
+            const auto printed = Run(c.line);
+            ASSERT_EQ(printed.size(), c.printed.size()) << c.line << ": " << (printed.empty() ? "" : printed[0]);
+            for (size_t i = 0; i < printed.size(); ++i)
+                EXPECT_EQ(printed[i].rfind(c.printed[i], 0), 0u) << c.line << ": " << printed[i];
+            if (c.effect) {
+                EXPECT_TRUE(c.effect()) << c.line;
+            }
+        }
+    }
+    std::vector<std::string> Run(const std::string& line)
+    {
+        cuiStatusBar_pOutput->Clear();
+        cuiConsole_Execute(line.c_str());
+        std::vector<std::string> v;
+        for (int32_t i = 0; i < cuiStatusBar_pOutput->numItems; ++i)
+            if (UiTextItem* it = cuiStatusBar_pOutput->GetItem(i)) v.push_back(it->pText ? it->pText : "");
+        return v;
+    }
+    int CountTemplate(const GameWorld* w, const char* name) const
+    {
+        int n = 0;
+        for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld)
+            if (!strcasecmp(t->templateName, name) && !(t->flags & THING_FLAG_DESTROYED)) ++n;
+        return n;
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return "";
+        std::string s;
+        char buf[1024];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+        std::fclose(f);
+        return s;
+    }
+
+    TestTempDir dir;
+    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+    std::unique_ptr<TestScopedCwd> cwd;
+    RecordDriverControl driver;
+    GameWorld* hall = nullptr;
+    GamePlayer* hero = nullptr;
+};
+
+TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
+{
+    rpgDiscipline_AddEntry("Feed");
+    GamePlayer* h = hero;
+    const std::string longAura(200, 'a');
+    const std::vector<CheatCase> cases = {
+        {"cash", {"Current Cash: "}, nullptr},
+        {"cash 250", {}, [h] { return h->GetCash() == 250; }},
+        {"god 1", {}, [h] { return (h->actorFlags & ACTOR_FLAG_INVULNERABLE) != 0; }},
+        {"god 0", {}, [h] { return (h->actorFlags & ACTOR_FLAG_INVULNERABLE) == 0; }},
+        {"god 2", {"hero is now invulnerable."}, [h] { return (h->actorFlags & ACTOR_FLAG_INVULNERABLE) != 0; }},
+        {"god 3", {"hero is now vulnerable."}, [h] { return (h->actorFlags & ACTOR_FLAG_INVULNERABLE) == 0; }},
+        {"god 7", {}, nullptr},
+        {"freecasting on", {"Free Casting enabled."}, [] { return gameCheats_dwCasting == 3; }},
+        {"freecasting", {"Free Casting disabled."}, [] { return gameCheats_dwCasting == 0; }},
+        {"noitemstatchecks yes", {"No Item Stat Checks enabled."}, [] { return gameCheats_bNoItemStatChecks == 1; }},
+        {"noitemstatchecks OFF", {"No Item Stat Checks disabled."}, [] { return gameCheats_bNoItemStatChecks == 0; }},
+        {"idkfa", {"Free ammo off."}, [] { return (mainPlatform_combatFlags & 0x2) == 0; }},
+        {"freeammo on", {"Free ammo on."}, [] { return (mainPlatform_combatFlags & 0x2) != 0; }},
+        {"combatmessages on", {"Combat messages on."}, [] { return mainPlatform_combatFlags == 0x3; }},
+        {"combatmessages off", {"Combat messages off."}, [] { return mainPlatform_combatFlags == 0x2; }},
+        {"ai", {"Switching the AI is not available yet."}, nullptr},
+        {"aitrace 1", {"The AI trace is not available yet."}, nullptr},
+        {"adddiscipline Mist", {"Couldn't add discipline Discipline 'Mist' to current player"}, nullptr},
+        {"adddiscipline feed", {"Discipline 'Feed' added and set to level 2 for current player"},
+         [h] { return h->pDisciplines && h->pDisciplines->level == 1; }},
+        {"castdiscipline Mist", {"Current player doesn't have discipline 'Mist'."}, nullptr},
+        {"addalldisciplines 3", {"The discipline group table is not available yet."}, nullptr},
+        {"damageme 10", {}, [h] { return std::fabs(h->health - 90.0f) < 0.01f; }},
+        {"damageme 5 42", {"Usage: damageme <amount> [<damageType>]"}, [h] { return h->health > 89.0f; }},
+        {"damageme lots", {"Usage: damageme <amount> [<damageType>]"}, nullptr},
+        {"killme", {}, [h] { return gameActor_IsDead(h); }},
+        {"revive", {}, [h] { return !gameActor_IsDead(h) && h->health > 99.0f; }},
+        {"frenzyme", {}, nullptr},
+        {"poisonme 3 1", {}, [h] { return h->FindEffectByName("ef_poison") != nullptr; }},
+        {"diseaseme", {}, [h] { return h->FindEffectByName("ef_disease") != nullptr; }},
+        {"poisonme later", {"Usage: poisonme <duration> [<level>]"}, nullptr},
+        {"diseaseme x", {"Usage: diseaseme <duration> [<level>]"}, nullptr},
+        {"stakeme", {"Staking is not available yet."}, [h] { return !(h->actorFlags & ACTOR_FLAG_STAKED); }},
+        {"embraceme", {}, [h] { return h->actorType == 0; }},
+        {"shapeshift townsman", {}, [h] { return h->pShapeShift != nullptr; }},
+        {"shapeshift", {}, [h] { return h->pShapeShift == nullptr; }},
+        {"xp 500", {}, [h] { return h->experience == 500; }},
+        {"xp", {}, [h] { return h->experience == 1500; }},
+        {"speed 9", {"Speed cheat set to level 6."},
+         [h] { return h->GetEffectLevelByName("ef_speedcheat") == 5; }},
+        {"speed 0", {"Speed cheat disabled."}, [h] { return h->FindEffectByName("ef_speedcheat") == nullptr; }},
+        {"speed", {}, nullptr},
+        {"advancement", {"Advancement is not available yet."}, nullptr},
+        {"aura Glowing softly", {"MP_SETAURA"}, [h] { return h->GetAuraText() && std::string(h->GetAuraText()) == "Glowing softly"; }},
+        {"aura " + longAura, {"MP_SETAURA"},
+         [h] { return h->GetAuraText() && std::string(h->GetAuraText()).size() == 128; }},
+        {"vault", {"The vault is not available yet."}, nullptr},
+        {"setsoak 2 5.5", {}, [h] { return h->soaks[2] == 5.5f; }},
+        {"setsoak 12 1", {"Soak 12 does not exist."}, nullptr},
+        {"setsoak -1 1", {"Soak -1 does not exist."}, nullptr},
+        {"setdetect 7", {}, [h] { return h->perception == 7; }},
+        {"sethide 3", {}, [h] { return h->stealth == 3; }},
+        {"team", {"Current team: 8 (original team 8)"}, nullptr},
+        {"team 25", {}, [h] { return h->team == 19; }},
+        {"team 4", {}, [h] { return h->team == 4; }},
+        {"autoswitchtest", {"Weapon switch successful."}, [h, w = h->pWeapon] { return h->pWeapon && h->pWeapon != w; }},
+        {"pack", {"Packing the inventory is not available yet."}, nullptr},
+        // Storyteller commands outside a network game change nothing.
+        {"rename Bob", {}, [h] { return !(h->actorState & ACTOR_STATE_OWNNAME); }},
+        {"humanity 5", {}, [h] { return h->baseStats[RPG_STAT_HUMANITY] != 5.0f; }},
+        {"ping", {}, nullptr},
+    };
+    RunCases(cases);
+
+    // Cash dropped at the party's current player lies in the hall as a bag.
+    const int bags = CountTemplate(hall, "GoldBag");
+    Run("dropcash 30");
+    EXPECT_EQ(CountTemplate(hall, "GoldBag"), bags + 1);
+}
+
+TEST_F(SampleConsole, WorldAndStoryCommandsMoveThroughTheChronicleAndReportOnIt)
+{
+    GameWorld* w = hall;
+    const int crates = CountTemplate(hall, "crate");
+    const std::vector<CheatCase> cases = {
+        {"scenelist", {"Loc 0: Hall", "Loc 1: Crypt"}, nullptr},
+        {"getcls", {"Chronicle   sample", "Location    Hall (", "Scene       hall.ksd"}, nullptr},
+        {"whereis", {"Floor ", "Pos (128.0,40.0,0.0), sector 0"}, nullptr},
+        {"whereis 99999", {}, nullptr},
+        {"addthing crate nosuch crate", {"crate added at current player's position.", "Couldn't find template nosuch.",
+                                         "crate added at current player's position."},
+         [this, w, crates] { return CountTemplate(w, "crate") == crates + 2; }},
+        {"getchronflag", {"You must pass a chronicle flag number to use this command."}, nullptr},
+        {"setchronflag 5", {"Chron flag #5 is now SET."}, [] { return gameChronicle.GetChronicleFlag(5) != 0; }},
+        {"getchronflag 5", {"Chron flag #5 is SET"}, nullptr},
+        {"clearchronflag 5", {"Chron flag #5 is now CLEAR."}, [] { return gameChronicle.GetChronicleFlag(5) == 0; }},
+        // Past the last flag: the last number, which names no flag.
+        {"getchronflag 5000", {"Chron flag #1024 is CLEAR"}, nullptr},
+        {"setchronflag 5000", {"Chron flag #1024 does not exist."}, nullptr},
+        {"changescene Nowhere x.ksd", {"Location Nowhere not found."}, nullptr},
+        {"changescene crypt crypt_night.ksd", {},
+         [] { return std::string(gameChronicle.aLocations[1].sceneFile) == "crypt_night.ksd"; }},
+        {"changescene Crypt crypt.ksd", {}, nullptr},
+        {"changechronicle nosuch.ksc", {"Chronicle file nosuch.ksc not found."},
+         [] { return mainSequence.request == 0; }},
+        {"changechronicle ../Chronicles/sample.ksc", {"Chronicle file ../Chronicles/sample.ksc not found."}, nullptr},
+        {"maxopenedlocs", {"Max opened locations: 6"}, nullptr},
+        {"maxopenedlocs 1", {}, [] { return gameChronicle_maxOpenLocations == 2; }},
+        {"maxopenedlocs 150", {}, [] { return gameChronicle_maxOpenLocations == 99; }},
+        {"maxopenedlocs 6", {}, [] { return gameChronicle_maxOpenLocations == 6; }},
+        {"read", {"You must pass a text fragment to read to this command."}, nullptr},
+        {"read letter", {"Reading is not available yet."}, nullptr},
+        {"advance 1 2", {}, nullptr},
+        {"stcmd go 1 2 3 4 5", {}, nullptr},
+        {"stcmd2 all go", {}, nullptr},
+        {"totals", {"Total XP value in scene : ", "Total $$ value in scene : ", "Total item val in scene : "}, nullptr},
+        {"totals ../escaped.txt", {"Bad report file name ../escaped.txt.", "Total XP", "Total $$", "Total item"},
+         [this] { return !std::filesystem::exists(dir.Path() + "/../escaped.txt"); }},
+        {"enemycount /tmp/enemies.txt", {"Bad report file name /tmp/enemies.txt."}, nullptr},
+        {"jump #2", {"Location #2 not found."}, [] { return mainSequence.request == 0; }},
+        {"jump Nowhere", {"Location Nowhere not found."}, nullptr},
+    };
+    RunCases(cases);
+
+    // The reports: the totals with the placed things, the enemies by template.
+    Run("totals totals.txt");
+    const std::string totals = ReadFile(dir.File("totals.txt"));
+    EXPECT_EQ(totals.rfind("Level : level01.kil\nScene : hall.ksd\n", 0), 0u) << totals;
+    EXPECT_NE(totals.find("Total XP value in scene : "), std::string::npos);
+    EXPECT_EQ(Run("enemycount enemies.txt"), std::vector<std::string>{"Enemy counts dumped to enemies.txt"});
+    const std::string enemies = ReadFile(dir.File("enemies.txt"));
+    EXPECT_EQ(enemies.rfind("Level : level01.kil\n", 0), 0u) << enemies;
+    EXPECT_EQ(enemies.find("hero\t"), std::string::npos) << enemies;
+
+    // The end of the game is posted, and so is a jump, which the frame's end runs.
+    Run("endgame");
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_ENDGAME);
+    EXPECT_EQ(mainSequence.endGameReason, MAINSEQUENCE_ENDGAME_FINISHED);
+    mainSequence.request = 0;
+    EXPECT_TRUE(Run("JUMP crypt").empty());
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_CHANGELOCATION);
+    mainSequence.Frame(0);
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    Run("changechronicle sample.ksc");
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_CHANGECHRONICLE);
+    mainSequence.request = 0;
+}
+
+TEST_F(SampleConsole, DisplaySoundAndCameraCommandsReachTheDriverTheMixerAndTheCamera)
+{
+    GamePlayer* h = hero;
+    // The sample's hero has no body of its own yet: it wears the crate's.
+    h->pRenderModel = renderModel_CreateInstanceByName("crate.kod");
+    ASSERT_NE(h->pRenderModel, nullptr);
+    driver.Reset();
+    std::filesystem::create_directory(dir.File("Paths"));
+    // A path of two keyframes to write and read back.
+    simCamera_pWorldCamera->AddKeyframe();
+    simCamera_pWorldCamera->AddKeyframe();
+    const std::vector<CheatCase> cases = {
+        {"gamma 1.5", {}, [this] { return !driver.CallsStartingWith("funcMain_SetGamma 1.5 1.5 1.5").empty(); }},
+        {"gamma", {}, [this] { return !driver.CallsStartingWith("funcMain_SetGamma 1 1 1").empty(); }},
+        {"fog 1 0.5 0.25 0 100 900", {}, [this] { return !driver.CallsStartingWith("funcMode_SetFog 1 100 900").empty(); }},
+        {"zclip 500", {}, [] { return simCamera_GetRenderCamera()->fFar == 500.0f; }},
+        {"freeze", {}, [h] { return (h->pRenderModel->flags & 0x20000) != 0; }},
+        {"freeze off", {}, [h] { return (h->pRenderModel->flags & 0x20000) == 0; }},
+        {"hands off", {}, nullptr},
+        {"hands", {}, nullptr},
+        {"shell dflt", {"shell on."}, nullptr},
+        {"shell", {"shell off."}, nullptr},
+        {"scaleme 100 2 2 2", {}, nullptr},
+        {"scaleme 100 2", {"Usage: scaleme duration x y z"}, nullptr},
+        {"scaleme", {}, nullptr},
+        {"emit", {"Could not find base test emitter template."}, nullptr},
+        {"throwgib crate", {"Gibs are not available."}, nullptr},
+        {"statustest", {"The storyteller bar is not available."}, nullptr},
+        {"playmusic nosuch", {"Couldn't load stream 'nosuch'."}, nullptr},
+        {"playambient nosuch", {"Couldn't load stream 'nosuch'."}, nullptr},
+        {"stopmusic", {}, nullptr},
+        {"stopambient", {}, nullptr},
+        {"musicvolume 40", {"Music volume set to 40."}, nullptr},
+        {"ambientvolume 20", {"Ambient volume set to 20."}, nullptr},
+        {"say nosuch", {}, nullptr},
+        {"roomtype 3", {}, nullptr},
+        {"soundcache 4096", {"Sound Cache Size: "}, nullptr},
+        {"savepath walk", {"Wrote path to "}, [this] { return std::filesystem::exists(dir.File("Paths/walk")); }},
+        {"loadpath walk", {}, nullptr}, {"loadpath ../../etc/passwd", {"Path file ../../etc/passwd not found."}, nullptr},
+        {"savepath ../walk", {"Write to"}, [this] { return !std::filesystem::exists(dir.Path() + "/../walk"); }},
+        {"camtest 1 0 0", {}, [] { return simCamera_pWorldCamera->mode == SIMCAMERA_MODE_SHOT; }},
+        {"framerate 1", {}, nullptr},
+        {"framerate 0", {}, nullptr},
+    };
+    RunCases(cases);
+}
+
+TEST_F(SampleConsole, TheConsoleKeyOpensItOnlyWithTheConsoleOptionAndCtrlFSwitchesTheFrameRate)
+{
+    auto Press = [](int key) {
+        if (!stdInput_frameCount) stdInput_frameCount = 1;
+        stdInput_aKeys[key].pressFrame = stdInput_frameCount;
+    };
+    ASSERT_NE(gameOptions.flags[0] & GAMEOPTIONS_CONSOLE, 0u);
+    Press(SIMKEY_GRAVE);
+    simControl_ProcessHotKeys();
+    EXPECT_TRUE(cuiConsole_IsOpen());
+    cuiConsole_Close();
+    gameOptions.flags[0] &= ~GAMEOPTIONS_CONSOLE;
+    Press(SIMKEY_GRAVE);
+    simControl_ProcessHotKeys();
+    EXPECT_FALSE(cuiConsole_IsOpen());
+
+    // The developer key runs the frame-rate line at the console.
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
+    stdInput_aKeys[SIMKEY_LCONTROL].down = 0x80;
+    Press(SIMKEY_F);
+    simControl_ProcessDebugKeys();
+    EXPECT_EQ(cuiFps_bShow, 1u);
+    EXPECT_STREQ(cuiConsole_aHistory[0], "framerate 1");
+    Press(SIMKEY_F);
+    simControl_ProcessDebugKeys();
+    EXPECT_EQ(cuiFps_bShow, 0u);
+    stdInput_aKeys[SIMKEY_LCONTROL].down = 0;
+}
+
+}  // namespace
