@@ -23,6 +23,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgText.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -321,7 +322,10 @@ int gameCheats_Read(const char* pArgs)
         Print("You must pass a text fragment to read to this command.");
         return 0;
     }
-    return NotAvailable("Reading");
+    GameActor* a = GetCurrentControl();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s", pArgs);
+    return rpgText_bStartup ? rpgText_Execute(0, a ? a->GetGUID() : 0, 0, name, 0) : 0;
 }
 
 int gameCheats_EndGame(const char*)

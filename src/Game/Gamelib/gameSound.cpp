@@ -351,6 +351,8 @@ void gameSound_Shutdown()
     EmptyCache();
     gameSound_cacheUsed = 0;
     gameSound_numCached = 0;
+    // The console can change the cache's size; a later start begins at the default.
+    gameSound_cacheSize = GAMESOUND_DEFAULT_CACHE_SIZE;
     stdHashtable_Destroy(gameSound_pHashtable);
     gameSound_pHashtable = nullptr;
     gameSound_bStartup = 0;

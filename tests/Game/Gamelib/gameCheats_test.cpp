@@ -78,20 +78,15 @@ protected:
         ASSERT_EQ(cuiConsole_bStartup, 1u);
         ASSERT_NE(cuiStatusBar_pOutput, nullptr);
 
-        // The party's one member, standing at the entry.
-        Matrix34 m = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {128, 40, 0}};
-        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find("hero"), hall, &hall->aSectors[0], m);
-        ASSERT_NE(t, nullptr);
-        ASSERT_TRUE(t->IsPlayer());
-        hero = static_cast<GamePlayer*>(t);
-        rpgParty.Add(hero);
-        rpgParty.pCurrent = hero;
-        SetCurrentControl(hero);
+        // The party's leader, whom the new game placed at the entry.
+        ASSERT_GE(rpgParty.numMembers, 1u);
+        hero = rpgParty.aMembers[0];
+        ASSERT_NE(hero, nullptr);
+        ASSERT_EQ(GetCurrentControl(), hero);
+        ASSERT_EQ(rpgParty.pCurrent, hero);
     }
     void TearDown() override
     {
-        rpgParty.Clear();
-        SetCurrentControl(nullptr);
         if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
         mainPlatform_bChronicleArg = 0;
         mainPlatform_minFrameMs = 0;
@@ -254,7 +249,7 @@ TEST_F(SampleConsole, WorldAndStoryCommandsMoveThroughTheChronicleAndReportOnIt)
         {"maxopenedlocs 150", {}, [] { return gameChronicle_maxOpenLocations == 99; }},
         {"maxopenedlocs 6", {}, [] { return gameChronicle_maxOpenLocations == 6; }},
         {"read", {"You must pass a text fragment to read to this command."}, nullptr},
-        {"read letter", {"Reading is not available yet."}, nullptr},
+        {"read nosuchletter", {}, nullptr},
         {"advance 1 2", {}, nullptr},
         {"stcmd go 1 2 3 4 5", {}, nullptr},
         {"stcmd2 all go", {}, nullptr},
@@ -294,8 +289,8 @@ TEST_F(SampleConsole, WorldAndStoryCommandsMoveThroughTheChronicleAndReportOnIt)
 TEST_F(SampleConsole, DisplaySoundAndCameraCommandsReachTheDriverTheMixerAndTheCamera)
 {
     GamePlayer* h = hero;
-    // The sample's hero has no body of its own yet: it wears the crate's.
-    h->pRenderModel = renderModel_CreateInstanceByName("crate.kod");
+    // A hero without a body of its own wears the crate's.
+    if (!h->pRenderModel) h->pRenderModel = renderModel_CreateInstanceByName("crate.kod");
     ASSERT_NE(h->pRenderModel, nullptr);
     driver.Reset();
     std::filesystem::create_directory(dir.File("Paths"));
