@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -518,8 +519,25 @@ int gameCheats_God(const char* pArgs)
     }
 }
 
-int gameCheats_AI(const char*) { return NotAvailable("Switching the AI"); }
-int gameCheats_AITrace(const char*) { return NotAvailable("The AI trace"); }
+int gameCheats_AI(const char* pArgs)
+{
+    if (SwitchOn(pArgs, "off")) {
+        aiMain_Enable();
+        Print("AI enabled.");
+    } else {
+        aiMain_Disable();
+        Print("AI disabled.");
+    }
+    return 1;
+}
+
+int gameCheats_AITrace(const char* pArgs)
+{
+    const bool bOn = SwitchOn(pArgs, "0");
+    aiMain_SetTrace(bOn ? 1 : 0);
+    Print(bOn ? "AI trace enabled." : "AI trace disabled.");
+    return 1;
+}
 
 int gameCheats_FreeCasting(const char* pArgs)
 {
@@ -815,8 +833,10 @@ int gameCheats_AutoSwitchTest(const char*)
 
 int gameCheats_Pack(const char*)
 {
-    if (!GetCurrentControl()) return 0;
-    return NotAvailable("Packing the inventory");
+    GameActor* a = GetCurrentControl();
+    if (!a) return 0;
+    a->ArrangeInventory();
+    return 1;
 }
 
 int gameCheats_Rename(const char* pArgs)

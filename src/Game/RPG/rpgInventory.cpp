@@ -9,6 +9,7 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameArmor.h"
+#include "Game/Gamelib/gameCheats.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameWeapon.h"
@@ -24,8 +25,6 @@
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
-
-uint32_t gameCheats_bNoItemStatChecks = 0;
 
 namespace {
 

@@ -13,9 +13,6 @@ class GameActor;
 constexpr uint32_t RPGITEM_EFFECT_EQUIP = 0x1;
 constexpr uint32_t RPGITEM_EFFECT_USE = 0x2;
 
-// Bit 0x1: players may use any item whatever its restrictions (a cheat).
-extern uint32_t gameCheats_bNoItemStatChecks;
-
 // The cells of a grid location; false for a location that is no grid.
 bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh);
 // Moves an item another actor carries or holds into this actor's grids (or

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameCheats.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -163,8 +164,12 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"freeammo on", {"Free ammo on."}, [] { return (mainPlatform_combatFlags & 0x2) != 0; }},
         {"combatmessages on", {"Combat messages on."}, [] { return mainPlatform_combatFlags == 0x3; }},
         {"combatmessages off", {"Combat messages off."}, [] { return mainPlatform_combatFlags == 0x2; }},
-        {"ai", {"Switching the AI is not available yet."}, nullptr},
-        {"aitrace 1", {"The AI trace is not available yet."}, nullptr},
+        {"ai on", {"AI enabled."}, [] { return (aiMain_GetMainFlags() & 0x1) == 0; }},
+        {"ai", {"AI disabled."}, [] { return (aiMain_GetMainFlags() & 0x1) != 0; }},
+        {"ai off", {"AI disabled."}, [] { return (aiMain_GetMainFlags() & 0x1) != 0; }},
+        {"ai 1", {"AI enabled."}, [] { return (aiMain_GetMainFlags() & 0x1) == 0; }},
+        {"aitrace 1", {"AI trace enabled."}, [] { return (aiMain_GetMainFlags() & 0x2) != 0; }},
+        {"aitrace", {"AI trace disabled."}, [] { return (aiMain_GetMainFlags() & 0x2) == 0; }},
         {"adddiscipline Mist", {"Couldn't add discipline Discipline 'Mist' to current player"}, nullptr},
         {"adddiscipline feed", {"Discipline 'Feed' added and set to level 2 for current player"},
          [h] { return h->pDisciplines && h->pDisciplines->level == 1; }},
@@ -204,7 +209,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"team 25", {}, [h] { return h->team == 19; }},
         {"team 4", {}, [h] { return h->team == 4; }},
         {"autoswitchtest", {"Weapon switch successful."}, [h, w = h->pWeapon] { return h->pWeapon && h->pWeapon != w; }},
-        {"pack", {"Packing the inventory is not available yet."}, nullptr},
+        {"pack", {}, [h] { return h->pWeapon != nullptr; }},
         // Storyteller commands outside a network game change nothing.
         {"rename Bob", {}, [h] { return !(h->actorState & ACTOR_STATE_OWNNAME); }},
         {"humanity 5", {}, [h] { return h->baseStats[RPG_STAT_HUMANITY] != 5.0f; }},
