@@ -620,8 +620,11 @@ int gameCheats_Revive(const char*)
 
 int gameCheats_StakeMe(const char*)
 {
-    if (!GetCurrentControl()) return 0;
-    return NotAvailable("Staking");
+    GameActor* a = GetCurrentControl();
+    if (!a) return 0;
+    if (a->actorFlags & ACTOR_FLAG_STAKED) a->Unstake();
+    else a->Stake(a);
+    return 1;
 }
 
 int gameCheats_FrenzyMe(const char*)
