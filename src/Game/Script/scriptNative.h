@@ -78,6 +78,8 @@ inline bool GetVec(JNIEnv* env, jfloatArray a, Vector3* out)
 // The tables built beside their natives (their sizes are the counts the
 // registrars record).
 extern const JNINativeMethod script_aSequenceNatives[43];
+extern const JNINativeMethod script_aActorNatives[110];
+extern const JNINativeMethod script_aPlayerNatives[21];
 extern const JNINativeMethod script_aEmitterNatives[8];
 extern const JNINativeMethod script_aWorldNatives[11];
 extern const JNINativeMethod script_aSectorNatives[11];

@@ -1,0 +1,984 @@
+// The natives of actors and players: what they are and how they stand, their
+// actions and animation, shape and equipment, disciplines, effects and AI.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Script/scriptNative.h"
+#include "Game/Sim/simCollision.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
+#include "Render/renderWorld.h"
+#include "UI/uiTextBox.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
+
+using namespace scriptNative;
+
+namespace {
+
+constexpr size_t NAME_SIZE = 32;
+constexpr int NUM_CREATURE_KINDS = 4;
+constexpr int NUM_AURAS = 35;
+constexpr uint32_t ACTOR_STATE_RESTRAINED = 0x80;
+constexpr uint32_t SURFACE_WALKABLE = 0x1000;
+
+GameActor* ActorOf(JNIEnv* env, jobject o) { return static_cast<GameActor*>(script_ActorOf(env, o)); }
+
+GameThing* ThingOfGuid(jint guid) { return gameThing_FindByGUID(static_cast<uint32_t>(guid)); }
+
+GameActor* ActorOfGuid(jint guid)
+{
+    GameThing* t = ThingOfGuid(guid);
+    return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
+}
+
+bool StatIndex(jint i) { return i >= 0 && i < ACTOR_NUMSTATS; }
+bool SoakIndex(jint i) { return i >= 0 && i < DAMAGE_NUMTYPES; }
+
+// A name from a script in its 32-byte buffer.
+struct Name {
+    char text[NAME_SIZE];
+    Name(JNIEnv* env, jstring s) { script_CopyString(env, s, text, sizeof text); }
+};
+
+// ---- kind, flags, clan, team, aura and experience ----
+
+jint JNICALL Actor_GetActorType(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->actorType : -1;
+}
+jint JNICALL Actor_SetActorType(JNIEnv* env, jobject o, jint kind)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || kind < 0 || kind >= NUM_CREATURE_KINDS) return -1;
+    const jint old = a->actorType;
+    a->actorType = static_cast<uint8_t>(kind);
+    return old;
+}
+jint JNICALL Actor_GetActorFlags(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? static_cast<jint>(a->actorFlags) : 0;
+}
+jint JNICALL Actor_GetActorFlags2(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? static_cast<jint>(a->actorState) : 0;
+}
+jint EditFlags(JNIEnv* env, jobject o, jint bits, bool bState, bool bSet)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return 0;
+    uint32_t& word = bState ? a->actorState : a->actorFlags;
+    const jint old = bSet ? SetBits(word, bits) : ClearBits(word, bits);
+    Mark(a);
+    return old;
+}
+jint JNICALL Actor_SetActorFlags(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, false, true); }
+jint JNICALL Actor_SetActorFlags2(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, true, true); }
+jint JNICALL Actor_ClearActorFlags(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, false, false); }
+jint JNICALL Actor_ClearActorFlags2(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, true, false); }
+// Clans are numbered by the clan rules, which do not number them yet: a clan
+// has no id to give.
+jint JNICALL Actor_GetActorClanId(JNIEnv*, jobject) { return -1; }
+jstring JNICALL Actor_GetActorClan(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return codexMain_NewString(env, "***ERR:ActorClan***");
+    return codexMain_NewString(env, a->pClan ? gameString_Get(a->pClan->name) : "None");
+}
+jboolean JNICALL Actor_SetActorClan(JNIEnv* env, jobject o, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    // No clan of the name leaves the actor's own: still a success.
+    a->SetClanByName(Name(env, name).text);
+    return JNI_TRUE;
+}
+jint JNICALL Actor_GetActorTeam(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->team : -1;
+}
+jint JNICALL Actor_SetActorTeam(JNIEnv* env, jobject o, jint team)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return -1;
+    const jint old = a->team;
+    a->SetTeam(static_cast<uint8_t>(team), 1);
+    return old;
+}
+jint JNICALL Actor_GetActorOriTeam(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->originalTeam : -1;
+}
+jint JNICALL Actor_SetActorOriTeam(JNIEnv* env, jobject o, jint team)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return -1;
+    const jint old = a->originalTeam;
+    a->SetOriginalTeam(static_cast<uint8_t>(team), 1);
+    return old;
+}
+// A clan names no templates of its own yet.
+jstring ClanTemplate(JNIEnv* env, jobject o, const char* none)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return codexMain_NewString(env, "***ERR:Actor***");
+    return codexMain_NewString(env, a->pClan ? none : "***ERR:NoClan***");
+}
+jstring JNICALL Actor_GetActorClanBeckoningTemplate(JNIEnv* env, jobject o)
+{
+    return ClanTemplate(env, o, "***ERR:NoBeckoningTemplate***");
+}
+jstring JNICALL Actor_GetActorClanShapeTemplate(JNIEnv* env, jobject o)
+{
+    return ClanTemplate(env, o, "***ERR:NoShapeTemplate***");
+}
+jstring JNICALL Actor_GetActorAura(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    const char* text = a ? a->GetAuraText() : nullptr;
+    return codexMain_NewString(env, a ? (text ? text : "") : "***ERR:ActorAura***");
+}
+void JNICALL Actor_SetActorAura(JNIEnv* env, jobject o, jstring text)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return;
+    char t[256];
+    script_CopyString(env, text, t, sizeof t);
+    a->SetAura(t);
+}
+void JNICALL Actor_SetActorPredefinedAura(JNIEnv* env, jobject o, jint id)
+{
+    GameActor* a = ActorOf(env, o);
+    if (a && id >= 0 && id < NUM_AURAS) a->SetPredefinedAura(static_cast<uint8_t>(id));
+}
+jint JNICALL Actor_GetActorXPValue(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? static_cast<jint>(a->xpValue) : -1;
+}
+jint JNICALL Actor_SetActorXPValue(JNIEnv* env, jobject o, jint xp)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return -1;
+    const jint old = static_cast<jint>(a->xpValue);
+    a->xpValue = static_cast<uint32_t>(xp);
+    return old;
+}
+
+// ---- health, speeds, stats and soaks ----
+
+jfloat JNICALL Actor_GetActorHealth(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->health : -1.0f;
+}
+jfloat JNICALL Actor_SetActorHealth(JNIEnv* env, jobject o, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return -1.0f;
+    const float old = a->health;
+    a->health = v;
+    if (v < 0.0f) a->Kill(nullptr, 0, 0, 0.0f, 0);
+    return old;
+}
+jfloat JNICALL Actor_GetActorMaxHealth(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->maxHealth : -1.0f;
+}
+jfloat JNICALL Actor_SetActorMaxHealth(JNIEnv* env, jobject o, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return -1.0f;
+    const float old = a->maxHealth;
+    a->maxHealth = v;
+    if (v == 0.0f) a->Kill(nullptr, 0, 0, 0.0f, 0);
+    if (v < a->health) a->health = v;
+    return old;
+}
+jfloat Swap(float& field, float v)
+{
+    const float old = field;
+    field = v;
+    return old;
+}
+jfloat JNICALL Actor_GetActorWalkSpeed(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->walkSpeed : -1.0f;
+}
+jfloat JNICALL Actor_SetActorWalkSpeed(JNIEnv* env, jobject o, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? Swap(a->walkSpeed, v) : -1.0f;
+}
+jfloat JNICALL Actor_GetActorRunSpeed(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->runSpeed : -1.0f;
+}
+jfloat JNICALL Actor_SetActorRunSpeed(JNIEnv* env, jobject o, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? Swap(a->runSpeed, v) : -1.0f;
+}
+jfloat JNICALL Actor_GetActorStat(JNIEnv* env, jobject o, jint i)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && StatIndex(i) ? a->stats[i] : -1.0f;
+}
+void Voice(GameActor* a, const char* mode)
+{
+    const int m = gameFoley_FindMode(mode);
+    uint32_t h = 0;
+    if (m >= 0) a->PlayFoley(static_cast<uint32_t>(m), a, &h, 1);
+}
+// A lost or gained humanity is told: the controlled actor's loss in the
+// message box, and a voice from an actor that can act.
+void TellHumanity(GameActor* a, float old)
+{
+    const float now = a->stats[RPG_STAT_HUMANITY];
+    if (now == old) return;
+    if (now < old) {
+        if (a == GetCurrentControl() && cuiStatusBar_pOutput) {
+            char args[128] = "";
+            gameString_AppendArgument(args, sizeof args, 'P', a->GetName());
+            UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format("RPG_HUMANITYLOST", args));
+        }
+        if (a->CanAct()) Voice(a, now < 20.0f ? "vox_lowhumanity" : "vox_losthumanity");
+    } else if (a->CanAct()) {
+        Voice(a, "vox_gainhumanity");
+    }
+}
+jfloat JNICALL Actor_SetActorStat(JNIEnv* env, jobject o, jint i, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !StatIndex(i)) return -1.0f;
+    const float old = a->stats[i];
+    a->SetStat(i, v);
+    if (i == RPG_STAT_HUMANITY) TellHumanity(a, old);
+    return old;
+}
+jfloat JNICALL Actor_GetActorBaseStat(JNIEnv* env, jobject o, jint i)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && StatIndex(i) ? a->baseStats[i] : -1.0f;
+}
+jfloat JNICALL Actor_SetActorBaseStat(JNIEnv* env, jobject o, jint i, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !StatIndex(i)) return -1.0f;
+    const float old = a->baseStats[i];
+    a->SetBaseStat(i, v, 0);
+    return old;
+}
+jfloat JNICALL Actor_GetActorSoak(JNIEnv* env, jobject o, jint i)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && SoakIndex(i) ? a->soaks[i] : -1.0f;
+}
+jfloat JNICALL Actor_SetActorSoak(JNIEnv* env, jobject o, jint i, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !SoakIndex(i)) return -1.0f;
+    const float old = a->soaks[i];
+    a->SetSoak(i, v);
+    return old;
+}
+jfloat JNICALL Actor_GetActorBaseSoak(JNIEnv* env, jobject o, jint i)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && SoakIndex(i) ? a->baseSoaks[i] : -1.0f;
+}
+jfloat JNICALL Actor_SetActorBaseSoak(JNIEnv* env, jobject o, jint i, jfloat v)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !SoakIndex(i)) return -1.0f;
+    const float old = a->baseSoaks[i];
+    a->SetBaseSoak(i, v);
+    return old;
+}
+jboolean JNICALL Actor_DamageActor(JNIEnv* env, jobject o, jfloat amount, jint type, jint source)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !(amount > 0.0f) || !SoakIndex(type)) return JNI_FALSE;
+    a->Damage(ThingOfGuid(source), DAMAGEKIND_OTHER, static_cast<uint32_t>(type), amount, 0, 0);
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_HealActor(JNIEnv* env, jobject o, jfloat amount)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !(amount > 0.0f)) return JNI_FALSE;
+    a->Heal(amount);
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_ReviveActor(JNIEnv* env, jobject o, jfloat health, jfloat blood)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    a->Revive(health, blood, 0, 1);
+    return JNI_TRUE;
+}
+
+// ---- actions and animation ----
+
+jboolean JNICALL Actor_CancelActorAction(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    a->CancelAction(1, 0);
+    return JNI_TRUE;
+}
+// Feeding belongs to the feeding rules, which are not built: no feed starts.
+jboolean JNICALL Actor_Feed(JNIEnv*, jobject, jint) { return JNI_FALSE; }
+void JNICALL Actor_StopFeeding(JNIEnv*, jobject) {}
+jboolean JNICALL Actor_SendActorToPos(JNIEnv* env, jobject o, jfloatArray point, jfloat speed)
+{
+    GameActor* a = ActorOf(env, o);
+    Vector3 p;
+    if (!a || !(a->health > 0.0f) || !GetVec(env, point, &p)) return JNI_FALSE;
+    const float s = speed == 0.0f ? 150.0f : std::fabs(speed);
+    Vector3 floor;
+    GameSurface* surface = simCollision_FindFloorSurface(p, a->pFloor, a->GetSector(), 0.0f, &floor);
+    if (!surface || !surface->pGroup || !(surface->pGroup->flags & SURFACE_WALKABLE)) return JNI_FALSE;
+    return a->SendToPos(p, surface, s) ? JNI_TRUE : JNI_FALSE;
+}
+jint JNICALL Actor_PlayActorFoleyMode(JNIEnv* env, jobject o, jint mode)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || !a->pFoley || mode < 0 || mode > 150) return 0;
+    uint32_t h = 0;
+    return a->PlayFoley(static_cast<uint32_t>(mode), a, &h, 1) ? static_cast<jint>(h) : 0;
+}
+jint JNICALL Actor_PlayActorMotionSetMode(JNIEnv* env, jobject o, jint id, jboolean base, jfloat speed)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || id < 1 || id > 257) return -1;
+    return a->PlayMotion(static_cast<uint32_t>(id), base ? 1 : 0, speed);
+}
+RenderKeyframeMixer* MixerOf(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->pRenderModel ? a->pRenderModel->pMixer : nullptr;
+}
+void JNICALL Actor_StopActorMotion(JNIEnv* env, jobject o)
+{
+    if (RenderKeyframeMixer* m = MixerOf(env, o)) m->StopMotion();
+}
+void JNICALL Actor_StopActorAction(JNIEnv* env, jobject o)
+{
+    if (RenderKeyframeMixer* m = MixerOf(env, o)) m->StopAction();
+}
+jboolean Started(uint32_t result) { return result == ACTION_RESULT_STARTED ? JNI_TRUE : JNI_FALSE; }
+jboolean JNICALL Actor_ActorStill(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? Started(a->ActionStill()) : JNI_FALSE;
+}
+jboolean JNICALL Actor_ActorActionAttack(JNIEnv* env, jobject o, jint target, jint, jint flags)
+{
+    GameActor* a = ActorOf(env, o);
+    GameThing* t = ThingOfGuid(target);
+    return a && t ? Started(a->ActionAttack(t, static_cast<uint32_t>(flags))) : JNI_FALSE;
+}
+jboolean JNICALL Actor_ActorActionActivate(JNIEnv* env, jobject o, jint target, jint flags)
+{
+    GameActor* a = ActorOf(env, o);
+    GameThing* t = ThingOfGuid(target);
+    return a && t ? Started(a->ActionActivate(t, static_cast<uint32_t>(flags))) : JNI_FALSE;
+}
+jboolean JNICALL Actor_ActorActionPickup(JNIEnv* env, jobject o, jint target, jint flags)
+{
+    GameActor* a = ActorOf(env, o);
+    GameThing* t = ThingOfGuid(target);
+    if (!a || !t || !t->IsItem()) return JNI_FALSE;
+    return Started(a->ActionPickup(static_cast<GameItem*>(t), static_cast<uint32_t>(flags)));
+}
+// Pulling stakes and casting belong to the rules being built beside these:
+// no such action starts yet.
+jboolean JNICALL Actor_ActorActionUnstake(JNIEnv*, jobject, jint) { return JNI_FALSE; }
+jboolean JNICALL Actor_ActorActionCast(JNIEnv*, jobject, jint, jstring) { return JNI_FALSE; }
+jboolean JNICALL Actor_ActorActionCastPos(JNIEnv*, jobject, jfloatArray, jstring) { return JNI_FALSE; }
+
+// ---- frenzy, restraint, shape, equipment and inventory ----
+
+jboolean AddFrenzy(JNIEnv* env, jobject o, float value)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    a->AddEffectByValue("ef_increasefrenzy", 0, value, 0, 0, 0, 0.0f);
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_ActorFrenzy(JNIEnv* env, jobject o) { return AddFrenzy(env, o, 100.0f); }
+jboolean JNICALL Actor_ActorUnfrenzy(JNIEnv* env, jobject o) { return AddFrenzy(env, o, -99.0f); }
+jboolean JNICALL Actor_IsActorRestrained(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && (a->actorState & ACTOR_STATE_RESTRAINED) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_ActorRestrain(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    a->Restrain();
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_ActorUnrestrain(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    a->Unrestrain();
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_ActorShapeShift(JNIEnv* env, jobject o, jstring name, jint flags)
+{
+    GameActor* a = ActorOf(env, o);
+    const Name n(env, name);
+    if (!a || !n.text[0] || !gameutilTemplate_Find(n.text)) return JNI_FALSE;
+    return a->ShapeShift(n.text, static_cast<uint32_t>(flags), 0) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_ActorEndShapeShift(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->EndShapeShift() > 0 ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_IsActorShapeShifted(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->pShapeShift ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_OverrideActorWeapon(JNIEnv* env, jobject o, jstring name, jboolean hideShield,
+                                           jboolean hideFists)
+{
+    GameActor* a = ActorOf(env, o);
+    const Name n(env, name);
+    GameTemplate* t = a && n.text[0] ? gameutilTemplate_Find(n.text) : nullptr;
+    GameThing* made = t ? gameThing_CreateFromTemplate(t) : nullptr;
+    if (!made) return JNI_FALSE;
+    if (!made->IsWeapon()) {
+        made->Delete();
+        return JNI_FALSE;
+    }
+    GameWeapon* w = static_cast<GameWeapon*>(made);
+    w->pOwner = a;
+    a->OverrideWeapon(w, hideShield ? 1 : 0, hideFists ? 1 : 0);
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_CancelOverrideActorWeapon(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a) return JNI_FALSE;
+    a->CancelOverrideWeapon();
+    return JNI_TRUE;
+}
+void JNICALL Actor_SetActorNoItemArmor(JNIEnv* env, jobject o, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    if (a) a->SetArmorSkin(Name(env, name).text);
+}
+// The armour, weapon and shield show as parts 0, 1 and 2 of the actor's model.
+void ShowPart(JNIEnv* env, jobject o, uint32_t slot, jboolean bShow)
+{
+    GameActor* a = ActorOf(env, o);
+    RenderModelInstance* part = a && a->pRenderModel ? a->pRenderModel->apSubModels[slot] : nullptr;
+    if (!part) return;
+    if (bShow) part->flags &= ~RENDERINSTANCE_HIDDEN;
+    else part->flags |= RENDERINSTANCE_HIDDEN;
+}
+void JNICALL Actor_EnableActorArmor(JNIEnv* env, jobject o, jboolean b) { ShowPart(env, o, 0, b); }
+void JNICALL Actor_EnableActorWeapon(JNIEnv* env, jobject o, jboolean b) { ShowPart(env, o, 1, b); }
+void JNICALL Actor_EnableActorShield(JNIEnv* env, jobject o, jboolean b) { ShowPart(env, o, 2, b); }
+jint JNICALL Actor_GetActorFirstInventoryItem(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? GuidOrZero(a->pInventory) : 0;
+}
+jint JNICALL Actor_GetActorHeldItem(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? GuidOrZero(a->pHandItem) : 0;
+}
+jboolean JNICALL Actor_DestroyActorHeldItem(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    GameItem* held = a ? a->pHandItem : nullptr;
+    if (!held) return JNI_FALSE;
+    a->pHandItem = nullptr;
+    held->pHolder = nullptr;
+    held->Destroy(0);
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_AddToActorInventory(JNIEnv* env, jobject o, jint item)
+{
+    GameActor* a = ActorOf(env, o);
+    GameThing* t = ThingOfGuid(item);
+    if (!a || !t || t->GetType() != THING_TYPE_ITEM) return JNI_FALSE;
+    return a->PickUpItem(static_cast<GameItem*>(t), 0) ? JNI_TRUE : JNI_FALSE;
+}
+
+// ---- disciplines ----
+
+RpgDisciplineInstance* DisciplineOf(GameActor* a, const char* name)
+{
+    for (RpgDisciplineInstance* d = a->pDisciplines; d; d = d->pNext)
+        if (d->pEntry && stdString_CompareNoCase(d->pEntry->name, name) == 0) return d;
+    return nullptr;
+}
+jint JNICALL Actor_GetActorDisciplineLevel(JNIEnv* env, jobject o, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    RpgDisciplineInstance* d = a ? DisciplineOf(a, Name(env, name).text) : nullptr;
+    return d ? d->level : -2;
+}
+jboolean JNICALL Actor_SetActorDisciplineLevel(JNIEnv* env, jobject o, jstring name, jint level)
+{
+    GameActor* a = ActorOf(env, o);
+    const Name n(env, name);
+    if (!a || netGame.IsClient() || level < -1 || level > 4 || !n.text[0]) return JNI_FALSE;
+    if (!DisciplineOf(a, n.text) && !a->AddDiscipline(n.text, 0)) return JNI_FALSE;
+    a->SetDisciplineLevel(n.text, level, 0);
+    RpgDisciplineInstance* d = DisciplineOf(a, n.text);
+    return d && d->level == level ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_SetActorDisciplineSlot(JNIEnv* env, jobject o, jstring name, jint slot)
+{
+    GameActor* a = ActorOf(env, o);
+    if (!a || netGame.IsClient() || slot < -1 || slot > 5) return JNI_FALSE;
+    RpgDisciplineInstance* d = DisciplineOf(a, Name(env, name).text);
+    if (!d) return JNI_FALSE;
+    d->slot = static_cast<uint32_t>(slot);
+    return JNI_TRUE;
+}
+
+// ---- effects ----
+
+jint IdOf(const RpgEffectInstance* e) { return e && e->IsLive() ? static_cast<jint>(e->id) : 0; }
+
+RpgEffectInstance* EffectById(JNIEnv* env, jobject o, jint id)
+{
+    GameActor* a = ActorOf(env, o);
+    RpgEffectInstance* e = a ? a->FindEffect(static_cast<uint32_t>(id)) : nullptr;
+    return e && e->IsLive() ? e : nullptr;
+}
+RpgEffectInstance* EffectByName(JNIEnv* env, jobject o, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    RpgEffectInstance* e = a ? a->FindEffectByName(Name(env, name).text) : nullptr;
+    return e && e->IsLive() ? e : nullptr;
+}
+jint JNICALL Actor_FindActorEffect(JNIEnv* env, jobject o, jint id) { return IdOf(EffectById(env, o, id)); }
+jint JNICALL Actor_FindActorEffect_2(JNIEnv* env, jobject o, jstring name) { return IdOf(EffectByName(env, o, name)); }
+jint JNICALL Actor_FindActorEffect_3(JNIEnv* env, jobject o, jint type, jint index)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? IdOf(a->FindEffectByType(static_cast<uint32_t>(type), static_cast<uint32_t>(index))) : 0;
+}
+jint JNICALL Actor_AddActorEffectByLevel(JNIEnv* env, jobject o, jstring name, jint duration, jint level, jint source,
+                                         jint flags, jint intParam, jfloat floatParam)
+{
+    GameActor* a = ActorOf(env, o);
+    const Name n(env, name);
+    if (!a || !n.text[0]) return 0;
+    return static_cast<jint>(a->AddEffectByLevel(n.text, static_cast<uint32_t>(duration), level,
+                                                 static_cast<uint32_t>(source), static_cast<uint32_t>(flags), intParam,
+                                                 floatParam));
+}
+jint JNICALL Actor_AddActorEffectByValue(JNIEnv* env, jobject o, jstring name, jint duration, jfloat value, jint source,
+                                         jint flags, jint intParam, jfloat floatParam)
+{
+    GameActor* a = ActorOf(env, o);
+    const Name n(env, name);
+    if (!a || !n.text[0]) return 0;
+    return static_cast<jint>(a->AddEffectByValue(n.text, static_cast<uint32_t>(duration), value,
+                                                 static_cast<uint32_t>(source), static_cast<uint32_t>(flags), intParam,
+                                                 floatParam));
+}
+jboolean JNICALL Actor_RemoveActorEffect(JNIEnv* env, jobject o, jint id)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->RemoveEffect(static_cast<uint32_t>(id), 1) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_RemoveActorEffect_2(JNIEnv* env, jobject o, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->RemoveEffectByName(Name(env, name).text) ? JNI_TRUE : JNI_FALSE;
+}
+jint JNICALL Actor_GetActorEffectLevel(JNIEnv* env, jobject o, jint id)
+{
+    RpgEffectInstance* e = EffectById(env, o, id);
+    return e ? e->level : -2;
+}
+jint JNICALL Actor_GetActorEffectLevel_2(JNIEnv* env, jobject o, jstring name)
+{
+    RpgEffectInstance* e = EffectByName(env, o, name);
+    return e ? e->level : -2;
+}
+jfloat JNICALL Actor_GetActorEffectValue(JNIEnv* env, jobject o, jint id)
+{
+    RpgEffectInstance* e = EffectById(env, o, id);
+    return e ? e->value : -2.0f;
+}
+jfloat JNICALL Actor_GetActorEffectValue_2(JNIEnv* env, jobject o, jstring name)
+{
+    RpgEffectInstance* e = EffectByName(env, o, name);
+    return e ? e->value : -2.0f;
+}
+jint JNICALL Actor_GetActorEffectIntParam(JNIEnv* env, jobject o, jint id)
+{
+    RpgEffectInstance* e = EffectById(env, o, id);
+    return e ? e->intParam : -9999999;
+}
+jint JNICALL Actor_GetActorEffectIntParam_2(JNIEnv* env, jobject o, jstring name)
+{
+    RpgEffectInstance* e = EffectByName(env, o, name);
+    return e ? e->intParam : -9999999;
+}
+jfloat JNICALL Actor_GetActorEffectFloatParam(JNIEnv* env, jobject o, jint id)
+{
+    RpgEffectInstance* e = EffectById(env, o, id);
+    return e ? e->floatParam : -9999999.0f;
+}
+jfloat JNICALL Actor_GetActorEffectFloatParam_2(JNIEnv* env, jobject o, jstring name)
+{
+    RpgEffectInstance* e = EffectByName(env, o, name);
+    return e ? e->floatParam : -9999999.0f;
+}
+jboolean JNICALL Actor_ExpandActorEffect(JNIEnv* env, jobject o, jint id, jint ms, jboolean extend)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->ExpandEffect(static_cast<uint32_t>(id), static_cast<uint32_t>(ms), extend ? 1 : 0) ? JNI_TRUE
+                                                                                                       : JNI_FALSE;
+}
+jboolean JNICALL Actor_ExpandActorEffect_2(JNIEnv* env, jobject o, jstring name, jint ms, jboolean extend)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->ExpandEffectByName(Name(env, name).text, static_cast<uint32_t>(ms), extend ? 1 : 0) ? JNI_TRUE
+                                                                                                        : JNI_FALSE;
+}
+jfloat JNICALL Actor_ComputeActorEffectsValue(JNIEnv* env, jobject o, jint type, jint index)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->ComputeEffectsValue(static_cast<uint32_t>(type), static_cast<uint32_t>(index)) : 0.0f;
+}
+
+// ---- AI ----
+
+AIState* AIOf(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a ? a->pAIState : nullptr;
+}
+// The AI's targets, locks, moods and pets belong to the AI module being
+// built beside these: the natives that need them answer as for an actor
+// without AI.
+jint JNICALL Actor_AIGetTarget(JNIEnv*, jobject) { return -1; }
+jboolean JNICALL Actor_AISetTarget(JNIEnv*, jobject, jint) { return JNI_FALSE; }
+jint JNICALL Actor_AIGetMode(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    return s ? static_cast<jint>(s->mode) : -1;
+}
+jboolean JNICALL Actor_AIIsModeLocked(JNIEnv*, jobject) { return JNI_FALSE; }
+jboolean JNICALL Actor_AILockMode(JNIEnv*, jobject) { return JNI_TRUE; }
+jboolean JNICALL Actor_AIUnlockMode(JNIEnv*, jobject) { return JNI_TRUE; }
+jboolean JNICALL Actor_AIIsFrenzied(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    return s && s->mode == AISTATE_MODE_FRENZY ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_AIIsPossessed(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    return s && (s->flags & AISTATE_POSSESSED) ? JNI_TRUE : JNI_FALSE;
+}
+jint JNICALL Actor_AIIsAfraid(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_AIIsDazed(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_AIIsMesmerized(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_AIIsPossessing(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_AIIsPet(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_AIGetNumPets(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_AIGetMindFlags(JNIEnv*, jobject) { return -1; }
+
+// ---- player natives ----
+
+GamePlayer* PlayerOf(JNIEnv* env, jobject o) { return static_cast<GamePlayer*>(script_PlayerOf(env, o)); }
+
+jstring JNICALL Player_GetPlayerName(JNIEnv* env, jobject o)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    return codexMain_NewString(env, p ? p->playerName : "***ERR:PlayerName***");
+}
+jboolean JNICALL Player_SetPlayerName(JNIEnv* env, jobject o, jstring name)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    if (!p) return JNI_FALSE;
+    script_CopyString(env, name, p->playerName, sizeof p->playerName);
+    return JNI_TRUE;
+}
+jboolean JNICALL Player_AwardPlayerExperience(JNIEnv* env, jobject o, jint amount)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    if (!p) return JNI_FALSE;
+    const int64_t magnitude = std::abs(static_cast<int64_t>(amount));
+    p->AwardExperience(static_cast<int32_t>(magnitude > 0x7FFFFFFF ? 0x7FFFFFFF : magnitude));
+    return JNI_TRUE;
+}
+// The discipline groups are the discipline rules', which have no group table
+// yet: no group is known.
+jint JNICALL Player_GetPlayerGroupLevel(JNIEnv*, jobject, jstring) { return -1; }
+jint JNICALL Player_SetPlayerGroupLevel(JNIEnv*, jobject, jstring, jint) { return -1; }
+jint JNICALL Player_GetNumPartyPlayers(JNIEnv*, jobject) { return static_cast<jint>(rpgParty.numMembers); }
+jint JNICALL Player_GetPartyPlayer(JNIEnv*, jobject, jint i)
+{
+    if (i < 0 || static_cast<uint32_t>(i) >= rpgParty.numMembers || static_cast<uint32_t>(i) >= MAX_PARTY_SIZE) return 0;
+    return GuidOrZero(rpgParty.aMembers[i]);
+}
+jint JNICALL Player_GetCurrentPlayer(JNIEnv*, jobject) { return GuidOrZero(GetCurrentControl()); }
+jboolean JNICALL Player_SetCurrentPlayer(JNIEnv* env, jobject o)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    return p && rpgParty.SetCurrentPlayer(p) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Player_AddToParty(JNIEnv* env, jobject o)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    if (!p || rpgParty.InParty(p) || !rpgParty.Add(p)) return JNI_FALSE;
+    p->actorState |= ACTOR_STATE_SELECTED;
+    return JNI_TRUE;
+}
+jboolean JNICALL Player_RemoveFromParty(JNIEnv* env, jobject o)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    return p && rpgParty.Remove(p, 0) ? JNI_TRUE : JNI_FALSE;
+}
+bool InNetworkGame() { return netGame.Local().state != 0; }
+jint JNICALL Player_GetMaxMPPlayers(JNIEnv*, jobject) { return InNetworkGame() ? NETGAME_MAXPLAYERS : 0; }
+jint JNICALL Player_GetNumMPPlayers(JNIEnv*, jobject)
+{
+    if (!InNetworkGame()) return 0;
+    jint n = 0;
+    for (const NetPlayer& p : netGame.aPlayers) n += p.IsConnected() ? 1 : 0;
+    return n;
+}
+jint JNICALL Player_GetMPPlayer(JNIEnv*, jobject, jint slot)
+{
+    if (!InNetworkGame() || slot < 0 || slot >= NETGAME_MAXPLAYERS) return 0;
+    const NetPlayer& p = netGame.aPlayers[slot];
+    return p.IsConnected() && p.pActor && p.pActor->GetWorld() ? GuidOrZero(p.pActor) : 0;
+}
+GamePlayer* PartyPlayerOfGuid(jint guid)
+{
+    GameThing* t = ThingOfGuid(guid);
+    return t && t->IsPlayer() ? static_cast<GamePlayer*>(t) : nullptr;
+}
+jboolean JNICALL Player_TeleportPartyToEntrance(JNIEnv*, jobject, jint guid, jint entrance)
+{
+    if (!ActorOfGuid(guid)) return JNI_FALSE;
+    return rpgParty.Teleport(static_cast<uint32_t>(entrance), PartyPlayerOfGuid(guid), 0) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Player_TeleportPartyToConversation(JNIEnv*, jobject, jint guid, jint start)
+{
+    GameActor* a = ActorOfGuid(guid);
+    if (!a || !a->GetWorld()) return JNI_FALSE;
+    // Another player's actor on the host is moved alone, to the start point of its world.
+    if (netGame.IsServer()) {
+        for (uint32_t slot = 1; slot < NETGAME_MAXPLAYERS; ++slot) {
+            if (netGame.aPlayers[slot].pActor != a || !netGame.aPlayers[slot].IsConnected()) continue;
+            const GameStartPoint* s = a->GetWorld()->FindStartPoint(static_cast<uint32_t>(start), 1, 1);
+            if (!s || !s->pInSector) return JNI_FALSE;
+            GamePlacement placement{};
+            placement.pSector = s->pInSector;
+            placement.matrix = s->matrix;
+            return a->TeleportTo(a->GetWorld(), placement) ? JNI_TRUE : JNI_FALSE;
+        }
+    }
+    return rpgParty.Teleport(static_cast<uint32_t>(start), PartyPlayerOfGuid(guid), 1) ? JNI_TRUE : JNI_FALSE;
+}
+void JNICALL Player_AwardPartyExperience(JNIEnv*, jobject, jint amount)
+{
+    const int64_t magnitude = std::abs(static_cast<int64_t>(amount));
+    rpgParty_AwardPartyExperience(nullptr, static_cast<int32_t>(magnitude > 0x7FFFFFFF ? 0x7FFFFFFF : magnitude));
+}
+// A discipline's timer word and its reload times belong to the discipline
+// rules, which do not keep them yet.
+jboolean JNICALL Player_GetPlayerDisciplineState(JNIEnv*, jobject, jstring) { return JNI_FALSE; }
+jboolean JNICALL Player_SetPlayerDisciplineState(JNIEnv*, jobject, jstring, jboolean) { return JNI_FALSE; }
+jint JNICALL Player_GetPlayerDisciplineReloadTime(JNIEnv*, jobject, jint) { return -1; }
+jboolean JNICALL Player_SetPlayerHeadModel(JNIEnv* env, jobject o, jstring name)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    char n[NAME_SIZE];
+    script_CopyString(env, name, n, sizeof n);
+    // The name is a model file and, without its extension, a bitmap: a plain name only.
+    if (!p || !p->pHeadModel || !stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
+    p->pHeadModel->SetModel(n);
+    stdPath_StripExtension(n);
+    if (RenderBitmap* b = renderBitmap_Get(n, 0)) {
+        if (p->pPortrait) p->pPortrait->Release();
+        p->pPortrait = b;
+    }
+    return JNI_TRUE;
+}
+
+}  // namespace
+
+const JNINativeMethod script_aActorNatives[110] = {
+    SCRIPT_NATIVE("GetActorType", "()I", Actor_GetActorType),
+    SCRIPT_NATIVE("SetActorType", "(I)I", Actor_SetActorType),
+    SCRIPT_NATIVE("GetActorFlags", "()I", Actor_GetActorFlags),
+    SCRIPT_NATIVE("GetActorFlags2", "()I", Actor_GetActorFlags2),
+    SCRIPT_NATIVE("SetActorFlags", "(I)I", Actor_SetActorFlags),
+    SCRIPT_NATIVE("SetActorFlags2", "(I)I", Actor_SetActorFlags2),
+    SCRIPT_NATIVE("ClearActorFlags", "(I)I", Actor_ClearActorFlags),
+    SCRIPT_NATIVE("ClearActorFlags2", "(I)I", Actor_ClearActorFlags2),
+    SCRIPT_NATIVE("GetActorClanId", "()I", Actor_GetActorClanId),
+    SCRIPT_NATIVE("GetActorClan", "()Ljava/lang/String;", Actor_GetActorClan),
+    SCRIPT_NATIVE("SetActorClan", "(Ljava/lang/String;)Z", Actor_SetActorClan),
+    SCRIPT_NATIVE("GetActorTeam", "()I", Actor_GetActorTeam),
+    SCRIPT_NATIVE("SetActorTeam", "(I)I", Actor_SetActorTeam),
+    SCRIPT_NATIVE("GetActorOriTeam", "()I", Actor_GetActorOriTeam),
+    SCRIPT_NATIVE("SetActorOriTeam", "(I)I", Actor_SetActorOriTeam),
+    SCRIPT_NATIVE("GetActorClanBeckoningTemplate", "()Ljava/lang/String;", Actor_GetActorClanBeckoningTemplate),
+    SCRIPT_NATIVE("GetActorClanShapeTemplate", "()Ljava/lang/String;", Actor_GetActorClanShapeTemplate),
+    SCRIPT_NATIVE("GetActorAura", "()Ljava/lang/String;", Actor_GetActorAura),
+    SCRIPT_NATIVE("SetActorAura", "(Ljava/lang/String;)V", Actor_SetActorAura),
+    SCRIPT_NATIVE("SetActorPredefinedAura", "(I)V", Actor_SetActorPredefinedAura),
+    SCRIPT_NATIVE("GetActorXPValue", "()I", Actor_GetActorXPValue),
+    SCRIPT_NATIVE("SetActorXPValue", "(I)I", Actor_SetActorXPValue),
+    SCRIPT_NATIVE("GetActorHealth", "()F", Actor_GetActorHealth),
+    SCRIPT_NATIVE("SetActorHealth", "(F)F", Actor_SetActorHealth),
+    SCRIPT_NATIVE("GetActorMaxHealth", "()F", Actor_GetActorMaxHealth),
+    SCRIPT_NATIVE("SetActorMaxHealth", "(F)F", Actor_SetActorMaxHealth),
+    SCRIPT_NATIVE("GetActorWalkSpeed", "()F", Actor_GetActorWalkSpeed),
+    SCRIPT_NATIVE("SetActorWalkSpeed", "(F)F", Actor_SetActorWalkSpeed),
+    SCRIPT_NATIVE("GetActorRunSpeed", "()F", Actor_GetActorRunSpeed),
+    SCRIPT_NATIVE("SetActorRunSpeed", "(F)F", Actor_SetActorRunSpeed),
+    SCRIPT_NATIVE("GetActorStat", "(I)F", Actor_GetActorStat),
+    SCRIPT_NATIVE("SetActorStat", "(IF)F", Actor_SetActorStat),
+    SCRIPT_NATIVE("GetActorBaseStat", "(I)F", Actor_GetActorBaseStat),
+    SCRIPT_NATIVE("SetActorBaseStat", "(IF)F", Actor_SetActorBaseStat),
+    SCRIPT_NATIVE("GetActorSoak", "(I)F", Actor_GetActorSoak),
+    SCRIPT_NATIVE("SetActorSoak", "(IF)F", Actor_SetActorSoak),
+    SCRIPT_NATIVE("GetActorBaseSoak", "(I)F", Actor_GetActorBaseSoak),
+    SCRIPT_NATIVE("SetActorBaseSoak", "(IF)F", Actor_SetActorBaseSoak),
+    SCRIPT_NATIVE("DamageActor", "(FII)Z", Actor_DamageActor),
+    SCRIPT_NATIVE("HealActor", "(F)Z", Actor_HealActor),
+    SCRIPT_NATIVE("ReviveActor", "(FF)Z", Actor_ReviveActor),
+    SCRIPT_NATIVE("CancelActorAction", "()Z", Actor_CancelActorAction),
+    SCRIPT_NATIVE("Feed", "(I)Z", Actor_Feed),
+    SCRIPT_NATIVE("StopFeeding", "()V", Actor_StopFeeding),
+    SCRIPT_NATIVE("SendActorToPos", "([FF)Z", Actor_SendActorToPos),
+    SCRIPT_NATIVE("PlayActorFoleyMode", "(I)I", Actor_PlayActorFoleyMode),
+    SCRIPT_NATIVE("PlayActorMotionSetMode", "(IZF)I", Actor_PlayActorMotionSetMode),
+    SCRIPT_NATIVE("StopActorMotion", "()V", Actor_StopActorMotion),
+    SCRIPT_NATIVE("StopActorAction", "()V", Actor_StopActorAction),
+    SCRIPT_NATIVE("ActorStill", "()Z", Actor_ActorStill),
+    SCRIPT_NATIVE("ActorActionAttack", "(III)Z", Actor_ActorActionAttack),
+    SCRIPT_NATIVE("ActorActionActivate", "(II)Z", Actor_ActorActionActivate),
+    SCRIPT_NATIVE("ActorActionPickup", "(II)Z", Actor_ActorActionPickup),
+    SCRIPT_NATIVE("ActorActionUnstake", "(I)Z", Actor_ActorActionUnstake),
+    SCRIPT_NATIVE("ActorActionCast", "(ILjava/lang/String;)Z", Actor_ActorActionCast),
+    SCRIPT_NATIVE("ActorActionCastPos", "([FLjava/lang/String;)Z", Actor_ActorActionCastPos),
+    SCRIPT_NATIVE("ActorFrenzy", "()Z", Actor_ActorFrenzy),
+    SCRIPT_NATIVE("ActorUnfrenzy", "()Z", Actor_ActorUnfrenzy),
+    SCRIPT_NATIVE("IsActorRestrained", "()Z", Actor_IsActorRestrained),
+    SCRIPT_NATIVE("ActorRestrain", "()Z", Actor_ActorRestrain),
+    SCRIPT_NATIVE("ActorUnrestrain", "()Z", Actor_ActorUnrestrain),
+    SCRIPT_NATIVE("ActorShapeShift", "(Ljava/lang/String;I)Z", Actor_ActorShapeShift),
+    SCRIPT_NATIVE("ActorEndShapeShift", "()Z", Actor_ActorEndShapeShift),
+    SCRIPT_NATIVE("IsActorShapeShifted", "()Z", Actor_IsActorShapeShifted),
+    SCRIPT_NATIVE("OverrideActorWeapon", "(Ljava/lang/String;ZZ)Z", Actor_OverrideActorWeapon),
+    SCRIPT_NATIVE("CancelOverrideActorWeapon", "()Z", Actor_CancelOverrideActorWeapon),
+    SCRIPT_NATIVE("SetActorNoItemArmor", "(Ljava/lang/String;)V", Actor_SetActorNoItemArmor),
+    SCRIPT_NATIVE("EnableActorArmor", "(Z)V", Actor_EnableActorArmor),
+    SCRIPT_NATIVE("EnableActorWeapon", "(Z)V", Actor_EnableActorWeapon),
+    SCRIPT_NATIVE("EnableActorShield", "(Z)V", Actor_EnableActorShield),
+    SCRIPT_NATIVE("GetActorFirstInventoryItem", "()I", Actor_GetActorFirstInventoryItem),
+    SCRIPT_NATIVE("GetActorHeldItem", "()I", Actor_GetActorHeldItem),
+    SCRIPT_NATIVE("DestroyActorHeldItem", "()Z", Actor_DestroyActorHeldItem),
+    SCRIPT_NATIVE("AddToActorInventory", "(I)Z", Actor_AddToActorInventory),
+    SCRIPT_NATIVE("GetActorDisciplineLevel", "(Ljava/lang/String;)I", Actor_GetActorDisciplineLevel),
+    SCRIPT_NATIVE("SetActorDisciplineLevel", "(Ljava/lang/String;I)Z", Actor_SetActorDisciplineLevel),
+    SCRIPT_NATIVE("SetActorDisciplineSlot", "(Ljava/lang/String;I)Z", Actor_SetActorDisciplineSlot),
+    SCRIPT_NATIVE("FindActorEffect", "(I)I", Actor_FindActorEffect),
+    SCRIPT_NATIVE("FindActorEffect", "(Ljava/lang/String;)I", Actor_FindActorEffect_2),
+    SCRIPT_NATIVE("FindActorEffect", "(II)I", Actor_FindActorEffect_3),
+    SCRIPT_NATIVE("AddActorEffectByLevel", "(Ljava/lang/String;IIIIIF)I", Actor_AddActorEffectByLevel),
+    SCRIPT_NATIVE("AddActorEffectByValue", "(Ljava/lang/String;IFIIIF)I", Actor_AddActorEffectByValue),
+    SCRIPT_NATIVE("RemoveActorEffect", "(I)Z", Actor_RemoveActorEffect),
+    SCRIPT_NATIVE("RemoveActorEffect", "(Ljava/lang/String;)Z", Actor_RemoveActorEffect_2),
+    SCRIPT_NATIVE("GetActorEffectLevel", "(I)I", Actor_GetActorEffectLevel),
+    SCRIPT_NATIVE("GetActorEffectLevel", "(Ljava/lang/String;)I", Actor_GetActorEffectLevel_2),
+    SCRIPT_NATIVE("GetActorEffectValue", "(I)F", Actor_GetActorEffectValue),
+    SCRIPT_NATIVE("GetActorEffectValue", "(Ljava/lang/String;)F", Actor_GetActorEffectValue_2),
+    SCRIPT_NATIVE("GetActorEffectIntParam", "(I)I", Actor_GetActorEffectIntParam),
+    SCRIPT_NATIVE("GetActorEffectIntParam", "(Ljava/lang/String;)I", Actor_GetActorEffectIntParam_2),
+    SCRIPT_NATIVE("GetActorEffectFloatParam", "(I)F", Actor_GetActorEffectFloatParam),
+    SCRIPT_NATIVE("GetActorEffectFloatParam", "(Ljava/lang/String;)F", Actor_GetActorEffectFloatParam_2),
+    SCRIPT_NATIVE("ExpandActorEffect", "(IIZ)Z", Actor_ExpandActorEffect),
+    SCRIPT_NATIVE("ExpandActorEffect", "(Ljava/lang/String;IZ)Z", Actor_ExpandActorEffect_2),
+    SCRIPT_NATIVE("ComputeActorEffectsValue", "(II)F", Actor_ComputeActorEffectsValue),
+    SCRIPT_NATIVE("AIGetTarget", "()I", Actor_AIGetTarget),
+    SCRIPT_NATIVE("AISetTarget", "(I)Z", Actor_AISetTarget),
+    SCRIPT_NATIVE("AIGetMode", "()I", Actor_AIGetMode),
+    SCRIPT_NATIVE("AIIsModeLocked", "()Z", Actor_AIIsModeLocked),
+    SCRIPT_NATIVE("AILockMode", "()Z", Actor_AILockMode),
+    SCRIPT_NATIVE("AIUnlockMode", "()Z", Actor_AIUnlockMode),
+    SCRIPT_NATIVE("AIIsFrenzied", "()Z", Actor_AIIsFrenzied),
+    SCRIPT_NATIVE("AIIsPossessed", "()Z", Actor_AIIsPossessed),
+    SCRIPT_NATIVE("AIIsAfraid", "()I", Actor_AIIsAfraid),
+    SCRIPT_NATIVE("AIIsDazed", "()I", Actor_AIIsDazed),
+    SCRIPT_NATIVE("AIIsMesmerized", "()I", Actor_AIIsMesmerized),
+    SCRIPT_NATIVE("AIIsPossessing", "()I", Actor_AIIsPossessing),
+    SCRIPT_NATIVE("AIIsPet", "()I", Actor_AIIsPet),
+    SCRIPT_NATIVE("AIGetNumPets", "()I", Actor_AIGetNumPets),
+    SCRIPT_NATIVE("AIGetMindFlags", "()I", Actor_AIGetMindFlags),
+};
+const JNINativeMethod script_aPlayerNatives[21] = {
+    SCRIPT_NATIVE("GetPlayerName", "()Ljava/lang/String;", Player_GetPlayerName),
+    SCRIPT_NATIVE("SetPlayerName", "(Ljava/lang/String;)Z", Player_SetPlayerName),
+    SCRIPT_NATIVE("AwardPlayerExperience", "(I)Z", Player_AwardPlayerExperience),
+    SCRIPT_NATIVE("GetPlayerGroupLevel", "(Ljava/lang/String;)I", Player_GetPlayerGroupLevel),
+    SCRIPT_NATIVE("SetPlayerGroupLevel", "(Ljava/lang/String;I)I", Player_SetPlayerGroupLevel),
+    SCRIPT_NATIVE("GetNumPartyPlayers", "()I", Player_GetNumPartyPlayers),
+    SCRIPT_NATIVE("GetPartyPlayer", "(I)I", Player_GetPartyPlayer),
+    SCRIPT_NATIVE("GetCurrentPlayer", "()I", Player_GetCurrentPlayer),
+    SCRIPT_NATIVE("SetCurrentPlayer", "()Z", Player_SetCurrentPlayer),
+    SCRIPT_NATIVE("AddToParty", "()Z", Player_AddToParty),
+    SCRIPT_NATIVE("RemoveFromParty", "()Z", Player_RemoveFromParty),
+    SCRIPT_NATIVE("GetMaxMPPlayers", "()I", Player_GetMaxMPPlayers),
+    SCRIPT_NATIVE("GetNumMPPlayers", "()I", Player_GetNumMPPlayers),
+    SCRIPT_NATIVE("GetMPPlayer", "(I)I", Player_GetMPPlayer),
+    SCRIPT_NATIVE("TeleportPartyToEntrance", "(II)Z", Player_TeleportPartyToEntrance),
+    SCRIPT_NATIVE("TeleportPartyToConversation", "(II)Z", Player_TeleportPartyToConversation),
+    SCRIPT_NATIVE("AwardPartyExperience", "(I)V", Player_AwardPartyExperience),
+    SCRIPT_NATIVE("GetPlayerDisciplineState", "(Ljava/lang/String;)Z", Player_GetPlayerDisciplineState),
+    SCRIPT_NATIVE("SetPlayerDisciplineState", "(Ljava/lang/String;Z)Z", Player_SetPlayerDisciplineState),
+    SCRIPT_NATIVE("GetPlayerDisciplineReloadTime", "(I)I", Player_GetPlayerDisciplineReloadTime),
+    SCRIPT_NATIVE("SetPlayerHeadModel", "(Ljava/lang/String;)Z", Player_SetPlayerHeadModel),
+};

@@ -1,0 +1,179 @@
+// Natives of actors and players called from Java test classes on a real
+// machine: on an actor, on a thing of another kind and a GUID nobody has.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Script/scriptNativesFixture.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
+#include "support/kedWriter.h"
+
+namespace {
+
+class ActorNatives : public ScriptNatives {
+protected:
+    void SetUp() override
+    {
+        ScriptNatives::SetUp();
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        KedWriter w;
+        w.AddStandard();
+        w.Add({"ef_test", "none", 0, "none", 3, 0, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
+        rpgEffects_LoadText(w.text.data(), w.text.size());
+        Templates({{"man", {{"type", "0"}}}, {"hero", {{"type", "7"}}}});
+        actor = static_cast<GameActor*>(Make("man"));
+        ASSERT_NE(actor, nullptr);
+        actor->AssignGUID();
+        actor->RecomputeStats();
+    }
+    void TearDown() override
+    {
+        if (actor) actor->Delete();
+        rpgEffects_Shutdown();
+        rpgDiscipline_Reset();
+        ScriptNatives::TearDown();
+    }
+    std::string A(const char* method, uint32_t guid, const char* text = nullptr)
+    {
+        return Run("TestActorNatives", method, guid, text);
+    }
+    GameActor* actor = nullptr;
+};
+
+TEST_F(ActorNatives, KindFlagsTeamsAuraAndExperienceOfAnActorOnly)
+{
+    actor->actorFlags = 0x1;
+    // Kind 4 is refused and keeps kind 2; no clan reads "None" and a clan of
+    // no name leaves it so; a clan names no templates.
+    EXPECT_EQ(A("kind", actor->GetGUID()),
+              "0|0|-1|2|1|129|128|0|2|0|8|3|8|5|100|250|None|true|-1|***ERR:NoClan***|***ERR:NoClan***");
+    EXPECT_EQ(actor->actorType, 2u);
+    EXPECT_EQ(actor->team, 3u);
+    // On a host the flags' change is marked for sending.
+    actor->flags &= ~(THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED);
+    MakeHost();
+    A("kind", actor->GetGUID());
+    EXPECT_EQ(actor->flags & THING_FLAG_SENDSTATUS, THING_FLAG_SENDSTATUS);
+    netGame = NetGame{};
+
+    GameThing* prop = New<GameThing>(THING_TYPE_PROP);
+    const char* fails = "-1|-1|-1|-1|0|0|0|0|0|0|-1|-1|-1|-1|-1|-1|***ERR:ActorClan***|false|-1|***ERR:Actor***|***ERR:Actor***";
+    EXPECT_EQ(A("kind", prop->GetGUID()), fails);
+    EXPECT_EQ(A("kind", 987654), fails);
+    prop->Delete();
+}
+
+TEST_F(ActorNatives, HealthSpeedsStatsSoaksDamageAndHealing)
+{
+    actor->health = 80.0f;
+    actor->maxHealth = 100.0f;
+    // A lower max pulls the health down; stat 19, soak 10 and index -1 are
+    // refused; healing of 0 and damage of 0 or of type 10 are refused.
+    const std::vector<std::string> got = Split(A("vitals", actor->GetGUID()));
+    ASSERT_EQ(got.size(), 26u);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 5),
+              (std::vector<std::string>{"80.0", "100.0", "60.0", "60.0", "30.0"}));
+    EXPECT_EQ(got[5], "0.0");
+    EXPECT_EQ(got[6], "70.0");
+    EXPECT_EQ(got[8], "140.0");
+    EXPECT_EQ(got[10], "3.0");
+    EXPECT_EQ(got[11], "-1.0");
+    EXPECT_EQ(got[12], "-1.0");
+    EXPECT_EQ(got[14], "4.0");
+    EXPECT_EQ(got[16], "2.0");
+    EXPECT_EQ(got[17], "-1.0");
+    EXPECT_EQ(got[19], "1.5");
+    EXPECT_EQ(got[20], "false");
+    EXPECT_EQ(got[21], "true");
+    EXPECT_EQ(got[22], "50.0");
+    EXPECT_EQ(got[23], "false");
+    EXPECT_EQ(got[24], "false");
+    EXPECT_EQ(got[25], "50.0");
+    EXPECT_EQ(actor->actorFlags & ACTOR_FLAG_DEAD, 0u);
+    // At 0 it lives; below 0 it dies (its death leaves it at 0).
+    EXPECT_EQ(A("kill", actor->GetGUID()), "50.0|false|0.0|true|60.0");
+    EXPECT_EQ(actor->health, 0.0f);
+    EXPECT_EQ(A("vitals", 987654).substr(0, 24), "-1.0|-1.0|-1.0|-1.0|-1.0");
+}
+
+TEST_F(ActorNatives, AHumanityLostByTheControlledActorIsToldOnce)
+{
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    simControl_pCurrentControl = actor;
+    actor->stats[RPG_STAT_HUMANITY] = 8.0f;
+    // The same value again tells nothing.
+    EXPECT_EQ(A("humanity", actor->GetGUID()), "8.0|5.0|5.0");
+    ASSERT_NE(box.GetItem(0), nullptr);
+    EXPECT_EQ(box.GetItem(1), nullptr);
+    simControl_pCurrentControl = nullptr;
+    cuiStatusBar_pOutput = nullptr;
+}
+
+TEST_F(ActorNatives, EffectsByIdAndByNameAndDisciplines)
+{
+    // Added by value with its parameters, read by id and name, lengthened and
+    // removed; a removed one reads the failure values.
+    EXPECT_EQ(A("effects", actor->GetGUID()),
+              "true|true|true|2.5|2.5|7|1.5|true|true|0|-2|-2.0|-9999999|-9999999.0|false|0");
+    EXPECT_EQ(A("effects", 987654), "false|true|true|-2.0|-2.0|-9999999|-9999999.0|false|false|0|-2|-2.0|-9999999|"
+                                    "-9999999.0|false|0");
+    // A level of 5 is refused; -1 keeps the discipline known but unlearned;
+    // slots -1 to 5 only, on a discipline the actor has.
+    rpgDiscipline_AddEntry("celerity");
+    EXPECT_EQ(A("disciplines", actor->GetGUID()), "-2|false|true|2|true|-1|false|true|false");
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    EXPECT_EQ(Split(A("disciplines", actor->GetGUID()))[2], "false");
+    netGame = NetGame{};
+}
+
+TEST_F(ActorNatives, ActionsShapesEquipmentAndTheAIOfAnActorWithout)
+{
+    auto* item = New<GameItem>(THING_TYPE_ITEM);
+    const std::string other = std::to_string(item->GetGUID());
+    // Nothing held, nothing carried, no model, no foley, no AI state: each
+    // answers its failure value; the lock natives answer true.
+    EXPECT_EQ(A("actions", actor->GetGUID(), other.c_str()),
+              "true|false|false|false|false|false|true|0|-1|-1|0|0|false|false|false|false|false|-1|false|false|true|"
+              "true|false|false");
+    EXPECT_EQ(A("inventory", actor->GetGUID(), other.c_str()), "true|true|false");
+    EXPECT_EQ(item->pOwner, actor);
+    // The item in hand is destroyed with the hand emptied.
+    auto* held = New<GameItem>(THING_TYPE_ITEM);
+    actor->pHandItem = held;
+    held->pHolder = actor;
+    EXPECT_EQ(A("held", actor->GetGUID()), std::to_string(held->GetGUID()) + "|true|0");
+    EXPECT_EQ(actor->pHandItem, nullptr);
+}
+
+TEST_F(ActorNatives, APlayersNameExperienceAndPlaceInTheParty)
+{
+    auto* p = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->IsPlayer());
+    p->AssignGUID();
+    rpgParty = RpgParty{};
+    // The name keeps 31 characters; -50 experience gives 50; a second add is
+    // refused; outside a network game there are no network players.
+    EXPECT_EQ(A("player", p->GetGUID()),
+              "|true|Anna-Lena the Very Long Named W|true|0|true|false|1|true|0|0|true|0|0|0|-1|false|true|false|0");
+    EXPECT_EQ(p->totalExperience, 50u);
+    // Not a player: the failure values.
+    EXPECT_EQ(A("player", actor->GetGUID()),
+              "***ERR:PlayerName***|false|***ERR:PlayerName***|false|0|false|false|0|false|0|0|false|0|0|0|-1|false|"
+              "false|false|0");
+    rpgParty = RpgParty{};
+    p->Delete();
+}
+
+}  // namespace
