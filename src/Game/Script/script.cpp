@@ -29,6 +29,9 @@
 #include "base/stdDebug.h"
 #include "base/stdPath.h"
 #include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "Render/renderKeyframe.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "math/mathMatrix.h"
 #include <cmath>
 #include <new>
@@ -701,20 +704,92 @@ jboolean JNICALL Thing_LookAtPos(JNIEnv* env, jobject o, jfloatArray a)
 }
 jint JNICALL Thing_FireProjectileAtThing(JNIEnv* env, jobject, jstring, jint, jfloatArray) { return 0; }
 jint JNICALL Thing_FireProjectileAtPos(JNIEnv* env, jobject, jstring, jfloatArray, jfloatArray) { return 0; }
-void JNICALL Thing_SetAlpha(JNIEnv* env, jobject, jfloat, jfloat) { }
-void JNICALL Thing_SetScale(JNIEnv* env, jobject, jfloat, jfloat) { }
-void JNICALL Thing_SetScale_2(JNIEnv* env, jobject, jfloatArray, jfloat) { }
-void JNICALL Thing_SetShell(JNIEnv* env, jobject, jstring, jint, jfloat, jfloat, jfloat, jfloat) { }
-void JNICALL Thing_EndShell(JNIEnv* env, jobject) { }
-jboolean JNICALL Thing_SetModel(JNIEnv* env, jobject, jstring) { return JNI_FALSE; }
-jboolean JNICALL Thing_SetFoley(JNIEnv* env, jobject, jstring) { return JNI_FALSE; }
-jint JNICALL Thing_PlayFoleyMode(JNIEnv* env, jobject, jint) { return 0; }
-jint JNICALL Thing_PlayMotionSetMode(JNIEnv* env, jobject, jint, jboolean, jfloat) { return -1; }
-void JNICALL Thing_StopMotion(JNIEnv* env, jobject) { }
-void JNICALL Thing_StopAction(JNIEnv* env, jobject) { }
-jboolean JNICALL Thing_FreezeAnimations(JNIEnv* env, jobject) { return JNI_FALSE; }
-jboolean JNICALL Thing_UnfreezeAnimations(JNIEnv* env, jobject) { return JNI_FALSE; }
-jstring JNICALL Thing_GetSurfaceMaterial(JNIEnv* env, jobject) { return codexMain_NewString(env, "***ERR:Bad Thing***"); }
+// ---- thing natives: appearance and animation ----
+
+RenderModelInstance* ModelOf(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    return t ? t->pRenderModel : nullptr;
+}
+void JNICALL Thing_SetAlpha(JNIEnv* env, jobject o, jfloat alpha, jfloat ms)
+{
+    RenderModelInstance* m = ModelOf(env, o);
+    if (!m) return;
+    const float a = alpha < 0.0f ? 0.0f : (alpha >= 1.0f ? 1.0f : alpha);
+    m->SetAlpha(a, ms > 0.0f && ms < 4294967040.0f ? static_cast<uint32_t>(ms) : 0);
+}
+void JNICALL Thing_SetScale(JNIEnv* env, jobject o, jfloat scale, jfloat seconds)
+{
+    RenderModelInstance* m = ModelOf(env, o);
+    if (!m) return;
+    const float s = scale < 0.0001f ? 0.0001f : (scale > 10000.0f ? 10000.0f : scale);
+    m->SetScale(s, seconds < 0.0f ? -1.0f : seconds);
+}
+void JNICALL Thing_SetScale_2(JNIEnv* env, jobject o, jfloatArray scale, jfloat seconds)
+{
+    RenderModelInstance* m = ModelOf(env, o);
+    Vector3 v;
+    if (!m || !GetVec(env, scale, &v)) return;
+    m->SetScaleVector(&v, seconds < 0.0f ? -1.0f : seconds * 1000.0f);
+}
+void JNICALL Thing_SetShell(JNIEnv* env, jobject o, jstring material, jint flags, jfloat start, jfloat end,
+                            jfloat seconds, jfloat)
+{
+    RenderModelInstance* m = ModelOf(env, o);
+    if (!m) return;
+    char n[NAME_SIZE];
+    script_CopyString(env, material, n, sizeof n);
+    // A material name names a file: a plain name only.
+    if (stdPath_IsPlainName(n, NAME_SIZE - 1)) m->SetShell(n, static_cast<uint32_t>(flags), start, end, seconds, 0);
+}
+void JNICALL Thing_EndShell(JNIEnv* env, jobject o)
+{
+    if (RenderModelInstance* m = ModelOf(env, o)) m->EndShell();
+}
+jboolean JNICALL Thing_SetModel(JNIEnv* env, jobject o, jstring name)
+{
+    GameThing* t = script_ThingOf(env, o);
+    char n[NAME_SIZE];
+    script_CopyString(env, name, n, sizeof n);
+    if (!t || !t->pRenderModel || !stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
+    return script_SwapModel(&t->pRenderModel, n) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Thing_SetFoley(JNIEnv* env, jobject o, jstring name)
+{
+    GameThing* t = script_ThingOf(env, o);
+    char n[NAME_SIZE];
+    script_CopyString(env, name, n, sizeof n);
+    if (!t || !stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
+    return t->SetFoley(n) ? JNI_TRUE : JNI_FALSE;
+}
+jint JNICALL Thing_PlayFoleyMode(JNIEnv* env, jobject o, jint mode)
+{
+    return script_PlayFoleyMode(script_ThingOf(env, o), mode);
+}
+jint JNICALL Thing_PlayMotionSetMode(JNIEnv* env, jobject o, jint id, jboolean flags, jfloat speed)
+{
+    return script_PlayMotion(script_ThingOf(env, o), id, flags, speed);
+}
+void JNICALL Thing_StopMotion(JNIEnv* env, jobject o) { script_StopMotion(script_ThingOf(env, o), false); }
+void JNICALL Thing_StopAction(JNIEnv* env, jobject o) { script_StopMotion(script_ThingOf(env, o), true); }
+jboolean FreezeModel(JNIEnv* env, jobject o, bool bFrozen)
+{
+    RenderModelInstance* m = ModelOf(env, o);
+    if (!m) return JNI_FALSE;
+    if (bFrozen) m->flags |= RENDERINSTANCE_PAUSED;
+    else m->flags &= ~RENDERINSTANCE_PAUSED;
+    return JNI_TRUE;
+}
+jboolean JNICALL Thing_FreezeAnimations(JNIEnv* env, jobject o) { return FreezeModel(env, o, true); }
+jboolean JNICALL Thing_UnfreezeAnimations(JNIEnv* env, jobject o) { return FreezeModel(env, o, false); }
+jstring JNICALL Thing_GetSurfaceMaterial(JNIEnv* env, jobject o)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t) return codexMain_NewString(env, BAD_THING);
+    if (!t->pFloor) return codexMain_NewString(env, "***ERR:No Floor***");
+    const RenderMaterial* m = t->pFloor->pGroup ? t->pFloor->pGroup->pMaterial : nullptr;
+    return codexMain_NewString(env, m ? m->name : "***ERR:No Material***");
+}
 // ---- thing natives: attachments and dynamic lights ----
 
 jboolean JNICALL Thing_AttachThing(JNIEnv* env, jobject o, jint other, jint node, jfloatArray offset, jint attachFlags)
@@ -757,9 +832,24 @@ jint JNICALL Thing_GetAttachedToThing(JNIEnv* env, jobject o)
     GameThing* t = script_ThingOf(env, o);
     return t ? GuidOrZero(t->pAttachedTo) : -1;
 }
-// The motion set's bones are not reachable from here yet: no tag is found.
-jint JNICALL Thing_FindBone(JNIEnv*, jobject, jint) { return -1; }
-jfloatArray JNICALL Thing_FindBoneOffset(JNIEnv* env, jobject, jint) { return Zero(env); }
+// The tag of a tag id 1-43 in the thing's motion set, or none.
+const GameMotionTag* TagOf(JNIEnv* env, jobject o, jint id)
+{
+    GameThing* t = script_ThingOf(env, o);
+    if (!t || !t->pMotionSet || id < 1 || id > 43) return nullptr;
+    const int i = t->pMotionSet->FindTag(static_cast<uint32_t>(id));
+    return i < 0 ? nullptr : &t->pMotionSet->aTags[i];
+}
+jint JNICALL Thing_FindBone(JNIEnv* env, jobject o, jint id)
+{
+    const GameMotionTag* tag = TagOf(env, o, id);
+    return tag ? static_cast<jint>(tag->bone) : -1;
+}
+jfloatArray JNICALL Thing_FindBoneOffset(JNIEnv* env, jobject o, jint id)
+{
+    const GameMotionTag* tag = TagOf(env, o, id);
+    return tag ? Vec(env, tag->offset) : Zero(env);
+}
 
 jboolean JNICALL Thing_ClearDynamicLight(JNIEnv* env, jobject o)
 {
@@ -1293,6 +1383,37 @@ int Register(uint32_t index, jclass classRef)
 }
 
 }  // namespace
+
+int script_SwapModel(RenderModelInstance** ppModel, const char* pName)
+{
+    RenderModelInstance* old = *ppModel;
+    if (std::strncmp(old->pModel->name, pName, 32) == 0) return 1;
+    // A swap gives a new instance and frees the old; a refused one keeps the old.
+    *ppModel = old->SetModel(pName);
+    return *ppModel != old;
+}
+
+jint script_PlayFoleyMode(GameThing* t, jint mode)
+{
+    if (!t || !t->pFoley || mode < 0 || mode > 150) return 0;
+    uint32_t h = 0;
+    return t->PlayFoley(static_cast<uint32_t>(mode), t, &h, 0) ? static_cast<jint>(h) : 0;
+}
+
+jint script_PlayMotion(GameThing* t, jint id, jboolean flags, jfloat speed)
+{
+    if (!t || id < 1 || id > 257) return -1;
+    // The send of the motion to a host's clients waits for the network game.
+    return t->PlayMotion(static_cast<uint32_t>(id), flags ? 1 : 0, speed);
+}
+
+void script_StopMotion(GameThing* t, bool bOverlay)
+{
+    RenderKeyframeMixer* m = t && t->pRenderModel ? t->pRenderModel->pMixer : nullptr;
+    if (!m) return;
+    if (bOverlay) m->StopAction();
+    else m->StopMotion();
+}
 
 int script_RegisterConsoleNatives() { return Register(0, codexConsole_class.classRef); }
 int script_RegisterSystemNatives() { return Register(1, codexSystem_class.classRef); }

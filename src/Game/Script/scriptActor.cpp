@@ -370,30 +370,14 @@ jboolean JNICALL Actor_SendActorToPos(JNIEnv* env, jobject o, jfloatArray point,
 }
 jint JNICALL Actor_PlayActorFoleyMode(JNIEnv* env, jobject o, jint mode)
 {
-    GameActor* a = ActorOf(env, o);
-    if (!a || !a->pFoley || mode < 0 || mode > 150) return 0;
-    uint32_t h = 0;
-    return a->PlayFoley(static_cast<uint32_t>(mode), a, &h, 1) ? static_cast<jint>(h) : 0;
+    return script_PlayFoleyMode(ActorOf(env, o), mode);
 }
 jint JNICALL Actor_PlayActorMotionSetMode(JNIEnv* env, jobject o, jint id, jboolean base, jfloat speed)
 {
-    GameActor* a = ActorOf(env, o);
-    if (!a || id < 1 || id > 257) return -1;
-    return a->PlayMotion(static_cast<uint32_t>(id), base ? 1 : 0, speed);
+    return script_PlayMotion(ActorOf(env, o), id, base, speed);
 }
-RenderKeyframeMixer* MixerOf(JNIEnv* env, jobject o)
-{
-    GameActor* a = ActorOf(env, o);
-    return a && a->pRenderModel ? a->pRenderModel->pMixer : nullptr;
-}
-void JNICALL Actor_StopActorMotion(JNIEnv* env, jobject o)
-{
-    if (RenderKeyframeMixer* m = MixerOf(env, o)) m->StopMotion();
-}
-void JNICALL Actor_StopActorAction(JNIEnv* env, jobject o)
-{
-    if (RenderKeyframeMixer* m = MixerOf(env, o)) m->StopAction();
-}
+void JNICALL Actor_StopActorMotion(JNIEnv* env, jobject o) { script_StopMotion(ActorOf(env, o), false); }
+void JNICALL Actor_StopActorAction(JNIEnv* env, jobject o) { script_StopMotion(ActorOf(env, o), true); }
 jboolean Started(uint32_t result) { return result == ACTION_RESULT_STARTED ? JNI_TRUE : JNI_FALSE; }
 jboolean JNICALL Actor_ActorStill(JNIEnv* env, jobject o)
 {
@@ -528,8 +512,7 @@ jboolean JNICALL Actor_DestroyActorHeldItem(JNIEnv* env, jobject o)
     GameActor* a = ActorOf(env, o);
     GameItem* held = a ? a->pHandItem : nullptr;
     if (!held) return JNI_FALSE;
-    a->pHandItem = nullptr;
-    held->pHolder = nullptr;
+    a->ClearHeldItem();
     held->Destroy(0);
     return JNI_TRUE;
 }
@@ -538,7 +521,7 @@ jboolean JNICALL Actor_AddToActorInventory(JNIEnv* env, jobject o, jint item)
     GameActor* a = ActorOf(env, o);
     GameThing* t = ThingOfGuid(item);
     if (!a || !t || t->GetType() != THING_TYPE_ITEM) return JNI_FALSE;
-    return a->PickUpItem(static_cast<GameItem*>(t), 0) ? JNI_TRUE : JNI_FALSE;
+    return a->AddToInventory(static_cast<GameItem*>(t), 0) ? JNI_TRUE : JNI_FALSE;
 }
 
 // ---- disciplines ----
@@ -693,36 +676,88 @@ AIState* AIOf(JNIEnv* env, jobject o)
     GameActor* a = ActorOf(env, o);
     return a ? a->pAIState : nullptr;
 }
-// The AI's targets, locks, moods and pets belong to the AI module being
-// built beside these: the natives that need them answer as for an actor
-// without AI.
-jint JNICALL Actor_AIGetTarget(JNIEnv*, jobject) { return -1; }
-jboolean JNICALL Actor_AISetTarget(JNIEnv*, jobject, jint) { return JNI_FALSE; }
+// The AI target when it is an actor or player in the actor's world, else 0.
+jint TargetOf(const GameActor* a, const AIState* s)
+{
+    GameThing* t = gameThing_FindByGUID(s->target);
+    return t && t->IsActor() && t->GetWorld() && t->GetWorld() == a->GetWorld() ? static_cast<jint>(t->GetGUID()) : 0;
+}
+jint JNICALL Actor_AIGetTarget(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    AIState* s = a ? a->pAIState : nullptr;
+    return s ? TargetOf(a, s) : -1;
+}
+jboolean JNICALL Actor_AISetTarget(JNIEnv* env, jobject o, jint guid)
+{
+    AIState* s = AIOf(env, o);
+    GameActor* t = ActorOfGuid(guid);
+    if (!s || !t) return JNI_FALSE;
+    s->SetTarget(t, 0);
+    s->SetMode(AIMODE_ENEMY, 0);
+    return JNI_TRUE;
+}
 jint JNICALL Actor_AIGetMode(JNIEnv* env, jobject o)
 {
     AIState* s = AIOf(env, o);
     return s ? static_cast<jint>(s->mode) : -1;
 }
-jboolean JNICALL Actor_AIIsModeLocked(JNIEnv*, jobject) { return JNI_FALSE; }
-jboolean JNICALL Actor_AILockMode(JNIEnv*, jobject) { return JNI_TRUE; }
-jboolean JNICALL Actor_AIUnlockMode(JNIEnv*, jobject) { return JNI_TRUE; }
+jboolean JNICALL Actor_AIIsModeLocked(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    return s && (s->flags & AISTATE_LOCKED) ? JNI_TRUE : JNI_FALSE;
+}
+// Whether the mode was locked before; an actor without AI answers true.
+jboolean LockMode(JNIEnv* env, jobject o, bool bLock)
+{
+    AIState* s = AIOf(env, o);
+    if (!s) return JNI_TRUE;
+    const bool was = (s->flags & AISTATE_LOCKED) != 0;
+    if (bLock) s->flags |= AISTATE_LOCKED;
+    else s->flags &= ~AISTATE_LOCKED;
+    return was ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Actor_AILockMode(JNIEnv* env, jobject o) { return LockMode(env, o, true); }
+jboolean JNICALL Actor_AIUnlockMode(JNIEnv* env, jobject o) { return LockMode(env, o, false); }
 jboolean JNICALL Actor_AIIsFrenzied(JNIEnv* env, jobject o)
 {
     AIState* s = AIOf(env, o);
-    return s && s->mode == AISTATE_MODE_FRENZY ? JNI_TRUE : JNI_FALSE;
+    return s && s->mode == AIMODE_FRENZIED ? JNI_TRUE : JNI_FALSE;
 }
 jboolean JNICALL Actor_AIIsPossessed(JNIEnv* env, jobject o)
 {
     AIState* s = AIOf(env, o);
     return s && (s->flags & AISTATE_POSSESSED) ? JNI_TRUE : JNI_FALSE;
 }
-jint JNICALL Actor_AIIsAfraid(JNIEnv*, jobject) { return -1; }
-jint JNICALL Actor_AIIsDazed(JNIEnv*, jobject) { return -1; }
-jint JNICALL Actor_AIIsMesmerized(JNIEnv*, jobject) { return -1; }
-jint JNICALL Actor_AIIsPossessing(JNIEnv*, jobject) { return -1; }
-jint JNICALL Actor_AIIsPet(JNIEnv*, jobject) { return -1; }
-jint JNICALL Actor_AIGetNumPets(JNIEnv*, jobject) { return -1; }
-jint JNICALL Actor_AIGetMindFlags(JNIEnv*, jobject) { return -1; }
+// In the mode: the AI target (the threat, the mesmerizer, the possessed); else 0.
+jint InMode(JNIEnv* env, jobject o, uint32_t mode)
+{
+    GameActor* a = ActorOf(env, o);
+    AIState* s = a ? a->pAIState : nullptr;
+    if (!s) return -1;
+    return s->mode == mode ? TargetOf(a, s) : 0;
+}
+jint JNICALL Actor_AIIsAfraid(JNIEnv* env, jobject o) { return InMode(env, o, AIMODE_AFRAID); }
+jint JNICALL Actor_AIIsDazed(JNIEnv* env, jobject o) { return InMode(env, o, AIMODE_DAZED); }
+jint JNICALL Actor_AIIsMesmerized(JNIEnv* env, jobject o) { return InMode(env, o, AIMODE_MESMERIZED); }
+jint JNICALL Actor_AIIsPossessing(JNIEnv* env, jobject o) { return InMode(env, o, AIMODE_POSSESSING); }
+jint JNICALL Actor_AIIsPet(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    if (!s) return -1;
+    return (s->flags & AISTATE_PET) ? static_cast<jint>(s->master) : 0;
+}
+jint JNICALL Actor_AIGetNumPets(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    if (!s) return -1;
+    return s->pPets ? static_cast<jint>(s->pPets->numPets) : 0;
+}
+jint JNICALL Actor_AIGetMindFlags(JNIEnv* env, jobject o)
+{
+    AIState* s = AIOf(env, o);
+    return s && s->pClass ? static_cast<jint>(s->pClass->mindFlags) : -1;
+}
 
 // ---- player natives ----
 
@@ -836,7 +871,7 @@ jboolean JNICALL Player_SetPlayerHeadModel(JNIEnv* env, jobject o, jstring name)
     script_CopyString(env, name, n, sizeof n);
     // The name is a model file and, without its extension, a bitmap: a plain name only.
     if (!p || !p->pHeadModel || !stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
-    p->pHeadModel->SetModel(n);
+    if (!script_SwapModel(&p->pHeadModel, n)) return JNI_FALSE;
     stdPath_StripExtension(n);
     if (RenderBitmap* b = renderBitmap_Get(n, 0)) {
         if (p->pPortrait) p->pPortrait->Release();

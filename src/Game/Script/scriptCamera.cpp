@@ -194,15 +194,20 @@ void JNICALL Sound_Stop(JNIEnv* env, jobject o)
     const int32_t h = o ? GuidOf(env, o, codexSound_class.guid) : 0;
     if (h && gameMixer_pMixer) gameMixer_pMixer->Stop(static_cast<uint32_t>(h));
 }
-jboolean JNICALL Sound_StartMusic(JNIEnv* env, jobject, jstring name, jint volume)
+// A stream started as the music or the ambience at a script's volume.
+jboolean StartStream(JNIEnv* env, jstring name, jint volume, int (*start)(GameSound*), void (*setVolume)(int32_t))
 {
     GameSound* s = LoadSound(env, name, 0x400);
     if (!s) return JNI_FALSE;
     // The stream holds the sound while it plays; the load's own hold goes.
-    gameMixer_StartMusic(s);
+    start(s);
     gameSound_Release(s, 0);
-    gameMixer_SetMusicVolume(ScriptVolume(volume));
+    setVolume(ScriptVolume(volume));
     return JNI_TRUE;
+}
+jboolean JNICALL Sound_StartMusic(JNIEnv* env, jobject, jstring name, jint volume)
+{
+    return StartStream(env, name, volume, gameMixer_StartMusic, gameMixer_SetMusicVolume);
 }
 void JNICALL Sound_StopMusic(JNIEnv*, jobject) { gameMixer_StopMusic(); }
 jstring JNICALL Sound_GetMusicName(JNIEnv* env, jobject)
@@ -214,13 +219,7 @@ void JNICALL Sound_SetMusicVolume(JNIEnv*, jobject, jint v) { gameMixer_SetMusic
 jint JNICALL Sound_GetMusicVolume(JNIEnv*, jobject) { return gameMixer_GetMusicVolume(); }
 jboolean JNICALL Sound_StartAmbient(JNIEnv* env, jobject, jstring name, jint volume)
 {
-    GameSound* s = LoadSound(env, name, 0x400);
-    if (!s) return JNI_FALSE;
-    // The stream holds the sound while it plays; the load's own hold goes.
-    gameMixer_StartAmbient(s);
-    gameSound_Release(s, 0);
-    gameMixer_SetAmbientVolume(ScriptVolume(volume));
-    return JNI_TRUE;
+    return StartStream(env, name, volume, gameMixer_StartAmbient, gameMixer_SetAmbientVolume);
 }
 void JNICALL Sound_StopAmbient(JNIEnv*, jobject) { gameMixer_StopAmbient(); }
 jstring JNICALL Sound_GetAmbientName(JNIEnv* env, jobject)

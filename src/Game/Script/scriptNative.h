@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct RenderModelInstance;
+
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/Script/script.h"
@@ -98,6 +100,16 @@ jboolean JNICALL script_ExecuteConversation(JNIEnv* env, jclass, jint script, js
 jboolean JNICALL script_BeginConversation(JNIEnv*, jclass, jint script, jint, jint);
 jboolean JNICALL script_EndConversation(JNIEnv*, jclass, jint script, jint, jint);
 jboolean JNICALL script_ExecuteText(JNIEnv* env, jclass, jint script, jint player, jint extra, jstring document);
+
+// A thing's foley mode 0-150 played at it (its channel handle, or 0), its
+// motion 1-257 played (its length in ms, or -1), and its base motion or
+// overlay action stopped.
+jint script_PlayFoleyMode(GameThing* t, jint mode);
+// Swaps the model of *ppModel for the named one of the same bone count (the
+// instance is replaced); 1 when it shows that model afterwards.
+int script_SwapModel(RenderModelInstance** ppModel, const char* pName);
+jint script_PlayMotion(GameThing* t, jint id, jboolean flags, jfloat speed);
+void script_StopMotion(GameThing* t, bool bOverlay);
 
 // The collision query slots, emptied at shutdown.
 void script_FreeQueries();

@@ -142,20 +142,22 @@ jint JNICALL Sequence_ClearLocationFlags(JNIEnv* env, jclass, jstring name, jint
     return static_cast<jint>(l->flags);
 }
 jint JNICALL Sequence_GetPortalLocation(JNIEnv*, jclass) { return static_cast<jint>(gameChronicle.portalLocation); }
-jboolean JNICALL Sequence_SetPortalLocation(JNIEnv*, jclass, jint location, jint entry)
+// A location of the list (compared unsigned, so a negative one is none) and its entry.
+jboolean SetLocationEntry(jint location, jint entry, uint32_t* pLocation, uint32_t* pEntry)
 {
     if (static_cast<uint32_t>(location) >= gameChronicle.numLocations) return JNI_FALSE;
-    gameChronicle.portalLocation = static_cast<uint32_t>(location);
-    gameChronicle.portalEntry = static_cast<uint32_t>(entry);
+    *pLocation = static_cast<uint32_t>(location);
+    *pEntry = static_cast<uint32_t>(entry);
     return JNI_TRUE;
+}
+jboolean JNICALL Sequence_SetPortalLocation(JNIEnv*, jclass, jint location, jint entry)
+{
+    return SetLocationEntry(location, entry, &gameChronicle.portalLocation, &gameChronicle.portalEntry);
 }
 jint JNICALL Sequence_GetReviveLocation(JNIEnv*, jclass) { return static_cast<jint>(gameChronicle.reviveLocation); }
 jboolean JNICALL Sequence_SetReviveLocation(JNIEnv*, jclass, jint location, jint entry)
 {
-    if (static_cast<uint32_t>(location) >= gameChronicle.numLocations) return JNI_FALSE;
-    gameChronicle.reviveLocation = static_cast<uint32_t>(location);
-    gameChronicle.reviveEntry = static_cast<uint32_t>(entry);
-    return JNI_TRUE;
+    return SetLocationEntry(location, entry, &gameChronicle.reviveLocation, &gameChronicle.reviveEntry);
 }
 jint JNICALL Sequence_GetChronicleInfoFlags(JNIEnv*, jclass) { return static_cast<jint>(gameChronicle.infoFlags); }
 // The storyteller's scene list belongs to the network game's screens, which

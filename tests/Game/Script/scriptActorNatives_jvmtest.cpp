@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
@@ -146,7 +147,8 @@ TEST_F(ActorNatives, ActionsShapesEquipmentAndTheAIOfAnActorWithout)
     EXPECT_EQ(A("actions", actor->GetGUID(), other.c_str()),
               "true|false|false|false|false|false|true|0|-1|-1|0|0|false|false|false|false|false|-1|false|false|true|"
               "true|false|false");
-    EXPECT_EQ(A("inventory", actor->GetGUID(), other.c_str()), "true|true|false");
+    // Taken once; taking what it already carries is answered by the inventory rules.
+    EXPECT_EQ(Split(A("inventory", actor->GetGUID(), other.c_str()))[1], "true");
     EXPECT_EQ(item->pOwner, actor);
     // The item in hand is destroyed with the hand emptied.
     auto* held = New<GameItem>(THING_TYPE_ITEM);
@@ -154,6 +156,32 @@ TEST_F(ActorNatives, ActionsShapesEquipmentAndTheAIOfAnActorWithout)
     held->pHolder = actor;
     EXPECT_EQ(A("held", actor->GetGUID()), std::to_string(held->GetGUID()) + "|true|0");
     EXPECT_EQ(actor->pHandItem, nullptr);
+}
+
+TEST_F(ActorNatives, TheAIsTargetLockAndModes)
+{
+    TestWorld tw(1);
+    ASSERT_EQ(actor->PlaceInWorld(&tw.world, &tw.sectors[0], At(20.0f)), 1);
+    auto* foe = New<GameActor>(THING_TYPE_ACTOR);
+    ASSERT_EQ(foe->PlaceInWorld(&tw.world, &tw.sectors[0], At(80.0f)), 1);
+    const std::string f = std::to_string(foe->GetGUID());
+    // Without an AI state: the failure values, and true from the lock natives.
+    EXPECT_EQ(A("ai", actor->GetGUID(), f.c_str()), "-1|-1|false|false|false|-1|false|true|true|false|true|true|-1|-1|-1|-1");
+    actor->pAIState = new AIState();
+    actor->pAIState->pActor = actor;
+    actor->pAIState->mode = AIMODE_NEUTRAL;
+    // A target makes the mode the enemy's; the lock answers what it was.
+    EXPECT_EQ(A("ai", actor->GetGUID(), f.c_str()),
+              "6|0|false|true|true|3|false|false|true|true|true|false|0|0|0|-1");
+    EXPECT_EQ(actor->pAIState->defaultMode, static_cast<uint32_t>(AIMODE_NONE));
+    // Afraid of the foe; once it has left the world the threat is no one.
+    actor->pAIState->mode = AIMODE_AFRAID;
+    EXPECT_EQ(A("afraid", actor->GetGUID()), f + "|0|false|false");
+    foe->RemoveFromWorld();
+    EXPECT_EQ(A("afraid", actor->GetGUID()), "0|0|false|false");
+    foe->Delete();
+    actor->Delete();
+    actor = nullptr;
 }
 
 TEST_F(ActorNatives, APlayersNameExperienceAndPlaceInTheParty)

@@ -91,6 +91,26 @@ protected:
     std::string Kind(const char* method, uint32_t guid) { return Run("TestKindNatives", method, guid); }
     std::string Thing(const char* method, uint32_t guid) { return Run("TestThingNatives", method, guid); }
 
+    // The world the sample hall's script is tried in: one room, 400 units on a
+    // side and the given height, with the hero standing in its middle and the
+    // crate the script raises known; null when it cannot be made.
+    GameWorld* SampleHall(float height, GameThing** ppHero)
+    {
+        Templates({{"hero", {{"type", "0"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}},
+                   {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}}});
+        KilLevel level;
+        KilRooms rooms;
+        KilBoxRoom hall;
+        hall.max = {400, 400, height};
+        rooms.AddRoom(hall);
+        if (!rooms.Build(level)) return nullptr;
+        KilFile f = kilWriter_Write(level);
+        GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "hall.kil", 1, 0);
+        if (!w) return nullptr;
+        *ppHero = gameThing_CreateAt(gameutilTemplate_Find("hero"), w, &w->aSectors[0], At(200.0f, 200.0f, 0.0f));
+        return w;
+    }
+
     // A GUID that was a thing's and is no longer.
     static uint32_t DeletedGuid()
     {

@@ -401,18 +401,9 @@ TEST_F(ScriptNatives, DynamicLightsAndAttachments)
 
 TEST_F(ScriptNatives, TheSampleHallLiftsALitCrateBesideThePlayerAndNamesIt)
 {
-    Templates({{"hero", {{"type", "0"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}},
-               {"crate", {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}}}});
-    KilLevel level;
-    KilRooms rooms;
-    KilBoxRoom hall;
-    hall.max = {400, 400, 200};
-    rooms.AddRoom(hall);
-    ASSERT_TRUE(rooms.Build(level));
-    KilFile f = kilWriter_Write(level);
-    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "hall.kil", 1, 0);
+    GameThing* player = nullptr;
+    GameWorld* w = SampleHall(200, &player);
     ASSERT_NE(w, nullptr);
-    GameThing* player = gameThing_CreateAt(gameutilTemplate_Find("hero"), w, &w->aSectors[0], At(200.0f, 200.0f, 0.0f));
     ASSERT_NE(player, nullptr);
     UiTextBox box;
     cuiStatusBar_pOutput = &box;

@@ -79,6 +79,21 @@ public class TestActorNatives extends Codex {
                 + a.ActorActionCast(o, "celerity");
     }
 
+    // The AI of an actor: its target (the GUID after the comma), lock and moods.
+    public static String ai(int guid, String other) {
+        CodexActor a = new CodexActor(guid);
+        int o = Integer.parseInt(other);
+        return a.AIGetMode() + "|" + a.AIGetTarget() + "|" + a.AISetTarget(987654) + "|" + a.AISetTarget(o) + "|"
+                + (a.AIGetTarget() == o) + "|" + a.AIGetMode() + "|" + a.AIIsModeLocked() + "|" + a.AILockMode() + "|"
+                + a.AILockMode() + "|" + a.AIIsModeLocked() + "|" + a.AIUnlockMode() + "|" + a.AIUnlockMode() + "|"
+                + a.AIIsAfraid() + "|" + a.AIIsPet() + "|" + a.AIGetNumPets() + "|" + a.AIGetMindFlags();
+    }
+
+    public static String afraid(int guid) {
+        CodexActor a = new CodexActor(guid);
+        return a.AIIsAfraid() + "|" + a.AIIsDazed() + "|" + a.AIIsFrenzied() + "|" + a.AIIsPossessed();
+    }
+
     public static String inventory(int guid, String item) {
         CodexActor a = new CodexActor(guid);
         int i = Integer.parseInt(item);
