@@ -354,9 +354,18 @@ jboolean JNICALL Actor_CancelActorAction(JNIEnv* env, jobject o)
     a->CancelAction(1, 0);
     return JNI_TRUE;
 }
-// Feeding belongs to the feeding rules, which are not built: no feed starts.
-jboolean JNICALL Actor_Feed(JNIEnv*, jobject, jint) { return JNI_FALSE; }
-void JNICALL Actor_StopFeeding(JNIEnv*, jobject) {}
+// True unless the same feed already runs (a refused or busy one counts).
+jboolean JNICALL Actor_Feed(JNIEnv* env, jobject o, jint victim)
+{
+    GameActor* a = ActorOf(env, o);
+    GameActor* v = ActorOfGuid(victim);
+    if (!a || !v) return JNI_FALSE;
+    return a->ActionFeed(v, 0) != ACTION_RESULT_NONE ? JNI_TRUE : JNI_FALSE;
+}
+void JNICALL Actor_StopFeeding(JNIEnv* env, jobject o)
+{
+    if (GameActor* a = ActorOf(env, o)) a->StopFeeding(0);
+}
 jboolean JNICALL Actor_SendActorToPos(JNIEnv* env, jobject o, jfloatArray point, jfloat speed)
 {
     GameActor* a = ActorOf(env, o);
@@ -403,9 +412,13 @@ jboolean JNICALL Actor_ActorActionPickup(JNIEnv* env, jobject o, jint target, ji
     if (!a || !t || !t->IsItem()) return JNI_FALSE;
     return Started(a->ActionPickup(static_cast<GameItem*>(t), static_cast<uint32_t>(flags)));
 }
-// Pulling stakes and casting belong to the rules being built beside these:
-// no such action starts yet.
-jboolean JNICALL Actor_ActorActionUnstake(JNIEnv*, jobject, jint) { return JNI_FALSE; }
+jboolean JNICALL Actor_ActorActionUnstake(JNIEnv* env, jobject o, jint target)
+{
+    GameActor* a = ActorOf(env, o);
+    GameActor* t = ActorOfGuid(target);
+    return a && t ? Started(a->ActionUnstake(t)) : JNI_FALSE;
+}
+// Casting belongs to the discipline rules being built beside these: no cast starts yet.
 jboolean JNICALL Actor_ActorActionCast(JNIEnv*, jobject, jint, jstring) { return JNI_FALSE; }
 jboolean JNICALL Actor_ActorActionCastPos(JNIEnv*, jobject, jfloatArray, jstring) { return JNI_FALSE; }
 

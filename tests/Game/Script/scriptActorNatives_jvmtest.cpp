@@ -29,6 +29,7 @@ protected:
         KedWriter w;
         w.AddStandard();
         w.Add({"ef_test", "none", 0, "none", 3, 0, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
+        w.Add({"ef_restrain", "none", 0, "none", 3, 1, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}});
         rpgEffects_LoadText(w.text.data(), w.text.size());
         Templates({{"man", {{"type", "0"}}}, {"hero", {{"type", "7"}}}});
         actor = static_cast<GameActor*>(Make("man"));
@@ -158,6 +159,17 @@ TEST_F(ActorNatives, ActionsShapesEquipmentAndTheAIOfAnActorWithout)
     EXPECT_EQ(actor->pHandItem, nullptr);
 }
 
+TEST_F(ActorNatives, AuraFrenzyAndRestraintByTheirEffects)
+{
+    // A predefined aura of 35 is refused and the own text stays; frenzy and
+    // restraint come and go as effects; casting and unstaking wait for their rules.
+    const std::string got = A("rest", actor->GetGUID());
+    EXPECT_EQ(got.substr(0, got.rfind('|')), "glows faintly|100.0|true|true|true|true|true|true|false|0.0|false|false|"
+                                             "false|-1|-1");
+    EXPECT_EQ(A("rest", 987654), "***ERR:ActorAura***|-1.0|false|false|false|false|false|false|false|0.0|false|false|"
+                                 "false|-1|-1|false");
+}
+
 TEST_F(ActorNatives, TheAIsTargetLockAndModes)
 {
     TestWorld tw(1);
@@ -177,6 +189,9 @@ TEST_F(ActorNatives, TheAIsTargetLockAndModes)
     // Afraid of the foe; once it has left the world the threat is no one.
     actor->pAIState->mode = AIMODE_AFRAID;
     EXPECT_EQ(A("afraid", actor->GetGUID()), f + "|0|false|false");
+    // A feed the rules refuse (the foe has no motions to be fed upon) is still
+    // true; one that starts nothing (on itself) and one on nobody are false.
+    EXPECT_EQ(A("feed", actor->GetGUID(), f.c_str()), "true|false|false|false");
     foe->RemoveFromWorld();
     EXPECT_EQ(A("afraid", actor->GetGUID()), "0|0|false|false");
     foe->Delete();
@@ -196,6 +211,16 @@ TEST_F(ActorNatives, APlayersNameExperienceAndPlaceInTheParty)
     EXPECT_EQ(A("player", p->GetGUID()),
               "|true|Anna-Lena the Very Long Named W|true|0|true|false|1|true|0|0|true|0|0|0|-1|false|true|false|0");
     EXPECT_EQ(p->totalExperience, 50u);
+    // The party of one: control, experience split among its living members,
+    // no scene to teleport in, and no discipline groups or timers yet.
+    ASSERT_TRUE(rpgParty.Add(p));
+    rpgParty.SetCurrentPlayer(p);
+    const uint32_t before = p->totalExperience;
+    const std::vector<std::string> party = Split(A("party", p->GetGUID()));
+    EXPECT_EQ(std::vector<std::string>(party.begin() + 1, party.end()),
+              (std::vector<std::string>{"-1", "false", "false", "false", "false", "false", "-1"}));
+    EXPECT_EQ(p->totalExperience, before + 30);
+    rpgParty.Remove(p, 1);
     // Not a player: the failure values.
     EXPECT_EQ(A("player", actor->GetGUID()),
               "***ERR:PlayerName***|false|***ERR:PlayerName***|false|0|false|false|0|false|0|0|false|0|0|0|-1|false|"

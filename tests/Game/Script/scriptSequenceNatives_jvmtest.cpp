@@ -112,6 +112,12 @@ TEST_F(SequenceNatives, FlowChangesArePostedOnTheMainSequence)
     S("scene", 0, "../x");
     EXPECT_STRNE(gameChronicle.aLocations[1].sceneFile, "../x");
 
+    // The storyteller's list, another player's jump and the vault wait for
+    // the network game and the panes: nothing is posted.
+    mainSequence.request = 0;
+    EXPECT_EQ(S("waiting", actor->GetGUID()), "-1");
+    EXPECT_EQ(mainSequence.request, 0u);
+
     // Teleporters need an actor; the trip a player character.
     EXPECT_EQ(S("teleporter", actor->GetGUID()), "true|false|false|false");
     actor->Delete();

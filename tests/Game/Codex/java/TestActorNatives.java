@@ -89,9 +89,51 @@ public class TestActorNatives extends Codex {
                 + a.AIIsAfraid() + "|" + a.AIIsPet() + "|" + a.AIGetNumPets() + "|" + a.AIGetMindFlags();
     }
 
+    // A feed on the actor of the GUID after the comma, on itself and on no one, then ended; a stake pulled from it.
+    public static String feed(int guid, String other) {
+        CodexActor a = new CodexActor(guid);
+        int o = Integer.parseInt(other);
+        String s = a.Feed(o) + "|" + a.Feed(guid) + "|" + a.Feed(987654) + "|" + a.ActorActionUnstake(o);
+        a.StopFeeding();
+        return s;
+    }
+
     public static String afraid(int guid) {
         CodexActor a = new CodexActor(guid);
         return a.AIIsAfraid() + "|" + a.AIIsDazed() + "|" + a.AIIsFrenzied() + "|" + a.AIIsPossessed();
+    }
+
+    // Aura, frenzy and restraint by their effects, stands and shown parts.
+    public static String rest(int guid) {
+        CodexActor a = new CodexActor(guid);
+        a.SetActorAura("glows faintly");
+        a.SetActorPredefinedAura(35);
+        String s = a.GetActorAura() + "|" + a.GetActorMaxHealth() + "|" + a.ActorFrenzy() + "|"
+                + (a.FindActorEffect("ef_increasefrenzy") != 0) + "|" + a.ActorUnfrenzy() + "|" + a.ActorRestrain() + "|"
+                + (a.FindActorEffect("ef_restrain") != 0) + "|" + a.ActorUnrestrain() + "|"
+                + (a.FindActorEffect("ef_restrain") != 0) + "|" + a.ComputeActorEffectsValue(3, 0) + "|"
+                + a.ActorActionActivate(987654, 0) + "|" + a.ActorActionUnstake(987654) + "|"
+                + a.ActorActionCastPos(new float[] {0.0f, 0.0f, 0.0f}, "celerity") + "|" + a.AIIsMesmerized() + "|"
+                + a.AIIsPossessing();
+        a.StopFeeding();
+        a.StopActorMotion();
+        a.StopActorAction();
+        a.SetActorNoItemArmor("");
+        a.EnableActorArmor(false);
+        a.EnableActorWeapon(false);
+        a.EnableActorShield(true);
+        return s + "|" + a.ActorStill();
+    }
+
+    // The party's current player, teleports and experience, and what the
+    // discipline rules keep for players.
+    public static String party(int guid) {
+        CodexPlayer p = new CodexPlayer(guid);
+        p.AwardPartyExperience(-30);
+        return (p.GetCurrentPlayer() == guid) + "|" + p.SetPlayerGroupLevel("animal", 300) + "|"
+                + p.TeleportPartyToEntrance(guid, 0) + "|" + p.TeleportPartyToConversation(guid, 0) + "|"
+                + p.TeleportPartyToEntrance(987654, 0) + "|" + p.GetPlayerDisciplineState("celerity") + "|"
+                + p.SetPlayerDisciplineState("celerity", true) + "|" + p.GetPlayerDisciplineReloadTime(0);
     }
 
     public static String inventory(int guid, String item) {

@@ -49,6 +49,14 @@ public class TestSequenceNatives extends Codex {
         return "";
     }
 
+    // What waits for the network game and the interface's panes.
+    public static String waiting(int guid) {
+        CodexSequence.SetKSSIndex(0);
+        CodexSequence.PlayerJump("Crypt", 0, guid);
+        CodexSequence.Vault(guid);
+        return "" + CodexSequence.GetKSSIndex();
+    }
+
     public static String takeExit(int guid) {
         CodexSequence.TakeExit(0, guid);
         return "";
