@@ -1,5 +1,7 @@
 #include "Game/Gamelib/gameSave.h"
 
+#include "Game/RPG/rpgInventory.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,7 +219,8 @@ int GameThing::Save(uint32_t file)
     if (pCodex && !codexMain_SaveScript(pCodex, file, 1)) return 0;
     StdByteWriter k;
     WriteKind(this, k);
-    return WriteAll(k, file) ? 1 : 0;
+    if (!WriteAll(k, file)) return 0;
+    return !IsActor() || rpgInventory_SaveItems(static_cast<GameActor*>(this), file);
 }
 
 int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
@@ -290,7 +293,15 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
         if (!codexMain_RestoreScript(pCodex, in.File(), 1)) return in.Fail("its script record"), 0;
         if (in.Left() < 0 || stdFile_Tell(in.File()) > in.End()) return in.Fail("its script runs past the record"), 0;
     }
-    return ReadKind(this, in) && in.Ok() ? 1 : 0;
+    if (!ReadKind(this, in) || !in.Ok()) return 0;
+    if (!IsActor() || in.Version() < 3) return 1;
+    // The carried items are records of their own: the placement read for
+    // this record is kept across them.
+    const Placement mine = g_place;
+    const int ok = rpgInventory_RestoreItems(static_cast<GameActor*>(this), in);
+    g_place = mine;
+    g_pRecord = &in;
+    return ok && in.Ok() ? 1 : 0;
 }
 
 namespace {

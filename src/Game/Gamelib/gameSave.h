@@ -17,9 +17,9 @@ struct GameWorld;
 struct GameScene;
 class GameThing;
 
-// Version 2 added the actor's effects section; version 1 records are read
-// without it.
-constexpr uint32_t GAMESAVE_STREAM_VERSION = 2;
+// Version 2 added the actor's effects section, version 3 its carried items;
+// older records are read without them.
+constexpr uint32_t GAMESAVE_STREAM_VERSION = 3;
 
 constexpr uint32_t GAMESAVE_TAG_SCENE = 27;
 constexpr uint32_t GAMESAVE_TAG_BASE = 30;
@@ -33,6 +33,7 @@ constexpr uint32_t GAMESAVE_TAG_ACTOREMPTY = 38;
 constexpr uint32_t GAMESAVE_TAG_EFFECTS = 39;
 constexpr uint32_t GAMESAVE_TAG_DISCIPLINES = 40;
 constexpr uint32_t GAMESAVE_TAG_HELD = 41;
+constexpr uint32_t GAMESAVE_TAG_INVENTORY = 42;
 constexpr uint32_t GAMESAVE_TAG_PLAYER = 43;
 constexpr uint32_t GAMESAVE_TAG_ITEM = 44;
 constexpr uint32_t GAMESAVE_TAG_WEAPON = 45;

@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simPlayer.h"
@@ -105,6 +106,7 @@ int MainSequence::WriteMainFile(const char* pFolder)
     ok = ok && gameTeleport_Save(f, 1);
     ok = ok && simPlayer_Save(f, 1);
     ok = ok && WriteEffects(f);
+    ok = ok && rpgParty.Save(f, 1);
     ok = ok && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
@@ -149,6 +151,7 @@ int MainSequence::ReadMainFile(const char* pFolder)
         {"teleporters", gameTeleport_Restore},
         {"player module", simPlayer_Restore},
         {"effects", ReadEffects},
+        {"party", [](uint32_t h, uint32_t a) { return rpgParty.Restore(h, a); }},
     };
     for (const Section& s : sections) {
         mainSave_lastError[0] = 0;

@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameCheats.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -24,7 +25,9 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"
+#include "base/stdBytes.h"
 #include "base/stdDebug.h"
+#include "base/stdFile.h"
 
 namespace {
 
@@ -686,4 +689,135 @@ void GameItem::FreeRestrictionList()
         delete pRestrictions;
         pRestrictions = n;
     }
+}
+
+// --- the carried items in the actor's save stream ------------------------------------------------
+
+namespace {
+
+constexpr uint32_t RPGINVENTORY_MAXSAVED = 256;
+
+bool WriteBytes(const StdByteWriter& w, uint32_t file)
+{
+    return stdFile_Write(w.Data().data(), 1, w.Size(), file) == w.Size();
+}
+
+// After each item's own record: where it is in the list and the effect
+// instances its wearing added.
+bool WriteItemPlace(GameItem* i, uint32_t file)
+{
+    StdByteWriter w;
+    w.U32(i->curGrid);
+    w.I32(i->pIcon ? i->pIcon->column : -1);
+    w.I32(i->pIcon ? i->pIcon->row : -1);
+    uint32_t n = 0;
+    for (GameItemEffect* e = i->pItemEffects; e; e = e->pNext) ++n;
+    w.U32(n);
+    for (GameItemEffect* e = i->pItemEffects; e; e = e->pNext) w.U32(e->word);
+    return WriteBytes(w, file);
+}
+
+}  // namespace
+
+int rpgInventory_SaveItems(GameActor* a, uint32_t file)
+{
+    std::vector<GameItem*> items;
+    for (GameItem* i = a->pInventory; i; i = i->pNextInInventory)
+        if (gameSave_ShouldSave(i)) items.push_back(i);
+    // The list is written from its tail so that reading it back, each item
+    // put at the head, gives the same order.
+    std::reverse(items.begin(), items.end());
+    if (items.size() > RPGINVENTORY_MAXSAVED) items.resize(RPGINVENTORY_MAXSAVED);
+    GameItem* hand = a->pHandItem && gameSave_ShouldSave(a->pHandItem) ? a->pHandItem : nullptr;
+    StdByteWriter w;
+    w.U32(GAMESAVE_TAG_INVENTORY);
+    w.U32(static_cast<uint32_t>(items.size()));
+    w.U32(hand ? 1 : 0);
+    if (!WriteBytes(w, file)) return 0;
+    for (GameItem* i : items)
+        if (!gameSave_WriteThing(i, file) || !WriteItemPlace(i, file)) return 0;
+    return !hand || gameSave_WriteThing(hand, file) ? 1 : 0;
+}
+
+int rpgInventory_RestoreItems(GameActor* a, GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_INVENTORY)) return 0;
+    uint32_t count = 0;
+    if (!in.Count(count, 8, RPGINVENTORY_MAXSAVED)) return 0;
+    const uint32_t hasHand = in.U32();
+    if (!in.Ok()) return 0;
+    if (hasHand > 1) return in.Fail("a hand holds one item at most"), 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        int skipped = 0;
+        GameThing* t = gameSave_RestoreThing(in, nullptr, nullptr, &skipped);
+        if (!t && !skipped) return 0;
+        const uint32_t location = in.U32();
+        const int32_t x = in.I32(), y = in.I32();
+        uint32_t numIds = 0;
+        if (!in.Count(numIds, 4, 64)) {
+            if (t) t->Delete();
+            return 0;
+        }
+        std::vector<uint32_t> ids(numIds);
+        for (uint32_t& id : ids) id = in.U32();
+        if (!in.Ok()) {
+            if (t) t->Delete();
+            return 0;
+        }
+        if (!t) continue;
+        if (!t->IsItem()) {
+            t->Delete();
+            return in.Fail("a carried thing that is no item"), 0;
+        }
+        GameItem* item = static_cast<GameItem*>(t);
+        int32_t gw = 0, gh = 0;
+        const bool grid = rpgInventory_GridSize(location, &gw, &gh);
+        const bool wear = location && !(location & ~ITEM_SLOT_WEARMASK);
+        // A cell outside its grid or one that is taken sends the item to the
+        // first free place instead; an unknown location too.
+        bool placed = false;
+        if (grid && x >= 0 && y >= 0 && x + Wide(item) <= gw && y + High(item) <= gh) {
+            bool free = true;
+            for (int32_t cx = x; cx < x + Wide(item) && free; ++cx)
+                for (int32_t cy = y; cy < y + High(item) && free; ++cy) free = !a->FindItemInGrid(location, cx, cy);
+            if (free) {
+                a->LinkInventoryItem(item, location, 0);
+                SetCell(item, location, x, y);
+                placed = true;
+            }
+        } else if (wear && !a->FindItemInGrid(location, -1, -1)) {
+            bool taken = false;
+            for (GameItem* o = a->pInventory; o; o = o->pNextInInventory) taken |= o->curGrid == location;
+            if (!taken) {
+                a->LinkInventoryItem(item, location, 0);
+                SetCell(item, location, -1, -1);
+                placed = true;
+                if (item->itemFlags & ITEM_FLAG_EQUIPPED) {
+                    const uint32_t ty = item->itemType;
+                    if ((ty == ITEM_TYPE_WEAPON || !ty) && item->IsWeapon()) a->SetWeapon(static_cast<GameWeapon*>(item));
+                    else if (ty == ITEM_TYPE_SHIELD && item->IsArmor()) a->SetShield(static_cast<GameArmor*>(item));
+                    else if ((ty == ITEM_TYPE_BODYARMOR || !ty) && item->IsArmor())
+                        a->SetBodyArmor(static_cast<GameArmor*>(item));
+                    else if (ty == ITEM_TYPE_UTILITY) a->SetUtilityItem(item);
+                }
+            }
+        }
+        if (!placed) {
+            item->itemFlags &= ~ITEM_FLAG_EQUIPPED;
+            if (!a->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 0) && !a->PlaceItemInGrid(item, ITEM_SLOT_QUICKUSE, 0) &&
+                !a->PlaceItemInGrid(item, ITEM_SLOT_VAULT, 0) && !a->SetHeldItem(item)) {
+                item->Delete();
+                continue;
+            }
+        }
+        GameItemEffect* e = item->pItemEffects;
+        for (uint32_t k2 = 0; k2 < numIds && e; ++k2, e = e->pNext) e->word = ids[k2];
+    }
+    if (hasHand) {
+        int skipped = 0;
+        GameThing* t = gameSave_RestoreThing(in, nullptr, nullptr, &skipped);
+        if (!t && !skipped) return 0;
+        if (t && (!t->IsItem() || !a->SetHeldItem(static_cast<GameItem*>(t)))) t->Delete();
+    }
+    return in.Ok() ? 1 : 0;
 }

@@ -18,3 +18,9 @@ bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh);
 // Moves an item another actor carries or holds into this actor's grids (or
 // hand): 1 when it went, else it stays where it was.
 int rpgInventory_GiveItem(GameItem* pItem, GameActor* pTo);
+
+// The actor's carried items and hand in its save stream: each item's own
+// record with its place in the list.
+class GameSaveCursor;
+int rpgInventory_SaveItems(GameActor* pActor, uint32_t file);
+int rpgInventory_RestoreItems(GameActor* pActor, GameSaveCursor& in);

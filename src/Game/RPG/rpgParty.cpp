@@ -2,11 +2,14 @@
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameFoley.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
@@ -16,7 +19,9 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/World/worldEffects.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "base/stdBytes.h"
 #include "base/stdClock.h"
+#include "base/stdFile.h"
 #include "base/stdDebug.h"
 #include "math/mathMisc.h"
 
@@ -225,7 +230,20 @@ void RpgParty::BeginScene(GameWorld* pWorld, int32_t entry)
 {
     STD_ASSERT(!bSceneActive);
     if (!STD_ASSERT(pWorld)) return;
-    if (entry != RPGPARTY_ENTRY_STAY && entry != RPGPARTY_ENTRY_STAY2) {
+    if (entry == RPGPARTY_ENTRY_STAY || entry == RPGPARTY_ENTRY_STAY2) {
+        // A member read back from a saved game is in no world yet: it stands
+        // where it was saved, or at the first room's origin when that point
+        // is in no room of this world.
+        for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) {
+            GamePlayer* p = aMembers[i];
+            if (!p || p->GetWorld()) continue;
+            const Vector3 at = p->matrix.pos;
+            GameSector* s = pWorld->FindSectorOfPoint({at.x, at.y, at.z + 1.0f});
+            if (s) PlaceMember(p, pWorld, s, p->matrix);
+            else if (pWorld->numSectors && pWorld->aSectors)
+                PlaceMember(p, pWorld, &pWorld->aSectors[0], mathMatrix_identity);
+        }
+    } else {
         for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) {
             GamePlayer* p = aMembers[i];
             if (!p) continue;
@@ -366,4 +384,95 @@ void rpgParty_AwardPartyExperience(GamePlayer*, int32_t amount)
     // is built; alone every living member gets all of it.
     for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
         if (GamePlayer* p = rpgParty.aMembers[i]; Alive(p)) p->AwardExperience(amount);
+}
+
+// --- saved games ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t RPGPARTY_SAVETAG = 12;
+
+}  // namespace
+
+int RpgParty::Save(uint32_t file, uint32_t)
+{
+    StdByteWriter w;
+    w.U32(RPGPARTY_SAVETAG);
+    w.U32(cash);
+    for (int i = 0; i < 4; ++i) w.U32(0);
+    for (uint32_t m : aPartyModes) w.U32(m);
+    w.U32(numMembers);
+    STD_ASSERT(!numMembers || (pCurrent && pCurrent->guid));
+    w.U32(pCurrent ? pCurrent->guid : 0);
+    if (stdFile_Write(w.Data().data(), 1, w.Size(), file) != w.Size()) return 0;
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
+        if (!aMembers[i] || !gameSave_WriteThing(aMembers[i], file)) return 0;
+    return 1;
+}
+
+int RpgParty::Restore(uint32_t file, uint32_t)
+{
+    for (GamePlayer*& m : aMembers) m = nullptr;
+    numMembers = 0;
+    pCurrent = nullptr;
+    const long at = stdFile_Tell(file);
+    long end = -1;
+    if (at >= 0 && stdFile_Seek(file, 0, 2)) end = stdFile_Tell(file);
+    if (end < 0 || !stdFile_Seek(file, at, 0)) {
+        mainSave_Refuse(nullptr, nullptr, "the file cannot be read");
+        return 0;
+    }
+    GameSaveCursor in(file, end);
+    if (!in.Tag(RPGPARTY_SAVETAG)) {
+        mainSave_Refuse(nullptr, nullptr, "a wrong tag");
+        return 0;
+    }
+    const uint32_t savedCash = in.U32();
+    for (int i = 0; i < 4; ++i) in.U32();
+    uint32_t modes[MAX_PARTY_SIZE];
+    for (uint32_t& m : modes) m = in.U32();
+    const uint32_t count = in.U32();
+    const uint32_t currentGuid = in.U32();
+    if (!in.Ok() || count > MAX_PARTY_SIZE) {
+        mainSave_Refuse(nullptr, nullptr, in.Ok() ? "more members than a party holds" : in.Error());
+        return 0;
+    }
+    for (uint32_t m : modes)
+        if (m > PARTYMODE_DEFENSE) {
+            mainSave_Refuse(nullptr, nullptr, "an unknown party mode");
+            return 0;
+        }
+    auto refuse = [&](const char* why) {
+        // Nothing half read stays: the members read so far go.
+        RemoveAll();
+        mainSave_Refuse(nullptr, nullptr, why);
+        return 0;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        int skipped = 0;
+        GameThing* t = gameSave_RestoreThing(in, nullptr, nullptr, &skipped);
+        if (!t) return refuse(skipped ? "a member that cannot be made again" : in.Error());
+        if (!t->IsPlayer()) {
+            t->Delete();
+            return refuse("a member that is no player");
+        }
+        GamePlayer* p = static_cast<GamePlayer*>(t);
+        p->actorFlags &= ~ACTOR_FLAG_INPARTY;
+        p->partySlot = -1;
+        p->RestoreVisuals();
+        if (!Add(p)) {
+            p->Delete();
+            return refuse("a member the party refuses");
+        }
+    }
+    cash = savedCash;
+    for (uint32_t i = 0; i < MAX_PARTY_SIZE; ++i) aPartyModes[i] = modes[i];
+    GamePlayer* current = nullptr;
+    for (uint32_t i = 0; i < numMembers; ++i)
+        if (aMembers[i] && aMembers[i]->guid == currentGuid) current = aMembers[i];
+    if (!current && numMembers) current = aMembers[0];
+    if (current) SetCurrentPlayer(current);
+    for (uint32_t i = 0; i < numMembers; ++i)
+        if (aMembers[i] && aMembers[i]->pCodex) codexMessage_SendRestored(aMembers[i]->pCodex, 1);
+    return 1;
 }

@@ -70,6 +70,11 @@ struct RpgParty {
     void SetCash(uint32_t amount);
     void AddCash(int32_t amount);
 
+    // The party's section of a saved game: its purse, modes, members (each
+    // a thing record) and which of them is current. 1 on success.
+    int Save(uint32_t file, uint32_t arg);
+    int Restore(uint32_t file, uint32_t arg);
+
 private:
     // A member's slot byte that no longer points back to its slot is reset.
     bool SlotIsCurrent(GamePlayer* pPlayer);

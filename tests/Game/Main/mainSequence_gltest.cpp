@@ -317,5 +317,27 @@ TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
     const Vector3 look = simCamera_pWorldCamera->lookPoint;
     EXPECT_NEAR(look.x, lead->matrix.pos.x, 16.0f);
     EXPECT_NEAR(look.y, lead->matrix.pos.y, 16.0f);
-    EXPECT_EQ(simCamera_pWorldCamera->pTarget, lead);
+
+    // Saved and restored, the party comes back: its character where it stood,
+    // with what it carries, the purse, and under control.
+    const Vector3 saved = lead->matrix.pos;
+    const int carried = lead->CountInventory();
+    EXPECT_EQ(carried, 2);
+    mainSequence.saveSlotRequested = 1;
+    ASSERT_EQ(mainSequence.SaveGame(), 1);
+    rpgParty.AddCash(-100);
+    mainSequence.restoreSlotRequested = 1;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1);
+    frames(2);
+    ASSERT_EQ(rpgParty.numMembers, 1u);
+    GamePlayer* back = rpgParty.pCurrent;
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->playerName, "Anna");
+    EXPECT_EQ(back->GetWorld(), gameChronicle.GetWorld(0));
+    EXPECT_NEAR(back->matrix.pos.x, saved.x, 0.5f);
+    EXPECT_NEAR(back->matrix.pos.y, saved.y, 0.5f);
+    EXPECT_EQ(back->CountInventory(), carried);
+    EXPECT_EQ(rpgParty.cash, 250u);
+    EXPECT_EQ(GetCurrentControl(), back);
+    EXPECT_EQ(simCamera_pWorldCamera->pTarget, back);
 }

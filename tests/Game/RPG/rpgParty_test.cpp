@@ -9,6 +9,12 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "base/stdBytes.h"
+#include "base/stdFile.h"
+#include "support/testTempDir.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -28,7 +34,8 @@ protected:
     void TearDown() override
     {
         rpgParty.Clear();
-        for (GamePlayer* p : a) p->partySlot = -1;
+        for (GamePlayer* p : a)
+            if (p) p->partySlot = -1;
         simControl_pCurrentControl = nullptr;
         SampleLevelTest::TearDown();
     }
@@ -172,9 +179,12 @@ TEST_F(Party, TheSceneBeginsWithTheMembersAtTheEntrancesStartPointsAndEndsWithTh
         EXPECT_EQ(a[i]->GetWorld(), nullptr);
         EXPECT_EQ(a[i]->GetSector(), nullptr);
     }
-    // Arriving by teleporter or from a saved game leaves them where they are.
+    // Arriving by teleporter or from a saved game leaves them where they
+    // stood: in the world again, at their own places.
     rpgParty.BeginScene(w, RPGPARTY_ENTRY_STAY);
-    EXPECT_EQ(a[0]->GetWorld(), nullptr);
+    EXPECT_EQ(a[0]->GetWorld(), w);
+    EXPECT_FLOAT_EQ(a[0]->matrix.pos.x, xy[0][0]);
+    EXPECT_EQ(a[1]->GetSector(), points[1].pInSector);
     rpgParty.EndScene();
     rpgParty.BeginScene(w, 4);
     EXPECT_EQ(a[2]->GetSector(), points[2].pInSector);
@@ -219,6 +229,72 @@ TEST_F(Party, ModesAndSelection)
     EXPECT_FALSE(rpgParty.IsSelected(a[2]));
     rpgParty.DeselectAll();
     EXPECT_FALSE(rpgParty.IsSelected(a[1]));
+}
+
+// The party's saved section read back: the members with their GUIDs, the
+// current one, modes and purse; damaged sections are refused whole.
+TEST_F(Party, ASavedPartyComesBackAndADamagedSectionIsRefusedWhole)
+{
+    stdFile_Startup();
+    TestTempDir dir;
+    const std::string path = dir.File("party.bin");
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(rpgParty.Add(a[i]));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(a[1]));
+    rpgParty.SetPartyMode(PARTYMODE_DEFENSE, a[0], 1);
+    rpgParty.SetCash(321);
+    const uint32_t guids[2] = {a[0]->guid, a[1]->guid};
+    {
+        StdFileHandle f = stdFile_OpenFullPath(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(rpgParty.Save(f, 1), 1);
+        stdFile_Close(f);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The saved members go, as leaving the game does, so the GUIDs are free.
+    rpgParty.RemoveAll();
+    a[0] = a[1] = nullptr;
+    auto restore = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        StdFileHandle f = stdFile_OpenFullPath(path.c_str(), "rb");
+        const int ok = f ? rpgParty.Restore(f, 1) : 0;
+        if (f) stdFile_Close(f);
+        return ok;
+    };
+    auto patched = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } bad[] = {
+        {"a wrong tag", patched(0, 13)},
+        {"an unknown mode", patched(24, 7)},
+        {"five members", patched(40, 5)},
+        {"cut inside a member", std::vector<uint8_t>(good.begin(), good.end() - 9)},
+    };
+    for (const Case& c : bad) {
+        EXPECT_EQ(restore(c.bytes), 0) << c.what;
+        EXPECT_EQ(rpgParty.numMembers, 0u) << c.what;
+    }
+    ASSERT_EQ(restore(good), 1);
+    ASSERT_EQ(rpgParty.numMembers, 2u);
+    EXPECT_EQ(rpgParty.aMembers[0]->guid, guids[0]);
+    EXPECT_EQ(rpgParty.pCurrent, rpgParty.aMembers[1]);
+    EXPECT_EQ(rpgParty.pCurrent->guid, guids[1]);
+    EXPECT_EQ(rpgParty.GetPartyMode(rpgParty.aMembers[0]), PARTYMODE_DEFENSE);
+    EXPECT_EQ(rpgParty.cash, 321u);
+    EXPECT_EQ(rpgParty.aMembers[1]->partySlot, 1);
+    // Not in a world until the scene begins: they stand where they were saved.
+    EXPECT_EQ(rpgParty.aMembers[0]->GetWorld(), nullptr);
+    rpgParty.BeginScene(w, RPGPARTY_ENTRY_STAY);
+    EXPECT_EQ(rpgParty.aMembers[0]->GetWorld(), w);
+    EXPECT_FLOAT_EQ(rpgParty.aMembers[0]->matrix.pos.x, 40.0f);
+    rpgParty.EndScene();
+    rpgParty.RemoveAll();
+    stdFile_Shutdown();
 }
 
 }  // namespace
