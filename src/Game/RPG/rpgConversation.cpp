@@ -9,6 +9,8 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameSound.h"
@@ -501,6 +503,9 @@ void Start(RpgConversationInstance* r)
             AddParticipant(r, line.target, line.arg2);
         }
     }
+    // A marked world's walkers stand still while it runs.
+    if (r->flags & CONVFLAG_MARKWORLD)
+        if (GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation)) w->state |= 0x4;
     if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
     // Everybody who takes part stops what it does and listens; the flag
     // keeps it from acting until the conversation ends.

@@ -1,5 +1,6 @@
 // Lip-sync through the mixer: an actor speaking a sound with a KLP track has
-// its mouth bone turned by the blend of the two shapes around the play position.
+// its mouth bone turned by the blend of the two shapes around the play
+// position, also when it speaks a line of a conversation.
 
 #include "Game/Gamelib/gameLipsync.h"
 
@@ -13,6 +14,10 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameVoice.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/RPG/rpgCastList.h"
+#include "Game/RPG/rpgConversation.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -25,6 +30,7 @@
 #include "platform/platSound.h"
 #include "support/kadWriter.h"
 #include "support/kamWriter.h"
+#include "support/kcoWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
@@ -249,6 +255,64 @@ TEST_F(LipsyncTest, ATalkPlaysItsMotionFlashesTheShellAndEndsInTheStance)
     EXPECT_TRUE(actor->actorState & ACTOR_STATE_TALKING);
     actor->EndTalk();
     model->flags &= ~RENDERINSTANCE_SHELL;
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(LipsyncTest, AConversationsSpeakerMovesItsMouthWithItsVoiceUntilTheLineEnds)
+{
+    tree.WriteText("Strings/lip.kvo", KvoWriter().Voice("greet", "hello", "Hello there.").text);
+    KcoWriter k;
+    k.Conversation("lip").Event("start").Line("greet", "guard", 8);
+    tree.WriteText("Conversations/lip.kco", k.text);
+    stdFile_SetRoot(1, tree.Path().c_str(), 1);
+    ASSERT_EQ(gameVoice_Startup(), 1);
+    ASSERT_EQ(gameVoice_LoadFile("lip"), 1);
+    ASSERT_EQ(rpgConversation_Startup(), 1);
+    rpgConversation_Open();
+    ASSERT_EQ(rpgCastList_Startup(), 1);
+    {
+        TestWorld tw{1};
+        GameActor* speaker = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find("guard"), &tw.world, &tw.sectors[0], At(50.0f)));
+        GameActor* listener = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find("guard"), &tw.world, &tw.sectors[0], At(70.0f)));
+        ASSERT_TRUE(speaker && listener);
+        actor = speaker;   // the fixture reads this one's mouth
+        speaker->pCastName = "guard";
+        ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
+        RpgConversation* c = rpgConversation_FindOrLoad("lip", "lip");
+        ASSERT_NE(c, nullptr);
+        start = g_now;
+        ASSERT_EQ(rpgConversation_Execute(listener->GetGUID(), 0, c, 0, nullptr, 0), 1);
+        stdClock.gameTime += 10;
+        rpgConversation_Update();
+        RpgConversationInstance* r = rpgConversation_pCurrent;
+        ASSERT_NE(r, nullptr);
+        const uint32_t h = r->voices[0].channel;
+        ASSERT_NE(h, GAMEMIXER_HANDLE_NONE);
+        EXPECT_EQ(gameMixer_pMixer->GetChannel(h)->volume, 1.0f);   // flag 8: the full volume
+        EXPECT_EQ(speaker->lipsyncHandle, h);
+        EXPECT_EQ(speaker->talkUntil, stdClock.gameTime + 1000);
+        EXPECT_EQ(r->speakerGUID, speaker->GetGUID());
+        EXPECT_EQ(r->nextStepMs, stdClock.gameTime + 1500);   // the sound's second and half a second after
+        EXPECT_NE(listener->actorState & ACTOR_STATE_BLOCKED, 0u);
+        const Angles3 mouth = MouthAt(50);
+        EXPECT_FLOAT_EQ(mouth.roll, 1.0f);
+        EXPECT_FLOAT_EQ(mouth.yaw, 1.0f);
+        // The section's last line ends the conversation; its voice stops and
+        // everybody is free to act again.
+        stdClock.gameTime += 1500;
+        rpgConversation_Update();
+        EXPECT_EQ(rpgConversation_pCurrent, nullptr);
+        EXPECT_EQ(gameMixer_pMixer->GetChannel(h), nullptr);
+        EXPECT_EQ(listener->actorState & ACTOR_STATE_BLOCKED, 0u);
+        EXPECT_EQ(speaker->actorState & ACTOR_STATE_BLOCKED, 0u);
+        actor = nullptr;   // the world deletes both
+        rpgCastList_Close();
+    }
+    rpgConversation_Shutdown();
+    rpgCastList_Shutdown();
+    gameVoice_Shutdown();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 

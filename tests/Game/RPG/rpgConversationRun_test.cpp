@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/RPG/rpgCastList.h"
@@ -224,6 +225,26 @@ TEST_F(ConversationRun, LevelCloseEndsTheRun)
     EXPECT_EQ(rpgConversation_Execute(player->GetGUID(), 0, conv, 0, nullptr, 0), 0);   // not open
 }
 
+
+TEST_F(ConversationRun, ParticipantsAreHeldWhileItRunsAndAMarkedWorldStandsStill)
+{
+    gameChronicle.numLocations = 1;
+    gameChronicle.curLocation = 0;
+    gameChronicle.aLocations[0].pWorld = &tw.world;
+    tw.world.state = 0;
+    Start(CONVFLAG_MARKWORLD);
+    EXPECT_EQ(tw.world.state & 0x4, 0x4u);
+    EXPECT_NE(townsman->actorState & ACTOR_STATE_BLOCKED, 0u);
+    EXPECT_NE(player->actorState & ACTOR_STATE_BLOCKED, 0u);
+    rpgConversation_End();
+    EXPECT_EQ(townsman->actorState & ACTOR_STATE_BLOCKED, 0u);
+    EXPECT_EQ(player->actorState & ACTOR_STATE_BLOCKED, 0u);
+    tw.world.state = 0;
+    Start();   // unmarked, the world's walkers are left alone
+    EXPECT_EQ(tw.world.state, 0u);
+    gameChronicle.aLocations[0].pWorld = nullptr;
+    gameChronicle.numLocations = 0;
+}
 
 TEST_F(ConversationRun, VoicedLinesLastTheirSoundAndTheRingHoldsEightVoices)
 {
