@@ -239,6 +239,9 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
     GetMatrix(in, startMatrix);
     expireTime = in.U32();
     flags = in.U32();
+    // The record keeps no dynamic light: a light a script gave the thing is
+    // not brought back, and the flag must not claim one.
+    if (!pDynamicLight) flags &= ~THING_FLAG_LIGHTON;
     renderFlags = in.U32();
     collide = in.U32();
     radius = in.F32();

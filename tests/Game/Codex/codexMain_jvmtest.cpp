@@ -31,6 +31,13 @@ extern "C" const char* __lsan_default_options()
     return "use_tls=0";
 }
 
+// A suite that starts the game starts the window library too, which keeps
+// its per-thread error text only from thread-local storage.
+extern "C" const char* testMain_ExtraLeakSuppressions()
+{
+    return "leak:libSDL2-2.0.so\n";
+}
+
 namespace {
 
 // The game runs in its data tree, where the shipped class path entries are;
