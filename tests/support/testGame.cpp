@@ -1,11 +1,16 @@
 #include "support/testGame.h"
 
+#include <cstdio>
+
 #include "Game/Codex/codexMain.h"
+#include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simExplosion.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/World/worldEffects.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
 
 void testGame_CloseGameModules()
 {
@@ -17,4 +22,27 @@ void testGame_CloseGameModules()
     simParticle_Shutdown();
     simAnimate_Shutdown();
     gameLib_Shutdown();
+}
+
+bool testGame_StartSample(const char* pCommandLine, const char* pUserDir)
+{
+    mainPlatform_ResetStartup();
+    mainPlatform_ParseCommandLine(pCommandLine);
+    mainPlatform_SetDefaultChronicle();
+    std::snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", pUserDir ? pUserDir : "");
+    std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
+    mainSequence = MainSequence{};
+    mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+    if (mainSequence.Startup() != 1) return false;
+    // The first frame opens the game and posts the new game, which the
+    // frame's end starts; the next frames run the first location.
+    for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
+    return mainSequence.mode == MAINSEQUENCE_MODE_GAME;
+}
+
+void testGame_StopSample()
+{
+    if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
+    mainPlatform_bChronicleArg = 0;
+    mainPlatform_userDir[0] = 0;
 }

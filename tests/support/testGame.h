@@ -4,3 +4,11 @@
 // movies) as they are: for tests that open the game on an engine of their
 // own making, so that the next test opens it as the first did.
 void testGame_CloseGameModules();
+
+// The run command's start of the sample chronicle in the current folder (a
+// copy of the sample tree), through the recording raster driver: the command
+// line given, the user folder (null: none) set before the game opens, the
+// first frames run. True when the game stands in its first location.
+bool testGame_StartSample(const char* pCommandLine, const char* pUserDir);
+// Shuts the game down and clears what the start set.
+void testGame_StopSample();

@@ -56,19 +56,7 @@ int NotAvailable(const char* pWhat)
     return 0;
 }
 
-bool Word(const char* pArgs, char* out, size_t size)
-{
-    out[0] = 0;
-    if (!pArgs) return false;
-    while (*pArgs == ' ' || *pArgs == '\t') ++pArgs;
-    size_t n = 0;
-    while (pArgs[n] && pArgs[n] != ' ' && pArgs[n] != '\t' && n + 1 < size) {
-        out[n] = pArgs[n];
-        ++n;
-    }
-    out[n] = 0;
-    return n > 0;
-}
+bool Word(const char* pArgs, char* out, size_t size) { return gameCheats_GetWord(pArgs, out, size); }
 
 bool ReadInt(const char* pArgs, int* pOut) { return pArgs && std::sscanf(pArgs, "%d", pOut) == 1; }
 
@@ -150,6 +138,20 @@ GamePlayer* ControlledPlayer()
 }
 
 }  // namespace
+
+bool gameCheats_GetWord(const char* pArgs, char* out, size_t size)
+{
+    out[0] = 0;
+    if (!pArgs) return false;
+    while (*pArgs == ' ' || *pArgs == '\t') ++pArgs;
+    size_t n = 0;
+    while (pArgs[n] && pArgs[n] != ' ' && pArgs[n] != '\t' && n + 1 < size) {
+        out[n] = pArgs[n];
+        ++n;
+    }
+    out[n] = 0;
+    return n > 0;
+}
 
 void gameCheats_Reset()
 {

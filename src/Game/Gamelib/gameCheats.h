@@ -5,6 +5,7 @@
 // prints into the status bar's message box; a command that acts on the
 // controlled actor does nothing without one.
 
+#include <cstddef>
 #include <cstdint>
 
 // Free casting: bit 0x1 makes casting cost nothing, bit 0x2 waives the stat
@@ -20,6 +21,10 @@ constexpr uint32_t GAMECHEATS_COMBAT_FREEAMMO = 0x2;
 
 // Every switch and limit back to its start.
 void gameCheats_Reset();
+
+// The first word of a command's arguments (blanks and tabs end it), cut to
+// the buffer; false when there is none.
+bool gameCheats_GetWord(const char* pArgs, char* out, size_t size);
 
 // World and story.
 int gameCheats_AddThing(const char* pArgs);

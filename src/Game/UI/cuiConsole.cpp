@@ -73,20 +73,7 @@ void ShowEntry(const char* pText)
     if (cuiConsole_pEditBox) cuiConsole_pEditBox->SetText(pText);
 }
 
-// The first word of a command's arguments, into out; false when there is none.
-bool Word(const char* pArgs, char* out, size_t size)
-{
-    out[0] = 0;
-    if (!pArgs) return false;
-    while (*pArgs == ' ' || *pArgs == '\t') ++pArgs;
-    size_t n = 0;
-    while (pArgs[n] && pArgs[n] != ' ' && pArgs[n] != '\t' && n + 1 < size) {
-        out[n] = pArgs[n];
-        ++n;
-    }
-    out[n] = 0;
-    return n > 0;
-}
+bool Word(const char* pArgs, char* out, size_t size) { return gameCheats_GetWord(pArgs, out, size); }
 
 bool IsWord(const char* pWord, const char* pWhat) { return strcasecmp(pWord, pWhat) == 0; }
 

@@ -42,6 +42,7 @@
 #include "base/stdInput.h"
 #include "support/recordDriverControl.h"
 #include "support/sampleData.h"
+#include "support/testGame.h"
 #include "support/testSandbox.h"
 #include "support/testTempDir.h"
 
@@ -64,15 +65,7 @@ protected:
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         stdDebug_nAssertions = 0;
-        mainPlatform_ResetStartup();
-        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound -console");
-        mainPlatform_SetDefaultChronicle();
-        std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
-        mainSequence = MainSequence{};
-        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
-        ASSERT_EQ(mainSequence.Startup(), 1);
-        for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
-        ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound -console", nullptr));
         ASSERT_EQ(gameChronicle.curLocation, 0u);
         hall = gameChronicle.GetWorld(0);
         ASSERT_NE(hall, nullptr);
@@ -88,8 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
-        mainPlatform_bChronicleArg = 0;
+        testGame_StopSample();
         mainPlatform_minFrameMs = 0;
         StdIni::SetFilePath(testSandbox_IniPath());
         EXPECT_EQ(stdDebug_nAssertions, 0u);

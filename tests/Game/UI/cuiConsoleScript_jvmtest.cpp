@@ -27,6 +27,7 @@
 #include "base/stdIni.h"
 #include "support/recordDriverControl.h"
 #include "support/sampleData.h"
+#include "support/testGame.h"
 #include "support/testSandbox.h"
 #include "support/testTempDir.h"
 
@@ -41,26 +42,15 @@ protected:
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         stdDebug_nAssertions = 0;
-        mainPlatform_ResetStartup();
-        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
-        mainPlatform_SetDefaultChronicle();
         // The test classes come first on the class path, the sample's own after them.
-        std::snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", CORVANE_BINARY_DIR "/tests/jvm");
-        std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
-        mainSequence = MainSequence{};
-        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
-        ASSERT_EQ(mainSequence.Startup(), 1);
-        for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
-        ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", CORVANE_BINARY_DIR "/tests/jvm"));
         ASSERT_EQ(codexMain_bStartup, 1u);
         ASSERT_EQ(cuiConsole_bStartup, 1u);
         ASSERT_GE(rpgParty.numMembers, 1u);
     }
     void TearDown() override
     {
-        if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
-        mainPlatform_bChronicleArg = 0;
-        mainPlatform_userDir[0] = 0;
+        testGame_StopSample();
         StdIni::SetFilePath(testSandbox_IniPath());
         EXPECT_EQ(stdDebug_nAssertions, 0u);
     }
