@@ -391,7 +391,8 @@ void simControl_ProcessHotKeys()
     if (Pressed(SIMKEY_SPACE) && pControl) pControl->CancelAction(0, 0);
     if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
         rpgParty.InParty(static_cast<const GamePlayer*>(pControl)))
-        pControl->actorState ^= ACTOR_STATE_SELECTED;
+        rpgParty.SelectPlayer((pControl->actorState & ACTOR_STATE_SELECTED) ? 0 : 1,
+                              static_cast<GamePlayer*>(pControl), 0);
 
     if (cam) {
         if (Held(SIMKEY_Z) || Held(SIMKEY_MOUSE_3)) cam->SetFirstPerson();
@@ -414,6 +415,13 @@ void simControl_ProcessHotKeys()
     }
     for (int i = 0; i < 4; ++i)
         if (Pressed(SIMKEY_F6 + i)) SelectPartyMember(static_cast<uint32_t>(i));
+    for (int i = 0; i < 5; ++i)
+        if (Pressed(SIMKEY_F1 + i) && pControl) pControl->UseQuickUseItem(i);
+    if (OutsideNetworkGame()) {
+        if (Pressed(SIMKEY_N)) rpgParty.SetPartyMode(PARTYMODE_NEUTRAL, nullptr, 0);
+        if (Pressed(SIMKEY_A)) rpgParty.SetPartyMode(PARTYMODE_ATTACK, nullptr, 0);
+        if (Pressed(SIMKEY_E)) rpgParty.SetPartyMode(PARTYMODE_DEFENSE, nullptr, 0);
+    }
 
     if (Pressed(SIMKEY_PERIOD) && netGame.IsServer() && netGame.bStorytellerMode && netGame.Local().pActor) {
         SetCurrentControl(netGame.Local().pActor);

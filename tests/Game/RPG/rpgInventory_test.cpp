@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgInventory.h"
 #include "Game/RPG/rpgParty.h"
 #include "UI/uiIcon.h"
@@ -146,6 +147,25 @@ TEST_F(Inventory, ChargesRunOutIntoDestructionOrUselessness)
     ASSERT_EQ(hero->PlaceItemInGrid(v, ITEM_SLOT_QUICKUSE, 0), 1);
     EXPECT_EQ(v->SpendCharges(7), 0);
     EXPECT_EQ(v->amount, 0u);
+}
+
+TEST_F(Inventory, AQuickUseCellUsedUpIsRefilledFromTheInventoryWithBackpackAutoLoad)
+{
+    const uint32_t saved = gameOptions.flags[0];
+    for (bool autoload : {false, true}) {
+        gameOptions.flags[0] = autoload ? (saved | GAMEOPTIONS_BACKPACKAUTOLOAD) : (saved & ~GAMEOPTIONS_BACKPACKAUTOLOAD);
+        GameItem* cell = Item("flask");
+        cell->amount = 1;
+        GameItem* spare = Item("flask");
+        ASSERT_EQ(hero->PlaceItemInGrid(cell, ITEM_SLOT_QUICKUSE, 0), 1);
+        ASSERT_EQ(hero->PlaceItemInGrid(spare, ITEM_SLOT_INVENTORY, 0), 1);
+        const int32_t x = cell->pIcon->column;
+        hero->UseQuickUseItem(x);
+        EXPECT_TRUE(cell->IsDestroyed());
+        EXPECT_EQ(hero->FindItemInGrid(ITEM_SLOT_QUICKUSE, x, 0), autoload ? spare : nullptr) << autoload;
+        EXPECT_EQ(spare->curGrid, autoload ? ITEM_SLOT_QUICKUSE : ITEM_SLOT_INVENTORY);
+    }
+    gameOptions.flags[0] = saved;
 }
 
 TEST_F(Inventory, ATwoHandedWeaponAndAShieldExcludeEachOther)

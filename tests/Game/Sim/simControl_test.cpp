@@ -219,6 +219,15 @@ TEST_F(SimControlTest, PartyKeysChooseMembersThatExistAndNothingElse)
     EXPECT_TRUE(a.actorState & ACTOR_STATE_SELECTED);
     Frame({}, SIMKEY_G);
     EXPECT_FALSE(a.actorState & ACTOR_STATE_SELECTED);
+
+    // The stance keys set every member's party mode.
+    for (auto [key, mode] : {std::pair{SIMKEY_A, PARTYMODE_ATTACK}, std::pair{SIMKEY_E, PARTYMODE_DEFENSE},
+                             std::pair{SIMKEY_N, PARTYMODE_NEUTRAL}}) {
+        Frame({}, key);
+        EXPECT_EQ(rpgParty.GetPartyMode(&a), mode);
+        EXPECT_EQ(rpgParty.GetPartyMode(&b), mode);
+    }
+    rpgParty.Clear();
 }
 
 TEST_F(SimControlTest, KeysWithNothingToActOnDoNothing)
