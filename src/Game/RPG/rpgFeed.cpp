@@ -167,38 +167,31 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     StopMoving();
     v->StopMoving();
     const bool bWilling = IsPlayer() && !AIIsFrenzied() && IsAlly(v);
-    if (!bWilling) {
+    if (bWilling && v->stats[RPG_STAT_BLOOD] <= ALLY_BLOOD_FLOOR) {
+        Foley(v, "vox_partyfeedno");
+        FeedRefused(v);
+        return;
+    }
+    Matrix34 m = v->matrix;
+    if (bWilling) {
+        // A willing ally turns to the feeder and is not held.
+        Foley(v, "vox_partyfeedok");
+        Face(v, this);
+        m = v->matrix;
+    } else {
         v->Restrain();
-        Matrix34 m = v->matrix;
         m.x = matrix.x;
         m.y = matrix.y;
         m.z = matrix.z;
-        m.pos = {matrix.pos.x + matrix.y.x * FEED_EMBRACE_DISTANCE, matrix.pos.y + matrix.y.y * FEED_EMBRACE_DISTANCE,
-                 v->matrix.pos.z};
-        v->SetMatrix(m);
-        BeginTargetAction(ACTION_FEEDING, v, 0.0f);
-        Motion(this, "feed", false);
-        v->SetActionTarget(this);
-        v->actionMode = ACTION_FEDUPON;
-        Motion(v, "embraced", false);
-    } else {
-        if (v->stats[RPG_STAT_BLOOD] <= ALLY_BLOOD_FLOOR) {
-            Foley(v, "vox_partyfeedno");
-            FeedRefused(v);
-            return;
-        }
-        Foley(v, "vox_partyfeedok");
-        Face(v, this);
-        Matrix34 m = v->matrix;
-        m.pos = {matrix.pos.x + matrix.y.x * FEED_WRIST_DISTANCE, matrix.pos.y + matrix.y.y * FEED_WRIST_DISTANCE,
-                 v->matrix.pos.z};
-        v->SetMatrix(m);
-        BeginTargetAction(ACTION_FEEDINGALLY, v, 0.0f);
-        Motion(this, "feedwrist", false);
-        v->SetActionTarget(this);
-        v->actionMode = ACTION_FEDUPONALLY;
-        Motion(v, "embracedwrist", false);
     }
+    const float d = bWilling ? FEED_WRIST_DISTANCE : FEED_EMBRACE_DISTANCE;
+    m.pos = {matrix.pos.x + matrix.y.x * d, matrix.pos.y + matrix.y.y * d, v->matrix.pos.z};
+    v->SetMatrix(m);
+    BeginTargetAction(bWilling ? ACTION_FEEDINGALLY : ACTION_FEEDING, v, 0.0f);
+    Motion(this, bWilling ? "feedwrist" : "feed", false);
+    v->SetActionTarget(this);
+    v->actionMode = bWilling ? ACTION_FEDUPONALLY : ACTION_FEDUPON;
+    Motion(v, bWilling ? "embracedwrist" : "embraced", false);
     v->nextStepTime = stdClock.gameTime + FEDUPON_STEP_MS;
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(8, 0);
     busyUntil = stdClock.gameTime + 1000;

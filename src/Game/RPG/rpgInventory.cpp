@@ -566,34 +566,30 @@ uint32_t GameActor::Unequip(GameItem* pItem, int bFromHost)
 
 // --- using ---------------------------------------------------------------------------------
 
-int GameItem::ApplyEquipEffects()
+namespace {
+
+// Adds the item's effect list to its owner with the instance flag; the
+// equip effects keep their instance ids to be taken off again.
+int AddItemEffects(GameItem* item, uint32_t instFlag, bool bKeepIds)
 {
     int n = 0;
-    for (GameItemEffect* e = pItemEffects; e && pOwner; e = e->pNext) {
+    GameActor* owner = item->pOwner;
+    for (GameItemEffect* e = item->pItemEffects; e && owner; e = e->pNext) {
         const uint32_t id =
-            e->level >= 0
-                ? pOwner->AddEffectByLevel(e->name, e->time, e->level, guid, RPGITEM_EFFECT_EQUIP, 0, 0.0f)
-                : pOwner->AddEffectByValue(e->name, e->time, static_cast<float>(static_cast<int32_t>(e->value)), guid,
-                                           RPGITEM_EFFECT_EQUIP, 0, 0.0f);
-        e->word = id;
+            e->level >= 0 ? owner->AddEffectByLevel(e->name, e->time, e->level, item->guid, instFlag, 0, 0.0f)
+                          : owner->AddEffectByValue(e->name, e->time, static_cast<float>(static_cast<int32_t>(e->value)),
+                                                    item->guid, instFlag, 0, 0.0f);
+        if (bKeepIds) e->word = id;
         n += id ? 1 : 0;
     }
     return n;
 }
 
-int GameItem::ApplyUseEffects()
-{
-    int n = 0;
-    for (GameItemEffect* e = pItemEffects; e && pOwner; e = e->pNext) {
-        const uint32_t id =
-            e->level >= 0
-                ? pOwner->AddEffectByLevel(e->name, e->time, e->level, guid, RPGITEM_EFFECT_USE, 0, 0.0f)
-                : pOwner->AddEffectByValue(e->name, e->time, static_cast<float>(static_cast<int32_t>(e->value)), guid,
-                                           RPGITEM_EFFECT_USE, 0, 0.0f);
-        n += id ? 1 : 0;
-    }
-    return n;
-}
+}  // namespace
+
+int GameItem::ApplyEquipEffects() { return AddItemEffects(this, RPGITEM_EFFECT_EQUIP, true); }
+
+int GameItem::ApplyUseEffects() { return AddItemEffects(this, RPGITEM_EFFECT_USE, false); }
 
 int GameItem::RemoveEquipEffects()
 {
