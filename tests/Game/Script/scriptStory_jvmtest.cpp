@@ -6,16 +6,13 @@
 
 #include <string>
 
-#include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameVoice.h"
-#include "Game/Gamelib/thingFixture.h"
-#include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/RPG/rpgText.h"
-#include "Game/Script/script.h"
+#include "Game/Script/scriptNativesFixture.h"
 #include "Gameutil/gameString.h"
 #include "platform/platFile.h"
 #include "support/kcoWriter.h"
@@ -25,11 +22,11 @@
 
 namespace {
 
-class StoryNatives : public ThingTest {
+class StoryNatives : public ScriptNatives {
 protected:
     void SetUp() override
     {
-        ThingTest::SetUp();
+        ScriptNatives::SetUp();
         uiTestKit_Startup();
         for (const char* icon : {"qcrypt", "qstep"}) {
             uiTestKit_AddTga(icon, 32, 32, 0xFF806040);
@@ -49,14 +46,9 @@ protected:
         ASSERT_EQ(rpgConversation_Startup(), 1);
         rpgConversation_Open();
         ASSERT_EQ(rpgCastList_Startup(), 1);
-        snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", "..\\tests\\jvm");
-        ASSERT_EQ(codexMain_Startup(), 1);
-        ASSERT_EQ(script_RegisterAllNatives(), 1);
     }
     void TearDown() override
     {
-        codexMain_Shutdown();
-        mainPlatform_userDir[0] = 0;
         rpgConversation_Shutdown();
         rpgCastList_Shutdown();
         gameVoice_Shutdown();
@@ -65,25 +57,12 @@ protected:
         gameString_Shutdown();
         uiTestKit_Shutdown();
         stdFile_Shutdown();
-        ThingTest::TearDown();
+        ScriptNatives::TearDown();
     }
 
     std::string Run(const char* method, int32_t arg)
     {
-        JNIEnv* env = codexMain_pJavaEnv;
-        jclass c = env->FindClass("TestQuestNatives");
-        EXPECT_NE(c, nullptr);
-        if (!c) return "";
-        jmethodID m = env->GetStaticMethodID(c, method, "(I)Ljava/lang/String;");
-        EXPECT_NE(m, nullptr) << method;
-        auto s = static_cast<jstring>(env->CallStaticObjectMethod(c, m, static_cast<jint>(arg)));
-        EXPECT_FALSE(env->ExceptionCheck());
-        env->ExceptionClear();
-        char out[1024];
-        codexMain_CopyString(env, s, out, sizeof out);
-        env->DeleteLocalRef(s);
-        env->DeleteLocalRef(c);
-        return out;
+        return ScriptNatives::Run("TestQuestNatives", method, static_cast<uint32_t>(arg));
     }
 };
 
