@@ -23,6 +23,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
@@ -37,6 +38,7 @@
 #include "Render/renderModel.h"
 #include "Render/renderOptions.h"
 #include "UI/uiTextBox.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
 #include "base/stdInput.h"
@@ -65,6 +67,7 @@ protected:
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         stdDebug_nAssertions = 0;
+        savedOptions = renderOptions;
         ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound -console", nullptr));
         ASSERT_EQ(gameChronicle.curLocation, 0u);
         hall = gameChronicle.GetWorld(0);
@@ -82,6 +85,8 @@ protected:
     void TearDown() override
     {
         testGame_StopSample();
+        renderOptions = savedOptions;
+        mainPlatform_minFrameMs = 0;
         mainPlatform_minFrameMs = 0;
         StdIni::SetFilePath(testSandbox_IniPath());
         EXPECT_EQ(stdDebug_nAssertions, 0u);
@@ -133,6 +138,7 @@ protected:
     RecordDriverControl driver;
     GameWorld* hall = nullptr;
     GamePlayer* hero = nullptr;
+    RenderOptions savedOptions{};
 };
 
 TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
@@ -327,6 +333,31 @@ TEST_F(SampleConsole, DisplaySoundAndCameraCommandsReachTheDriverTheMixerAndTheC
         {"camtest 1 0 0", {}, [] { return simCamera_pWorldCamera->mode == SIMCAMERA_MODE_SHOT; }},
         {"framerate 1", {}, nullptr},
         {"framerate 0", {}, nullptr},
+        // The render and clock switches, here in the running game.
+        {"maxfps 30", {"Framerate Cap: ON (30.303030 FPS)"}, [] { return mainPlatform_minFrameMs == 33; }},
+        {"maxfps 0", {"Framerate Cap: OFF"}, [] { return mainPlatform_minFrameMs == 0; }},
+        {"timescale 2", {}, [] { return stdClock.gameScale == 2.0f; }},
+        {"timescale 1", {}, nullptr},
+        {"pause", {}, [] { return stdClock.gamePaused == 1; }},
+        {"resume", {}, [] { return stdClock.gamePaused == 0; }},
+        {"shadow 1 1 2 3 4", {"Shadow type 1: Drop", "Shadow detail: 1 1.00 2.00 3.00 4.00"},
+         [] { return renderOptions.shadowMode == 1; }},
+        {"vertexlight 1", {"Vertex lighting enabled."}, [] { return (renderOptions.detailFlags & 0x1) != 0; }},
+        {"thinglights 3", {"Max thing lights = 3."}, [] { return renderOptions.maxThingLights == 3; }},
+        {"modellod 2", {"LODFactor = 2.000000."}, nullptr},
+        {"lightblobs off", {"Lightblobs disabled."}, [] { return (renderOptions.detailFlags & 0x4) != 0; }},
+        {"lightblobs on", {"Lightblobs enabled"}, [] { return (renderOptions.detailFlags & 0x4) == 0; }},
+        {"numshadows 2", {"Max object shadows set to: 2."}, nullptr},
+        {"sky off", {"Sky rendering disabled."}, nullptr},
+        {"sky on", {"Sky rendering enabled"}, nullptr},
+        {"prelights off", {"Prelit models disabled"}, nullptr},
+        {"prelights on", {"Prelit models enabled"}, nullptr},
+        {"particles off", {"Particles disabled."}, [] { return (renderOptions.renderFlags & 0x80) != 0; }},
+        {"particles on", {"Particles enabled."}, nullptr},
+        {"heads off", {"Heads disabled."}, nullptr},
+        {"heads on", {"Headss enabled."}, nullptr},
+        {"echo In the hall", {"In the hall"}, nullptr},
+        {"netstat", {"Network tx=0.000000, rx=0.000000, queue=0."}, nullptr},
     };
     RunCases(cases);
 }
@@ -358,6 +389,41 @@ TEST_F(SampleConsole, TheConsoleKeyOpensItOnlyWithTheConsoleOptionAndCtrlFSwitch
     simControl_ProcessDebugKeys();
     EXPECT_EQ(cuiFps_bShow, 0u);
     stdInput_aKeys[SIMKEY_LCONTROL].down = 0;
+}
+
+TEST_F(SampleConsole, OnANetworkHostSlotsAreCheckedAndStorytellerCommandsActOnTheFocus)
+{
+    // This machine hosts a session with storyteller moderation; the hero is
+    // the host's own player and the focus.
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[0].pActor = hero;
+    netGame.localSlot = 0;
+    netGame.gameFlags = NETGAME_FLAG_STMODERATION;
+    ASSERT_TRUE(netGame.IsServer());
+    GamePlayer* h = hero;
+    const uint32_t xp = h->experience;
+    const std::string longName(255, 'n');
+    const std::vector<CheatCase> cases = {
+        {"xp 0 100", {"Added 100 XP to player "}, [h, xp] { return h->experience == xp + 100; }},
+        // Slots run 0 to 7: 8 is no slot.
+        {"xp 8 100", {"Player 8 is not valid."}, [h, xp] { return h->experience == xp + 100; }},
+        {"xp 3 100", {"Player 3 is not valid."}, nullptr},
+        {"xp 100", {"Network usage: xp <player> <amount>"}, nullptr},
+        {"maxopenedlocs", {"Max opened locations: 11"}, nullptr},
+        {"maxopenedlocs 1", {}, [] { return gameChronicle_maxOpenLocationsHost == 4; }},
+        {"maxopenedlocs 150", {}, [] { return gameChronicle_maxOpenLocationsHost == 99; }},
+        {"humanity 150", {}, [h] { return h->baseStats[RPG_STAT_HUMANITY] == 100.0f; }},
+        {"humanity -3", {}, [h] { return h->baseStats[RPG_STAT_HUMANITY] == 0.0f; }},
+        // A long name is cut to the 31 characters a name holds.
+        {"rename " + longName, {}, [h] { return std::string(h->playerName) == std::string(31, 'n') &&
+                                                (h->actorState & ACTOR_STATE_OWNNAME); }},
+        // Unknown words are chat in a network game.
+        {"hello everyone", {}, nullptr},
+    };
+    RunCases(cases);
+    EXPECT_EQ(cuiConsole_Execute("hello again"), 1);
+    netGame = NetGame{};
 }
 
 }  // namespace
