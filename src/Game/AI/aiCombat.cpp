@@ -27,7 +27,6 @@ uint32_t aiCombat_numDisciplines = 0;
 uint32_t aiCombat_numItems = 0;
 
 constexpr uint32_t ITEM_FLAG_NOAIUSE = 0x10000;
-constexpr uint32_t ITEM_GRID_QUICK = 512;
 
 // Party stance scales: rows by test, columns attack, neutral, defense.
 constexpr float kScale[4][3] = {
@@ -49,17 +48,39 @@ void AddItemCandidate(GameItem* it)
     if (aiCombat_numItems < AICOMBAT_MAXCANDIDATES) aiCombat_apItems[aiCombat_numItems++] = it;
 }
 
-// What the AI asks of the disciplines and the inventory. The discipline
-// table carries no AI categories, costs or ranges yet, casting has no start
-// operation and items cannot be used: until they do, nothing is picked and
-// nothing is used.
+// What the AI asks of the disciplines. The discipline table carries no AI
+// categories, costs or ranges yet and casting has no start operation: until
+// they do, nothing is picked.
 bool CanPickDiscipline(const GameActor*, const RpgDisciplineInstance*, uint32_t, const GameThing*, float)
 {
     return false;
 }
 bool HasHotKeySlot(const RpgDisciplineInstance*) { return false; }
 uint32_t StartCast(GameActor*, GameThing*, RpgDisciplineInstance*) { return ACTION_RESULT_FAILED; }
-bool UseOneCharge(GameActor*, GameItem*) { return false; }
+// One charge of an item through the inventory's rules: used when it spent a
+// charge or went (the last one).
+bool UseOneCharge(GameActor* a, GameItem* it)
+{
+    const uint32_t before = it->amount;
+    const int r = it->Use(1, 0);
+    return r != 0 || it->amount != before || it->pOwner != a;
+}
+
+// A weapon mode that needs ammunition and has none.
+bool IsEmpty(const GameWeaponMode& m) { return m.maxAmmo && !m.ammo; }
+
+// A player's switch to the first carried weapon that can still strike.
+bool EquipLoadedWeapon(GameActor* a)
+{
+    if (!a->IsPlayer()) return false;
+    for (GameItem* it = a->pInventory; it; it = it->pNextInInventory) {
+        if (!it->IsWeapon() || it == a->pWeapon) continue;
+        GameWeapon* w = static_cast<GameWeapon*>(it);
+        if (IsEmpty(w->CurMode())) continue;
+        if (static_cast<GamePlayer*>(a)->EquipWeapon(w)) return true;
+    }
+    return false;
+}
 
 // The held weapon's current mode, or null without a weapon.
 const GameWeaponMode* HeldMode(const GameActor* a) { return a->pWeapon ? &a->pWeapon->CurMode() : nullptr; }
@@ -85,8 +106,9 @@ void aiCombat_Shutdown()
 int aiCombat_PartyModeOf(const GameActor* a)
 {
     if (!a || !IsPartyPlayer(a)) return -1;
-    // The party keeps no stances yet: every member stands neutral.
-    return 1;
+    const GamePlayer* p = static_cast<const GamePlayer*>(a);
+    if (rpgParty.IndexOf(p) < 0) return -1;
+    return static_cast<int>(rpgParty.GetPartyMode(p));
 }
 
 uint32_t aiCombat_OddsOf(int64_t own, int64_t enemy)
@@ -274,9 +296,10 @@ void AIState::CombatParty()
         return;
     }
     GameWeapon* w = pActor->pWeapon;
-    if (w && w->CurMode().maxAmmo && !w->CurMode().ammo) {
-        // Switching to another weapon or refilling from the pack comes with
-        // the inventory's rules; until then the member says it is empty.
+    if (w && IsEmpty(w->CurMode())) {
+        // Refilling from the pack waits for the weapons' reload rule; a
+        // player takes up another weapon that can still strike.
+        if (EquipLoadedWeapon(pActor)) return;
         if (outOfAmmoTime <= now && cuiStatusBar_pOutput) {
             char args[64];
             std::snprintf(args, sizeof args, "%%A%s", pActor->GetName());
@@ -473,7 +496,7 @@ GameItem* AIState::PickItem(uint32_t kind)
     const bool quickOnly = pActor->IsPlayer() && (aiMain_dwMainFlags & AIMAIN_QUICKITEMS);
     for (GameItem* it = pActor->pInventory; it; it = it->pNextInInventory) {
         if (it->itemFlags & ITEM_FLAG_NOAIUSE) continue;
-        const bool quick = it->curGrid == ITEM_GRID_QUICK;
+        const bool quick = it->curGrid == ITEM_SLOT_QUICKUSE;
         if (quickOnly && !quick) continue;
         bool qualifies = false;
         for (const GameItemEffect* e = it->pItemEffects; e && !qualifies; e = e->pNext) {

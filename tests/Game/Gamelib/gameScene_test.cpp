@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "Game/AI/aiMain.h"
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdDebug.h"
@@ -518,22 +520,31 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     ASSERT_NE(gameutilTemplate_LoadFile("global.kot"), nullptr);
     renderBitmap_Startup();
     renderMaterial_Startup();  // the light maps are materials
+    aiMain_Startup();
     GameWorld* w = gameWorld_Load("level01.kil", 0, 1);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->pStaticScene, nullptr);
     GameScene* s = w->pStaticScene;
-    ASSERT_EQ(s->numThings, 3u);
-    for (uint32_t i = 0; i < 3; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
+    ASSERT_EQ(s->numThings, 4u);
+    for (uint32_t i = 0; i < 4; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
     EXPECT_EQ(s->aThings[0]->GetSector(), &w->aSectors[0]);
     EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[1]);
     EXPECT_TRUE(s->aThings[2]->IsActor());
     EXPECT_FLOAT_EQ(s->aThings[2]->matrix.pos.x, 400);
+    // The cellar's brigand thinks by its class.
+    ASSERT_TRUE(s->aThings[3]->IsActor());
+    const GameActor* brigand = static_cast<const GameActor*>(s->aThings[3]);
+    ASSERT_NE(brigand->pAIState, nullptr);
+    EXPECT_EQ(brigand->pAIState->mode, AIMODE_ENEMYSEARCH);
+    EXPECT_FLOAT_EQ(brigand->pAIClass->searchDist, 600.0f);
     EXPECT_EQ(w->numStartPoints, 2u);
     EXPECT_NE(w->FindStartPoint(1, 1, 0), nullptr);
     EXPECT_NE(w->FindStartPoint(1, 1, 1), nullptr);
     EXPECT_FLOAT_EQ(s->farDistance, 3000);
     w->Destroy();
     EXPECT_EQ(gameThing_numLive, 0u);
+    EXPECT_EQ(aiMain_CountClasses(), 0u);
+    aiMain_Shutdown();
     renderMaterial_Shutdown();
     renderBitmap_Shutdown();
     gameThing_Shutdown();

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/Gamelib/gameChronicle.h"
@@ -340,4 +343,82 @@ TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
     EXPECT_EQ(rpgParty.cash, 250u);
     EXPECT_EQ(GetCurrentControl(), back);
     EXPECT_EQ(simCamera_pWorldCamera->pTarget, back);
+}
+
+// The cellar's brigand stands behind the doorway's wall, out of the hall's
+// sight: it notices the lead in the doorway, runs up and attacks, and flees
+// once a third of its health is left.
+TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
+{
+    platTime_SetSource(TestClock);
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    };
+    frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead && lead->pAIState);
+    GameActor* brigand = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "brigand")) brigand = static_cast<GameActor*>(t);
+    ASSERT_NE(brigand, nullptr);
+    ASSERT_NE(brigand->pAIState, nullptr);
+    frames(30);
+    EXPECT_EQ(brigand->pAIState->target, 0u);  // the lead at the entry is out of its sight
+    EXPECT_EQ(brigand->pAIState->mode, AIMODE_ENEMYSEARCH);
+
+    lead->SetPos({250.0f, 128.0f, 0.0f});  // in the doorway
+    lead->UpdateFloor(1);
+    auto dist = [&] {
+        const float dx = lead->matrix.pos.x - brigand->matrix.pos.x, dy = lead->matrix.pos.y - brigand->matrix.pos.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    for (int i = 0; i < 60 && !brigand->pAIState->target; ++i) frames(1);
+    EXPECT_EQ(brigand->pAIState->target, lead->GetGUID());
+    EXPECT_EQ(brigand->pAIState->mode, AIMODE_ENEMY);
+    bool attacked = false;
+    for (int i = 0; i < 200 && !attacked; ++i) {
+        frames(1);
+        attacked = brigand->actionMode == ACTION_ATTACK && brigand->GetActionTarget() == lead;
+    }
+    EXPECT_TRUE(attacked);
+    for (int i = 0; i < 100 && dist() > 60.0f; ++i) frames(1);
+    EXPECT_LE(dist(), 60.0f);
+
+    brigand->Damage(lead, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 45.0f, 1, 0);
+    EXPECT_EQ(brigand->pAIState->mode, AIMODE_AFRAID);
+    const float near = dist();
+    frames(60);
+    EXPECT_GT(dist(), near + 40.0f);
+}
+
+// A hit from where it cannot see turns the brigand on the one who struck:
+// it comes through the doorway after the lead.
+TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
+{
+    platTime_SetSource(TestClock);
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    };
+    frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    GameActor* brigand = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "brigand")) brigand = static_cast<GameActor*>(t);
+    ASSERT_TRUE(brigand && brigand->pAIState);
+    frames(10);
+    ASSERT_EQ(brigand->pAIState->target, 0u);
+    brigand->Damage(lead, DAMAGEKIND_MISSILE, DAMAGE_NORMAL, 5.0f, 1, 0);
+    EXPECT_EQ(brigand->pAIState->target, lead->GetGUID());
+    for (int i = 0; i < 150 && brigand->GetSector() != lead->GetSector(); ++i) frames(1);
+    EXPECT_EQ(brigand->GetSector(), lead->GetSector());  // it came into the hall
 }

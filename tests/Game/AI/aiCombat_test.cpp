@@ -1,0 +1,150 @@
+// The AI's choices before a blow: a party member's stance scales its
+// thresholds, a hurt actor drinks a healing item before it fights, a party
+// member with an empty weapon takes up a loaded one or says it is out of
+// ammunition, at most once every five seconds.
+
+#include <string>
+
+#include "Game/AI/aiCombat.h"
+#include "Game/AI/aiFixture.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Gameutil/gameString.h"
+#include "support/kedWriter.h"
+
+namespace {
+
+class AiCombat : public AiTest {
+protected:
+    void SetUp() override
+    {
+        AiTest::SetUp();
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        KedWriter k;
+        k.AddStandard();
+        k.Add({"ef_heal", "none", 0, "none", 9, 0, 5, 0, 0, 0, 0, {20, 30, 40, 50, 60, 70}});
+        k.Add({"ef_str", "none", 0, "none", 3, 0, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
+        rpgEffects_LoadText(k.text.data(), k.text.size());
+        rpgDiscipline_Reset();
+        rpgDiscipline_AddEntry("awe");
+        gameString_Startup();
+        const char table[] = "RPG_OUTOFAMMO %A is out of ammunition.\n";
+        gameString_LoadText("aitest", table, sizeof table - 1);
+        PutClass("brute", AiClassWriter::Brute());
+        Cast("brute", "brute");
+        Templates({{"potion",
+                    {{"type", "1"}, {"item_amount", "2"}, {"ITEM_EFFECTNAME0", "ef_heal"}, {"ITEM_EFFECTLEVEL0", "1"}}},
+                   {"tonic", {{"type", "1"}, {"item_amount", "2"}, {"ITEM_EFFECTNAME0", "ef_str"}}},
+                   {"bow", {{"type", "5"}, {"WEAPON_FLAGS", "1"}, {"WEAPON_MAXDISTANCE", "400"}}},
+                   {"club", {{"type", "5"}, {"WEAPON_MAXDISTANCE", "60"}}}});
+    }
+    void TearDown() override
+    {
+        rpgParty.Clear();
+        gameString_Shutdown();
+        rpgDiscipline_Reset();
+        AiTest::TearDown();
+        rpgEffects_Shutdown();
+    }
+    GameItem* Give(GameActor* a, const char* name)
+    {
+        GameItem* it = static_cast<GameItem*>(Make(name));
+        it->Finalize();
+        EXPECT_TRUE(a->PlaceItemInGrid(it, ITEM_SLOT_INVENTORY, 0)) << name;
+        return it;
+    }
+};
+
+TEST_F(AiCombat, APartyMembersStanceScalesItsThresholds)
+{
+    GamePlayer* hero = Put<GamePlayer>("hero", 40, 128);
+    ASSERT_TRUE(hero && hero->pAIState);
+    ASSERT_TRUE(rpgParty.Add(hero));
+    AIState* s = hero->pAIState;  // lowhealth 0.25 of 100
+    struct Case {
+        uint32_t mode;
+        float health;
+        bool low;
+    };
+    const Case cases[] = {{PARTYMODE_NEUTRAL, 25.0f, true},  {PARTYMODE_NEUTRAL, 25.5f, false},
+                          {PARTYMODE_DEFENSE, 18.75f, true}, {PARTYMODE_DEFENSE, 19.0f, false},
+                          {PARTYMODE_ATTACK, 30.0f, true},   {PARTYMODE_ATTACK, 30.5f, false}};
+    for (const Case& c : cases) {
+        rpgParty.SetPartyMode(c.mode, hero, 1);
+        hero->maxHealth = 100.0f;
+        hero->health = c.health;
+        EXPECT_EQ(s->IsLowHealth(), c.low) << c.mode << " at " << c.health;
+    }
+    // High damage: 0.2 of the health left, by 1.8 in defense.
+    rpgParty.SetPartyMode(PARTYMODE_DEFENSE, hero, 1);
+    hero->health = 50.0f;
+    EXPECT_FALSE(s->IsHighDamage(17.0f));
+    EXPECT_TRUE(s->IsHighDamage(18.0f));
+}
+
+TEST_F(AiCombat, AHurtActorDrinksAHealingItemBeforeItFights)
+{
+    GameActor* hero = Put("hero", 40, 128);
+    GameActor* foe = Put("foe", 90, 128);
+    ASSERT_TRUE(hero && foe);
+    GameItem* tonic = Give(foe, "tonic");
+    GameItem* potion = Give(foe, "potion");
+    ASSERT_NE(foe->AddDiscipline("awe", 0), nullptr);
+    AIState* s = foe->pAIState;
+    s->SetTarget(hero, 0);
+    s->SetMode(AIMODE_ENEMY, 0);
+    foe->health = 10.0f;
+    EXPECT_TRUE(s->UseDisciplinesAndItems(hero));
+    EXPECT_EQ(potion->amount, 1u);
+    EXPECT_EQ(tonic->amount, 2u);
+    EXPECT_EQ(s->healTime, stdClock.gameTime + 2000);  // the class's item heal rate: 2 s by default
+    EXPECT_EQ(s->nextThink, stdClock.gameTime + 500);
+    // Its heal time has not come again: it fights instead.
+    EXPECT_FALSE(s->UseDisciplinesAndItems(hero));
+    EXPECT_EQ(potion->amount, 1u);
+    // An item the AI may not use is never picked.
+    stdClock.gameTime += 3000;
+    foe->health = 10.0f;
+    potion->itemFlags |= 0x10000;
+    EXPECT_FALSE(s->UseDisciplinesAndItems(hero));
+    EXPECT_EQ(potion->amount, 1u);
+    potion->itemFlags &= ~0x10000u;
+    EXPECT_TRUE(s->UseDisciplinesAndItems(hero));
+}
+
+TEST_F(AiCombat, AnEmptyWeaponIsSwappedForALoadedOneOrReported)
+{
+    GamePlayer* hero = Put<GamePlayer>("hero", 40, 128);
+    GameActor* foe = Put("foe", 90, 128);
+    ASSERT_TRUE(hero && foe);
+    ASSERT_TRUE(rpgParty.Add(hero));
+    GameWeapon* bow = static_cast<GameWeapon*>(Give(hero, "bow"));
+    ASSERT_EQ(hero->EquipWeapon(bow), 1);
+    bow->CurMode().maxAmmo = 10;
+    bow->CurMode().ammo = 0;
+    AIState* s = hero->pAIState;
+    s->SetTarget(foe, 0);
+    s->CombatParty();
+    EXPECT_FALSE(s->attacked);
+    ASSERT_EQ(Printed().size(), 1u);
+    EXPECT_EQ(Printed().back(), "hero is out of ammunition.");
+    stdClock.gameTime += 4000;
+    s->CombatParty();
+    EXPECT_EQ(Printed().size(), 1u);  // at most once every five seconds
+    stdClock.gameTime += 1500;
+    s->CombatParty();
+    EXPECT_EQ(Printed().size(), 2u);
+    // With a club in the pack it takes that up instead.
+    GameWeapon* club = static_cast<GameWeapon*>(Give(hero, "club"));
+    s->CombatParty();
+    EXPECT_EQ(hero->pWeapon, club);
+    EXPECT_EQ(Printed().size(), 2u);
+    s->CombatParty();
+    EXPECT_TRUE(s->attacked);
+}
+
+}  // namespace
