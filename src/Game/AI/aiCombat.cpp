@@ -269,17 +269,33 @@ void AIState::CombatEnemy()
     }
 }
 
+namespace {
+
+// The state's target while it is still one to fight; a lost one is dropped.
+GameActor* KeptTarget(AIState* s)
+{
+    if (!s->target) return nullptr;
+    GameActor* t = s->GetTarget();
+    if (t && s->IsValidTarget(t)) return t;
+    s->SetTarget(nullptr, 0);
+    return nullptr;
+}
+
+// A ranged mode in reach of the target without a line of fire: sidestep.
+bool MustStrafe(GameActor* a, const GameWeapon* w, GameActor* t)
+{
+    return (w->CurMode().flags & 1) && a->IsWithinRange(t, w->CurMode().maxDistance) && !simCollision_CanSee(a, t);
+}
+
+}  // namespace
+
 void AIState::CombatParty()
 {
     const uint32_t now = stdClock.gameTime;
     nextThink = now + (pClass ? pClass->attackRate : 2000);
     // A member too far from its leader is the party AI's to judge.
-    if (!target) return;
-    GameActor* t = GetTarget();
-    if (!t || !IsValidTarget(t)) {
-        SetTarget(nullptr, 0);
-        return;
-    }
+    GameActor* t = KeptTarget(this);
+    if (!t) return;
     if (IsLeaveAlone(t)) {
         SetTarget(nullptr, 0);
         RestoreDefaultMode();
@@ -309,8 +325,7 @@ void AIState::CombatParty()
         return;
     }
     outOfAmmoTime = 0;
-    if (w && (w->CurMode().flags & 1) && pActor->IsWithinRange(t, w->CurMode().maxDistance) &&
-        !simCollision_CanSee(pActor, t)) {
+    if (w && MustStrafe(pActor, w, t)) {
         Strafe(t);
         attacked = 1;
         return;
@@ -322,12 +337,8 @@ void AIState::CombatPet()
 {
     const uint32_t now = stdClock.gameTime;
     nextThink = now + (pClass ? pClass->attackRate : 2000);
-    if (!target) return;
-    GameActor* t = GetTarget();
-    if (!t || !IsValidTarget(t)) {
-        SetTarget(nullptr, 0);
-        return;
-    }
+    GameActor* t = KeptTarget(this);
+    if (!t) return;
     if (IsLeaveAlone(t) || !pActor->pWeapon) {
         SetTarget(nullptr, 0);
         nextThink = now + 100;
@@ -339,8 +350,7 @@ void AIState::CombatPet()
         return;
     }
     GameWeapon* w = pActor->pWeapon;
-    if ((w->CurMode().flags & 1) && pActor->IsWithinRange(t, w->CurMode().maxDistance) &&
-        !simCollision_CanSee(pActor, t)) {
+    if (MustStrafe(pActor, w, t)) {
         Strafe(t);
         return;
     }

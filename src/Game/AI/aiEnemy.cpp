@@ -158,16 +158,6 @@ void AIState::EnemyThink()
 
 namespace {
 
-// The candidates of a search: actors and players within the search distance.
-uint32_t SearchQuery(AIState* s, SimCollision* q)
-{
-    q->Reset();
-    q->flags |= SIMCOLLISION_SKIPDEAD;
-    q->kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
-    q->pIgnore = s->pActor;
-    return q->ThingsInSphere(s->pActor->matrix.pos, s->pClass ? s->pClass->searchDist : 1000.0f, s->pActor->pSector);
-}
-
 float DistanceBetween(const GameThing* a, const GameThing* b)
 {
     Vector3 d;
@@ -175,74 +165,79 @@ float DistanceBetween(const GameThing* a, const GameThing* b)
     return mathVector_Length3(d);
 }
 
-}  // namespace
+// The nearest living actor or player within the search distance that the
+// test accepts; null for none (or when the search may not run: its switch
+// set, a flagged searcher, no sector). nextThink is set as a search sets it.
+bool SearchMayRun(const AIState* s, uint32_t offSwitch)
+{
+    return !(aiMain_dwMainFlags & offSwitch) && !(s->pActor->actorFlags & ACTOR_FLAG_LEAVEALONE) && s->pActor->pSector;
+}
 
-void AIState::HunterSearch()
+template <class Accept>
+GameActor* Search(AIState* s, uint32_t offSwitch, Accept accept)
 {
     const uint32_t now = stdClock.gameTime;
-    if (aiMain_dwMainFlags & AIMAIN_NOHUNT) {
-        nextThink = now + 1000;
-        return;
+    if (aiMain_dwMainFlags & offSwitch) {
+        s->nextThink = now + 1000;
+        return nullptr;
     }
-    nextThink = now + 500;
-    if (pActor->actorFlags & ACTOR_FLAG_LEAVEALONE) return;
-    if (!pActor->pSector) return;
+    s->nextThink = now + 500;
+    GameActor* a = s->pActor;
+    if ((a->actorFlags & ACTOR_FLAG_LEAVEALONE) || !a->pSector) return nullptr;
     SimCollision q;
-    SearchQuery(this, &q);
+    q.Reset();
+    q.flags |= SIMCOLLISION_SKIPDEAD;
+    q.kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
+    q.pIgnore = a;
+    q.ThingsInSphere(a->matrix.pos, s->pClass ? s->pClass->searchDist : 1000.0f, a->pSector);
     GameActor* best = nullptr;
     float bestDist = 99999.9f;
     for (uint32_t i = 0; i < q.numHits; ++i) {
         GameActor* o = AsActor((q.aHits[i].flags & SIMCOLLISION_HIT_THING) ? q.aHits[i].pThing : nullptr);
-        if (!o || o == pActor || (o->actorFlags & ACTOR_FLAG_DEAD) || !o->pAIState || pActor->IsAlly(o)) continue;
-        if (!CanSeeTarget(1, o) || IsLeaveAlone(o)) continue;
-        const float d = DistanceBetween(pActor, o);
+        if (!o || o == a || (o->actorFlags & ACTOR_FLAG_DEAD) || !accept(o)) continue;
+        const float d = DistanceBetween(a, o);
         if (d < bestDist) {
             bestDist = d;
             best = o;
         }
     }
+    return best;
+}
+
+}  // namespace
+
+void AIState::HunterSearch()
+{
+    GameActor* best = Search(this, AIMAIN_NOHUNT, [this](GameActor* o) {
+        return o->pAIState && !pActor->IsAlly(o) && CanSeeTarget(1, o) && !IsLeaveAlone(o);
+    });
     if (!best) {
-        GoHome();
+        if (SearchMayRun(this, AIMAIN_NOHUNT)) GoHome();
         return;
     }
     SetTarget(best, 0);
     SetMode(AIMODE_ENEMY, 0);
     PlayVox(pActor, "vox_alert");
-    nextThink = now;
+    nextThink = stdClock.gameTime;
 }
 
 void AIState::GuardSearch()
 {
-    const uint32_t now = stdClock.gameTime;
-    if (aiMain_dwMainFlags & AIMAIN_NOGUARD) {
-        nextThink = now + 1000;
-        return;
-    }
-    nextThink = now + 500;
-    if (pActor->actorFlags & ACTOR_FLAG_LEAVEALONE) return;
-    if (!pActor->pSector) return;
-    SimCollision q;
-    SearchQuery(this, &q);
-    GameActor* best = nullptr;
-    float bestDist = 99999.9f;
-    for (uint32_t i = 0; i < q.numHits; ++i) {
-        GameActor* o = AsActor((q.aHits[i].flags & SIMCOLLISION_HIT_THING) ? q.aHits[i].pThing : nullptr);
-        if (!o || o == pActor || (o->actorFlags & ACTOR_FLAG_DEAD) || !CanSeeTarget(1, o)) continue;
+    // Allies are not spared; a violent actor is marked wanted once.
+    GameActor* best = Search(this, AIMAIN_NOGUARD, [this](GameActor* o) {
+        if (!CanSeeTarget(1, o)) return false;
         const uint32_t m = o->actionMode;
         const bool violent = (m == ACTION_ATTACK || m == ACTION_SWING || m == 6 || m == ACTION_FEEDAPPROACH ||
                               m == ACTION_FEEDING) &&
                              AsActor(o->GetActionTarget());
         const float wanted = o->ComputeEffectsValue(22, 0);
-        if (!violent && !(wanted > 0.0f)) continue;
+        if (!violent && !(wanted > 0.0f)) return false;
         if (violent && wanted == 0.0f) o->AddEffectByValue("ef_wanted", 120000, 1.0f, 0, 0, 0, 0.0f);
-        const float d = DistanceBetween(pActor, o);
-        if (d < bestDist) {
-            bestDist = d;
-            best = o;
-        }
-    }
+        return true;
+    });
+    const uint32_t now = stdClock.gameTime;
     if (!best) {
-        GoHome();
+        if (SearchMayRun(this, AIMAIN_NOGUARD)) GoHome();
         return;
     }
     SetTarget(best, 0);

@@ -345,26 +345,40 @@ TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
     EXPECT_EQ(simCamera_pWorldCamera->pTarget, back);
 }
 
+namespace {
+
+// Frames of 33 ms on the test clock.
+void RunFrames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        g_clockMs += 33;
+        mainSequence.Frame(0);
+    }
+}
+
+// The world's actor made from the template, or null.
+GameActor* FindActor(GameWorld* w, const char* pTemplate)
+{
+    for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, pTemplate)) return static_cast<GameActor*>(t);
+    return nullptr;
+}
+
+}  // namespace
+
 // The cellar's brigand stands behind the doorway's wall, out of the hall's
 // sight: it notices the lead in the doorway, runs up and attacks, and flees
 // once a third of its health is left.
 TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
 {
     platTime_SetSource(TestClock);
-    auto frames = [](int n) {
-        for (int i = 0; i < n; ++i) {
-            g_clockMs += 33;
-            mainSequence.Frame(0);
-        }
-    };
+    auto frames = RunFrames;
     frames(3);
     ASSERT_EQ(mainSequence.bSceneActive, 1u);
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead && lead->pAIState);
-    GameActor* brigand = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, "brigand")) brigand = static_cast<GameActor*>(t);
+    GameActor* brigand = FindActor(hall, "brigand");
     ASSERT_NE(brigand, nullptr);
     ASSERT_NE(brigand->pAIState, nullptr);
     frames(30);
@@ -401,19 +415,12 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
 TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
 {
     platTime_SetSource(TestClock);
-    auto frames = [](int n) {
-        for (int i = 0; i < n; ++i) {
-            g_clockMs += 33;
-            mainSequence.Frame(0);
-        }
-    };
+    auto frames = RunFrames;
     frames(3);
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead);
-    GameActor* brigand = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, "brigand")) brigand = static_cast<GameActor*>(t);
+    GameActor* brigand = FindActor(hall, "brigand");
     ASSERT_TRUE(brigand && brigand->pAIState);
     frames(10);
     ASSERT_EQ(brigand->pAIState->target, 0u);
