@@ -18,6 +18,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
@@ -381,7 +382,11 @@ void simControl_ProcessHotKeys()
         UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
     }
     if (Pressed(SIMKEY_TAB)) NextCharacter();
-    if (Pressed(SIMKEY_ESCAPE)) rpgConversation_Abort(0);
+    // Escape ends a running conversation; otherwise it opens the escape menu.
+    if (Pressed(SIMKEY_ESCAPE)) {
+        if (rpgConversation_pCurrent) rpgConversation_Abort(0);
+        else cuiEscapeMenu_Open();
+    }
     if (Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
     // Until the conversation pane lists the answers, the message box numbers
     // them and the number keys choose them.

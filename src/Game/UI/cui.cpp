@@ -9,6 +9,8 @@
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiConsole.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiElements.h"
@@ -287,6 +289,7 @@ int cui_Startup()
     cuiEdgeScroll_Startup();
     cuiStatusBar_Startup();
     cuiConsole_Startup();
+    cuiEscapeMenu_Startup();
     if (pCuiCursor) pCuiCursor->SetKind(0);
     cuiFps_Reset();
     uiMain_SetScreenSize(w, h);
@@ -298,6 +301,8 @@ int cui_Startup()
 void cui_Shutdown()
 {
     uiMenu_PopAllLayers();
+    cuiDialog_Shutdown();
+    cuiEscapeMenu_Shutdown();
     uiMenu_FlushDeleted();
     cuiConsole_Shutdown();
     cuiFps_Show(0);

@@ -1,0 +1,122 @@
+#include "Game/UI/cuiEscapeMenu.h"
+
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/UI/cui.h"
+#include "UI/uiButton.h"
+#include "UI/uiMenu.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdInput.h"
+
+UiMenu* cuiEscapeMenu_pMenu = nullptr;
+int cuiEscapeMenu_bMPMenuLoaded = 0;
+
+namespace {
+
+constexpr int kKeyEscape = 0x01;
+
+bool NetworkSession() { return netGame.Local().IsConnected(); }
+
+void Close(UiElement*, int) { cuiEscapeMenu_Close(); }
+
+void Quit(UiElement*, int)
+{
+    cuiEscapeMenu_Close();
+    mainSequence.RequestMainMenu(0);
+}
+
+void Save(UiElement*, int)
+{
+    cuiEscapeMenu_Close();
+    mainSequence.request = MAINSEQUENCE_REQUEST_SAVEPANE;
+}
+
+void Load(UiElement*, int)
+{
+    cuiEscapeMenu_Close();
+    mainSequence.request = MAINSEQUENCE_REQUEST_LOADPANE;
+}
+
+void Keys(UiMenu*)
+{
+    if (stdInput_frameCount != 0 && stdInput_aKeys[kKeyEscape].pressFrame == stdInput_frameCount)
+        cuiEscapeMenu_Close();
+}
+
+void Bind(UiMenu* pMenu, const char* pName, UiElementCallback pfn)
+{
+    if (UiElement* e = pMenu->FindElement(pName)) e->SetCallback(UICALLBACK_LEFTCLICK, pfn);
+}
+
+void OnOpen(UiMenu* pMenu)
+{
+    if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearAllEffects();
+    if (!cuiEscapeMenu_bMPMenuLoaded) return;
+    if (UiButton* pSave = pMenu->FindButton("emmpSaveButton")) {
+        // A client's save would only be a copy of the host's game.
+        if (netGame.IsClient()) pSave->Disable();
+        else pSave->Enable();
+    }
+    // Reviving asks the host, which has no request for it yet: the button
+    // stays greyed.
+    if (UiButton* pRevive = pMenu->FindButton("emmpReviveButton")) pRevive->Disable();
+}
+
+void LoadVariant(int bMP)
+{
+    if (cuiEscapeMenu_pMenu && cuiEscapeMenu_bMPMenuLoaded == bMP) return;
+    if (cuiEscapeMenu_pMenu) cuiEscapeMenu_pMenu->Destroy();
+    cuiEscapeMenu_pMenu = cui_LoadMenu(bMP ? "ui\\escapeMenuMP.kui" : "ui\\escapeMenu.kui", cui_bAltSkin);
+    cuiEscapeMenu_bMPMenuLoaded = bMP;
+    UiMenu* m = cuiEscapeMenu_pMenu;
+    if (!m) return;
+    m->pfnKeyHandler = Keys;
+    m->pfnOpen = OnOpen;
+    Bind(m, "emResumeButton", Close);
+    // The options screen is not joined to the running game yet: the button
+    // only closes the menu.
+    Bind(m, "emOptionsButton", Close);
+    Bind(m, "emQuitButton", Quit);
+    if (bMP) {
+        Bind(m, "emmpSaveButton", Save);
+    } else {
+        Bind(m, "emSaveButton", Save);
+        Bind(m, "emLoadButton", Load);
+    }
+}
+
+}  // namespace
+
+void cuiEscapeMenu_Startup() { LoadVariant(0); }
+
+void cuiEscapeMenu_Shutdown()
+{
+    if (cuiEscapeMenu_pMenu) cuiEscapeMenu_pMenu->Destroy();
+    cuiEscapeMenu_pMenu = nullptr;
+    cuiEscapeMenu_bMPMenuLoaded = 0;
+}
+
+void cuiEscapeMenu_Open()
+{
+    const int bMP = NetworkSession() ? 1 : 0;
+    LoadVariant(bMP);
+    if (!cuiEscapeMenu_pMenu) {
+        stdDebug_Printf(__FILE__, __LINE__, "cuiEscapeMenu: the escape menu's layout cannot be loaded\n");
+        return;
+    }
+    if (cuiEscapeMenu_IsOpen()) return;
+    if (!bMP) stdClock.gamePaused = 1;
+    cuiEscapeMenu_pMenu->Open();
+}
+
+void cuiEscapeMenu_Close()
+{
+    UiMenu* m = cuiEscapeMenu_pMenu;
+    if (!m || !(m->flags & UIMENU_OPEN)) return;
+    if (!cuiEscapeMenu_bMPMenuLoaded) stdClock.gamePaused = 0;
+    m->Close();
+}
+
+bool cuiEscapeMenu_IsOpen() { return cuiEscapeMenu_pMenu && (cuiEscapeMenu_pMenu->flags & UIMENU_OPEN); }
