@@ -606,7 +606,7 @@ void AIState::Think()
     usedSomething = attacked = 0;
     switch (mode) {
         case AIMODE_PARTY:
-            // The party's own think comes with the party AI; a member holds its place.
+            if (a->actorFlags & ACTOR_FLAG_INPARTY) PartyThink();
             break;
         case AIMODE_ENEMY: EnemyThink(); break;
         case AIMODE_ENEMYSEARCH:

@@ -277,6 +277,13 @@ struct AIState {
     void FrenziedThink();
     void LeaveFrenzy();
     void CommonLeave();
+
+    // The party members' own AI (aiParty).
+    void PartyThink();
+    // True when a move toward the place behind the leader started.
+    bool FollowLeader(GameActor* pLeader);
+    bool PartyTooFarFromLeader();
+    bool PartyFindEnemy();
 };
 
 int aiMain_Startup();

@@ -1,0 +1,115 @@
+// Party members the player is not steering: they keep their place behind
+// the current player through the sample level's doorway, stand still near
+// it, and seek a fight only in the attack stance.
+
+#include <cmath>
+
+#include "Game/AI/aiFixture.h"
+#include "Game/RPG/rpgParty.h"
+
+namespace {
+
+class AiParty : public AiTest {
+protected:
+    void SetUp() override
+    {
+        AiTest::SetUp();
+        PutClass("brute", AiClassWriter::Brute());
+        Cast("brute");
+    }
+    // A party of two: the lead (current) and a member.
+    void Form(float lx, float ly, float mx, float my)
+    {
+        lead = Put<GamePlayer>("hero", lx, ly);
+        mate = Put<GamePlayer>("hero", mx, my);
+        ASSERT_TRUE(lead && mate && mate->pAIState);
+        ASSERT_TRUE(rpgParty.Add(lead));
+        ASSERT_TRUE(rpgParty.Add(mate));
+        ASSERT_TRUE(rpgParty.SetCurrentPlayer(lead));
+        rpgParty.SelectAll();
+    }
+    void TearDown() override
+    {
+        rpgParty.Clear();
+        if (lead) lead->partySlot = -1;
+        if (mate) mate->partySlot = -1;
+        AiTest::TearDown();
+    }
+    float Gap() const { return Dist(lead, mate) - lead->radius - mate->radius; }
+
+    GamePlayer* lead = nullptr;
+    GamePlayer* mate = nullptr;
+};
+
+TEST_F(AiParty, AMemberFollowsTheLeadThroughTheDoorwayAndStopsBehindIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(330, 128, 420, 128));  // both in the cellar
+    EXPECT_EQ(mate->pAIState->mode, AIMODE_PARTY);
+    Frames(40);
+    EXPECT_FALSE(mate->IsMoving());  // near enough: it stands
+    EXPECT_GT(mate->matrix.pos.x, 400.0f);
+
+    // The lead walks into the hall through the doorway at x 256; from the
+    // cellar no spot is within 180 units of where it stops.
+    const Vector3 goal = {40, 150, 0};
+    GameSurface* floor = lead->FindFloor(goal);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(lead->ActionMove(goal, floor, 32), ACTION_RESULT_STARTED);
+    for (int i = 0; i < 400; ++i) Frames(1);
+    EXPECT_LT(lead->matrix.pos.x, 60.0f);
+    EXPECT_LT(mate->matrix.pos.x, 250.0f) << "it came through the doorway";
+    EXPECT_LE(Gap(), 180.0f);
+    EXPECT_GT(mate->matrix.pos.x, lead->matrix.pos.x) << "behind the lead, on the side it came from";
+    EXPECT_FALSE(mate->IsMoving());
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(AiParty, TheStanceScalesTheGapItKeeps)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(120, 128, 60, 128));
+    // The lead stands in the hall's corner, the member on the diagonal at
+    // the gap (distance less both radii); it closes in beyond 180 units in
+    // the neutral stance, 450 in the attack stance and 144 in defense.
+    struct Row {
+        uint32_t stance;
+        float gap;
+        bool moves;
+    } rows[] = {{PARTYMODE_NEUTRAL, 170, false}, {PARTYMODE_NEUTRAL, 200, true}, {PARTYMODE_DEFENSE, 160, true},
+                {PARTYMODE_DEFENSE, 130, false}, {PARTYMODE_ATTACK, 200, false}};
+    for (const Row& r : rows) {
+        rpgParty.SetPartyMode(r.stance, mate, 1);
+        lead->StopMoving();
+        mate->StopMoving();
+        Matrix34 lm = lead->matrix;
+        lm.pos.x = lm.pos.y = 220.0f;
+        lead->SetMatrix(lm);
+        const float off = (r.gap + 32.0f) / std::sqrt(2.0f);
+        Matrix34 mm = mate->matrix;
+        mm.pos.x = mm.pos.y = 220.0f - off;
+        mate->SetMatrix(mm);
+        simThing_FindFloors(w);
+        mate->pAIState->nextThink = 0;
+        Frames(2);
+        EXPECT_EQ(mate->IsMoving(), r.moves) << "stance " << r.stance << " gap " << r.gap;
+    }
+}
+
+TEST_F(AiParty, OnlyTheAttackStanceSeeksAFight)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(120, 128, 60, 128));
+    GameActor* foe = Put("foe", 200, 200);
+    ASSERT_TRUE(foe && foe->pAIState);
+    aiMain_SetMainFlags(AIMAIN_NOHUNT);  // the foe stands idle
+    rpgParty.SetPartyMode(PARTYMODE_NEUTRAL, mate, 1);
+    Frames(40);
+    EXPECT_EQ(mate->pAIState->target, 0u) << "the neutral stance does not seek";
+    rpgParty.SetPartyMode(PARTYMODE_DEFENSE, mate, 1);
+    Frames(40);
+    EXPECT_EQ(mate->pAIState->target, 0u);
+    rpgParty.SetPartyMode(PARTYMODE_ATTACK, mate, 1);
+    Frames(40);
+    EXPECT_EQ(mate->pAIState->target, foe->GetGUID());
+    aiMain_ClearMainFlags(AIMAIN_NOHUNT);
+}
+
+}  // namespace
