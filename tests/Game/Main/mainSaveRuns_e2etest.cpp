@@ -6,6 +6,8 @@
 
 #include "mainSaveFixture.h"
 
+#include <cstdio>
+
 namespace {
 
 TEST_F(MainSaveTest, DamagedSavesAreRefusedAndTheRunningGameGoesOn)
@@ -78,7 +80,10 @@ TEST_F(MainSaveTest, SavesKilledAtRandomMomentsLeaveTheOldSaveOrTheNewOne)
         const pid_t checker = fork();
         ASSERT_GE(checker, 0);
         if (checker == 0) {
-            testing::internal::CaptureStderr();
+            // Quiet without a capture: a capture's file would be left behind
+            // by the _exit below.
+            std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+            (void)quiet;
             mainSequence.EndRunningGame();  // nothing to put aside in the checker
             mainSequence.restoreSlotRequested = 4;
             int ok = mainSequence.RestoreGame();
