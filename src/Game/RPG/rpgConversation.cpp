@@ -19,7 +19,9 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
+#include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiSubtitle.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "base/stdClock.h"
@@ -479,12 +481,15 @@ void BeginSpeaker(RpgConversationInstance* r, uint32_t speaker)
     r->speakerGUID = speaker;
 }
 
-// What the conversation pane would show; until it exists the status bar's
-// message box shows it, the text always as an argument, never as the format.
+// The line goes to the subtitle box, low on the screen, until the talk ends.
 void Subtitle(RpgConversationInstance* r, const char* speaker, const char* text)
 {
     stdString_Printf(r->subtitle, sizeof r->subtitle, "<%s> %s", speaker ? speaker : "", text);
-    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", r->subtitle);
+    if (!cuiSubtitle_IsOpen()) {
+        cuiEscapeMenu_Close();
+        cuiSubtitle_Open(0);
+    }
+    cuiSubtitle_AddLine(r->subtitle);
 }
 
 bool SubtitlesOn() { return (gameOptions.flags[0] & GAMEOPTIONS_FORCESUBTITLES) != 0; }
@@ -523,6 +528,7 @@ void Start(RpgConversationInstance* r)
 void Stop(RpgConversationInstance* r)
 {
     StopAllVoices(r);
+    cuiSubtitle_SetDuration(0);
     ClearAnswers(r);
     if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
     ReleaseSpeaker(r);

@@ -11,6 +11,7 @@
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
+#include "Game/UI/cuiSubtitle.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiElements.h"
@@ -290,6 +291,7 @@ int cui_Startup()
     cuiStatusBar_Startup();
     cuiConsole_Startup();
     cuiEscapeMenu_Startup();
+    cuiSubtitle_Startup();
     if (pCuiCursor) pCuiCursor->SetKind(0);
     cuiFps_Reset();
     uiMain_SetScreenSize(w, h);
@@ -303,6 +305,7 @@ void cui_Shutdown()
     uiMenu_PopAllLayers();
     cuiDialog_Shutdown();
     cuiEscapeMenu_Shutdown();
+    cuiSubtitle_Shutdown();
     uiMenu_FlushDeleted();
     cuiConsole_Shutdown();
     cuiFps_Show(0);
