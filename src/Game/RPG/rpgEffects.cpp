@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -334,6 +335,11 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     } else if (t == 9) {
         Heal(inst->value);
     }
+    if (t == 25 && pAIState) {
+        // Fear is of an actor: the one who cast it.
+        GameThing* src = gameThing_FindByGUID(inst->source);
+        if (src && src->IsActor()) pAIState->EnterAfraid(src, 0);
+    }
     if (inst->pScript) codexMessage_SendEffectStarted(inst->pScript, this, static_cast<int32_t>(newId), inst->source, static_cast<int32_t>(duration));
     return newId;
 }
@@ -352,12 +358,14 @@ uint32_t GameActor::AddEffectByValue(const char* pName, uint32_t duration, float
     return AddEffect(pName, duration, -1, value, 1, sourceGUID, instFlags, 0, 0, intParam, floatParam);
 }
 
-int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int, int bFromHost)
+int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int bTellAI, int bFromHost)
 {
     if (!inst) return 0;
     if (netGame.IsClient() && !bFromHost) return 0;
     if (!inst->IsLive()) return 1;
     inst->flags |= EFFECTINST_FLAG_REMOVED;
+    // The end of a fear ends the flight it forced, and no other mode.
+    if (bTellAI && pAIState && inst->pEffect->type == 25 && pAIState->mode == AIMODE_AFRAID) pAIState->LeaveAfraid();
     if (inst->pScript) codexMessage_SendEffectEnded(inst->pScript, this, static_cast<int32_t>(inst->id), inst->source);
     // A one-shot that has been applied keeps its change.
     if (!(inst->flags & EFFECTINST_FLAG_APPLIED)) ApplyEffectType(inst->pEffect->type, inst->pEffect->index);
