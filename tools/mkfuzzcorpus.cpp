@@ -32,6 +32,7 @@
 #include "support/ktxWriter.h"
 #include "support/kvoWriter.h"
 #include "support/kedWriter.h"
+#include "support/kttWriter.h"
 #include "support/npcWriter.h"
 #include "support/kexWriter.h"
 #include "support/kpdWriter.h"
@@ -469,6 +470,23 @@ void Ked()
     bad.Line("ef_dup none 0 none 3 0 5 0 0 0 0 1 1 1 1 1 1");
     bad.Line("ef_dup none 0 none 3 1 5 0 0 0 0 2 2 2 2 2 2");
     PutText("ked", "bad", bad.text);
+}
+
+void Ktt()
+{
+    PutText("ktt", "empty", "");
+    KttWriter t;
+    t.Group("boons", "ef_might ef_luck").Alter("lucky", "power", "boons", 2, 4, 0, 0, 5, 9);
+    t.Alter("timed", "duration", "boons", 1, 9, 10, 20, 1, 3);
+    t.Categ("rings", "ring blade").Categ("rocks", "rock");
+    t.Class(1).Item("rings", 50, {"lucky", 0}, {"timed", 1}, {"lucky", 6});
+    t.Class(2).Item("rocks", 100).Item("rings", 100, {"timed", 4});
+    t.Class(255).Item("rings", 0);
+    PutText("ktt", "mixed", t.text);
+    KttWriter bad;
+    bad.crlf = true;
+    bad.Class(0).Item("rings", 10).Class(256).Line("ALTER: x p none 9 1 0 0 0 0").Line("CITEM: rings");
+    PutText("ktt", "bad", bad.text);
 }
 
 void Npc()
@@ -951,6 +969,7 @@ int main(int argc, char** argv)
     Clock();
     Npc();
     Ked();
+    Ktt();
     Kad();
     Kod();
     Ksd();
