@@ -104,14 +104,18 @@ TEST_F(Treasure, AFixedSeedGivesTheSameItemAlterationsAndValues)
         EXPECT_EQ(a->aEffects[i].value, b->aEffects[i].value);
     }
     // The same effect drawn twice is on the item once.
-    if (a->numEffects == 2) EXPECT_STRNE(a->aEffects[0].name, a->aEffects[1].name);
+    if (a->numEffects == 2) {
+        EXPECT_STRNE(a->aEffects[0].name, a->aEffects[1].name);
+    }
     // Values in [2, 5): whole numbers 2 to 4 for ef_might, fractions for ef_luck.
     for (uint32_t i = 0; i < a->numEffects; ++i) {
         const RpgProtoEffect& e = a->aEffects[i];
         EXPECT_EQ(e.level, -1);
         EXPECT_GE(e.value, 2.0f);
         EXPECT_LT(e.value, 5.0f);
-        if (!std::strcmp(e.name, "ef_might")) EXPECT_EQ(e.value, std::trunc(e.value));
+        if (!std::strcmp(e.name, "ef_might")) {
+            EXPECT_EQ(e.value, std::trunc(e.value));
+        }
     }
     delete a;
     delete b;
