@@ -11,7 +11,9 @@
 #include "Game/Main/mainSave.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simPlayer.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -84,6 +86,44 @@ int ReadEffects(uint32_t f, uint32_t)
     return 1;
 }
 
+// Section 14: the next treasure id.
+bool WriteTreasure(StdFileHandle f)
+{
+    StdByteWriter w;
+    rpgTreasure_Save(w);
+    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
+}
+
+int ReadTreasure(uint32_t f, uint32_t)
+{
+    uint8_t bytes[8];
+    if (stdFile_Read(bytes, 1, sizeof bytes, f) != sizeof bytes) return mainSave_Refuse(nullptr, nullptr, "the file ends inside it"), 0;
+    StdByteReader r(bytes, sizeof bytes);
+    if (!rpgTreasure_Restore(r)) return mainSave_Refuse(nullptr, nullptr, "a wrong tag or a next id of 0"), 0;
+    return 1;
+}
+
+// Section 15: every shop with its wares.
+bool WriteShops(StdFileHandle f)
+{
+    StdByteWriter w;
+    rpgBuySell_Save(w);
+    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
+}
+
+// The section's length is known only once read: the rest of the file is
+// read, the section taken from its head, and the file put back after it.
+int ReadShops(uint32_t f, uint32_t)
+{
+    const long at = stdFile_Tell(f);
+    std::vector<uint8_t> rest;
+    if (at < 0 || !stdFile_ReadAll(f, rest, 64u << 20)) return mainSave_Refuse(nullptr, nullptr, "the file does not read"), 0;
+    StdByteReader r(rest);
+    if (!rpgBuySell_Load(r)) return mainSave_Refuse(nullptr, nullptr, "a shop record is cut short or out of bounds"), 0;
+    if (!stdFile_Seek(f, at + static_cast<long>(r.Tell()), SEEK_SET)) return mainSave_Refuse(nullptr, nullptr, "the file does not seek"), 0;
+    return 1;
+}
+
 }  // namespace
 
 int MainSequence::WriteMainFile(const char* pFolder)
@@ -105,6 +145,8 @@ int MainSequence::WriteMainFile(const char* pFolder)
     ok = ok && gameChronicle.Save(f, 1);
     ok = ok && gameTeleport_Save(f, 1);
     ok = ok && simPlayer_Save(f, 1);
+    ok = ok && WriteTreasure(f);
+    ok = ok && WriteShops(f);
     ok = ok && WriteEffects(f);
     ok = ok && rpgParty.Save(f, 1);
     ok = ok && mainSave_Sync(f);
@@ -150,6 +192,8 @@ int MainSequence::ReadMainFile(const char* pFolder)
         {"chronicle", [](uint32_t h, uint32_t a) { return gameChronicle.Restore(h, a); }},
         {"teleporters", gameTeleport_Restore},
         {"player module", simPlayer_Restore},
+        {"treasure", ReadTreasure},
+        {"shops", ReadShops},
         {"effects", ReadEffects},
         {"party", [](uint32_t h, uint32_t a) { return rpgParty.Restore(h, a); }},
     };

@@ -1,14 +1,399 @@
 #include "Game/RPG/rpgBuySell.h"
 
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/Sim/simControl.h"
+#include "Gameutil/gameString.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdString.h"
+#include "math/mathMisc.h"
+
 uint32_t rpgBuySell_bStartup = 0;
+RpgBuySellPlace* rpgBuySell_pActive = nullptr;
+
+uint32_t rpgTreasure_HourMilliseconds();
+
+namespace {
+
+constexpr size_t LIST_LINE_MAX = 510;
+constexpr uint32_t ITEM_FLAG_IDENTIFIED = 0x2;
+constexpr uint32_t ITEM_FLAG_NOSALE = 0x10;
+
+// Newest first.
+std::vector<std::unique_ptr<RpgBuySellPlace>> g_places;
+
+void Foley(GameThing* t, const char* pMode)
+{
+    const int mode = gameFoley_FindMode(pMode);
+    if (t && mode >= 0) t->PlayFoley(static_cast<uint32_t>(mode), nullptr, nullptr, 0);
+}
+
+float Manipulation(const GameActor* a) { return a->stats[RPG_STAT_MANIPULATION]; }
+
+void FreeAll()
+{
+    g_places.clear();
+    rpgBuySell_pActive = nullptr;
+}
+
+// A list file's name is a plain name in the stores folder.
+bool PlainName(const char* s)
+{
+    if (!s || !s[0] || std::strlen(s) >= 32 || s[0] == '.') return false;
+    for (const char* p = s; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') return false;
+    return stdFile_IsDataName(s);
+}
+
+void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
+{
+    size_t pos = 0;
+    char line[LIST_LINE_MAX + 1];
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && text[end] != '\n') ++end;
+        size_t len = end - pos;
+        if (len > LIST_LINE_MAX) len = LIST_LINE_MAX;
+        std::memcpy(line, text + pos, len);
+        line[len] = 0;
+        pos = end < size ? end + 1 : end;
+        if (line[0] == ';' || line[0] == '#' || (line[0] == '/' && line[1] == '/')) continue;
+        if (line[0] == ' ' || line[0] == '\t' || line[0] == '\r' || line[0] == 0) continue;
+        for (char* p = line; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+        char kind[32], ware[32];
+        unsigned count = 0;
+        if (std::sscanf(line, "%31s %31s %u", kind, ware, &count) != 3) continue;
+        RpgBuySellItem e;
+        e.refillCount = count == 0 ? BUYSELL_UNLIMITED : count;
+        if (kind[0] == 'd') {
+            GameTemplate* t = gameutilTemplate_Find(ware);
+            if (!t) continue;
+            e.kind = 1;
+            e.pTemplate = t;
+        } else {
+            char* stop = nullptr;
+            const unsigned long c = std::strtoul(ware, &stop, 10);
+            if (stop == ware || c == 0 || c >= MAX_TREASURECLASSES) continue;
+            e.kind = 2;
+            e.treasureClass = static_cast<uint32_t>(c);
+        }
+        place->items.push_back(std::move(e));
+    }
+}
+
+}  // namespace
+
+RpgBuySellPlace::~RpgBuySellPlace()
+{
+    for (RpgBuySellItem& e : items) delete e.pRecord;
+}
 
 int rpgBuySell_Startup()
 {
+    FreeAll();
     rpgBuySell_bStartup = 1;
     return 1;
 }
 
 void rpgBuySell_Shutdown()
 {
+    FreeAll();
     rpgBuySell_bStartup = 0;
+}
+
+void rpgBuySell_Reset()
+{
+    rpgBuySell_Shutdown();
+    rpgBuySell_Startup();
+}
+
+int rpgBuySell_Count() { return static_cast<int>(g_places.size()); }
+
+RpgBuySellPlace* rpgBuySell_FindByKeeper(const GameThing* pKeeper)
+{
+    if (!pKeeper) return nullptr;
+    for (auto& p : g_places)
+        if (p->keeperGUID == pKeeper->GetGUID()) return p.get();
+    return nullptr;
+}
+
+int rpgBuySell_AddFromText(const char* pListFile, const char* pText, size_t size, GameThing* pKeeper,
+                           const char* pTitleKey, uint32_t flags, float buyFactor, float sellFactor, uint32_t sellMask,
+                           int bFromHost, uint32_t seed)
+{
+    if (!STD_ASSERT(rpgBuySell_bStartup)) return 0;
+    if (!pListFile || !pKeeper || !pTitleKey || !(buyFactor > 0) || !(sellFactor > 0)) return 0;
+    if (netGame.IsClient() && !bFromHost) return 0;
+    RpgBuySellPlace* newest = rpgBuySell_FindByKeeper(pKeeper);
+    if (newest && !strcasecmp(newest->listFile, pListFile)) {
+        newest->flags = flags;
+        newest->buyFactor = buyFactor;
+        newest->sellFactor = sellFactor;
+        newest->sellMask = sellMask;
+        return 1;
+    }
+    if (!pText) return 0;
+    auto place = std::make_unique<RpgBuySellPlace>();
+    stdString_Copy(place->listFile, sizeof place->listFile, pListFile);
+    place->keeperGUID = pKeeper->GetGUID();
+    stdString_Copy(place->titleKey, sizeof place->titleKey, pTitleKey);
+    place->pTitle = gameString_Get(place->titleKey);
+    place->flags = flags;
+    place->buyFactor = buyFactor;
+    place->sellFactor = sellFactor;
+    place->sellMask = sellMask;
+    ReadList(place.get(), pText, size);
+    place->seed = bFromHost ? seed : rpgTreasure_HourMilliseconds();
+    mathMisc_dwRandomState = place->seed;
+    rpgBuySell_Refill(place.get());
+    g_places.insert(g_places.begin(), std::move(place));
+    return 1;
+}
+
+int rpgBuySell_Add(const char* pListFile, GameThing* pKeeper, const char* pTitleKey, uint32_t flags, float buyFactor,
+                   float sellFactor, uint32_t sellMask, int bFromHost, uint32_t seed)
+{
+    if (!STD_ASSERT(rpgBuySell_bStartup)) return 0;
+    if (!PlainName(pListFile)) return 0;
+    RpgBuySellPlace* newest = rpgBuySell_FindByKeeper(pKeeper);
+    if (newest && !strcasecmp(newest->listFile, pListFile))
+        return rpgBuySell_AddFromText(pListFile, nullptr, 0, pKeeper, pTitleKey, flags, buyFactor, sellFactor,
+                                      sellMask, bFromHost, seed);
+    std::vector<uint8_t> bytes;
+    if (!stdFile_LoadFile(pListFile, FILE_CATEGORY_STORES, bytes, 1u << 20)) return 0;
+    return rpgBuySell_AddFromText(pListFile, reinterpret_cast<const char*>(bytes.data()), bytes.size(), pKeeper,
+                                  pTitleKey, flags, buyFactor, sellFactor, sellMask, bFromHost, seed);
+}
+
+void rpgBuySell_Refill(RpgBuySellPlace* place)
+{
+    if (!place) return;
+    for (size_t i = 0; i < place->items.size(); ++i) {
+        RpgBuySellItem& e = place->items[i];
+        if (e.pRecord) continue;
+        e.pRecord = e.kind == 1 ? rpgTreasure_BuildProto(e.pTemplate.Get())
+                                : rpgTreasure_PickProto(e.treasureClass, 0, 0, 0);
+        if (!e.pRecord) continue;
+        e.pRecord->itemFlags |= ITEM_FLAG_IDENTIFIED;
+        e.pRecord->treasureId = static_cast<uint32_t>(i);
+        if (e.refillCount != BUYSELL_UNLIMITED) e.countLeft = static_cast<int32_t>(e.refillCount);
+    }
+}
+
+void rpgBuySell_RefillAll()
+{
+    for (auto& p : g_places) rpgBuySell_Refill(p.get());
+}
+
+RpgBuySellItem* RpgBuySellPlace::FindEntry(uint32_t recordId)
+{
+    for (RpgBuySellItem& e : items)
+        if (e.pRecord && e.pRecord->treasureId == recordId) return &e;
+    return nullptr;
+}
+
+uint32_t RpgBuySellPlace::GetBuyPrice(const RpgTreasureProto* r) const
+{
+    if (!r) return 0;
+    double p = r->GetPrice();
+    if (!(r->itemFlags & 0x8)) p = static_cast<double>(static_cast<uint64_t>(p * buyFactor));
+    if (pCustomer) p = static_cast<double>(static_cast<uint64_t>((1.3 - 0.6000000000000001 * Manipulation(pCustomer) * 0.01) * p));
+    if (!(p >= 1)) return 1;
+    return p >= 2147483647.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(p);
+}
+
+uint32_t RpgBuySellPlace::GetSellPrice(const GameItem* item) const
+{
+    if (!pCustomer || !item) return 0;
+    uint64_t v = static_cast<uint64_t>(static_cast<double>(item->GetCost()) * sellFactor);
+    if (!(item->itemFlags & ITEM_FLAG_IDENTIFIED)) v /= 4;
+    double s = (0.7 + 0.6 * Manipulation(pCustomer) * 0.01) * static_cast<double>(v);
+    if (!(s >= 1)) return 1;
+    return s >= 2147483647.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(s);
+}
+
+int RpgBuySellPlace::Buy(uint32_t recordId)
+{
+    if (!STD_ASSERT(rpgBuySell_bStartup)) return 0;
+    RpgBuySellItem* e = pCustomer ? FindEntry(recordId) : nullptr;
+    if (!e) return 0;
+    if (GetBuyPrice(e->pRecord) > pCustomer->GetCash()) {
+        if (pCustomer->CanAct()) Foley(pCustomer, "vox_cannotafford");
+        return 0;
+    }
+    return DoBuy(recordId, 0) ? 1 : 0;
+}
+
+int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
+{
+    RpgBuySellItem* e = FindEntry(recordId);
+    if (!e || !pCustomer) return 0;
+    const uint32_t price = GetBuyPrice(e->pRecord);
+    if (price > pCustomer->GetCash()) return 0;
+    GameItem* item = e->pRecord->Spawn();
+    if (!item) return 0;
+    (void)guid;
+    item->itemFlags |= ITEM_FLAG_IDENTIFIED;
+    // The item goes in first: when it finds no place, no money moves.
+    if (!pCustomer->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 1)) {
+        Foley(pCustomer, "vox_inventoryfull");
+        item->Delete();
+        return 0;
+    }
+    if (e->refillCount != BUYSELL_UNLIMITED && --e->countLeft < 1) {
+        delete e->pRecord;
+        e->pRecord = nullptr;
+    }
+    pCustomer->AddCash(-static_cast<int32_t>(price));
+    return 1;
+}
+
+int RpgBuySellPlace::Sell(uint32_t itemGUID)
+{
+    if (!STD_ASSERT(rpgBuySell_bStartup) || !pCustomer || !itemGUID) return 0;
+    GameThing* t = gameThing_FindByGUID(itemGUID);
+    if (!t || !t->IsItem()) return 0;
+    GameItem* item = static_cast<GameItem*>(t);
+    const GameActor* carrier = item->pHolder ? item->pHolder : item->pOwner;
+    if (carrier != pCustomer || (item->itemFlags & ITEM_FLAG_NOSALE)) return 0;
+    if (sellMask && !(item->sellFlags & sellMask)) return 0;
+    if ((flags & BUYSELL_FLAG_NOTIFY) && pScript && !codexMessage_SendBuySellQuery(pScript, item)) return 0;
+    DoSell(item);
+    return 1;
+}
+
+int RpgBuySellPlace::DoSell(GameItem* item)
+{
+    if (!item || !pCustomer) return 0;
+    const uint32_t price = GetSellPrice(item);
+    // Out of the inventory first: when it will not come out, no money moves.
+    if (!item->RemoveFromInventory(1, 1)) return 0;
+    pCustomer->AddCash(static_cast<int32_t>(price));
+    item->Destroy(1);
+    return 1;
+}
+
+void RpgBuySellPlace::End(int result)
+{
+    if ((flags & BUYSELL_FLAG_NOTIFY) && pScript) codexMessage_SendBuySellEnded(pScript, result);
+    pCustomer = nullptr;
+    if (rpgBuySell_pActive == this) rpgBuySell_pActive = nullptr;
+}
+
+int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID, CodexScript* pScript, int bFromHost)
+{
+    if (!STD_ASSERT(rpgBuySell_bStartup) || !STD_ASSERT(pKeeper)) return 0;
+    if (netGame.IsClient() && !bFromHost) return 0;
+    RpgBuySellPlace* p = rpgBuySell_FindByKeeper(pKeeper);
+    if (!p || p->pCustomer || rpgBuySell_pActive) return 0;
+    GameActor* customer = GetCurrentControl();
+    (void)customerGUID;
+    if (!customer) return 0;
+    p->flags = flags;
+    p->pScript = pScript;
+    p->pCustomer = customer;
+    rpgBuySell_pActive = p;
+    return 1;
+}
+
+void rpgBuySell_EndActive()
+{
+    if (rpgBuySell_pActive) rpgBuySell_pActive->End(1);
+}
+
+void rpgBuySell_Save(StdByteWriter& w)
+{
+    w.U32(BUYSELL_SAVE_TAG);
+    w.U32(static_cast<uint32_t>(g_places.size()));
+    for (const auto& p : g_places) {
+        w.U32(p->keeperGUID);
+        w.FixedString(p->titleKey, 32);
+        w.U32(p->flags);
+        w.F32(p->buyFactor);
+        w.F32(p->sellFactor);
+        w.U32(p->sellMask);
+        // The list file and the seed go too, so that a script adding the
+        // same list after a load finds the restored shop.
+        w.FixedString(p->listFile, 32);
+        w.U32(p->seed);
+        w.U32(static_cast<uint32_t>(p->items.size()));
+        for (const RpgBuySellItem& e : p->items) {
+            w.I32(e.countLeft);
+            w.U32(e.refillCount);
+            w.U32(e.kind);
+            if (e.kind == 1) w.FixedString(e.pTemplate.Get() ? e.pTemplate.Get()->name : "", 32);
+            else w.U32(e.treasureClass);
+            w.U32(e.pRecord ? 1 : 0);
+            if (e.pRecord) e.pRecord->Save(w);
+        }
+    }
+}
+
+int rpgBuySell_Load(StdByteReader& r)
+{
+    FreeAll();
+    if (r.U32() != BUYSELL_SAVE_TAG) return 0;
+    const uint32_t count = r.U32();
+    if (!r.Ok() || !r.CanHold(count, 64)) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto p = std::make_unique<RpgBuySellPlace>();
+        p->keeperGUID = r.U32();
+        r.FixedString(p->titleKey, sizeof p->titleKey, 32);
+        p->flags = r.U32();
+        p->buyFactor = r.F32();
+        p->sellFactor = r.F32();
+        p->sellMask = r.U32();
+        r.FixedString(p->listFile, sizeof p->listFile, 32);
+        p->seed = r.U32();
+        const uint32_t n = r.U32();
+        if (!r.Ok() || !(p->buyFactor > 0) || !(p->sellFactor > 0) || !r.CanHold(n, 16)) return FreeAll(), 0;
+        p->pTitle = gameString_Get(p->titleKey);
+        for (uint32_t k = 0; k < n; ++k) {
+            RpgBuySellItem e;
+            e.countLeft = r.I32();
+            e.refillCount = r.U32();
+            e.kind = r.U32();
+            bool keep = true;
+            if (e.kind == 1) {
+                char name[32];
+                r.FixedString(name, sizeof name, 32);
+                e.pTemplate = gameutilTemplate_Find(name);
+                keep = e.pTemplate.Get() != nullptr;
+            } else {
+                e.treasureClass = r.U32();
+                keep = e.kind == 2 && e.treasureClass > 0 && e.treasureClass < MAX_TREASURECLASSES;
+            }
+            const uint32_t hasRecord = r.U32();
+            if (!r.Ok() || hasRecord > 1) return FreeAll(), 0;
+            if (hasRecord) {
+                auto rec = std::make_unique<RpgTreasureProto>();
+                // A record whose template is gone is dropped with its entry;
+                // one that is cut short or malformed refuses the section.
+                const int loaded = rec->Load(r);
+                if (loaded == 0) return FreeAll(), 0;
+                if (loaded < 0) keep = false;
+                if (keep) e.pRecord = rec.release();
+            }
+            if (keep) p->items.push_back(std::move(e));
+        }
+        g_places.push_back(std::move(p));  // in the saved order
+    }
+    return 1;
+}
+
+RpgBuySellPlace* rpgBuySell_At(int index)
+{
+    return index >= 0 && index < static_cast<int>(g_places.size()) ? g_places[index].get() : nullptr;
 }

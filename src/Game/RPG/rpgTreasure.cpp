@@ -546,7 +546,7 @@ int RpgTreasureProto::Load(StdByteReader& r)
     for (uint32_t i = 0; i < numEffects; ++i)
         if (!std::isfinite(aEffects[i].value)) return 0;
     GameTemplate* t = gameutilTemplate_Find(templateName);
-    if (!t) return 0;
+    if (!t) return -1;
     pTemplate = t;
     pName = descriptionId[0] ? gameString_Get(descriptionId) : gameString_Get(t->name);
     pIdentifiedText = identifiedDesc[0] ? gameString_Get(identifiedDesc) : nullptr;

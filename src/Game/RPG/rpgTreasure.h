@@ -64,8 +64,8 @@ struct RpgTreasureProto {
     void FreeContents();
     uint32_t GetPrice() const;
     void Save(StdByteWriter& w) const;
-    // 0 when the record is cut short, has a wrong tag or too many entries,
-    // or names a template that is not loaded.
+    // 0 when the record is cut short, has a wrong tag or too many entries;
+    // -1 when it is whole but names a template that is not loaded.
     int Load(StdByteReader& r);
     const RpgProtoEffect* FindEffect(const char* pName) const;
     int AddEffect(const RpgProtoEffect& e);  // at the head; 0 when full

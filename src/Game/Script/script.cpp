@@ -16,6 +16,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
+#include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -1119,11 +1120,30 @@ jboolean JNICALL Codex_IsRegionGuid(JNIEnv* env, jclass, jint) { return JNI_FALS
 jboolean JNICALL Codex_IsPropGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
 void JNICALL Codex_BeginCutscene(JNIEnv* env, jclass, jint, jint) { }
 void JNICALL Codex_EndCutscene(JNIEnv* env, jclass, jint, jint) { }
-jboolean JNICALL Codex_AddBuySell(JNIEnv* env, jclass, jint, jstring, jint, jstring, jint, jfloat, jfloat, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_ExecuteBuySell(JNIEnv* env, jclass, jint, jint, jint, jint) { return JNI_FALSE; }
+jboolean JNICALL Codex_AddBuySell(JNIEnv* env, jclass, jint script, jstring list, jint keeper, jstring title,
+                                  jint flags, jfloat buyFactor, jfloat sellFactor, jint sellMask)
+{
+    GameThing* k = gameThing_FindByGUID(static_cast<uint32_t>(keeper));
+    if (!codexMain_FindScript(static_cast<uint32_t>(script)) || !k) return JNI_FALSE;
+    char file[NAME_SIZE], key[NAME_SIZE];
+    script_CopyString(env, list, file, sizeof file);
+    script_CopyString(env, title, key, sizeof key);
+    return rpgBuySell_Add(file, k, key, static_cast<uint32_t>(flags), buyFactor, sellFactor,
+                          static_cast<uint32_t>(sellMask), 0, 0)
+               ? JNI_TRUE
+               : JNI_FALSE;
+}
+jboolean JNICALL Codex_ExecuteBuySell(JNIEnv* env, jclass, jint script, jint keeper, jint customer, jint flags)
+{
+    GameThing* k = gameThing_FindByGUID(static_cast<uint32_t>(keeper));
+    if (!k) return JNI_FALSE;
+    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
+    return rpgBuySell_Execute(k, static_cast<uint32_t>(flags), static_cast<uint32_t>(customer), s, 0) ? JNI_TRUE
+                                                                                                     : JNI_FALSE;
+}
 jboolean JNICALL Codex_BeginBuySell(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_EndBuySell(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
-void JNICALL Codex_RefillAllBuySells(JNIEnv* env, jclass) { }
+void JNICALL Codex_RefillAllBuySells(JNIEnv* env, jclass) { rpgBuySell_RefillAll(); }
 jboolean JNICALL Codex_PlayVideo(JNIEnv* env, jclass, jint, jstring, jint) { return JNI_FALSE; }
 jboolean JNICALL Codex_NetIsConnected(JNIEnv* env, jclass) { return JNI_FALSE; }
 jboolean JNICALL Codex_NetIsServer(JNIEnv* env, jclass) { return JNI_FALSE; }

@@ -1,0 +1,253 @@
+// Shops on the sample level's hall: the list file's wares, prices by the
+// shop's factors and the customer's MANIPULATION, buying (a purse too small,
+// a full inventory, stock that sells out and comes back on a refill) and
+// selling, where the item and the money move together or not at all.
+
+#include <gtest/gtest.h>
+
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgTreasure.h"
+#include "base/stdBytes.h"
+#include "support/kttWriter.h"
+
+namespace {
+
+ModList Ware(const char* kind, const char* cost, const char* shape = "4")
+{
+    return {{"type", kind}, {"collide", "1"}, {"radius", "4"}, {"iconsize", shape}, {"item_type", "0"},
+            {"ITEM_BASECOST", cost}};
+}
+
+const char kList[] =
+    "; the townsman's wares\n"
+    "D blade 0\n"
+    "d Lantern 1\n"
+    "   d blade 5\n"
+    "treasure 1 2\n"
+    "d nosuch 1\n"
+    "t 999 1\n"
+    "// end\n";
+
+class Shop : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        rpgTreasure_Shutdown();
+        rpgTreasure_bStartup = 1;
+        rpgBuySell_Startup();
+        ModList fixed = Ware("1", "30");
+        fixed.push_back({"item_flags", "0x10"});
+        Templates({{"hero", sampleLevel_WalkerMods("7")},
+                   {"keeper", sampleLevel_WalkerMods("0")},
+                   {"blade", Ware("5", "40")},
+                   {"lantern", Ware("1", "10")},
+                   {"heirloom", fixed},
+                   {"ring", Ware("1", "100", "0")}});
+        KttWriter t;
+        t.Categ("rings", "ring").Class(1).Item("rings", 100);
+        rpgTreasure_LoadText(t.text.data(), t.text.size());
+        hero = static_cast<GamePlayer*>(Place("hero", 60, 128));
+        keeper = Place("keeper", 200, 128);
+        ASSERT_TRUE(hero && keeper);
+        ASSERT_EQ(rpgBuySell_AddFromText("wares", kList, sizeof kList - 1, keeper, "shop_title", 0, 1.5f, 0.5f, 0, 1,
+                                         77),
+                  1);
+        shop = rpgBuySell_FindByKeeper(keeper);
+        ASSERT_NE(shop, nullptr);
+        simControl_pCurrentControl = nullptr;
+        shop->pCustomer = hero;
+    }
+    void TearDown() override
+    {
+        rpgBuySell_Shutdown();
+        rpgTreasure_Shutdown();
+        rpgEffects_Shutdown();
+        rpgParty.Clear();
+        SampleLevelTest::TearDown();
+    }
+    GameItem* Carried(const char* name)
+    {
+        GameItem* i = static_cast<GameItem*>(Place(name, 100, 100));
+        EXPECT_EQ(hero->PlaceItemInGrid(i, ITEM_SLOT_INVENTORY, 0), 1);
+        return i;
+    }
+
+    GamePlayer* hero = nullptr;
+    GameThing* keeper = nullptr;
+    RpgBuySellPlace* shop = nullptr;
+};
+
+TEST_F(Shop, TheListFileGivesItsWaresInOrder)
+{
+    ASSERT_EQ(shop->items.size(), 3u);
+    EXPECT_EQ(shop->items[0].refillCount, BUYSELL_UNLIMITED);
+    EXPECT_EQ(shop->items[1].countLeft, 1);
+    EXPECT_EQ(shop->items[2].kind, 2u);
+    EXPECT_EQ(shop->items[2].countLeft, 2);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(shop->items[i].pRecord, nullptr);
+        EXPECT_EQ(shop->items[i].pRecord->treasureId, i);
+        EXPECT_TRUE(shop->items[i].pRecord->itemFlags & 0x2);
+    }
+    EXPECT_STREQ(shop->items[2].pRecord->pTemplate.Get()->name, "ring");
+    // The same list again changes only the numbers; another list is a second shop, used first.
+    EXPECT_EQ(rpgBuySell_AddFromText("WARES", nullptr, 0, keeper, "t", 0, 2.0f, 1.0f, 0, 1, 0), 1);
+    EXPECT_EQ(shop->buyFactor, 2.0f);
+    EXPECT_EQ(rpgBuySell_Count(), 1);
+    EXPECT_EQ(rpgBuySell_AddFromText("other", "d lantern 0\n", 12, keeper, "t", 0, 1.0f, 1.0f, 0, 1, 0), 1);
+    EXPECT_EQ(rpgBuySell_Count(), 2);
+    EXPECT_NE(rpgBuySell_FindByKeeper(keeper), shop);
+    // Bad factors and names make no shop.
+    EXPECT_EQ(rpgBuySell_AddFromText("x", "", 0, keeper, "t", 0, 0.0f, 1.0f, 0, 1, 0), 0);
+    EXPECT_EQ(rpgBuySell_AddFromText("x", "", 0, keeper, "t", 0, 1.0f, -1.0f, 0, 1, 0), 0);
+    EXPECT_EQ(rpgBuySell_Add("../../etc/passwd", keeper, "t", 0, 1.0f, 1.0f, 0, 1, 0), 0);
+    EXPECT_EQ(rpgBuySell_Add("missing", keeper, "t", 0, 1.0f, 1.0f, 0, 1, 0), 0);
+}
+
+TEST_F(Shop, BuyingMovesTheItemAndTheMoneyTogether)
+{
+    struct Case {
+        float manipulation;
+        uint32_t cash;
+        uint32_t record;
+        uint32_t price;
+        int bought;
+    } cases[] = {
+        {50, 100, 0, 60, 1},   // 40 x 1.5 x 1.0
+        {0, 100, 0, 78, 1},    // x 1.3
+        {100, 100, 0, 42, 1},  // x 0.7
+        {50, 59, 0, 60, 0},    // a purse too small
+        {50, 60, 0, 60, 1},    // exactly enough
+        {50, 0, 1, 15, 0},     // an empty purse
+        {50, 1000, 2, 150, 1}, // a treasure ware
+        {50, 1000, 9, 0, 0},   // no such ware
+    };
+    for (const Case& c : cases) {
+        hero->stats[RPG_STAT_MANIPULATION] = c.manipulation;
+        hero->SetCash(c.cash);
+        const int before = hero->CountInventory();
+        if (RpgBuySellItem* e = shop->FindEntry(c.record)) {
+            EXPECT_EQ(shop->GetBuyPrice(e->pRecord), c.price);
+        }
+        EXPECT_EQ(shop->Buy(c.record), c.bought) << c.manipulation << " " << c.cash;
+        EXPECT_EQ(hero->GetCash(), c.bought ? c.cash - c.price : c.cash);
+        EXPECT_EQ(hero->CountInventory(), before + c.bought);
+    }
+}
+
+TEST_F(Shop, LimitedStockSellsOutAndARefillBringsItBack)
+{
+    hero->stats[RPG_STAT_MANIPULATION] = 50;
+    hero->SetCash(1000);
+    ASSERT_EQ(shop->Buy(1), 1);
+    EXPECT_EQ(shop->items[1].pRecord, nullptr);
+    EXPECT_EQ(shop->Buy(1), 0);
+    ASSERT_EQ(shop->Buy(0), 1);
+    ASSERT_EQ(shop->Buy(0), 1);
+    EXPECT_NE(shop->items[0].pRecord, nullptr);  // unlimited
+    rpgBuySell_RefillAll();
+    ASSERT_NE(shop->items[1].pRecord, nullptr);
+    EXPECT_EQ(shop->items[1].countLeft, 1);
+    EXPECT_EQ(shop->Buy(1), 1);
+}
+
+TEST_F(Shop, AFullInventoryTakesNoMoney)
+{
+    hero->SetCash(100000);
+    while (shop->Buy(0)) {
+    }
+    const uint32_t cash = hero->GetCash();
+    const int count = hero->CountInventory();
+    EXPECT_EQ(count, 10);  // ten 2 x 2 cells in a 10 x 4 grid
+    EXPECT_EQ(shop->Buy(0), 0);
+    EXPECT_EQ(hero->GetCash(), cash);
+    EXPECT_EQ(hero->CountInventory(), count);
+}
+
+TEST_F(Shop, SellingPaysForWhatLeavesTheInventory)
+{
+    hero->stats[RPG_STAT_MANIPULATION] = 50;
+    hero->SetCash(5);
+    GameItem* found = Carried("blade");
+    // 40 x 0.5, quartered for a found item.
+    EXPECT_EQ(shop->GetSellPrice(found), 5u);
+    ASSERT_EQ(shop->Sell(found->GetGUID()), 1);
+    EXPECT_EQ(hero->GetCash(), 10u);
+    EXPECT_EQ(hero->CountInventory(), 0);
+    // A bought item sells without the quarter rule.
+    GameItem* bought = Carried("lantern");
+    bought->itemFlags |= 0x2;
+    hero->stats[RPG_STAT_MANIPULATION] = 100;
+    EXPECT_EQ(shop->GetSellPrice(bought), 6u);  // 10 x 0.5 x 1.3
+    // Not for sale, not carried by the customer, or not matching the mask.
+    GameItem* heirloom = Carried("heirloom");
+    EXPECT_EQ(shop->Sell(heirloom->GetGUID()), 0);
+    GameItem* lying = static_cast<GameItem*>(Place("lantern", 120, 120));
+    EXPECT_EQ(shop->Sell(lying->GetGUID()), 0);
+    shop->sellMask = 0x4;
+    EXPECT_EQ(shop->Sell(bought->GetGUID()), 0);
+    EXPECT_EQ(hero->GetCash(), 10u);
+    EXPECT_EQ(hero->CountInventory(), 2);
+    shop->pCustomer = nullptr;
+    EXPECT_EQ(shop->GetSellPrice(bought), 0u);
+    EXPECT_EQ(shop->Sell(bought->GetGUID()), 0);
+}
+
+TEST_F(Shop, MoneyNeverWraps)
+{
+    hero->SetCash(0xFFFFFFF0u);
+    GameItem* ring = Carried("ring");
+    ring->baseCost = 0xFFFFFFF0u;
+    ASSERT_EQ(shop->Sell(ring->GetGUID()), 1);
+    EXPECT_EQ(hero->GetCash(), 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shop, ShopsAreSavedWholeAndInOrder)
+{
+    hero->SetCash(1000);
+    ASSERT_EQ(shop->Buy(1), 1);
+    ASSERT_EQ(rpgBuySell_AddFromText("other", "d lantern 3\n", 12, keeper, "t2", 4, 1.0f, 2.0f, 8, 1, 5), 1);
+    StdByteWriter w;
+    rpgBuySell_Save(w);
+    rpgBuySell_Reset();
+    StdByteReader r(w.Data());
+    ASSERT_EQ(rpgBuySell_Load(r), 1);
+    EXPECT_EQ(r.Left(), 0u);
+    ASSERT_EQ(rpgBuySell_Count(), 2);
+    RpgBuySellPlace* newest = rpgBuySell_FindByKeeper(keeper);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_STREQ(newest->listFile, "other");
+    EXPECT_EQ(newest->sellMask, 8u);
+    RpgBuySellPlace* old = rpgBuySell_At(1);
+    ASSERT_NE(old, nullptr);
+    EXPECT_STREQ(old->listFile, "wares");
+    EXPECT_EQ(old->seed, 77u);
+    ASSERT_EQ(old->items.size(), 3u);
+    EXPECT_EQ(old->items[1].pRecord, nullptr);  // still sold out
+    ASSERT_NE(old->items[2].pRecord, nullptr);
+    EXPECT_EQ(old->items[2].pRecord->treasureId, 2u);
+    EXPECT_EQ(old->items[2].countLeft, 2);
+    // Adding the same list again after a load finds the restored shop.
+    EXPECT_EQ(rpgBuySell_AddFromText("other", nullptr, 0, keeper, "t2", 0, 1.0f, 1.0f, 0, 1, 0), 1);
+    EXPECT_EQ(rpgBuySell_Count(), 2);
+    // Cut short anywhere: refused, no shops left half read.
+    for (size_t cut = 0; cut < w.Size(); cut += 13) {
+        StdByteReader rc(w.Data().data(), cut);
+        EXPECT_EQ(rpgBuySell_Load(rc), 0) << cut;
+        EXPECT_EQ(rpgBuySell_Count(), 0);
+    }
+}
+
+}  // namespace
