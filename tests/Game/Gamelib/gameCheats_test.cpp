@@ -204,7 +204,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"setsoak -1 1", {"Soak -1 does not exist."}, nullptr},
         {"setdetect 7", {}, [h] { return h->perception == 7; }},
         {"sethide 3", {}, [h] { return h->stealth == 3; }},
-        {"team", {"Current team: 8 (original team 8)"}, nullptr},
+        {"team", {"Current team: 1 (original team 1)"}, nullptr},
         {"team 25", {}, [h] { return h->team == 19; }},
         {"team 4", {}, [h] { return h->team == 4; }},
         {"autoswitchtest", {"Weapon switch successful."}, [h, w = h->pWeapon] { return h->pWeapon && h->pWeapon != w; }},

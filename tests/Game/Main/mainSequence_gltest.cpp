@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,8 @@
 #include "UI/uiCursor.h"
 #include "UI/uiImageArray.h"
 #include "UI/uiMain.h"
+#include "UI/uiTextBox.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "math/mathVector.h"
 #include "platform/platInput.h"
 #include "platform/platTime.h"
@@ -428,4 +431,70 @@ TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
     EXPECT_EQ(brigand->pAIState->target, lead->GetGUID());
     for (int i = 0; i < 150 && brigand->GetSector() != lead->GetSector(); ++i) frames(1);
     EXPECT_EQ(brigand->GetSector(), lead->GetSector());  // it came into the hall
+}
+
+// A left click on an enemy: the brigand, once he has seen the lead in the
+// cellar's doorway and come at her, is a foe to her, and a click on him makes
+// her attack him and close to her weapon's reach while he takes her as his
+// target.
+TEST_F(RunningGame, ALeftClickOnTheBrigandAttacksHim)
+{
+    platTime_SetSource(TestClock);
+    int frame = 0;
+    auto frames = [&frame](int n) {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+            ++frame;
+        }
+    };
+    frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead && lead == GetCurrentControl());
+    GameActor* brigand = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "brigand")) brigand = static_cast<GameActor*>(t);
+    ASSERT_TRUE(brigand && brigand->pAIState);
+
+    frames(30);
+    // In the doorway, where the brigand sees her.
+    lead->SetPos({250.0f, 128.0f, 0.0f});
+    lead->UpdateFloor(1);
+
+    auto dist = [&] {
+        const float dx = lead->matrix.pos.x - brigand->matrix.pos.x, dy = lead->matrix.pos.y - brigand->matrix.pos.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    // He sees her and comes at her; the click on him, at his middle, through
+    // the camera that follows her.
+    for (int i = 0; i < 150 && brigand->pAIState->target != lead->GetGUID(); ++i) frames(1);
+    // She steps back into the hall, and he follows her out of the cellar.
+    lead->SetPos({180.0f, 128.0f, 0.0f});
+    lead->UpdateFloor(1);
+    for (int i = 0; i < 150 && (brigand->GetSector() != lead->GetSector() || dist() > 100.0f); ++i) frames(1);
+    bool attacking = false;
+    for (int tries = 0; tries < 20 && !attacking; ++tries) {
+        frames(1);
+        Vector3 at = brigand->matrix.pos;
+        at.z += 36.0f;
+        CursorOver(at);
+        LeftClick();
+        frames(1);
+        attacking = lead->actionMode == ACTION_ATTACK && lead->GetActionTarget() == brigand;
+    }
+    ASSERT_TRUE(attacking) << "the brigand at " << brigand->matrix.pos.x << "," << brigand->matrix.pos.y;
+    const int attackFrame = frame;
+
+    int reachFrame = -1, targetFrame = -1;
+    const float reach = lead->pWeapon ? lead->pWeapon->CurMode().maxDistance : 40.0f;
+    for (int i = 0; i < 300 && (reachFrame < 0 || targetFrame < 0); ++i) {
+        frames(1);
+        if (reachFrame < 0 && dist() <= reach + lead->radius + brigand->radius) reachFrame = frame;
+        if (targetFrame < 0 && brigand->pAIState->target == lead->GetGUID()) targetFrame = frame;
+    }
+    EXPECT_GE(reachFrame, attackFrame);
+    EXPECT_GT(targetFrame, 0);
+    EXPECT_EQ(lead->GetActionTarget(), brigand);
 }
