@@ -2,7 +2,8 @@
 # that both the interface's bitmaps and its materials are found in: the
 # status bar's panel, portrait frames and bars, the description boxes, and
 # the eight mouse cursors, the journal's quest pictures, and the message, input and escape
-# boxes' panels and buttons.
+# boxes' panels and buttons; the panels, fields, check boxes and map markers of the
+# front-end and option screens.
 set(ui_outputs)
 foreach(texture
     "sbPanelLeft;512;128;16;FF4C443A;FF443C32" "sbPanelRight;128;128;16;FF4C443A;FF443C32"
@@ -17,7 +18,15 @@ foreach(texture
     "dlgPanel;256;128;16;FF3A3A44;FF32323C" "dlgEdit;256;16;8;FF181818;FF141414"
     "dlgOk;64;16;8;FF407040;FF305830" "dlgCancel;64;16;8;FF704040;FF583030"
     "emPanel;256;256;16;FF3A3A44;FF32323C" "emButton;128;16;8;FF605848;FF504838"
-    "emButtonGrey;128;16;8;FF404040;FF383838")
+    "emButtonGrey;128;16;8;FF404040;FF383838"
+
+    "menuPanelTop;512;256;16;FF2C2620;FF28221C" "menuPanelBottom;512;128;16;FF2C2620;FF28221C"
+    "dialogPanel;512;256;16;FF34302A;FF302C26" "creditsBar;128;64;64;FF2C2620;FF2C2620"
+    "checkOff;20;20;20;FF181410;FF181410" "checkOn;20;20;4;FFE0C060;FFB09040"
+    "locationIndicator;24;24;24;FFC0A060;FFC0A060" "locationIndicatorOver;24;24;24;FFFFE090;FFFFE090"
+    "locationIndicatorURhere;24;24;24;FF40C040;FF40C040" "locationIndicatorURhereOver;24;24;24;FF90FF90;FF90FF90"
+    "locationIndicatorHaven;24;24;24;FF4080E0;FF4080E0" "locationIndicatorHavenOver;24;24;24;FF90C0FF;FF90C0FF"
+    "locationIndicatorAbyss;24;24;24;FFC03030;FFC03030" "locationIndicatorAbyssOver;24;24;24;FFFF8080;FFFF8080")
   list(GET texture 0 name)
   list(GET texture 1 w)
   list(GET texture 2 h)
@@ -31,5 +40,141 @@ foreach(texture
     DEPENDS mktga VERBATIM)
   list(APPEND ui_outputs ${out})
 endforeach()
+
+# Labelled pictures, rendered from DejaVu by tools/mklabel: buttons (a normal
+# and a lit picture each), the labels beside controls and the screens'
+# titles, and the empty fields of edits and scroll bars.
+set(ui_label_font ${CORVANE_FONT_DIR}/DejaVuSans.ttf)
+set(CORVANE_UI_LABELS
+  "btnAdvanced|144|32|button|Advanced"
+  "btnBack|144|32|button|Cancel"
+  "btnCancel|128|32|button|Cancel"
+  "btnClose|112|32|button|Close"
+  "btnControls|240|32|button|Controls"
+  "btnCredits|240|32|button|Credits"
+  "btnDisplay|240|32|button|Display"
+  "btnDoLoad|144|32|button|Load"
+  "btnDoSave|144|32|button|Save"
+  "btnDone|240|32|button|Done"
+  "btnDoneWide|144|32|button|Done"
+  "btnGameplay|240|32|button|Gameplay"
+  "btnLess|32|32|button|-"
+  "btnLoad|240|32|button|Load Game"
+  "btnLoadGame|240|32|button|Load Game"
+  "btnMainMenu|240|32|button|Main Menu"
+  "btnMore|32|32|button|+"
+  "btnMultiplayer|240|32|button|Multiplayer"
+  "btnNewGame|240|32|button|New Game"
+  "btnOk|128|32|button|OK"
+  "btnOkWide|144|32|button|OK"
+  "btnOptions|240|32|button|Options"
+  "btnQuit|240|32|button|Quit"
+  "btnQuitToMenu|240|32|button|Quit to Menu"
+  "btnResume|240|32|button|Resume"
+  "btnReturn|144|32|button|Return"
+  "btnRevive|240|32|button|Revive"
+  "btnSave|240|32|button|Save Game"
+  "btnSinglePlayer|240|32|button|Single Player"
+  "btnSound|240|32|button|Sound"
+  "editField|352|24|field|"
+  "mapTitle|320|32|label|Map"
+  "mmTitle|320|48|label|Corvane"
+  "opConAutoQuickSlotLabel|240|20|label|Fill quick slots"
+  "opConBuffLabel|240|20|label|Cast strengthening"
+  "opConCameraSlewLabel|240|20|label|Camera follows"
+  "opConDamageLabel|240|20|label|Cast damage"
+  "opConHealingLabel|240|20|label|Cast healing"
+  "opConMousePitchLabel|240|20|label|Mouse pitch"
+  "opConQuickDiscLabel|240|20|label|Quick disciplines"
+  "opConQuickItemsLabel|240|20|label|Quick items"
+  "opConRepeatAttackLabel|240|20|label|Repeat attacks"
+  "opConSpecialLabel|240|20|label|Cast special"
+  "opConTitle|320|32|label|Controls"
+  "opTitle|320|48|label|Options"
+  "opda3dHeadsLabel|136|20|label|3D heads"
+  "opdaBilinearLabel|136|20|label|Bilinear"
+  "opdaBit16Label|136|20|label|16-bit textures"
+  "opdaBit32Label|136|20|label|32-bit textures"
+  "opdaDecalsScrollLabel|120|20|label|Decals"
+  "opdaHWTransLabel|136|20|label|Sky"
+  "opdaHeadLODScrollLabel|120|20|label|Head detail"
+  "opdaLightblobsLabel|136|20|label|Light blobs"
+  "opdaMipSelectionScrollLabel|120|20|label|Texture size"
+  "opdaModelLODScrollLabel|120|20|label|Model detail"
+  "opdaNumDLScrollLabel|120|20|label|Thing lights"
+  "opdaNumMipsScrollLabel|120|20|label|Mip levels"
+  "opdaNumShadowsScrollLabel|120|20|label|Shadows"
+  "opdaParticleDetailScrollLabel|120|20|label|Particles"
+  "opdaReflectionsLabel|136|20|label|Reflections"
+  "opdaSLLightmapLabel|136|20|label|Light maps"
+  "opdaSLVertexLabel|136|20|label|Vertex lighting"
+  "opdaShadDetScrollLabel|120|20|label|Shadow detail"
+  "opdaStyledLightsLabel|136|20|label|Styled lights"
+  "opdaTitle|320|24|label|Advanced Display"
+  "opdaTrilinearLabel|136|20|label|Trilinear"
+  "opdisGammaLabel|120|20|label|Gamma"
+  "opdisTitle|320|32|label|Display"
+  "opgpBloodOnLabel|240|20|label|No blood"
+  "opgpSubtitlingLabel|240|20|label|Always show subtitles"
+  "opgpTitle|320|32|label|Gameplay"
+  "opso2SpeakersLabel|240|20|label|Two speakers"
+  "opso4SpeakersLabel|240|20|label|Four speakers"
+  "opsoHeadphonesLabel|240|20|label|Headphones"
+  "opsoMusicLabel|160|20|label|Music"
+  "opsoSoundLabel|160|20|label|Effects"
+  "opsoSurroundLabel|240|20|label|Surround"
+  "opsoTitle|320|32|label|Sound"
+  "scrollKnob|16|24|knob|"
+  "scrollTrack|16|272|field|"
+  "scrollTrackH|256|20|field|"
+  "scrollTrackS|176|20|field|"
+  "spLoadTitle|320|40|label|Load Game"
+  "spSaveTitle|320|40|label|Save Game"
+  "spTitle|320|48|label|Single Player"
+)
+if(EXISTS ${ui_label_font})
+  foreach(entry IN LISTS CORVANE_UI_LABELS)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 w)
+    list(GET fields 2 h)
+    list(GET fields 3 kind)
+    list(LENGTH fields n)
+    set(text "")
+    if(n GREATER 4)
+      list(GET fields 4 text)
+    endif()
+    set(px 14)
+    if(h GREATER 31)
+      set(px 20)
+    endif()
+    set(variants)
+    if(kind STREQUAL "button")
+      set(px 15)
+      list(APPEND variants "${name}|FF3A3024|FFE0D0A0|FF806840" "${name}Over|FF5A4834|FFFFF0C0|FFC0A060")
+    elseif(kind STREQUAL "label")
+      list(APPEND variants "${name}|FF2C2620|FFE0D0A0|FF2C2620")
+    elseif(kind STREQUAL "knob")
+      list(APPEND variants "${name}|FFC0A060|FFC0A060|FF806840")
+    else()
+      list(APPEND variants "${name}|FF14100C|FF14100C|FF806840")
+    endif()
+    foreach(v IN LISTS variants)
+      string(REPLACE "|" ";" vf "${v}")
+      list(GET vf 0 file)
+      list(GET vf 1 back)
+      list(GET vf 2 fore)
+      list(GET vf 3 frame)
+      set(out ${CORVANE_GAMEDATA}/Ui/Materials/${file}.tga)
+      add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui/Materials
+        COMMAND mklabel ${ui_label_font} ${px} ${w} ${h} ${back} ${fore} ${frame} "${text}" ${out}
+        DEPENDS mklabel ${ui_label_font} VERBATIM)
+      list(APPEND ui_outputs ${out})
+    endforeach()
+  endforeach()
+else()
+  message(WARNING "${ui_label_font} is missing (install fonts-dejavu-core): the screens' labels are not made")
+endif()
 add_custom_target(corvane_data_ui DEPENDS ${ui_outputs})
 add_dependencies(corvane_data corvane_data_ui)

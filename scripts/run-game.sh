@@ -6,6 +6,7 @@ scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
 cmake --build build
 cd build/gamedata
-# Until the main menu is built, the sample chronicle is named here and starts
-# at once; "-chron" given on the command line picks another.
+# The game opens on its main menu; the sample chronicle is named here, so a
+# new game enters it ("-chron" given on the command line picks another, and
+# "-auto" skips the menu).
 exec ../bin/corvane -chron sample.ksc "$@"

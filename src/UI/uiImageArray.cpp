@@ -34,6 +34,9 @@ int UiImageArray::Store(int32_t id, StdBitmap* pBitmap, int32_t bNotOwned)
     UiImage* p = FindImage(id);
     if (p) {
         if (p->pBitmap == pBitmap) {
+            // The same picture again: the array keeps one reference at most,
+            // so a second load of a name does not hold it twice.
+            if (!p->bNotOwned) uiResource_ReleaseBitmap(p->pBitmap);
             p->bNotOwned = bNotOwned;
             return 1;
         }

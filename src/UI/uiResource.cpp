@@ -154,7 +154,9 @@ StdBitmap* uiResource_CopyBitmap(const StdBitmap* pBitmap)
 RenderBitmap* uiResource_LoadMaterial(const char* pName)
 {
     if (!pName || !pName[0]) return nullptr;
-    return renderBitmap_Get(pName, 0);
+    // Elements are composited into quad bitmaps at layout coordinates: a
+    // quad's picture keeps its size whatever the texture detail is.
+    return renderBitmap_Get(pName, RENDERBITMAP_GET_NOREDUCE);
 }
 
 RenderBitmap* uiResource_LoadPrivateMaterial(const char* pName)

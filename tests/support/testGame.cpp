@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "support/kfdWriter.h"
+#include "support/tempDataTree.h"
+
 #include "Game/Codex/codexMain.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
@@ -29,6 +32,8 @@ bool testGame_StartSample(const char* pCommandLine, const char* pUserDir)
     mainPlatform_ResetStartup();
     mainPlatform_ParseCommandLine(pCommandLine);
     mainPlatform_SetDefaultChronicle();
+    // Past the main menu, straight into the new game, as "-auto" goes.
+    mainPlatform_bAutoStart = 1;
     std::snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", pUserDir ? pUserDir : "");
     std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", "recorddriver.dll");
     mainSequence = MainSequence{};
@@ -45,4 +50,15 @@ void testGame_StopSample()
     if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
     mainPlatform_bChronicleArg = 0;
     mainPlatform_userDir[0] = 0;
+}
+
+bool testGame_WriteFrontEndLayouts(TempDataTree& tree)
+{
+    // The version line floats in the default font.
+    KfdFontSource font;
+    font.lineHeight = 8;
+    for (unsigned c = 33; c < 127; ++c) font.glyphs[c] = kfdWriter_MakeGlyph(4, 6, 255, 6);
+    font.glyphs[' '].advance = 6;
+    return tree.Write("Ui/DefaultFont15.kfd", kfdWriter_Write(font)) && tree.WriteText("Ui/MainMenu.kui", "name=MainMenu\n") && tree.WriteText("Ui/Sp.kui", "name=Sp\n") &&
+           tree.WriteText("Ui/Credits.kui", "name=Credits\n");
 }

@@ -12,3 +12,8 @@ void testGame_CloseGameModules();
 bool testGame_StartSample(const char* pCommandLine, const char* pUserDir);
 // Shuts the game down and clears what the start set.
 void testGame_StopSample();
+
+class TempDataTree;
+// The least layouts of the front-end screens (main menu, single-player menu,
+// credits) and the default font, for tests that open the game on a data tree of their own.
+bool testGame_WriteFrontEndLayouts(TempDataTree& tree);

@@ -291,7 +291,7 @@ void mainPlatform_ParseCommandLine(const char* pCmdLine)
                     mainPlatform_bChronicleArg = 1;
                 }
                 break;
-            case OPT_AUTO: break;
+            case OPT_AUTO: mainPlatform_bAutoStart = 1; break;
             case OPT_NOSOUND: mainPlatform_bSound = 0; break;
             case OPT_NOCUTSCENES: mainPlatform_bCutscenes = 0; break;
             case OPT_MD: mainPlatform_bMd = 1; break;

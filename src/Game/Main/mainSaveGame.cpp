@@ -15,6 +15,7 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simPlayer.h"
+#include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
@@ -45,6 +46,13 @@ void LocationPath(char* out, size_t size, const char* pFolder, uint32_t location
 // game time, cut to its field.
 void MakeTitle(char (&title)[MAINSAVE_TITLE_SIZE])
 {
+    // The title the player typed on the save screen is taken once.
+    if (cuiSpSave_szTitle[0]) {
+        std::memset(title, 0, sizeof title);
+        stdString_Copy(title, sizeof title, cuiSpSave_szTitle);
+        cuiSpSave_szTitle[0] = 0;
+        return;
+    }
     const GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation);
     const GameScene* s = w ? w->pActiveScene : nullptr;
     const char* name = "<unknown scene>";

@@ -22,6 +22,7 @@
 #include "Game/Script/script.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -133,6 +134,12 @@ void mainSequence_EnterTitle()
     if (pStatusBar) pStatusBar->CloseAll();
     mainSequence.frameFlags = MAINSEQUENCE_FLAGS_MENU;
     mainSequence.mode = MAINSEQUENCE_MODE_MENU;
+    // "-auto": straight into a new game, once a run.
+    if (mainPlatform_bAutoStart) {
+        mainPlatform_bAutoStart = 0;
+        cuiMainMenu_Close();
+        mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    }
 }
 
 }  // namespace
@@ -610,10 +617,14 @@ void MainSequence::ProcessRequest()
             if (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED) EndRunningGame();
             cuiMainMenu_Open();
             SetMode(MAINSEQUENCE_MODE_MENU);
+            if (bCredits) cuiCredits_Open();
             bCredits = 0;
             break;
         case MAINSEQUENCE_REQUEST_SAVEPANE:
-        case MAINSEQUENCE_REQUEST_LOADPANE:
+            // Saving needs a game to save.
+            if (bSceneActive && !netGame.IsClient()) cuiSpSave_Open();
+            break;
+        case MAINSEQUENCE_REQUEST_LOADPANE: cuiSpLoad_Open(); break;
         case MAINSEQUENCE_REQUEST_MULTIPLAYER:
         case MAINSEQUENCE_REQUEST_LOBBY:
         case MAINSEQUENCE_REQUEST_ONLINELOGIN:
@@ -657,7 +668,7 @@ void MainSequence::ProcessRequest()
             RestoreGame();
             break;
         case MAINSEQUENCE_REQUEST_SAVE:
-            SaveGame();
+            cuiSpSave_ReportSave(SaveGame());
             break;
         case MAINSEQUENCE_REQUEST_PLAYVIDEO:
             if (mainPlatform_bCutscenes && mainVideo_PlayFullScreen(videoName, videoFlags, pVideoScript, videoScriptArg)) {

@@ -22,6 +22,8 @@
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
+#include "Game/UI/cuiEscapeMenu.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -210,6 +212,9 @@ void simControl_ProcessInput()
             case SIMCAMERA_MODE_FIRSTPERSON: simControl_RestoreCamera(); break;
             case SIMCAMERA_MODE_FREE:
                 MoveCursor();
+                // A game without a party stands in the free camera: the
+                // escape menu and the map are still the player's way out.
+                if (!GetCurrentControl()) simControl_ProcessScreenKeys();
                 simControl_ProcessFreeCameraKeys();
                 simControl_ProcessClicks();
                 break;
@@ -370,6 +375,15 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
 
 // --- keys --------------------------------------------------------------------------
 
+void simControl_ProcessScreenKeys()
+{
+    if (Pressed(SIMKEY_ESCAPE)) {
+        if (rpgConversation_pCurrent) rpgConversation_Abort(0);
+        else cuiEscapeMenu_Open();
+    }
+    if (Pressed(SIMKEY_M)) cuiMap_Open();
+}
+
 void simControl_ProcessHotKeys()
 {
     if (simControl_bChatActive) return;
@@ -382,11 +396,8 @@ void simControl_ProcessHotKeys()
         UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
     }
     if (Pressed(SIMKEY_TAB)) NextCharacter();
-    // Escape ends a running conversation; otherwise it opens the escape menu.
-    if (Pressed(SIMKEY_ESCAPE)) {
-        if (rpgConversation_pCurrent) rpgConversation_Abort(0);
-        else cuiEscapeMenu_Open();
-    }
+    // Escape ends the running conversation, or else opens the escape menu.
+    simControl_ProcessScreenKeys();
     if (Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
     // Until the conversation pane lists the answers, the message box numbers
     // them and the number keys choose them.

@@ -55,6 +55,9 @@ void SetCurrentFocus(GameThing* pThing);
 
 void simControl_ProcessInput();
 void simControl_ProcessClicks();
+// Escape (the running conversation ends, else the escape menu opens) and M
+// (the map).
+void simControl_ProcessScreenKeys();
 void simControl_ProcessHotKeys();
 void simControl_ProcessFreeCameraKeys();
 void simControl_ProcessDebugKeys();

@@ -15,8 +15,12 @@
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiOptions.h"
+#include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -36,6 +40,7 @@
 #include "UI/uiTextListBox.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "base/stdInput.h"
 
 uint32_t cui_bStartup = 0;
 RenderCanvas* cui_pCanvas = nullptr;
@@ -302,6 +307,10 @@ int cui_Startup()
 
 void cui_Shutdown()
 {
+    cuiOptions_Release();
+    cuiSpLoad_Release();
+    cuiSpSave_Release();
+    cuiMainMenu_Reset();
     uiMenu_PopAllLayers();
     cuiDialog_Shutdown();
     cuiEscapeMenu_Shutdown();
@@ -317,7 +326,6 @@ void cui_Shutdown()
     cui_pCamera = nullptr;
     cui_pCanvas = nullptr;
     uiMain_Shutdown();
-    cuiMainMenu_Reset();
     cui_bAltSkin = 0;
     cui_pRolloverThing = nullptr;
     cui_pLastRolloverThing = nullptr;
@@ -390,6 +398,14 @@ void cui_EnterGame()
     if (!cui_bStartup) return;
     cuiStatusBar_Startup();
     cui_pLastRolloverThing = nullptr;
+    cuiOptions_Release();
+    cuiMainMenu_Close();
+    cuiSp_Close();
+    cuiCredits_Close();
+    cuiMap_Close();
+    cuiSpLoad_Close();
+    cuiSpSave_Close();
+    cuiEscapeMenu_Close();
     uiMenu_PopAllLayers();
     if (pStatusBar && pStatusBar->pCurMenu) {
         pStatusBar->RefreshPartySlots();
@@ -410,6 +426,27 @@ void cui_PopLayer()
 }
 
 void cui_CloseSidePanes() { cui_UpdateViewport(); }
+
+void cui_CloseGamePanes()
+{
+    cuiEscapeMenu_Close();
+    cui_CloseSidePanes();
+}
+
+void cui_ResetScreenSize()
+{
+    const float w = renderOptions.screenWidth, h = renderOptions.screenHeight;
+    uiMain_SetScreenSize(w, h);
+    if (cui_pCanvas) renderMain_SetCanvas(cui_pCanvas, cui_pCanvas->id, 0.0f, 0.0f, w, h);
+    if (cui_pCamera) cui_pCamera->ResetClip();
+    if (mainSequence_pCanvas) renderMain_SetCanvas(mainSequence_pCanvas, mainSequence_pCanvas->id, 0.0f, 0.0f, w, h);
+    cui_UpdateViewport();
+}
+
+bool cui_KeyPressed(int dik)
+{
+    return dik >= 0 && dik < 256 && stdInput_frameCount != 0 && stdInput_aKeys[dik].pressFrame == stdInput_frameCount;
+}
 
 void cui_ResetCursor()
 {

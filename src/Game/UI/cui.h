@@ -23,6 +23,14 @@ constexpr float CUI_PICK_LENGTH = 2000.0f;
 // Thing flag of a thing that hides everything behind it from the pick.
 constexpr uint32_t CUI_THING_BLOCKSPICK = 0x80000;
 
+// Scan codes the screens' key handlers read.
+constexpr int CUI_KEY_ESCAPE = 0x01;
+constexpr int CUI_KEY_RETURN = 0x1C;
+constexpr int CUI_KEY_M = 0x32;
+constexpr int CUI_KEY_NUMPADENTER = 0x9C;
+// The key went down in this input frame.
+bool cui_KeyPressed(int dik);
+
 // Reads a layout file ("ui\name.kui") into a new menu; null only when the
 // file cannot be opened. With the alternate skin every quad material is
 // taken in its "md" variant. A malformed line is dropped (and logged), the
@@ -48,6 +56,12 @@ void cui_ResetStatusBar();
 void cui_PopLayer();
 // Closes every side pane and fits the world view.
 void cui_CloseSidePanes();
+// Closes every in-game pane (side panes, the escape menu) before a
+// full-screen screen opens.
+void cui_CloseGamePanes();
+// The screen changed size: the toolkit's scale, the interface canvas, the
+// world view and every loaded screen follow it.
+void cui_ResetScreenSize();
 void cui_ResetCursor();
 
 // The thing under a screen point: the nearest one the player may see along

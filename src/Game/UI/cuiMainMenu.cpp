@@ -1,30 +1,453 @@
 #include "Game/UI/cuiMainMenu.h"
 
-#include "Game/Main/mainPlatform.h"
-#include "Game/Main/mainSequence.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiOptions.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "UI/uiButton.h"
+#include "UI/uiElement.h"
+#include "UI/uiFloatText.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiMain.h"
+#include "UI/uiMenu.h"
+#include "UI/uiResource.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdFont.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
+#include "platform/platWindow.h"
+
+UiMenu* cuiMainMenu_pMenu = nullptr;
 uint32_t cuiMainMenu_bOpen = 0;
-uint32_t cuiMainMenu_bStartPosted = 0;
+UiMenu* cuiSp_pMenu = nullptr;
+UiMenu* cuiCredits_pMenu = nullptr;
+CuiCreditsEntry cuiCredits_aEntries[CREDITS_MAXENTRIES] = {};
+uint32_t cuiCredits_numEntries = 0;
+uint32_t cuiCredits_nextEntry = 0;
+uint32_t cuiCredits_lastTime = 0;
+UiMenu* cuiMap_pMenu = nullptr;
+UiTextBox* cuiMap_pLocations = nullptr;
+
+namespace {
+
+StdFont* cuiCredits_pTitleFont = nullptr;
+StdFont* cuiCredits_pTextFont = nullptr;
+UiElement* cuiMap_pLastRollover = nullptr;
+UiButton* cuiMap_pCloseButton = nullptr;
+uint32_t cuiMap_bPausedClock = 0;
+
+// The x that centres a text of the font on the 640-unit screen.
+uint32_t CentredX(const StdFont* pFont, const char* pText)
+{
+    const int w = pFont ? stdFont_GetStringWidth(pFont, pText) : 0;
+    return w >= 640 ? 0u : static_cast<uint32_t>((640 - w) / 2);
+}
+
+bool OutsideNetworkGame() { return !netGame.Local().IsConnected(); }
+
+// --- main menu ----------------------------------------------------------------------
+
+void ShowVersion()
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %s", gameString_Get("UI_VERSION"), CUIMAINMENU_VERSION);
+    const uint32_t x = CentredX(uiResource_GetFont(2), text);
+    UiFloatText* p = uiFloatText_Display(nullptr, text, 10000, 2000, 2000, 1, x, 5, 0.0f);
+    STD_ASSERT(p);
+}
+
+// --- single-player menu ---------------------------------------------------------------
+
+void OnAutosaveAnswer(CuiDialog* pDialog)
+{
+    if (pDialog && pDialog->result == CUIDIALOG_RESULT_OK) {
+        mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+        cuiSp_Close();
+        return;
+    }
+    cuiSp_Close();
+    cuiMainMenu_Open();
+}
+
+// --- credits ------------------------------------------------------------------------
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// n characters of a text into a field, cut to the field's length.
+void CopyField(char* pOut, size_t size, const char* pIn, size_t n)
+{
+    if (n >= size) n = size - 1;
+    std::memcpy(pOut, pIn, n);
+    pOut[n] = 0;
+}
+
+void LoadCredits()
+{
+    cuiCredits_numEntries = 0;
+    StdFileHandle h = stdFile_Open("credits.kls", "rt", FILE_CATEGORY_STRINGS);
+    if (h) {
+        std::string text;
+        char line[CREDITS_LINELEN + 2];
+        while (stdFile_Gets(line, sizeof line, h)) text += line;
+        stdFile_Close(h);
+        cuiCredits_numEntries = cuiCredits_Parse(text.c_str(), cuiCredits_aEntries, CREDITS_MAXENTRIES);
+    }
+    cuiCredits_nextEntry = 0;
+    cuiCredits_lastTime = stdClock.gameTime;
+}
+
+// --- map ----------------------------------------------------------------------------
+
+struct MarkerImages {
+    const char* pNormal;
+    const char* pOver;
+};
+
+const GameLocation* LocationOfMarker(const char* pElementName)
+{
+    for (uint32_t i = 0; i < gameChronicle.numLocations && i < GAMECHRONICLE_MAXLOCATIONS; ++i) {
+        const GameLocation& l = gameChronicle.aLocations[i];
+        if (!stdString_CompareNoCase(l.mapName2, pElementName) && (l.flags & CUIMAP_LOCATION_KNOWN)) return &l;
+    }
+    return nullptr;
+}
+
+MarkerImages ImagesFor(const GameLocation& l)
+{
+    const GameLocation* pCur = gameChronicle.GetLocation(gameChronicle.curLocation);
+    if (pCur && !stdString_CompareNoCase(pCur->mapName2, l.mapName2))
+        return {"locationIndicatorURhere.tga", "locationIndicatorURhereOver.tga"};
+    if (l.flags & CUIMAP_LOCATION_HAVEN) return {"locationIndicatorHaven.tga", "locationIndicatorHavenOver.tga"};
+    if (l.flags & CUIMAP_LOCATION_ABYSS) return {"locationIndicatorAbyss.tga", "locationIndicatorAbyssOver.tga"};
+    return {"locationIndicator.tga", "locationIndicatorOver.tga"};
+}
+
+// A marker of a known location carries the location's map label in its
+// user word (1 + index); other image arrays carry 0 and stay hidden.
+bool IsMarker(const UiElement* e) { return e && e->type == UIELEMENTTYPE_IMAGEARRAY && e->userWord != 0; }
+
+void ShowMarkerImage(UiElement* e, int32_t id)
+{
+    if (IsMarker(e)) static_cast<UiImageArray*>(e)->SetImage(id);
+}
+
+}  // namespace
+
+// --- main menu ----------------------------------------------------------------------
 
 void cuiMainMenu_Open()
 {
     cuiMainMenu_bOpen = 1;
-    // Until the menu's screens are built nobody can choose "new game": a
-    // chronicle or level named on the command line is started as if it had
-    // been chosen, once a run.
-    if (!cuiMainMenu_bStartPosted && (mainPlatform_bChronicleArg || mainPlatform_bLevelArg)) {
-        cuiMainMenu_bStartPosted = 1;
-        mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    // A game run without its screens (a tool, a test) has no menu to show.
+    if (!cui_bStartup) return;
+    if (!cuiMainMenu_pMenu) {
+        cuiMainMenu_pMenu = cui_LoadMenu("ui\\MainMenu.kui", cui_bAltSkin);
+        if (!STD_ASSERT(cuiMainMenu_pMenu)) return;
+        cuiMainMenu_pMenu->SetCallbackByType(UIELEMENTTYPE_BUTTON, UICALLBACK_LEFTCLICK, cuiMainMenu_OnButton);
     }
+    uiMenu_PopAllLayers();
+    cuiMainMenu_pMenu->Open();
+    ShowVersion();
 }
 
 void cuiMainMenu_Close()
 {
+    if (cuiMainMenu_pMenu) cuiMainMenu_pMenu->Close();
     cuiMainMenu_bOpen = 0;
+}
+
+void cuiMainMenu_Release()
+{
+    if (cuiMainMenu_pMenu) cuiMainMenu_pMenu->Destroy();
+    cuiMainMenu_pMenu = nullptr;
+    cuiMainMenu_bOpen = 0;
+}
+
+void cuiMainMenu_OnButton(UiElement* pElement, int)
+{
+    if (!pElement || pElement->type != UIELEMENTTYPE_BUTTON) return;
+    switch (static_cast<UiButton*>(pElement)->buttonValue) {
+        case CUIMAINMENU_SINGLEPLAYER:
+            cuiMainMenu_Close();
+            cuiSp_Open();
+            break;
+        case CUIMAINMENU_MULTIPLAYER:
+            // The network screens are not part of this program yet: the
+            // menu stays as it is.
+            break;
+        case CUIMAINMENU_OPTIONS: cuiOptions_Open(); break;
+        case CUIMAINMENU_CREDITS: cuiCredits_Open(); break;
+        case CUIMAINMENU_QUIT:
+            if (mainPlatform_hWnd) platWindow_PostMessage(mainPlatform_hWnd, PLATWINDOW_WM_CLOSE, 0, 0);
+            break;
+        default: break;
+    }
 }
 
 void cuiMainMenu_Reset()
 {
-    cuiMainMenu_bOpen = 0;
-    cuiMainMenu_bStartPosted = 0;
+    cuiCredits_Close();
+    cuiMap_Close();
+    cuiMainMenu_Release();
+    cuiSp_Release();
+    cuiCredits_numEntries = cuiCredits_nextEntry = cuiCredits_lastTime = 0;
+}
+
+// --- single-player menu ---------------------------------------------------------------
+
+void cuiSp_Open()
+{
+    if (!cuiSp_pMenu) {
+        cuiSp_pMenu = cui_LoadMenu("ui\\Sp.kui", cui_bAltSkin);
+        if (!STD_ASSERT(cuiSp_pMenu)) return;
+        cuiSp_pMenu->SetElementCallback("spNewButton", UICALLBACK_LEFTCLICK, cuiSp_OnNew);
+        cuiSp_pMenu->SetElementCallback("spLoadButton", UICALLBACK_LEFTCLICK, cuiSp_OnLoad);
+        cuiSp_pMenu->SetElementCallback("spMainMenuButton", UICALLBACK_LEFTCLICK, cuiSp_OnMainMenu);
+        cuiSp_pMenu->pfnKeyHandler = cuiSp_OnKey;
+    }
+    cuiSp_pMenu->Open();
+}
+
+void cuiSp_Close()
+{
+    if (cuiSp_pMenu) cuiSp_pMenu->Close();
+}
+
+void cuiSp_Release()
+{
+    if (cuiSp_pMenu) cuiSp_pMenu->Destroy();
+    cuiSp_pMenu = nullptr;
+}
+
+void cuiSp_OnNew(UiElement*, int)
+{
+    if (mainSave_SlotExists(0)) {
+        CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_WARNING"), 1, 1, OnAutosaveAnswer);
+        if (d && d->pTextBox) d->pTextBox->AddText(gameString_Get("UI_SPLOADSAVE_OVERWRITEAUTOSAVE"), 0);
+        return;
+    }
+    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    cuiSp_Close();
+}
+
+void cuiSp_OnLoad(UiElement*, int) { mainSequence.request = MAINSEQUENCE_REQUEST_LOADPANE; }
+
+void cuiSp_OnMainMenu(UiElement*, int)
+{
+    cuiSp_Close();
+    cuiMainMenu_Open();
+}
+
+void cuiSp_OnKey(UiMenu*)
+{
+    if (cui_KeyPressed(CUI_KEY_ESCAPE)) cuiSp_OnMainMenu(nullptr, 0);
+}
+
+// --- credits ------------------------------------------------------------------------
+
+uint32_t cuiCredits_Parse(const char* pText, CuiCreditsEntry* pEntries, uint32_t maxEntries)
+{
+    uint32_t n = 0;
+    const char* p = pText ? pText : "";
+    while (*p && n < maxEntries) {
+        // One line, cut at its reading length.
+        const char* pEnd = std::strchr(p, '\n');
+        const size_t full = pEnd ? static_cast<size_t>(pEnd - p) : std::strlen(p);
+        const size_t len = full > CREDITS_LINELEN ? CREDITS_LINELEN : full;
+        std::string line(p, len);
+        p += full + (pEnd ? 1 : 0);
+
+        size_t i = 0;
+        while (i < line.size() && IsBlankOrTab(line[i])) ++i;
+        if (i == line.size() || line[i] == '\r' || line[i] == '#' || !line.compare(i, 2, "//")) continue;
+        // The label, to the next blank or tab; a longer one is cut to its field.
+        size_t start = i;
+        while (i < line.size() && !IsBlankOrTab(line[i]) && line[i] != '\r') ++i;
+        CuiCreditsEntry& e = pEntries[n];
+        std::memset(&e, 0, sizeof e);
+        CopyField(e.label, sizeof e.label, line.c_str() + start, i - start);
+        while (i < line.size() && IsBlankOrTab(line[i])) ++i;
+        start = i;
+        while (i < line.size() && line[i] != '\r') ++i;
+        // A label without a text ends the file.
+        if (i == start) break;
+        CopyField(e.text, sizeof e.text, line.c_str() + start, i - start);
+        ++n;
+    }
+    return n;
+}
+
+void cuiCredits_Open()
+{
+    if (!cui_bStartup) return;
+    if (!cuiCredits_pMenu) {
+        cuiCredits_pMenu = cui_LoadMenu("ui\\Credits.kui", cui_bAltSkin);
+        if (!STD_ASSERT(cuiCredits_pMenu)) return;
+        cuiCredits_pMenu->pfnFrame = cuiCredits_Update;
+        cuiCredits_pMenu->pfnKeyHandler = cuiCredits_OnKey;
+        cuiCredits_pMenu->SetElementCallback("closeButton", UICALLBACK_LEFTCLICK, cuiCredits_OnClose);
+    }
+    uiFloatText_ClearAll();
+    uiMenu_PushLayer();
+    cuiCredits_pMenu->Open();
+    cuiCredits_pTitleFont = uiResource_GetFont(5);
+    cuiCredits_pTextFont = uiResource_GetFont(4);
+    LoadCredits();
+}
+
+void cuiCredits_Update(UiMenu*)
+{
+    if (!cuiCredits_pMenu) return;
+    const uint32_t now = stdClock.gameTime;
+    const uint32_t since = now - cuiCredits_lastTime;
+    if (cuiCredits_nextEntry >= cuiCredits_numEntries) {
+        if (since > CREDITS_END_MS) cuiCredits_Close();
+        return;
+    }
+    if (since <= CREDITS_INTERVAL_MS) return;
+    const CuiCreditsEntry& e = cuiCredits_aEntries[cuiCredits_nextEntry];
+    if (!std::strncmp(e.text, "<>", 2)) {
+        // A spacer: nothing shows, and the next line waits a little longer.
+        cuiCredits_lastTime = now + CREDITS_SPACER_MS;
+        ++cuiCredits_nextEntry;
+        return;
+    }
+    if (since < CREDITS_LIFE_MS) {
+        StdFont* pFont = std::strstr(e.label, "TITLE") ? cuiCredits_pTitleFont : cuiCredits_pTextFont;
+        const uint32_t y = 40 + static_cast<uint32_t>(0.02f * static_cast<float>(since - CREDITS_INTERVAL_MS));
+        uiFloatText_Display(pFont, e.text, CREDITS_LIFE_MS - since, 2000, 2000, 1, CentredX(pFont, e.text), y, 20.0f);
+    }
+    ++cuiCredits_nextEntry;
+    cuiCredits_lastTime = now;
+}
+
+void cuiCredits_OnKey(UiMenu*)
+{
+    if (cui_KeyPressed(CUI_KEY_ESCAPE)) cuiCredits_Close();
+}
+
+void cuiCredits_OnClose(UiElement*, int) { cuiCredits_Close(); }
+
+void cuiCredits_Close()
+{
+    if (!cuiCredits_pMenu) return;
+    uiFloatText_ClearAll();
+    cuiCredits_pMenu->Destroy();
+    cuiCredits_pMenu = nullptr;
+    uiMenu_PopLayer();
+}
+
+// --- map ----------------------------------------------------------------------------
+
+void cuiMap_Open()
+{
+    if (cuiMap_pMenu) return;
+    cui_CloseGamePanes();
+    const GameLocation* pCur = gameChronicle.GetLocation(gameChronicle.curLocation);
+    // The layout's name comes from the chronicle file: only a plain name is
+    // looked for, inside the interface folder.
+    UiMenu* pMenu = nullptr;
+    if (pCur && stdPath_IsPlainName(pCur->mapName, sizeof pCur->mapName - 1)) {
+        char path[64];
+        std::snprintf(path, sizeof path, "ui\\%s", pCur->mapName);
+        pMenu = cui_LoadMenu(path, cui_bAltSkin);
+    }
+    if (!pMenu) {
+        if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("UI_MAP_NOMAPAVAILABLE"));
+        cui_ResetCursor();
+        return;
+    }
+    cuiMap_pMenu = pMenu;
+    pMenu->pfnKeyHandler = cuiMap_OnKey;
+    pMenu->pfnFrame = cuiMap_Update;
+    pMenu->SetElementCallback("MapCloseButton", UICALLBACK_LEFTCLICK, cuiMap_OnClose);
+    cuiMap_pCloseButton = pMenu->FindButton("MapCloseButton");
+    cuiMap_pLocations = pMenu->FindTextBox("mapLocations");
+    STD_ASSERT(cuiMap_pLocations);
+    cuiMap_pLastRollover = nullptr;
+    for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e)) {
+        if (e->type != UIELEMENTTYPE_IMAGEARRAY) continue;
+        e->Hide();
+        e->userWord = 0;
+        const GameLocation* l = LocationOfMarker(e->name);
+        if (!l) continue;
+        auto* pArray = static_cast<UiImageArray*>(e);
+        const MarkerImages images = ImagesFor(*l);
+        // A missing picture leaves the marker with the pictures it has.
+        pArray->LoadImage(0, images.pNormal);
+        pArray->LoadImage(1, images.pOver);
+        e->userWord = static_cast<uintptr_t>(l - gameChronicle.aLocations) + 1;
+        pArray->SetImage(0);
+        e->Show();
+    }
+    cuiMap_bPausedClock = 0;
+    if (OutsideNetworkGame()) {
+        ++stdClock.gamePaused;
+        cuiMap_bPausedClock = 1;
+    }
+    mainSequence.Pause();
+    uiMenu_PushLayer();
+    pMenu->Open();
+}
+
+void cuiMap_OnRollover(UiElement* pElement)
+{
+    if (!cuiMap_pMenu || !pElement) return;
+    if (IsMarker(pElement)) {
+        const uint32_t index = static_cast<uint32_t>(pElement->userWord - 1);
+        if (cuiMap_pLocations && index < gameChronicle.numLocations) {
+            cuiMap_pLocations->Clear();
+            cuiMap_pLocations->AddText(gameString_Get(gameChronicle.aLocations[index].mapName2), 0);
+        }
+        ShowMarkerImage(pElement, 1);
+    } else if (pElement == cuiMap_pCloseButton && cuiMap_pLocations) {
+        cuiMap_pLocations->Clear();
+        cuiMap_pLocations->AddText(gameString_Get("UI_MAP_RETURNTOGAME"), 0);
+    }
+}
+
+void cuiMap_Update(UiMenu*)
+{
+    if (!cuiMap_pMenu) return;
+    UiElement* pHover = uiMain_pHoverElement && uiMain_pHoverElement->pMenu == cuiMap_pMenu ? uiMain_pHoverElement : nullptr;
+    if (pHover == cuiMap_pLastRollover) return;
+    if (cuiMap_pLastRollover) ShowMarkerImage(cuiMap_pLastRollover, 0);
+    if (!pHover && cuiMap_pLocations) cuiMap_pLocations->Clear();
+    if (pHover) cuiMap_OnRollover(pHover);
+    cuiMap_pLastRollover = pHover;
+}
+
+void cuiMap_OnKey(UiMenu*)
+{
+    if (cui_KeyPressed(CUI_KEY_ESCAPE) || cui_KeyPressed(CUI_KEY_M)) cuiMap_Close();
+}
+
+void cuiMap_OnClose(UiElement*, int) { cuiMap_Close(); }
+
+void cuiMap_Close()
+{
+    if (!cuiMap_pMenu) return;
+    if (cuiMap_bPausedClock && stdClock.gamePaused > 0) --stdClock.gamePaused;
+    cuiMap_bPausedClock = 0;
+    mainSequence.Resume();
+    uiMenu_PopLayer();
+    cuiMap_pMenu->Destroy();
+    cuiMap_pMenu = nullptr;
+    cuiMap_pLocations = nullptr;
+    cuiMap_pCloseButton = nullptr;
+    cuiMap_pLastRollover = nullptr;
+    cui_ResetCursor();
 }

@@ -30,6 +30,7 @@
 #include "support/kscWriter.h"
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
+#include "support/testGame.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ struct MainSequenceRequestTest : testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(tree.Enter());
+        ASSERT_TRUE(testGame_WriteFrontEndLayouts(tree));
         ASSERT_TRUE(tree.Write("Levels/hall.kil", RoomLevel(0)));
         ASSERT_TRUE(tree.Write("Levels/crypt.kil", RoomLevel(1000)));
         ASSERT_TRUE(tree.Write("Scenes/hall_s.ksd", Scene(0, 8, 3000)));

@@ -1,5 +1,5 @@
 // The running game on the sample data tree, in this process and through the
-// OpenGL driver: started as the README's run command starts it, its first
+// OpenGL driver: started as the README's run command starts it, with "-auto" its first
 // frames enter the first location of the sample chronicle, and the frame read
 // back through the driver shows the room's lit, textured surfaces where the
 // world camera looks, with the torch burning on the far wall.
@@ -91,8 +91,9 @@ bool Lit(uint32_t c)
 
 }  // namespace
 
-// What the run command does: the program's start-up with the command line
-// that the run script gives it, on a copy of the sample data tree.
+// The program's start-up with the command line that the run script gives
+// it and "-auto", which goes from the title straight into a new game, on a
+// copy of the sample data tree.
 class RunningGame : public testing::Test {
 protected:
     void SetUp() override
@@ -105,7 +106,7 @@ protected:
         stdDebug_nAssertions = 0;
         ASSERT_TRUE(platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc));
         mainPlatform_ResetStartup();
-        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
+        mainPlatform_ParseCommandLine("-chron sample.ksc -auto -window -nocutscenes -nosound");
         mainPlatform_SetDefaultChronicle();
         renderOptions.screenWidth = 320;
         renderOptions.screenHeight = 240;
@@ -138,7 +139,7 @@ protected:
 
 TEST_F(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
 {
-    // The first frame opens the game and asks for the new game, which starts
+    // The first frame opens the game and, for "-auto", asks for the new game, which starts
     // the chronicle at its end; the next frames draw the location.
     for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);

@@ -29,6 +29,7 @@
 #include "support/recordDriverControl.h"
 #include "support/testSandbox.h"
 #include "support/tempDataTree.h"
+#include "support/testGame.h"
 #include "support/testTempDir.h"
 #include "support/tgaWriter.h"
 
@@ -78,6 +79,7 @@ struct MainSequenceFixture : testing::Test {
             tree = std::make_unique<TempDataTree>();
             ASSERT_TRUE(tree->WriteText("Materials\\dflt.kam", "texture dflt.tga\n"));
             ASSERT_TRUE(tree->Write("Materials\\dflt.tga", tgaWriter_Write(tgaWriter_MakeImage(8, 8))));
+            ASSERT_TRUE(testGame_WriteFrontEndLayouts(*tree));
             ASSERT_TRUE(tree->Enter());
             ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         }

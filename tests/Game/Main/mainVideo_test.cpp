@@ -124,6 +124,7 @@ struct MainVideoFixture : testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(tree.Enter());
+        ASSERT_TRUE(testGame_WriteFrontEndLayouts(tree));
         mainVideoTest_pScreen = &screen;
         funcMain_SetResolution = FakeSetResolution;
         funcMain_Clear = FakeClear;

@@ -1,0 +1,91 @@
+// mklabel: writes a labelled picture (a button, a title) as a TGA.
+//
+//   mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga
+//
+// A WIDTH by HEIGHT field of the back colour with a one-pixel frame in the
+// frame colour and TEXT (Latin-1) rendered through FreeType, centred, in the
+// text colour blended over the back by the glyphs' grey levels. An empty
+// TEXT gives the framed field alone.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "support/tgaWriter.h"
+
+namespace {
+
+uint32_t Blend(uint32_t back, uint32_t text, unsigned level)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned b = (back >> shift) & 0xFF, t = (text >> shift) & 0xFF;
+        out |= ((b * (255 - level) + t * level) / 255) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 10) {
+        std::fprintf(stderr, "usage: mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga\n");
+        return 2;
+    }
+    const int pixels = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+    if (pixels < 4 || pixels > 128 || w < 2 || h < 2 || w > 4096 || h > 4096) {
+        std::fprintf(stderr, "mklabel: pixel height must be 4-128 and sizes 2-4096\n");
+        return 2;
+    }
+    const uint32_t back = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
+    const uint32_t text = static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 16));
+    const uint32_t frame = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 16));
+    TgaImage img = tgaWriter_MakeImage(w, h, back);
+    for (int x = 0; x < w; ++x) img.At(x, 0) = img.At(x, h - 1) = frame;
+    for (int y = 0; y < h; ++y) img.At(0, y) = img.At(w - 1, y) = frame;
+
+    FT_Library lib;
+    FT_Face face;
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face) ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels))) {
+        std::fprintf(stderr, "mklabel: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    const unsigned char* label = reinterpret_cast<const unsigned char*>(argv[8]);
+    long width = 0;
+    for (const unsigned char* p = label; *p; ++p) {
+        if (!FT_Load_Char(face, *p, FT_LOAD_DEFAULT)) width += (face->glyph->advance.x + 32) >> 6;
+    }
+    const long ascender = (face->size->metrics.ascender + 63) >> 6;
+    const long descender = face->size->metrics.descender >> 6;
+    // The pen's baseline in rows from the top, so the line sits in the middle.
+    const long baseline = (h - (ascender - descender)) / 2 + ascender;
+    long penX = (w - width) / 2;
+    for (const unsigned char* p = label; *p; ++p) {
+        if (FT_Load_Char(face, *p, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        for (unsigned gy = 0; gy < bm.rows && bm.pixel_mode == FT_PIXEL_MODE_GRAY; ++gy) {
+            const long top = baseline - slot->bitmap_top + static_cast<long>(gy);
+            for (unsigned gx = 0; gx < bm.width; ++gx) {
+                const long x = penX + slot->bitmap_left + static_cast<long>(gx);
+                if (x < 1 || x >= w - 1 || top < 1 || top >= h - 1) continue;
+                const unsigned level = bm.buffer[static_cast<long>(gy) * bm.pitch + gx];
+                uint32_t& px = img.At(static_cast<int>(x), static_cast<int>(h - 1 - top));
+                px = Blend(px, text, level);
+            }
+        }
+        penX += (slot->advance.x + 32) >> 6;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    if (!tgaWriter_WriteFile(argv[9], img)) {
+        std::fprintf(stderr, "mklabel: cannot write %s\n", argv[9]);
+        return 1;
+    }
+    return 0;
+}
