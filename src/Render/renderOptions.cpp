@@ -252,6 +252,8 @@ void RenderOptions::Load()
     renderOptions_bDriverChosen = 0;
     renderOptions_bStarted = 0;
     clampCounts(maxMipSize, maxMips, skipMips, maxThingLights, maxDecals);
+    // The level names a preset: one past them would be read past the table.
+    if (curDetailLevel >= RENDER_NUM_PRESETS) curDetailLevel = RENDER_PRESET_CUSTOM;
 
     RenderPreset& c = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
     StdIni custom("renderCustom");

@@ -86,9 +86,10 @@ int UiTextListBox::Select(int32_t index, int argument)
     UiTextItem* p = GetItem(index);
     if (p && !(p->flags & UITEXTITEM_NOT_SELECTABLE)) {
         pSelected = p;
-        if (pfnSelect) pfnSelect(p->index, p->pText, p->data);
         ScrollIntoView(p);
         Redraw();
+        // Last: the callback may clear or refill the list, item and all.
+        if (pfnSelect) pfnSelect(p->index, p->pText, p->data);
     }
     return argument;
 }
@@ -97,9 +98,9 @@ void UiTextListBox::SelectItem(UiTextItem* pItem, int bScroll)
 {
     if (!pItem || pItem->pBox != this || (pItem->flags & UITEXTITEM_NOT_SELECTABLE)) return;
     pSelected = pItem;
-    if (pfnSelect) pfnSelect(pItem->index, pItem->pText, pItem->data);
     if (bScroll) ScrollIntoView(pItem);
     Redraw();
+    if (pfnSelect) pfnSelect(pItem->index, pItem->pText, pItem->data);
 }
 
 void UiTextListBox::DisableItem(int32_t index)

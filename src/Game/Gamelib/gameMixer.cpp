@@ -454,7 +454,7 @@ void GameMixer::ReadSettings()
     effectsVolume = Clamp01(effectsVolume);
     gameMixer_musicVolume = Clamp01(gameMixer_musicVolume);
     const int32_t speaker = ini.GetInt("speakerType", 0);
-    speakerType = speaker >= 0 ? static_cast<uint32_t>(speaker) : 0;
+    speakerType = speaker >= 0 && speaker < static_cast<int32_t>(GAMEMIXER_SPEAKER_NUMTYPES) ? static_cast<uint32_t>(speaker) : 0;
     ini.GetString("soundProvider", soundProvider, sizeof soundProvider, GAMEMIXER_DEFAULT_PROVIDER);
     ini.GetString("disabledProviders", disabledProviders, sizeof disabledProviders, "");
 }

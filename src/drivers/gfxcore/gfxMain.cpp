@@ -153,6 +153,9 @@ bool validMode(uint32_t w, uint32_t h, uint32_t depth)
            (depth == 16 || depth == 24 || depth == 32);
 }
 
+// Full screen takes the display mode of the size asked for when the display
+// has one (a real mode switch); a size the display lacks, or one that is the
+// desktop's, is shown over the desktop mode, scaled.
 void applyWindowMode(uint32_t w, uint32_t h)
 {
     bool windowed = gfx.pOptions && (gfx.pOptions->renderFlags & RENDER_FLAG_WINDOWED);
@@ -160,7 +163,20 @@ void applyWindowMode(uint32_t w, uint32_t h)
         SDL_SetWindowFullscreen(window(), 0);
         SDL_SetWindowSize(window(), static_cast<int>(w), static_cast<int>(h));
     } else {
-        SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        int display = SDL_GetWindowDisplayIndex(window());
+        if (display < 0) display = 0;
+        SDL_DisplayMode want{}, got{}, desktop{};
+        want.w = static_cast<int>(w);
+        want.h = static_cast<int>(h);
+        const bool bDesktop =
+            SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w == want.w && desktop.h == want.h;
+        bool bSwitched = false;
+        if (!bDesktop && SDL_GetClosestDisplayMode(display, &want, &got) && got.w == want.w && got.h == want.h) {
+            SDL_SetWindowFullscreen(window(), 0);
+            bSwitched = SDL_SetWindowDisplayMode(window(), &got) == 0 &&
+                        SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN) == 0;
+        }
+        if (!bSwitched) SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_ShowWindow(window());
 }

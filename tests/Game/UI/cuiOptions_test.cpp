@@ -1,0 +1,328 @@
+// The option screens' rules: the display screen over the driver's device
+// record (its counts bounded), gamma, detail levels and the custom preset of
+// the advanced screen, and the gameplay screen's blood lock.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiOptions.h"
+#include "Gameutil/gameString.h"
+#include "Render/rasterLib.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "UI/uiButton.h"
+#include "UI/uiCheckBox.h"
+#include "UI/uiElement.h"
+#include "UI/uiMenu.h"
+#include "UI/uiScrollBar.h"
+#include "UI/uiTextBox.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdDebug.h"
+#include "platform/platFile.h"
+#include "support/kuiWriter.h"
+#include "support/uiTestKit.h"
+
+namespace {
+
+void AddFile(const char* pPath, const std::string& text) { platFile_AddMemoryFile(pPath, text.data(), text.size()); }
+
+std::vector<std::vector<uint32_t>> g_resolutions;
+int g_refuse = 0;
+double g_gamma = 0.0;
+
+int FakeSetResolution(uint32_t w, uint32_t h, uint32_t d)
+{
+    g_resolutions.push_back({w, h, d});
+    if (g_refuse && w != renderOptions.screenWidth) return 0;
+    return 1;
+}
+
+void FakeSetGamma(double r, double, double) { g_gamma = r; }
+
+RasterMode Mode(uint16_t w, uint16_t h, uint8_t d)
+{
+    RasterMode m{};
+    m.width = w;
+    m.height = h;
+    m.depth = d;
+    return m;
+}
+
+std::vector<std::string> Lines(const UiTextBox* b)
+{
+    std::vector<std::string> out;
+    for (UiTextItem* p = b ? b->pFirstItem : nullptr; p; p = p->pNext) out.push_back(p->pText ? p->pText : "");
+    return out;
+}
+
+class CuiOptionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiTestKit_Startup();
+        gameString_Startup();
+        uiTestKit_AddTga("panel.tga", 64, 64, 0xFF302820);
+        uiTestKit_AddTga("knob.tga", 8, 8, 0xFFFFFFFF);
+        const std::string font = "font=" + std::string(UITESTKIT_FONT);
+        KuiLayout dis;
+        dis.Property("name=OptionsDisplay").Quad({"mat=panel.tga", "pos=0,0", "size=64,64"});
+        dis.Element("textlistbox", {"name=opdisDeviceList", "size=60,20", font});
+        dis.Element("textlistbox", {"name=opdisVideoModeList", "pos=0,20", "size=60,40", font});
+        dis.Element("scrollslider", {"name=gknob", "size=8,8", "bitmap=knob.tga"});
+        dis.Element("scrollbar", {"name=opdisGammaScroll", "pos=0,60", "size=60,8", "slider=gknob"});
+        dis.Element("textbox", {"name=opdisDetailString", "pos=0,70", "size=60,8", font});
+        for (const char* b : {"opDisDetailMore", "opDisDetailLess", "opDisAdvancedOptionsButton", "opDisOkButton",
+                              "opDisCancelButton"})
+            dis.Element("button", {std::string("name=") + b, "size=4,4"});
+        AddFile("ui\\OptionsDisplay.kui", kuiWriter_Write(dis));
+        KuiLayout adv;
+        adv.Property("name=optionsDisplayAdv").Quad({"mat=panel.tga", "pos=0,0", "size=64,64"});
+        for (const char* c : {"opdaSLVertex", "opdaSLLightmap", "opdaLightblobs", "opdaHWTrans", "opdaReflections",
+                              "opdaTrilinear", "opdaBilinear", "opdaStyledLights", "opda3dHeads", "opdaBit16", "opdaBit32"})
+            adv.Element("checkbox", {std::string("name=") + c, "size=4,4"});
+        int n = 0;
+        for (const char* s : {"opdaMipSelectionScroll", "opdaNumMipsScroll", "opdaNumDLScroll", "opdaNumShadowsScroll",
+                              "opdaShadDetScroll", "opdaDecalsScroll", "opdaModelLODScroll", "opdaHeadLODScroll",
+                              "opdaParticleDetailScroll"}) {
+            const std::string knob = "k" + std::to_string(n++);
+            adv.Element("scrollslider", {"name=" + knob, "size=4,4", "bitmap=knob.tga"});
+            adv.Element("scrollbar", {std::string("name=") + s, "size=60,4", "slider=" + knob});
+        }
+        adv.Element("textlistbox", {"name=opdaDriverInfo", "size=60,20", font});
+        adv.Element("textbox", {"name=opdaDetailString", "size=60,8", font});
+        for (const char* b : {"opdaDetailMore", "opdaDetailLess", "opdaOkButton", "opdaCancelButton"})
+            adv.Element("button", {std::string("name=") + b, "size=4,4"});
+        AddFile("ui\\optionsDisplayAdv.kui", kuiWriter_Write(adv));
+        KuiLayout box;
+        box.Property("name=messageBox").Property("dialog=1").Property("ontop=1");
+        box.Element("textbox", {"name=mbTitle", "size=60,10", font});
+        box.Element("textbox", {"name=mbTextBox", "size=60,10", font});
+        box.Element("button", {"name=mbOkButton", "size=4,4"});
+        box.Element("button", {"name=mbCancelButton", "size=4,4"});
+        AddFile("ui\\messageBox.kui", kuiWriter_Write(box));
+
+        savedOptions = renderOptions;
+        std::memcpy(savedPresets, renderOptions_aPresets, sizeof savedPresets);
+        savedDevice = renderMain_hDevice;
+        savedSetResolution = funcMain_SetResolution;
+        savedSetGamma = funcMain_SetGamma;
+        funcMain_SetResolution = FakeSetResolution;
+        funcMain_SetGamma = FakeSetGamma;
+        g_resolutions.clear();
+        g_refuse = 0;
+        g_gamma = 0.0;
+        device = RasterDeviceInfo{};
+        renderMain_hDevice = &device;
+        renderOptions.screenWidth = 640;
+        renderOptions.screenHeight = 480;
+        renderOptions.screenDepth = 32;
+        renderOptions.useDevice = 0;
+        renderOptions.gamma = 1.2f;
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        cuiOptions_Release();
+        cuiDialog_Reset();
+        uiMenu_PopAllLayers();
+        uiMenu_FlushDeleted();
+        renderOptions = savedOptions;
+        std::memcpy(renderOptions_aPresets, savedPresets, sizeof savedPresets);
+        renderMain_hDevice = savedDevice;
+        funcMain_SetResolution = savedSetResolution;
+        funcMain_SetGamma = savedSetGamma;
+        gameString_Shutdown();
+        uiTestKit_Shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    void Press(UiMenu* m, const char* pName)
+    {
+        UiElement* e = m ? m->FindElement(pName) : nullptr;
+        ASSERT_NE(e, nullptr) << pName;
+        e->Callback(UICALLBACK_LEFTCLICK, 0);
+    }
+    RasterDeviceInfo device{};
+    RenderOptions savedOptions{};
+    RenderPreset savedPresets[RENDER_NUM_PRESETS]{};
+    RasterDeviceInfo* savedDevice = nullptr;
+    decltype(funcMain_SetResolution) savedSetResolution = nullptr;
+    decltype(funcMain_SetGamma) savedSetGamma = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CuiOptionsTest, TheModeListReadsTheDeviceRecordWithinItsTables)
+{
+    // The active device's list: 8-bit modes are left out, the current mode is chosen.
+    device.numModes = 4;
+    device.aModes[0] = Mode(640, 480, 8);
+    device.aModes[1] = Mode(640, 480, 16);
+    device.aModes[2] = Mode(640, 480, 32);
+    device.aModes[3] = Mode(800, 600, 32);
+    device.numDevices = 2;
+    std::snprintf(device.aDevices[0].name, sizeof device.aDevices[0].name, "First");
+    std::snprintf(device.aDevices[1].name, sizeof device.aDevices[1].name, "Second");
+    // The other device counts far more modes than its table holds.
+    device.aDevices[1].numModes = 0xFFFFFFF0u;
+    for (uint32_t i = 0; i < RASTER_MAX_MODES; ++i) device.aDevices[1].aModes[i] = Mode(1024, 768, 16);
+    cuiOptionsDisplay_Open();
+    ASSERT_NE(cuiOptionsDisplay_pMenu, nullptr);
+    EXPECT_EQ(Lines(cuiOptionsDisplay_pDevices), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(Lines(cuiOptionsDisplay_pModes),
+              (std::vector<std::string>{"640 x 480 16 BPP", "640 x 480 32 BPP", "800 x 600 32 BPP"}));
+    EXPECT_EQ(cuiOptionsDisplay_pModes->GetSelectedIndex(), 1);
+    cuiOptionsDisplay_pDevices->Select(1, 0);
+    EXPECT_EQ(cuiOptionsDisplay_pModes->numItems, static_cast<int32_t>(RASTER_MAX_MODES));
+    EXPECT_EQ(cuiOptionsDisplay_pModes->GetSelectedIndex(), 0);
+
+    // The active device's byte count past its table, and a device count past the devices.
+    device.numModes = 255;
+    device.numDevices = 200;
+    cuiOptionsDisplay_FillModes(0);
+    EXPECT_EQ(cuiOptionsDisplay_pModes->numItems, static_cast<int32_t>(RASTER_MAX_MODES) - 1);
+    cuiOptionsDisplay_OnCancel(nullptr, 0);
+    cuiOptionsDisplay_Open();
+    EXPECT_EQ(cuiOptionsDisplay_pDevices->numItems, static_cast<int32_t>(RASTER_MAX_DEVICES));
+}
+
+TEST_F(CuiOptionsTest, GammaFollowsTheScrollBarWithinItsRangeAndCancelPutsItBack)
+{
+    cuiOptionsDisplay_Open();
+    ASSERT_NE(cuiOptionsDisplay_pGamma, nullptr);
+    EXPECT_EQ(cuiOptionsDisplay_pGamma->value, 12);
+    for (const auto& [position, gamma] : {std::pair{5, 0.5f}, {14, 1.4f}, {20, 2.0f}, {2, 0.5f}, {40, 2.0f}}) {
+        cuiOptionsDisplay_SetGammaFromScroll(position);
+        EXPECT_FLOAT_EQ(renderOptions.gamma, gamma) << position;
+        EXPECT_FLOAT_EQ(static_cast<float>(g_gamma), gamma) << position;
+    }
+    cuiOptionsDisplay_OnCancel(nullptr, 0);
+    EXPECT_FLOAT_EQ(renderOptions.gamma, 1.2f);
+    EXPECT_FLOAT_EQ(static_cast<float>(g_gamma), 1.2f);
+    // A device without gamma control hides the bar.
+    device.caps = RASTER_CAPS_NO_GAMMA;
+    cuiOptionsDisplay_Open();
+    EXPECT_TRUE(cuiOptionsDisplay_pGamma->IsHidden());
+}
+
+TEST_F(CuiOptionsTest, OkSwitchesTheModeAndARefusedModeIsSetBack)
+{
+    device.numModes = 2;
+    device.aModes[0] = Mode(640, 480, 32);
+    device.aModes[1] = Mode(800, 600, 32);
+    device.numDevices = 1;
+    renderOptions.curDetailLevel = 2;
+    renderOptions.SetDetailLevel(2);
+
+    cuiOptionsDisplay_Open();
+    cuiOptionsDisplay_pModes->Select(1, 0);
+    Press(cuiOptionsDisplay_pMenu, "opDisOkButton");
+    ASSERT_EQ(g_resolutions.size(), 1u);
+    EXPECT_EQ(g_resolutions[0], (std::vector<uint32_t>{800, 600, 32}));
+    EXPECT_EQ(renderOptions.screenWidth, 800u);
+    EXPECT_EQ(renderOptions.savedScreenWidth, 800u);
+    EXPECT_EQ(renderOptions.savedScreenHeight, 600u);
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);  // nothing needs the warning
+
+    g_resolutions.clear();
+    g_refuse = 1;
+    cuiOptionsDisplay_Open();
+    cuiOptionsDisplay_pModes->Select(0, 0);
+    Press(cuiOptionsDisplay_pMenu, "opDisOkButton");
+    ASSERT_EQ(g_resolutions.size(), 2u);
+    EXPECT_EQ(g_resolutions[0], (std::vector<uint32_t>{640, 480, 32}));
+    EXPECT_EQ(g_resolutions[1], (std::vector<uint32_t>{800, 600, 32}));
+    EXPECT_EQ(renderOptions.screenWidth, 800u);
+    EXPECT_EQ(renderOptions.savedScreenWidth, 800u);
+}
+
+TEST_F(CuiOptionsTest, DetailLevelsStopAtTheirEndsAndAnotherDeviceAlwaysWarns)
+{
+    device.numModes = 1;
+    device.aModes[0] = Mode(640, 480, 32);
+    device.numDevices = 2;
+    renderOptions.SetDetailLevel(4);
+    cuiOptionsDisplay_Open();
+    EXPECT_EQ(cuiOptionsDisplay_pendingLevel, 4u);
+    Press(cuiOptionsDisplay_pMenu, "opDisDetailMore");
+    EXPECT_EQ(cuiOptionsDisplay_pendingLevel, 4u);
+    for (int i = 0; i < 6; ++i) Press(cuiOptionsDisplay_pMenu, "opDisDetailLess");
+    EXPECT_EQ(cuiOptionsDisplay_pendingLevel, 0u);
+    UiTextBox* label = cuiOptionsDisplay_pMenu->FindTextBox("opdisDetailString");
+    ASSERT_NE(label->pLastItem, nullptr);
+    EXPECT_STREQ(label->pLastItem->pText, "UI_DETAIL_VERYLOW");
+    cuiOptionsDisplay_pDevices->Select(1, 0);
+    Press(cuiOptionsDisplay_pMenu, "opDisOkButton");
+    EXPECT_EQ(renderOptions.useDevice, 1u);
+    EXPECT_EQ(renderOptions.curDetailLevel, 0u);
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    EXPECT_EQ(cuiDialog_pMessageBox->pMenu->x, 64);
+    EXPECT_EQ(cuiDialog_pMessageBox->pMenu->y, 300);
+    EXPECT_TRUE(cuiDialog_pMessageBox->pCancelButton->IsHidden());
+}
+
+TEST_F(CuiOptionsTest, TheAdvancedScreenEditsTheCustomPresetOnlyWhenAControlChanged)
+{
+    device.caps = RASTER_CAPS_32BIT_TEXTURES;
+    renderOptions_aPresets[2].maxMipSize = 100;  // no position of the scroll bar
+    renderOptions.SetDetailLevel(2);
+    const RenderPreset custom = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    cuiOptionsDisplay_Open();
+    cuiOptionsDisplayAdv_Open();
+    ASSERT_NE(cuiOptionsDisplayAdv_pMenu, nullptr);
+    UiScrollBar* mips = cuiOptionsDisplayAdv_pMenu->FindScrollBar("opdaMipSelectionScroll");
+    ASSERT_NE(mips, nullptr);
+    EXPECT_EQ(mips->value, 3);
+    // OK without a change leaves the custom preset as it was.
+    Press(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
+    EXPECT_EQ(std::memcmp(&custom, &renderOptions_aPresets[RENDER_PRESET_CUSTOM], sizeof custom), 0);
+    EXPECT_EQ(cuiOptionsDisplay_pendingLevel, 2u);
+
+    // Touching a control makes the level custom on both screens; OK stores it.
+    cuiOptionsDisplayAdv_Open();
+    UiCheckBox* reflections = cuiOptionsDisplayAdv_pMenu->FindCheckBox("opdaReflections");
+    ASSERT_NE(reflections, nullptr);
+    reflections->OnLeftPress();
+    EXPECT_EQ(cuiOptionsDisplay_pendingLevel, 4u);
+    EXPECT_STREQ(cuiOptionsDisplay_pMenu->FindTextBox("opdisDetailString")->pLastItem->pText, "UI_DETAIL_CUSTOM");
+    EXPECT_STREQ(cuiOptionsDisplayAdv_pMenu->FindTextBox("opdaDetailString")->pLastItem->pText, "UI_DETAIL_CUSTOM");
+    const bool bReflectionsOn = reflections->checked != 0;
+    Press(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
+    const RenderPreset& now = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    EXPECT_EQ(now.maxMipSize, 256u);
+    EXPECT_EQ((now.detailFlags & RENDER_DETAIL_NOREFLECTIONS) == 0, bReflectionsOn);
+    // The render options change only with the display screen's OK.
+    EXPECT_EQ(renderOptions.curDetailLevel, 2u);
+    cuiOptionsDisplay_OnCancel(nullptr, 0);
+    EXPECT_EQ(renderOptions.curDetailLevel, 2u);
+    EXPECT_EQ(renderOptions.maxMipSize, 100u);
+}
+
+TEST_F(CuiOptionsTest, TheBloodLockHidesTheBloodBox)
+{
+    const std::string font = "font=" + std::string(UITESTKIT_FONT);
+    KuiLayout gp;
+    gp.Property("name=OptionsGameplay").Quad({"mat=panel.tga", "pos=0,0", "size=64,64"});
+    gp.Element("checkbox", {"name=opgpBloodOn", "size=4,4"});
+    gp.Element("checkbox", {"name=opgpSubtitling", "pos=10,0", "size=4,4"});
+    gp.Element("button", {"name=opgpOkButton", "pos=20,0", "size=4,4"});
+    AddFile("ui\\OptionsGameplay.kui", kuiWriter_Write(gp));
+    const uint32_t saved = gameOptions.flags[0];
+    gameOptions.flags[0] = GAMEOPTIONS_BLOODLOCK | GAMEOPTIONS_NOBLOOD;
+    cuiOptionsGameplay_Open();
+    ASSERT_NE(cuiOptionsGameplay_pMenu, nullptr);
+    UiCheckBox* blood = cuiOptionsGameplay_pMenu->FindCheckBox("opgpBloodOn");
+    UiCheckBox* subtitles = cuiOptionsGameplay_pMenu->FindCheckBox("opgpSubtitling");
+    EXPECT_TRUE(blood->IsHidden());
+    EXPECT_FALSE(subtitles->IsHidden());
+    subtitles->OnLeftPress();
+    Press(cuiOptionsGameplay_pMenu, "opgpOkButton");
+    EXPECT_EQ(gameOptions.flags[0], GAMEOPTIONS_BLOODLOCK | GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_FORCESUBTITLES);
+    gameOptions.flags[0] = saved;
+}
