@@ -88,7 +88,7 @@ protected:
     void TearDown() override
     {
         cuiMainMenu_Reset();
-        cuiDialog_Reset();
+        cuiDialog_Shutdown();
         uiFloatText_ClearAll();
         uiMenu_PopAllLayers();
         uiMenu_FlushDeleted();
@@ -302,7 +302,7 @@ TEST_F(CuiScreensTest, OneMessageBoxAtATimeAndItsKeysOnlyForTheButtonsShown)
     stdInput_aKeys[0x01].pressFrame = 7;
     d->pMenu->CallKeyHandler();
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(last, DIALOG_RESULT_CANCEL);
+    EXPECT_EQ(last, CUIDIALOG_RESULT_CANCEL);
     EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
     stdInput_aKeys[0x01].pressFrame = 0;
     stdInput_frameCount = 0;

@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         cuiOptions_Release();
-        cuiDialog_Reset();
+        cuiDialog_Shutdown();
         uiMenu_PopAllLayers();
         uiMenu_FlushDeleted();
         gameMixer_Shutdown();
@@ -138,7 +138,7 @@ TEST_F(CuiSoundOptionsTest, AProviderThatWillNotOpenLeavesThePreviousOneAndSaysS
     EXPECT_STREQ(cuiDialog_pMessageBox->pTextBox->pLastItem->pText, "UI_SOUND_PROVNOTSUPPORTED");
 
     // A provider marked unusable drops out of the list.
-    cuiDialog_Reset();
+    cuiDialog_Shutdown();
     refusing->disabled = 1;
     cuiOptionsSound_FillProviders();
     EXPECT_EQ(list->numItems, static_cast<int32_t>(m.numProviders) - 1);

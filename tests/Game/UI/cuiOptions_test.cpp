@@ -130,7 +130,7 @@ protected:
     void TearDown() override
     {
         cuiOptions_Release();
-        cuiDialog_Reset();
+        cuiDialog_Shutdown();
         uiMenu_PopAllLayers();
         uiMenu_FlushDeleted();
         renderOptions = savedOptions;
