@@ -184,12 +184,20 @@ GameActor* Search(AIState* s, uint32_t offSwitch, Accept accept)
     s->nextThink = now + 500;
     GameActor* a = s->pActor;
     if ((a->actorFlags & ACTOR_FLAG_LEAVEALONE) || !a->pSector) return nullptr;
+    return aiEnemy_Nearest(a, s->pClass ? s->pClass->searchDist : 1000.0f, accept);
+}
+
+}  // namespace
+
+GameActor* aiEnemy_Nearest(GameActor* a, float radius, const std::function<bool(GameActor*)>& accept)
+{
+    if (!a->pSector) return nullptr;
     SimCollision q;
     q.Reset();
     q.flags |= SIMCOLLISION_SKIPDEAD;
     q.kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
     q.pIgnore = a;
-    q.ThingsInSphere(a->matrix.pos, s->pClass ? s->pClass->searchDist : 1000.0f, a->pSector);
+    q.ThingsInSphere(a->matrix.pos, radius, a->pSector);
     GameActor* best = nullptr;
     float bestDist = 99999.9f;
     for (uint32_t i = 0; i < q.numHits; ++i) {
@@ -203,8 +211,6 @@ GameActor* Search(AIState* s, uint32_t offSwitch, Accept accept)
     }
     return best;
 }
-
-}  // namespace
 
 void AIState::HunterSearch()
 {

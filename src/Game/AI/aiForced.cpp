@@ -107,25 +107,8 @@ void AIState::FrenziedThink()
         Broadcast(AIEVENT_FRENZY, nullptr, 1000.0f);
         frenzyCallTime = now + 2000;
     }
-    SimCollision q;
-    q.Reset();
-    q.kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
-    q.ThingsInSphere(a->matrix.pos, 500.0f, a->pSector);
-    GameActor* best = nullptr;
-    float bestDist = 99999.9f;
-    for (uint32_t i = 0; i < q.numHits; ++i) {
-        GameThing* t = (q.aHits[i].flags & SIMCOLLISION_HIT_THING) ? q.aHits[i].pThing : nullptr;
-        if (!t || !t->IsActor() || t == a) continue;
-        GameActor* o = static_cast<GameActor*>(t);
-        if (!o->pAIState || !CanSeeTarget(1, o)) continue;
-        Vector3 d;
-        mathVector_Subtract3(&d, o->matrix.pos, a->matrix.pos);
-        const float dist = mathVector_Length3(d);
-        if (dist < bestDist) {
-            bestDist = dist;
-            best = o;
-        }
-    }
+    GameActor* best =
+        aiEnemy_Nearest(a, 500.0f, [this](GameActor* o) { return o->pAIState && CanSeeTarget(1, o); });
     if (!best) return;
     SetTarget(best, 0);
     if (aiMain_Random() < 0.1f || !CastFeed(best, 1)) Attack(best);

@@ -116,25 +116,9 @@ bool AIState::PartyFindEnemy()
     }
     nextThink = now + 300;
     GameActor* a = pActor;
-    if (!a->pSector) return false;
-    SimCollision q;
-    q.Reset();
-    q.kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
-    q.ThingsInSphere(a->matrix.pos, 2500.0f, a->pSector);
-    GameActor* best = nullptr;
-    float bestDist = 99999.9f;
-    for (uint32_t i = 0; i < q.numHits; ++i) {
-        GameThing* t = (q.aHits[i].flags & SIMCOLLISION_HIT_THING) ? q.aHits[i].pThing : nullptr;
-        if (!t || !t->IsActor() || t == a) continue;
-        GameActor* o = static_cast<GameActor*>(t);
-        if ((o->actorFlags & ACTOR_FLAG_DEAD) || !o->pAIState || a->IsAlly(o)) continue;
-        if (!CanSeeTarget(1, o) || IsLeaveAlone(o)) continue;
-        const float dist = FlatDistance(o->matrix.pos, a->matrix.pos);
-        if (dist < bestDist) {
-            bestDist = dist;
-            best = o;
-        }
-    }
+    GameActor* best = aiEnemy_Nearest(a, 2500.0f, [this, a](GameActor* o) {
+        return o->pAIState && !a->IsAlly(o) && CanSeeTarget(1, o) && !IsLeaveAlone(o);
+    });
     if (!best) return false;
     SetTarget(best, 0);
     const int m = gameFoley_FindMode("vox_alert");
