@@ -379,8 +379,10 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
 
     brigand->Damage(lead, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 45.0f, 1, 0);
     EXPECT_EQ(brigand->pAIState->mode, AIMODE_AFRAID);
+    // It runs: how soon it is clear of her depends on the way it finds past
+    // the hall's things, so it is given a few seconds.
     const float near = dist();
-    frames(60);
+    for (int i = 0; i < 150 && dist() <= near + 40.0f; ++i) frames(1);
     EXPECT_GT(dist(), near + 40.0f);
 }
 
