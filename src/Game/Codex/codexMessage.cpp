@@ -288,6 +288,7 @@ void codexMessage_SendTriggered(GameThing* pThing, int32_t x, int32_t y, const f
 
 void codexMessage_SendHit(GameThing* pWeapon, GameThing* pAttacker, GameThing* pVictim, float damage)
 {
+    Tell("hit", pAttacker, pVictim, 0);
     jvalue a[4] = {I(Guid(pAttacker)), I(Guid(pVictim)), F(damage), I(0)};
     if (pWeapon) Thing(pWeapon, CODEX_EVENT_HIT, a, 3);
     if (pAttacker) Thing(pAttacker, CODEX_EVENT_HIT, a, 3);
@@ -310,6 +311,7 @@ void codexMessage_SendActorFeed(GameThing* pFeeder, GameThing* pVictim, int32_t 
 
 void codexMessage_SendBeginSwing(GameThing* pActor, GameThing* pTarget, int32_t motion)
 {
+    Tell("beginswing", pActor, pTarget, static_cast<uint32_t>(motion));
     jvalue a[4] = {I(Guid(pActor)), I(Guid(pTarget)), I(motion), I(0)};
     Thing(pActor, CODEX_EVENT_BEGINSWING, a, 3);
 }

@@ -124,7 +124,7 @@ constexpr uint32_t ACTION_CASTAPPROACH = 22;
 // Flags of the start operations.
 constexpr uint32_t ACTION_FLAG_RUN = 0x1 | 0x10;
 constexpr uint32_t ACTION_FLAG_RUNCAST = 0x2;  // passed on to the party's attack order
-constexpr uint32_t ACTION_FLAG_ONLYINREACH = 0x8;  // face only / only when within reach
+constexpr uint32_t ACTION_FLAG_ONLYINREACH = 0x8;  // face only / only when within reach; an attack strikes at once
 constexpr uint32_t ACTION_FLAG_WALK = 0x20;
 constexpr uint32_t ACTION_FLAG_NOSPACETEST = 0x100;
 constexpr uint32_t ACTION_FLAG_NOMARKER = 0x200;
@@ -273,8 +273,19 @@ public:
     uint32_t ActionPickup(GameItem* pItem, uint32_t actionFlags);
     uint32_t ActionActivate(GameThing* pTarget, uint32_t actionFlags);
     uint32_t ActionUseItemAtPos(const Vector3& point, GameSurface* pSurface, GameItem* pItem, uint32_t actionFlags);
-    // Aims an attack at a thing and walks up to it; the swing is combat's.
-    uint32_t ActionAttack(GameThing* pTarget, uint32_t actionFlags);
+    // Attacks (simCombat): on a thing or a point, with the weapon's attack
+    // mode attackIndex when it has one (else the mode stays).
+    uint32_t ActionAttack(GameThing* pTarget, uint32_t attackIndex, uint32_t actionFlags);
+    uint32_t ActionAttackPos(const Vector3& point, uint32_t attackIndex, uint32_t actionFlags);
+    void BeginSwing(int bFromNetwork, int bForceThrow);
+    uint32_t Throw(GameActor* pVictim, uint32_t throwType, float throwDistance);
+    void ContinueAttack(GameThing* pTarget, const Vector3& point);
+    void ResolveHit();
+    void FireMissile();
+    bool HasLineOfFire(GameThing* pTarget);
+    void GetFirePos(Vector3* pOut);
+    // Staked by a blow or a projectile (the attacker may be null).
+    void Stake(GameActor* pAttacker);
     uint32_t ActionStill();
     void UpdateAction();
     void CancelAction(int bNoSync, int bForce);
@@ -408,8 +419,13 @@ private:
     void UpdatePickup();
     void UpdateActivate();
     void UpdateUseItemAtPos();
-    // The attack step (simCombat).
+    // The attack steps (simCombat).
     void UpdateAttack();
+    void UpdateSwing();
+    void UpdateThrown();
+    void UpdateThrowing();
+    // The refusal of a start while the actor is not free to act.
+    uint32_t RefuseBusy();
 };
 
 // An actor or player whose killing has set its dead flag; any other thing

@@ -1,12 +1,19 @@
 #pragma once
-// Explosion things: they run a timed explosion script and hurt what lies
-// around them. The script and the blasts belong to the simulation; this is
-// the record the templates fill. Explosions are never saved.
+// Explosion things: they run a timed explosion script (simExplosion) and,
+// when the script sets damage, hurt what lies around them, once or at a
+// repeat interval, less with distance and never through a wall. Never saved.
 
 #include "Game/Gamelib/gameThing.h"
 
 struct SimExplosionData;
 
+constexpr uint32_t EXPLOSION_FLAG_SPAREOWNER = 0x1;
+constexpr uint32_t EXPLOSION_FLAG_SPAREALLIES = 0x2;  // of an owner that is an actor
+constexpr uint32_t EXPLOSION_FLAG_SPAREPLAYERS = 0x4;
+constexpr uint32_t EXPLOSION_FLAG_SPAREACTORS = 0x8;
+constexpr uint32_t EXPLOSION_FLAG_SPARECONTAINERS = 0x10;
+constexpr uint32_t EXPLOSION_FLAG_SPAREPROJECTILES = 0x20;
+constexpr uint32_t EXPLOSION_FLAG_SPAREPROPS = 0x40;
 constexpr uint32_t EXPLOSION_FLAG_UNROTATED = 0x80;
 
 class GameExplosion : public GameThing {
@@ -15,6 +22,14 @@ public:
     void Delete() override;
     int Save(uint32_t file) override;
     int Load(uint32_t file, GameWorld* pWorld, GameScene* pScene) override;
+    void Update() override;
+
+    // One blast: the number of things examined.
+    uint32_t Explode();
+    int PlaceDecal(float size, uint32_t time);
+    // Whether a blast along the ray reaches the target: only surfaces and
+    // props flagged to block blasts stop it.
+    int CanHit(GameSector* pSector, const Vector3& start, const Vector3& dir, float length, GameThing* pTarget);
 
     int ApplyModifier(const GameTemplateModifier* pModifier);
 

@@ -22,6 +22,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgText.h"
+#include "Game/Sim/simExplosion.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/UI/cuiIcon.h"
 #include "Gameutil/gameString.h"
@@ -999,7 +1000,12 @@ int GameProjectile::ApplyModifier(const GameTemplateModifier* m) {
 
 int GameExplosion::ApplyModifier(const GameTemplateModifier* m) {
     switch (m->id) {
-        case 129: return 0;  // explosion scripts come with the simulation
+        case 129: {
+            char name[GAMETEMPLATE_NAMELEN];
+            m->StringValue(name);
+            pExplosionData = name[0] ? simExplosion_GetData(name) : nullptr;
+            return pExplosionData ? 1 : 0;
+        }
         case 130: explosionFlags = m->RawValue(); return 1;
         default: return 0;
     }

@@ -302,6 +302,9 @@ public:
     void UpdateRegions();
     void CheckTouch();
     int IsWithinRange(const GameThing* pOther, float range) const;
+    // Where shots aim: the position raised by half the height of a cylinder,
+    // else by half the radius.
+    void GetAimPoint(Vector3* pOut) const;
     int IsVisibleTo(GameThing* pViewer);
 
     // Walking, tracks and the physics step (simWalker).

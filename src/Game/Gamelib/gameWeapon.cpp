@@ -54,6 +54,12 @@ int GameWeapon::UseAsOverride() {
     return 1;
 }
 
+int GameWeapon::PlayAttackFoley() {
+    GameThing* at = pOwner ? static_cast<GameThing*>(pOwner) : this;
+    if (curMode == 1 && PlayFoley(6, at, nullptr, 0)) return 1;
+    return PlayFoley(5, at, nullptr, 0);
+}
+
 GameThing* GameWeapon::FireProjectile(const Matrix34& m) {
     if (!STD_ASSERT(pOwner) || !STD_ASSERT(pOwner->GetWorld()) || !STD_ASSERT(pOwner->GetSector())) return nullptr;
     GameTemplate* t = CurMode().pProjectile;

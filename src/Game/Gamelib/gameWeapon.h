@@ -41,6 +41,9 @@ public:
     void ConsumeAmmo();
     int OutOfAmmo();
     int UseAsOverride();
+    // The sound of a swing: "swing2" for the second mode when it has one,
+    // else "swing".
+    int PlayAttackFoley();
     // The current mode's projectile, made at the matrix in the owner's world
     // and sector; null when there is none or it cannot be placed.
     GameThing* FireProjectile(const Matrix34& m);

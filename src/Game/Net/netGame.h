@@ -111,6 +111,10 @@ struct NetGame {
     void DeliverChat(GameActor* pActor, const char* pText, int bMarked, uint32_t target);
     void SendPing();
     void ChangeLocationAll(uint32_t location, uint32_t entry);
+    // A swing (bThrow: a wrestling throw) and a missile fired on the host.
+    void SendAttack(GameActor* pAttacker, GameThing* pTarget, const Vector3& targetPos, int bThrow);
+    int SendMissile(GameActor* pShooter, GameThing* pProjectile, const Vector3& firePos, const Vector3& aimPos,
+                    const Angles3& angles);
     // An action of an actor the clients replay (26: its idle motion).
     void SendAction(GameActor* pActor, uint32_t action);
     // A foley played on the host: 1 when sent, 0 when either thing is

@@ -5,6 +5,7 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
@@ -248,10 +249,18 @@ uint32_t GameActor::ActionStill() {
 // Steps.
 
 void GameActor::UpdateAction() {
+    // The attack steps look every frame: reach and the end of a swing or a
+    // throw do not wait for the next step time.
+    switch (actionMode) {
+    case ACTION_ATTACK: UpdateAttack(); return;
+    case ACTION_SWING: UpdateSwing(); return;
+    case ACTION_THROWN: UpdateThrown(); return;
+    case ACTION_THROWING: UpdateThrowing(); return;
+    default: break;
+    }
     if (nextStepTime && nextStepTime > stdClock.gameTime) return;
     switch (actionMode) {
     case ACTION_MOVE: UpdateMove(); break;
-    case ACTION_ATTACK: UpdateAttack(); break;
     case ACTION_PICKUP: UpdatePickup(); break;
     case ACTION_ACTIVATE: UpdateActivate(); break;
     case ACTION_USEITEMATPOS: UpdateUseItemAtPos(); break;
@@ -421,5 +430,18 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
 }
 
 void GameActor::Restrain() { AddEffectByLevel("ef_restrain", 0, 0, 0, 0, 0, 0.0f); }
+
+// Staked: held where it stands, facing the one who staked it.
+void GameActor::Stake(GameActor* pAttacker) {
+    if (actorFlags & ACTOR_FLAG_STAKED) return;
+    actorFlags |= ACTOR_FLAG_STAKED;
+    if (pAttacker && STD_ASSERT(pAttacker->GetWorld() == GetWorld())) LookAtPos(pAttacker->matrix.pos, 0);
+    if (const uint32_t staked = gameMotion_FindMotionId("staked")) PlayMotion(staked, 0, 30.0f);
+    Restrain();
+    actionMode = ACTION_STAKED;
+    actionStartTime = stdClock.gameTime;
+    AddEffectByLevel("ef_staked", 0, 0, 0, 0, 0, 0.0f);
+    if (netGame.IsServer()) netGame.SendAction(this, ACTION_STAKED);
+}
 
 void GameActor::Unrestrain() { RemoveEffectByName("ef_restrain"); }

@@ -316,7 +316,7 @@ uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)
     switch (pTarget->GetDefaultAction()) {
         case ACTION_ATTACK:
             if (GameWeapon* w = UtilityWeaponInHand(this)) OverrideWeapon(w, 0, 0);
-            return ActionAttack(pTarget, flags);
+            return ActionAttack(pTarget, (flags & SIMCONTROL_CLICK_SECOND) ? 1 : 0, flags);
         case ACTION_PICKUP: {
             const uint32_t t = pTarget->type;
             const bool bItem = t == THING_TYPE_ITEM || t == THING_TYPE_WEAPON || t == THING_TYPE_ARMOR;
@@ -334,7 +334,18 @@ uint32_t GameActor::ClickGround(uint32_t flags)
     Vector3 point;
     GameSurface* pSurface = nullptr;
     if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_FAILED;
-    if (pHandItem) return ActionUseItemAtPos(point, pSurface, pHandItem, flags);
+    const uint32_t attackIndex = (flags & SIMCONTROL_CLICK_SECOND) ? 1 : 0;
+    if (pHandItem) {
+        // With Alt a one-use weapon in the hand is thrown or used at the point.
+        if (GameWeapon* w = UtilityWeaponInHand(this); w && (flags & SIMCONTROL_CLICK_ALT)) {
+            OverrideWeapon(w, 0, 0);
+            return ActionAttackPos(point, attackIndex, flags);
+        }
+        return ActionUseItemAtPos(point, pSurface, pHandItem, flags);
+    }
+    // With Alt a ranged weapon shoots at the point.
+    if ((flags & SIMCONTROL_CLICK_ALT) && pWeapon && (pWeapon->CurMode().flags & 0x1))
+        return ActionAttackPos(point, attackIndex, flags);
     if (!pSurface->pGroup || !(pSurface->pGroup->flags & SURFACEGROUP_FLOOR)) return ACTION_RESULT_FAILED;
     return ActionMove(point, pSurface, flags);
 }

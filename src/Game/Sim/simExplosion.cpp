@@ -10,8 +10,10 @@
 #include <strings.h>
 
 #include "Game/Gamelib/gameExplosion.h"
+#include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Sim/simAnimate.h"
+#include "Game/Sim/simCombat.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
@@ -424,9 +426,12 @@ void RunCreate(GameExplosion* pExplosion, const SimExplosionEvent& e, const char
         placed.pos.x += turned.x * distance;
         placed.pos.y += turned.y * distance;
         placed.pos.z += turned.z * distance;
-        // Made as a projectile of the owner once combat can make them; until
-        // then every piece is made plainly.
-        GameThing* pThing = gameThing_CreateAt(pTemplate, pExplosion->GetWorld(), pExplosion->GetSector(), placed);
+        // Pieces of an owned explosion are the owner's projectiles (their
+        // hits are the owner's); anything else is made plainly.
+        GameThing* pThing = nullptr;
+        if (pExplosion->ownerGUID)
+            pThing = simCombat_CreateProjectile(pTemplate, &placed, pExplosion, pExplosion->ownerGUID);
+        if (!pThing) pThing = gameThing_CreateAt(pTemplate, pExplosion->GetWorld(), pExplosion->GetSector(), placed);
         if (pThing && e.args[7]) pThing->expireTime = stdClock.gameTime + e.args[7];
     }
 }
@@ -504,9 +509,13 @@ void simExplosion_RunEvent(GameExplosion* pExplosion)
         if (e.flags & SIMEXPLOSION_DAMAGE_TYPE) pExplosion->damageType = e.args[0] <= 9 ? e.args[0] : 0;
         if (e.flags & SIMEXPLOSION_DAMAGE_RADIUS) pExplosion->damageRadius = e.Float(4);
         break;
-    default:
-        // NOP; blasts and wall marks wait for the explosion's own damage
-        // and decal work.
+    case SIMEXPLOSION_APPLYDAMAGE:
+        pExplosion->Explode();
         break;
+    case SIMEXPLOSION_WALLMARK:
+        pExplosion->PlaceDecal(e.Float(0), e.args[1]);
+        break;
+    default:
+        break;  // NOP
     }
 }

@@ -4,7 +4,6 @@
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
-#include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameSector.h"
@@ -53,10 +52,7 @@ bool GameThing::UpdateStart()
     if (expireTime && expireTime <= stdClock.gameTime && !IsDestroyed() && !controlled) {
         if (type == THING_TYPE_PROJECTILE) {
             GameProjectile* p = static_cast<GameProjectile*>(this);
-            if ((p->projectFlags & 0x1) && p->pExplosionTemplate.Get()) {
-                GameThing* e = gameThing_Spawn(this, p->pExplosionTemplate.Get(), 0);
-                if (e && e->type == THING_TYPE_EXPLOSION) static_cast<GameExplosion*>(e)->ownerGUID = p->ownerGUID;
-            }
+            if (p->projectFlags & PROJECT_FLAG_EXPLODEONEXPIRE) p->SpawnExplosion();
         }
         flags |= THING_FLAG_LOCAL;
         Destroy(0);

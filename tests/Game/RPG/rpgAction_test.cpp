@@ -38,7 +38,10 @@ protected:
     void SetUp() override
     {
         SampleLevelTest::SetUp();
-        Templates({{"hero", sampleLevel_WalkerMods("7")},
+        ModList hero = sampleLevel_WalkerMods("7");
+        hero.push_back({"ACTOR_WEAPON", "fists"});
+        Templates({{"hero", hero},
+                   {"fists", {{"type", "5"}, {"collide", "0"}, {"WEAPON_MAXDISTANCE", "40"}}},
                    {"foe", sampleLevel_WalkerMods("0")},
                    {"coin", {{"type", "1"}, {"collide", "0"}, {"radius", "4"}, {"height", "4"}}},
                    {"lever", {{"type", "2"}, {"collide", "2"}, {"radius", "10"}, {"height", "40"}}},
@@ -92,7 +95,7 @@ protected:
 uint32_t StartDefault(GameActor* a, GameThing* t)
 {
     switch (t->GetDefaultAction()) {
-    case ACTION_ATTACK: return a->ActionAttack(t, 0);
+    case ACTION_ATTACK: return a->ActionAttack(t, 0, 0);
     case ACTION_PICKUP: return a->ActionPickup(static_cast<GameItem*>(t), 0);
     case ACTION_ACTIVATE: return a->ActionActivate(t, 0);
     default: return ACTION_RESULT_NONE;
@@ -303,7 +306,7 @@ TEST_F(Actions, ATargetTakenOrDestroyedOnTheWayEndsTheActionCleanly)
     EXPECT_EQ(hero_->actionMode, ACTION_NONE);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 
-    ASSERT_EQ(hero_->ActionAttack(foe, 0), ACTION_RESULT_STARTED);
+    ASSERT_EQ(hero_->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
     foe->Delete();
     Frames(10);
     EXPECT_EQ(hero_->actionMode, ACTION_NONE);

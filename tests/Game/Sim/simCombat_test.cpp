@@ -1,0 +1,466 @@
+// Attacks in the sample level's hall and cellar: closing to reach, the swing,
+// the blow with its to-hit margin, criticals and staking, damage dice, the
+// missile's spread, projectiles striking, explosions hurting by distance and
+// not through walls, and the combat log line.
+
+#include "Game/Sim/simCombat.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameExplosion.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameProjectile.h"
+#include "Game/Gamelib/gameWeapon.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Sim/simThing.h"
+#include "Gameutil/gameString.h"
+
+namespace {
+
+struct Heard : CodexMessageListener {
+    std::vector<std::string> list;
+    void OnEvent(const char* e, GameThing*, GameThing*, uint32_t) override { list.emplace_back(e); }
+    int Count(const std::string& e) const
+    {
+        int n = 0;
+        for (const std::string& s : list) n += s == e;
+        return n;
+    }
+};
+
+// The next n uniform draws from a seed, the generator left at that seed.
+std::vector<float> Draws(uint32_t seed, int n)
+{
+    mathMisc_SRand(seed);
+    std::vector<float> r;
+    for (int i = 0; i < n; ++i) r.push_back(static_cast<float>(mathMisc_Rand()) / 32767.0f);
+    mathMisc_SRand(seed);
+    return r;
+}
+
+void SetAccuracy(GameWeaponMode& m, float accuracy) { std::memcpy(&m.accuracy, &accuracy, sizeof accuracy); }
+
+class Combat : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        ModList fighter = sampleLevel_WalkerMods("0");
+        fighter.push_back({"ACTOR_WEAPON", "blade"});
+        ModList archer = sampleLevel_WalkerMods("0");
+        archer.push_back({"ACTOR_WEAPON", "longbow"});
+        Templates({{"fighter", fighter},
+                   {"archer", archer},
+                   {"blade",
+                    {{"type", "5"},
+                     {"collide", "0"},
+                     {"WEAPON_DAMAGE1", "25"},
+                     {"WEAPON_RELOADTIME", "1"},
+                     {"WEAPON_MINDISTANCE", "20"},
+                     {"WEAPON_MAXDISTANCE", "60"}}},
+                   {"dart",
+                    {{"type", "4"},
+                     {"collide", "1"},
+                     {"radius", "2"},
+                     {"TEMPLATE_MOVETYPE", "3"},
+                     {"PHYSICS_VELOCITY", "0 600 0"},
+                     {"PROJECT_DAMAGE", "25"},
+                     {"TIMER", "3000"}}},
+                   {"longbow",
+                    {{"type", "5"},
+                     {"collide", "0"},
+                     {"WEAPON_FLAGS", "1"},
+                     {"WEAPON_RELOADTIME", "1"},
+                     {"WEAPON_MINDISTANCE", "20"},
+                     {"WEAPON_MAXDISTANCE", "400"},
+                     {"WEAPON_PROJECTILE", "dart"}}},
+                   {"keg", {{"type", "8"}, {"collide", "2"}, {"radius", "20"}, {"height", "40"}, {"CONTAINERHEALTH", "30"}}},
+                   {"wall", {{"type", "2"}, {"collide", "2"}, {"radius", "20"}, {"height", "40"}, {"thingflags", "0x4000"}}},
+                   {"blast", {{"type", "10"}, {"collide", "0"}}}});
+        codexMessage_SetListener(&heard);
+        mainPlatform_combatFlags = 0;
+    }
+    void TearDown() override
+    {
+        codexMessage_SetListener(nullptr);
+        mainPlatform_combatFlags = 0;
+        SampleLevelTest::TearDown();
+    }
+
+    // A fighter that takes no soak and has the given dexterity and strength.
+    GameActor* Fighter(const char* name, float x, float y, float dexterity = 0.0f, float strength = 0.0f)
+    {
+        GameThing* t = Place(name, x, y);
+        simThing_FindFloors(w);
+        EXPECT_NE(t, nullptr);
+        GameActor* a = static_cast<GameActor*>(t);
+        for (float& s : a->stats) s = 0.0f;
+        for (float& s : a->soaks) s = 0.0f;
+        a->stats[RPG_STAT_DEXTERITY] = dexterity;
+        a->stats[RPG_STAT_STRENGTH] = strength;
+        a->health = a->maxHealth = 1000.0f;
+        return a;
+    }
+    // The gap between two things' shapes across the floor.
+    static float Gap(const GameThing* a, const GameThing* b)
+    {
+        return std::hypot(a->matrix.pos.x - b->matrix.pos.x, a->matrix.pos.y - b->matrix.pos.y) - a->radius - b->radius;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) Frame(0.033f);
+    }
+
+    Heard heard;
+};
+
+// Damage dice: tens of the base are dice of 1 to 10, the rest one share.
+TEST_F(Combat, DamageIsWholeDicePlusAShareOfTheRest)
+{
+    GameActor* a = Fighter("fighter", 40, 128, 0.0f, 0.0f);
+    GameWeaponMode& m = a->pWeapon->CurMode();
+    const struct {
+        uint32_t damage, flags;
+        float strength;
+        int dice;
+        float rest;
+    } cases[] = {
+        {9, 0, 0.0f, 0, 9.0f},
+        {25, 0, 0.0f, 2, 5.0f},
+        {5, 0, 20.0f, 2, 5.0f},                          // the strength counts
+        {5, SIMCOMBAT_MODE_NOSTRENGTH, 20.0f, 0, 5.0f},  // unless the mode says not
+    };
+    for (const auto& c : cases) {
+        m.damage = c.damage;
+        m.flags = c.flags;
+        a->stats[RPG_STAT_STRENGTH] = c.strength;
+        const std::vector<float> r = Draws(11, c.dice + 1);
+        float expected = 0.0f;
+        for (int i = 0; i < c.dice; ++i) expected += 1.0f + 9.0f * r[i];
+        expected += r[c.dice] * c.rest;
+        EXPECT_FLOAT_EQ(simCombat_ComputeDamage(a, a->pWeapon), expected) << c.damage << " " << c.strength;
+    }
+}
+
+TEST_F(Combat, AnAttackerClosesToReachSwingsAndItsBlowLands)
+{
+    GameActor* hero = Fighter("fighter", 40, 128);
+    GameActor* foe = Fighter("fighter", 220, 128);
+    ASSERT_EQ(hero->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(hero->actionMode, ACTION_ATTACK);
+    EXPECT_TRUE(hero->IsMoving());
+    EXPECT_TRUE(foe->flags & THING_FLAG_HELD);
+    // Attacking the one already attacked changes nothing.
+    EXPECT_EQ(hero->ActionAttack(foe, 0, 0), ACTION_RESULT_NONE);
+    for (int i = 0; i < 300 && hero->actionMode == ACTION_ATTACK; ++i) Frames(1);
+    ASSERT_EQ(hero->actionMode, ACTION_SWING);
+    EXPECT_LT(Gap(hero, foe), 60.0f);
+    EXPECT_GT(Gap(hero, foe), 40.0f);  // it stops as soon as it reaches
+    EXPECT_FALSE(hero->IsMoving());
+    EXPECT_EQ(heard.Count("beginswing"), 1);
+    EXPECT_EQ(hero->busyUntil, stdClock.gameTime + 1000);
+
+    // The key-frame moment of the swing: a margin of 30 and 25 points of dice.
+    const std::vector<float> r = Draws(5, 5);
+    SetAccuracy(hero->pWeapon->CurMode(), 30.5f / r[0]);
+    const float expected = (1.0f + 9.0f * r[2]) + (1.0f + 9.0f * r[3]) + r[4] * 5.0f;
+    hero->ReleaseWeapon();
+    EXPECT_NEAR(foe->health, 1000.0f - expected, 1e-3f);
+    EXPECT_EQ(heard.Count("hit"), 1);
+
+    // The swing ends once the actor is free again.
+    stdClock.gameTime = hero->busyUntil;
+    Frames(1);
+    EXPECT_EQ(hero->actionMode, ACTION_NONE);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// The margin above 60 doubles the blow; a weapon that hurts its kind double
+// doubles it again; a margin of 0 misses.
+TEST_F(Combat, TheToHitMarginDecidesMissHitAndCritical)
+{
+    GameActor* hero = Fighter("fighter", 100, 128);
+    GameActor* foe = Fighter("fighter", 150, 128);
+    const struct {
+        int32_t margin;
+        uint32_t modeFlags, foeFlags;
+        float factor;
+    } cases[] = {
+        {0, 0, 0, 0.0f},
+        {1, 0, 0, 1.0f},
+        {60, 0, 0, 1.0f},
+        {61, 0, 0, 2.0f},
+        {61, SIMCOMBAT_MODE_DOUBLEDAMAGE, SIMCOMBAT_ACTOR_WEAKTOWEAPON, 4.0f},
+        {30, SIMCOMBAT_MODE_DOUBLEDAMAGE, SIMCOMBAT_ACTOR_WEAKTOWEAPON, 2.0f},
+        {30, SIMCOMBAT_MODE_DOUBLEDAMAGE, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        hero->CancelAction(0, 1);
+        hero->busyUntil = 0;
+        foe->health = 1000.0f;
+        foe->actorFlags = c.foeFlags;
+        GameWeaponMode& m = hero->pWeapon->CurMode();
+        m.flags = c.modeFlags;
+        ASSERT_EQ(hero->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+        ASSERT_EQ(hero->actionMode, ACTION_SWING);  // within reach at once
+        const std::vector<float> r = Draws(9, 5);
+        SetAccuracy(m, (static_cast<float>(c.margin) + 0.5f) / r[0]);
+        const float dice = (1.0f + 9.0f * r[2]) + (1.0f + 9.0f * r[3]) + r[4] * 5.0f;
+        hero->ReleaseWeapon();
+        EXPECT_NEAR(1000.0f - foe->health, dice * c.factor, 1e-3f) << c.margin << " " << c.modeFlags;
+    }
+}
+
+TEST_F(Combat, AStakingCriticalLeavesTheWeaponInTheVictim)
+{
+    GameActor* hero = Fighter("fighter", 100, 128);
+    GameActor* foe = Fighter("fighter", 150, 128);
+    foe->actorType = 0;
+    GameWeapon* blade = hero->pWeapon;
+    blade->CurMode().flags = SIMCOMBAT_MODE_STAKE;
+    ASSERT_EQ(hero->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+    const std::vector<float> r = Draws(21, 6);
+    ASSERT_GT(static_cast<int>(r[5] * 100.0f), 0);  // the stake roll beats no resistance
+    SetAccuracy(blade->CurMode(), 70.5f / r[0]);
+    hero->ReleaseWeapon();
+    EXPECT_TRUE(foe->actorFlags & ACTOR_FLAG_STAKED);
+    EXPECT_EQ(foe->actionMode, ACTION_STAKED);
+    EXPECT_EQ(foe->health, 1000.0f);
+    EXPECT_TRUE(blade->IsDestroyed());
+    EXPECT_NE(hero->pWeapon, blade);
+}
+
+// A melee attack on a moving target closes in to the middle of the band; a
+// standing one, or any ranged attack, is struck from the far end.
+TEST_F(Combat, ReachIsTheMiddleOfTheBandForAMovingTarget)
+{
+    const struct {
+        const char* attacker;
+        bool moving;
+        uint32_t mode;
+    } cases[] = {
+        {"fighter", false, ACTION_SWING},
+        {"fighter", true, ACTION_ATTACK},
+        {"archer", true, ACTION_SWING},
+    };
+    for (const auto& c : cases) {
+        GameActor* a = Fighter(c.attacker, 100, 128);
+        GameActor* t = Fighter("fighter", 177, 128);  // a gap of 45
+        if (c.moving) ASSERT_TRUE(t->SendToPos({177, 200, 0}, t->FindFloor({177, 200, 0}), 20.0f));
+        EXPECT_EQ(a->ActionAttack(t, 0, 0), ACTION_RESULT_STARTED);
+        EXPECT_EQ(a->actionMode, c.mode) << c.attacker << " " << c.moving;
+        a->Destroy(1);
+        t->Destroy(1);
+        Frames(1);
+    }
+}
+
+TEST_F(Combat, AMissileSpreadsByItsShootersAimAndFliesStraightWhenItIsSure)
+{
+    GameActor* archer = Fighter("archer", 40, 128, 20.0f);
+    GameActor* foe = Fighter("fighter", 220, 128);
+    GameWeaponMode& m = archer->pWeapon->CurMode();
+    Vector3 aim;
+    foe->GetAimPoint(&aim);
+    EXPECT_FLOAT_EQ(aim.z, foe->matrix.pos.z + 36.0f);
+
+    auto shoot = [&](float accuracy, uint32_t seed) -> GameProjectile* {
+        archer->CancelAction(0, 1);
+        archer->busyUntil = 0;
+        SetAccuracy(m, accuracy);
+        EXPECT_EQ(archer->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+        EXPECT_EQ(archer->actionMode, ACTION_SWING);
+        GameThing* before = w->pWorldThings;
+        mathMisc_SRand(seed);
+        archer->ReleaseWeapon();
+        for (GameThing* t = w->pWorldThings; t && t != before; t = t->pNextInWorld)
+            if (t->type == THING_TYPE_PROJECTILE) return static_cast<GameProjectile*>(t);
+        for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld)
+            if (t->type == THING_TYPE_PROJECTILE && !t->IsDestroyed() && t->matrix.pos.x < 50.0f)
+                return static_cast<GameProjectile*>(t);
+        return nullptr;
+    };
+
+    // Accuracy and dexterity of 100: at the aim point exactly.
+    GameProjectile* sure = shoot(80.0f, 3);
+    ASSERT_NE(sure, nullptr);
+    EXPECT_EQ(sure->ownerGUID, archer->guid);
+    EXPECT_TRUE(sure->flags & THING_FLAG_LOCAL);
+    Vector3 fire = archer->matrix.pos;
+    Vector3 d = mathVector_Diff3(aim, fire);
+    mathVector_Normalize3(&d);
+    EXPECT_NEAR(mathVector_Dot3(sure->matrix.y, d), 1.0f, 1e-5f);
+    const Vector3 v = sure->move.physics.velocity;
+    EXPECT_NEAR(mathVector_Dot3(v, d), 600.0f, 0.05f);  // its speed along its facing
+    sure->Destroy(1);
+
+    // Accuracy 30 and dexterity 20: a = 100 - (100 r + 50), turned by up to
+    // 15 degrees times a / 100 in pitch and yaw.
+    uint32_t seed = 1;
+    while (Draws(seed, 1)[0] > 0.3f) ++seed;
+    const std::vector<float> r = Draws(seed, 3);
+    const float a = 100.0f - (100.0f * r[0] + 50.0f);
+    ASSERT_GT(a, 0.0f);
+    Matrix34 expected;
+    mathMatrix_LookAt(&expected, fire, aim, 0.0f);
+    const float s = 0.01f * a;
+    mathMatrix_RotateLocal(&expected, {(30.0f * r[2] - 15.0f) * s, 0.0f, (30.0f * r[1] - 15.0f) * s});
+    GameProjectile* spread = shoot(30.0f, seed);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_NEAR(spread->matrix.y.x, expected.y.x, 1e-5f);
+    EXPECT_NEAR(spread->matrix.y.y, expected.y.y, 1e-5f);
+    EXPECT_NEAR(spread->matrix.y.z, expected.y.z, 1e-5f);
+    EXPECT_LT(mathVector_Dot3(spread->matrix.y, d), 1.0f - 1e-6f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(Combat, AShotAtAPointAndAShooterGoneInFlight)
+{
+    GameActor* archer = Fighter("archer", 40, 128, 100.0f);
+    GameActor* foe = Fighter("fighter", 220, 128);
+    // At a point: no target thing is ever read.
+    ASSERT_EQ(archer->ActionAttackPos({200, 60, 30}, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(archer->actionMode, ACTION_SWING);
+    archer->ReleaseWeapon();
+    int flying = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) flying += t->type == THING_TYPE_PROJECTILE;
+    EXPECT_EQ(flying, 1);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+
+    // At the foe, and the shooter is gone before the missile lands: the hit
+    // rolls without it and still lands.
+    archer->CancelAction(0, 1);
+    archer->busyUntil = 0;
+    ASSERT_EQ(archer->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+    archer->ReleaseWeapon();
+    archer->Destroy(1);
+    for (int i = 0; i < 30 && foe->health == 1000.0f; ++i) Frames(1);
+    EXPECT_LT(foe->health, 1000.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(Combat, AProjectileSparesItsOwnerAndThePartysOwn)
+{
+    GameActor* archer = Fighter("archer", 40, 128);
+    GameActor* other = Fighter("fighter", 120, 128);
+    GameProjectile* p =
+        simCombat_CreateProjectile(gameutilTemplate_Find("dart"), &archer->matrix, archer, archer->guid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(simCombat_ProjectileTouch(p, archer), 0);
+    EXPECT_FALSE(p->IsDestroyed());
+    // Two party members: the missile passes on.
+    archer->type = other->type = THING_TYPE_PLAYER;
+    archer->actorFlags |= ACTOR_FLAG_INPARTY;
+    other->actorFlags |= ACTOR_FLAG_INPARTY;
+    EXPECT_EQ(p->HitThing(other, nullptr), 0);
+    EXPECT_FALSE(p->IsDestroyed());
+    other->actorFlags &= ~ACTOR_FLAG_INPARTY;
+    EXPECT_EQ(simCombat_ProjectileTouch(p, other), 1);
+    EXPECT_TRUE(p->IsDestroyed());
+    EXPECT_LT(other->health, 1000.0f);
+    archer->type = other->type = THING_TYPE_ACTOR;
+    // Something that is no projectile is not made as one.
+    EXPECT_EQ(simCombat_CreateProjectile(gameutilTemplate_Find("keg"), &archer->matrix, archer, 0), nullptr);
+}
+
+TEST_F(Combat, TheLogLineNamesBothSidesAndFitsItsBuffer)
+{
+    GameActor* hero = Fighter("fighter", 40, 128);
+    GameActor* foe = Fighter("fighter", 100, 128);
+    ASSERT_EQ(gameString_Startup(), 1);
+    hero->pName = "Anna";
+    foe->pName = "Wolf";
+    std::strcpy(hero->descriptionKey, "name_anna");
+    std::strcpy(foe->descriptionKey, "name_wolf");
+    gameString_Add("RPG_HIT", "%A hits %T.");
+    EXPECT_EQ(std::string(simCombat_FormatHit(hero, foe, 12.0f, 9.0f, 0.0f)), "Anna hits Wolf. (12) - 3 = 9)");
+    EXPECT_EQ(std::string(simCombat_FormatHit(hero, foe, 24.0f, 20.0f, 2.0f)), "Anna hits Wolf. (12.0 * 2) - 4 = 20)");
+    // A projectile's line names its shooter; one without a shooter, none.
+    GameProjectile* p = simCombat_CreateProjectile(gameutilTemplate_Find("dart"), &hero->matrix, hero, hero->guid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(simCombat_FormatHit(p, foe, 48.0f, 48.0f, 4.0f)), "Anna hits Wolf. (12.0 * 4) - 0 = 48)");
+    p->ownerGUID = 0;
+    EXPECT_EQ(std::string(simCombat_FormatHit(p, foe, 1.0f, 1.0f, 0.0f)), "");
+    // A thing that is no actor causes the hit without being named. Its text
+    // as long as the line: cut so that the figures still end it.
+    gameString_Add("RPG_NOCAUSEHIT", std::string(3000, 'x').c_str());
+    const std::string line = simCombat_FormatHit(Place("keg", 60, 60), foe, 12.0f, 9.0f, 0.0f);
+    EXPECT_EQ(line.size(), 1023u);
+    EXPECT_EQ(line.substr(line.size() - 14), " (12) - 3 = 9)");
+    gameString_Shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Explosions.
+
+class Blasts : public Combat {
+protected:
+    GameExplosion* Blast(float x, float y, uint32_t minDamage, uint32_t maxDamage, float radius)
+    {
+        GameExplosion* e = static_cast<GameExplosion*>(Place("blast", x, y));
+        EXPECT_NE(e, nullptr);
+        e->minDamage = minDamage;
+        e->maxDamage = maxDamage;
+        e->damageRadius = radius;
+        return e;
+    }
+};
+
+TEST_F(Blasts, AnExplosionHurtsLessWithDistance)
+{
+    GameExplosion* e = Blast(128, 128, 10, 50, 100.0f);
+    GameActor* centre = Fighter("fighter", 128, 128);
+    GameActor* half = Fighter("fighter", 178, 128);
+    GameActor* far = Fighter("fighter", 128, 10);  // beyond the radius and its own
+    GameContainer* keg = static_cast<GameContainer*>(Place("keg", 128, 203));
+    e->Explode();
+    EXPECT_NEAR(1000.0f - centre->health, 50.0f, 1e-3f);
+    EXPECT_NEAR(1000.0f - half->health, 30.0f, 1e-3f);
+    EXPECT_EQ(far->health, 1000.0f);
+    // 75 away (the edge of its own shape inside the radius): 20 of 30.
+    EXPECT_NEAR(keg->containerHealth, 30.0f - 20.0f, 1e-3f);
+    // Flags spare kinds.
+    e->explosionFlags = EXPLOSION_FLAG_SPAREACTORS | EXPLOSION_FLAG_SPARECONTAINERS;
+    centre->health = 1000.0f;
+    e->Explode();
+    EXPECT_EQ(centre->health, 1000.0f);
+    EXPECT_NEAR(keg->containerHealth, 10.0f, 1e-3f);
+}
+
+TEST_F(Blasts, NotThroughAWallNorPastAPropThatBlocksBlasts)
+{
+    // In the hall, 72 from the blast on either side of the wall to the cellar.
+    GameExplosion* e = Blast(230, 40, 10, 50, 100.0f);
+    GameActor* cellar = Fighter("fighter", 290, 80);
+    GameActor* hall = Fighter("fighter", 230, 112);
+    e->Explode();
+    EXPECT_EQ(cellar->health, 1000.0f);
+    EXPECT_NEAR(1000.0f - hall->health, 28.0f / 100.0f * 40.0f + 10.0f, 1e-3f);
+
+    GameExplosion* f = Blast(60, 128, 10, 50, 100.0f);
+    GameActor* behind = Fighter("fighter", 140, 128);
+    GameThing* shield = Place("wall", 100, 128);
+    f->Explode();
+    EXPECT_EQ(behind->health, 1000.0f);
+    shield->flags &= ~THING_FLAG_BLOCKSBLAST;
+    f->Explode();
+    EXPECT_LT(behind->health, 1000.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(Blasts, AnExplosionWithoutAScriptGoesQuietly)
+{
+    GameExplosion* e = Blast(128, 128, 0, 0, 100.0f);
+    const uint32_t guid = e->guid;
+    Frames(2);
+    EXPECT_EQ(gameThing_FindByGUID(guid), nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
