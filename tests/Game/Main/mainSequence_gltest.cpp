@@ -11,13 +11,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
@@ -27,6 +31,8 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/World/worldEffects.h"
+#include "Render/renderModel.h"
 #include "Render/rasterLib.h"
 #include "Render/renderCamera.h"
 #include "UI/uiCursor.h"
@@ -170,6 +176,47 @@ TEST_F(RunningGame, TheSampleChronicleShowsItsFirstRoomLitAndTextured)
         if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 100 && (c & 0xFF) < 120) ++warm;
     }
     EXPECT_GT(warm, 4u);
+
+    // A barrel struck hard enough bursts: its staves fly up, the blast
+    // scorches the floor and wall beside it, and the broken shell swells,
+    // fades and goes within the second.
+    GameContainer* barrel = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->type == THING_TYPE_CONTAINER && !std::strcmp(t->templateName, "barrel"))
+            barrel = static_cast<GameContainer*>(t);
+    ASSERT_NE(barrel, nullptr);
+    auto countDecals = [] {
+        size_t n = 0;
+        for (const WorldDecal& d : worldEffects_aDecals) n += d.link.word0 ? 1 : 0;
+        return n;
+    };
+    const size_t decalsBefore = countDecals();
+    barrel->Damage(100.0f);
+    EXPECT_TRUE(barrel->IsDestroyed());
+    mainSequence.Frame(0);
+    uint32_t burstGuid = 0;
+    size_t staves = 0;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld) {
+        if (!std::strcmp(t->templateName, "barrel_burst")) burstGuid = t->guid;
+        if (!std::strcmp(t->templateName, "barrel_stave")) {
+            ++staves;
+            EXPECT_TRUE(t->IsMoving());
+            EXPECT_GT(t->expireTime, 0u);
+        }
+    }
+    ASSERT_NE(burstGuid, 0u);
+    EXPECT_EQ(staves, 6u);
+    EXPECT_GT(countDecals(), decalsBefore);
+    float lastAlpha = 1.0f;
+    for (int i = 0; i < 300 && gameThing_FindByGUID(burstGuid); ++i) {
+        GameThing* burst = gameThing_FindByGUID(burstGuid);
+        if (burst->pRenderModel) lastAlpha = burst->pRenderModel->fAlpha;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        mainSequence.Frame(0);
+    }
+    EXPECT_EQ(gameThing_FindByGUID(burstGuid), nullptr);
+    EXPECT_LT(lastAlpha, 0.5f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 
     // Through the exit to the crypt, one frame after it was taken.
     mainSequence.Jump(1, 0, 0, 0);
