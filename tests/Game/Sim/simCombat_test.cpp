@@ -252,7 +252,9 @@ TEST_F(Combat, ReachIsTheMiddleOfTheBandForAMovingTarget)
     for (const auto& c : cases) {
         GameActor* a = Fighter(c.attacker, 100, 128);
         GameActor* t = Fighter("fighter", 177, 128);  // a gap of 45
-        if (c.moving) ASSERT_TRUE(t->SendToPos({177, 200, 0}, t->FindFloor({177, 200, 0}), 20.0f));
+        if (c.moving) {
+            ASSERT_TRUE(t->SendToPos({177, 200, 0}, t->FindFloor({177, 200, 0}), 20.0f));
+        }
         EXPECT_EQ(a->ActionAttack(t, 0, 0), ACTION_RESULT_STARTED);
         EXPECT_EQ(a->actionMode, c.mode) << c.attacker << " " << c.moving;
         a->Destroy(1);
