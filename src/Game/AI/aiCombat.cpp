@@ -225,7 +225,7 @@ int AIState::Attack(GameThing* pTarget)
     // The alternative attack is the weapon's second mode.
     const bool alt = pClass && pClass->attackAlt > 0.0f && aiMain_Random() < pClass->attackAlt;
     if (pActor->pWeapon && pActor->pWeapon->numModes > 1) pActor->pWeapon->curMode = alt ? 1 : 0;
-    pActor->ActionAttack(pTarget, 0);
+    pActor->ActionAttack(pTarget, alt ? 1 : 0, 0);
     Broadcast(AIEVENT_ATTACKING, pTarget, 500.0f);
     lastAttackTime = stdClock.gameTime;
     attacked = 1;

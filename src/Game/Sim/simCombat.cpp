@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameMotion.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainPlatform.h"
@@ -79,9 +81,11 @@ bool Held(int key) { return (stdInput_aKeys[key].down & 0x80) != 0; }
 
 bool ShiftHeld() { return Held(SIMKEY_LSHIFT) || Held(SIMKEY_RSHIFT); }
 
-// Whether the AI drives the actor (a party member's AI that is not out of
-// the player's hands). The AI does not drive anyone until it is built.
-bool AIDrives(const GameActor*) { return false; }
+// Whether the AI drives the actor the player controls: a possession hands
+// it to the AI.
+bool AIDrives(const GameActor* a) { return a->pAIState && (a->pAIState->flags & AISTATE_POSSESSED); }
+
+bool IsPartysCurrent(const GameActor* a) { return a && a == static_cast<const GameActor*>(rpgParty.pCurrent); }
 
 // The sound type of what a blow or a missile strikes: a shield or body
 // armor sounds when the blow did no harm, else the victim itself.
@@ -162,8 +166,19 @@ uint32_t GameActor::ActionAttack(GameThing* pTarget, uint32_t attackIndex, uint3
         netGame.RequestAction(ACTION_ATTACK, this, pTarget, nullptr, pTarget->matrix.pos, actionFlags);
         return ACTION_RESULT_STARTED;
     }
-    // The AI's part (its target, the party joining the attack) comes with
-    // the AI module.
+    if (pAIState && pTarget->IsActor()) {
+        GameActor* foe = static_cast<GameActor*>(pTarget);
+        if (netGame.IsServer() && IsPlayer()) {
+            pAIState->SetTarget(pTarget, 0);
+        } else if (IsPartysCurrent(this) && foe->pAIState) {
+            // The party joins the attack, but falls on a passer-by or a guard
+            // only when forced.
+            const AIState* s = foe->pAIState;
+            const bool mild = s->mode == AIMODE_PEDWANDER || (s->pClass && s->pClass->searchStyle == AISEARCH_GUARD);
+            const int force = (actionFlags & ACTION_FLAG_RUNCAST) ? 1 : 0;
+            if (!mild || force) pAIState->PartyAttack(foe, force);
+        }
+    }
     StopMoving();
     if (attackIndex < pWeapon->numModes) pWeapon->curMode = static_cast<uint8_t>(attackIndex);
     SetActionTarget(pTarget);  // marks the target as attacked
@@ -243,6 +258,7 @@ void GameActor::BeginSwing(int bFromNetwork, int bForceThrow)
         return;
     }
     const GameWeaponMode& m = pWeapon->CurMode();
+    if (t && t->IsActor() && IsPartysCurrent(this) && pAIState) pAIState->PartyAttack(static_cast<GameActor*>(t), 0);
     if (t && t->IsActor() && (m.flags & SIMCOMBAT_MODE_THROWABLE) &&
         (bForceThrow || simCombat_Random() < pWeapon->throwChance)) {
         if (Throw(static_cast<GameActor*>(t), pWeapon->throwType, pWeapon->throwDist) == ACTION_RESULT_STARTED) {
@@ -369,7 +385,7 @@ void GameActor::ReleaseWeapon()
         ResolveHit();
     if (modeFlags & SIMCOMBAT_MODE_UTILITY) {
         if (actorState & ACTOR_STATE_WEAPONOVERRIDE) CancelOverrideWeapon();
-        // Spending the charge of a one-use weapon comes with the inventory rules.
+        if (!netGame.IsClient()) w->SpendCharges(1);
     }
 }
 
@@ -409,7 +425,7 @@ void GameActor::ResolveHit()
         }
         margin = static_cast<int32_t>(attack - defence);
         if (margin <= 0) {
-            // The AI's reaction to the attack comes with the AI module.
+            if (v->pAIState) v->pAIState->OnAttacked(this);
             w->PlayFoley(SIMCOMBAT_FOLEY_SWING, this, nullptr, 0);
             return;
         }

@@ -41,7 +41,7 @@ TEST_F(AiFight, AHunterNoticesThePlayerInSightClosesInAndAttacks)
     bool attacked = false;
     for (int i = 0; i < 300 && !attacked; ++i) {
         Frames(1);
-        attacked = foe->actionMode == ACTION_ATTACK;
+        attacked = foe->actionMode == ACTION_ATTACK || foe->actionMode == ACTION_SWING;
     }
     EXPECT_TRUE(attacked);
     EXPECT_NE(foe->pAIState->lastAttackTime, 0u);
@@ -93,7 +93,7 @@ TEST_F(AiFight, AHitFromBehindTurnsIt)
     Frames(30);
     // It turned on the one who hit it: closed in and attacks it.
     EXPECT_LT(Dist(hero, foe), before - 50.0f);
-    EXPECT_EQ(foe->actionMode, ACTION_ATTACK);
+    EXPECT_TRUE(foe->actionMode == ACTION_ATTACK || foe->actionMode == ACTION_SWING) << foe->actionMode;
     EXPECT_EQ(foe->GetActionTarget(), hero);
 }
 

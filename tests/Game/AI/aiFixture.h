@@ -76,7 +76,7 @@ protected:
         walker.push_back({"ACTOR_TEAM", "3"});
         PutClass("guard", AiClassWriter().Int("searchStyle", 1).Number("searchDist", 50));
         PutClass("walker", AiClassWriter().Int("behaviorClass", 1));
-        Templates({{"fists", {{"type", "5"}, {"WEAPON_MAXDISTANCE", "60"}}},
+        Templates({{"fists", {{"type", "5"}, {"WEAPON_MAXDISTANCE", "60"}, {"WEAPON_RELOADTIME", "1"}}},
                    {"hero", hero},
                    {"foe", foe},
                    {"guard", guard},
