@@ -284,8 +284,6 @@ public:
     void FireMissile();
     bool HasLineOfFire(GameThing* pTarget);
     void GetFirePos(Vector3* pOut);
-    // Staked by a blow or a projectile (the attacker may be null).
-    void Stake(GameActor* pAttacker);
     uint32_t ActionStill();
     void UpdateAction();
     void CancelAction(int bNoSync, int bForce);

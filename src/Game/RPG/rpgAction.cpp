@@ -5,7 +5,6 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
-#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
@@ -430,18 +429,5 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
 }
 
 void GameActor::Restrain() { AddEffectByLevel("ef_restrain", 0, 0, 0, 0, 0, 0.0f); }
-
-// Staked: held where it stands, facing the one who staked it.
-void GameActor::Stake(GameActor* pAttacker) {
-    if (actorFlags & ACTOR_FLAG_STAKED) return;
-    actorFlags |= ACTOR_FLAG_STAKED;
-    if (pAttacker && STD_ASSERT(pAttacker->GetWorld() == GetWorld())) LookAtPos(pAttacker->matrix.pos, 0);
-    if (const uint32_t staked = gameMotion_FindMotionId("staked")) PlayMotion(staked, 0, 30.0f);
-    Restrain();
-    actionMode = ACTION_STAKED;
-    actionStartTime = stdClock.gameTime;
-    AddEffectByLevel("ef_staked", 0, 0, 0, 0, 0, 0.0f);
-    if (netGame.IsServer()) netGame.SendAction(this, ACTION_STAKED);
-}
 
 void GameActor::Unrestrain() { RemoveEffectByName("ef_restrain"); }
