@@ -393,11 +393,12 @@ jboolean JNICALL Actor_ActorStill(JNIEnv* env, jobject o)
     GameActor* a = ActorOf(env, o);
     return a ? Started(a->ActionStill()) : JNI_FALSE;
 }
-jboolean JNICALL Actor_ActorActionAttack(JNIEnv* env, jobject o, jint target, jint, jint flags)
+jboolean JNICALL Actor_ActorActionAttack(JNIEnv* env, jobject o, jint target, jint attackIndex, jint flags)
 {
     GameActor* a = ActorOf(env, o);
     GameThing* t = ThingOfGuid(target);
-    return a && t ? Started(a->ActionAttack(t, static_cast<uint32_t>(flags))) : JNI_FALSE;
+    return a && t ? Started(a->ActionAttack(t, static_cast<uint32_t>(attackIndex), static_cast<uint32_t>(flags)))
+                  : JNI_FALSE;
 }
 jboolean JNICALL Actor_ActorActionActivate(JNIEnv* env, jobject o, jint target, jint flags)
 {
