@@ -418,7 +418,9 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
     bool attacked = false;
     for (int i = 0; i < 200 && !attacked; ++i) {
         frames(1);
-        attacked = brigand->actionMode == ACTION_ATTACK && brigand->GetActionTarget() == lead;
+        // An attack within reach goes straight to its swing, which its fists
+        // end at once: the AI's own record of the attack tells.
+        attacked = brigand->pAIState->lastAttackTime != 0 && brigand->GetActionTarget() == lead;
     }
     EXPECT_TRUE(attacked);
     for (int i = 0; i < 100 && dist() > 60.0f; ++i) frames(1);
