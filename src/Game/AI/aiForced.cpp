@@ -37,6 +37,8 @@ bool AIState::EnterAfraid(GameThing* pSource, int bForce)
     alarmTime = now + 1;
     screamTime = now + 1000;
     pActor->StopMoving();
+    // A running attack would walk it back at what it fears.
+    if (pActor->actionMode == ACTION_ATTACK) pActor->CancelAction(0, 0);
     SetMode(AIMODE_AFRAID, 0);
     nextThink = now + 100;
     return true;
