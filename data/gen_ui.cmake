@@ -26,7 +26,10 @@ foreach(texture
     "locationIndicator;24;24;24;FFC0A060;FFC0A060" "locationIndicatorOver;24;24;24;FFFFE090;FFFFE090"
     "locationIndicatorURhere;24;24;24;FF40C040;FF40C040" "locationIndicatorURhereOver;24;24;24;FF90FF90;FF90FF90"
     "locationIndicatorHaven;24;24;24;FF4080E0;FF4080E0" "locationIndicatorHavenOver;24;24;24;FF90C0FF;FF90C0FF"
-    "locationIndicatorAbyss;24;24;24;FFC03030;FFC03030" "locationIndicatorAbyssOver;24;24;24;FFFF8080;FFFF8080")
+    "locationIndicatorAbyss;24;24;24;FFC03030;FFC03030" "locationIndicatorAbyssOver;24;24;24;FFFF8080;FFFF8080"
+    "discBlood;32;32;8;FF803838;FF402020" "clanTolvek;32;32;8;FF604080;FF302040"
+    "discMend;32;32;8;FF8050A0;FF402850" "discMend_L;64;64;16;FF8050A0;FF402850"
+    "discBolt;32;32;8;FFA07030;FF604018" "discBolt_L;64;64;16;FFA07030;FF604018")
   list(GET texture 0 name)
   list(GET texture 1 w)
   list(GET texture 2 h)

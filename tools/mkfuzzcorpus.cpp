@@ -31,6 +31,8 @@
 #include "support/kqdWriter.h"
 #include "support/ktxWriter.h"
 #include "support/kvoWriter.h"
+#include "support/kcdWriter.h"
+#include "support/kddWriter.h"
 #include "support/kedWriter.h"
 #include "support/kttWriter.h"
 #include "support/npcWriter.h"
@@ -489,16 +491,83 @@ void Ktt()
     PutText("ktt", "bad", bad.text);
 }
 
+void Kdd()
+{
+    PutText("kdd", "empty", "");
+    KdgWriter groups;
+    groups.Add({"blood", "discBlood", 300, 0}).Add({"force", "discForce", 0, 0x1});
+    KddWriter d;
+    KddRow mend;
+    mend.name = "bloodmend";
+    mend.group = "blood";
+    d.Add(mend);
+    KddRow bolt;
+    bolt.name = "bloodbolt";
+    bolt.group = "force";
+    bolt.targetFlags = 0x38;
+    bolt.range = 300.0f;
+    bolt.castMotion = 4;
+    bolt.requirements = {KddRequirement{"0", "10"}, KddRequirement{"7", "-3"}, KddRequirement{"19", "1"}};
+    d.Add(bolt);
+    KddRow blast = bolt;
+    blast.name = "blast";
+    blast.targetFlags = 0x2;
+    d.crlf = true;
+    d.Add(blast);
+    PutText("kdd", "groups", groups.text);
+    PutText("kdd", "disciplines", d.text);
+    PutText("kdd", "both", groups.text + d.text);
+    KddWriter bad;
+    KddRow cut = mend;
+    cut.name = "cut";
+    const std::string row = kddWriter_Row(cut);
+    bad.Line(row.substr(0, row.rfind(' ')));
+    KddRow longName = mend;
+    longName.name = std::string(64, 'n');
+    bad.Add(longName);
+    KddRow motion = mend;
+    motion.name = "motion";
+    motion.castMotion = 9;
+    bad.Add(motion);
+    bad.Add(mend).Add(mend);
+    bad.Line(std::string(40, 'g') + " icon 1 0");
+    PutText("kdd", "bad", bad.text);
+}
+
+void Kcd()
+{
+    PutText("kcd", "empty", "");
+    KcdWriter w;
+    KcdRow tolvek;
+    tolvek.name = "tolvek";
+    tolvek.groups = {"blood", "force", "none"};
+    tolvek.caps[0] = 5.0f;
+    w.Add(tolvek);
+    KcdRow other;
+    other.name = "wanderer";
+    other.flags3 = 0x7;
+    other.icon = "clanWanderer";
+    w.Add(other);
+    PutText("kcd", "clans", w.text);
+    KcdWriter bad;
+    const std::string row = kcdWriter_Row(tolvek);
+    bad.Line(row.substr(0, row.rfind(' ')));
+    KcdRow longName = tolvek;
+    longName.name = std::string(64, 'c');
+    bad.Add(longName).Add(tolvek).Add(tolvek);
+    PutText("kcd", "bad", bad.text);
+}
+
 void Npc()
 {
     PutText("npc", "empty", "");
     NpcWriter full;
     full.crlf = true;
     full.Line("# a comment").Line("   // another").Line("");
-    full.Name("Lucita").Clan("brujah").Cash(60);
+    full.Name("Mira").Clan("tolvek").Cash(60);
     full.Line("EXPERIENCE 1200").Line("totalexperience 5000").Line("maxhealth 150").Line("health 120");
     full.Stat("strength", 10, 40, 35).Stat("dexterity", 10, 30, 50).Soak("soak_fire", 2.5f);
-    full.Discipline("potence", 3, 2).Discipline("nosuch", 1);
+    full.Discipline("bloodmend", 3, 2).Discipline("nosuch", 1);
     full.Item("potion", "main").Item("knife", "belt");
     PutText("npc", "full", full.text);
     NpcWriter items;
@@ -507,9 +576,9 @@ void Npc()
     PutText("npc", "items", items.text);
     NpcWriter bad;
     bad.Line("name Two Words").Line("strength 1 2").Line("soak_cold").Line("charm 5").Line("cash lots");
-    bad.Line("clan Nosferatu").Line("discipline potence").Line("name " + std::string(2000, 'x'));
+    bad.Line("clan Nosuchclan").Line("discipline bloodmend").Line("name " + std::string(2000, 'x'));
     bad.Cash(-99999999999L).Line("experience -5").Line("health nan").Line("maxhealth 1e39");
-    bad.Stat("strength", 50, 10, 1e30f).Discipline("potence", 99, -7);
+    bad.Stat("strength", 50, 10, 1e30f).Discipline("bloodmend", 99, -7);
     PutText("npc", "bad", bad.text);
 }
 
@@ -970,6 +1039,8 @@ int main(int argc, char** argv)
     Npc();
     Ked();
     Ktt();
+    Kdd();
+    Kcd();
     Kad();
     Kod();
     Ksd();

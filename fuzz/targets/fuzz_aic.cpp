@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Game/AI/aiMain.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "base/stdFile.h"
 #include "fuzzTarget.h"
 #include "platform/platFile.h"
+#include "support/kddWriter.h"
 
 namespace {
 
@@ -38,9 +40,18 @@ void CheckBounds(const AIClass* c)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     stdFile_Startup();
-    rpgDiscipline_Reset();
-    rpgDiscipline_AddEntry("awe");
-    rpgDiscipline_AddEntry("cloak");
+    // The disciplines class files may name, kept for the whole run.
+    rpgDiscipline_Startup();
+    const std::string groups = KdgWriter().Add({"presence"}).text;
+    rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+    KddWriter d;
+    for (const char* name : {"awe", "cloak"}) {
+        KddRow r;
+        r.name = name;
+        r.group = "presence";
+        d.Add(r);
+    }
+    rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
     return 0;
 }
 

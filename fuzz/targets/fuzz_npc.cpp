@@ -3,6 +3,7 @@
 // item lines may name; the player and everything it carries are then freed.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Game/Gamelib/gamePlayer.h"
@@ -15,11 +16,14 @@
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdClock.h"
 #include "fuzzTarget.h"
+#include "support/kcdWriter.h"
+#include "support/kddWriter.h"
 #include "support/kotWriter.h"
 
 namespace {
 
 std::vector<uint8_t> g_templates;
+std::string g_groups, g_disciplines, g_clans;
 
 }  // namespace
 
@@ -29,6 +33,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const char* kinds[][2] = {{"hero", "7"}, {"knife", "5"}, {"potion", "1"}, {"statue", "2"}};
     for (const auto& k : kinds) w.Add(k[0]).modifiers.push_back(kotWriter_Make("type", k[1]));
     g_templates = w.Build();
+    g_groups = KdgWriter().Add({"blood"}).text;
+    KddRow d;
+    d.name = "bloodmend";
+    d.group = "blood";
+    g_disciplines = KddWriter().Add(d).text;
+    KcdRow c;
+    c.name = "tolvek";
+    g_clans = KcdWriter().Add(c).text;
     return 0;
 }
 
@@ -40,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stdClock.gameTime = 1000;
     gameutilTemplate_Startup();
     gameThing_Startup();
-    rpgClan_Add("Brujah");
-    rpgDiscipline_AddEntry("Potence");
+    rpgDiscipline_Startup();
+    rpgDiscipline_LoadGroupsText(g_groups.data(), g_groups.size());
+    rpgDiscipline_LoadEntriesText(g_disciplines.data(), g_disciplines.size());
+    rpgClan_Startup();
+    rpgClan_LoadText(g_clans.data(), g_clans.size());
     gameutilTemplate_LoadBuffer("sheets", g_templates.data(), g_templates.size());
 
     GamePlayer* player = static_cast<GamePlayer*>(gameThing_CreateByName("hero", 0));
@@ -57,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player->GetRank();
 
     player->Delete();
-    rpgClan_Reset();
-    rpgDiscipline_Reset();
+    rpgClan_Shutdown();
+    rpgDiscipline_Shutdown();
     gameThing_Shutdown();
     gameutilTemplate_Shutdown();
     return 0;

@@ -78,6 +78,9 @@ void GameActor::Delete() {
     pWeapon = pOverriddenWeapon = nullptr;
     pBodyArmor = pShield = pOverriddenShield = nullptr;
     pUtilityItem = nullptr;
+    // A temporary discipline (a scroll's, one being cast) is in no list.
+    SetActionDiscipline(nullptr);
+    SetCurrentDiscipline(nullptr);
     rpgDiscipline_FreeInstances(pDisciplines);
     pDisciplines = pCurDiscipline = nullptr;
     DestroyEffects();

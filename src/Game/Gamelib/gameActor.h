@@ -14,6 +14,8 @@ class GameArmor;
 struct AIClass;
 struct AIState;
 struct RpgClan;
+struct RpgDisciplineEntry;
+struct RpgDisciplineGroup;
 struct RpgDisciplineInstance;
 struct RpgEffectInstance;
 struct GameShapeShift;
@@ -241,9 +243,27 @@ public:
     bool AIIsOutOfControl() const;
     // The fighting strength the AI weighs its odds with.
     int32_t GetStrength() const;
-    RpgDisciplineInstance* AddDiscipline(const char* pName, int flag);
-    void SetDisciplineLevel(const char* pName, int32_t level, int flag);
+    // Disciplines and casting (rpgDiscipline).
+    RpgDisciplineInstance* AddDiscipline(const char* pName, int bTemporary);
+    int RemoveDiscipline(const char* pName);
+    RpgDisciplineInstance* FindDiscipline(const char* pName) const;
+    RpgDisciplineInstance* FindDisciplineByEntry(const RpgDisciplineEntry* pEntry) const;
+    int32_t GetDisciplineLevel(const char* pName) const;
+    int SetDisciplineLevel(const char* pName, int32_t level, int bTemporary);
+    RpgDisciplineEntry* GetNextGroupDiscipline(const RpgDisciplineGroup* pGroup) const;
+    int SetCurrentDiscipline(RpgDisciplineInstance* pInstance);
+    int SetCurrentDisciplineBySlot(int32_t slot);
+    void ResetDisciplineTimers();
+    void SetActionDiscipline(RpgDisciplineInstance* pInstance);
+    bool CanCastDiscipline(const RpgDisciplineInstance* pInstance) const;
+    uint32_t ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDisciplineInstance* pInstance,
+                        uint32_t actionFlags, GameItem* pItem);
+    uint32_t ActionCastApproach(GameThing* pTarget, RpgDisciplineInstance* pInstance, uint32_t actionFlags);
+    void UpdateCastApproach();
+    // Clans (rpgClan).
+    int SetClan(RpgClan* pNewClan);
     int SetClanByName(const char* pName);
+    bool IsClan(uint32_t id) const;
     // Inventory (rpgInventory): an item is in the world, in one actor's list
     // (a wear slot or a grid cell) or in one actor's hand, never two of them.
     int PlaceItemInGrid(GameItem* pItem, uint32_t location, int bSound);

@@ -591,10 +591,17 @@ int gameCheats_AddDiscipline(const char* pArgs)
     return 1;
 }
 
-int gameCheats_AddAllDisciplines(const char*)
+int gameCheats_AddAllDisciplines(const char* pArgs)
 {
-    // The discipline groups are read with the discipline rules.
-    return NotAvailable("The discipline group table");
+    GameActor* a = GetCurrentControl();
+    if (!a || !rpgDiscipline_pGroups) return 0;
+    int level = 2;
+    if (ReadInt(pArgs, &level) && (level < 0 || level > 4)) level = 4;
+    for (uint32_t g = 0; g < DISCIPLINE_MAXGROUPS; ++g)
+        for (RpgDisciplineEntry* e = rpgDiscipline_pGroups->aGroups[g].pFirst; e; e = e->pNextInGroup)
+            if (e->MeetsRequirements(a)) a->SetDisciplineLevel(e->name, level, 0);
+    Print("Added all disciplines to the current control");
+    return 1;
 }
 
 int gameCheats_CastDiscipline(const char* pArgs)
@@ -604,7 +611,7 @@ int gameCheats_CastDiscipline(const char* pArgs)
     if (!a || !Word(pArgs, name, sizeof name)) return 0;
     for (RpgDisciplineInstance* d = a->pDisciplines; d; d = d->pNext) {
         if (!d->pEntry || strcasecmp(d->pEntry->name, name)) continue;
-        if (codexMessage_SendCast(static_cast<CodexScript*>(d->pCodex), d->level, a))
+        if (d->pCodex && codexMessage_SendCast(static_cast<CodexScript*>(d->pCodex), d->level, a))
             UiTextBox::Printf(cuiStatusBar_pOutput, "Cast '%s'.", d->pEntry->name);
         return 1;
     }

@@ -289,7 +289,8 @@ int GamePlayer::ParseStats() {
         if (!d) return 0;
         SetDisciplineLevel(w[1], static_cast<int32_t>(iv < -1 ? -1 : (iv > 4 ? 4 : iv)), 0);
         int64_t slot = 0;
-        if (n >= 4 && ParseInt(w[3], &slot)) d->slot = ClampU32(slot);
+        if (n >= 4 && ParseInt(w[3], &slot) && slot >= -1 && slot < DISCIPLINE_NUMHOTSLOTS)
+            d->slot = static_cast<int32_t>(slot);
         return 1;
     }
     if (stdString_CompareNoCase(key, "item") == 0) {

@@ -125,7 +125,7 @@ void GameActor::BeginTargetAction(uint32_t mode, GameThing* pTarget, float speed
 void GameActor::ClearAction() {
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
-    pActionItem = nullptr;
+    SetActionDiscipline(nullptr);
     busyUntil = 0;
 }
 
@@ -270,6 +270,7 @@ void GameActor::UpdateAction() {
     case ACTION_FEDUPONALLY: UpdateFedUpon(); break;
     case ACTION_UNSTAKE: UpdateUnstake(); break;
     case ACTION_STAKED: UpdateStaked(); break;
+    case ACTION_CASTAPPROACH: UpdateCastApproach(); break;
     default: break;
     }
 }
@@ -390,9 +391,13 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
         busyUntil = 0;
         break;
     case ACTION_CAST:
-        pActionItem = nullptr;
+        SetActionDiscipline(nullptr);
         actionMode = ACTION_NONE;
         busyUntil = 0;
+        break;
+    case ACTION_CASTAPPROACH:
+        StopMoving();
+        ClearAction();
         break;
     case ACTION_STILL:
         codexMessage_SendActorUnstill(this);

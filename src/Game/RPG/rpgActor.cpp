@@ -6,10 +6,6 @@
 #include "base/stdDebug.h"
 #include "base/stdClock.h"
 
-void GameActor::ApplyDisciplineCast() {
-    // Disciplines have no effects to apply yet.
-}
-
 void GameActor::OnFeedAnimEvent() {
     // The end of one feeding motion starts the next of the sequence.
     uint32_t id = 0;

@@ -1,10 +1,24 @@
 #include "Game/RPG/rpgAdvance.h"
 
+#include <cstring>
+
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
+#include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 
 uint32_t rpgAdvance_bStartup = 0;
+GamePlayer* rpgAdvance_pPlayer = nullptr;
+RpgAdvanceSnapshot rpgAdvance_snap;
+
+static_assert(sizeof rpgAdvance_snap.baseStats / sizeof(float) == ACTOR_NUMSTATS, "one snapshot value per stat");
 
 namespace {
 
@@ -43,16 +57,243 @@ const RankRow* Row(const GamePlayer* p, uint32_t rank)
 
 }  // namespace
 
+namespace {
+
+bool g_bNetwork = false;
+uint32_t g_turn = 0;
+
+// The raised level's factor of a discipline's experience cost.
+const float kLevelFactors[DISCIPLINE_NUMLEVELS] = {1.0f, 1.4f, 2.0f, 4.0f, 8.0f};
+
+bool ValidStat(int stat) { return stat >= 0 && stat < ACTOR_NUMSTATS; }
+
+// In a network session a player raises only its own character.
+bool MaySpend(const GamePlayer* p)
+{
+    if (!netGame.IsServer() && !netGame.IsClient()) return true;
+    if (netGame.gameFlags & NETGAME_FLAG_STMODERATION) return true;
+    return netGame.Local().pActor == p;
+}
+
+void FreeCopies(RpgDisciplineInstance* p)
+{
+    while (p) {
+        RpgDisciplineInstance* next = p->pNext;
+        p->pCodex = nullptr;  // the original's; it is not the copy's to destroy
+        rpgDiscipline_FreeInstance(p);
+        p = next;
+    }
+}
+
+void BeginTurn(GamePlayer* p)
+{
+    rpgAdvance_pPlayer = p;
+    rpgAdvance_TakeSnapshot(p);
+}
+
+}  // namespace
+
 int rpgAdvance_Startup()
 {
+    if (rpgAdvance_bStartup) return 0;
     rpgAdvance_bStartup = 1;
     return 1;
 }
 
 void rpgAdvance_Shutdown()
 {
+    // The player may be gone by now: only the copies are let go.
+    FreeCopies(rpgAdvance_snap.pDisciplines);
+    rpgAdvance_snap = RpgAdvanceSnapshot{};
+    rpgAdvance_pPlayer = nullptr;
+    g_bNetwork = false;
+    g_turn = 0;
     rpgAdvance_bStartup = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Turns.
+
+void rpgAdvance_Begin(GamePlayer* pPlayer)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || rpgAdvance_pPlayer) return;
+    g_bNetwork = false;
+    g_turn = 0;
+    if (rpgParty.InParty(pPlayer) && rpgParty.numMembers > 0 && rpgParty.aMembers[0]) pPlayer = rpgParty.aMembers[0];
+    BeginTurn(pPlayer);
+}
+
+void rpgAdvance_BeginHost()
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !netGame.IsServer() || rpgAdvance_pPlayer) return;
+    GameActor* a = netGame.aPlayers[0].pActor;
+    if (!a || !a->IsPlayer()) return;
+    g_bNetwork = true;
+    g_turn = 0;
+    BeginTurn(static_cast<GamePlayer*>(a));
+}
+
+void rpgAdvance_End(int bFinish)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup)) return;
+    if (rpgAdvance_pPlayer) {
+        rpgAdvance_DropSnapshot(rpgAdvance_pPlayer);
+        rpgAdvance_pPlayer = nullptr;
+    }
+    g_bNetwork = false;
+    if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && bFinish) mainSequence.FinishAdvance();
+}
+
+int rpgAdvance_Next()
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !rpgAdvance_pPlayer) return 0;
+    rpgAdvance_DropSnapshot(rpgAdvance_pPlayer);
+    GamePlayer* next = nullptr;
+    if (!g_bNetwork) {
+        ++g_turn;
+        if (g_turn < rpgParty.numMembers && g_turn < MAX_PARTY_SIZE) next = rpgParty.aMembers[g_turn];
+    } else {
+        if (g_turn > 0) netGame.SendPlayerStats(rpgAdvance_pPlayer);
+        for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
+            const NetPlayer& np = netGame.aPlayers[slot];
+            if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor->IsPlayer()) {
+                next = static_cast<GamePlayer*>(np.pActor);
+                g_turn = slot;
+            }
+        }
+    }
+    if (!next) {
+        rpgAdvance_pPlayer = nullptr;
+        rpgAdvance_End(1);
+        return 0;
+    }
+    BeginTurn(next);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The snapshot.
+
+void rpgAdvance_TakeSnapshot(GamePlayer* pPlayer)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer)) return;
+    RpgAdvanceSnapshot& s = rpgAdvance_snap;
+    FreeCopies(s.pDisciplines);
+    s = RpgAdvanceSnapshot{};
+    s.pPlayer = pPlayer;
+    s.experience = pPlayer->experience;
+    s.totalExperience = pPlayer->totalExperience;
+    std::memcpy(s.baseStats, pPlayer->baseStats, sizeof s.baseStats);
+    std::memcpy(s.stats, pPlayer->stats, sizeof s.stats);
+    RpgDisciplineInstance** link = &s.pDisciplines;
+    RpgDisciplineInstance* prev = nullptr;
+    for (RpgDisciplineInstance* d = pPlayer->pDisciplines; d; d = d->pNext) {
+        auto* c = new RpgDisciplineInstance(*d);
+        c->pNext = nullptr;
+        c->pPrev = prev;
+        *link = c;
+        link = &c->pNext;
+        prev = c;
+        d->reserved = 1;
+    }
+}
+
+void rpgAdvance_DropSnapshot(GamePlayer* pPlayer)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !STD_ASSERT(pPlayer == rpgAdvance_snap.pPlayer))
+        return;
+    FreeCopies(rpgAdvance_snap.pDisciplines);
+    for (RpgDisciplineInstance* d = pPlayer->pDisciplines; d; d = d->pNext) d->reserved = 0;
+    rpgAdvance_snap = RpgAdvanceSnapshot{};
+}
+
+void rpgAdvance_Undo(GamePlayer* pPlayer)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !STD_ASSERT(pPlayer == rpgAdvance_snap.pPlayer))
+        return;
+    RpgAdvanceSnapshot& s = rpgAdvance_snap;
+    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+    std::memcpy(pPlayer->baseStats, s.baseStats, sizeof s.baseStats);
+    std::memcpy(pPlayer->stats, s.stats, sizeof s.stats);
+    pPlayer->experience = s.experience;
+    pPlayer->totalExperience = s.totalExperience;
+    pPlayer->SetCurrentDiscipline(nullptr);
+    pPlayer->SetActionDiscipline(nullptr);
+    // Instances gained in this turn take their scripts with them; the others
+    // leave theirs to the copies that take their places.
+    rpgDiscipline_FreeInstances(pPlayer->pDisciplines);
+    pPlayer->pDisciplines = s.pDisciplines;
+    for (RpgDisciplineInstance* d = pPlayer->pDisciplines; d; d = d->pNext) d->pOwner = pPlayer;
+    s.pDisciplines = nullptr;
+    rpgAdvance_TakeSnapshot(pPlayer);
+    if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+}
+
+// ---------------------------------------------------------------------------
+// Costs.
+
+int32_t rpgAdvance_GetStatCost(const GamePlayer* pPlayer, int stat)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !ValidStat(stat)) return -1;
+    const float b = pPlayer->baseStats[stat];
+    if (b >= pPlayer->statMax[stat]) return -1;
+    if (const RpgClan* c = pPlayer->pClan) {
+        if (c->statLimits[stat] != CLAN_NOCAP && b >= c->statLimits[stat]) return -1;
+        if (stat == RPG_STAT_APPEARANCE && (c->flags3 & CLAN_FLAG3_NOAPPEARANCE)) return -1;
+    }
+    const float k = b < 50.0f ? 4.0f : b < 60.0f ? 5.0f : b < 70.0f ? 6.0f : b < 80.0f ? 8.0f : b < 90.0f ? 10.0f : 15.0f;
+    const float cost = b * k;
+    if (!(cost >= 0.0f) || cost > 2147483647.0f) return -1;
+    return static_cast<int32_t>(cost);
+}
+
+int rpgAdvance_RaiseStat(GamePlayer* pPlayer, int stat)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !MaySpend(pPlayer)) return 0;
+    const int32_t cost = rpgAdvance_GetStatCost(pPlayer, stat);
+    if (cost < 0 || pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
+    pPlayer->experience -= static_cast<uint32_t>(cost);
+    pPlayer->SetBaseStat(stat, pPlayer->baseStats[stat] + 1.0f, 0);
+    pPlayer->ApplyEffectType(3, static_cast<uint32_t>(stat));
+    return 1;
+}
+
+int32_t rpgAdvance_GetDisciplineCost(const GamePlayer* pPlayer, const char* pName)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer)) return -1;
+    const RpgDisciplineEntry* e = rpgDiscipline_FindEntry(pName);
+    if (!e || !STD_ASSERT(e->pGroup)) return -1;
+    if (!e->MeetsRequirements(pPlayer)) return -1;
+    const RpgDisciplineInstance* d = pPlayer->FindDisciplineByEntry(e);
+    if (!d || d->level >= DISCIPLINE_MAXLEVEL) return -1;
+    const RpgClan* c = pPlayer->pClan;
+    float factor = 1.25f;
+    if (c && !(c->flags3 & CLAN_FLAG3_OUTSIDERPRICE) && e->pGroup->IsClanGroup(c)) factor = 1.0f;
+    float cost;
+    if (e == e->pGroup->pFirst && d->level == -1)
+        cost = (static_cast<float>(e->experienceCost) + static_cast<float>(e->pGroup->openCost)) * factor;
+    else
+        cost = static_cast<float>(e->experienceCost) * kLevelFactors[d->level + 1] * factor;
+    if (!(cost >= 0.0f) || cost > 2147483647.0f) return -1;
+    return static_cast<int32_t>(cost);
+}
+
+int rpgAdvance_RaiseDiscipline(GamePlayer* pPlayer, const char* pName)
+{
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !MaySpend(pPlayer)) return 0;
+    const int32_t cost = rpgAdvance_GetDisciplineCost(pPlayer, pName);
+    if (cost < 0 || pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
+    RpgDisciplineInstance* d = pPlayer->FindDiscipline(pName);
+    if (!d) return 0;
+    pPlayer->experience -= static_cast<uint32_t>(cost);
+    pPlayer->SetDisciplineLevel(pName, d->level + 1, 0);
+    if (netGame.IsServer() || netGame.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;
+    if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Ranks.
 
 uint32_t GamePlayer::GetRank() const
 {
@@ -84,6 +325,11 @@ float GamePlayer::GetRankHealthGain(uint32_t rank) const
 
 void GamePlayer::GainRank(uint32_t rank)
 {
+    if (cuiStatusBar_pOutput) {
+        char args[64] = "";
+        gameString_AppendArgument(args, sizeof args, 'P', GetName());
+        UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00, "%s", gameString_Format("RPG_NEWRANKGAINED", args));
+    }
     // A human's rank fills its mana, everyone else's its blood.
     const bool human = actorType == 2;
     const int pool = human ? RPG_STAT_MANAPOOL : RPG_STAT_BLOODPOOL;

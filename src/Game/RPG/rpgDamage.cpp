@@ -137,7 +137,7 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
             }
         }
         if (IsPlayer() && kind == DAMAGEKIND_MISSILE && !(pSource && pSource->IsPlayer())) amount *= 0.75f;
-        if (type == DAMAGE_FAITH && pClan && stdString_CompareNoCase(pClan->name, "isserin") == 0) amount *= 1.5f;
+        if (type == DAMAGE_FAITH && IsClan(2)) amount *= 1.5f;
     }
     const float before = health;
     health -= amount;

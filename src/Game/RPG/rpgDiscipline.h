@@ -1,38 +1,167 @@
 #pragma once
-// Discipline groups, disciplines and casting.
+// Discipline groups ("game.kdg"), disciplines ("game.kdd") and the instances
+// actors own of them; casting is an action whose motion's key-frame event
+// applies the discipline through its script.
 
+#include <cstddef>
 #include <cstdint>
 
-// Until the module is built these only keep its started flag.
+// The casting cheats are gameCheats_dwCasting's.
+#include "Game/Gamelib/gameCheats.h"
+
+class GameActor;
+class GameThing;
+class GameItem;
+class UiIcon;
+struct CodexScript;
+struct RpgClan;
+struct StdBitmap;
+struct Vector3;
+
+constexpr uint32_t DISCIPLINE_MAXGROUPS = 32;
+constexpr int DISCIPLINE_NUMLEVELS = 5;
+constexpr int DISCIPLINE_MAXLEVEL = 4;
+constexpr uint32_t DISCIPLINE_MAXREQUIREMENTS = 3;
+constexpr uint32_t DISCIPLINE_NUMCASTMOTIONS = 5;
+constexpr size_t DISCIPLINE_NAMELEN = 32;
+constexpr size_t DISCIPLINE_LINELEN = 511;
+constexpr int32_t DISCIPLINE_NUMHOTSLOTS = 6;
+// The cast motions follow one another from "spell".
+constexpr uint32_t DISCIPLINE_CASTMOTION_BASE = 145;
+
+// Target flags of a discipline.
+constexpr uint32_t DISCIPLINE_TARGET_SELF = 0x1;
+constexpr uint32_t DISCIPLINE_TARGET_POINT = 0x2;
+constexpr uint32_t DISCIPLINE_TARGET_ITEMS = 0x4;
+constexpr uint32_t DISCIPLINE_TARGET_ENEMIES = 0x8;
+constexpr uint32_t DISCIPLINE_TARGET_FRIENDS = 0x10;
+constexpr uint32_t DISCIPLINE_TARGET_HOSTILE = 0x20;
+constexpr uint32_t DISCIPLINE_TARGET_DEAD = 0x40;
+constexpr uint32_t DISCIPLINE_TARGET_PARTY = 0x80;
+constexpr uint32_t DISCIPLINE_TARGET_THINGS = 0xdc;  // the kinds that need a target thing
+constexpr uint32_t DISCIPLINE_TARGET_NOTRESTRICTED = 0x8000;
+constexpr uint32_t DISCIPLINE_TARGET_ALERTS = 0x10000;
+constexpr uint32_t DISCIPLINE_TARGET_NOPARTYATTACK = 0x20000;
+
+// Instance flags.
+constexpr uint32_t DISCINST_FLAG_TEMPORARY = 0x1;
+constexpr uint32_t DISCINST_FLAG_FREE = 0x2;
+constexpr uint32_t DISCINST_FLAG_CHANGED = 0x4;
+constexpr uint32_t DISCINST_FLAG_UNOPENED = 0x8;
+constexpr uint32_t DISCINST_FLAG_FROMITEM = 0x10;
+// Use counts of the instances that are cast and then let go.
+constexpr uint32_t DISCINST_TEMPORARY_USES = 10000000;
+constexpr uint32_t DISCINST_ITEM_USES = 100;
+
+// Actor bits the casting rules read.
+constexpr uint32_t ACTOR_FLAG_CANNOTCAST = 0x400000;
+constexpr uint32_t ACTOR_FLAG_RESTRICTEDCAST = 0x800000;
+constexpr uint32_t ACTOR_STATE_CASTINGITEM = 0x200;
+
+
+struct RpgDisciplineEntry;
+
+struct RpgDisciplineGroup {
+    char name[DISCIPLINE_NAMELEN] = {};
+    const char* pText = nullptr;
+    char iconName[DISCIPLINE_NAMELEN] = {};
+    StdBitmap* pIcon = nullptr;
+    RpgDisciplineEntry* pFirst = nullptr;
+    uint32_t numEntries = 0;
+    uint32_t openCost = 0;
+    uint32_t flags = 0;
+
+    int SetIcon(const char* pName);
+    uint32_t AddEntry(RpgDisciplineEntry* pEntry);
+    RpgDisciplineEntry* GetEntry(uint32_t n) const;
+    bool IsClanGroup(const RpgClan* pClan) const;
+    void Release();
+};
+
+struct RpgDisciplineGroupTable {
+    RpgDisciplineGroup aGroups[DISCIPLINE_MAXGROUPS];
+    uint32_t numGroups = 0;
+
+    RpgDisciplineGroup* GetGroup(uint32_t index);
+    RpgDisciplineGroup* FindGroup(const char* pName);
+    int32_t FindIndex(const char* pName) const;
+    void Clear();
+};
+extern RpgDisciplineGroupTable* rpgDiscipline_pGroups;
+
+struct RpgDisciplineEntry {
+    char name[DISCIPLINE_NAMELEN] = {};
+    const char* pText = nullptr;
+    const char* pListText = nullptr;
+    const char* pDescription = nullptr;
+    char scriptClass[DISCIPLINE_NAMELEN] = {};
+    uint32_t targetFlags = 0;
+    uint32_t aiCategory = 0;
+    float number1 = 0.0f;
+    float range = 0.0f;
+    float number2 = 0.0f;
+    uint32_t castMotion = 0;
+    uint32_t experienceCost = 0;
+    uint32_t costs[DISCIPLINE_NUMLEVELS] = {};
+    uint32_t reloadTimes[DISCIPLINE_NUMLEVELS] = {};
+    uint32_t numRequirements = 0;
+    uint32_t reqStats[DISCIPLINE_MAXREQUIREMENTS] = {};
+    float reqValues[DISCIPLINE_MAXREQUIREMENTS] = {};
+    char castSound[DISCIPLINE_NAMELEN] = {};
+    UiIcon* pIcon = nullptr;
+    StdBitmap* pLargeIcon = nullptr;
+    RpgDisciplineEntry* pNext = nullptr;
+    RpgDisciplineGroup* pGroup = nullptr;
+    RpgDisciplineEntry* pNextInGroup = nullptr;
+
+    bool MeetsRequirements(const GameActor* pActor) const;
+    // Whether the caster may cast the discipline on the thing.
+    bool CanTarget(const GameActor* pCaster, const GameThing* pTarget) const;
+    bool InRange(const Vector3& casterPos, const Vector3& point) const;
+    // The blood (or mana) a level costs; 0 for a level out of 0..4.
+    uint32_t CostOf(int32_t level) const;
+};
+
+struct RpgDisciplineInstance {
+    GameActor* pOwner = nullptr;
+    CodexScript* pCodex = nullptr;
+    uint32_t flags = 0;
+    uint32_t useCount = 0;
+    int32_t level = -1;
+    uint32_t timer = 0;
+    int32_t slot = -1;  // hot-key slot 0..5, -1 none
+    uint32_t reloadUntil = 0;
+    uint32_t reserved = 0;  // 1 while an advancement snapshot shares its script
+    uint32_t itemGUID = 0;
+    RpgDisciplineEntry* pEntry = nullptr;
+    RpgDisciplineInstance* pNext = nullptr;
+    RpgDisciplineInstance* pPrev = nullptr;
+};
+
 int rpgDiscipline_Startup();
 void rpgDiscipline_Shutdown();
 extern uint32_t rpgDiscipline_bStartup;
 
-#include <cstdint>
+// The tables from text in memory, as the files hold them: the number of
+// groups (or disciplines) kept. Bad lines are refused with their line
+// number on the error stream.
+int rpgDiscipline_LoadGroupsText(const char* pText, size_t size);
+int rpgDiscipline_LoadEntriesText(const char* pText, size_t size);
+// From data files: 1 when at least one group was read / when the file opened.
+int rpgDiscipline_LoadGroups(const char* pFileName);
+int rpgDiscipline_LoadEntries(const char* pFileName);
+// Frees every discipline and empties the group table.
+void rpgDiscipline_FreeAll();
 
-class GameActor;
-class GameThing;
-
-struct RpgDisciplineEntry {
-    char name[32];
-
-    // Whether the caster may cast the discipline on the thing.
-    bool CanTarget(const GameActor* pCaster, const GameThing* pTarget) const;
-};
-
-struct RpgDisciplineInstance {
-    uint32_t flags = 0;
-    uint32_t useCount = 0;
-    int32_t level = -1;
-    uint32_t slot = 0;
-    void* pCodex = nullptr;
-    RpgDisciplineEntry* pEntry = nullptr;
-    RpgDisciplineInstance* pNext = nullptr;
-};
-
-// The entry of that name (without regard to case), or null.
+// The entry of that name (cut to 31 characters, without regard to case), or null.
 RpgDisciplineEntry* rpgDiscipline_FindEntry(const char* pName);
-// Adds an entry to the table, as the discipline file reader does.
-RpgDisciplineEntry* rpgDiscipline_AddEntry(const char* pName);
-void rpgDiscipline_Reset();
+// The most recently read entry; the list runs on through pNext.
+RpgDisciplineEntry* rpgDiscipline_FirstEntry();
+int rpgDiscipline_CountEntries();
+
+// A temporary instance for casting an item's discipline (item class 11).
+RpgDisciplineInstance* rpgDiscipline_MakeItemInstance(RpgDisciplineEntry* pEntry, GameItem* pItem,
+                                                      GameActor* pCaster);
+// Frees one instance with its script; the chain form frees a list.
+void rpgDiscipline_FreeInstance(RpgDisciplineInstance* pInstance);
 void rpgDiscipline_FreeInstances(RpgDisciplineInstance* pFirst);

@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgTable.h"
 #include "Render/renderBitmap.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
@@ -39,47 +40,6 @@ void KeyOf(const char* pName, char out[EFFECT_NAMELEN])
     stdString_ToLower(out);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The next white-space separated word of a line; false when there is none
-// or it does not fit the field.
-bool NextWord(const char*& p, char* out, size_t outSize)
-{
-    while (*p && IsBlank(*p)) ++p;
-    if (!*p) return false;
-    size_t n = 0;
-    while (p[n] && !IsBlank(p[n])) ++n;
-    if (n >= outSize) return false;
-    std::memcpy(out, p, n);
-    out[n] = 0;
-    p += n;
-    return true;
-}
-
-bool NextU32(const char*& p, uint32_t* out, int base)
-{
-    char w[32];
-    if (!NextWord(p, w, sizeof w)) return false;
-    if (w[0] == '-') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(w, &end, base);
-    if (*end || errno || v > 0xFFFFFFFFul) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool NextF32(const char*& p, float* out)
-{
-    char w[48];
-    if (!NextWord(p, w, sizeof w)) return false;
-    char* end = nullptr;
-    float v = std::strtof(w, &end);
-    if (*end || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
-
 // One row: name, icon, icon column, script class, type, index, rule, flags
 // (hexadecimal), tick period, equip price, use price, the six level values.
 // Returns the reason it was refused, or null when it is good.
@@ -87,18 +47,18 @@ const char* ParseRow(const char* line, RpgEffect* e, char icon[EFFECT_NAMELEN])
 {
     const char* p = line;
     char name[EFFECT_NAMELEN];
-    if (!NextWord(p, name, sizeof name)) return "name missing or longer than 31 characters";
-    if (!NextWord(p, icon, EFFECT_NAMELEN)) return "icon name missing or longer than 31 characters";
-    if (!NextU32(p, &e->iconColumn, 10)) return "bad icon column";
-    if (!NextWord(p, e->scriptClass, sizeof e->scriptClass)) return "script class missing or longer than 31 characters";
-    if (!NextU32(p, &e->type, 10)) return "bad type";
-    if (!NextU32(p, &e->index, 10)) return "bad index";
-    if (!NextU32(p, &e->rule, 10)) return "bad combine rule";
-    if (!NextU32(p, &e->flags, 16)) return "bad flags";
-    if (!NextU32(p, &e->tickPeriod, 10)) return "bad tick period";
-    if (!NextF32(p, &e->equipPrice) || !NextF32(p, &e->usePrice)) return "bad price";
+    if (!rpgTable_Word(p, name, sizeof name)) return "name missing or longer than 31 characters";
+    if (!rpgTable_Word(p, icon, EFFECT_NAMELEN)) return "icon name missing or longer than 31 characters";
+    if (!rpgTable_U32(p, &e->iconColumn, 10)) return "bad icon column";
+    if (!rpgTable_Word(p, e->scriptClass, sizeof e->scriptClass)) return "script class missing or longer than 31 characters";
+    if (!rpgTable_U32(p, &e->type, 10)) return "bad type";
+    if (!rpgTable_U32(p, &e->index, 10)) return "bad index";
+    if (!rpgTable_U32(p, &e->rule, 10)) return "bad combine rule";
+    if (!rpgTable_U32(p, &e->flags, 16)) return "bad flags";
+    if (!rpgTable_U32(p, &e->tickPeriod, 10)) return "bad tick period";
+    if (!rpgTable_F32(p, &e->equipPrice) || !rpgTable_F32(p, &e->usePrice)) return "bad price";
     for (float& v : e->levels)
-        if (!NextF32(p, &v)) return "bad level value";
+        if (!rpgTable_F32(p, &v)) return "bad level value";
     if (e->type >= EFFECT_NUMTYPES) return "type out of range";
     if (e->rule >= EFFECT_NUMRULES) return "combine rule out of range";
     if (e->type >= 1 && e->type <= 3 && e->index >= static_cast<uint32_t>(ACTOR_NUMSTATS)) return "stat index out of range";
@@ -194,38 +154,14 @@ RpgEffect* rpgEffects_First() { return g_pList; }
 int rpgEffects_LoadText(const char* pText, size_t size)
 {
     int kept = 0;
-    size_t pos = 0;
-    uint32_t lineNo = 0;
-    char line[EFFECT_LINELEN + 1];
-    while (pos < size) {
-        size_t end = pos;
-        while (end < size && pText[end] != '\n') ++end;
-        ++lineNo;
-        size_t len = end - pos;
-        bool tooLong = len > EFFECT_LINELEN;
-        if (tooLong) len = EFFECT_LINELEN;
-        std::memcpy(line, pText + pos, len);
-        line[len] = 0;
-        pos = end < size ? end + 1 : end;
-        for (size_t i = 0; i < len; ++i)
-            if (line[i] == 0) line[i] = ' ';
-
-        const char* p = line;
-        while (*p && IsBlank(*p)) ++p;
-        if (!*p || *p == ';' || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
-        if (tooLong) {
-            stdDebug_Printf(__FILE__, __LINE__, "effects.ked(%u): line longer than %u characters, refused\n", lineNo,
-                            static_cast<unsigned>(EFFECT_LINELEN));
-            continue;
-        }
+    rpgTable_ForEachLine(pText, size, EFFECT_LINELEN, "effects.ked", [&kept](char* p) -> const char* {
         RpgEffect* e = new RpgEffect;
         char icon[EFFECT_NAMELEN] = {};
         const char* why = ParseRow(p, e, icon);
         if (!why && g_table.count(e->name)) why = "name already defined";
         if (why) {
-            stdDebug_Printf(__FILE__, __LINE__, "effects.ked(%u): %s, refused\n", lineNo, why);
             delete e;
-            continue;
+            return why;
         }
         if (std::strcmp(icon, "none") != 0 && renderBitmap_bStartup)
             e->pIcon = renderBitmap_Get(icon, 0);
@@ -234,17 +170,15 @@ int rpgEffects_LoadText(const char* pText, size_t size)
         e->pNext = g_pList;
         g_pList = e;
         ++kept;
-    }
+        return nullptr;
+    });
     return kept;
 }
 
 int rpgEffects_LoadFile(const char* pFileName)
 {
     std::vector<uint8_t> bytes;
-    if (!stdFile_LoadFile(pFileName, FILE_CATEGORY_MISC, bytes, 16u << 20)) {
-        stdDebug_ReportMissingFile(pFileName, "Misc");
-        return 0;
-    }
+    if (!rpgTable_LoadMiscFile(pFileName, bytes)) return 0;
     return rpgEffects_LoadText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

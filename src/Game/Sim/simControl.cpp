@@ -80,13 +80,6 @@ void TogglePause()
     stdClock.gamePaused = stdClock.gamePaused > 0 ? 0 : 1;
 }
 
-RpgDisciplineInstance* FindDiscipline(GameActor* pActor, const char* pName)
-{
-    for (RpgDisciplineInstance* p = pActor ? pActor->pDisciplines : nullptr; p; p = p->pNext)
-        if (p->pEntry && strcasecmp(p->pEntry->name, pName) == 0) return p;
-    return nullptr;
-}
-
 // The party member at the index becomes the current player and the
 // controlled actor; no member there does nothing.
 void SelectPartyMember(uint32_t index)
@@ -352,12 +345,14 @@ uint32_t GameActor::ClickGround(uint32_t flags)
 
 uint32_t GameActor::RightClickThing(GameThing* pTarget, uint32_t flags)
 {
-    (void)pTarget;
-    (void)flags;
-    // A hand item goes back into the inventory; casting comes with the
-    // disciplines.
+    // A scroll in the hand is cast at the thing when the actor may use it;
+    // any other hand item goes back into the inventory, and with no room the
+    // current discipline is cast after all.
+    if (pHandItem && pHandItem->itemType == ITEM_TYPE_SCROLL)
+        return CanUseItem(pHandItem) ? ActionCast(pTarget, nullptr, nullptr, flags, pHandItem) : ACTION_RESULT_FAILED;
     if (pHandItem && StoreHandItem(this) == ACTION_RESULT_NONE) return ACTION_RESULT_NONE;
-    return ACTION_RESULT_NONE;
+    if (!pCurDiscipline) return ACTION_RESULT_NONE;
+    return ActionCast(pTarget, nullptr, nullptr, flags, nullptr);
 }
 
 uint32_t GameActor::RightClickGround(uint32_t flags)
@@ -380,8 +375,21 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
         }
         return ACTION_RESULT_STARTED;
     }
+    if (pHandItem && pHandItem->itemType == ITEM_TYPE_SCROLL && CanUseItem(pHandItem)) {
+        Vector3 point;
+        GameSurface* pSurface = nullptr;
+        if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_FAILED;
+        return ActionCast(nullptr, &point, nullptr, flags, pHandItem);
+    }
     if (pHandItem) return StoreHandItem(this);
-    return ACTION_RESULT_NONE;
+    if (!pCurDiscipline || !pCurDiscipline->pEntry) return ACTION_RESULT_NONE;
+    if (pCurDiscipline->pEntry->targetFlags & DISCIPLINE_TARGET_POINT) {
+        Vector3 point;
+        GameSurface* pSurface = nullptr;
+        if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_FAILED;
+        return ActionCast(nullptr, &point, nullptr, flags, nullptr);
+    }
+    return ActionCast(nullptr, nullptr, nullptr, flags, nullptr);
 }
 
 // --- keys --------------------------------------------------------------------------
@@ -412,7 +420,8 @@ void simControl_ProcessHotKeys()
     if (Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
     // Until the conversation pane lists the answers, the message box numbers
     // them and the number keys choose them.
-    if (rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer)
+    const bool bAnswering = rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer;
+    if (bAnswering)
         for (uint32_t i = 0; i < RPGCONV_MAXANSWERS; ++i)
             if (Pressed(SIMKEY_1 + static_cast<int>(i))) rpgConversation_ChooseAnswer(i);
     if (Pressed(SIMKEY_SPACE) && pControl) pControl->CancelAction(0, 0);
@@ -433,13 +442,16 @@ void simControl_ProcessHotKeys()
     }
 
     if (Pressed(SIMKEY_F) && pControl) {
-        if (RpgDisciplineInstance* p = FindDiscipline(pControl, "Feed")) pControl->pCurDiscipline = p;
+        if (RpgDisciplineInstance* p = pControl->FindDiscipline("Feed")) pControl->SetCurrentDiscipline(p);
     }
     if (Pressed(SIMKEY_H) && pControl) {
-        RpgDisciplineInstance* p = FindDiscipline(pControl, "BloodHealing");
-        if (!p) p = FindDiscipline(pControl, "Heal");
-        if (p) pControl->pCurDiscipline = p;
+        RpgDisciplineInstance* p = pControl->FindDiscipline("BloodHealing");
+        if (!p) p = pControl->FindDiscipline("Heal");
+        if (p) pControl->SetCurrentDiscipline(p);
     }
+    // The number keys answer a conversation first.
+    for (int i = 0; i < DISCIPLINE_NUMHOTSLOTS && !bAnswering; ++i)
+        if (Pressed(SIMKEY_1 + i) && pControl) pControl->SetCurrentDisciplineBySlot(i);
     for (int i = 0; i < 4; ++i)
         if (Pressed(SIMKEY_F6 + i)) SelectPartyMember(static_cast<uint32_t>(i));
     for (int i = 0; i < 5; ++i)

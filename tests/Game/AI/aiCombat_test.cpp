@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "support/kddWriter.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameString.h"
@@ -29,8 +30,14 @@ protected:
         k.Add({"ef_heal", "none", 0, "none", 9, 0, 5, 0, 0, 0, 0, {20, 30, 40, 50, 60, 70}});
         k.Add({"ef_str", "none", 0, "none", 3, 0, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
         rpgEffects_LoadText(k.text.data(), k.text.size());
-        rpgDiscipline_Reset();
-        rpgDiscipline_AddEntry("awe");
+        ASSERT_EQ(rpgDiscipline_Startup(), 1);
+        const std::string groups = KdgWriter().Add({"presence"}).text;
+        rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+        KddRow awe;
+        awe.name = "awe";
+        awe.group = "presence";
+        const std::string row = kddWriter_Row(awe) + "\n";
+        ASSERT_EQ(rpgDiscipline_LoadEntriesText(row.data(), row.size()), 1);
         gameString_Startup();
         const char table[] = "RPG_OUTOFAMMO %A is out of ammunition.\n";
         gameString_LoadText("aitest", table, sizeof table - 1);
@@ -46,8 +53,8 @@ protected:
     {
         rpgParty.Clear();
         gameString_Shutdown();
-        rpgDiscipline_Reset();
         AiTest::TearDown();
+        rpgDiscipline_Shutdown();
         rpgEffects_Shutdown();
     }
     GameItem* Give(GameActor* a, const char* name)

@@ -12,6 +12,7 @@
 #include "Game/AI/aiFixture.h"
 #include "Game/AI/aiMain.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "support/kddWriter.h"
 
 namespace {
 
@@ -104,11 +105,19 @@ class AiClassDisciplines : public testing::Test {
 protected:
     void SetUp() override
     {
-        rpgDiscipline_Reset();
-        rpgDiscipline_AddEntry("awe");
-        rpgDiscipline_AddEntry("cloak");
+        ASSERT_EQ(rpgDiscipline_Startup(), 1);
+        const std::string groups = KdgWriter().Add({"presence"}).text;
+        rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+        KddWriter d;
+        for (const char* name : {"awe", "cloak"}) {
+            KddRow r;
+            r.name = name;
+            r.group = "presence";
+            d.Add(r);
+        }
+        ASSERT_EQ(rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size()), 2);
     }
-    void TearDown() override { rpgDiscipline_Reset(); }
+    void TearDown() override { rpgDiscipline_Shutdown(); }
 };
 
 TEST_F(AiClassDisciplines, LevelsAreClampedUnknownNamesSkippedAndTheListBounded)

@@ -5,6 +5,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgClan.h"
+#include "support/kcdWriter.h"
 #include "thingFixture.h"
 
 namespace {
@@ -17,9 +18,13 @@ TEST_F(Actors, StatsAreClampedByClanAndPools) {
     EXPECT_FLOAT_EQ(a->stats[0], 0.0f);
     a->SetStat(RPG_STAT_STRENGTH, 20000.0f);
     EXPECT_FLOAT_EQ(a->stats[0], 10000.0f);
-    RpgClan* clan = rpgClan_Add("Ventrue");
-    clan->statLimits[0] = 50.0f;
-    ASSERT_TRUE(a->SetClanByName("ventrue"));
+    rpgClan_Startup();
+    KcdRow row;
+    row.name = "Isserin";
+    row.caps[0] = 50.0f;
+    const std::string table = KcdWriter().Add(row).text;
+    ASSERT_EQ(rpgClan_LoadText(table.data(), table.size()), 1);
+    ASSERT_TRUE(a->SetClanByName("isserin"));
     a->SetStat(RPG_STAT_STRENGTH, 80.0f);
     EXPECT_FLOAT_EQ(a->stats[0], 50.0f);
     a->SetStat(RPG_STAT_BLOODPOOL, 30.0f);
@@ -31,7 +36,7 @@ TEST_F(Actors, StatsAreClampedByClanAndPools) {
     a->SetStat(25, 1.0f);  // no such stat
     EXPECT_EQ(stdDebug_nAssertions, 1u);
     a->Delete();
-    rpgClan_Reset();
+    rpgClan_Shutdown();
 }
 
 TEST_F(Actors, BloodDrinkersDieWithoutBlood) {

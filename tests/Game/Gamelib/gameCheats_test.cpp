@@ -25,6 +25,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "support/kddWriter.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
@@ -143,7 +144,12 @@ protected:
 
 TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
 {
-    rpgDiscipline_AddEntry("Feed");
+    KddRow feed;
+    feed.name = "Feed";
+    feed.group = "blood";
+    feed.icon = "discMend";
+    const std::string feedRow = kddWriter_Row(feed) + "\n";
+    ASSERT_EQ(rpgDiscipline_LoadEntriesText(feedRow.data(), feedRow.size()), 1);
     GamePlayer* h = hero;
     const std::string longAura(200, 'a');
     const std::vector<CheatCase> cases = {
@@ -169,10 +175,11 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"aitrace 1", {"AI trace enabled."}, [] { return (aiMain_GetMainFlags() & 0x2) != 0; }},
         {"aitrace", {"AI trace disabled."}, [] { return (aiMain_GetMainFlags() & 0x2) == 0; }},
         {"adddiscipline Mist", {"Couldn't add discipline Discipline 'Mist' to current player"}, nullptr},
-        {"adddiscipline feed", {"Discipline 'Feed' added and set to level 2 for current player"},
+        {"adddiscipline feed", {"Discipline 'feed' added and set to level 2 for current player"},
          [h] { return h->pDisciplines && h->pDisciplines->level == 1; }},
         {"castdiscipline Mist", {"Current player doesn't have discipline 'Mist'."}, nullptr},
-        {"addalldisciplines 3", {"The discipline group table is not available yet."}, nullptr},
+        {"addalldisciplines 3", {"Added all disciplines to the current control"},
+         [h] { return h->GetDisciplineLevel("bloodmend") == 3 && h->GetDisciplineLevel("feed") == 3; }},
         {"damageme 10", {}, [h] { return std::fabs(h->health - 90.0f) < 0.01f; }},
         {"damageme 5 42", {"Usage: damageme <amount> [<damageType>]"}, [h] { return h->health > 89.0f; }},
         {"damageme lots", {"Usage: damageme <amount> [<damageType>]"}, nullptr},

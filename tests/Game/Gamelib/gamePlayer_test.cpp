@@ -6,6 +6,8 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "UI/uiIcon.h"
 #include "base/stdFile.h"
+#include "support/kcdWriter.h"
+#include "support/kddWriter.h"
 #include "support/npcWriter.h"
 #include "support/tempDataTree.h"
 #include "thingFixture.h"
@@ -16,8 +18,19 @@ class CharacterSheet : public ThingTest {
 protected:
     void SetUp() override {
         ThingTest::SetUp();
-        rpgClan_Add("Brujah");
-        rpgDiscipline_AddEntry("Potence");
+        rpgDiscipline_Startup();
+        const std::string groups = KdgWriter().Add({"blood"}).text;
+        rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+        KddRow d;
+        d.name = "Bloodmend";
+        d.group = "blood";
+        const std::string disciplines = KddWriter().Add(d).text;
+        rpgDiscipline_LoadEntriesText(disciplines.data(), disciplines.size());
+        rpgClan_Startup();
+        KcdRow c;
+        c.name = "Tolvek";
+        const std::string clans = KcdWriter().Add(c).text;
+        rpgClan_LoadText(clans.data(), clans.size());
         Templates({{"hero", {{"type", "7"}}},
                    {"knife", {{"type", "5"}}},
                    {"potion", {{"type", "1"}}},
@@ -34,8 +47,8 @@ protected:
     }
     void TearDown() override {
         player->Delete();
-        rpgClan_Reset();
-        rpgDiscipline_Reset();
+        rpgClan_Shutdown();
+        rpgDiscipline_Shutdown();
         ThingTest::TearDown();
     }
     void Read(const NpcWriter& w) { player->ReadSheetText(w.text.data(), w.text.size()); }
@@ -97,14 +110,14 @@ TEST_F(CharacterSheet, ReadsStatsClanCashDisciplinesAndItems) {
     NpcWriter w;
     w.crlf = true;
     w.Line("# a comment").Line("   // another").Line("");
-    w.Name("Lucita").Clan("brujah").Cash(60);
+    w.Name("Mira").Clan("tolvek").Cash(60);
     w.Line("EXPERIENCE 1200").Line("totalexperience 5000").Line("maxhealth 150").Line("health 120");
     w.Stat("strength", 10, 40, 35).Stat("dexterity", 10, 30, 50).Soak("soak_fire", 2.5f);
-    w.Discipline("potence", 3, 2).Discipline("nosuch", 1);
+    w.Discipline("bloodmend", 3, 2).Discipline("nosuch", 1);
     w.Item("potion", "main").Item("knife", "belt");
     Read(w);
 
-    EXPECT_STREQ(player->playerName, "Lucita");
+    EXPECT_STREQ(player->playerName, "Mira");
     EXPECT_NE(player->pClan, nullptr);
     EXPECT_EQ(rpgParty.cash, 100u);  // the sheet's cash goes to the party
     EXPECT_EQ(player->cash, 0u);
@@ -120,7 +133,7 @@ TEST_F(CharacterSheet, ReadsStatsClanCashDisciplinesAndItems) {
     EXPECT_FLOAT_EQ(player->baseSoaks[4], 2.5f);
     ASSERT_NE(player->pDisciplines, nullptr);
     EXPECT_EQ(player->pDisciplines->level, 3);
-    EXPECT_EQ(player->pDisciplines->slot, 2u);
+    EXPECT_EQ(player->pDisciplines->slot, 2);
     EXPECT_EQ(player->pDisciplines->pNext, nullptr);
 
     ASSERT_NE(player->pInventory, nullptr);
@@ -139,8 +152,8 @@ TEST_F(CharacterSheet, BadLinesChangeNothing) {
         "soak_cold",           // a soak takes its value
         "charm 5",             // no such keyword
         "cash lots",           // not a number
-        "clan Nosferatu",      // no such clan
-        "discipline potence",  // no level
+        "clan Nosuchclan",      // no such clan
+        "discipline bloodmend",  // no level
     };
     for (const char* l : lines) {
         strcpy(gamePlayer_szSheetLine, l);

@@ -28,6 +28,9 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
+#include "Game/Codex/codexMain.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -277,14 +280,25 @@ void CursorOver(const Vector3& p)
     uiCursor_SetPosition(v.x / uiMain_fScaleX, v.y / uiMain_fScaleY);
 }
 
-void LeftClick()
+void Click(uint8_t button)
 {
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
+    e.button.button = button;
     platInput_HandleEvent(e);
     e.type = SDL_MOUSEBUTTONUP;
     platInput_HandleEvent(e);
+}
+
+void LeftClick() { Click(SDL_BUTTON_LEFT); }
+
+// Frames of 33 ms on the test clock.
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        g_clockMs += 33;
+        mainSequence.Frame(0);
+    }
 }
 
 }  // namespace
@@ -519,4 +533,87 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandAttacksHim)
     EXPECT_GE(reachFrame, attackFrame);
     EXPECT_GT(targetFrame, 0);
     EXPECT_EQ(lead->GetActionTarget(), brigand);
+}
+
+namespace {
+
+void Key(SDL_Scancode sc)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    platInput_HandleEvent(e);
+    e.type = SDL_KEYUP;
+    platInput_HandleEvent(e);
+}
+
+}  // namespace
+
+// The character knows the sample's two disciplines on hot keys 1 and 2: a
+// right click casts the chosen one, on herself or at the thing under the
+// cursor, and her blood falls by what the level costs.
+TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    ASSERT_NE(lead->pClan, nullptr);
+    EXPECT_STREQ(lead->pClan->name, "tolvek");
+    RpgDisciplineInstance* mend = lead->FindDiscipline("bloodmend");
+    RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_TRUE(mend && bolt);
+    const float blood = lead->stats[RPG_STAT_BLOOD];
+    ASSERT_GE(blood, 6.0f);
+
+    lead->SetHealth(50.0f, 1);
+    Key(SDL_SCANCODE_1);
+    Frames(1);
+    EXPECT_EQ(lead->pCurDiscipline, mend);
+    CursorOver({128.0f, 120.0f, 0.0f});
+    Click(SDL_BUTTON_RIGHT);
+    Frames(2);
+    EXPECT_EQ(mend->useCount, 1u);
+    EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 3.0f);  // level 1 costs 3
+    // Its script heals her where the script host runs.
+    if (codexMain_bStartup) {
+        EXPECT_FLOAT_EQ(lead->health, 65.0f);
+    }
+
+    // A crate stands at (200, 200): no target for a bolt at actors.
+    Key(SDL_SCANCODE_2);
+    Frames(1);
+    EXPECT_EQ(lead->pCurDiscipline, bolt);
+    GameThing* crate = nullptr;
+    for (GameThing* t = gameChronicle.GetWorld(0)->pWorldThings; t; t = t->pNextInWorld)
+        if (t->type == THING_TYPE_PROP && t->matrix.pos.x == 200.0f && t->matrix.pos.y == 200.0f) crate = t;
+    ASSERT_NE(crate, nullptr);
+    CursorOver({200.0f, 200.0f, 20.0f});
+    Click(SDL_BUTTON_RIGHT);
+    Frames(2);
+    EXPECT_EQ(bolt->useCount, 0u);
+    EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 3.0f);
+
+    // The townsman, whom a click talks to, is no target; the shade by the
+    // far wall is, and in reach.
+    GameActor* townsman = nullptr;
+    GameActor* shade = nullptr;
+    for (GameThing* t = gameChronicle.GetWorld(0)->pWorldThings; t; t = t->pNextInWorld)
+        if (t->type == THING_TYPE_ACTOR)
+            (static_cast<GameActor*>(t)->actorFlags & ACTOR_FLAG_ACTIVATENPC ? townsman : shade) =
+                static_cast<GameActor*>(t);
+    ASSERT_TRUE(townsman && shade);
+    EXPECT_EQ(lead->RightClickThing(townsman, 0), ACTION_RESULT_FAILED);
+    const float before = shade->health;
+    EXPECT_EQ(lead->RightClickThing(shade, 0), ACTION_RESULT_STARTED);
+    Frames(2);
+    EXPECT_EQ(bolt->useCount, 1u);
+    EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 6.0f);
+    if (codexMain_bStartup) {
+        EXPECT_LT(shade->health, before);
+    }
+    // Reloading, a second bolt at once is refused and costs nothing.
+    EXPECT_EQ(lead->RightClickThing(shade, 0), ACTION_RESULT_FAILED);
+    EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 6.0f);
 }

@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "support/kddWriter.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Script/scriptNativesFixture.h"
@@ -41,7 +42,7 @@ protected:
     {
         if (actor) actor->Delete();
         rpgEffects_Shutdown();
-        rpgDiscipline_Reset();
+        rpgDiscipline_Shutdown();
         ScriptNatives::TearDown();
     }
     std::string A(const char* method, uint32_t guid, const char* text = nullptr)
@@ -131,7 +132,15 @@ TEST_F(ActorNatives, EffectsByIdAndByNameAndDisciplines)
                                     "-9999999.0|false|0");
     // A level of 5 is refused; -1 keeps the discipline known but unlearned;
     // slots -1 to 5 only, on a discipline the actor has.
-    rpgDiscipline_AddEntry("celerity");
+    ASSERT_EQ(rpgDiscipline_Startup(), 1);
+    const std::string groups = KdgWriter().Add({"speed"}).text;
+    rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+    KddRow celerity;
+    celerity.name = "celerity";
+    celerity.group = "speed";
+    celerity.scriptClass = "TestDiscMend";  // with the host running an instance needs its script
+    const std::string row = kddWriter_Row(celerity) + "\n";
+    ASSERT_EQ(rpgDiscipline_LoadEntriesText(row.data(), row.size()), 1);
     EXPECT_EQ(A("disciplines", actor->GetGUID()), "-2|false|true|2|true|-1|false|true|false");
     netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
     netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;

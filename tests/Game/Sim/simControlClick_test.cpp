@@ -11,6 +11,7 @@
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
@@ -23,6 +24,7 @@
 #include "UI/uiMain.h"
 #include "base/stdInput.h"
 #include "platform/platInput.h"
+#include "support/kddWriter.h"
 
 namespace {
 
@@ -187,4 +189,53 @@ TEST_F(Clicks, AClickOnAWallFailsAndTheMiddleButtonIsALeftClick)
     Over(100, 140);
     Click(SDL_BUTTON_MIDDLE);
     EXPECT_EQ(hero->actionMode, ACTION_MOVE);
+}
+
+TEST_F(Clicks, ARightClickCastsTheCurrentDisciplineAtTheThingOrWhereItNeeds)
+{
+    ASSERT_EQ(rpgDiscipline_Startup(), 1);
+    const std::string groups = KdgWriter().Add({"blood"}).text;
+    rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+    KddWriter d;
+    KddRow mend;
+    mend.name = "mend";
+    mend.group = "blood";
+    mend.costs = {0, 0, 0, 0, 0};
+    d.Add(mend);
+    KddRow bolt = mend;
+    bolt.name = "bolt";
+    bolt.targetFlags = 0x18;
+    bolt.range = 300.0f;
+    d.Add(bolt);
+    rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
+    GameThing* lever = Place("lever", 200, 128);
+    simThing_FindFloors(w);
+
+    // Nothing current: a right click casts nothing.
+    Over(100, 140);
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(hero->actionMode, ACTION_NONE);
+
+    hero->SetDisciplineLevel("mend", 0, 0);
+    hero->SetCurrentDiscipline(hero->FindDiscipline("mend"));
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(hero->FindDiscipline("mend")->useCount, 1u);
+
+    // At a thing: a prop is no target of a discipline for actors.
+    hero->SetDisciplineLevel("bolt", 0, 0);
+    hero->SetCurrentDiscipline(hero->FindDiscipline("bolt"));
+    Over(200, 128);
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(hero->FindDiscipline("bolt")->useCount, 0u);
+    lever->Delete();
+    GameThing* man = Place("hero", 200, 128);
+    simThing_FindFloors(w);
+    Over(200, 128);
+    ASSERT_EQ(cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y), man);
+    Click(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(hero->FindDiscipline("bolt")->useCount, 1u);
+    hero->Delete();
+    hero = nullptr;
+    man->Delete();
+    rpgDiscipline_Shutdown();
 }

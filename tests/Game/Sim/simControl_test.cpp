@@ -141,6 +141,7 @@ TEST_P(SimControlKeys, HasItsEffectAndDeveloperKeysNeedDevMode)
         dFeed.pEntry = &feed;
         dHeal.pEntry = &heal;
         dFeed.pNext = &dHeal;
+        dHeal.slot = 1;
         actor.pDisciplines = &dFeed;
         if (bDevMode) gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
         cam.distanceScale = 0.5f;
@@ -174,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                     return t.actor.pCurDiscipline && std::strcmp(t.actor.pCurDiscipline->pEntry->name, "Feed") == 0;
                 }},
         KeyCase{"H picks Heal without BloodHealing", {}, SIMKEY_H, false,
+                [](SimControlTest& t) {
+                    return t.actor.pCurDiscipline && std::strcmp(t.actor.pCurDiscipline->pEntry->name, "Heal") == 0;
+                }},
+        KeyCase{"2 picks the discipline of hot-key slot 1", {}, SIMKEY_1 + 1, false,
                 [](SimControlTest& t) {
                     return t.actor.pCurDiscipline && std::strcmp(t.actor.pCurDiscipline->pEntry->name, "Heal") == 0;
                 }},

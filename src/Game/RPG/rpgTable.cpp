@@ -1,0 +1,92 @@
+#include "Game/RPG/rpgTable.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
+                          const std::function<const char*(char* pLine)>& onLine)
+{
+    std::vector<char> line(maxLine + 1);
+    size_t pos = 0;
+    uint32_t lineNo = 0;
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && pText[end] != '\n') ++end;
+        ++lineNo;
+        size_t len = end - pos;
+        const bool tooLong = len > maxLine;
+        if (tooLong) len = maxLine;
+        std::memcpy(line.data(), pText + pos, len);
+        line[len] = 0;
+        pos = end < size ? end + 1 : end;
+        for (size_t i = 0; i < len; ++i)
+            if (line[i] == 0) line[i] = ' ';
+
+        char* p = line.data();
+        while (*p && IsBlank(*p)) ++p;
+        if (!*p || *p == ';' || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
+        if (tooLong) {
+            stdDebug_Printf(__FILE__, __LINE__, "%s(%u): line longer than %u characters, refused\n", pFileName, lineNo,
+                            static_cast<unsigned>(maxLine));
+            continue;
+        }
+        if (const char* why = onLine(p)) stdDebug_Printf(__FILE__, __LINE__, "%s(%u): %s, refused\n", pFileName, lineNo, why);
+    }
+}
+
+bool rpgTable_Word(const char*& p, char* out, size_t outSize)
+{
+    while (*p && IsBlank(*p)) ++p;
+    if (!*p) return false;
+    size_t n = 0;
+    while (p[n] && !IsBlank(p[n])) ++n;
+    if (n >= outSize) return false;
+    std::memcpy(out, p, n);
+    out[n] = 0;
+    p += n;
+    return true;
+}
+
+bool rpgTable_U32(const char*& p, uint32_t* out, int base)
+{
+    char w[32];
+    if (!rpgTable_Word(p, w, sizeof w)) return false;
+    if (w[0] == '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(w, &end, base);
+    if (*end || errno || v > 0xFFFFFFFFul) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool rpgTable_F32(const char*& p, float* out)
+{
+    char w[48];
+    if (!rpgTable_Word(p, w, sizeof w)) return false;
+    char* end = nullptr;
+    float v = std::strtof(w, &end);
+    if (*end || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool rpgTable_LoadMiscFile(const char* pFileName, std::vector<uint8_t>& bytes)
+{
+    if (!stdFile_LoadFile(pFileName, FILE_CATEGORY_MISC, bytes, 16u << 20)) {
+        stdDebug_ReportMissingFile(pFileName, "Misc");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The role-playing rules' text tables (effects, disciplines, clans): lines of
+// white-space separated words, with ";", "#" and "//" comments and blank
+// lines. Every word is read into a bounded field: a word longer than its
+// field refuses the line rather than running over it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Calls onLine for every line that is neither blank nor a comment, with its
+// leading blanks skipped (inner NULs read as spaces). A line longer than
+// maxLine characters is refused with its number, and so is a line onLine
+// refuses (it returns the reason; null keeps the line).
+void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
+                          const std::function<const char*(char* pLine)>& onLine);
+
+// The next word, number or hexadecimal/decimal whole number of a line;
+// false when there is none, it does not parse or does not fit.
+bool rpgTable_Word(const char*& p, char* pOut, size_t outSize);
+bool rpgTable_U32(const char*& p, uint32_t* pOut, int base);
+bool rpgTable_F32(const char*& p, float* pOut);
+
+// Reads a table of the Misc folder whole; false (and a note) when it is missing.
+bool rpgTable_LoadMiscFile(const char* pFileName, std::vector<uint8_t>& bytes);

@@ -1,0 +1,180 @@
+// Advancement: what raising a stat or a discipline costs, the refusals,
+// turns through the party, and the undo back to the start of a turn.
+
+#include <string>
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "support/kcdWriter.h"
+#include "support/kddWriter.h"
+
+namespace {
+
+class Advance : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        ASSERT_EQ(rpgDiscipline_Startup(), 1);
+        std::string groups = KdgWriter().Add({"blood", "i", 500}).Add({"force", "i", 500}).text;
+        rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+        KddWriter d;
+        for (const char* name : {"mend", "sight"}) {
+            KddRow r;
+            r.name = name;
+            r.group = "blood";
+            d.Add(r);
+        }
+        KddRow bolt;
+        bolt.name = "bolt";
+        bolt.group = "force";
+        bolt.requirements[0] = {"0", "20"};  // strength at least 20
+        d.Add(bolt);
+        rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
+        ASSERT_EQ(rpgClan_Startup(), 1);
+        KcdWriter c;
+        KcdRow tolvek;
+        tolvek.name = "tolvek";
+        tolvek.groups[0] = "blood";
+        tolvek.caps[RPG_STAT_WITS] = 5.0f;
+        c.Add(tolvek);
+        KcdRow pale = tolvek;
+        pale.name = "pale";
+        pale.flags3 = CLAN_FLAG3_OUTSIDERPRICE | CLAN_FLAG3_NOAPPEARANCE;
+        c.Add(pale);
+        rpgClan_LoadText(c.text.data(), c.text.size());
+        ASSERT_EQ(rpgAdvance_Startup(), 1);
+        Templates({{"hero", {{"type", "7"}}}});
+        player = static_cast<GamePlayer*>(Make("hero"));
+        for (int i = 0; i < ACTOR_NUMSTATS; ++i) player->SetStatMax(i, 100.0f);
+        player->SetClanByName("tolvek");
+    }
+    void TearDown() override
+    {
+        rpgAdvance_Shutdown();
+        player->Delete();
+        rpgClan_Shutdown();
+        rpgDiscipline_Shutdown();
+        ThingTest::TearDown();
+    }
+    void Base(int stat, float v)
+    {
+        player->SetBaseStat(stat, v, 0);
+        player->RecomputeStats();
+    }
+
+    GamePlayer* player = nullptr;
+};
+
+TEST_F(Advance, AStatCostsByItsBaseValueUpToItsLimits)
+{
+    struct Case {
+        float base;
+        int32_t cost;
+    } cases[] = {{1, 4}, {49, 196}, {50, 250}, {59, 295}, {60, 360}, {70, 560}, {80, 800}, {90, 1350}, {95, 1425}};
+    for (const Case& c : cases) {
+        Base(RPG_STAT_STRENGTH, c.base);
+        EXPECT_EQ(rpgAdvance_GetStatCost(player, RPG_STAT_STRENGTH), c.cost) << c.base;
+    }
+    Base(RPG_STAT_STRENGTH, 100);  // the player's own limit
+    EXPECT_EQ(rpgAdvance_GetStatCost(player, RPG_STAT_STRENGTH), -1);
+    Base(RPG_STAT_WITS, 5);  // the clan's cap
+    EXPECT_EQ(rpgAdvance_GetStatCost(player, RPG_STAT_WITS), -1);
+    Base(RPG_STAT_WITS, 4);
+    EXPECT_EQ(rpgAdvance_GetStatCost(player, RPG_STAT_WITS), 16);
+    Base(RPG_STAT_APPEARANCE, 3);
+    EXPECT_EQ(rpgAdvance_GetStatCost(player, RPG_STAT_APPEARANCE), 12);
+    player->SetClanByName("pale");
+    EXPECT_EQ(rpgAdvance_GetStatCost(player, RPG_STAT_APPEARANCE), -1);
+    for (int bad : {-1, ACTOR_NUMSTATS, 1000}) EXPECT_EQ(rpgAdvance_GetStatCost(player, bad), -1) << bad;
+}
+
+TEST_F(Advance, RaisingAStatPaysTheCostAndRefusesPastItsMaximum)
+{
+    Base(RPG_STAT_STRENGTH, 98);
+    player->experience = 3000;
+    ASSERT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 1);
+    EXPECT_EQ(player->experience, 3000u - 1470u);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_STRENGTH], 99.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_STRENGTH], 99.0f);
+    // Too little experience (99 costs 1485): nothing changes.
+    player->experience = 1484;
+    EXPECT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 0);
+    EXPECT_EQ(player->experience, 1484u);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_STRENGTH], 99.0f);
+    player->experience = 5000;
+    ASSERT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 1);
+    // At the maximum: refused, free of cost.
+    const uint32_t left = player->experience;
+    EXPECT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 0);
+    EXPECT_EQ(player->experience, left);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_STRENGTH], 100.0f);
+    EXPECT_EQ(rpgAdvance_RaiseStat(player, 77), 0);
+}
+
+TEST_F(Advance, DisciplinesCostLessInTheClansOwnGroups)
+{
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "mend"), -1);  // not known
+    player->AddDiscipline("mend", 0);
+    player->AddDiscipline("bolt", 0);
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "mend"), 600);  // opening the clan's group
+    Base(RPG_STAT_STRENGTH, 30);
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "bolt"), 750);  // an outsider's group
+    Base(RPG_STAT_STRENGTH, 10);
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "bolt"), -1);  // requirements unmet
+    player->SetDisciplineLevel("mend", 2, 0);
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "mend"), 400);
+    player->SetClanByName("pale");  // pays the outsider's price everywhere
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "mend"), 500);
+    player->SetClanByName("tolvek");
+    player->SetDisciplineLevel("mend", 4, 0);
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "mend"), -1);
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "nosuch"), -1);
+
+    // Raising pays and opens the next of the group.
+    player->SetDisciplineLevel("mend", 0, 0);
+    player->experience = 200;
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(player, "mend"), 1);
+    EXPECT_EQ(player->experience, 60u);
+    EXPECT_EQ(player->GetDisciplineLevel("mend"), 1);
+    EXPECT_EQ(rpgAdvance_RaiseDiscipline(player, "mend"), 0);
+    EXPECT_EQ(player->experience, 60u);
+    EXPECT_EQ(player->GetDisciplineLevel("sight"), -1);
+}
+
+TEST_F(Advance, UndoPutsBackTheTurnsStartAsOftenAsAsked)
+{
+    Base(RPG_STAT_STRENGTH, 49);
+    player->SetDisciplineLevel("mend", 0, 0);
+    player->experience = 1000;
+    rpgAdvance_Begin(player);
+    ASSERT_EQ(rpgAdvance_pPlayer, player);
+    ASSERT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 1);
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(player, "mend"), 1);  // opens sight
+    player->AddDiscipline("bolt", 0);
+    ASSERT_NE(player->FindDiscipline("sight"), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        rpgAdvance_Undo(player);
+        EXPECT_EQ(player->experience, 1000u);
+        EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_STRENGTH], 49.0f);
+        EXPECT_EQ(player->GetDisciplineLevel("mend"), 0);
+        EXPECT_EQ(player->FindDiscipline("bolt"), nullptr);
+        // What the turn began with is there once, without the in-snapshot copies leaking.
+        int n = 0;
+        for (RpgDisciplineInstance* d = player->pDisciplines; d; d = d->pNext) {
+            EXPECT_EQ(d->pOwner, player);
+            ++n;
+        }
+        EXPECT_EQ(n, 2) << round;  // mend and the sight it opened before the turn
+    }
+    // The next turn: the party has no second member, so advancement ends.
+    EXPECT_EQ(rpgAdvance_Next(), 0);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    for (RpgDisciplineInstance* d = player->pDisciplines; d; d = d->pNext) EXPECT_EQ(d->reserved, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+}  // namespace
