@@ -76,48 +76,35 @@ bool Ended(StdFileHandle h)
     return stdFile_Read(&b, 1, 1, h) == 0;
 }
 
+// A section the module fills whole into memory, written in one piece.
+bool WriteSection(StdFileHandle f, void (*fill)(StdByteWriter&))
+{
+    StdByteWriter w;
+    fill(w);
+    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
+}
+
+// A section of two words, a tag and a next number, read by its module.
+int ReadTwoWords(uint32_t f, int (*load)(StdByteReader&), const char* pWhat)
+{
+    uint8_t bytes[8];
+    if (stdFile_Read(bytes, 1, sizeof bytes, f) != sizeof bytes) return mainSave_Refuse(nullptr, nullptr, "the file ends inside it"), 0;
+    StdByteReader r(bytes, sizeof bytes);
+    if (!load(r)) return mainSave_Refuse(nullptr, nullptr, pWhat), 0;
+    return 1;
+}
+
 // Section 17: the next effect instance number (the instances travel with
 // their actors).
-bool WriteEffects(StdFileHandle f)
-{
-    StdByteWriter w;
-    rpgEffects_Save(w);
-    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
-}
-
-int ReadEffects(uint32_t f, uint32_t)
-{
-    uint8_t bytes[8];
-    if (stdFile_Read(bytes, 1, sizeof bytes, f) != sizeof bytes) return mainSave_Refuse(nullptr, nullptr, "the file ends inside it"), 0;
-    StdByteReader r(bytes, sizeof bytes);
-    if (!rpgEffects_Load(r)) return mainSave_Refuse(nullptr, nullptr, "a wrong tag or a next number of 0"), 0;
-    return 1;
-}
+bool WriteEffects(StdFileHandle f) { return WriteSection(f, rpgEffects_Save); }
+int ReadEffects(uint32_t f, uint32_t) { return ReadTwoWords(f, rpgEffects_Load, "a wrong tag or a next number of 0"); }
 
 // Section 14: the next treasure id.
-bool WriteTreasure(StdFileHandle f)
-{
-    StdByteWriter w;
-    rpgTreasure_Save(w);
-    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
-}
-
-int ReadTreasure(uint32_t f, uint32_t)
-{
-    uint8_t bytes[8];
-    if (stdFile_Read(bytes, 1, sizeof bytes, f) != sizeof bytes) return mainSave_Refuse(nullptr, nullptr, "the file ends inside it"), 0;
-    StdByteReader r(bytes, sizeof bytes);
-    if (!rpgTreasure_Restore(r)) return mainSave_Refuse(nullptr, nullptr, "a wrong tag or a next id of 0"), 0;
-    return 1;
-}
+bool WriteTreasure(StdFileHandle f) { return WriteSection(f, rpgTreasure_Save); }
+int ReadTreasure(uint32_t f, uint32_t) { return ReadTwoWords(f, rpgTreasure_Restore, "a wrong tag or a next id of 0"); }
 
 // Section 15: every shop with its wares.
-bool WriteShops(StdFileHandle f)
-{
-    StdByteWriter w;
-    rpgBuySell_Save(w);
-    return stdFile_Write(w.Data().data(), 1, w.Size(), f) == w.Size();
-}
+bool WriteShops(StdFileHandle f) { return WriteSection(f, rpgBuySell_Save); }
 
 // The section's length is known only once read: the rest of the file is
 // read, the section taken from its head, and the file put back after it.
