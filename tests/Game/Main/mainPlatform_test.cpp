@@ -46,6 +46,8 @@ struct MainPlatformFixture : testing::Test {
         // A chronicle or level named here would start a new game in the next
         // test that opens the game.
         mainPlatform_bChronicleArg = mainPlatform_bLevelArg = mainPlatform_bSceneArg = 0;
+        // "-md" parsed here would make the next new game's character another.
+        mainPlatform_bMd = 0;
         stdRegistry_Close();
         platWindow_Reset();
         platWindow_ReleaseInstanceLock();
