@@ -529,24 +529,29 @@ GameItem* AIState::PickItem(uint32_t kind)
     return aiCombat_apItems[stdClock.gameTime % aiCombat_numItems];
 }
 
-bool AIState::UseHealItem(int bForce)
+namespace {
+
+// Uses one charge of a healing (kind 1) or blood (kind 2) item picked for the
+// state, at most once every rate ms unless forced.
+bool UseItemOfKind(AIState& s, uint32_t kind, uint32_t& nextUse, uint32_t rate, int bForce)
 {
     const uint32_t now = stdClock.gameTime;
-    if (!bForce && healTime > now) return false;
-    GameItem* it = PickItem(1);
-    if (!it || !UseOneCharge(pActor, it)) return false;
-    healTime = now + (pClass ? pClass->itemHealRate : 2000);
-    nextThink = now + 500;
+    if (!bForce && nextUse > now) return false;
+    GameItem* it = s.PickItem(kind);
+    if (!it || !UseOneCharge(s.pActor, it)) return false;
+    nextUse = now + rate;
+    s.nextThink = now + 500;
     return true;
+}
+
+}  // namespace
+
+bool AIState::UseHealItem(int bForce)
+{
+    return UseItemOfKind(*this, 1, healTime, pClass ? pClass->itemHealRate : 2000, bForce);
 }
 
 bool AIState::UseBloodItem(int bForce)
 {
-    const uint32_t now = stdClock.gameTime;
-    if (!bForce && bloodItemTime > now) return false;
-    GameItem* it = PickItem(2);
-    if (!it || !UseOneCharge(pActor, it)) return false;
-    bloodItemTime = now + (pClass ? pClass->itemBloodRate : 2000);
-    nextThink = now + 500;
-    return true;
+    return UseItemOfKind(*this, 2, bloodItemTime, pClass ? pClass->itemBloodRate : 2000, bForce);
 }
