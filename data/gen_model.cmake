@@ -30,3 +30,35 @@ foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel"
   add_custom_target(corvane_data_${name} DEPENDS ${out})
   add_dependencies(corvane_data corvane_data_${name})
 endforeach()
+# The sample's people: Anna and the brigand are one humanoid figure in their
+# own clothes, sharing its animations (played by the motion set
+# 3D/Motions/humanoid.kms); the blades they hold are parts on the same
+# skeleton, named after the weapon's model and the skeleton number 0.
+set(people_out)
+foreach(person "anna;annacloth" "brigand;brigandcloth")
+  list(GET person 0 name)
+  list(GET person 1 material)
+  set(out ${CORVANE_GAMEDATA}/3D/Models/${name}.kod)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
+    COMMAND mkmodel humanoid ${material} skin ${out}
+    DEPENDS mkmodel VERBATIM)
+  list(APPEND people_out ${out})
+endforeach()
+foreach(blade "shortsword;24" "sword;32")
+  list(GET blade 0 name)
+  list(GET blade 1 length)
+  set(out ${CORVANE_GAMEDATA}/3D/Models/${name}_0.kod)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
+    COMMAND mkmodel weapon ${length} steel ${out}
+    DEPENDS mkmodel VERBATIM)
+  list(APPEND people_out ${out})
+endforeach()
+set(motions_stamp ${CORVANE_GAMEDATA}/3D/Anims/hum_stand.kad)
+add_custom_command(OUTPUT ${motions_stamp}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Anims
+  COMMAND mkmodel motions ${CORVANE_GAMEDATA}/3D/Anims
+  DEPENDS mkmodel VERBATIM)
+add_custom_target(corvane_data_people DEPENDS ${people_out} ${motions_stamp})
+add_dependencies(corvane_data corvane_data_people)

@@ -10,26 +10,51 @@
 //
 // The second form writes a box of SIZE units a side standing on its origin,
 // one bone, with the given material: the sample tree's crates.
+//
+//   mkmodel humanoid BODY SKIN MODEL.kod
+//   mkmodel weapon LENGTH MATERIAL MODEL.kod
+//   mkmodel motions ANIMDIR
+//
+// The humanoid is a figure of boxes, 74 units tall, on a skeleton of ten
+// bones (root on the floor, pelvis, chest, head, each arm and hand, each
+// leg), its clothes in the material BODY and its head and hands in SKIN; it
+// faces +y. A weapon is the blade held in that skeleton's right hand, LENGTH
+// units long: it has the humanoid's bones so that it is worn as a part of
+// the figure. The motions are the humanoid's animations, written into ANIMDIR
+// as "hum_<name>.kad": stand, idle, walk, run, strike (key tag 4 at the
+// blow), hit, death (key tag 7 as the body lands) and spell (key tag 6 at the
+// cast's moment).
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "support/kadWriter.h"
 #include "support/kodWriter.h"
 
 namespace {
 
-void AddBox(KodModel& m, float half, float z0, float z1, uint32_t bone)
+// A box from lo to hi in the bone's own space, as one mesh of the material.
+void AddBox(KodModel& m, const float lo[3], const float hi[3], uint32_t bone, int32_t material = 0)
 {
-    const uint16_t base = static_cast<uint16_t>(m.vertices.size());
-    const float xs[2] = {-half, half}, ys[2] = {-half, half}, zs[2] = {z0, z1};
+    const float xs[2] = {lo[0], hi[0]}, ys[2] = {lo[1], hi[1]}, zs[2] = {lo[2], hi[2]};
     for (int i = 0; i < 8; ++i) {
         KodVertex v;
         v.pos[0] = xs[i & 1];
         v.pos[1] = ys[(i >> 1) & 1];
         v.pos[2] = zs[(i >> 2) & 1];
-        for (int k = 0; k < 3; ++k) v.normal[k] = v.pos[k] / half;
+        // The normal points out from the box's middle.
+        float n[3], len = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            n[k] = v.pos[k] - (lo[k] + hi[k]) * 0.5f;
+            len += n[k] * n[k];
+        }
+        len = std::sqrt(len);
+        for (int k = 0; k < 3; ++k) v.normal[k] = len > 0.0f ? n[k] / len : 0.0f;
         v.u = static_cast<float>(i & 1);
         v.v = static_cast<float>((i >> 2) & 1);
         v.bone = bone;
@@ -42,13 +67,192 @@ void AddBox(KodModel& m, float half, float z0, float z1, uint32_t bone)
         m.faces.push_back({static_cast<uint16_t>(q[0]), static_cast<uint16_t>(q[2]), static_cast<uint16_t>(q[3])});
     }
     KodMesh mesh;
-    mesh.material = 0;
+    mesh.material = material;
     mesh.numVertices = 8;
     mesh.numFaces = 12;
     mesh.minVertices = 8;
-    mesh.nameIndex = static_cast<uint8_t>(bone);
+    mesh.nameIndex = static_cast<uint8_t>(bone < m.names.size() ? bone : 0);
     m.meshes.push_back(mesh);
-    (void)base;
+}
+
+// A box standing on z0, half wide on x and y.
+void AddBox(KodModel& m, float half, float z0, float z1, uint32_t bone)
+{
+    const float lo[3] = {-half, -half, z0}, hi[3] = {half, half, z1};
+    AddBox(m, lo, hi, bone);
+}
+
+// The humanoid's skeleton: each bone's rest offset from its parent.
+enum HumanoidBone : uint32_t { ROOT, PELVIS, CHEST, HEAD, RARM, RHAND, LARM, LHAND, RLEG, LLEG, NUMBONES };
+struct BoneDef {
+    const char* name;
+    int16_t parent;
+    float rest[3];
+};
+const BoneDef kSkeleton[NUMBONES] = {
+    {"root", -1, {0, 0, 0}},    {"pelvis", ROOT, {0, 0, 38}}, {"chest", PELVIS, {0, 0, 0}},
+    {"head", CHEST, {0, 0, 25}}, {"rarm", CHEST, {10.5f, 0, 22}}, {"rhand", RARM, {0, 0, -20}},
+    {"larm", CHEST, {-10.5f, 0, 22}}, {"lhand", LARM, {0, 0, -20}}, {"rleg", PELVIS, {4.5f, 0, 0}},
+    {"lleg", PELVIS, {-4.5f, 0, 0}},
+};
+
+void HumanoidSkeleton(KodModel& m)
+{
+    m.bones.resize(NUMBONES);
+    m.names.clear();
+    for (uint32_t b = 0; b < NUMBONES; ++b) {
+        m.names.push_back(kSkeleton[b].name);
+        m.bones[b].parent = kSkeleton[b].parent;
+        for (int k = 0; k < 3; ++k) m.bones[b].rest[k] = kSkeleton[b].rest[k];
+    }
+    m.bounds[0] = -16, m.bounds[1] = -16, m.bounds[2] = 0, m.bounds[3] = 16, m.bounds[4] = 16, m.bounds[5] = 74;
+}
+
+bool Write(const char* pOut, const KodModel& m)
+{
+    if (kodWriter_WriteFile(pOut, m)) return true;
+    std::fprintf(stderr, "mkmodel: cannot write %s\n", pOut);
+    return false;
+}
+
+int Humanoid(const char* pBody, const char* pSkin, const char* pOut)
+{
+    if (!*pBody || !*pSkin || std::strlen(pBody) > 31 || std::strlen(pSkin) > 31) {
+        std::fprintf(stderr, "mkmodel: a humanoid needs two material names of up to 31 characters\n");
+        return 2;
+    }
+    KodModel m;
+    m.materials = {pBody, pSkin};
+    HumanoidSkeleton(m);
+    struct Part {
+        uint32_t bone;
+        float lo[3], hi[3];
+        int32_t material;
+    };
+    const Part parts[] = {
+        {PELVIS, {-7, -4, -4}, {7, 4, 2}, 0},      {CHEST, {-8, -4.5f, 0}, {8, 4.5f, 24}, 0},
+        {HEAD, {-4.5f, -5, 0}, {4.5f, 5, 11}, 1},   {RARM, {-2.5f, -2.5f, -20}, {2.5f, 2.5f, 1}, 0},
+        {RHAND, {-2, -2, -5}, {2, 2, 0}, 1},        {LARM, {-2.5f, -2.5f, -20}, {2.5f, 2.5f, 1}, 0},
+        {LHAND, {-2, -2, -5}, {2, 2, 0}, 1},        {RLEG, {-3, -3, -38}, {3, 3, 0}, 0},
+        {LLEG, {-3, -3, -38}, {3, 3, 0}, 0},
+    };
+    for (const Part& p : parts) AddBox(m, p.lo, p.hi, p.bone, p.material);
+    return Write(pOut, m) ? 0 : 1;
+}
+
+int Weapon(const char* pLength, const char* pMaterial, const char* pOut)
+{
+    const float length = static_cast<float>(std::atof(pLength));
+    if (!(length > 0.0f && length <= 200.0f) || !*pMaterial || std::strlen(pMaterial) > 31) {
+        std::fprintf(stderr, "mkmodel: a weapon needs a length of up to 200 and a material name of up to 31 characters\n");
+        return 2;
+    }
+    KodModel m;
+    m.materials = {pMaterial};
+    HumanoidSkeleton(m);
+    // The grip in the fist, a guard below it, and the blade going on from
+    // the arm, so that a swing of the arm is a stroke of the blade.
+    const float grip[2][3] = {{-1, -1, -5}, {1, 1, 1}};
+    const float guard[2][3] = {{-4, -1, -6.5f}, {4, 1, -5}};
+    const float blade[2][3] = {{-0.6f, -1.6f, -6.5f - length}, {0.6f, 1.6f, -6.5f}};
+    AddBox(m, grip[0], grip[1], RHAND);
+    AddBox(m, guard[0], guard[1], RHAND);
+    AddBox(m, blade[0], blade[1], RHAND);
+    return Write(pOut, m) ? 0 : 1;
+}
+
+// A curve through the points (frame, x, y, z), straight between them and
+// held at the last one.
+KadCurve Curve(uint32_t bone, std::initializer_list<std::array<float, 4>> points, uint32_t kind = 0)
+{
+    KadCurve c;
+    c.bone = bone;
+    c.kind = kind;
+    const std::vector<std::array<float, 4>> p(points);
+    for (size_t i = 0; i < p.size(); ++i) {
+        const float value[3] = {p[i][1], p[i][2], p[i][3]};
+        float change[3] = {0, 0, 0};
+        float length = 0.0f;
+        if (i + 1 < p.size()) {
+            length = p[i + 1][0] - p[i][0];
+            for (int k = 0; k < 3; ++k) change[k] = p[i + 1][k + 1] - p[i][k + 1];
+        }
+        c.keys.push_back(kadWriter_LinearKey(p[i][0], length, value, change));
+    }
+    return c;
+}
+
+int Motions(const char* pDir)
+{
+    struct Anim {
+        const char* name;
+        KadAnimation a;
+    };
+    std::vector<Anim> out;
+    auto add = [&out](const char* name, float duration, std::vector<KadCurve> curves, std::vector<KadTag> tags) {
+        KadAnimation a;
+        a.duration = duration;
+        a.curves = std::move(curves);
+        a.tags = std::move(tags);
+        out.push_back({name, a});
+    };
+    // Rotations are degrees about x, y and z; about x a limb hanging down
+    // swings forward for a positive angle.
+    add("stand", 60, {Curve(CHEST, {{0, 0, 0, 0}, {30, 2, 0, 0}, {60, 0, 0, 0}})}, {});
+    add("idle", 60,
+        {Curve(HEAD, {{0, 0, 0, 0}, {15, 0, 0, 30}, {40, 0, 0, -30}, {60, 0, 0, 0}}),
+         Curve(CHEST, {{0, 0, 0, 0}, {30, 0, 0, 8}, {60, 0, 0, 0}})},
+        {});
+    auto gait = [](float swing, float lean, float len) {
+        const float h = len * 0.5f;
+        return std::vector<KadCurve>{
+            Curve(RLEG, {{0, swing, 0, 0}, {h, -swing, 0, 0}, {len, swing, 0, 0}}),
+            Curve(LLEG, {{0, -swing, 0, 0}, {h, swing, 0, 0}, {len, -swing, 0, 0}}),
+            Curve(RARM, {{0, -swing, 0, 0}, {h, swing, 0, 0}, {len, -swing, 0, 0}}),
+            Curve(LARM, {{0, swing, 0, 0}, {h, -swing, 0, 0}, {len, swing, 0, 0}}),
+            Curve(CHEST, {{0, -lean, 0, 0}, {len, -lean, 0, 0}}),
+        };
+    };
+    add("walk", 30, gait(25, 3, 30), {{0, 0}, {15, 1}});
+    add("run", 20, gait(45, 12, 20), {{0, 0}, {10, 1}});
+    // The arm goes up and back, then down ahead of her: the blow is struck
+    // as the arm comes level.
+    add("strike", 30,
+        {Curve(RARM, {{0, 0, 0, 0}, {10, 150, 0, -20}, {18, 80, 0, 10}, {24, 60, 0, 10}, {30, 0, 0, 0}}),
+         Curve(CHEST, {{0, 0, 0, 0}, {10, -8, 0, -20}, {18, 10, 0, 15}, {30, 0, 0, 0}}),
+         Curve(LARM, {{0, 0, 0, 0}, {10, 30, 0, 0}, {30, 0, 0, 0}})},
+        {{17, 4}});
+    add("hit", 15,
+        {Curve(CHEST, {{0, 0, 0, 0}, {4, -25, 0, 0}, {15, 0, 0, 0}}),
+         Curve(HEAD, {{0, 0, 0, 0}, {4, -20, 0, 0}, {15, 0, 0, 0}}),
+         Curve(RARM, {{0, 0, 0, 0}, {4, 30, 0, 0}, {15, 0, 0, 0}}),
+         Curve(LARM, {{0, 0, 0, 0}, {4, 30, 0, 0}, {15, 0, 0, 0}})},
+        {});
+    // The knees give and the body falls back flat on the floor.
+    add("death", 30,
+        {Curve(ROOT, {{0, 0, 0, 0}, {8, -10, 0, 0}, {22, 88, 0, 0}, {30, 88, 0, 0}}),
+         Curve(RARM, {{0, 0, 0, 0}, {22, 160, 0, -30}, {30, 160, 0, -30}}),
+         Curve(LARM, {{0, 0, 0, 0}, {22, 160, 0, 30}, {30, 160, 0, 30}}),
+         Curve(HEAD, {{0, 0, 0, 0}, {22, 20, 0, 0}, {30, 20, 0, 0}})},
+        {{22, 7}});
+    // Both hands are raised ahead and thrust out at the cast's moment.
+    add("spell", 30,
+        {Curve(RARM, {{0, 0, 0, 0}, {12, 120, 0, 0}, {16, 95, 0, 0}, {30, 0, 0, 0}}),
+         Curve(LARM, {{0, 0, 0, 0}, {12, 120, 0, 0}, {16, 95, 0, 0}, {30, 0, 0, 0}}),
+         Curve(HEAD, {{0, 0, 0, 0}, {12, -10, 0, 0}, {30, 0, 0, 0}})},
+        {{16, 6}});
+    for (const Anim& a : out) {
+        char path[4096];
+        if (std::snprintf(path, sizeof path, "%s/hum_%s.kad", pDir, a.name) >= static_cast<int>(sizeof path)) {
+            std::fprintf(stderr, "mkmodel: the folder name is too long\n");
+            return 2;
+        }
+        if (!kadWriter_WriteFile(path, a.a)) {
+            std::fprintf(stderr, "mkmodel: cannot write %s\n", path);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int Box(const char* pSize, const char* pMaterial, const char* pOut)
@@ -65,11 +269,7 @@ int Box(const char* pSize, const char* pMaterial, const char* pOut)
     AddBox(m, size * 0.5f, 0.0f, size, 0);
     const float h = size * 0.5f;
     m.bounds[0] = -h, m.bounds[1] = -h, m.bounds[2] = 0, m.bounds[3] = h, m.bounds[4] = h, m.bounds[5] = size;
-    if (!kodWriter_WriteFile(pOut, m)) {
-        std::fprintf(stderr, "mkmodel: cannot write %s\n", pOut);
-        return 1;
-    }
-    return 0;
+    return Write(pOut, m) ? 0 : 1;
 }
 
 }  // namespace
@@ -77,8 +277,13 @@ int Box(const char* pSize, const char* pMaterial, const char* pOut)
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "box") == 0) return Box(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "humanoid") == 0) return Humanoid(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "weapon") == 0) return Weapon(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "motions") == 0) return Motions(argv[2]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: mkmodel MODEL.kod ANIM.kad | mkmodel box SIZE MATERIAL MODEL.kod\n");
+        std::fprintf(stderr,
+                     "usage: mkmodel MODEL.kod ANIM.kad | mkmodel box SIZE MATERIAL MODEL.kod | mkmodel humanoid BODY "
+                     "SKIN MODEL.kod | mkmodel weapon LENGTH MATERIAL MODEL.kod | mkmodel motions ANIMDIR\n");
         return 2;
     }
     KodModel m;
@@ -90,10 +295,7 @@ int main(int argc, char** argv)
     AddBox(m, 0.5f, 0.0f, 1.0f, 0);
     AddBox(m, 0.5f, 0.0f, 1.0f, 1);  // in the upper bone's own space
     m.bounds[0] = -1, m.bounds[1] = -1, m.bounds[2] = 0, m.bounds[3] = 1, m.bounds[4] = 1, m.bounds[5] = 2;
-    if (!kodWriter_WriteFile(argv[1], m)) {
-        std::fprintf(stderr, "mkmodel: cannot write %s\n", argv[1]);
-        return 1;
-    }
+    if (!Write(argv[1], m)) return 1;
 
     KadAnimation a;
     a.duration = 30.0f;

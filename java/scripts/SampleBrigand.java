@@ -1,7 +1,11 @@
 // The cellar's brigand: tells the status output how the blows against him
-// go and when he falls.
+// go, whom he fights, and when he falls.
 public class SampleBrigand extends Codex {
     public SampleBrigand() {}
+
+    public void beginswing(int actor, int target, int motion, int arg) {
+        CodexConsole.Print(actor, 0, "The brigand swings at " + new CodexThing(target).GetName() + ".", 0xF0E0A0);
+    }
 
     public float soaked(int actor, int source, float raw, int type, float soaked, int arg) {
         CodexConsole.Print(source, 0, "The brigand's leathers take part of the blow.", 0xF0E0A0);
@@ -9,7 +13,12 @@ public class SampleBrigand extends Codex {
     }
 
     public float damaged(int victim, int source, float amount, int type, int arg) {
-        CodexConsole.Print(source, 0, "The brigand is hurt.", 0xF0E0A0);
+        int target = new CodexActor(victim).AIGetTarget();
+        if (target != 0 && target == source)
+            CodexConsole.Print(source, 0, "The brigand is hurt and fights " + new CodexThing(source).GetName() + ".",
+                    0xF0E0A0);
+        else
+            CodexConsole.Print(source, 0, "The brigand is hurt.", 0xF0E0A0);
         return amount;
     }
 

@@ -1,6 +1,6 @@
 // The sample chronicle's character: tells the status output when she swings
-// and when her blow lands, so that a player (or a run nobody watches) can
-// follow the fight.
+// and when her blow lands, with what it leaves of her foe, so that a player
+// (or a run nobody watches) can follow the fight.
 public class SampleHero extends Codex {
     public SampleHero() {}
 
@@ -9,6 +9,9 @@ public class SampleHero extends Codex {
     }
 
     public void hit(int attacker, int victim, float damage, int arg) {
-        CodexConsole.Print(attacker, 0, "Anna's blow lands.", 0xF0E0A0);
+        CodexActor foe = new CodexActor(victim);
+        int left = (int) Math.ceil(foe.GetActorHealth());
+        CodexConsole.Print(attacker, 0, "Anna's blow lands: " + (int) damage + " damage, " + foe.GetName() + " has "
+                + Math.max(left, 0) + " health left.", 0xF0E0A0);
     }
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "Game/AI/aiMain.h"
@@ -22,6 +23,7 @@
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
@@ -35,6 +37,7 @@
 #include "Game/Sim/simParticle.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/World/worldEffects.h"
+#include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "Render/rasterLib.h"
 #include "Render/renderCamera.h"
@@ -471,12 +474,47 @@ TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
     EXPECT_EQ(brigand->GetSector(), lead->GetSector());  // it came into the hall
 }
 
-// A left click on an enemy: the brigand, once he has seen the lead in the
-// cellar's doorway and come at her, is a foe to her, and a click on him makes
-// her attack him and close to her weapon's reach while he takes her as his
-// target.
-TEST_F(RunningGame, ALeftClickOnTheBrigandAttacksHim)
+namespace {
+
+// The program's output while a test runs, taken back however the test ends
+// and passed on to the real output.
+class CapturedOutput {
+public:
+    CapturedOutput()
+    {
+        std::fflush(stdout);
+        testing::internal::CaptureStdout();
+    }
+    ~CapturedOutput() { Take(); }
+    const std::string& Take()
+    {
+        if (!bTaken) {
+            std::fflush(stdout);
+            text = testing::internal::GetCapturedStdout();
+            bTaken = true;
+            // Passed on, with whatever the test reported meanwhile.
+            std::fputs(text.c_str(), stdout);
+        }
+        return text;
+    }
+
+private:
+    std::string text;
+    bool bTaken = false;
+};
+
+}  // namespace
+
+// A left click on an enemy, to the end of the road: the brigand, once he has
+// seen the lead in the cellar's doorway and come at her, is a foe to her, and
+// a click on him makes her attack him and close to her weapon's reach while
+// he takes her as his target; her blows are struck at her swing's key frame,
+// his health falls, and he dies with his death motion, the scripts telling
+// the output each step in order. Whatever the dice give, she keeps at him
+// (a click again whenever her attack has ended) until he is dead.
+TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
 {
+    CapturedOutput output;
     platTime_SetSource(TestClock);
     int frame = 0;
     auto frames = [&frame](int n) {
@@ -535,6 +573,68 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandAttacksHim)
     EXPECT_GE(reachFrame, attackFrame);
     EXPECT_GT(targetFrame, 0);
     EXPECT_EQ(lead->GetActionTarget(), brigand);
+
+    // Both have their figure and its motions, and he holds his knife.
+    ASSERT_TRUE(lead->pRenderModel && lead->pMotionSet && lead->pRenderModel->pMixer);
+    ASSERT_TRUE(brigand->pRenderModel && brigand->pMotionSet && brigand->pRenderModel->pMixer);
+    ASSERT_NE(lead->pWeapon, nullptr);
+    EXPECT_NE(brigand->pRenderModel->apSubModels[1], nullptr) << "his knife is not shown in his hand";
+
+    const float full = brigand->health;
+    int swingFrame = -1, woundFrame = -1, deathFrame = -1;
+    for (int i = 0; i < 1200 && deathFrame < 0; ++i) {
+        frames(1);
+        if (swingFrame < 0 && lead->actionMode == ACTION_SWING) swingFrame = frame;
+        if (woundFrame < 0 && brigand->health < full) woundFrame = frame;
+        if (brigand->actorFlags & ACTOR_FLAG_DEAD) deathFrame = frame;
+        // A click is one attack: once its swing is over (or she has lost him
+        // as he fled), a player clicks on him again, and where he has run out
+        // of the camera's sight, goes after him as a click on him would.
+        if (deathFrame < 0 && i % 10 == 9 && lead->actionMode == ACTION_NONE) {
+            Vector3 at = brigand->matrix.pos;
+            at.z += 36.0f;
+            CursorOver(at);
+            LeftClick();
+            frames(1);
+            if (lead->actionMode == ACTION_NONE) lead->ClickThing(brigand, 0);
+        }
+    }
+    ASSERT_GT(deathFrame, 0) << "the brigand still has " << brigand->health << " health";
+    EXPECT_GE(swingFrame, reachFrame);
+    // A swing's blow lands at its key frame, frames after the swing began.
+    EXPECT_GT(woundFrame, swingFrame);
+    EXPECT_GE(deathFrame, woundFrame);
+    EXPECT_EQ(brigand->health, 0.0f);
+    // He falls with his death motion, held at its end.
+    const RenderKeyframeMixer* mixer = brigand->pRenderModel->pMixer;
+    const int slow = brigand->pMotionSet->FindMotion(gameMotion_FindMotionId("deathslow"), 0);
+    const int quick = brigand->pMotionSet->FindMotion(gameMotion_FindMotionId("deathquick"), 0);
+    ASSERT_TRUE(slow >= 0 && quick >= 0);
+    EXPECT_TRUE(mixer->action.pAnim == brigand->pMotionSet->aMotions[slow].pTrack ||
+                mixer->action.pAnim == brigand->pMotionSet->aMotions[quick].pTrack);
+    frames(60);
+    EXPECT_NE(mixer->action.flags & RENDERKEYFRAME_HELD, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+
+    // The scripts, where the script host runs, tell each step in its order.
+    const std::string& text = output.Take();
+    if (codexMain_bStartup) {
+        const size_t swing = text.find("Anna swings.");
+        const size_t lands = text.find("Anna's blow lands:");
+        const size_t hurt = text.find("The brigand is hurt");
+        const size_t fights = text.find("The brigand is hurt and fights Anna.");
+        const size_t dead = text.find("The brigand falls dead.");
+        ASSERT_NE(swing, std::string::npos) << text;
+        ASSERT_NE(lands, std::string::npos) << text;
+        ASSERT_NE(hurt, std::string::npos) << text;
+        ASSERT_NE(fights, std::string::npos) << text;
+        ASSERT_NE(dead, std::string::npos) << text;
+        EXPECT_LT(swing, hurt);
+        EXPECT_LT(hurt, lands);  // the damage is told within the blow, before its hit
+        EXPECT_LT(fights, dead);
+        // The killing blow's hit is told after the death it dealt.
+        EXPECT_NE(text.find("has 0 health left.", dead), std::string::npos) << text;
+    }
 }
 
 namespace {
@@ -575,7 +675,12 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
     EXPECT_EQ(lead->pCurDiscipline, mend);
     CursorOver({128.0f, 120.0f, 0.0f});
     Click(SDL_BUTTON_RIGHT);
+    // The cast takes effect, and its blood is paid, at its motion's moment
+    // (frame 16 of 30 at 30 a second); then the motion plays out.
     Frames(2);
+    EXPECT_EQ(lead->actionMode, ACTION_CAST);
+    EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood);
+    Frames(18);
     EXPECT_EQ(mend->useCount, 1u);
     EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 3.0f);  // level 1 costs 3
     // Its script heals her where the script host runs.
@@ -583,6 +688,7 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
         EXPECT_FLOAT_EQ(lead->health, 65.0f);
     }
 
+    Frames(15);
     // A crate stands at (200, 200): no target for a bolt at actors.
     Key(SDL_SCANCODE_2);
     Frames(1);
@@ -609,13 +715,15 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
     EXPECT_EQ(lead->RightClickThing(townsman, 0), ACTION_RESULT_FAILED);
     const float before = shade->health;
     EXPECT_EQ(lead->RightClickThing(shade, 0), ACTION_RESULT_STARTED);
-    Frames(2);
+    Frames(20);
     EXPECT_EQ(bolt->useCount, 1u);
     EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 6.0f);
     if (codexMain_bStartup) {
         EXPECT_LT(shade->health, before);
     }
-    // Reloading, a second bolt at once is refused and costs nothing.
+    // Reloading, a second bolt once the first's motion is over is refused
+    // and costs nothing.
+    Frames(15);
     EXPECT_EQ(lead->RightClickThing(shade, 0), ACTION_RESULT_FAILED);
     EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 6.0f);
 }
