@@ -52,12 +52,30 @@ std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t)
     b.U32(0);                              // no foley
     b.U32(0);                              // scene index
     b.U32(31);
-    b.U32(0);                              // no model of its own
+    if (t.modelName.empty()) {
+        b.U32(0);                          // no model of its own
+    } else {
+        b.U32(2);                          // a model by name
+        b.U32(0);                          // its flags
+        b.U32(0);                          // no scene's vertex lighting
+        b.FixedString(t.modelName, 32);
+        b.U32(t.actionName.empty() ? 0 : 1);
+        if (!t.actionName.empty()) {
+            b.FixedString(t.actionName, 32);
+            b.U32(t.actionFlags);
+        }
+    }
     b.U32(33);
     b.U32(34);
     b.U32(35);
-    b.U32(0);
-    b.U32(0);
+    b.U32(t.attachedTo);
+    b.U32(static_cast<uint32_t>(t.links.size()));
+    for (const SaveKswThing::Link& l : t.links) {
+        b.U32(l.guid);
+        b.U32(l.flags);
+        b.I32(l.node);
+        for (float f : l.relative) b.F32(f);
+    }
     b.U32(32);
     b.U32(0);                              // no script
     b.Bytes(t.kindSection.data(), t.kindSection.size());

@@ -36,6 +36,18 @@ struct SaveKswThing {
     float position[3] = {};
     std::vector<uint8_t> kindSection;  // the kind's section, tag included
     int64_t lengthOverride = -1;
+    // A model by name (empty: the template's), with the action it plays.
+    std::string modelName;
+    std::string actionName;
+    uint32_t actionFlags = 0x10;
+    struct Link {
+        uint32_t guid;
+        uint32_t flags;
+        int32_t node;
+        float relative[12];
+    };
+    uint32_t attachedTo = 0;
+    std::vector<Link> links;  // things it carries, oldest first
 };
 struct SaveKswFile {
     uint32_t version = 2;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -23,10 +24,14 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/Sim/simAttachment.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "base/stdPath.h"
 #include "base/stdString.h"
 
 void (*gameSave_pWriteActorEffects)(const GameActor* pActor, StdByteWriter& w) = nullptr;
@@ -166,6 +171,151 @@ GameSaveCursor* g_pRecord = nullptr;
 void WriteKind(GameThing* t, StdByteWriter& w);
 bool ReadKind(GameThing* t, GameSaveCursor& in);
 
+constexpr uint32_t MODEL_FORM_NONE = 0;
+constexpr uint32_t MODEL_FORM_NAMED = 2;
+// An action worth bringing back: one the mixer plays on its own (not a
+// motion a walk or a blow starts again).
+constexpr uint32_t SAVED_ACTION_FLAGS = 0x1010;
+constexpr uint32_t RESTORED_ACTION_FLAG = 0x800;
+constexpr float RESTORED_ACTION_RATE = 30.0f;
+constexpr size_t LINK_RECORD_BYTES = 4 + 4 + 4 + 48;
+
+// The model by name, so a model a script swapped in survives the save; the
+// template gives the thing its first model when it is read.
+void WriteModel(const GameThing* t, StdByteWriter& w)
+{
+    w.U32(GAMESAVE_TAG_MODEL);
+    const RenderModelInstance* m = t->pRenderModel;
+    if (!m || !m->pModel) {
+        w.U32(MODEL_FORM_NONE);
+        return;
+    }
+    w.U32(MODEL_FORM_NAMED);
+    w.U32(m->flags);
+    w.U32(0);  // no scene's vertex lighting: the model is lit as it is drawn
+    w.FixedString(m->pModel->name, 32);
+    const RenderKeyframeTrack* action = m->pMixer ? &m->pMixer->action : nullptr;
+    const bool bAction = action && action->pAnim && (action->flags & SAVED_ACTION_FLAGS);
+    w.U32(bAction ? 1 : 0);
+    if (bAction) {
+        w.FixedString(action->pAnim->name, 32);
+        w.U32(action->flags);
+    }
+}
+
+bool ReadModel(GameThing* t, GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_MODEL)) return false;
+    const uint32_t form = in.U32();
+    if (!in.Ok()) return false;
+    if (form == MODEL_FORM_NONE) return true;
+    if (form != MODEL_FORM_NAMED) return in.Fail("an unknown model form");
+    in.U32();  // the flags the model had: a restored model starts plain
+    if (in.U32()) {
+        char scene[32];
+        if (!in.Name(scene, 32)) return false;
+        in.U32();  // vertex lighting of a scene file: not kept by this program's saves
+        in.U32();
+    }
+    char name[32];
+    if (!in.Name(name, 32)) return false;
+    char anim[32] = "";
+    uint32_t actionFlags = 0;
+    const bool bAction = in.U32() != 0;
+    if (bAction && !in.Name(anim, 32)) return false;
+    if (bAction) actionFlags = in.U32();
+    if (!in.Ok()) return false;
+    if (!t->pRenderModel) return true;
+    if (name[0] && stdPath_IsPlainName(name, 31)) {
+        t->pRenderModel = t->pRenderModel->SetModel(name);
+        t->pRenderModel->flags = 0;
+    }
+    RenderModelInstance* m = t->pRenderModel;
+    if (bAction && anim[0] && stdPath_IsPlainName(anim, 31) && (m->pMixer || m->CreateMixer(t->GetGUID()))) {
+        if (RenderKeyframe* k = renderKeyframe_Get(anim, 0)) {
+            m->pMixer->SetAction(k, RESTORED_ACTION_RATE, actionFlags | RESTORED_ACTION_FLAG);
+            k->Release();
+        }
+    }
+    return true;
+}
+
+// Attachments read from a record, made again once every thing of the world
+// has been read (the attached thing's record may come later).
+struct PendingLink {
+    uint32_t carrier;
+    uint32_t thing;
+    uint32_t flags;
+    int32_t node;
+    Matrix34 relative;
+};
+std::vector<PendingLink> g_links;
+
+bool SavesLink(const SimAttachment* a)
+{
+    const GameThing* c = a->pThing;
+    if (!c || !c->GetGUID() || (c->flags & THING_FLAG_NOSAVE)) return false;
+    const bool bNetwork = netGame.IsServer() || netGame.IsClient();
+    return !(bNetwork && (c->flags & THING_FLAG_SAVEOFFLINEONLY));
+}
+
+void WriteLinks(const GameThing* t, StdByteWriter& w)
+{
+    w.U32(GAMESAVE_TAG_LINKS);
+    const bool bEquipped = t->IsItem() && (static_cast<const GameItem*>(t)->itemFlags & ITEM_FLAG_EQUIPPED);
+    w.U32(t->pAttachedTo && !bEquipped ? t->pAttachedTo->GetGUID() : 0);
+    uint32_t n = 0;
+    if (!t->IsPlayer())
+        for (const SimAttachment* a = t->pFirstAttachment; a; a = a->pNext) n += SavesLink(a) ? 1 : 0;
+    w.U32(n);
+    if (!n) return;
+    // Oldest first, so that reading them in order rebuilds the list as it was.
+    std::vector<const SimAttachment*> list;
+    for (const SimAttachment* a = t->pFirstAttachment; a; a = a->pNext)
+        if (SavesLink(a)) list.push_back(a);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        w.U32((*it)->pThing->GetGUID());
+        w.U32((*it)->attachFlags);
+        w.I32((*it)->node);
+        PutMatrix(w, (*it)->relative);
+    }
+}
+
+bool ReadLinks(GameThing* t, GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_LINKS)) return false;
+    in.U32();  // what it is attached to: the carrier's record restores the link
+    uint32_t n = 0;
+    if (!in.Count(n, LINK_RECORD_BYTES, GAMESAVE_MAX_RECORD)) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        PendingLink l{};
+        l.carrier = t->GetGUID();
+        l.thing = in.U32();
+        l.flags = in.U32();
+        l.node = in.I32();
+        GetMatrix(in, l.relative);
+        if (!in.Ok()) return false;
+        if (l.thing && l.thing != l.carrier) g_links.push_back(l);
+    }
+    return true;
+}
+
+// Makes the links read so far whose carrier and thing both exist; a link
+// that can no longer be made (a thing gone, a bone the model lacks) is dropped.
+void RelinkPending()
+{
+    for (const PendingLink& l : g_links) {
+        GameThing* carrier = gameThing_FindByGUID(l.carrier);
+        GameThing* thing = gameThing_FindByGUID(l.thing);
+        if (!carrier || !thing || thing->pAttachedTo) continue;
+        if (!carrier->Attach(thing, l.node, Vector3{}, Angles3{}, l.flags | SIMATTACH_KEEPMATRIX | SIMATTACH_NOOFFSET))
+            continue;
+        carrier->pFirstAttachment->relative = l.relative;
+        simAttachment_PlaceAttached(thing, carrier->pFirstAttachment);
+    }
+    g_links.clear();
+}
+
 }  // namespace
 
 // --- the base record --------------------------------------------------------------
@@ -201,14 +351,10 @@ int GameThing::Save(uint32_t file)
     w.U32(pFoley ? 1 : 0);
     if (pFoley) w.FixedString(pFoley->name, 32);
     w.U32(sceneIndex);
-    // The model comes back from the template; its form word says so.
-    w.U32(GAMESAVE_TAG_MODEL);
-    w.U32(0);
+    WriteModel(this, w);
     w.U32(GAMESAVE_TAG_EMPTY1);
     w.U32(GAMESAVE_TAG_EMPTY2);
-    w.U32(GAMESAVE_TAG_LINKS);
-    w.U32(0);
-    w.U32(0);
+    WriteLinks(this, w);
     w.U32(GAMESAVE_TAG_SCRIPT);
     w.U32(pCodex ? 1 : 0);
     if (pCodex) {
@@ -271,12 +417,9 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
         SetFoley(foley);
     }
     sceneIndex = in.U32();
-    if (!in.Tag(GAMESAVE_TAG_MODEL)) return 0;
-    if (in.U32() != 0) return in.Fail("an unknown model form"), 0;
-    if (!in.Tag(GAMESAVE_TAG_EMPTY1) || !in.Tag(GAMESAVE_TAG_EMPTY2) || !in.Tag(GAMESAVE_TAG_LINKS)) return 0;
-    in.U32();  // what it is attached to: the carrier's record restores the link
-    uint32_t links = 0;
-    if (!in.Count(links, 0, 0)) return 0;
+    if (!ReadModel(this, in)) return 0;
+    if (!in.Tag(GAMESAVE_TAG_EMPTY1) || !in.Tag(GAMESAVE_TAG_EMPTY2)) return 0;
+    if (!ReadLinks(this, in)) return 0;
     if (!in.Tag(GAMESAVE_TAG_SCRIPT)) return 0;
     if (in.U32()) {
         char className[32];
@@ -618,9 +761,12 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
+void gameSave_ForgetLinks() { g_links.clear(); }
+
 int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore)
 {
     if (!STD_ASSERT(pWorld)) return 0;
+    RelinkPending();
     for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) t->RestoreVisuals();
     for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld)
         if (t->pCodex) codexMessage_SendRestored(t->pCodex, static_cast<uint32_t>(bRestore));
@@ -647,8 +793,8 @@ int gameSave_SaveScene(GameScene* s, uint32_t file)
     w.F32(s->farDistance);
     w.U32(s->environmentWord);
     w.U32(s->roomType);
-    w.FixedString("", 32);  // the sky comes back with its scene file's record
-    w.FixedString("", 32);
+    w.FixedString(s->pSkyModel && s->pSkyModel->pModel ? s->pSkyModel->pModel->name : "", 32);
+    w.FixedString(s->pSkyModel && s->pSkyAnim ? s->pSkyAnim->name : "", 32);
     w.U32(s->numNamedFiles);
     for (uint32_t i = 0; i < s->numNamedFiles; ++i) w.FixedString(s->aNamedFiles[i], 32);
     w.U32(s->musicWord);
@@ -694,6 +840,7 @@ int gameSave_RestoreScene(GameScene* s, GameSaveCursor& in)
     if (!in.Name(s->ambientName, 32)) return 0;
     s->ambientVolume = in.U32();
     if (!in.Ok()) return 0;
+    if (stdPath_IsPlainName(sky, 31)) gameScene_SetSky(s, sky, stdPath_IsPlainName(skyAnim, 31) ? skyAnim : "");
     s->numThings = n;
     s->aThings = n ? new GameThing*[n]() : nullptr;
     return 1;

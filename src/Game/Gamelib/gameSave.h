@@ -96,7 +96,12 @@ int gameSave_WriteThing(GameThing* pThing, uint32_t file);
 // is passed over by its length and gives null with *pSkipped set; a record
 // that is not well formed fails the cursor.
 GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene, int* pSkipped);
+// Makes the attachments read since the last relink (carriers and things
+// found by GUID, wherever they were read), then the world's visuals and
+// restored events.
 int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore);
+// Drops attachments read but not yet made (a restore that was refused).
+void gameSave_ForgetLinks();
 
 // A hook for the role-playing rules' effect instances in the actor stream:
 // the writer writes the effects section's body (after its tag), the reader

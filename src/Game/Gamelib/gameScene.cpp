@@ -376,13 +376,7 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
         r.FixedString(sky, sizeof sky, 32);
         r.FixedString(skyAnim, sizeof skyAnim, 32);
         if (!r.Ok()) goto fail;
-        if (sky[0]) s->pSkyModel = renderModel_CreateInstanceByName(sky);
-        if (s->pSkyModel) {
-            s->pSkyModel->flags |= SCENE_SKYMODEL_FLAG;
-            s->pSkyModel->CreateMixer(0);
-            s->pSkyAnim = skyAnim[0] ? renderKeyframe_Get(skyAnim, 0) : nullptr;
-            if (s->pSkyAnim && s->pSkyModel->pMixer) s->pSkyModel->pMixer->SetAction(s->pSkyAnim, 30.0f, 0);
-        }
+        gameScene_SetSky(s, sky, skyAnim);
     }
     if (hasStarts) ReplaceList(pWorld->aStartPoints, pWorld->numStartPoints, starts);
     if (hasPlaced) ReplaceList(pWorld->aPlacedPoints, pWorld->numPlacedPoints, placed);
@@ -438,6 +432,17 @@ void gameScene_DestroyThing(GameThing* t)
     // Destroy only marks; the scene's things go with it.
     t->Destroy(1);
     t->Delete();
+}
+
+void gameScene_SetSky(GameScene* s, const char* pModel, const char* pAnim)
+{
+    if (!STD_ASSERT(s) || s->pSkyModel || !pModel || !pModel[0]) return;
+    s->pSkyModel = renderModel_CreateInstanceByName(pModel);
+    if (!s->pSkyModel) return;
+    s->pSkyModel->flags |= SCENE_SKYMODEL_FLAG;
+    s->pSkyModel->CreateMixer(0);
+    s->pSkyAnim = pAnim && pAnim[0] ? renderKeyframe_Get(pAnim, 0) : nullptr;
+    if (s->pSkyAnim && s->pSkyModel->pMixer) s->pSkyModel->pMixer->SetAction(s->pSkyAnim, 30.0f, 0);
 }
 
 void gameScene_Destroy(GameScene* s)

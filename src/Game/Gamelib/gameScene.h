@@ -87,6 +87,9 @@ struct GameScene {
 // cannot be opened or is malformed.
 GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld);
 GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* fileName, GameWorld* pWorld);
+// Gives the scene its sky: an instance of the model with a mixer playing the
+// animation (when named and found). Nothing when the scene has a sky already.
+void gameScene_SetSky(GameScene* s, const char* pModel, const char* pAnim);
 void gameScene_Destroy(GameScene* scene);
 // The embedded-model block of a thing record (also read by thing save
 // streams): the model replaces the thing's own; without a thing it is read

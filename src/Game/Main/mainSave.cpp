@@ -1,5 +1,7 @@
 #include "Game/Main/mainSave.h"
 
+#include "Game/Gamelib/gameSave.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +65,7 @@ int mainSave_Startup()
 int mainSave_Shutdown()
 {
     g_bStarted = 0;
+    gameSave_ForgetLinks();
     mainSave_bRestoring = 0;
     mainSave_bLoadingLocation = 0;
     mainSave_bRestoredEntry = 0;

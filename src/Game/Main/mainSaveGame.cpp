@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -281,6 +282,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         return 0;
     }
     EndRunningGame();
+    gameSave_ForgetLinks();
     mainSave_bRestoring = 1;
     bool ok = ReadMainFile(slot) != 0;
     if (ok) {

@@ -976,7 +976,13 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     mode = MAINSEQUENCE_MODE_GAME;
     bSceneActive = 1;
     simThing_FindFloors(pWorld);
-    // The autosave into slot 0 comes with saved games.
+    // Every scene start of a single-player or hosted game saves into slot 0,
+    // except the entry of a game just restored (it is that save already).
+    if (!netGame.IsClient() && !mainSave_bRestoredEntry) {
+        saveSlotRequested = 0;
+        SaveGame();
+        saveSlotRequested = UINT32_MAX;  // none
+    }
     if (!netGame.IsClient()) codexMessage_SendBeginScene(pWorld, rpgParty.pCurrent ? rpgParty.pCurrent->guid : 0);
 }
 

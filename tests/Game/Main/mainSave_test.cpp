@@ -130,3 +130,36 @@ TEST_F(MainSaveTest, EveryFailedWriteFlushOrRenameKeepsTheOldSlotAndReportsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Every scene start autosaves into slot 0, except the entry of a game just
+// restored: the autosave then keeps what it had.
+TEST_F(MainSaveTest, EverySceneStartSavesIntoSlotZeroButARestoredEntryDoesNot)
+{
+    ASSERT_EQ(mainSave_SlotExists(0), 1);
+    GameThing* moved = Scene()->aThings[0];
+    const uint32_t movedGuid = moved->GetGUID();
+    moved->SetPos({33.0f, 20.0f, 0.0f});
+    mainSequence.saveSlotRequested = 5;
+    ASSERT_EQ(mainSequence.SaveGame(), 1);
+
+    // The crypt's scene start saves the game as it stands, in the crypt.
+    ASSERT_EQ(mainSequence.ChangeLocation(1, 0, -1, 0), 1);
+    const auto autosave = Slot("SaveGames/SP0");
+    ASSERT_FALSE(autosave[0].empty());
+    mainSequence.restoreSlotRequested = 5;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(Slot("SaveGames/SP0"), autosave);
+
+    mainSequence.restoreSlotRequested = 0;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    ASSERT_EQ(mainSequence.ChangeLocation(0, 0, -1, 0), 1);
+    GameThing* back = gameThing_FindByGUID(movedGuid);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->matrix.pos.x, 33.0f);
+}
+
+}  // namespace

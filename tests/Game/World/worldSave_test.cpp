@@ -19,6 +19,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
@@ -293,6 +294,175 @@ TEST_F(WorldSaveTest, AnOlderFormatIsReadWithoutItsLaterSectionsAndANewerOneIsRe
         ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
         gameThing_FreePending();
     }
+}
+
+}  // namespace
+
+#include "Game/Sim/simAttachment.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
+#include "support/kadWriter.h"
+#include "support/kodWriter.h"
+
+namespace {
+
+// A room whose scene has a sky and a lamp post with a model; what play changes
+// in them (a model swapped by a script, the action it plays, a thing hung on
+// it) comes back with the location.
+class WorldSaveModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
+        for (const char* m : {"post.kod", "bent.kod", "dome.kod", "lamp.kod"})
+            ASSERT_TRUE(tree.Write(std::string("3D/Models/") + m, kodWriter_Write(kodWriter_MakeStrip())));
+        ASSERT_TRUE(tree.Write("3D/Anims/sway.kad", kadWriter_Write(KadAnimation{})));
+        ASSERT_TRUE(tree.Write("3D/Anims/spin.kad", kadWriter_Write(KadAnimation{})));
+        KotWriter kot;
+        auto& post = kot.Add("post");
+        post.modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
+        post.modifiers.push_back(KotModifier::String(TEMPLATE_MOD_MODEL, "post.kod"));
+        auto& lamp = kot.Add("lamp");
+        lamp.modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
+        lamp.modifiers.push_back(KotModifier::String(TEMPLATE_MOD_MODEL, "lamp.kod"));
+        ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
+        KsdScene s;
+        s.templateFiles = {"props.kot"};
+        s.things = {Placed("post", 0, 40), Placed("lamp", 0, 90)};
+        s.skyModel = "dome.kod";
+        s.skyAnim = "spin.kad";
+        ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(s).bytes));
+        ASSERT_TRUE(tree.Write("SaveGames/__Current__/keep", std::vector<uint8_t>{}));
+        stdFile_Startup();
+        renderModel_Startup();
+        renderKeyframe_Startup();
+        gameString_Startup();
+        gameutilTemplate_Startup();
+        gameThing_Startup();
+        netGame = NetGame{};
+        gameChronicle.Clear();
+        stdDebug_nAssertions = 0;
+        KscWriter w;
+        w.Location("Haven", "rooms", "a.ksd");
+        ASSERT_TRUE(tree.WriteText("Chronicles/test.ksc", w.text));
+        ASSERT_EQ(gameChronicle.Load("test.ksc", 0), 1);
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    }
+    void TearDown() override
+    {
+        gameChronicle.Reset();
+        gameThing_FreePending();
+        gameSave_ForgetLinks();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+        gameThing_Shutdown();
+        gameutilTemplate_Shutdown();
+        gameString_Shutdown();
+        renderKeyframe_Shutdown();
+        renderModel_Shutdown();
+        stdFile_Shutdown();
+        tree.Leave();
+    }
+    GameScene* Scene() { return gameChronicle.aLocations[0].pScene; }
+    void LeaveAndReturn()
+    {
+        ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+        gameThing_FreePending();
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    }
+    TempDataTree tree;
+};
+
+TEST_F(WorldSaveModelTest, ASwappedModelItsActionAHungThingAndTheSkyComeBack)
+{
+    ASSERT_NE(Scene(), nullptr);
+    GameThing* post = Scene()->aThings[0];
+    GameThing* lamp = Scene()->aThings[1];
+    ASSERT_TRUE(post && post->pRenderModel && lamp);
+    const uint32_t postGuid = post->GetGUID(), lampGuid = lamp->GetGUID();
+    post->pRenderModel = post->pRenderModel->SetModel("bent.kod");
+    ASSERT_STREQ(post->pRenderModel->pModel->name, "bent.kod");
+    ASSERT_TRUE(post->pRenderModel->pMixer || post->pRenderModel->CreateMixer(postGuid));
+    RenderKeyframe* sway = renderKeyframe_Get("sway.kad", 0);
+    ASSERT_NE(sway, nullptr);
+    ASSERT_EQ(post->pRenderModel->pMixer->SetAction(sway, 30.0f, 0x10), 1);
+    sway->Release();
+    // Off the axes, so a matrix written or read in the wrong order shows.
+    post->SetPos({41.5f, 52.25f, 3.0f});
+    ASSERT_EQ(post->Attach(lamp, -1, Vector3{4.0f, -3.0f, 27.0f}, Angles3{10.0f, 35.0f, -5.0f}, 0), 1);
+    const Matrix34 relative = post->pFirstAttachment->relative;
+
+    LeaveAndReturn();
+    ASSERT_NE(Scene(), nullptr);
+    post = gameThing_FindByGUID(postGuid);
+    lamp = gameThing_FindByGUID(lampGuid);
+    ASSERT_TRUE(post && lamp);
+    ASSERT_NE(post->pRenderModel, nullptr);
+    EXPECT_STREQ(post->pRenderModel->pModel->name, "bent.kod");
+    ASSERT_NE(post->pRenderModel->pMixer, nullptr);
+    ASSERT_NE(post->pRenderModel->pMixer->action.pAnim, nullptr);
+    EXPECT_STREQ(post->pRenderModel->pMixer->action.pAnim->name, "sway.kad");
+    EXPECT_STREQ(lamp->pRenderModel->pModel->name, "lamp.kod");
+    EXPECT_EQ(lamp->pAttachedTo, post);
+    ASSERT_EQ(post->GetNumAttachments(), 1u);
+    EXPECT_EQ(post->GetNthAttachment(0), lamp);
+    const float* a = &post->pFirstAttachment->relative.x.x;
+    const float* b = &relative.x.x;
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(a[i], b[i]) << i;
+    ASSERT_NE(Scene()->pSkyModel, nullptr);
+    EXPECT_STREQ(Scene()->pSkyModel->pModel->name, "dome.kod");
+    ASSERT_NE(Scene()->pSkyAnim, nullptr);
+    EXPECT_STREQ(Scene()->pSkyAnim->name, "spin.kad");
+
+    // A carried thing gone before the return leaves its carrier with nothing.
+    lamp->Destroy(1);
+    gameThing_FreePending();
+    EXPECT_EQ(post->GetNumAttachments(), 0u);
+    LeaveAndReturn();
+    post = gameThing_FindByGUID(postGuid);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->GetNumAttachments(), 0u);
+}
+
+// A record written by the writer (the form a saved game of this program
+// holds) names its model and its links; a link to a thing that is not there
+// is dropped.
+TEST_F(WorldSaveModelTest, TheWritersModelAndLinksAreReadAndALinkToNothingIsDropped)
+{
+    ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+    gameThing_FreePending();
+    // The state file's scene is written by the writer too: its templates
+    // stand loaded, as a scene read from the file would have them.
+    ASSERT_NE(gameutilTemplate_LoadFile("props.kot"), nullptr);
+    SaveKswFile f;
+    f.version = 3;
+    f.sectors.resize(2);
+    SaveKswThing post;
+    post.templateName = "post";
+    post.guid = 500;
+    post.sector = 0;
+    post.position[0] = 40;
+    post.position[1] = 50;
+    post.kindSection = saveWriter_PropSection(0, 0);
+    post.modelName = "bent.kod";
+    post.links = {{501, 0, -1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7}}, {777, 0, -1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}}};
+    SaveKswThing lamp = post;
+    lamp.templateName = "lamp";
+    lamp.guid = 501;
+    lamp.modelName.clear();
+    lamp.links.clear();
+    lamp.attachedTo = 500;
+    f.things = {post, lamp};
+    ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", saveWriter_Ksw(f)));
+    ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    GameThing* p = gameThing_FindByGUID(500);
+    GameThing* l = gameThing_FindByGUID(501);
+    ASSERT_TRUE(p && l);
+    EXPECT_STREQ(p->pRenderModel->pModel->name, "bent.kod");
+    EXPECT_EQ(l->pAttachedTo, p);
+    EXPECT_EQ(p->GetNumAttachments(), 1u);
+    EXPECT_FLOAT_EQ(p->pFirstAttachment->relative.pos.z, 7.0f);
 }
 
 }  // namespace
