@@ -104,9 +104,9 @@ TEST_F(ConsoleScript, LinesFromAScriptSpawnAThingChangeLocationAndTheSavedGameKe
     ASSERT_NE(rpgParty.aMembers[0], nullptr);
     EXPECT_EQ(rpgParty.aMembers[0]->pWorld, gameChronicle.GetWorld(1));
 
-    mainSequence.RequestSave(0);
+    mainSequence.RequestSave(1);
     mainSequence.Frame(0);
-    const std::string slot = dir.File("SaveGames/SP0");
+    const std::string slot = dir.File("SaveGames/SP1");
     ASSERT_TRUE(std::filesystem::exists(slot + "/!main.ksg")) << slot;
     EXPECT_TRUE(std::filesystem::exists(slot + "/location_0.ksw"));
 
@@ -115,7 +115,7 @@ TEST_F(ConsoleScript, LinesFromAScriptSpawnAThingChangeLocationAndTheSavedGameKe
     EXPECT_EQ(Script("jump Hall"), "true");
     mainSequence.Frame(0);
     ASSERT_EQ(gameChronicle.curLocation, 0u);
-    mainSequence.RequestRestore(0);
+    mainSequence.RequestRestore(1);
     mainSequence.Frame(0);
     EXPECT_EQ(gameChronicle.curLocation, 1u);
     EXPECT_EQ(Script("jump Hall"), "true");

@@ -283,13 +283,18 @@ TEST_F(Screens, TheMainMenuLeadsIntoTheSampleChronicleAndASavedGameComesBack)
     EXPECT_EQ(gameChronicle.bActive, 0u);
     EXPECT_TRUE(cuiMainMenu_pMenu->IsOpen());
 
-    // Single player, load: the list holds the one saved game, and loading it
-    // brings the game back where it was saved.
+    // Single player, load: the list holds the autosave of the last scene
+    // start and the one saved game, and loading that brings the game back
+    // where it was saved.
     ClickElement(cuiMainMenu_pMenu, "mmSingle");
     ClickElement(cuiSp_pMenu, "spLoadButton");
     ASSERT_NE(cuiSpLoad_pMenu, nullptr);
     ASSERT_TRUE(cuiSpLoad_pMenu->IsOpen());
-    ASSERT_EQ(cuiSpLoad_pList->numItems, 1);
+    ASSERT_EQ(cuiSpLoad_pList->numItems, 2);
+    cuiSpLoad_pList->Select(0, 0);
+    EXPECT_EQ(cuiSpLoad_pList->GetSelectedData(), 0u);
+    EXPECT_NE(std::strstr(cuiSpLoad_pList->GetSelectedText(), "Autosave"), nullptr);
+    cuiSpLoad_pList->Select(1, 0);
     EXPECT_EQ(cuiSpLoad_pList->GetSelectedData(), 3u);
     EXPECT_NE(std::strstr(cuiSpLoad_pList->GetSelectedText(), "Slot 3\nIn the crypt"), nullptr);
     ExpectButtonAt(100, 60, "the load screen's load button");
