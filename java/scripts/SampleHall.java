@@ -1,6 +1,7 @@
 // The sample location's chronicle script: greets the player when a scene of
 // the location begins, plays the opening cutscene the first time, lifts a
 // lit crate beside them, and tells the time every minute of game time after.
+// The opening's end leaves a floating hint on the screen.
 public class SampleHall extends Codex {
     // Chronicle flag 0: the opening has been seen.
     static final int OPENING_SEEN = 0;
@@ -24,7 +25,7 @@ public class SampleHall extends Codex {
     // opening ends at once and the player keeps control.
     void opening(int player) {
         viewer = player;
-        if (new CodexThing(player).GetThingType() < 0) {
+        if (!IsActorGuid(player)) {
             endOpening();
             return;
         }
@@ -37,8 +38,10 @@ public class SampleHall extends Codex {
     void endOpening() {
         KillTimer(guid, SECOND_SHOT);
         KillTimer(guid, FLIGHT);
-        CodexCamera.Release(viewer);
+        EndCutscene(viewer, 0);
         CodexConsole.Print(viewer, 0, "The hall is yours.", 0xF0E0A0);
+        // A hint floats low over the view for a few seconds.
+        DisplayFloatText(viewer, "hall_hint", 15, 0, 140, 6000, 500, 1500, 110);
     }
 
     public void pathended(int player) {

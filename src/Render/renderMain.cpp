@@ -402,6 +402,11 @@ void renderMain_SetLightStyle(uint32_t style, RenderLightStyleFn pfn, float inte
     s.pfnIntensity = pfn;
 }
 
+void renderMain_SwitchLightStyle(uint32_t style, uint32_t bOn)
+{
+    if (style < RENDER_NUM_LIGHTSTYLES) renderMain_aLightStyles[style].bOn = bOn ? 1 : 0;
+}
+
 float renderMain_GetLightStyleValue(uint32_t style)
 {
     if (style >= RENDER_NUM_LIGHTSTYLES) return 0.0f;

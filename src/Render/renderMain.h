@@ -93,6 +93,8 @@ void renderMain_ToggleStateFlags(uint32_t mask);
 void renderMain_ResetLightStyles();
 void renderMain_SetLightStyle(uint32_t style, RenderLightStyleFn pfn, float intensity);
 float renderMain_GetLightStyleValue(uint32_t style);
+// A style switched off reads as 0 until switched on again; other numbers do nothing.
+void renderMain_SwitchLightStyle(uint32_t style, uint32_t bOn);
 void renderMain_UpdateLightStyles(uint32_t time);
 
 void renderMain_AddLight(RenderCamera* pTarget, RenderLight* pLight);

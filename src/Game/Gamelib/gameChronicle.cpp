@@ -589,6 +589,11 @@ int GameChronicle::SaveLocation(uint32_t location, int bSaveGame)
 
 // --- scenes and exits --------------------------------------------------------------
 
+void GameChronicle::SetWeather(const char* pName)
+{
+    stdString_Copy(weather, sizeof weather, pName ? pName : "");
+}
+
 int GameChronicle::SetLocationScene(uint32_t location, const char* pSceneFile)
 {
     GameLocation* l = GetLocation(location);

@@ -121,6 +121,8 @@ struct GameChronicle {
     // write failed (nothing loaded is nothing to write: 1).
     int SaveLocation(uint32_t location, int bSaveGame);
 
+    // The weather effect name the scripts keep (31 characters).
+    void SetWeather(const char* pName);
     int SetLocationScene(uint32_t location, const char* pSceneFile);
     int ChangeScene(const char* pLocationName, const char* pSceneFile);
     void ApplySceneChanges();

@@ -572,7 +572,7 @@ void MainSequence::PlayVideo(const char* pName, uint32_t flags, CodexScript* pSc
 {
     stdString_Copy(videoName, sizeof videoName, pName ? pName : "");
     videoFlags = flags;
-    pVideoScript = pScript;
+    videoScriptGuid = pScript ? pScript->guid : 0;
     videoScriptArg = arg;
     request = MAINSEQUENCE_REQUEST_PLAYVIDEO;
 }
@@ -670,7 +670,8 @@ void MainSequence::ProcessRequest()
         case MAINSEQUENCE_REQUEST_SAVE:
             cuiSpSave_ReportSave(SaveGame());
             break;
-        case MAINSEQUENCE_REQUEST_PLAYVIDEO:
+        case MAINSEQUENCE_REQUEST_PLAYVIDEO: {
+            CodexScript* pVideoScript = videoScriptGuid ? codexMain_FindScript(videoScriptGuid) : nullptr;
             if (mainPlatform_bCutscenes && mainVideo_PlayFullScreen(videoName, videoFlags, pVideoScript, videoScriptArg)) {
                 if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
                 mainSequence_ReleaseMessage(0);
@@ -681,9 +682,10 @@ void MainSequence::ProcessRequest()
             }
             videoName[0] = 0;
             videoFlags = 1;
-            pVideoScript = nullptr;
+            videoScriptGuid = 0;
             videoScriptArg = 0;
             break;
+        }
         case MAINSEQUENCE_REQUEST_ADVANCE:
             if (advanceScene[0] && advanceLocation >= 0) {
                 gameChronicle.SetLocationScene(static_cast<uint32_t>(advanceLocation), advanceScene);

@@ -95,7 +95,8 @@ struct MainSequence {
     uint32_t restoreSlotRequested = 0;
     char chronicleName[32] = "";
     char videoName[128] = "";
-    CodexScript* pVideoScript = nullptr;
+    // The script told of the movie's end, by GUID: it may be gone before the request runs.
+    uint32_t videoScriptGuid = 0;
     uint32_t videoScriptArg = 0;
     uint32_t videoFlags = 1;
     uint32_t endGameReason = 0;

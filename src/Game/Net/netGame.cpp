@@ -114,6 +114,7 @@ int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
 }
 
 void NetGame::SendPause(uint32_t, uint32_t) {}
+void NetGame::SendFloatText(const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
 
 bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const
 {

@@ -25,6 +25,7 @@ constexpr uint32_t NETPLAYER_STATE_INGAME = 4;
 constexpr uint32_t NETPLAYER_STATE_ENTERING = 5;
 
 constexpr uint32_t NETGAME_FLAG_STMODERATION = 0x400;
+constexpr uint32_t NETGAME_FLAG_AUTOSTORYTELLER = 0x800;
 
 struct NetPlayer {
     uint32_t role = 0;
@@ -122,6 +123,10 @@ struct NetGame {
     int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);
     // The pause screen on every machine while the host loads a location.
     void SendPause(uint32_t arg, uint32_t bPaused);
+    // A floating text for the player of another machine: its text key, the
+    // player's character, font size, life, fades, extra lines and place.
+    void SendFloatText(const char* pKey, uint32_t playerGuid, uint32_t fontSize, uint32_t life, uint32_t fadeIn,
+                       uint32_t fadeOut, uint32_t lines, uint32_t x, float y);
     // True when the actor of a player slot in game (among the first eight)
     // stands in the world: the host keeps that location loaded.
     bool HoldsPlayerInWorld(const struct GameWorld* pWorld) const;

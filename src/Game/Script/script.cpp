@@ -16,6 +16,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
+#include "Game/Sim/simCombat.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -146,65 +147,6 @@ jfloatArray JNICALL System_GetPlatformTime(JNIEnv* env, jclass)
 }
 
 jint JNICALL System_GetGameTime(JNIEnv*, jclass) { return static_cast<jint>(stdClock.gameTime); }
-
-jint JNICALL Codex_Spawn(JNIEnv* env, jclass, jstring className)
-{
-    char name[NAME_SIZE];
-    script_CopyString(env, className, name, sizeof name);
-    CodexScript* s = name[0] ? codexMain_CreateScript(name) : nullptr;
-    if (!s || !codexMain_InstantiateScript(s)) return 0;
-    return static_cast<jint>(s->guid);
-}
-
-jboolean JNICALL Codex_SetTimer(JNIEnv*, jclass, jint script, jint delay, jint id, jfloat a, jfloat b, jfloat c,
-                                jfloat d)
-{
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    if (!s) return JNI_FALSE;
-    const float values[4] = {a, b, c, d};
-    return codexMain_AddTimer(s, id, stdClock.gameTime + static_cast<uint32_t>(delay), values) ? JNI_TRUE : JNI_FALSE;
-}
-
-jboolean JNICALL Codex_KillTimer(JNIEnv*, jclass, jint script, jint id)
-{
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    return s && codexMain_KillTimer(s, id) ? JNI_TRUE : JNI_FALSE;
-}
-
-jboolean JNICALL Codex_KillAllTimers(JNIEnv*, jclass, jint script)
-{
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    return s && codexMain_KillAllTimers(s) ? JNI_TRUE : JNI_FALSE;
-}
-
-jboolean JNICALL Codex_CaptureThing(JNIEnv*, jclass, jint script, jint thing, jint argument)
-{
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    GameThing* t = gameThing_FindByGUID(static_cast<uint32_t>(thing));
-    return s && t && codexMain_Capture(s, t, argument) ? JNI_TRUE : JNI_FALSE;
-}
-
-jboolean JNICALL Codex_ReleaseThing(JNIEnv*, jclass, jint script, jint thing)
-{
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    GameThing* t = gameThing_FindByGUID(static_cast<uint32_t>(thing));
-    return s && t && codexMain_Release(s, t) ? JNI_TRUE : JNI_FALSE;
-}
-
-jint JNICALL Codex_GetClassThing(JNIEnv*, jclass, jint script)
-{
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    return s && s->pThing ? static_cast<jint>(s->pThing->GetGUID()) : 0;
-}
-
-jobject JNICALL Codex_GetChronicleScript(JNIEnv* env, jclass, jint index)
-{
-    if (index < 0 || static_cast<uint32_t>(index) >= gameChronicle.numScripts ||
-        static_cast<uint32_t>(index) >= GAMECHRONICLE_MAXSCRIPTS)
-        return nullptr;
-    CodexScript* s = gameChronicle.aScripts[index];
-    return s && s->pObject ? env->NewLocalRef(s->pObject) : nullptr;
-}
 
 // ---- thing natives: life, names, kinds and flags ----
 
@@ -703,8 +645,53 @@ jboolean JNICALL Thing_LookAtPos(JNIEnv* env, jobject o, jfloatArray a)
     t->LookAtPos(p, 1);
     return JNI_TRUE;
 }
-jint JNICALL Thing_FireProjectileAtThing(JNIEnv* env, jobject, jstring, jint, jfloatArray) { return 0; }
-jint JNICALL Thing_FireProjectileAtPos(JNIEnv* env, jobject, jstring, jfloatArray, jfloatArray) { return 0; }
+// Half the height a shot leaves from or aims at: a cylinder's half height,
+// else half its radius.
+float HalfHeight(const GameThing* t) { return 0.5f * (t->collide == 2 ? t->height : t->radius); }
+
+// A projectile of the template from the shooter's middle, moved by the muzzle
+// offset in the shooter's own axes, looking at the aim point; its GUID, or 0.
+jint FireProjectile(GameThing* shooter, GameTemplate* tpl, const Vector3& aim, const Vector3& muzzle)
+{
+    Vector3 offset;
+    mathMatrix_RotateVector(&offset, muzzle, shooter->matrix);
+    Vector3 start = shooter->matrix.pos;
+    start.z += HalfHeight(shooter);
+    start = {start.x + offset.x, start.y + offset.y, start.z + offset.z};
+    // A shot at its own muzzle keeps the shooter's facing.
+    Matrix34 m = shooter->matrix;
+    m.pos = start;
+    mathMatrix_LookAt(&m, start, aim, 0.0f);
+    GameProjectile* p = simCombat_CreateProjectile(tpl, &m, shooter, shooter->GetGUID());
+    if (!p) return 0;
+    // The clients are told of the shot once; they fly it on their own.
+    if (netGame.IsServer()) {
+        netGame.SendThingCreate(p, 0);
+        p->flags |= THING_FLAG_LOCAL;
+    }
+    return static_cast<jint>(p->GetGUID());
+}
+
+jint JNICALL Thing_FireProjectileAtThing(JNIEnv* env, jobject o, jstring name, jint target, jfloatArray muzzle)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameThing* at = gameThing_FindByGUID(static_cast<uint32_t>(target));
+    GameTemplate* tpl = t && at ? TemplateNamed(env, name) : nullptr;
+    Vector3 off;
+    if (!tpl || !GetVec(env, muzzle, &off)) return 0;
+    Vector3 aim = at->matrix.pos;
+    aim.z += HalfHeight(at);
+    return FireProjectile(t, tpl, aim, off);
+}
+
+jint JNICALL Thing_FireProjectileAtPos(JNIEnv* env, jobject o, jstring name, jfloatArray point, jfloatArray muzzle)
+{
+    GameThing* t = script_ThingOf(env, o);
+    GameTemplate* tpl = t ? TemplateNamed(env, name) : nullptr;
+    Vector3 aim, off;
+    if (!tpl || !GetVec(env, point, &aim) || !GetVec(env, muzzle, &off)) return 0;
+    return FireProjectile(t, tpl, aim, off);
+}
 // ---- thing natives: appearance and animation ----
 
 RenderModelInstance* ModelOf(JNIEnv* env, jobject o)
@@ -1092,70 +1079,6 @@ jint JNICALL Region_ClearRegionFlags(JNIEnv* env, jobject o, jint bits)
     GameRegion* r = RegionOf(env, o);
     return r ? ClearBits(r->regionFlags, bits) : 0;
 }
-jstring JNICALL Codex_GetLocalizedString(JNIEnv* env, jclass, jstring) { return codexMain_NewString(env, ""); }
-jstring JNICALL Codex_FormatKLS(JNIEnv* env, jclass, jstring, jstring) { return codexMain_NewString(env, ""); }
-jint JNICALL Codex_MessageAddUser(JNIEnv* env, jclass, jstring, jint, jint, jint, jint) { return 0; }
-jint JNICALL Codex_MessageAddSystem(JNIEnv* env, jclass, jint, jint, jint, jint, jint) { return 0; }
-void JNICALL Codex_MessageRemoveByGuid(JNIEnv* env, jclass, jint) { }
-void JNICALL Codex_MessageRemoveByStringId(JNIEnv* env, jclass, jstring) { }
-void JNICALL Codex_MessageRemoveBySystemId(JNIEnv* env, jclass, jint) { }
-void JNICALL Codex_ClearAllFloatTexts(JNIEnv* env, jclass, jint) { }
-void JNICALL Codex_DisplayFloatText(JNIEnv* env, jclass, jint, jstring, jint, jint, jint, jint, jint, jint, jint) { }
-void JNICALL Codex_MaterialSetFrame(JNIEnv* env, jclass, jstring, jint) { }
-void JNICALL Codex_MaterialPageFlip(JNIEnv* env, jclass, jstring, jint) { }
-void JNICALL Codex_MaterialFlicker(JNIEnv* env, jclass, jstring, jint) { }
-void JNICALL Codex_MaterialGlowRamp(JNIEnv* env, jclass, jstring, jint) { }
-void JNICALL Codex_MaterialSlide(JNIEnv* env, jclass, jstring, jfloat, jfloat, jint) { }
-void JNICALL Codex_MaterialPlayback(JNIEnv* env, jclass, jstring, jstring, jboolean, jboolean, jboolean) { }
-jboolean JNICALL Codex_PreloadModel(JNIEnv* env, jclass, jstring) { return JNI_FALSE; }
-jboolean JNICALL Codex_PreloadTemplate(JNIEnv* env, jclass, jstring) { return JNI_FALSE; }
-void JNICALL Codex_EnableLightStyle(JNIEnv* env, jclass, jint) { }
-void JNICALL Codex_DisableLightStyle(JNIEnv* env, jclass, jint) { }
-jboolean JNICALL Codex_IsActorGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_IsPlayerGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_IsItemGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_IsArmorGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_IsWeaponGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_IsRegionGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_IsPropGuid(JNIEnv* env, jclass, jint) { return JNI_FALSE; }
-void JNICALL Codex_BeginCutscene(JNIEnv* env, jclass, jint, jint) { }
-void JNICALL Codex_EndCutscene(JNIEnv* env, jclass, jint, jint) { }
-jboolean JNICALL Codex_AddBuySell(JNIEnv* env, jclass, jint script, jstring list, jint keeper, jstring title,
-                                  jint flags, jfloat buyFactor, jfloat sellFactor, jint sellMask)
-{
-    GameThing* k = gameThing_FindByGUID(static_cast<uint32_t>(keeper));
-    if (!codexMain_FindScript(static_cast<uint32_t>(script)) || !k) return JNI_FALSE;
-    char file[NAME_SIZE], key[NAME_SIZE];
-    script_CopyString(env, list, file, sizeof file);
-    script_CopyString(env, title, key, sizeof key);
-    return rpgBuySell_Add(file, k, key, static_cast<uint32_t>(flags), buyFactor, sellFactor,
-                          static_cast<uint32_t>(sellMask), 0, 0)
-               ? JNI_TRUE
-               : JNI_FALSE;
-}
-jboolean JNICALL Codex_ExecuteBuySell(JNIEnv* env, jclass, jint script, jint keeper, jint customer, jint flags)
-{
-    GameThing* k = gameThing_FindByGUID(static_cast<uint32_t>(keeper));
-    if (!k) return JNI_FALSE;
-    CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
-    return rpgBuySell_Execute(k, static_cast<uint32_t>(flags), static_cast<uint32_t>(customer), s, 0) ? JNI_TRUE
-                                                                                                     : JNI_FALSE;
-}
-jboolean JNICALL Codex_BeginBuySell(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_EndBuySell(JNIEnv* env, jclass, jint, jint) { return JNI_FALSE; }
-void JNICALL Codex_RefillAllBuySells(JNIEnv* env, jclass) { rpgBuySell_RefillAll(); }
-jboolean JNICALL Codex_PlayVideo(JNIEnv* env, jclass, jint, jstring, jint) { return JNI_FALSE; }
-jboolean JNICALL Codex_NetIsConnected(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL Codex_NetIsServer(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL Codex_NetIsClient(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL Codex_NetIsNoAutoConversations(JNIEnv* env, jclass) { return JNI_FALSE; }
-jboolean JNICALL Codex_NetIsNoAutoAdvance(JNIEnv* env, jclass) { return JNI_FALSE; }
-jint JNICALL Codex_AIGetMainFlags(JNIEnv* env, jclass) { return 0; }
-jint JNICALL Codex_AISetMainFlags(JNIEnv* env, jclass, jint) { return 0; }
-jint JNICALL Codex_AIClearMainFlags(JNIEnv* env, jclass, jint) { return 0; }
-jstring JNICALL Codex_GetWeatherEffect(JNIEnv* env, jclass) { return codexMain_NewString(env, ""); }
-void JNICALL Codex_SetWeatherEffect(JNIEnv* env, jclass, jstring) { }
-
 
 const JNINativeMethod g_aConsoleNatives[] = {
     SCRIPT_NATIVE("Print", "(IILjava/lang/String;I)V", Console_Print),
@@ -1310,64 +1233,6 @@ const JNINativeMethod g_aRegionNatives[] = {
     SCRIPT_NATIVE("SetRegionFlags", "(I)I", Region_SetRegionFlags),
     SCRIPT_NATIVE("ClearRegionFlags", "(I)I", Region_ClearRegionFlags),
 };
-const JNINativeMethod g_aCodexNatives[] = {
-    SCRIPT_NATIVE("GetChronicleScript", "(I)Ljava/lang/Object;", Codex_GetChronicleScript),
-    SCRIPT_NATIVE("Spawn", "(Ljava/lang/String;)I", Codex_Spawn),
-    SCRIPT_NATIVE("SetTimer", "(IIIFFFF)Z", Codex_SetTimer),
-    SCRIPT_NATIVE("KillTimer", "(II)Z", Codex_KillTimer),
-    SCRIPT_NATIVE("KillAllTimers", "(I)Z", Codex_KillAllTimers),
-    SCRIPT_NATIVE("CaptureThing", "(III)Z", Codex_CaptureThing),
-    SCRIPT_NATIVE("ReleaseThing", "(II)Z", Codex_ReleaseThing),
-    SCRIPT_NATIVE("GetClassThing", "(I)I", Codex_GetClassThing),
-    SCRIPT_NATIVE("GetLocalizedString", "(Ljava/lang/String;)Ljava/lang/String;", Codex_GetLocalizedString),
-    SCRIPT_NATIVE("FormatKLS", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", Codex_FormatKLS),
-    SCRIPT_NATIVE("MessageAddUser", "(Ljava/lang/String;IIII)I", Codex_MessageAddUser),
-    SCRIPT_NATIVE("MessageAddSystem", "(IIIII)I", Codex_MessageAddSystem),
-    SCRIPT_NATIVE("MessageRemoveByGuid", "(I)V", Codex_MessageRemoveByGuid),
-    SCRIPT_NATIVE("MessageRemoveByStringId", "(Ljava/lang/String;)V", Codex_MessageRemoveByStringId),
-    SCRIPT_NATIVE("MessageRemoveBySystemId", "(I)V", Codex_MessageRemoveBySystemId),
-    SCRIPT_NATIVE("ClearAllFloatTexts", "(I)V", Codex_ClearAllFloatTexts),
-    SCRIPT_NATIVE("DisplayFloatText", "(ILjava/lang/String;IIIIIII)V", Codex_DisplayFloatText),
-    SCRIPT_NATIVE("MaterialSetFrame", "(Ljava/lang/String;I)V", Codex_MaterialSetFrame),
-    SCRIPT_NATIVE("MaterialPageFlip", "(Ljava/lang/String;I)V", Codex_MaterialPageFlip),
-    SCRIPT_NATIVE("MaterialFlicker", "(Ljava/lang/String;I)V", Codex_MaterialFlicker),
-    SCRIPT_NATIVE("MaterialGlowRamp", "(Ljava/lang/String;I)V", Codex_MaterialGlowRamp),
-    SCRIPT_NATIVE("MaterialSlide", "(Ljava/lang/String;FFI)V", Codex_MaterialSlide),
-    SCRIPT_NATIVE("MaterialPlayback", "(Ljava/lang/String;Ljava/lang/String;ZZZ)V", Codex_MaterialPlayback),
-    SCRIPT_NATIVE("PreloadModel", "(Ljava/lang/String;)Z", Codex_PreloadModel),
-    SCRIPT_NATIVE("PreloadTemplate", "(Ljava/lang/String;)Z", Codex_PreloadTemplate),
-    SCRIPT_NATIVE("EnableLightStyle", "(I)V", Codex_EnableLightStyle),
-    SCRIPT_NATIVE("DisableLightStyle", "(I)V", Codex_DisableLightStyle),
-    SCRIPT_NATIVE("IsActorGuid", "(I)Z", Codex_IsActorGuid),
-    SCRIPT_NATIVE("IsPlayerGuid", "(I)Z", Codex_IsPlayerGuid),
-    SCRIPT_NATIVE("IsItemGuid", "(I)Z", Codex_IsItemGuid),
-    SCRIPT_NATIVE("IsArmorGuid", "(I)Z", Codex_IsArmorGuid),
-    SCRIPT_NATIVE("IsWeaponGuid", "(I)Z", Codex_IsWeaponGuid),
-    SCRIPT_NATIVE("IsRegionGuid", "(I)Z", Codex_IsRegionGuid),
-    SCRIPT_NATIVE("IsPropGuid", "(I)Z", Codex_IsPropGuid),
-    SCRIPT_NATIVE("BeginCutscene", "(II)V", Codex_BeginCutscene),
-    SCRIPT_NATIVE("EndCutscene", "(II)V", Codex_EndCutscene),
-    SCRIPT_NATIVE("ExecuteConversation", "(ILjava/lang/String;Ljava/lang/String;III)Z", script_ExecuteConversation),
-    SCRIPT_NATIVE("BeginConversation", "(III)Z", script_BeginConversation),
-    SCRIPT_NATIVE("EndConversation", "(III)Z", script_EndConversation),
-    SCRIPT_NATIVE("AddBuySell", "(ILjava/lang/String;ILjava/lang/String;IFFI)Z", Codex_AddBuySell),
-    SCRIPT_NATIVE("ExecuteBuySell", "(IIII)Z", Codex_ExecuteBuySell),
-    SCRIPT_NATIVE("BeginBuySell", "(II)Z", Codex_BeginBuySell),
-    SCRIPT_NATIVE("EndBuySell", "(II)Z", Codex_EndBuySell),
-    SCRIPT_NATIVE("RefillAllBuySells", "()V", Codex_RefillAllBuySells),
-    SCRIPT_NATIVE("ExecuteText", "(IIILjava/lang/String;)Z", script_ExecuteText),
-    SCRIPT_NATIVE("PlayVideo", "(ILjava/lang/String;I)Z", Codex_PlayVideo),
-    SCRIPT_NATIVE("NetIsConnected", "()Z", Codex_NetIsConnected),
-    SCRIPT_NATIVE("NetIsServer", "()Z", Codex_NetIsServer),
-    SCRIPT_NATIVE("NetIsClient", "()Z", Codex_NetIsClient),
-    SCRIPT_NATIVE("NetIsNoAutoConversations", "()Z", Codex_NetIsNoAutoConversations),
-    SCRIPT_NATIVE("NetIsNoAutoAdvance", "()Z", Codex_NetIsNoAutoAdvance),
-    SCRIPT_NATIVE("AIGetMainFlags", "()I", Codex_AIGetMainFlags),
-    SCRIPT_NATIVE("AISetMainFlags", "(I)I", Codex_AISetMainFlags),
-    SCRIPT_NATIVE("AIClearMainFlags", "(I)I", Codex_AIClearMainFlags),
-    SCRIPT_NATIVE("GetWeatherEffect", "()Ljava/lang/String;", Codex_GetWeatherEffect),
-    SCRIPT_NATIVE("SetWeatherEffect", "(Ljava/lang/String;)V", Codex_SetWeatherEffect),
-};
 
 
 #define SCRIPT_ROWS(a) a, static_cast<int>(sizeof(a) / sizeof((a)[0]))
@@ -1389,7 +1254,7 @@ ScriptTable aTables[SCRIPT_NUM_TABLES] = {
     {"CodexQuest", SCRIPT_ROWS(script_aQuestNatives), 0, 0},
     {"CodexSound", SCRIPT_ROWS(script_aSoundNatives), 0, 0},
     {"CodexCollision", SCRIPT_ROWS(script_aCollisionNatives), 0, 0},
-    {"Codex", SCRIPT_ROWS(g_aCodexNatives), 0, 0},
+    {"Codex", SCRIPT_ROWS(script_aCodexNatives), 0, 0},
 };
 #undef SCRIPT_ROWS
 

@@ -89,6 +89,7 @@ extern const JNINativeMethod script_aCollisionNatives[7];
 extern const JNINativeMethod script_aCameraNatives[11];
 extern const JNINativeMethod script_aSoundNatives[15];
 extern const JNINativeMethod script_aQuestNatives[15];
+extern const JNINativeMethod script_aCodexNatives[56];
 
 // The natives of the thing table that reach a thing's emitter.
 jboolean JNICALL script_EnableEmitter(JNIEnv* env, jobject o);

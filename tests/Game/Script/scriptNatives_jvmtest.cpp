@@ -399,6 +399,60 @@ TEST_F(ScriptNatives, DynamicLightsAndAttachments)
               "-1|false|false|false|-1|false|0|0|false|-1|false|false|false|-1|-1|-1|0.0,0.0,0.0");
 }
 
+TEST_F(ScriptNatives, ProjectilesLeaveTheShootersMuzzleTowardTheTargetsMiddleOrAPoint)
+{
+    Templates({{"bolt", {{"type", "4"}}}, {"crate", {{"type", "2"}}}});
+    TestWorld tw(1);
+    auto* shooter = New<GameActor>(THING_TYPE_ACTOR);
+    auto* target = New<GameActor>(THING_TYPE_ACTOR);
+    shooter->collide = 2;
+    shooter->height = 40.0f;
+    target->collide = 1;
+    target->radius = 10.0f;
+    // The shooter faces partly away from the target, so the muzzle's offset
+    // and the shot's direction are not along one axis.
+    Matrix34 facing;
+    mathMatrix_FromAnglesPos(&facing, {0.0f, 0.0f, -60.0f}, {20.0f, 30.0f, 0.0f});
+    ASSERT_EQ(shooter->PlaceInWorld(&tw.world, &tw.sectors[0], facing), 1);
+    ASSERT_EQ(target->PlaceInWorld(&tw.world, &tw.sectors[0], At(80.0f, 70.0f)), 1);
+    const uint32_t before = gameThing_numLive;
+    const std::string other = std::to_string(target->GetGUID());
+    const std::vector<std::string> got = Split(Run("TestMotionNatives", "fire", shooter->GetGUID(), other.c_str()));
+    ASSERT_EQ(got.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 2, got.end()), std::vector<std::string>(6, "0"));
+    EXPECT_EQ(gameThing_numLive, before + 2) << "a refused shot left a thing behind";
+
+    // Half the shooter's height up, ten units along its own forward axis.
+    const Vector3 f = shooter->matrix.y;
+    const Vector3 muzzle = {20.0f + 10.0f * f.x, 30.0f + 10.0f * f.y, 20.0f + 10.0f * f.z};
+    const Vector3 aims[] = {{80.0f, 70.0f, 5.0f}, {50.0f, 90.0f, 20.0f}};  // the target's middle: half its radius
+    for (int i = 0; i < 2; ++i) {
+        GameThing* p = gameThing_FindByGUID(static_cast<uint32_t>(std::stoul(got[i])));
+        ASSERT_NE(p, nullptr) << i;
+        ASSERT_EQ(p->GetType(), static_cast<uint32_t>(THING_TYPE_PROJECTILE));
+        EXPECT_EQ(static_cast<GameProjectile*>(p)->ownerGUID, shooter->GetGUID());
+        EXPECT_EQ(p->flags & THING_FLAG_LOCAL, 0u);  // no session: nothing is sent, nothing held back
+        EXPECT_NEAR(p->matrix.pos.x, muzzle.x, 1e-4f);
+        EXPECT_NEAR(p->matrix.pos.y, muzzle.y, 1e-4f);
+        EXPECT_NEAR(p->matrix.pos.z, muzzle.z, 1e-4f);
+        const Vector3 d = {aims[i].x - muzzle.x, aims[i].y - muzzle.y, aims[i].z - muzzle.z};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        EXPECT_NEAR(p->matrix.y.x, d.x / len, 1e-4f) << i;
+        EXPECT_NEAR(p->matrix.y.y, d.y / len, 1e-4f) << i;
+        EXPECT_NEAR(p->matrix.y.z, d.z / len, 1e-4f) << i;
+    }
+
+    // On a host the shot is sent once and then flies on each machine alone;
+    // from a thing in no world, or of a deleted thing, nothing is fired.
+    MakeHost();
+    const std::vector<std::string> hosted = Split(Run("TestMotionNatives", "fire", shooter->GetGUID(), other.c_str()));
+    EXPECT_TRUE(gameThing_FindByGUID(static_cast<uint32_t>(std::stoul(hosted[0])))->flags & THING_FLAG_LOCAL);
+    GameThing* loose = New<GameActor>(THING_TYPE_ACTOR);
+    EXPECT_EQ(Split(Run("TestMotionNatives", "fire", loose->GetGUID(), other.c_str()))[0], "0");
+    EXPECT_EQ(Split(Run("TestMotionNatives", "fire", DeletedGuid(), other.c_str()))[1], "0");
+    loose->Delete();
+}
+
 TEST_F(ScriptNatives, TheSampleHallLiftsALitCrateBesideThePlayerAndNamesIt)
 {
     GameThing* player = nullptr;

@@ -68,4 +68,19 @@ public class TestMotionNatives extends Codex {
                 + t.DetachThing(o) + "|" + t.DetachThing(o) + "|" + t.DetachAllThings() + "|" + t.GetNumAttachments()
                 + "|" + t.FindBone(44) + "|" + t.FindBone(0) + "|" + v(t.FindBoneOffset(1));
     }
+
+    // Shots of "bolt" at the thing of the text and at a point, then shots
+    // with no template, a template of no projectile, no target and short arrays.
+    public static String fire(int guid, String target) {
+        CodexThing t = new CodexThing(guid);
+        int at = Integer.parseInt(target);
+        float[] muzzle = {0.0f, 10.0f, 0.0f};
+        float[] point = {50.0f, 90.0f, 20.0f};
+        return t.FireProjectileAtThing("bolt", at, muzzle) + "|" + t.FireProjectileAtPos("bolt", point, muzzle) + "|"
+                + t.FireProjectileAtThing("nosuch", at, muzzle) + "|" + t.FireProjectileAtPos("crate", point, muzzle)
+                + "|" + t.FireProjectileAtThing("bolt", 987654, muzzle) + "|"
+                + t.FireProjectileAtThing("bolt", at, new float[] {1.0f}) + "|"
+                + t.FireProjectileAtPos("bolt", new float[] {1.0f, 2.0f}, muzzle) + "|"
+                + t.FireProjectileAtPos("bolt", point, null);
+    }
 }
