@@ -22,11 +22,13 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -48,13 +50,6 @@ constexpr int kMaxEnemyNames = 64;
 constexpr size_t kReportNameLen = 64;
 
 void Print(const char* pText) { UiTextBox::Printf(cuiStatusBar_pOutput, "%s", pText); }
-
-// A command whose rules belong to a part of the game that is not in yet.
-int NotAvailable(const char* pWhat)
-{
-    UiTextBox::Printf(cuiStatusBar_pOutput, "%s is not available yet.", pWhat);
-    return 0;
-}
 
 bool Word(const char* pArgs, char* out, size_t size) { return gameCheats_GetWord(pArgs, out, size); }
 
@@ -760,7 +755,9 @@ int gameCheats_Advancement(const char*)
         Print("The current control must be a player.");
         return 0;
     }
-    return NotAvailable("Advancement");
+    // The network roles' turns come with the message layer.
+    rpgAdvance_Begin(ControlledPlayer());
+    return 1;
 }
 
 int gameCheats_Aura(const char* pArgs)
@@ -779,8 +776,10 @@ int gameCheats_Aura(const char* pArgs)
 
 int gameCheats_Vault(const char*)
 {
-    if (!GetCurrentControl()) return 0;
-    return NotAvailable("The vault");
+    GameActor* a = GetCurrentControl();
+    if (!a) return 0;
+    cuiVault_Open(a->GetGUID(), 0, (gameChronicle.infoFlags & 0x1) ? 1 : 0);
+    return 1;
 }
 
 int gameCheats_SetSoak(const char* pArgs)

@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameItem.h"
 
 #include "Game/RPG/rpgTreasure.h"
+#include "Game/UI/cuiInventory.h"
 #include "UI/uiIcon.h"
 
 GameItem::GameItem() { type = THING_TYPE_ITEM; }
@@ -8,6 +9,7 @@ GameItem::GameItem() { type = THING_TYPE_ITEM; }
 void GameItem::Delete() {
     RemoveFromInventory(0, 1);
     if (pIcon) {
+        cuiItem_RemoveIcon(pIcon);
         pIcon->Detach();
         delete pIcon;
         pIcon = nullptr;

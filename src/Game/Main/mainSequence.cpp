@@ -692,7 +692,8 @@ void MainSequence::ProcessRequest()
                 gameChronicle.ApplySceneChanges();
                 advanceScene[0] = 0;
             }
-            // Advancement itself belongs to the role-playing rules.
+            if (GameThing* t = advancePlayer ? gameThing_FindByGUID(advancePlayer) : nullptr; t && t->IsPlayer())
+                rpgAdvance_Begin(static_cast<GamePlayer*>(t));
             advancePlayer = 0;
             break;
         case MAINSEQUENCE_REQUEST_ADVANCEJUMP:

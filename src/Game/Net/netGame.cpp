@@ -98,6 +98,9 @@ void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, flo
 void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
 void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
 void NetGame::SendPlayerStats(GamePlayer*) {}
+void NetGame::RequestContainerMove(GameItem*, GameItem*) {}
+void NetGame::RequestWear(GameItem*, uint32_t) {}
+void NetGame::SendVault(uint32_t) {}
 void NetGame::SendChat(const char*) {}
 void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
 void NetGame::SendPing() {}

@@ -104,6 +104,13 @@ struct NetGame {
     void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
     void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
     void SendPlayerStats(GamePlayer* pPlayer);
+    // A client's item moves the host decides: an item out of or into the
+    // vault (either may be null, both for a swap), and wearing an item in a
+    // wear slot in place of what it holds; the host opens a client's vault.
+    // Nothing is sent until the message layer is built.
+    void RequestContainerMove(class GameItem* pTakeOut, class GameItem* pPutIn);
+    void RequestWear(class GameItem* pItem, uint32_t gridId);
+    void SendVault(uint32_t playerGuid);
     // Chat: a client sends its line to the host, the host delivers a line of
     // an actor (bMarked: it began with "!"); a client's ping; the host moves
     // every player to a location. Nothing is sent until the message layer is

@@ -9,6 +9,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
@@ -121,6 +122,7 @@ void rpgAdvance_Begin(GamePlayer* pPlayer)
     g_turn = 0;
     if (rpgParty.InParty(pPlayer) && rpgParty.numMembers > 0 && rpgParty.aMembers[0]) pPlayer = rpgParty.aMembers[0];
     BeginTurn(pPlayer);
+    if (cuiChar_pMenu) cuiAdvancement_Open();
 }
 
 void rpgAdvance_BeginHost()
@@ -168,6 +170,7 @@ int rpgAdvance_Next()
         return 0;
     }
     BeginTurn(next);
+    cuiChar_Refresh(next);
     return 1;
 }
 
@@ -227,6 +230,7 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     s.pDisciplines = nullptr;
     rpgAdvance_TakeSnapshot(pPlayer);
     if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+    cuiChar_Refresh(pPlayer);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,6 +259,7 @@ int rpgAdvance_RaiseStat(GamePlayer* pPlayer, int stat)
     pPlayer->experience -= static_cast<uint32_t>(cost);
     pPlayer->SetBaseStat(stat, pPlayer->baseStats[stat] + 1.0f, 0);
     pPlayer->ApplyEffectType(3, static_cast<uint32_t>(stat));
+    cuiChar_Refresh(pPlayer);
     return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiIcon.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
@@ -49,7 +50,9 @@ UiIcon* IconOf(GameItem* item)
         item->pIcon = new UiIcon();
         item->pIcon->pItemThing = item;
         cuiIcon_SetSize(item->pIcon, 0);
+        cuiIcon_SetPixelSize(item->pIcon);
         cuiIcon_SetAcceptFlags(item->pIcon, item->itemType);
+        cuiIcon_BindItemHandler(item->pIcon);
     }
     return item->pIcon;
 }
@@ -101,14 +104,9 @@ bool FindFreeCell(const GameActor* a, GameItem* item, uint32_t location, int32_t
     return false;
 }
 
-// Where an item is, so that a move that fails half-way can put it back.
-struct ItemPlace {
-    GameActor* pOwner = nullptr;
-    GameActor* pHolder = nullptr;
-    uint32_t location = 0;
-    int32_t x = -1, y = -1;
-    bool bEquipped = false;
-};
+void RefreshPane(const GameActor* a);
+
+using ItemPlace = RpgItemPlace;
 
 ItemPlace PlaceOf(GameItem* item)
 {
@@ -135,6 +133,7 @@ void PutBack(GameItem* item, const ItemPlace& p)
     }
     p.pOwner->LinkInventoryItem(item, p.location, 0);
     SetCell(item, p.location, p.x, p.y);
+    RefreshPane(p.pOwner);
 }
 
 // Restriction kinds 1-17 and 25-26 test a stat: at least the value, or at
@@ -162,12 +161,24 @@ bool MeetsRestrictions(const GameActor* a, const GameItemRestriction* r)
     return true;
 }
 
-void RefreshPane(const GameActor*)
+// The inventory pane (and the vault while it is open) shows the controlled
+// actor's items.
+void RefreshPane(const GameActor* a)
 {
-    // The inventory pane shows the controlled actor's items once it exists.
+    if (!a || a != GetCurrentControl()) return;
+    GameActor* shown = GetCurrentControl();
+    cuiInv_Refresh(shown);
+    cuiVault_Refresh(shown);
 }
 
 }  // namespace
+
+RpgItemPlace rpgInventory_PlaceOf(GameItem* pItem) { return PlaceOf(pItem); }
+
+void rpgInventory_PutBack(GameItem* pItem, const RpgItemPlace& place)
+{
+    if (pItem) PutBack(pItem, place);
+}
 
 bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh)
 {
@@ -452,7 +463,7 @@ int GameItem::RemoveFromInventory(int bSound, int bFromHost)
     if (owner->pShield == this) owner->pShield = nullptr;
     if (owner->pOverriddenShield == this) owner->pOverriddenShield = nullptr;
     if (owner->pUtilityItem == this) owner->pUtilityItem = nullptr;
-    if (pIcon) pIcon->Detach();
+    cuiItem_RemoveIcon(pIcon);
     ClearCell(this);
     pOwner = nullptr;
     RefreshPane(owner);

@@ -19,6 +19,19 @@ bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh);
 // hand): 1 when it went, else it stays where it was.
 int rpgInventory_GiveItem(GameItem* pItem, GameActor* pTo);
 
+// Where an item is, so that a move that fails half-way can put it back:
+// its carrier or holder, its place and cell, and whether it was worn.
+struct RpgItemPlace {
+    GameActor* pOwner = nullptr;
+    GameActor* pHolder = nullptr;
+    uint32_t location = 0;
+    int32_t x = -1, y = -1;
+    bool bEquipped = false;
+};
+RpgItemPlace rpgInventory_PlaceOf(GameItem* pItem);
+// The item, taken from wherever it went, goes back to the recorded place.
+void rpgInventory_PutBack(GameItem* pItem, const RpgItemPlace& place);
+
 // The actor's carried items and hand in its save stream: each item's own
 // record with its place in the list.
 class GameSaveCursor;

@@ -20,6 +20,7 @@
 #include "Game/World/worldEffects.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
+#include "Game/UI/cuiInventory.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "base/stdDebug.h"
@@ -369,12 +370,17 @@ uint32_t RpgParty::GetPartyMode(const GamePlayer* p) const
     return aPartyModes[slot];
 }
 
-void RpgParty::SetCash(uint32_t amount) { cash = amount; }
+void RpgParty::SetCash(uint32_t amount)
+{
+    cash = amount;
+    cuiInv_RefreshCash();
+}
 
 void RpgParty::AddCash(int32_t amount)
 {
     int64_t c = static_cast<int64_t>(cash) + amount;
     cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
+    cuiInv_RefreshCash();
 }
 
 void rpgParty_AwardPartyExperience(GamePlayer*, int32_t amount)

@@ -14,6 +14,7 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Script/scriptNative.h"
+#include "Game/UI/cuiInventory.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
 #include "base/stdFile.h"
@@ -239,8 +240,10 @@ void JNICALL Sequence_SetupAdvance(JNIEnv* env, jclass, jstring location, jstrin
     if (l >= 0 && gameChronicle.bActive) mainSequence.SetupAdvance(static_cast<uint32_t>(l), s, entry);
 }
 void JNICALL Sequence_Advance(JNIEnv*, jclass, jint guid) { mainSequence.Advance(static_cast<uint32_t>(guid)); }
-// The vault pane is not built: nothing opens.
-void JNICALL Sequence_Vault(JNIEnv*, jclass, jint) {}
+void JNICALL Sequence_Vault(JNIEnv*, jclass, jint guid)
+{
+    cuiVault_Open(static_cast<uint32_t>(guid), 0, (gameChronicle.infoFlags & 0x1) ? 1 : 0);
+}
 
 // ---- a script's own data in saved games: 32-bit little-endian words ----
 

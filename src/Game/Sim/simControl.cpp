@@ -17,6 +17,8 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
+#include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConsole.h"
@@ -405,7 +407,7 @@ void simControl_ProcessScreenKeys()
 
 void simControl_ProcessHotKeys()
 {
-    if (simControl_bChatActive) return;
+    if (simControl_bChatActive || cuiVault_bOpen || cuiAdvancement_bOpen) return;
     GameActor* pControl = GetCurrentControl();
     SimCamera* cam = simCamera_pWorldCamera;
 
@@ -418,6 +420,9 @@ void simControl_ProcessHotKeys()
     // Escape ends the running conversation, or else opens the escape menu.
     simControl_ProcessScreenKeys();
     if (Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
+    if (Pressed(SIMKEY_C)) cuiChar_Toggle();
+    if (Pressed(SIMKEY_I)) cuiInv_Toggle();
+    if (Pressed(SIMKEY_BACK)) cui_CloseSidePanes();
     // Until the conversation pane lists the answers, the message box numbers
     // them and the number keys choose them.
     const bool bAnswering = rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer;

@@ -8,6 +8,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
@@ -18,6 +19,7 @@
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiFps.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiSpLoadSave.h"
@@ -294,6 +296,8 @@ int cui_Startup()
     cuiCursor_Startup();
     cuiEdgeScroll_Startup();
     cuiStatusBar_Startup();
+    cuiInv_Startup(0);
+    cuiChar_Startup(0);
     cuiConsole_Startup();
     cuiEscapeMenu_Startup();
     cuiSubtitle_Startup();
@@ -318,6 +322,11 @@ void cui_Shutdown()
     uiMenu_FlushDeleted();
     cuiConsole_Shutdown();
     cuiFps_Show(0);
+    cuiVault_Close();
+    cuiAdvancement_Shutdown();
+    uiMenu_FlushDeleted();
+    cuiChar_Shutdown();
+    cuiInv_Shutdown();
     cuiStatusBar_Shutdown();
     cuiEdgeScroll_Shutdown();
     cuiCursor_Shutdown();
@@ -379,7 +388,8 @@ void cui_UpdateViewport()
             }
         }
     }
-    if (left == right) {
+    // Advancement mode holds the view still whatever its panes cover.
+    if (left == right || cuiAdvancement_bOpen) {
         mainSequence.Pause();
         return;
     }
@@ -425,10 +435,24 @@ void cui_PopLayer()
     if (InGame()) cui_UpdateViewport();
 }
 
-void cui_CloseSidePanes() { cui_UpdateViewport(); }
+void cui_CloseSidePanes()
+{
+    cuiInv_Close();
+    cuiChar_Close();
+    cui_UpdateViewport();
+}
+
+void cui_RefreshPanes(GameActor* pActor)
+{
+    if (!InGame() || !STD_ASSERT(pActor)) return;
+    cuiChar_Refresh(pActor);
+    cuiInv_Refresh(pActor);
+    cuiVault_Refresh(pActor);
+}
 
 void cui_CloseGamePanes()
 {
+    cuiVault_Close();
     cuiEscapeMenu_Close();
     cui_CloseSidePanes();
 }

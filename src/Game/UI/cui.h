@@ -10,6 +10,7 @@ struct Matrix34;
 struct Vector3;
 struct RenderCanvas;
 struct RenderCamera;
+class GameActor;
 class GameThing;
 class UiElement;
 class UiMenu;
@@ -56,6 +57,9 @@ void cui_ResetStatusBar();
 void cui_PopLayer();
 // Closes every side pane and fits the world view.
 void cui_CloseSidePanes();
+// In game: the character, inventory and vault panes show the actor again
+// after its stats or items changed.
+void cui_RefreshPanes(GameActor* pActor);
 // Closes every in-game pane (side panes, the escape menu) before a
 // full-screen screen opens.
 void cui_CloseGamePanes();

@@ -39,7 +39,9 @@ UiIcon* HandIcon()
 {
     if (!InGame()) return nullptr;
     GameActor* pActor = GetCurrentControl();
-    return pActor && pActor->pHandItem ? pActor->pHandItem->pIcon : nullptr;
+    UiIcon* pIcon = pActor && pActor->pHandItem ? pActor->pHandItem->pIcon : nullptr;
+    // An icon without a picture cannot be the cursor; the hand still holds it.
+    return pIcon && pIcon->pDragCursor ? pIcon : nullptr;
 }
 
 // Time has passed the end when the wrapping difference is not negative.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Game/Gamelib/gameItem.h"
+#include "Game/UI/cuiInventory.h"
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
 #include "UI/uiTextBox.h"
@@ -80,6 +81,13 @@ void weargrid::Remove()
     pItem = nullptr;
     bHighlight = 0;
     Redraw();
+}
+
+void weargrid::OnLeftPress()
+{
+    if (flags & UIELEMENT_DISABLED) return;
+    if (pItem && pItem->pIcon) cuiItem_OnPickUp(pItem->pIcon, 0);
+    else cuiItem_OnGridPress(this, 0);
 }
 
 void weargrid::GetCursorCell(int32_t* pColumn, int32_t* pRow)

@@ -44,6 +44,9 @@ public:
 
     void DrawContent() override;
     void Update() override;
+    // With an item, picks it up (or swaps the held one for it); empty, puts
+    // the held item in.
+    void OnLeftPress() override;
     int PlaceIcon(UiIcon* pIcon, int32_t col, int32_t r) override;
     void GetCursorCell(int32_t* pColumn, int32_t* pRow) override;
     int GetNumOverlaps(UiIcon* pIcon, int32_t col, int32_t r) override;

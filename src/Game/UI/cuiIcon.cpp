@@ -1,5 +1,6 @@
 #include "Game/UI/cuiIcon.h"
 
+#include "Game/UI/cuiInventory.h"
 #include "UI/uiIcon.h"
 #include "base/stdDebug.h"
 
@@ -47,4 +48,9 @@ void cuiIcon_SetAcceptFlags(UiIcon* pIcon, uint32_t itemType) {
     if (pIcon->cellsWide == 1 && pIcon->cellsHigh == 1) pIcon->iconGrids |= 512;
 }
 
-void cuiIcon_BindItemHandler(UiIcon*) {}
+void cuiIcon_BindItemHandler(UiIcon* pIcon)
+{
+    if (!pIcon) return;
+    pIcon->SetCallback(UICALLBACK_LEFTPRESS, cuiItem_OnPickUp);
+    pIcon->SetCallback(UICALLBACK_RIGHTPRESS, cuiItem_OnUse);
+}

@@ -6,7 +6,15 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiInventory.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "UI/uiButton.h"
+#include "UI/uiIcon.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiImageArray.h"
 #include "UI/uiMenu.h"
@@ -44,6 +52,7 @@ void OnBarFrame(UiMenu*)
     if (!pStatusBar) return;
     pStatusBar->UpdateDescription();
     cuiStatusBar_RefreshVitals();
+    cuiInv_FollowControl();
 }
 
 // The bar's layouts come from the data: a missing one is reported and that
@@ -76,6 +85,10 @@ void HideBar(UiProgressBar* pBar)
 {
     if (pBar && !pBar->IsHidden()) pBar->Hide();
 }
+
+// The pane buttons toggle their panes.
+void OnInventoryButton(UiElement*, int) { cuiInv_Toggle(); }
+void OnCharacterButton(UiElement*, int) { cuiChar_Toggle(); }
 
 }  // namespace
 
@@ -112,6 +125,8 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
     pQuestButton = pMenu->FindElement("sbquestbutton");
     pDisciplineButton = pMenu->FindElement("sbdisciplinebutton");
     pMapButton = pMenu->FindElement("sbmapbutton");
+    if (pInventoryButton) pInventoryButton->SetCallback(UICALLBACK_LEFTPRESS, OnInventoryButton);
+    if (pCharacterButton) pCharacterButton->SetCallback(UICALLBACK_LEFTPRESS, OnCharacterButton);
     for (int i = 0; i < CUISTATUSBAR_NUM_HOTSLOTS; ++i) {
         char name[UIELEMENT_NAME_LEN];
         std::snprintf(name, sizeof name, "%s%d", "sbdiscipline", i);
@@ -127,6 +142,8 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
     pQuickUse = pMenu->FindElement("sbquickuse");
     if (pQuickUse && pQuickUse->type == UIELEMENTTYPE_ICONGRID) {
         static_cast<UiIconGrid*>(pQuickUse)->iconGridId = CUISTATUSBAR_QUICKUSE_GRID;
+        pQuickUse->SetCallback(UICALLBACK_LEFTPRESS, cuiItem_OnGridPress);
+        cuiInv_SetQuickUseGrid(pQuickUse);
     }
     int slots = pMenu == pSPMenu ? MAX_PARTY_SIZE : 1;
     for (int i = 0; i < MAX_PARTY_SIZE; ++i) {
@@ -257,6 +274,47 @@ void CuiStatusBar::CloseAll()
     if (pCurMenu) pCurMenu->Close();
 }
 
+void CuiStatusBar::DisableButtons(uint32_t bits)
+{
+    if (bits & 1) {
+        for (UiElement* p : {pInventoryButton, pCharacterButton, pMapButton, pQuestButton, pDisciplineButton})
+            if (p) p->Hide();
+    }
+    if (bits & 2) cuiStatusBar_bButtonsEnabled = 0;
+    if ((bits & 4) && cuiInv_pGoldButton && cuiInv_pGoldButton->type == UIELEMENTTYPE_BUTTON)
+        static_cast<UiButton*>(cuiInv_pGoldButton)->Disable();
+}
+
+void CuiStatusBar::EnableButtons()
+{
+    for (UiElement* p : {pInventoryButton, pCharacterButton, pMapButton, pQuestButton, pDisciplineButton})
+        if (p) p->Show();
+    cuiStatusBar_bButtonsEnabled = 1;
+    if (cuiInv_pGoldButton && cuiInv_pGoldButton->type == UIELEMENTTYPE_BUTTON)
+        static_cast<UiButton*>(cuiInv_pGoldButton)->Enable();
+}
+
+void cuiStatusBar_PaneKeyHandler(UiMenu*)
+{
+    if (cuiAdvancement_bOpen) {
+        if (cui_KeyPressed(CUI_KEY_RETURN) || cui_KeyPressed(CUI_KEY_NUMPADENTER)) cuiAdvancement_Accept();
+        else if (cui_KeyPressed(CUI_KEY_ESCAPE) && rpgAdvance_pPlayer) rpgAdvance_Undo(rpgAdvance_pPlayer);
+        return;
+    }
+    if (cuiVault_bOpen) {
+        if (cui_KeyPressed(CUI_KEY_ESCAPE)) cuiVault_Close();
+        return;
+    }
+    if (rpgBuySell_pActive) {
+        if (cui_KeyPressed(CUI_KEY_ESCAPE)) rpgBuySell_EndActive();
+        return;
+    }
+    SimCamera* cam = simCamera_pWorldCamera;
+    if (!cam) return;
+    if (cam->mode == SIMCAMERA_MODE_THIRDPERSON) simControl_ProcessHotKeys();
+    else if (cam->mode == SIMCAMERA_MODE_FIRSTPERSON) simControl_RestoreCamera();
+}
+
 void cuiStatusBar_RefreshVitals()
 {
     if (!pStatusBar) return;
@@ -303,6 +361,7 @@ UiMenu* cuiStatusBarSP_Open(int bSkin)
     pMenu->pfnOpen = OnBarOpen;
     pMenu->pfnClose = OnBarClose;
     pMenu->pfnFrame = OnBarFrame;
+    pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     cuiStatusBarSP_pMenu = pMenu;
     cuiStatusBarSP_pTextBox = pMenu->FindTextBox("sbtextbox");
     return pMenu;

@@ -55,6 +55,10 @@ public:
     bool IsCurrentMenu(const UiElement* pElement) const;
     // Closes the description boxes and the shown bar.
     void CloseAll();
+    // Bit 1 hides the pane buttons, bit 2 holds the party slots' clicks off,
+    // bit 4 greys the inventory pane's cash button; Enable undoes all three.
+    void DisableButtons(uint32_t bits);
+    void EnableButtons();
 
     int spSkin = 0;
     UiMenu* pCurMenu = nullptr;
@@ -104,3 +108,6 @@ extern UiMenu* cuiStatusBarSP_pMenu;
 extern UiTextBox* cuiStatusBarSP_pTextBox;
 UiMenu* cuiStatusBarSP_Open(int bSkin);
 void cuiStatusBarSP_Close();
+// The key handler of the bar and of every side pane: keys of advancement
+// mode, the vault's Escape, else player control's hot keys.
+void cuiStatusBar_PaneKeyHandler(UiMenu* pMenu);

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameCheats.h"
@@ -201,11 +204,9 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
          [h] { return h->GetEffectLevelByName("ef_speedcheat") == 5; }},
         {"speed 0", {"Speed cheat disabled."}, [h] { return h->FindEffectByName("ef_speedcheat") == nullptr; }},
         {"speed", {}, nullptr},
-        {"advancement", {"Advancement is not available yet."}, nullptr},
         {"aura Glowing softly", {"MP_SETAURA"}, [h] { return h->GetAuraText() && std::string(h->GetAuraText()) == "Glowing softly"; }},
         {"aura " + longAura, {"MP_SETAURA"},
          [h] { return h->GetAuraText() && std::string(h->GetAuraText()).size() == 128; }},
-        {"vault", {"The vault is not available yet."}, nullptr},
         {"setsoak 2 5.5", {}, [h] { return h->soaks[2] == 5.5f; }},
         {"setsoak 12 1", {"Soak 12 does not exist."}, nullptr},
         {"setsoak -1 1", {"Soak -1 does not exist."}, nullptr},
@@ -222,6 +223,20 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"ping", {}, nullptr},
     };
     RunCases(cases);
+
+    // Advancement mode for the controlled player, left again by its OK; the
+    // vault opens beside the inventory pane.
+    Run("advancement");
+    EXPECT_EQ(rpgAdvance_pPlayer, h);
+    EXPECT_EQ(cuiAdvancement_bOpen, 1);
+    cuiAdvancement_Accept();
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    Run("vault");
+    EXPECT_EQ(cuiVault_bOpen, 1);
+    EXPECT_TRUE(cuiInv_IsOpen());
+    cuiVault_Close();
+    EXPECT_EQ(cuiVault_bOpen, 0);
 
     // Cash dropped at the party's current player lies in the hall as a bag.
     const int bags = CountTemplate(hall, "GoldBag");

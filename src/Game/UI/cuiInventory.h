@@ -1,0 +1,68 @@
+#pragma once
+// The inventory pane (the controlled character's wear slots, carried grid
+// and cash), the handling of item icons under the mouse (pick up into the
+// hand, put down or swap, use), and the vault pane. The panes hold no rules:
+// every move goes through the inventory rules, which keep the panes current.
+
+#include <cstdint>
+
+class GameActor;
+class UiElement;
+class UiIcon;
+class UiIconGrid;
+class UiMenu;
+class UiTextBox;
+class weargrid;
+
+// Every place an item icon may lie: the wear slots, the quick-use slot, the
+// carried grid and the vault.
+constexpr uint32_t ICON_FLAGID_INVENTORYGRIDS = 0x47ff;
+constexpr uint32_t ICON_FLAGID_WEARSLOTS = 0x1ff;
+// The grids in the pane's order: inventory, head, neck, body, right and left
+// weapon, right and left hand, right and left arm, quick use.
+constexpr int CUIINV_NUMGRIDS = 11;
+constexpr int CUIINV_QUICKUSE = 10;
+
+extern UiMenu* cuiInv_pMenu;
+extern UiIconGrid* cuiInv_apGrids[CUIINV_NUMGRIDS];
+extern UiTextBox* cuiInv_pGold;
+extern UiElement* cuiInv_pGoldButton;
+
+int cuiInv_Startup(int bSkin);
+void cuiInv_Shutdown();
+// The status bar's quick-use slot becomes the pane's eleventh grid.
+void cuiInv_SetQuickUseGrid(UiElement* pElement);
+// The grids show the actor's items where its inventory puts them, and the
+// cash shows the controlled actor's.
+void cuiInv_Refresh(GameActor* pActor);
+void cuiInv_RefreshCash();
+// The grids show the controlled actor's items again when control has moved
+// to another actor (or the shown one is gone); the status bar's frame runs it
+// so that its quick-use slot follows too.
+void cuiInv_FollowControl();
+// The wear slot that holds the icon's item under its current grid id.
+weargrid* cuiInv_FindWearSlot(UiIcon* pIcon);
+void cuiInv_OnCashButton(UiElement* pElement, int argument);
+bool cuiInv_IsOpen();
+void cuiInv_Open();
+void cuiInv_Close();
+void cuiInv_Toggle();
+
+// Mouse handling of item icons and the grids that take them.
+void cuiItem_OnGridPress(UiElement* pGrid, int argument);
+void cuiItem_OnPickUp(UiElement* pIcon, int argument);
+void cuiItem_OnUse(UiElement* pIcon, int argument);
+// Takes an icon out of the grid or wear slot that holds it.
+void cuiItem_RemoveIcon(UiIcon* pIcon);
+// Puts the icon into the grid at a cell and the item into the actor's place
+// of that grid (worn for a wear slot): 1 when the item went, else nothing
+// changed.
+int cuiItem_PlaceItem(GameActor* pActor, UiIconGrid* pGrid, UiIcon* pIcon, int32_t x, int32_t y);
+
+// The vault: a second grid of the player's items kept out of the carried
+// ones, open beside the inventory pane.
+extern UiMenu* cuiVault_pMenu;
+extern int cuiVault_bOpen;
+void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin);
+void cuiVault_Close();
+void cuiVault_Refresh(GameActor* pActor);

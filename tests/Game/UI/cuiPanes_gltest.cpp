@@ -1,0 +1,444 @@
+// The inventory, vault and character panes of the running sample game,
+// driven through the input layer as a player drives them: the hot keys open
+// them, clicks pick items up into the hand, put them down, swap them and use
+// them, and the frame read back shows the items where the inventory rules
+// put them.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+#include <thread>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiCursor.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "UI/uiEdit.h"
+#include "UI/uiIcon.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
+
+#include "Game/UI/cuiScreensFixture.h"
+
+namespace {
+
+// The icon pictures of the sample tree (data/gen_ui.cmake).
+constexpr uint32_t SWORD = 0xC8C8D0;
+constexpr uint32_t BOW = 0x8B5A2B;
+
+std::string Text(const UiTextBox* p)
+{
+    return p && p->pLastItem && p->pLastItem->pText ? p->pLastItem->pText : "";
+}
+
+class Panes : public Screens {
+protected:
+    void EnterGame()
+    {
+        ClickElement(cuiMainMenu_pMenu, "mmSingle");
+        ClickElement(cuiSp_pMenu, "spNewButton");
+        Frames(2);
+        ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+        lead = rpgParty.pCurrent;
+        ASSERT_NE(lead, nullptr);
+        ASSERT_EQ(GetCurrentControl(), lead);
+    }
+    // A new item of a sample template, picked up by the lead.
+    GameItem* Give(const char* pTemplate)
+    {
+        GameThing* t = gameThing_CreateFromTemplate(gameutilTemplate_Find(pTemplate));
+        EXPECT_TRUE(t && t->IsItem()) << pTemplate;
+        if (!t || !t->IsItem()) return nullptr;
+        auto* item = static_cast<GameItem*>(t);
+        EXPECT_EQ(lead->PickUpItem(item, 1), 1) << pTemplate;
+        EXPECT_NE(item->pIcon, nullptr) << pTemplate;
+        return item;
+    }
+    // The middle of an element whose position is relative to its menu.
+    void ClickMiddle(const UiElement* e, uint8_t button = SDL_BUTTON_LEFT)
+    {
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->pMenu, nullptr);
+        const int ux = e->pMenu->x + e->x + e->width / 2, uy = e->pMenu->y + e->y + e->height / 2;
+        if (button == SDL_BUTTON_LEFT) {
+            Click(ux, uy);
+            return;
+        }
+        MoveTo(ux, uy);
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEBUTTONDOWN;
+        ev.button.button = button;
+        Push(ev);
+        Frames(1);
+        ev.type = SDL_MOUSEBUTTONUP;
+        Push(ev);
+        Frames(2);
+    }
+    // Puts the held item's lower left corner on a cell of a grid.
+    void ClickCell(UiIconGrid* g, int col, int row)
+    {
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(lead->pHandItem && lead->pHandItem->pIcon);
+        const UiIcon* held = lead->pHandItem->pIcon;
+        Click(g->pMenu->x + g->x + col * g->cellWidth + held->width / 2,
+              g->pMenu->y + g->y + row * g->cellHeight + held->height / 2);
+    }
+    weargrid* Slot(int index) { return static_cast<weargrid*>(cuiInv_apGrids[index]); }
+    // How many places hold the item: the hand, the lead's carried list, the
+    // world. And whether the panes show it where its place is.
+    int Places(GameItem* i) const
+    {
+        int n = lead->pHandItem == i ? 1 : 0;
+        for (GameItem* o = lead->pInventory; o; o = o->pNextInInventory) n += o == i ? 1 : 0;
+        return n + (i->GetWorld() ? 1 : 0);
+    }
+    bool ShownWhereItIs(GameItem* i) const
+    {
+        if (lead->pHandItem == i) return i->pIcon->pParent == nullptr && uiCursor_pCurIcon == i->pIcon;
+        if (i->pOwner != lead) return i->pIcon->pParent == nullptr;
+        if (i->curGrid & ICON_FLAGID_WEARSLOTS) {
+            for (int k = 1; k <= 9; ++k)
+                if (cuiInv_apGrids[k]->iconGridId == i->curGrid)
+                    return static_cast<weargrid*>(cuiInv_apGrids[k])->pItem == i;
+            return false;
+        }
+        const UiElement* parent = i->pIcon->pParent;
+        return parent && static_cast<const UiIconGrid*>(parent)->iconGridId == i->curGrid;
+    }
+    // The negative cursor stands a quarter of a second (real time); a drop
+    // meanwhile would find the cell under the negative cursor.
+    void WaitOutNegativeCursor()
+    {
+        for (int k = 0; k < 100 && pCuiCursor && pCuiCursor->bNegative; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Frames(1);
+        }
+    }
+    uint32_t ColourOfMiddle(const UiElement* e)
+    {
+        // The mouse cursor stands aside, off the element.
+        MoveTo(630, 470);
+        if (getenv("CORVANE_DUMP_FRAME")) {
+            const Frame f = ReadFrame();
+            FILE* out = std::fopen(getenv("CORVANE_DUMP_FRAME"), "wb");
+            std::fprintf(out, "P6\n%u %u\n255\n", f.width, f.height);
+            for (uint32_t c : f.rgb) {
+                const unsigned char px[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                             static_cast<unsigned char>(c)};
+                std::fwrite(px, 1, 3, out);
+            }
+            std::fclose(out);
+        }
+        return ColourAt(ReadFrame(), e->pMenu->x + e->x + e->width / 2, e->pMenu->y + e->y + e->height / 2);
+    }
+
+    GamePlayer* lead = nullptr;
+};
+
+}  // namespace
+
+// The I key opens the pane with the lead's carried items on its grid; items
+// go between the grid, the wear slots (with the twin rule of a two-handed
+// bow), the quick-use slot and the hand, each always in exactly one place;
+// a refused drop keeps the item in the hand with the negative cursor.
+TEST_F(Panes, TheInventoryPaneMovesItemsBetweenGridsSlotsAndTheHand)
+{
+    EnterGame();
+    // She starts with a short sword on the belt and a vial of blood in her pack.
+    GameItem* shortsword = lead->FindItemInGrid(ITEM_SLOT_QUICKUSE, 0, 0);
+    GameItem* vial = lead->FindItemInGrid(ITEM_SLOT_INVENTORY, 0, 0);
+    ASSERT_TRUE(shortsword && vial);
+    ASSERT_STREQ(shortsword->templateName, "shortsword");
+    ASSERT_STREQ(vial->templateName, "bloodvial");
+    GameItem* sword = Give("sword");
+    GameItem* bow = Give("bow");
+    ASSERT_TRUE(sword && bow);
+    EXPECT_EQ(sword->curGrid, ITEM_SLOT_INVENTORY);
+
+    GameKey(SDL_SCANCODE_I);
+    ASSERT_TRUE(cuiInv_IsOpen());
+    ASSERT_EQ(sword->pIcon->pParent, cuiInv_apGrids[0]);
+    EXPECT_TRUE(Near(ColourOfMiddle(sword->pIcon), SWORD)) << std::hex << ColourOfMiddle(sword->pIcon);
+    EXPECT_EQ(Text(cuiInv_pGold), "250");
+
+    UiIconGrid* grid = cuiInv_apGrids[0];
+    UiIconGrid* quick = cuiInv_apGrids[CUIINV_QUICKUSE];
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(shortsword->pIcon->pParent, quick);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> check;
+        bool bRefused;
+    };
+    const std::vector<Step> steps = {
+        {"the sword into the hand", [&] { ClickMiddle(sword->pIcon); },
+         [&] { return lead->pHandItem == sword && sword->curGrid == 0; }, false},
+        {"into the empty right weapon slot", [&] { ClickMiddle(Slot(4)); },
+         [&] { return sword->curGrid == ITEM_SLOT_RIGHTWEAPON && lead->pWeapon == sword && !lead->pHandItem; }, false},
+        {"the short sword from the belt swapped in for it",
+         [&] {
+             ClickMiddle(shortsword->pIcon);
+             ClickMiddle(Slot(4));
+         },
+         [&] { return shortsword->curGrid == ITEM_SLOT_RIGHTWEAPON && lead->pHandItem == sword; }, false},
+        {"a sword on the head is refused", [&] { ClickMiddle(Slot(1)); },
+         [&] { return lead->pHandItem == sword; }, true},
+        {"the sword back on the grid", [&] { ClickCell(grid, 9, 0); },
+         [&] {
+             return sword->curGrid == ITEM_SLOT_INVENTORY && sword->pIcon->column == 9 && sword->pIcon->row == 0 &&
+                    !lead->pHandItem;
+         },
+         false},
+        {"the two-handed bow on the left slot goes to its twin",
+         [&] {
+             ClickMiddle(bow->pIcon);
+             ClickMiddle(Slot(5));
+         },
+         [&] {
+             return bow->curGrid == ITEM_SLOT_RIGHTWEAPON && Slot(4)->pItem == bow && Slot(5)->pItem == bow &&
+                    lead->pHandItem == shortsword;
+         },
+         false},
+        {"a short sword on the neck is refused", [&] { ClickMiddle(Slot(2)); },
+         [&] { return lead->pHandItem == shortsword; }, true},
+        {"onto the belt's fourth cell", [&] { ClickCell(quick, 3, 0); },
+         [&] { return shortsword->curGrid == ITEM_SLOT_QUICKUSE && shortsword->pIcon->column == 3 && !lead->pHandItem; },
+         false},
+        {"the vial swapped onto the belt for it",
+         [&] {
+             ClickMiddle(vial->pIcon);
+             ClickCell(quick, 3, 0);
+         },
+         [&] { return vial->curGrid == ITEM_SLOT_QUICKUSE && vial->pIcon->column == 3 && lead->pHandItem == shortsword; },
+         false},
+        {"the short sword onto the grid beside the sword", [&] { ClickCell(grid, 8, 0); },
+         [&] { return shortsword->curGrid == ITEM_SLOT_INVENTORY && shortsword->pIcon->column == 8 && !lead->pHandItem; },
+         false},
+        {"the bow over both swords is refused",
+         [&] {
+             ClickMiddle(Slot(4));
+             ASSERT_EQ(lead->pHandItem, bow);
+             ClickCell(grid, 8, 0);
+         },
+         [&] { return lead->pHandItem == bow && lead->pWeapon != bow; }, true},
+        {"the bow onto the grid's free cells", [&] { ClickCell(grid, 2, 0); },
+         [&] { return bow->curGrid == ITEM_SLOT_INVENTORY && bow->pIcon->column == 2 && !lead->pHandItem; }, false},
+    };
+    uint32_t expectNegatives = cuiCursor_nNegativeFlashes;
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_TRUE(s.check()) << s.what;
+        if (s.bRefused) ++expectNegatives;
+        EXPECT_EQ(cuiCursor_nNegativeFlashes, expectNegatives) << s.what;
+        for (GameItem* i : {sword, shortsword, bow, vial}) {
+            EXPECT_EQ(Places(i), 1) << s.what << ": " << i->templateName;
+            EXPECT_TRUE(ShownWhereItIs(i)) << s.what << ": " << i->templateName;
+        }
+        WaitOutNegativeCursor();
+    }
+    // The frame shows the bow where it lies on the grid.
+    EXPECT_TRUE(Near(ColourOfMiddle(bow->pIcon), BOW)) << std::hex << ColourOfMiddle(bow->pIcon);
+
+    // A right click on the vial in the quick-use slot drinks it: it is used
+    // from its cell and, empty, gone.
+    const uint32_t vialGuid = vial->GetGUID();
+    ClickMiddle(vial->pIcon, SDL_BUTTON_RIGHT);
+    Frames(1);
+    EXPECT_EQ(gameThing_FindByGUID(vialGuid), nullptr);
+    EXPECT_EQ(lead->FindItemInGrid(ITEM_SLOT_QUICKUSE, 3, 0), nullptr);
+    EXPECT_EQ(quick->pFirstChild, nullptr);
+
+    // Cash dropped through the cash button lies at her feet as a bag.
+    ClickElement(cuiInv_pMenu, "invGoldbutton");
+    ASSERT_NE(cuiDialog_pInputBox, nullptr);
+    cuiDialog_pInputBox->pEdit->SetText("30");
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(lead->GetCash(), 220u);
+    EXPECT_EQ(Text(cuiInv_pGold), "220");
+    int bags = 0;
+    for (GameThing* t = lead->GetWorld()->pWorldThings; t; t = t->pNextInWorld)
+        bags += !strcasecmp(t->templateName, "GoldBag") && static_cast<GameItem*>(t)->amount == 30 ? 1 : 0;
+    EXPECT_EQ(bags, 1);
+
+    // I again closes the pane; a pane whose actor leaves control closes too.
+    GameKey(SDL_SCANCODE_I);
+    EXPECT_FALSE(cuiInv_IsOpen());
+    GameKey(SDL_SCANCODE_I);
+    ASSERT_TRUE(cuiInv_IsOpen());
+    SetCurrentControl(nullptr);
+    Frames(2);
+    EXPECT_FALSE(cuiInv_IsOpen());
+    SetCurrentControl(lead);
+}
+
+// The vault opens beside the inventory pane, takes an item into its own
+// grid and gives it back; Escape closes it, and a second open while it is
+// open changes nothing.
+TEST_F(Panes, TheVaultKeepsItemsOutOfTheCarriedGrid)
+{
+    EnterGame();
+    GameItem* sword = Give("sword");
+    ASSERT_NE(sword, nullptr);
+    cuiVault_Open(lead->GetGUID(), 0, 0);
+    // Two panes side by side leave no world to draw: the view pauses, and
+    // the pause lets the mouse settle for a frame.
+    Frames(2);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
+    ASSERT_EQ(cuiVault_bOpen, 1);
+    ASSERT_NE(cuiVault_pMenu, nullptr);
+    UiMenu* vault = cuiVault_pMenu;
+    EXPECT_TRUE(cuiInv_IsOpen());
+    EXPECT_EQ(Text(vault->FindTextBox("vaultCurrentChar")), "Anna");
+    cuiVault_Open(lead->GetGUID(), 0, 0);
+    EXPECT_EQ(cuiVault_pMenu, vault);
+
+    UiIconGrid* vaultGrid = vault->FindIconGrid("vaultGrid");
+    ASSERT_NE(vaultGrid, nullptr);
+    ClickMiddle(sword->pIcon);
+    ASSERT_EQ(lead->pHandItem, sword);
+    ClickCell(vaultGrid, 4, 5);
+    EXPECT_EQ(sword->curGrid, ITEM_SLOT_VAULT);
+    EXPECT_EQ(sword->pIcon->pParent, vaultGrid);
+    EXPECT_EQ(Places(sword), 1);
+    EXPECT_TRUE(Near(ColourOfMiddle(sword->pIcon), SWORD)) << std::hex << ColourOfMiddle(sword->pIcon);
+    // The hot keys are not read while the vault is open.
+    GameKey(SDL_SCANCODE_I);
+    EXPECT_TRUE(cuiInv_IsOpen());
+
+    // Escape over the pane closes the vault and the inventory pane with it;
+    // the sword stays in the vault when it opens again.
+    MoveTo(480, 300);
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(cuiVault_bOpen, 0);
+    EXPECT_FALSE(cuiInv_IsOpen());
+    EXPECT_EQ(sword->pIcon->pParent, nullptr);
+    EXPECT_EQ(sword->curGrid, ITEM_SLOT_VAULT);
+    cuiVault_Open(lead->GetGUID(), 0, 0);
+    Frames(2);
+    ASSERT_NE(cuiVault_pMenu, nullptr);
+    vaultGrid = cuiVault_pMenu->FindIconGrid("vaultGrid");
+    EXPECT_EQ(sword->pIcon->pParent, vaultGrid);
+    ClickMiddle(sword->pIcon);
+    ClickCell(cuiInv_apGrids[0], 0, 0);
+    EXPECT_EQ(sword->curGrid, ITEM_SLOT_INVENTORY);
+    EXPECT_EQ(Places(sword), 1);
+    ClickElement(cuiVault_pMenu, "vaultOKButton");
+    EXPECT_EQ(cuiVault_bOpen, 0);
+}
+
+// The C key shows the lead's sheet; in advancement mode a raise button
+// spends experience on a stat, the reset button undoes it and OK accepts;
+// the game stands still meanwhile. A human's sheet shows mana and faith, and
+// a sheet of an actor that is deleted closes.
+TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    ASSERT_NE(cuiChar_pMenu, nullptr);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charName")), "Anna");
+    const float strength = lead->baseStats[RPG_STAT_STRENGTH];
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseStrength")), std::to_string(static_cast<int>(strength)));
+    UiElement* raise = cuiChar_apAdvButtons[RPG_STAT_STRENGTH];
+    ASSERT_NE(raise, nullptr);
+    EXPECT_TRUE(raise->IsHidden());
+    EXPECT_FALSE(cuiChar_pMenu->FindProgressBar("charBloodBar")->IsHidden());
+    EXPECT_TRUE(cuiChar_pMenu->FindElement("charManaLabel")->IsHidden());
+
+    lead->experience = 5000;
+    const int32_t cost = rpgAdvance_GetStatCost(lead, RPG_STAT_STRENGTH);
+    ASSERT_GT(cost, 0);
+    rpgAdvance_Begin(lead);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    EXPECT_EQ(stdClock.gamePaused, 1);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    EXPECT_FALSE(raise->IsHidden());
+    EXPECT_TRUE(cuiChar_apAdvButtons[RPG_STAT_FAITH]->IsHidden());  // not for a Corvane
+    // The button's own face (inside its frame, beside its sign) shows.
+    MoveTo(630, 470);
+    const uint32_t face = ColourAt(ReadFrame(), raise->pMenu->x + raise->x + 3, raise->pMenu->y + raise->y + 3);
+    EXPECT_TRUE(Near(face, BUTTON)) << std::hex << face;
+
+    ClickMiddle(raise);
+    EXPECT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength + 1.0f);
+    EXPECT_EQ(lead->experience, 5000u - static_cast<uint32_t>(cost));
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseStrength")), std::to_string(static_cast<int>(strength) + 1));
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charEarnedExp")), std::to_string(5000 - cost));
+    ClickElement(cuiAdvancement_pMenu, "ADVresetButton");
+    EXPECT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength);
+    EXPECT_EQ(lead->experience, 5000u);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseStrength")), std::to_string(static_cast<int>(strength)));
+
+    // The raise's hint is red while its cost is more than is left.
+    UiTextBox* hint = pStatusBar->pDescription0;
+    ASSERT_NE(hint, nullptr);
+    cuiChar_RaiseStatHint(raise, hint, 0);
+    ASSERT_NE(hint->pLastItem, nullptr);
+    EXPECT_EQ(hint->pLastItem->color, 0xffffffffu);
+    lead->experience = static_cast<uint32_t>(cost) - 1;
+    cuiChar_RaiseStatHint(raise, hint, 0);
+    EXPECT_EQ(hint->pLastItem->color, 0xffff0000u);
+    lead->experience = 5000;
+
+    ClickMiddle(raise);
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    EXPECT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength + 1.0f);
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_FALSE(cuiChar_IsOpen());
+
+    // A human: mana and faith with their labels.
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    lead->actorType = 2;
+    cuiChar_Refresh(lead);
+    EXPECT_FALSE(cuiChar_pMenu->FindElement("charManaLabel")->IsHidden());
+    EXPECT_FALSE(cuiChar_pMenu->FindProgressBar("charManaBar")->IsHidden());
+    EXPECT_TRUE(cuiChar_pMenu->FindProgressBar("charBloodBar")->IsHidden());
+    EXPECT_FALSE(cuiChar_pMenu->FindElement("charFaithLabel")->IsHidden());
+    EXPECT_TRUE(cuiChar_pMenu->FindProgressBar("charFrenzyBar")->IsHidden());
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charGeneration")), "Human");
+    lead->actorType = 0;
+
+    // The sheet of a thing that is deleted closes.
+    GameThing* other = nullptr;
+    for (GameThing* t = lead->GetWorld()->pWorldThings; t && !other; t = t->pNextInWorld)
+        if (t->IsActor() && t != lead) other = t;
+    ASSERT_NE(other, nullptr);
+    cuiChar_Refresh(static_cast<GameActor*>(other));
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), other);
+    other->Delete();
+    Frames(3);
+    EXPECT_FALSE(cuiChar_IsOpen());
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), nullptr);
+
+    // The storyteller's generation steps stay within 2 and 13.
+    EXPECT_EQ(cuiChar_StepGeneration(2, 0), 2);
+    EXPECT_EQ(cuiChar_StepGeneration(13, 1), 13);
+    EXPECT_EQ(cuiChar_StepGeneration(8, 1), 9);
+    EXPECT_EQ(cuiChar_StepGeneration(8, 0), 7);
+}

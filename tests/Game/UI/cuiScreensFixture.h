@@ -1,0 +1,192 @@
+#pragma once
+// The game's screens on the sample data tree, in this process and through
+// the OpenGL driver, driven as a player drives them: the program started as
+// the run script starts it in a 640 by 480 window, mouse moves, clicks and
+// key presses going in through the input layer, each frame the real frame
+// loop, and the frame read back to see what each screen shows.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Render/renderOptions.h"
+#include "UI/uiCursor.h"
+#include "UI/uiElement.h"
+#include "UI/uiMenu.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "base/stdPlatform.h"
+#include "platform/platInput.h"
+#include "platform/platWindow.h"
+#include "support/sampleData.h"
+#include "support/testSandbox.h"
+#include "support/testFrame.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+using Frame = TestFrame;
+
+Frame ReadFrame() { return testFrame_Read(); }
+
+// Colours of the sample tree's screens (tools/mklabel and data/gen_ui.cmake).
+constexpr uint32_t BUTTON = 0x3A3024;
+constexpr uint32_t PANEL = 0x2C2620;
+constexpr uint32_t MARKER_HERE = 0x40C040;
+
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int s = 0; s < 24; s += 8) {
+        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 10) return false;
+    }
+    return true;
+}
+
+// The colour the frame shows at a point of the 640 by 480 layout space
+// (y upward from the bottom), whatever the screen's size.
+uint32_t ColourAt(const Frame& f, int ux, int uy)
+{
+    const uint32_t x = static_cast<uint32_t>(ux * static_cast<int>(f.width) / 640);
+    const uint32_t y = static_cast<uint32_t>((480 - uy) * static_cast<int>(f.height) / 480);
+    return f.At(x < f.width ? x : f.width - 1, y < f.height ? y : f.height - 1);
+}
+
+void Push(const SDL_Event& e) { platInput_HandleEvent(e); }
+
+class Screens : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        const std::string copyError = sampleData_CopyTree(dir.Path());
+        ASSERT_TRUE(copyError.empty()) << copyError;
+        cwd = std::make_unique<TestScopedCwd>(dir.Path());
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        stdDebug_nAssertions = 0;
+        ASSERT_TRUE(platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc));
+        Start();
+    }
+    void TearDown() override
+    {
+        if (!cwd) return;
+        Stop();
+        mainPlatform_bChronicleArg = 0;
+        StdIni::SetFilePath(testSandbox_IniPath());
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    // The program's start-up as the run script starts it, in a 640 by 480 window.
+    void Start()
+    {
+        mainPlatform_ResetStartup();
+        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
+        mainPlatform_SetDefaultChronicle();
+        if (!bKeepMode) {
+            renderOptions.screenWidth = renderOptions.savedScreenWidth = 640;
+            renderOptions.screenHeight = renderOptions.savedScreenHeight = 480;
+        }
+        mainPlatform_hWnd = platWindow_Create(MAINPLATFORM_CLASS_NAME, 0, 0, renderOptions.savedScreenWidth,
+                                              renderOptions.savedScreenHeight);
+        ASSERT_NE(mainPlatform_hWnd, nullptr);
+        stdPlatform_SetMainWindow(mainPlatform_hWnd);
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+        platInput_Reset();
+        ASSERT_EQ(mainSequence.Startup(), 1);
+        Frames(2);
+    }
+    void Stop()
+    {
+        mainSequence.Shutdown();
+        platWindow_Shutdown();
+        mainPlatform_hWnd = nullptr;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) mainSequence.Frame(0);
+    }
+    // The mouse moves onto a point of the layout space (y upward).
+    void MoveTo(int ux, int uy)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = ux - static_cast<int>(uiCursor_vPos.x);
+        e.motion.yrel = (480 - uy) - static_cast<int>(uiCursor_vPos.y);
+        Push(e);
+        Frames(1);
+    }
+    void Click(int ux, int uy)
+    {
+        MoveTo(ux, uy);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        Push(e);
+        Frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        Frames(2);
+    }
+    // Clicks the middle of a named element of a menu.
+    void ClickElement(UiMenu* pMenu, const char* pName)
+    {
+        ASSERT_NE(pMenu, nullptr) << pName;
+        UiElement* e = pMenu->FindElement(pName);
+        ASSERT_NE(e, nullptr) << pName;
+        int x = e->x + e->width / 2, y = e->y + e->height / 2;
+        for (UiElement* p = e->pParent; p; p = p->pParent) {
+            x += p->x;
+            y += p->y;
+        }
+        Click(pMenu->x + x, pMenu->y + y);
+    }
+    // Clicks a line of a list box.
+    void ClickLine(UiTextListBox* pList, int32_t index)
+    {
+        ASSERT_NE(pList, nullptr);
+        const UiTextItem* item = pList->GetItem(index);
+        ASSERT_NE(item, nullptr);
+        const int x = pList->pMenu->x + pList->x + item->x + 8;
+        // Items are placed upward from the box's bottom edge, as the box's
+        // mouse position is measured.
+        const int y = pList->pMenu->y + pList->y + pList->scrollY + item->y + item->height / 2 + 1;
+        Click(x, y);
+    }
+    void Key(SDL_Scancode sc)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = sc;
+        Push(e);
+        Frames(1);
+        e.type = SDL_KEYUP;
+        Push(e);
+        Frames(2);
+    }
+    // A key of the running game: the mouse first leaves the status bar, whose
+    // menu would take the keys otherwise.
+    void GameKey(SDL_Scancode sc)
+    {
+        MoveTo(320, 300);
+        Key(sc);
+    }
+    // The frame shows a button of the sample tree's screens at the point.
+    void ExpectButtonAt(int ux, int uy, const char* pWhat)
+    {
+        const Frame f = ReadFrame();
+        ASSERT_GT(f.width, 0u);
+        EXPECT_TRUE(Near(ColourAt(f, ux, uy), BUTTON)) << pWhat << ": " << std::hex << ColourAt(f, ux, uy);
+    }
+
+    TestTempDir dir;
+    std::unique_ptr<TestScopedCwd> cwd;
+    bool bKeepMode = false;
+};
+
+}  // namespace
