@@ -214,6 +214,25 @@ bool InGame()
     return mainSequence.mode == MAINSEQUENCE_MODE_GAME || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED;
 }
 
+// The element the mouse has come onto tells about itself in the status bar's
+// description boxes: through its hint callback, which opens the boxes as it
+// needs, or with its hint text in the small box.
+void ShowHoverHint(UiElement* pElement)
+{
+    if (!pStatusBar) return;
+    if (!pElement || (!pElement->pfnHint && !pElement->pHintText)) {
+        pStatusBar->HideDescription(0);
+        return;
+    }
+    if (!pElement->pHintText) {
+        pElement->ShowHint(pStatusBar->pDescription0, 0);
+        return;
+    }
+    if (pElement->type == UIELEMENTTYPE_BUTTON && static_cast<UiButton*>(pElement)->state == UIBUTTON_GREYED) return;
+    pStatusBar->ShowDescription(1);
+    pElement->ShowHint(pStatusBar->pDescription0, 0);
+}
+
 }  // namespace
 
 UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
@@ -349,7 +368,10 @@ void cui_Update()
     cui_bPickBlocked = 0;
     uiMain_Update();
     if (uiMain_pFocusMenu) {
-        if (uiMain_pHoverElement != cui_pLastHoverElement) cui_pLastHoverElement = uiMain_pHoverElement;
+        if (uiMain_pHoverElement != cui_pLastHoverElement) {
+            cui_pLastHoverElement = uiMain_pHoverElement;
+            if (InGame() || cuiAdvancement_bOpen) ShowHoverHint(uiMain_pHoverElement);
+        }
     } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
                simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON && GetCurrentControl()) {
         cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);

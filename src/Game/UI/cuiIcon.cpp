@@ -53,4 +53,5 @@ void cuiIcon_BindItemHandler(UiIcon* pIcon)
     if (!pIcon) return;
     pIcon->SetCallback(UICALLBACK_LEFTPRESS, cuiItem_OnPickUp);
     pIcon->SetCallback(UICALLBACK_RIGHTPRESS, cuiItem_OnUse);
+    pIcon->pfnHint = cuiItem_IconHint;
 }

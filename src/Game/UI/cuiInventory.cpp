@@ -203,6 +203,7 @@ int cuiInv_Startup(int bSkin)
         weargrid* pWearGrid = IsWearSlot(p) ? static_cast<weargrid*>(p) : nullptr;
         if (!STD_ASSERT(pWearGrid)) continue;
         pWearGrid->iconGridId = kWearSlots[i].gridId;
+        pWearGrid->pfnHint = cuiItem_WearSlotHint;
         cuiInv_apGrids[1 + i] = pWearGrid;
     }
     auto slot = [](int i) { return static_cast<weargrid*>(cuiInv_apGrids[i]); };
@@ -329,6 +330,27 @@ void cuiItem_RemoveIcon(UiIcon* pIcon)
         auto* w = static_cast<weargrid*>(cuiInv_apGrids[i]);
         if (w && pItem && w->pItem == pItem) w->Remove();
     }
+}
+
+void cuiItem_IconHint(UiElement* pElement, UiTextBox* pTextBox, int)
+{
+    if (!STD_ASSERT(pElement) || !STD_ASSERT(pElement->type == UIELEMENTTYPE_ICON) || !STD_ASSERT(pTextBox)) return;
+    GameItem* pItem = ItemOf(static_cast<UiIcon*>(pElement));
+    if (!STD_ASSERT(pItem) || !pStatusBar) return;
+    pStatusBar->ShowDescription(1);
+    pTextBox->Clear();
+    UiTextBox::Printf(pTextBox, "%s", pItem->GetName());
+}
+
+void cuiItem_WearSlotHint(UiElement* pElement, UiTextBox* pTextBox, int argument)
+{
+    if (!STD_ASSERT(pElement) || !STD_ASSERT(pElement->type == CUIELEMENTTYPE_WEARGRID)) return;
+    GameItem* pItem = static_cast<weargrid*>(pElement)->pItem;
+    if (!pItem || !pItem->pIcon) {
+        if (pStatusBar) pStatusBar->HideDescription(0);
+        return;
+    }
+    cuiItem_IconHint(pItem->pIcon, pTextBox, argument);
 }
 
 int cuiItem_PlaceItem(GameActor* pActor, UiIconGrid* pGrid, UiIcon* pIcon, int32_t x, int32_t y)

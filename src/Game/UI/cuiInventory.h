@@ -52,6 +52,10 @@ void cuiInv_Toggle();
 void cuiItem_OnGridPress(UiElement* pGrid, int argument);
 void cuiItem_OnPickUp(UiElement* pIcon, int argument);
 void cuiItem_OnUse(UiElement* pIcon, int argument);
+// The hint of an item icon: the item's name in the description box.
+void cuiItem_IconHint(UiElement* pIcon, UiTextBox* pTextBox, int argument);
+// The hint of a wear slot: its item's, or none while it is empty.
+void cuiItem_WearSlotHint(UiElement* pSlot, UiTextBox* pTextBox, int argument);
 // Takes an icon out of the grid or wear slot that holds it.
 void cuiItem_RemoveIcon(UiIcon* pIcon);
 // Puts the icon into the grid at a cell and the item into the actor's place

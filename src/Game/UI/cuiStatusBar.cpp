@@ -102,6 +102,9 @@ CuiStatusBar::CuiStatusBar(int newMode) : mode(newMode)
     pDescSmall = LoadLayout("ui\\descSmall.kui", 0);
     if (pDescSmall) pDescription0 = pDescSmall->FindTextBox("desctext");
     if (pDescLarge) pDescription1 = pDescLarge->FindTextBox("desctext");
+    // The boxes tell about what lies under the mouse: they never take it.
+    for (UiMenu* p : {pDescSmall, pDescLarge})
+        if (p) p->flags |= UIMENU_NOFOCUS;
     pCurMenu = pSPMenu;
     if (pCurMenu) BindMenu(pCurMenu);
 }

@@ -316,3 +316,40 @@ TEST_F(InventoryRuns, RandomPickUpsEquipsUnequipsDropsAndHandOversKeepEveryItemI
 }
 
 }  // namespace
+
+// A move that fails half-way puts the item back through its recorded place:
+// the same cell of a grid, the same wear slot worn again, or the same hand.
+TEST_F(Inventory, AnItemTakenFromItsPlaceGoesBackToTheSamePlace)
+{
+    GameItem* potion = Item("potion");
+    GameItem* box = Item("box");
+    GameItem* sword = Item("sword");
+    GameItem* helmet = Item("helmet");
+    ASSERT_TRUE(hero->PickUpItem(potion, 1) && hero->PickUpItem(box, 1) && hero->PickUpItem(sword, 1));
+    ASSERT_EQ(hero->EquipItem(sword, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    ASSERT_EQ(hero->SetHeldItem(helmet), 1);
+    struct Case {
+        GameItem* item;
+        uint32_t location;
+    };
+    for (const Case& c : {Case{potion, ITEM_SLOT_QUICKUSE}, Case{box, ITEM_SLOT_INVENTORY},
+                          Case{sword, ITEM_SLOT_RIGHTWEAPON}, Case{helmet, 0}}) {
+        const RpgItemPlace was = rpgInventory_PlaceOf(c.item);
+        const auto cell = Cell(c.item);
+        ASSERT_EQ(c.item->curGrid, c.location) << c.item->templateName;
+        ASSERT_EQ(c.item->RemoveFromInventory(0, 1), 1) << c.item->templateName;
+        EXPECT_EQ(c.item->pOwner, nullptr);
+        EXPECT_EQ(c.item->pHolder, nullptr);
+        rpgInventory_PutBack(c.item, was);
+        EXPECT_EQ(c.item->curGrid, c.location) << c.item->templateName;
+        EXPECT_EQ(Cell(c.item), cell) << c.item->templateName;
+        if (c.location) {
+            EXPECT_EQ(c.item->pOwner, hero) << c.item->templateName;
+        } else {
+            EXPECT_EQ(hero->pHandItem, c.item);
+        }
+    }
+    EXPECT_EQ(hero->pWeapon, sword);
+    EXPECT_NE(sword->itemFlags & ITEM_FLAG_EQUIPPED, 0u);
+    EXPECT_EQ(hero->CountInventory(), 3);
+}

@@ -180,6 +180,12 @@ TEST_F(Panes, TheInventoryPaneMovesItemsBetweenGridsSlotsAndTheHand)
     ASSERT_EQ(sword->pIcon->pParent, cuiInv_apGrids[0]);
     EXPECT_TRUE(Near(ColourOfMiddle(sword->pIcon), SWORD)) << std::hex << ColourOfMiddle(sword->pIcon);
     EXPECT_EQ(Text(cuiInv_pGold), "250");
+    // The mouse on an item names it in the description box.
+    MoveTo(sword->pIcon->pMenu->x + sword->pIcon->x + 10, sword->pIcon->pMenu->y + sword->pIcon->y + 10);
+    Frames(1);
+    ASSERT_NE(pStatusBar->pDescription0, nullptr);
+    EXPECT_EQ(Text(pStatusBar->pDescription0), sword->GetName());
+    EXPECT_TRUE(pStatusBar->bDescShown);
 
     UiIconGrid* grid = cuiInv_apGrids[0];
     UiIconGrid* quick = cuiInv_apGrids[CUIINV_QUICKUSE];
@@ -369,8 +375,11 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
     lead->experience = 5000;
     const int32_t cost = rpgAdvance_GetStatCost(lead, RPG_STAT_STRENGTH);
     ASSERT_GT(cost, 0);
-    rpgAdvance_Begin(lead);
+    // A script's advance request puts her into advancement mode.
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
     ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    EXPECT_EQ(rpgAdvance_pPlayer, lead);
     EXPECT_EQ(stdClock.gamePaused, 1);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
     ASSERT_TRUE(cuiChar_IsOpen());
