@@ -151,6 +151,7 @@ void mainVideo_FreeRecord(MainVideoPlayback& p)
 {
     platMovie_Close(p.bink);
     if (p.hFile) stdFile_Close(p.hFile);
+    if (p.pBitmap) p.pBitmap->Release();
     p = MainVideoPlayback{};
 }
 
@@ -281,7 +282,7 @@ int mainVideo_OpenPlayback(RenderBitmap* pBitmap, const char* pMovieFile, uint32
     uint32_t slot = 0;
     while (slot < MAINVIDEO_MAX_PLAYBACKS && mainVideo_aPlaybackBuffers[slot].bUsed) ++slot;
     if (slot == MAINVIDEO_MAX_PLAYBACKS) return -1;
-    if (!pBitmap) return -1;
+    if (!pBitmap || pBitmap->refCount == 0xFFFF) return -1;
 
     // The name is taken as a path below the data roots, not searched in the
     // movies' folders.
@@ -297,6 +298,9 @@ int mainVideo_OpenPlayback(RenderBitmap* pBitmap, const char* pMovieFile, uint32
         h = 0;
     }
     MainVideoPlayback& p = mainVideo_aPlaybackBuffers[slot];
+    // The playback draws into the bitmap for as long as it runs, so it holds
+    // a reference: the material that lent the bitmap may be freed first.
+    ++pBitmap->refCount;
     p.pBitmap = pBitmap;
     p.bink = pMovie;
     p.hFile = h;

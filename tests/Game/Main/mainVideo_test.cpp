@@ -401,6 +401,29 @@ TEST_F(MainVideoFixture, PlaybacksFillTheirBitmapsUntilTheLastFrameUnlessTheyLoo
     for (RenderBitmap* bm : aBitmaps) bm->Release();
 }
 
+TEST_F(MainVideoFixture, APlaybackHoldsItsBitmapUntilItEnds)
+{
+    MovieWriterFormat format;
+    format.numFrames = 3;
+    format.fps = 10;
+    WriteMovie("Textures/screen.bik", format);
+    stdFile_Startup();
+    RenderBitmap* bm = renderBitmap_CreateBlank(32, 24, RENDER_BITMAP_ARGB8888);
+    ASSERT_NE(bm, nullptr);
+    ASSERT_EQ(mainVideo_OpenPlayback(bm, "textures\\screen.bik", 0, 0, 0), 0);
+    EXPECT_EQ(bm->refCount, 2);
+    // The material that lent the bitmap goes; the movie still draws into it
+    // (the sanitizers see a write to a freed bitmap) and lets it go at its end.
+    bm->Release();
+    for (int f = 0; f < 10; ++f) {
+        mainVideoTest_now += 100;
+        mainVideo_UpdatePlaybacks();
+    }
+    EXPECT_EQ(mainVideo_aPlaybackBuffers[0].bUsed, 0u);
+    EXPECT_EQ(mainVideo_aPlaybackBuffers[0].pBitmap, nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(MainVideoFixture, TheBootMoviesPlayInTurnAndASkipKeyOpensTheGame)
 {
     MovieWriterFormat format;
