@@ -172,6 +172,7 @@ void WriteKind(GameThing* t, StdByteWriter& w);
 bool ReadKind(GameThing* t, GameSaveCursor& in);
 
 constexpr uint32_t MODEL_FORM_NONE = 0;
+constexpr uint32_t MODEL_FORM_SCENE = 1;
 constexpr uint32_t MODEL_FORM_NAMED = 2;
 // An action worth bringing back: one the mixer plays on its own (not a
 // motion a walk or a blow starts again).
@@ -180,8 +181,60 @@ constexpr uint32_t RESTORED_ACTION_FLAG = 0x800;
 constexpr float RESTORED_ACTION_RATE = 30.0f;
 constexpr size_t LINK_RECORD_BYTES = 4 + 4 + 4 + 48;
 
-// The model by name, so a model a script swapped in survives the save; the
-// template gives the thing its first model when it is read.
+// The scene file a thing's model or lighting is read from again: the one
+// read last is kept while a world is read, since its things share it.
+struct SceneBytes {
+    char name[40] = "";
+    std::vector<uint8_t> bytes;
+};
+SceneBytes g_scene;
+
+const std::vector<uint8_t>* SceneFile(const char* pName)
+{
+    if (!pName[0] || !stdPath_IsPlainName(pName, 31)) return nullptr;
+    char name[40];
+    stdString_Copy(name, sizeof name, pName);
+    if (!std::strchr(name, '.')) std::strncat(name, ".ksd", sizeof name - std::strlen(name) - 1);
+    if (std::strcmp(name, g_scene.name) != 0) {
+        g_scene = SceneBytes{};
+        if (!stdFile_LoadFile(name, FILE_CATEGORY_SCENES, g_scene.bytes)) return nullptr;
+        stdString_Copy(g_scene.name, sizeof g_scene.name, name);
+    }
+    return &g_scene.bytes;
+}
+
+// A model the scene file holds itself (it has no name of its own to load by).
+bool IsSceneModel(const GameThing* t)
+{
+    const RenderModelInstance* m = t->pRenderModel;
+    return m && m->pModel && t->pScene && t->sceneModelOffset && (m->flags & RENDERINSTANCE_FROMLEVEL) &&
+           std::strncmp(m->pModel->name, "AUTO_", 5) == 0;
+}
+
+// The baked lighting the scene gave the model, read from the scene file
+// again; a model whose lighting cannot be had loses its lighting flag.
+void ReadSceneLighting(GameThing* t, const char* pScene, uint32_t count, uint32_t offset)
+{
+    RenderModelInstance* m = t->pRenderModel;
+    const std::vector<uint8_t>* file = count ? SceneFile(pScene) : nullptr;
+    bool lit = false;
+    if (file && offset <= file->size()) {
+        StdByteReader r(file->data() + offset, file->size() - offset);
+        lit = m->ReadVertexLighting(count, r) != 0;
+    }
+    if (lit) {
+        t->sceneLightCount = count;
+        t->sceneLightOffset = offset;
+    } else {
+        gameScene_ClearBakedLighting(m);
+        t->sceneLightCount = t->sceneLightOffset = 0;
+    }
+}
+
+// The model by name, so a model a script swapped in survives the save (the
+// template gives the thing its first model when it is read), or, for a model
+// the scene file holds, where it lies there; with the place of its baked
+// lighting in the scene file either way.
 void WriteModel(const GameThing* t, StdByteWriter& w)
 {
     w.U32(GAMESAVE_TAG_MODEL);
@@ -190,9 +243,24 @@ void WriteModel(const GameThing* t, StdByteWriter& w)
         w.U32(MODEL_FORM_NONE);
         return;
     }
+    const bool bLit = t->pScene && t->sceneLightCount && (m->flags & RENDERINSTANCE_LIGHTING);
+    if (IsSceneModel(t)) {
+        w.U32(MODEL_FORM_SCENE);
+        w.U32(m->flags);
+        w.FixedString(t->pScene->fileName, 32);
+        w.U32(bLit ? t->sceneLightCount : 0);
+        w.U32(bLit ? t->sceneLightOffset : 0);
+        w.U32(t->sceneModelOffset);
+        return;
+    }
     w.U32(MODEL_FORM_NAMED);
     w.U32(m->flags);
-    w.U32(0);  // no scene's vertex lighting: the model is lit as it is drawn
+    w.U32(bLit ? 1 : 0);
+    if (bLit) {
+        w.FixedString(t->pScene->fileName, 32);
+        w.U32(t->sceneLightCount);
+        w.U32(t->sceneLightOffset);
+    }
     w.FixedString(m->pModel->name, 32);
     const RenderKeyframeTrack* action = m->pMixer ? &m->pMixer->action : nullptr;
     const bool bAction = action && action->pAnim && (action->flags & SAVED_ACTION_FLAGS);
@@ -209,13 +277,34 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
     const uint32_t form = in.U32();
     if (!in.Ok()) return false;
     if (form == MODEL_FORM_NONE) return true;
-    if (form != MODEL_FORM_NAMED) return in.Fail("an unknown model form");
-    in.U32();  // the flags the model had: a restored model starts plain
-    if (in.U32()) {
+    if (form == MODEL_FORM_SCENE) {
+        const uint32_t flags = in.U32();
         char scene[32];
         if (!in.Name(scene, 32)) return false;
-        in.U32();  // vertex lighting of a scene file: not kept by this program's saves
-        in.U32();
+        const uint32_t count = in.U32();
+        const uint32_t lightAt = in.U32();
+        const uint32_t modelAt = in.U32();
+        if (!in.Ok()) return false;
+        const std::vector<uint8_t>* file = SceneFile(scene);
+        if (!file || modelAt >= file->size()) return in.Fail("its model's scene file is gone or shorter");
+        StdByteReader r(file->data() + modelAt, file->size() - modelAt);
+        RenderModelInstance* m = renderModel_LoadFromFile(r, 0);
+        if (!m) return in.Fail("its model in the scene file cannot be read");
+        if (t->pRenderModel) t->pRenderModel->Destroy(1);
+        t->pRenderModel = m;
+        t->sceneModelOffset = modelAt;
+        m->flags = flags | RENDERINSTANCE_FROMLEVEL;
+        ReadSceneLighting(t, scene, count, lightAt);
+        return true;
+    }
+    if (form != MODEL_FORM_NAMED) return in.Fail("an unknown model form");
+    in.U32();  // the flags the model had: a restored model starts plain
+    char scene[32] = "";
+    uint32_t lightCount = 0, lightAt = 0;
+    if (in.U32()) {
+        if (!in.Name(scene, 32)) return false;
+        lightCount = in.U32();
+        lightAt = in.U32();
     }
     char name[32];
     if (!in.Name(name, 32)) return false;
@@ -231,6 +320,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         t->pRenderModel->flags = 0;
     }
     RenderModelInstance* m = t->pRenderModel;
+    if (m->flags & RENDERINSTANCE_LIGHTING || lightCount) ReadSceneLighting(t, scene, lightCount, lightAt);
     if (bAction && anim[0] && stdPath_IsPlainName(anim, 31) && (m->pMixer || m->CreateMixer(t->GetGUID()))) {
         if (RenderKeyframe* k = renderKeyframe_Get(anim, 0)) {
             m->pMixer->SetAction(k, RESTORED_ACTION_RATE, actionFlags | RESTORED_ACTION_FLAG);
@@ -314,6 +404,7 @@ void RelinkPending()
         simAttachment_PlaceAttached(thing, carrier->pFirstAttachment);
     }
     g_links.clear();
+    g_scene = SceneBytes{};
 }
 
 }  // namespace
@@ -761,7 +852,11 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
-void gameSave_ForgetLinks() { g_links.clear(); }
+void gameSave_ForgetLinks()
+{
+    g_links.clear();
+    g_scene = SceneBytes{};
+}
 
 int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore)
 {

@@ -71,7 +71,9 @@ bool SkipEmbeddedModel(StdByteReader& r)
     return r.Ok();
 }
 
-void ClearBakedLighting(RenderModelInstance* m)
+}  // namespace
+
+void gameScene_ClearBakedLighting(RenderModelInstance* m)
 {
     m->flags &= ~RENDERINSTANCE_LIGHTING;
     std::free(m->pLighting);
@@ -79,6 +81,8 @@ void ClearBakedLighting(RenderModelInstance* m)
     if (m->pMeshStates && m->pModel)
         for (uint32_t k = 0; k < m->pModel->numMeshes; ++k) m->pMeshStates[k].pLighting = nullptr;
 }
+
+namespace {
 
 // One thing record. Its modifiers come first; a record whose thing cannot
 // be made is still read over by its parts, so the next record is read in step.
@@ -141,14 +145,17 @@ bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
     if (!r.Ok() || numLightValues > SCENE_MAX_LIGHTVALUES || !r.CanHold(numLightValues, 4)) return false;
     RenderModelInstance* model = thing ? thing->pRenderModel : nullptr;
     if (model && numLightValues == 0) {
-        ClearBakedLighting(model);
+        gameScene_ClearBakedLighting(model);
     } else if (model) {
         size_t at = r.Tell();
         // A count that does not match the model's vertices is refused by the
         // model and read over here, keeping the record in step.
         if (!model->ReadVertexLighting(numLightValues, r)) {
-            ClearBakedLighting(model);
+            gameScene_ClearBakedLighting(model);
             r.Seek(at + static_cast<size_t>(numLightValues) * 4);
+        } else {
+            thing->sceneLightCount = numLightValues;
+            thing->sceneLightOffset = static_cast<uint32_t>(at);
         }
     } else {
         r.Skip(static_cast<size_t>(numLightValues) * 4);
@@ -404,10 +411,12 @@ bool gameScene_ReadThingModel(GameThing* thing, StdByteReader& r)
     if (!hasModel) return true;
     if (!thing) return SkipEmbeddedModel(r);
     // A model the reader refuses leaves the file at no known place.
+    const size_t at = r.Tell();
     RenderModelInstance* model = renderModel_LoadFromFile(r, 0);
     if (!model) return false;
     if (thing->pRenderModel) thing->pRenderModel->Destroy(1);
     thing->pRenderModel = model;
+    thing->sceneModelOffset = static_cast<uint32_t>(at);
     // The set belonged to the replaced model.
     if (thing->pMotionSet) thing->pMotionSet->Release();
     thing->pMotionSet = nullptr;

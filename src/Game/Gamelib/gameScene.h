@@ -89,6 +89,8 @@ GameScene* gameScene_Load(const char* fileName, GameWorld* pWorld);
 GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* fileName, GameWorld* pWorld);
 // Gives the scene its sky: an instance of the model with a mixer playing the
 // animation (when named and found). Nothing when the scene has a sky already.
+// Takes a model's baked lighting away (its flag, its values).
+void gameScene_ClearBakedLighting(RenderModelInstance* m);
 void gameScene_SetSky(GameScene* s, const char* pModel, const char* pAnim);
 void gameScene_Destroy(GameScene* scene);
 // The embedded-model block of a thing record (also read by thing save

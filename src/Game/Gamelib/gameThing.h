@@ -365,6 +365,11 @@ public:
     uint8_t stealth = 0;
     uint32_t renderFlags = 0;
     RenderModelInstance* pRenderModel = nullptr;
+    // Where the thing's model and its baked lighting lie in its scene file,
+    // when the scene gave them, so that a saved thing reads them there again.
+    uint32_t sceneModelOffset = 0;  // 0: the model is not the scene's own
+    uint32_t sceneLightCount = 0;
+    uint32_t sceneLightOffset = 0;
     GameMotionSet* pMotionSet = nullptr;
     uint32_t skeletonId = 0;
     uint32_t moveType = THING_MOVE_NONE;

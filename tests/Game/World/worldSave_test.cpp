@@ -329,7 +329,14 @@ protected:
         ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
         KsdScene s;
         s.templateFiles = {"props.kot"};
-        s.things = {Placed("post", 0, 40), Placed("lamp", 0, 90)};
+        // A statue whose model the scene file holds, lit by the scene, and a
+        // lamp post whose lighting the scene bakes on the template's model.
+        KsdThing statue = Placed("lamp", 1, 150);
+        statue.model = kodWriter_WriteEmbedded(kodWriter_MakeStrip(), {});
+        statue.lightValues = {11, 12, 13, 14, 15, 16};
+        KsdThing litPost = Placed("post", 0, 60);
+        litPost.lightValues = {21, 22, 23, 24, 25, 26};
+        s.things = {Placed("post", 0, 40), Placed("lamp", 0, 90), statue, litPost};
         s.skyModel = "dome.kod";
         s.skyAnim = "spin.kad";
         ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(s).bytes));
@@ -463,6 +470,49 @@ TEST_F(WorldSaveModelTest, TheWritersModelAndLinksAreReadAndALinkToNothingIsDrop
     EXPECT_EQ(l->pAttachedTo, p);
     EXPECT_EQ(p->GetNumAttachments(), 1u);
     EXPECT_FLOAT_EQ(p->pFirstAttachment->relative.pos.z, 7.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A model the scene file holds and the lighting it bakes are read from the
+// scene file again when the location comes back; a swapped model keeps no
+// lighting that was baked for another.
+TEST_F(WorldSaveModelTest, AModelAndLightingTheSceneFileHoldsComeBackFromIt)
+{
+    GameThing* statue = Scene()->aThings[2];
+    GameThing* post = Scene()->aThings[3];
+    ASSERT_TRUE(statue && statue->pRenderModel && post && post->pRenderModel);
+    ASSERT_TRUE(statue->pRenderModel->flags & RENDERINSTANCE_FROMLEVEL);
+    ASSERT_TRUE(post->pRenderModel->flags & RENDERINSTANCE_LIGHTING);
+    const uint32_t statueGuid = statue->GetGUID(), postGuid = post->GetGUID();
+    const uint32_t vertices = statue->pRenderModel->pModel->numVertices;
+    statue->SetPos({155.0f, 48.0f, 0.0f});
+
+    LeaveAndReturn();
+    statue = gameThing_FindByGUID(statueGuid);
+    post = gameThing_FindByGUID(postGuid);
+    ASSERT_TRUE(statue && post);
+    ASSERT_NE(statue->pRenderModel, nullptr);
+    EXPECT_TRUE(statue->pRenderModel->flags & RENDERINSTANCE_FROMLEVEL);
+    EXPECT_EQ(statue->pRenderModel->pModel->numVertices, vertices);
+    ASSERT_TRUE(statue->pRenderModel->flags & RENDERINSTANCE_LIGHTING);
+    ASSERT_NE(statue->pRenderModel->pLighting, nullptr);
+    EXPECT_EQ(statue->pRenderModel->pLighting[5], 16u);
+    EXPECT_FLOAT_EQ(statue->matrix.pos.x, 155.0f);
+    ASSERT_TRUE(post->pRenderModel->flags & RENDERINSTANCE_LIGHTING);
+    EXPECT_EQ(post->pRenderModel->pLighting[0], 21u);
+    EXPECT_STREQ(post->pRenderModel->pModel->name, "post.kod");
+
+    // Twice over, from the state file written by the restored things.
+    post->pRenderModel = post->pRenderModel->SetModel("bent.kod");
+    LeaveAndReturn();
+    statue = gameThing_FindByGUID(statueGuid);
+    post = gameThing_FindByGUID(postGuid);
+    ASSERT_TRUE(statue && statue->pRenderModel && post && post->pRenderModel);
+    EXPECT_EQ(statue->pRenderModel->pLighting ? statue->pRenderModel->pLighting[0] : 0u, 11u);
+    EXPECT_STREQ(post->pRenderModel->pModel->name, "bent.kod");
 }
 
 }  // namespace
