@@ -79,20 +79,7 @@ protected:
     {
         ASSERT_NE(e, nullptr);
         ASSERT_NE(e->pMenu, nullptr);
-        const int ux = e->pMenu->x + e->x + e->width / 2, uy = e->pMenu->y + e->y + e->height / 2;
-        if (button == SDL_BUTTON_LEFT) {
-            Click(ux, uy);
-            return;
-        }
-        MoveTo(ux, uy);
-        SDL_Event ev{};
-        ev.type = SDL_MOUSEBUTTONDOWN;
-        ev.button.button = button;
-        Push(ev);
-        Frames(1);
-        ev.type = SDL_MOUSEBUTTONUP;
-        Push(ev);
-        Frames(2);
+        Click(e->pMenu->x + e->x + e->width / 2, e->pMenu->y + e->y + e->height / 2, button);
     }
     // Puts the held item's lower left corner on a cell of a grid.
     void ClickCell(UiIconGrid* g, int col, int row)
@@ -282,10 +269,15 @@ TEST_F(Panes, TheInventoryPaneMovesItemsBetweenGridsSlotsAndTheHand)
     Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(lead->GetCash(), 220u);
     EXPECT_EQ(Text(cuiInv_pGold), "220");
-    int bags = 0;
+    GameItem* bag = nullptr;
     for (GameThing* t = lead->GetWorld()->pWorldThings; t; t = t->pNextInWorld)
-        bags += !strcasecmp(t->templateName, "GoldBag") && static_cast<GameItem*>(t)->amount == 30 ? 1 : 0;
-    EXPECT_EQ(bags, 1);
+        if (!strcasecmp(t->templateName, "GoldBag") && static_cast<GameItem*>(t)->amount == 30)
+            bag = static_cast<GameItem*>(t);
+    ASSERT_NE(bag, nullptr);
+    // Picked up again, the bag is cash in the purse, not an item in the pack.
+    EXPECT_EQ(lead->PickUpItem(bag, 1), 1);
+    EXPECT_EQ(lead->GetCash(), 250u);
+    EXPECT_EQ(Text(cuiInv_pGold), "250");
 
     // I again closes the pane; a pane whose actor leaves control closes too.
     GameKey(SDL_SCANCODE_I);

@@ -121,12 +121,12 @@ protected:
         Push(e);
         Frames(1);
     }
-    void Click(int ux, int uy)
+    void Click(int ux, int uy, uint8_t button = SDL_BUTTON_LEFT)
     {
         MoveTo(ux, uy);
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
+        e.button.button = button;
         Push(e);
         Frames(1);
         e.type = SDL_MOUSEBUTTONUP;
