@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # an ordinary ZIP tool the archive reader is checked against
   zip
+  # the whole-program fight test clicks through X (XTest)
+  xdotool
   # an independent TGA writer the bitmap tests check the reader against
   imagemagick
   # independent ADPCM WAVE and MP3 writers the sound tests check the decoder against

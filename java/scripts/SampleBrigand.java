@@ -15,8 +15,7 @@ public class SampleBrigand extends Codex {
     public float damaged(int victim, int source, float amount, int type, int arg) {
         int target = new CodexActor(victim).AIGetTarget();
         if (target != 0 && target == source)
-            CodexConsole.Print(source, 0, "The brigand is hurt and fights " + new CodexThing(source).GetName() + ".",
-                    0xF0E0A0);
+            CodexConsole.Print(source, 0, "The brigand is hurt and fights back.", 0xF0E0A0);
         else
             CodexConsole.Print(source, 0, "The brigand is hurt.", 0xF0E0A0);
         return amount;

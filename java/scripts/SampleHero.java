@@ -11,7 +11,7 @@ public class SampleHero extends Codex {
     public void hit(int attacker, int victim, float damage, int arg) {
         CodexActor foe = new CodexActor(victim);
         int left = (int) Math.ceil(foe.GetActorHealth());
-        CodexConsole.Print(attacker, 0, "Anna's blow lands: " + (int) damage + " damage, " + foe.GetName() + " has "
-                + Math.max(left, 0) + " health left.", 0xF0E0A0);
+        CodexConsole.Print(attacker, 0, "Anna's blow lands: " + (int) damage + " damage, " + Math.max(left, 0)
+                + " health left.", 0xF0E0A0);
     }
 }

@@ -20,6 +20,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "UI/uiMenu.h"
 #include "Render/rasterLib.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -858,6 +859,8 @@ void SimCamera::EndCutscene(uint32_t)
 {
     if (mode != SIMCAMERA_MODE_PATH && mode != SIMCAMERA_MODE_SHOT) return;
     if (GameActor* pControl = GetCurrentControl()) angles.yaw = mathAngle_Wrap360(ThingYaw(pControl) + 360.0f);
+    // The status bar the cutscene closed comes back with the player's control.
+    if (pStatusBar && pStatusBar->pCurMenu) pStatusBar->pCurMenu->Open();
     uiCursor_Show();
     if (pRenderCamera) pRenderCamera->flags &= ~RENDER_CAMERA_FULLDETAIL;
     pfnUpdate = &SimCamera::UpdateThirdPerson;

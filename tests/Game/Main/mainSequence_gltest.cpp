@@ -44,6 +44,7 @@
 #include "UI/uiCursor.h"
 #include "UI/uiImageArray.h"
 #include "UI/uiMain.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "math/mathVector.h"
@@ -622,7 +623,7 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
         const size_t swing = text.find("Anna swings.");
         const size_t lands = text.find("Anna's blow lands:");
         const size_t hurt = text.find("The brigand is hurt");
-        const size_t fights = text.find("The brigand is hurt and fights Anna.");
+        const size_t fights = text.find("The brigand is hurt and fights back.");
         const size_t dead = text.find("The brigand falls dead.");
         ASSERT_NE(swing, std::string::npos) << text;
         ASSERT_NE(lands, std::string::npos) << text;
@@ -633,8 +634,25 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
         EXPECT_LT(hurt, lands);  // the damage is told within the blow, before its hit
         EXPECT_LT(fights, dead);
         // The killing blow's hit is told after the death it dealt.
-        EXPECT_NE(text.find("has 0 health left.", dead), std::string::npos) << text;
+        EXPECT_NE(text.find(" 0 health left.", dead), std::string::npos) << text;
     }
+}
+
+// A cutscene closes the status bar, and its end gives it back with the
+// player's control, the world's view above it again.
+TEST_F(RunningGame, TheStatusBarComesBackWhenACutsceneEnds)
+{
+    platTime_SetSource(TestClock);
+    RunFrames(3);
+    ASSERT_TRUE(pStatusBar && pStatusBar->pCurMenu && simCamera_pWorldCamera);
+    ASSERT_TRUE(pStatusBar->pCurMenu->IsOpen());
+    simCamera_pWorldCamera->BeginCutscene(0);
+    RunFrames(2);
+    EXPECT_FALSE(pStatusBar->pCurMenu->IsOpen());
+    simCamera_pWorldCamera->EndCutscene(0);
+    RunFrames(2);
+    EXPECT_TRUE(pStatusBar->pCurMenu->IsOpen());
+    EXPECT_EQ(simCamera_pWorldCamera->mode, SIMCAMERA_MODE_THIRDPERSON);
 }
 
 namespace {
