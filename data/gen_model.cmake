@@ -33,32 +33,26 @@ endforeach()
 # The sample's people: Anna and the brigand are one humanoid figure in their
 # own clothes, sharing its animations (played by the motion set
 # 3D/Motions/humanoid.kms); the blades they hold are parts on the same
-# skeleton, named after the weapon's model and the skeleton number 0.
+# skeleton, named after the weapon's model and the skeleton number 0. Each
+# entry is the model's file and the arguments mkmodel makes it from.
 set(people_out)
-foreach(person "anna;annacloth" "brigand;brigandcloth")
-  list(GET person 0 name)
-  list(GET person 1 material)
-  set(out ${CORVANE_GAMEDATA}/3D/Models/${name}.kod)
+foreach(part "anna.kod;humanoid;annacloth;skin" "brigand.kod;humanoid;brigandcloth;skin"
+             "shortsword_0.kod;weapon;24;steel" "sword_0.kod;weapon;32;steel")
+  list(POP_FRONT part file)
+  set(out ${CORVANE_GAMEDATA}/3D/Models/${file})
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
-    COMMAND mkmodel humanoid ${material} skin ${out}
+    COMMAND mkmodel ${part} ${out}
     DEPENDS mkmodel VERBATIM)
   list(APPEND people_out ${out})
 endforeach()
-foreach(blade "shortsword;24" "sword;32")
-  list(GET blade 0 name)
-  list(GET blade 1 length)
-  set(out ${CORVANE_GAMEDATA}/3D/Models/${name}_0.kod)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
-    COMMAND mkmodel weapon ${length} steel ${out}
-    DEPENDS mkmodel VERBATIM)
-  list(APPEND people_out ${out})
+set(motions_out)
+foreach(motion stand idle walk run strike hit death spell)
+  list(APPEND motions_out ${CORVANE_GAMEDATA}/3D/Anims/hum_${motion}.kad)
 endforeach()
-set(motions_stamp ${CORVANE_GAMEDATA}/3D/Anims/hum_stand.kad)
-add_custom_command(OUTPUT ${motions_stamp}
+add_custom_command(OUTPUT ${motions_out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Anims
   COMMAND mkmodel motions ${CORVANE_GAMEDATA}/3D/Anims
   DEPENDS mkmodel VERBATIM)
-add_custom_target(corvane_data_people DEPENDS ${people_out} ${motions_stamp})
+add_custom_target(corvane_data_people DEPENDS ${people_out} ${motions_out})
 add_dependencies(corvane_data corvane_data_people)

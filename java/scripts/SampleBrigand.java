@@ -1,10 +1,10 @@
 // The cellar's brigand: tells the status output how the blows against him
-// go, whom he fights, and when he falls.
+// go, when he swings and fights back, and when he falls.
 public class SampleBrigand extends Codex {
     public SampleBrigand() {}
 
     public void beginswing(int actor, int target, int motion, int arg) {
-        CodexConsole.Print(actor, 0, "The brigand swings at " + new CodexThing(target).GetName() + ".", 0xF0E0A0);
+        CodexConsole.Print(actor, 0, "The brigand swings.", 0xF0E0A0);
     }
 
     public float soaked(int actor, int source, float raw, int type, float soaked, int arg) {

@@ -1,0 +1,287 @@
+// The real program, its window on an X server of its own and with its own
+// config folder, plays the sample chronicle's fight as a player would, with
+// the mouse through X (XTest, by xdotool): from the fixed start of a new game
+// (Anna at the hall's entry, the camera behind her once the opening is over)
+// a click on the floor before the cellar's doorway walks her where the
+// brigand sees her; then it looks at the screen, finds him by his green
+// clothes, and clicks on him until he is dead. The program's output (the
+// scripts' lines) must tell the road in order: her swing, his health falling
+// as her blow lands, his fighting her, and his death; no assertion may fire
+// and no sanitizer report may be written. Whatever the dice give, it clicks
+// on him again until the fight is over.
+//
+// Not run yet: in the hall's narrow east end the camera is pushed against the
+// doorway's walls, so he is often out of the picture; once he is badly hurt
+// he runs into the cellar, out of sight, and a player has to walk after him
+// through a view the test cannot predict; and he can strike her through the
+// doorway's wall, so he need not come out at all. The in-process road
+// (RunningGame.ALeftClickOnTheBrigandFightsHimToHisDeath) runs the same fight
+// to his death.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/testProgram.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+constexpr int kScreenW = 640, kScreenH = 480;  // the game's window at its default size
+// The world's view above the status bar.
+constexpr int kViewH = kScreenH * 758 / 1000;
+// Where the floor at (210, 115), before the cellar's doorway and in his sight
+// through it, is seen from the camera at the start.
+constexpr int kDoorwayX = 513, kDoorwayY = 354;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool OnPath(const char* tool)
+{
+    const char* path = getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= p.size()) {
+        size_t end = p.find(':', at);
+        if (end == std::string::npos) end = p.size();
+        if (Exists(p.substr(at, end - at) + "/" + tool)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// An X server of the test's own, the size of the game's window, so that the
+// window fills the screen and a screen point is a window point.
+class PrivateDisplay {
+public:
+    bool Start()
+    {
+        for (int n = 300; n < 400; ++n) {
+            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists(sock)) continue;
+            const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+            pid = testProgram_Spawn("/bin/sh", {"-c", "exec Xvfb \"$0\" -screen 0 \"$1\" -nolisten tcp >/dev/null 2>&1",
+                                                ":" + std::to_string(n), screen},
+                                    {});
+            if (pid <= 0) return false;
+            for (int i = 0; i < 100 && !Exists(sock); ++i) {
+                if (testProgram_WaitExit(pid, 0) >= 0) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (Exists(sock) && testProgram_WaitExit(pid, 0) < 0) {
+                name = ":" + std::to_string(n);
+                return true;
+            }
+            // Another server took the number first.
+            testProgram_WaitOrKill(pid, 0);
+            pid = -1;
+        }
+        return false;
+    }
+    ~PrivateDisplay()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            testProgram_WaitOrKill(pid, 5000);
+        }
+    }
+    std::string name;
+
+private:
+    pid_t pid = -1;
+};
+
+// Runs a tool on the display and waits for it: its exit code, -1 if it hung.
+int RunOn(const std::string& display, const std::string& tool, const std::vector<std::string>& args)
+{
+    pid_t p = testProgram_Spawn("/usr/bin/env", [&] {
+        std::vector<std::string> a = {tool};
+        a.insert(a.end(), args.begin(), args.end());
+        return a;
+    }(), {"DISPLAY=" + display});
+    if (p <= 0) return -1;
+    return testProgram_WaitOrKill(p, 10000);
+}
+
+struct Screen {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// The whole screen, read by ImageMagick's import as a binary PPM.
+bool Grab(const std::string& display, const std::string& path, Screen* s)
+{
+    if (RunOn(display, "import", {"-window", "root", "-depth", "8", "ppm:" + path}) != 0) return false;
+    const std::string data = testProgram_ReadFile(path);
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0 || h <= 0)
+        return false;
+    const size_t start = static_cast<size_t>(used) + 1;
+    if (data.size() < start + static_cast<size_t>(w) * h * 3) return false;
+    s->w = w;
+    s->h = h;
+    s->rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(start), data.end());
+    return true;
+}
+
+// The middle of the brigand's green clothes above the status bar, if enough
+// of him shows, and the lowest of them (near his feet).
+bool FindBrigand(const Screen& s, int* x, int* y, int* low)
+{
+    long sx = 0, sy = 0, n = 0;
+    int lowest = 0;
+    const int bottom = s.h < kViewH ? s.h : kViewH;  // the status bar, below, has a green bar of its own
+    for (int j = 0; j < bottom; ++j)
+        for (int i = 0; i < s.w; ++i) {
+            const unsigned char* p = &s.rgb[(static_cast<size_t>(j) * s.w + i) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            if (g > 40 && g > r * 3 / 2 + 8 && g > b * 3 / 2 + 8) {
+                sx += i;
+                sy += j;
+                ++n;
+                lowest = j;
+            }
+        }
+    if (n < 25) return false;
+    *x = static_cast<int>(sx / n);
+    *y = static_cast<int>(sy / n);
+    *low = lowest;
+    return true;
+}
+
+// The game reads the mouse's movements, not where the X pointer is: its
+// cursor starts in the middle of the screen and goes by each movement, so a
+// point is reached by moving there from where the cursor was left.
+class Mouse {
+public:
+    explicit Mouse(const std::string& display) : display(display) {}
+    void ClickAt(int tx, int ty)
+    {
+        RunOn(display, "xdotool", {"mousemove_relative", "--", std::to_string(tx - x), std::to_string(ty - y)});
+        x = tx;
+        y = ty;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame or two sees the cursor there
+        RunOn(display, "xdotool", {"click", "1"});
+    }
+
+private:
+    std::string display;
+    int x = kScreenW / 2, y = kScreenH / 2;
+};
+
+size_t Find(const std::string& text, const std::string& what, size_t from = 0)
+{
+    return text.find(what, from);
+}
+
+}  // namespace
+
+TEST(TheFight, DISABLED_ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "needs Xvfb, xdotool and import";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start()) << "no X server could be started";
+
+    TestTempDir dir;
+    std::error_code ec;
+    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", dir.Path(),
+                          std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::remove(dir.File("lirenne.ini"), ec);
+    TestScopedCwd cwd(dir.Path());
+    const std::string exe = testProgram_BinDir() + "/corvane";
+    const std::string out = dir.File("out.txt"), err = dir.File("err.txt");
+    const std::string reports = dir.File("sanitizer");
+    pid_t pid = testProgram_Spawn(
+        "/bin/sh", {"-c", "exec \"$0\" -window -chron sample.ksc -auto >\"$1\"", exe, out},
+        {"DISPLAY=" + display.name, "XDG_CONFIG_HOME=" + dir.Path(), "XDG_RUNTIME_DIR=" + dir.Path(),
+         "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
+         std::string("LSAN_OPTIONS=suppressions=") + CORVANE_SOURCE_DIR + "/tests/support/lsan.supp",
+         "ASAN_OPTIONS=detect_leaks=0:log_path=" + reports, "UBSAN_OPTIONS=print_stacktrace=1:log_path=" + reports},
+        err);
+    ASSERT_GT(pid, 0);
+
+    auto running = [&] { return testProgram_WaitExit(pid, 0) < 0; };
+    // The opening's two shots and its flight through the hall come first.
+    bool ready = false;
+    for (int i = 0; i < 1200 && !ready && running(); ++i) {
+        ready = Find(testProgram_ReadFile(out), "The hall is yours.") != std::string::npos;
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ready) << testProgram_ReadFile(out) << testProgram_ReadFile(err);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the camera settles behind her
+
+    Mouse mouse(display.name);
+    mouse.ClickAt(kDoorwayX, kDoorwayY);
+    // Look, and click on him whenever he shows. Badly hurt he runs; when he
+    // has been out of sight for a while she goes after him, to the floor at
+    // his feet where he was last seen, and the camera turns with her.
+    const std::string shot = dir.File("screen.ppm");
+    bool dead = false;
+    int clicks = 0, looks = 0, unseen = 0, chases = 0;
+    int lastX = -1, lastY = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (!dead && running() && std::chrono::steady_clock::now() < until) {
+        Screen s;
+        int x = 0, y = 0, low = 0;
+        ++looks;
+        if (Grab(display.name, shot, &s) && FindBrigand(s, &x, &y, &low)) {
+            mouse.ClickAt(x, y);
+            ++clicks;
+            unseen = 0;
+            lastX = x;
+            lastY = low + 6 < kViewH - 2 ? low + 6 : kViewH - 2;
+        } else if (++unseen >= 6 && lastX >= 0) {
+            mouse.ClickAt(lastX, lastY);
+            ++chases;
+            unseen = 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        dead = Find(testProgram_ReadFile(out), "The brigand falls dead.") != std::string::npos;
+        if (testProgram_ReadFile(err).find("Assert:") != std::string::npos) break;
+    }
+    // The death motion plays out.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const bool stillRunning = running();
+    kill(pid, SIGTERM);
+    const int code = testProgram_WaitOrKill(pid, 20000);
+    const std::string text = testProgram_ReadFile(out), errors = testProgram_ReadFile(err);
+    EXPECT_TRUE(stillRunning) << errors;
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(errors.find("Assert:"), std::string::npos) << errors;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind("sanitizer", 0), 0u)
+            << "a sanitizer report was written: " << testProgram_ReadFile(entry.path().string());
+    ASSERT_TRUE(dead) << clicks << " clicks on him and " << chases << " after him in " << looks << " looks\n"
+                      << text << errors;
+
+    // The road in its order: she swings (her attack started and she came into
+    // reach), her blow lands and his health falls (told within the blow,
+    // before its hit), he fights her (his AI has her as its target), he dies.
+    const size_t swing = Find(text, "Anna swings.");
+    const size_t hurt = Find(text, "The brigand is hurt");
+    const size_t lands = Find(text, "Anna's blow lands:");
+    const size_t fights = Find(text, "The brigand is hurt and fights back.");
+    const size_t death = Find(text, "The brigand falls dead.");
+    ASSERT_NE(swing, std::string::npos) << text;
+    ASSERT_NE(hurt, std::string::npos) << text;
+    ASSERT_NE(lands, std::string::npos) << text;
+    ASSERT_NE(fights, std::string::npos) << text;
+    EXPECT_LT(swing, hurt) << text;
+    EXPECT_LT(hurt, lands) << text;
+    EXPECT_LT(fights, death) << text;
+    // The killing blow is told after the death it dealt, with nothing left.
+    EXPECT_NE(Find(text, " 0 health left.", death), std::string::npos) << text;
+}
