@@ -190,7 +190,9 @@ std::vector<uint8_t> saveWriter_ContainerSection(uint32_t flags, float health, u
 }
 
 std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText,
-                                             const std::vector<SaveEffectRecord>& effects, uint32_t version)
+                                             const std::vector<SaveEffectRecord>& effects, uint32_t version,
+                                             const std::vector<SaveDisciplineRecord>& disciplines,
+                                             const std::string& current)
 {
     StdByteWriter w;
     w.U32(36);
@@ -227,6 +229,28 @@ std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& au
         w.I32(e.intParam);
         w.F32(e.floatParam);
         w.U32(0);  // no script
+    }
+    if (version >= 4) {
+        w.U32(40);
+        w.U32(static_cast<uint32_t>(disciplines.size()));
+        for (const SaveDisciplineRecord& d : disciplines) {
+            w.FixedString(d.name, 32);
+            w.U32(d.flags);
+            w.I32(d.level);
+            w.I32(d.slot);
+            w.U32(d.uses);
+            w.U32(d.scriptGuid);
+        }
+        // A name of 32 characters or more fills the field with no end, as a damaged record would.
+        if (current.size() >= 32)
+            w.Bytes(current.data(), 32);
+        else
+            w.FixedString(current, 32);
+    }
+    if (version >= 3) {
+        w.U32(42);  // carried items: none, nothing in hand
+        w.U32(0);
+        w.U32(0);
     }
     return w.Data();
 }

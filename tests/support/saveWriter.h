@@ -78,10 +78,20 @@ struct SaveEffectRecord {
     int32_t intParam = 0;
     float floatParam = 0;
 };
+// One discipline instance of an actor's disciplines section (tag 40).
+struct SaveDisciplineRecord {
+    std::string name;
+    uint32_t flags = 0;
+    int32_t level = 0, slot = -1;
+    uint32_t uses = 0, scriptGuid = 0;
+};
 // Version 1 records end after the empty section (tag 38); version 2 adds the
-// effects section.
+// effects section, version 3 the carried items (here none), version 4 the
+// disciplines section with the current one's name ("..." for none).
 std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText = "",
-                                             const std::vector<SaveEffectRecord>& effects = {}, uint32_t version = 2);
+                                             const std::vector<SaveEffectRecord>& effects = {}, uint32_t version = 2,
+                                             const std::vector<SaveDisciplineRecord>& disciplines = {},
+                                             const std::string& current = "...");
 std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience);
 // A template file with one template of each kind that has a section,
 // named "w_<kind>" (w_actor, w_item, w_prop, w_region, w_weapon, w_armor,

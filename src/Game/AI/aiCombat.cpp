@@ -48,15 +48,29 @@ void AddItemCandidate(GameItem* it)
     if (aiCombat_numItems < AICOMBAT_MAXCANDIDATES) aiCombat_apItems[aiCombat_numItems++] = it;
 }
 
-// What the AI asks of the disciplines. The discipline table carries no AI
-// categories, costs or ranges yet and casting has no start operation: until
-// they do, nothing is picked.
-bool CanPickDiscipline(const GameActor*, const RpgDisciplineInstance*, uint32_t, const GameThing*, float)
+// Whether the AI may pick the instance for a cast of the category: one the
+// actor has learned, can afford (cost by the effects' cost multiplier against
+// its blood, a human's mana), whose range reaches the target and whose
+// category fits (10 stands for every offensive one). A player keeps the
+// reserve of blood the cast asks after paying.
+bool CanPickDiscipline(const GameActor* a, const RpgDisciplineInstance* d, uint32_t category, const GameThing* pTarget,
+                       float reserve)
 {
-    return false;
+    const RpgDisciplineEntry* e = d->pEntry;
+    if (!e || d->level < 0) return false;
+    if (category == AICAT_OFFENSE ? e->aiCategory < AICAT_OFFENSE : e->aiCategory != category) return false;
+    const float cost = (d->flags & DISCINST_FLAG_FREE) ? 0.0f : static_cast<float>(e->CostOf(d->level));
+    const float pool = a->stats[a->actorType == 2 ? RPG_STAT_MANA : RPG_STAT_BLOOD];
+    if (cost * a->ComputeEffectsValue(31, 0) > pool) return false;
+    if (pTarget && !e->InRange(a->matrix.pos, pTarget->matrix.pos)) return false;
+    return reserve <= 0.0f || a->stats[RPG_STAT_BLOOD] - cost >= reserve;
 }
-bool HasHotKeySlot(const RpgDisciplineInstance*) { return false; }
-uint32_t StartCast(GameActor*, GameThing*, RpgDisciplineInstance*) { return ACTION_RESULT_FAILED; }
+bool HasHotKeySlot(const RpgDisciplineInstance* d) { return d->slot >= 0; }
+// The AI's casts go only at what is already in reach: its own steps close in.
+uint32_t StartCast(GameActor* a, GameThing* pTarget, RpgDisciplineInstance* d)
+{
+    return a->ActionCast(pTarget, nullptr, d, ACTION_FLAG_ONLYINREACH, nullptr);
+}
 // One charge of an item through the inventory's rules: used when it spent a
 // charge or went (the last one).
 bool UseOneCharge(GameActor* a, GameItem* it)

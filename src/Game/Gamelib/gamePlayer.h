@@ -11,6 +11,8 @@ struct RenderBitmap;
 
 constexpr int PLAYER_SHEETLINE = 1024;
 constexpr uint32_t ACTOR_MAXRANKS = 5;
+// One level a discipline group, by the group's place in its table.
+constexpr uint32_t PLAYER_NUMGROUPS = 32;
 
 extern char gamePlayer_szSheetLine[PLAYER_SHEETLINE + 1];
 
@@ -54,5 +56,6 @@ public:
     // The party slot it holds, -1 when in no party; one that does not point
     // back to this player's slot is stale.
     int8_t partySlot = -1;
+    uint8_t aGroupLevels[PLAYER_NUMGROUPS] = {};
     uint8_t bytes[2] = {};
 };

@@ -1,5 +1,6 @@
 #include "Game/Gamelib/gameSave.h"
 
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgInventory.h"
 
 #include <cstdio>
@@ -575,6 +576,8 @@ void WriteActor(GameActor* a, StdByteWriter& w)
         gameSave_pWriteActorEffects(a, w);
     else
         w.U32(0);
+    w.U32(GAMESAVE_TAG_DISCIPLINES);
+    rpgDiscipline_SaveInstances(a, w);
 }
 
 bool ReadActor(GameActor* a, GameSaveCursor& in)
@@ -612,9 +615,14 @@ bool ReadActor(GameActor* a, GameSaveCursor& in)
     if (!in.Tag(GAMESAVE_TAG_ACTOREMPTY)) return false;
     if (in.Version() < 2) return true;
     if (!in.Tag(GAMESAVE_TAG_EFFECTS)) return false;
-    if (gameSave_pReadActorEffects) return gameSave_pReadActorEffects(a, in) != 0 && in.Ok();
-    if (in.U32() != 0) return in.Fail("its effects need the role-playing rules");
-    return in.Ok();
+    if (gameSave_pReadActorEffects) {
+        if (!gameSave_pReadActorEffects(a, in) || !in.Ok()) return false;
+    } else if (in.U32() != 0) {
+        return in.Fail("its effects need the role-playing rules");
+    }
+    if (in.Version() < 4) return in.Ok();
+    if (!in.Tag(GAMESAVE_TAG_DISCIPLINES)) return false;
+    return rpgDiscipline_RestoreInstances(a, in) != 0 && in.Ok();
 }
 
 void WriteItem(GameItem* i, StdByteWriter& w)

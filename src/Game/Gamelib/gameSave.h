@@ -17,9 +17,9 @@ struct GameWorld;
 struct GameScene;
 class GameThing;
 
-// Version 2 added the actor's effects section, version 3 its carried items;
-// older records are read without them.
-constexpr uint32_t GAMESAVE_STREAM_VERSION = 3;
+// Version 2 added the actor's effects section, version 3 its carried items,
+// version 4 the disciplines it knows; older records are read without them.
+constexpr uint32_t GAMESAVE_STREAM_VERSION = 4;
 
 constexpr uint32_t GAMESAVE_TAG_SCENE = 27;
 constexpr uint32_t GAMESAVE_TAG_BASE = 30;

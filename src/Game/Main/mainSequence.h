@@ -51,7 +51,7 @@ constexpr uint32_t MAINSEQUENCE_BOOT_TRAILER = 2;
 constexpr uint32_t MAINSEQUENCE_BOOT_INTRO = 3;
 constexpr uint32_t MAINSEQUENCE_BOOT_RUNNING = 4;
 
-constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 6;
+constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 7;
 
 // Requests (MainSequence::request): one waits at a time, run at the end of
 // the frame; a later one posted in the same frame replaces it.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Game/AI/aiEvent.h"
 #include "Game/AI/aiMain.h"
@@ -15,12 +16,14 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
+#include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgTable.h"
@@ -824,4 +827,69 @@ void GameActor::ApplyDisciplineCast()
     const bool temporary = (d->flags & DISCINST_FLAG_TEMPORARY) != 0;
     if (pActionItem == d) SetActionDiscipline(nullptr);
     if (temporary) RefreshSlots(this);
+}
+
+// ---------------------------------------------------------------------------
+// Saved records.
+
+namespace {
+
+constexpr char kNoCurrent[] = "...";
+// What an instance keeps of its flags across a save: the temporary kinds are
+// never in the list that is saved.
+constexpr uint32_t kSavedFlags = DISCINST_FLAG_FREE | DISCINST_FLAG_CHANGED | DISCINST_FLAG_UNOPENED;
+constexpr uint32_t kSavedRecord = DISCIPLINE_NAMELEN + 5 * 4;
+
+}  // namespace
+
+void rpgDiscipline_SaveInstances(const GameActor* a, StdByteWriter& w)
+{
+    // Written from the list's tail, so that reading it back (each instance
+    // put at the head) gives the same order.
+    std::vector<const RpgDisciplineInstance*> list;
+    for (const RpgDisciplineInstance* d = a->pDisciplines; d; d = d->pNext)
+        if (d->pEntry) list.push_back(d);
+    w.U32(static_cast<uint32_t>(list.size()));
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const RpgDisciplineInstance* d = *it;
+        w.FixedString(d->pEntry->name, DISCIPLINE_NAMELEN);
+        w.U32(d->flags & kSavedFlags);
+        w.I32(d->level);
+        w.I32(d->slot);
+        w.U32(d->useCount);
+        w.U32(d->pCodex ? d->pCodex->guid : 0);
+    }
+    const RpgDisciplineInstance* cur = a->pCurDiscipline;
+    const bool named = cur && cur->pEntry && !(cur->flags & DISCINST_FLAG_TEMPORARY);
+    w.FixedString(named ? cur->pEntry->name : kNoCurrent, DISCIPLINE_NAMELEN);
+}
+
+int rpgDiscipline_RestoreInstances(GameActor* a, GameSaveCursor& in)
+{
+    uint32_t count = 0;
+    if (!in.Count(count, kSavedRecord, 0xFFFFFFFFu)) return 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        char name[DISCIPLINE_NAMELEN];
+        if (!in.Name(name, sizeof name)) return 0;
+        const uint32_t flags = in.U32();
+        const int32_t level = in.I32();
+        const int32_t slot = in.I32();
+        const uint32_t uses = in.U32();
+        const uint32_t scriptGuid = in.U32();
+        if (!in.Ok()) return 0;
+        if (level < -1 || level > DISCIPLINE_MAXLEVEL) return in.Fail("a discipline level out of range"), 0;
+        if (slot < -1 || slot >= DISCIPLINE_NUMHOTSLOTS) return in.Fail("a discipline hot-key slot out of range"), 0;
+        RpgDisciplineInstance* d = a->AddDiscipline(name, 0);
+        if (!d) continue;  // a discipline the tables no longer have
+        a->SetDisciplineLevel(name, level, 0);
+        d->flags = (d->flags & ~kSavedFlags) | (flags & kSavedFlags);
+        d->slot = slot;
+        d->useCount = uses;
+        if (d->pCodex && scriptGuid) codexMain_SetGuid(d->pCodex, scriptGuid);
+    }
+    char current[DISCIPLINE_NAMELEN];
+    if (!in.Name(current, sizeof current)) return 0;
+    if (std::strcmp(current, kNoCurrent) != 0)
+        if (RpgDisciplineInstance* d = a->FindDiscipline(current)) a->SetCurrentDiscipline(d);
+    return in.Ok() ? 1 : 0;
 }

@@ -13,6 +13,8 @@ class GameActor;
 class GameThing;
 class GameItem;
 class UiIcon;
+class GameSaveCursor;
+class StdByteWriter;
 struct CodexScript;
 struct RpgClan;
 struct StdBitmap;
@@ -165,3 +167,12 @@ RpgDisciplineInstance* rpgDiscipline_MakeItemInstance(RpgDisciplineEntry* pEntry
 // Frees one instance with its script; the chain form frees a list.
 void rpgDiscipline_FreeInstance(RpgDisciplineInstance* pInstance);
 void rpgDiscipline_FreeInstances(RpgDisciplineInstance* pFirst);
+
+// The disciplines an actor knows in its saved record (the body after the
+// section's tag): each instance's name, flags, level, hot-key slot, use count
+// and script GUID, then the current one's name ("..." for none).
+void rpgDiscipline_SaveInstances(const GameActor* pActor, StdByteWriter& w);
+// Reads them back onto the actor its template made: a discipline no longer
+// known is passed over; a level, slot or name out of its bounds refuses the
+// record. 1 when read.
+int rpgDiscipline_RestoreInstances(GameActor* pActor, GameSaveCursor& in);

@@ -99,9 +99,11 @@ jint JNICALL Actor_SetActorFlags(JNIEnv* env, jobject o, jint bits) { return Edi
 jint JNICALL Actor_SetActorFlags2(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, true, true); }
 jint JNICALL Actor_ClearActorFlags(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, false, false); }
 jint JNICALL Actor_ClearActorFlags2(JNIEnv* env, jobject o, jint bits) { return EditFlags(env, o, bits, true, false); }
-// Clans are numbered by the clan rules, which do not number them yet: a clan
-// has no id to give.
-jint JNICALL Actor_GetActorClanId(JNIEnv*, jobject) { return -1; }
+jint JNICALL Actor_GetActorClanId(JNIEnv* env, jobject o)
+{
+    GameActor* a = ActorOf(env, o);
+    return a && a->pClan ? static_cast<jint>(rpgClan_GetId(a->pClan->name)) : -1;
+}
 jstring JNICALL Actor_GetActorClan(JNIEnv* env, jobject o)
 {
     GameActor* a = ActorOf(env, o);
@@ -142,20 +144,22 @@ jint JNICALL Actor_SetActorOriTeam(JNIEnv* env, jobject o, jint team)
     a->SetOriginalTeam(static_cast<uint8_t>(team), 1);
     return old;
 }
-// A clan names no templates of its own yet.
-jstring ClanTemplate(JNIEnv* env, jobject o, const char* none)
+// A clan's line names its beckoning template first, then its shape template.
+jstring ClanTemplate(JNIEnv* env, jobject o, bool bShape, const char* none)
 {
     GameActor* a = ActorOf(env, o);
     if (!a) return codexMain_NewString(env, "***ERR:Actor***");
-    return codexMain_NewString(env, a->pClan ? none : "***ERR:NoClan***");
+    if (!a->pClan) return codexMain_NewString(env, "***ERR:NoClan***");
+    const GameTemplate* t = bShape ? a->pClan->pTemplateB : a->pClan->pTemplateA;
+    return codexMain_NewString(env, t ? t->name : none);
 }
 jstring JNICALL Actor_GetActorClanBeckoningTemplate(JNIEnv* env, jobject o)
 {
-    return ClanTemplate(env, o, "***ERR:NoBeckoningTemplate***");
+    return ClanTemplate(env, o, false, "***ERR:NoBeckoningTemplate***");
 }
 jstring JNICALL Actor_GetActorClanShapeTemplate(JNIEnv* env, jobject o)
 {
-    return ClanTemplate(env, o, "***ERR:NoShapeTemplate***");
+    return ClanTemplate(env, o, true, "***ERR:NoShapeTemplate***");
 }
 jstring JNICALL Actor_GetActorAura(JNIEnv* env, jobject o)
 {
@@ -419,9 +423,25 @@ jboolean JNICALL Actor_ActorActionUnstake(JNIEnv* env, jobject o, jint target)
     GameActor* t = ActorOfGuid(target);
     return a && t ? Started(a->ActionUnstake(t)) : JNI_FALSE;
 }
-// Casting belongs to the discipline rules being built beside these: no cast starts yet.
-jboolean JNICALL Actor_ActorActionCast(JNIEnv*, jobject, jint, jstring) { return JNI_FALSE; }
-jboolean JNICALL Actor_ActorActionCastPos(JNIEnv*, jobject, jfloatArray, jstring) { return JNI_FALSE; }
+// A script's cast only goes at what is in reach; whether it starts is the
+// casting rules' to say, and the answer is true once the actor knows it.
+jboolean JNICALL Actor_ActorActionCast(JNIEnv* env, jobject o, jint target, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    RpgDisciplineInstance* d = a ? a->FindDiscipline(Name(env, name).text) : nullptr;
+    if (!d) return JNI_FALSE;
+    a->ActionCast(ActorOfGuid(target), nullptr, d, ACTION_FLAG_ONLYINREACH, nullptr);
+    return JNI_TRUE;
+}
+jboolean JNICALL Actor_ActorActionCastPos(JNIEnv* env, jobject o, jfloatArray pos, jstring name)
+{
+    GameActor* a = ActorOf(env, o);
+    RpgDisciplineInstance* d = a ? a->FindDiscipline(Name(env, name).text) : nullptr;
+    Vector3 point;
+    if (!d || !GetVec(env, pos, &point)) return JNI_FALSE;
+    a->ActionCast(nullptr, &point, d, ACTION_FLAG_ONLYINREACH, nullptr);
+    return JNI_TRUE;
+}
 
 // ---- frenzy, restraint, shape, equipment and inventory ----
 
@@ -797,10 +817,28 @@ jboolean JNICALL Player_AwardPlayerExperience(JNIEnv* env, jobject o, jint amoun
     p->AwardExperience(static_cast<int32_t>(magnitude > 0x7FFFFFFF ? 0x7FFFFFFF : magnitude));
     return JNI_TRUE;
 }
-// The discipline groups are the discipline rules', which have no group table
-// yet: no group is known.
-jint JNICALL Player_GetPlayerGroupLevel(JNIEnv*, jobject, jstring) { return -1; }
-jint JNICALL Player_SetPlayerGroupLevel(JNIEnv*, jobject, jstring, jint) { return -1; }
+// The player's level in a discipline group, by the group's place in the table.
+static_assert(PLAYER_NUMGROUPS == DISCIPLINE_MAXGROUPS, "a level for every group slot");
+uint8_t* GroupLevelOf(JNIEnv* env, jobject o, jstring name)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    if (!p || !rpgDiscipline_pGroups) return nullptr;
+    const int32_t i = rpgDiscipline_pGroups->FindIndex(Name(env, name).text);
+    return i >= 0 && static_cast<uint32_t>(i) < PLAYER_NUMGROUPS ? &p->aGroupLevels[i] : nullptr;
+}
+jint JNICALL Player_GetPlayerGroupLevel(JNIEnv* env, jobject o, jstring name)
+{
+    const uint8_t* level = GroupLevelOf(env, o, name);
+    return level ? *level : -1;
+}
+jint JNICALL Player_SetPlayerGroupLevel(JNIEnv* env, jobject o, jstring name, jint value)
+{
+    uint8_t* level = GroupLevelOf(env, o, name);
+    if (!level) return -1;
+    const jint old = *level;
+    *level = static_cast<uint8_t>(value & 0xFF);
+    return old;
+}
 jint JNICALL Player_GetNumPartyPlayers(JNIEnv*, jobject) { return static_cast<jint>(rpgParty.numMembers); }
 jint JNICALL Player_GetPartyPlayer(JNIEnv*, jobject, jint i)
 {
@@ -873,11 +911,30 @@ void JNICALL Player_AwardPartyExperience(JNIEnv*, jobject, jint amount)
     const int64_t magnitude = std::abs(static_cast<int64_t>(amount));
     rpgParty_AwardPartyExperience(nullptr, static_cast<int32_t>(magnitude > 0x7FFFFFFF ? 0x7FFFFFFF : magnitude));
 }
-// A discipline's timer word and its reload times belong to the discipline
-// rules, which do not keep them yet.
-jboolean JNICALL Player_GetPlayerDisciplineState(JNIEnv*, jobject, jstring) { return JNI_FALSE; }
-jboolean JNICALL Player_SetPlayerDisciplineState(JNIEnv*, jobject, jstring, jboolean) { return JNI_FALSE; }
-jint JNICALL Player_GetPlayerDisciplineReloadTime(JNIEnv*, jobject, jint) { return -1; }
+RpgDisciplineInstance* PlayerDisciplineOf(JNIEnv* env, jobject o, jstring name)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    return p ? p->FindDiscipline(Name(env, name).text) : nullptr;
+}
+jboolean JNICALL Player_GetPlayerDisciplineState(JNIEnv* env, jobject o, jstring name)
+{
+    const RpgDisciplineInstance* d = PlayerDisciplineOf(env, o, name);
+    return d && d->timer ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICALL Player_SetPlayerDisciplineState(JNIEnv* env, jobject o, jstring name, jboolean on)
+{
+    RpgDisciplineInstance* d = PlayerDisciplineOf(env, o, name);
+    if (!d) return JNI_FALSE;
+    const bool was = d->timer != 0;
+    d->timer = on ? 1 : 0;
+    return was ? JNI_TRUE : JNI_FALSE;
+}
+jint JNICALL Player_GetPlayerDisciplineReloadTime(JNIEnv* env, jobject o, jint level)
+{
+    GamePlayer* p = PlayerOf(env, o);
+    if (!p || !p->pCurDiscipline || !p->pCurDiscipline->pEntry || level < 0 || level >= DISCIPLINE_NUMLEVELS) return -1;
+    return static_cast<jint>(p->pCurDiscipline->pEntry->reloadTimes[level]);
+}
 jboolean JNICALL Player_SetPlayerHeadModel(JNIEnv* env, jobject o, jstring name)
 {
     GamePlayer* p = PlayerOf(env, o);

@@ -14,8 +14,9 @@
 struct GameWorld;
 class GameThing;
 
-// Follows the thing streams' version (2: actors carry their effects, 3: and their items).
-constexpr uint32_t WORLDSAVE_VERSION = 3;
+// Follows the thing streams' version (2: actors carry their effects, 3: and
+// their items, 4: and their disciplines).
+constexpr uint32_t WORLDSAVE_VERSION = 4;
 
 int worldSave_Write(const char* pPath, GameWorld* pWorld, int bSaveGame);
 int worldSave_Read(const char* pPath, GameWorld* pWorld);

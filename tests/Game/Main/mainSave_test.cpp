@@ -6,6 +6,7 @@
 #include "Game/Main/mainSave.h"
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/RPG/disciplineTables.h"
 
 #include "mainSaveFixture.h"
 
@@ -94,6 +95,39 @@ TEST_F(MainSaveTest, AnActorsEffectsAndTheNextEffectNumberComeBackWithTheirTimeL
         EXPECT_EQ(i->expiry - stdClock.gameTime, 3000u);
     }
     EXPECT_EQ(live, 1);  // the two added after the save are gone
+}
+
+TEST_F(MainSaveTest, TheDisciplinesAnActorKnowsComeBackWithTheGame)
+{
+    const BloodDisciplines tables;
+    GameActor* guard = static_cast<GameActor*>(Scene()->aThings[2]);
+    ASSERT_TRUE(guard && guard->IsActor());
+    const uint32_t guid = guard->GetGUID();
+    ASSERT_EQ(guard->SetDisciplineLevel("mend", 1, 0), 1);  // opens bolt, unlearned
+    RpgDisciplineInstance* bolt = guard->FindDiscipline("bolt");
+    ASSERT_NE(bolt, nullptr);
+    bolt->slot = 2;
+    bolt->useCount = 3;
+    ASSERT_EQ(guard->SetCurrentDiscipline(bolt), 1);
+
+    mainSequence.saveSlotRequested = 5;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    guard->RemoveDiscipline("mend");
+    guard->SetDisciplineLevel("bolt", 4, 0);
+    guard->SetCurrentDiscipline(nullptr);
+
+    mainSequence.restoreSlotRequested = 5;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    GameActor* back = static_cast<GameActor*>(gameThing_FindByGUID(guid));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetDisciplineLevel("mend"), 1);
+    RpgDisciplineInstance* b = back->FindDiscipline("bolt");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->level, -1);
+    EXPECT_EQ(b->flags & DISCINST_FLAG_UNOPENED, 0u);  // opened by learning mend
+    EXPECT_EQ(b->slot, 2);
+    EXPECT_EQ(b->useCount, 3u);
+    EXPECT_EQ(back->pCurDiscipline, b);
 }
 
 TEST_F(MainSaveTest, EveryFailedWriteFlushOrRenameKeepsTheOldSlotAndReportsIt)

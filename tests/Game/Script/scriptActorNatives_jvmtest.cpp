@@ -8,7 +8,9 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "support/kcdWriter.h"
 #include "support/kddWriter.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
@@ -42,6 +44,7 @@ protected:
     {
         if (actor) actor->Delete();
         rpgEffects_Shutdown();
+        rpgClan_Shutdown();
         rpgDiscipline_Shutdown();
         ScriptNatives::TearDown();
     }
@@ -146,6 +149,113 @@ TEST_F(ActorNatives, EffectsByIdAndByNameAndDisciplines)
     netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
     EXPECT_EQ(Split(A("disciplines", actor->GetGUID()))[2], "false");
     netGame = NetGame{};
+}
+
+// The blood group with a discipline on oneself and one at enemies, and their
+// scripts' effect.
+void LoadBloodDisciplines()
+{
+    KedWriter k;
+    k.Add({"ef_testmend", "none", 0, "none", 3, RPG_STAT_STAMINA, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
+    rpgEffects_LoadText(k.text.data(), k.text.size());
+    ASSERT_EQ(rpgDiscipline_Startup(), 1);
+    const std::string groups = KdgWriter().Add({"blood"}).text;
+    rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
+    KddWriter d;
+    KddRow mend;
+    mend.name = "mend";
+    mend.group = "blood";
+    mend.scriptClass = "TestDiscMend";
+    mend.costs = {0, 0, 0, 0, 0};
+    mend.reloadTimes = {4000, 3500, 3000, 2500, 2000};
+    d.Add(mend);
+    KddRow bolt = mend;
+    bolt.name = "bolt";
+    bolt.scriptClass = "TestDiscBolt";
+    bolt.targetFlags = 0x8;
+    d.Add(bolt);
+    ASSERT_EQ(rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size()), 2);
+}
+
+TEST_F(ActorNatives, ClanIdsAndTheTemplatesAClanNames)
+{
+    Templates({{"batform", {{"type", "0"}}}});
+    ASSERT_EQ(rpgDiscipline_Startup(), 1);
+    ASSERT_EQ(rpgClan_Startup(), 1);
+    KcdWriter k;
+    KcdRow tolvek;
+    tolvek.name = "Tolvek";
+    tolvek.templateA = "batform";
+    k.Add(tolvek);
+    KcdRow wanderers;
+    wanderers.name = "wanderers";
+    wanderers.templateB = "batform";
+    k.Add(wanderers);
+    ASSERT_EQ(rpgClan_LoadText(k.text.data(), k.text.size()), 2);
+    struct Case {
+        const char* clan;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {nullptr, "-1|***ERR:NoClan***|***ERR:NoClan***"},
+        {"tolvek", "1|batform|***ERR:NoShapeTemplate***"},
+        {"wanderers", "16|***ERR:NoBeckoningTemplate***|batform"},
+    };
+    for (const Case& c : cases) {
+        actor->pClan = nullptr;
+        if (c.clan) ASSERT_EQ(actor->SetClanByName(c.clan), 1);
+        EXPECT_EQ(A("clan", actor->GetGUID()), c.answer) << (c.clan ? c.clan : "no clan");
+    }
+    EXPECT_EQ(A("clan", 987654), "-1|***ERR:Actor***|***ERR:Actor***");
+}
+
+TEST_F(ActorNatives, ScriptsCastWhatTheActorKnowsAtWhatIsInReach)
+{
+    LoadBloodDisciplines();
+    auto* foe = New<GameActor>(THING_TYPE_ACTOR);
+    actor->team = 1;
+    foe->team = 3;
+    foe->matrix.pos = {50.0f, 0.0f, 0.0f};
+    actor->SetDisciplineLevel("mend", 1, 0);
+    actor->SetDisciplineLevel("bolt", 0, 0);
+    const std::string f = std::to_string(foe->GetGUID());
+    // The bolt strikes the foe; at nobody it fails but is still true; a
+    // discipline the actor lacks is false; a point needs three numbers.
+    EXPECT_EQ(A("cast", actor->GetGUID(), f.c_str()), "true|false|true|true|false|false");
+    EXPECT_FLOAT_EQ(foe->GetEffectValueByName("ef_testmend"), 7.0f);
+    EXPECT_EQ(actor->GetEffectLevelByName("ef_testmend"), 1);
+    EXPECT_EQ(actor->FindDiscipline("bolt")->useCount, 1u);
+    // Out of reach the actor is not walked up: nothing starts.
+    actor->ResetDisciplineTimers();
+    foe->matrix.pos = {500.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Split(A("cast", actor->GetGUID(), f.c_str()))[0], "true");
+    EXPECT_EQ(actor->FindDiscipline("bolt")->useCount, 1u);
+    EXPECT_NE(actor->actionMode, ACTION_CASTAPPROACH);
+    EXPECT_EQ(A("cast", 987654, f.c_str()), "false|false|false|false|false|false");
+    foe->Delete();
+}
+
+TEST_F(ActorNatives, APlayersGroupLevelsDisciplineStatesAndReloadTimes)
+{
+    LoadBloodDisciplines();
+    auto* p = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_NE(p, nullptr);
+    p->AssignGUID();
+    p->SetDisciplineLevel("mend", 1, 0);
+    ASSERT_EQ(p->SetCurrentDiscipline(p->FindDiscipline("mend")), 1);
+    // Group levels keep their low byte (300 is 44, -1 is 255); unknown groups
+    // and disciplines are refused; reload times by level 0..4 of the current one.
+    EXPECT_EQ(A("groups", p->GetGUID()),
+              "0|0|44|44|255|-1|-1|-1|false|false|true|true|false|false|4000|2000|-1|-1");
+    EXPECT_EQ(p->aGroupLevels[0], 255u);
+    EXPECT_EQ(p->FindDiscipline("mend")->timer, 0u);
+    // Without a current discipline there is no reload time to give.
+    p->SetCurrentDiscipline(nullptr);
+    EXPECT_EQ(Split(A("groups", p->GetGUID()))[14], "-1");
+    // Not a player: the failure values.
+    EXPECT_EQ(A("groups", actor->GetGUID()),
+              "-1|-1|-1|-1|-1|-1|-1|-1|false|false|false|false|false|false|-1|-1|-1|-1");
+    p->Delete();
 }
 
 TEST_F(ActorNatives, ActionsShapesEquipmentAndTheAIOfAnActorWithout)

@@ -27,6 +27,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/disciplineTables.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdClock.h"
@@ -256,34 +257,49 @@ TEST_F(WorldSaveTest, ThingsOfEveryKindAreReadFromTheWriterAndWrittenBackAlike)
     EXPECT_EQ(static_cast<GameWeapon*>(gameThing_FindByGUID(104))->modes[1].ammo, 3u);
 }
 
-TEST_F(WorldSaveTest, AnOlderFormatIsReadWithoutItsLaterSectionsAndANewerOneIsRefused)
+// Location 0 read from a state file of the format holding one actor (GUID
+// 300) with the kind section given: the actor, or null with what was said.
+GameActor* LoadOneActor(TempDataTree& tree, uint32_t fileVersion, const std::vector<uint8_t>& kindSection,
+                        std::string* pErr)
+{
+    SaveKswFile f;
+    f.version = fileVersion;
+    f.sectors.resize(2);
+    SaveKswThing actor;
+    actor.kind = 0;
+    actor.guid = 300;
+    actor.templateName = "w_actor";
+    actor.sector = 0;
+    actor.position[0] = 30.0f;
+    actor.position[1] = 50.0f;
+    actor.kindSection = kindSection;
+    f.things = {actor};
+    EXPECT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", saveWriter_Ksw(f)));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+    *pErr = testing::internal::GetCapturedStderr();
+    return static_cast<GameActor*>(gameThing_FindByGUID(300));
+}
+
+void UnloadLocation0()
 {
     ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
     gameThing_FreePending();
+}
+
+TEST_F(WorldSaveTest, AnOlderFormatIsReadWithoutItsLaterSectionsAndANewerOneIsRefused)
+{
+    UnloadLocation0();
     const std::vector<uint8_t> kot = saveWriter_KindTemplates();
     ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size()), nullptr);
     struct Case {
         uint32_t fileVersion, actorVersion;
         bool read;
-    } cases[] = {{1, 1, true}, {2, 2, true}, {2, 1, false}, {1, 2, false}, {3, 2, false}, {0, 1, false}};
+    } cases[] = {{1, 1, true},  {2, 2, true},  {2, 1, false}, {1, 2, false}, {3, 2, false},
+                 {0, 1, false}, {3, 3, true},  {4, 4, true},  {4, 3, false}, {5, 4, false}};
     for (const Case& c : cases) {
-        SaveKswFile f;
-        f.version = c.fileVersion;
-        f.sectors.resize(2);
-        SaveKswThing actor;
-        actor.kind = 0;
-        actor.guid = 300;
-        actor.templateName = "w_actor";
-        actor.sector = 0;
-        actor.position[0] = 30.0f;
-        actor.position[1] = 50.0f;
-        actor.kindSection = saveWriter_ActorSection(37.0f, "", {}, c.actorVersion);
-        f.things = {actor};
-        ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_0.ksw", saveWriter_Ksw(f)));
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
-        const std::string err = testing::internal::GetCapturedStderr();
-        GameActor* a = static_cast<GameActor*>(gameThing_FindByGUID(300));
+        std::string err;
+        GameActor* a = LoadOneActor(tree, c.fileVersion, saveWriter_ActorSection(37.0f, "", {}, c.actorVersion), &err);
         if (c.read) {
             ASSERT_NE(a, nullptr) << c.fileVersion << "/" << c.actorVersion << ": " << err;
             EXPECT_FLOAT_EQ(a->health, 37.0f);
@@ -291,8 +307,55 @@ TEST_F(WorldSaveTest, AnOlderFormatIsReadWithoutItsLaterSectionsAndANewerOneIsRe
             EXPECT_EQ(a, nullptr) << c.fileVersion << "/" << c.actorVersion;
             EXPECT_NE(err.find("refused"), std::string::npos) << err;
         }
-        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
-        gameThing_FreePending();
+        UnloadLocation0();
+    }
+}
+
+TEST_F(WorldSaveTest, AnActorsDisciplinesComeBackAndABadOneRefusesItsRecord)
+{
+    UnloadLocation0();
+    const std::vector<uint8_t> kot = saveWriter_KindTemplates();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size()), nullptr);
+    const BloodDisciplines tables;
+    ASSERT_EQ(rpgDiscipline_CountEntries(), 2);
+
+    // Levels, slots, use counts and the known flags come back; a discipline
+    // the tables lack is passed over; the current one is named.
+    const std::vector<SaveDisciplineRecord> known = {
+        {"mend", DISCINST_FLAG_UNOPENED, -1, -1, 0, 0}, {"nosuch", 0, 2, 1, 4, 0}, {"bolt", 0x1 | 0x2, 3, 5, 7, 0}};
+    std::string err;
+    GameActor* a = LoadOneActor(tree, 4, saveWriter_ActorSection(37.0f, "", {}, 4, known, "bolt"), &err);
+    ASSERT_NE(a, nullptr) << err;
+    RpgDisciplineInstance* bolt = a->FindDiscipline("bolt");
+    RpgDisciplineInstance* mend = a->FindDiscipline("mend");
+    ASSERT_TRUE(bolt && mend);
+    EXPECT_EQ(bolt->level, 3);
+    EXPECT_EQ(bolt->slot, 5);
+    EXPECT_EQ(bolt->useCount, 7u);
+    EXPECT_EQ(bolt->flags, uint32_t{DISCINST_FLAG_FREE});  // never read back as temporary
+    EXPECT_EQ(mend->level, -1);
+    EXPECT_EQ(mend->flags, uint32_t{DISCINST_FLAG_UNOPENED});
+    EXPECT_EQ(a->pCurDiscipline, bolt);
+    EXPECT_EQ(a->FindDiscipline("nosuch"), nullptr);
+    // Read in the order they were written.
+    EXPECT_EQ(a->pDisciplines, bolt);
+    EXPECT_EQ(a->pDisciplines->pNext, mend);
+    UnloadLocation0();
+
+    struct Bad {
+        const char* what;
+        SaveDisciplineRecord record;
+        std::string current;
+    } bad[] = {{"level 5", {"bolt", 0, 5, -1, 0, 0}, "..."},
+               {"level -2", {"bolt", 0, -2, -1, 0, 0}, "..."},
+               {"slot 6", {"bolt", 0, 0, 6, 0, 0}, "..."},
+               {"a current name without its end", {"bolt", 0, 0, -1, 0, 0}, std::string(32, 'b')}};
+    for (const Bad& b : bad) {
+        EXPECT_EQ(LoadOneActor(tree, 4, saveWriter_ActorSection(37.0f, "", {}, 4, {b.record}, b.current), &err),
+                  nullptr)
+            << b.what;
+        EXPECT_NE(err.find("refused"), std::string::npos) << b.what << ": " << err;
+        UnloadLocation0();
     }
 }
 

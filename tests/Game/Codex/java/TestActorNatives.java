@@ -136,6 +136,37 @@ public class TestActorNatives extends Codex {
                 + p.SetPlayerDisciplineState("celerity", true) + "|" + p.GetPlayerDisciplineReloadTime(0);
     }
 
+    // The clan's id and the templates its line names.
+    public static String clan(int guid) {
+        CodexActor a = new CodexActor(guid);
+        return a.GetActorClanId() + "|" + a.GetActorClanBeckoningTemplate() + "|" + a.GetActorClanShapeTemplate();
+    }
+
+    // Casts by name at the actor of the GUID after the comma and at a point;
+    // then the reload left on the target's discipline.
+    public static String cast(int guid, String other) {
+        CodexActor a = new CodexActor(guid);
+        int o = Integer.parseInt(other);
+        return a.ActorActionCast(o, "bolt") + "|" + a.ActorActionCast(o, "nosuch") + "|"
+                + a.ActorActionCast(987654, "bolt") + "|" + a.ActorActionCastPos(new float[] {1.0f, 2.0f, 0.0f}, "mend")
+                + "|" + a.ActorActionCastPos(new float[] {1.0f}, "mend") + "|"
+                + a.ActorActionCastPos(new float[] {1.0f, 2.0f, 0.0f}, "nosuch");
+    }
+
+    // A player's levels in discipline groups and its disciplines' states and reload times.
+    public static String groups(int guid) {
+        CodexPlayer p = new CodexPlayer(guid);
+        return p.GetPlayerGroupLevel("blood") + "|" + p.SetPlayerGroupLevel("Blood", 300) + "|"
+                + p.GetPlayerGroupLevel("blood") + "|" + p.SetPlayerGroupLevel("blood", -1) + "|"
+                + p.GetPlayerGroupLevel("blood") + "|" + p.GetPlayerGroupLevel("nosuch") + "|"
+                + p.SetPlayerGroupLevel("nosuch", 1) + "|" + p.GetPlayerGroupLevel("") + "|"
+                + p.GetPlayerDisciplineState("mend") + "|" + p.SetPlayerDisciplineState("mend", true) + "|"
+                + p.GetPlayerDisciplineState("mend") + "|" + p.SetPlayerDisciplineState("mend", false) + "|"
+                + p.GetPlayerDisciplineState("mend") + "|" + p.SetPlayerDisciplineState("nosuch", true) + "|"
+                + p.GetPlayerDisciplineReloadTime(0) + "|" + p.GetPlayerDisciplineReloadTime(4) + "|"
+                + p.GetPlayerDisciplineReloadTime(5) + "|" + p.GetPlayerDisciplineReloadTime(-1);
+    }
+
     public static String inventory(int guid, String item) {
         CodexActor a = new CodexActor(guid);
         int i = Integer.parseInt(item);
