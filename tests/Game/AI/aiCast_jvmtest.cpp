@@ -9,11 +9,8 @@
 #include "Game/AI/aiFixture.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/RPG/rpgDiscipline.h"
-#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/disciplineTables.h"
 #include "Game/Script/script.h"
-#include "support/kddWriter.h"
-#include "support/kedWriter.h"
 
 namespace {
 
@@ -27,23 +24,13 @@ protected:
         ASSERT_EQ(script_RegisterAllNatives(), 1);
         rpgEffects_Shutdown();
         rpgEffects_bStartup = 1;
-        KedWriter k;
-        k.Add({"ef_decreaseblood", "none", 0, "none", 1, RPG_STAT_BLOOD, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}});
-        k.Add({"ef_testmend", "none", 0, "none", 3, RPG_STAT_STAMINA, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
-        rpgEffects_LoadText(k.text.data(), k.text.size());
-        ASSERT_EQ(rpgDiscipline_Startup(), 1);
-        const std::string groups = KdgWriter().Add({"blood"}).text;
-        rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
-        KddRow bolt;
-        bolt.name = "bolt";
-        bolt.group = "blood";
-        bolt.scriptClass = "TestDiscBolt";
+        disciplineTables_LoadScriptEffects();
+        KddRow bolt = disciplineTables_Row("bolt", "TestDiscBolt");
         bolt.targetFlags = 0x28;  // a hostile cast at enemies
         bolt.aiCategory = 12;     // offensive
         bolt.range = 300.0f;
         bolt.costs = {4, 4, 4, 4, 4};
-        const std::string row = kddWriter_Row(bolt) + "\n";
-        ASSERT_EQ(rpgDiscipline_LoadEntriesText(row.data(), row.size()), 1);
+        ASSERT_EQ(disciplineTables_Load({bolt}), 1);
         PutClass("caster", AiClassWriter::Brute().Number("discDamagePercent", 1.0).Discipline("bolt", 0));
         Cast("caster");
     }

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/RPG/disciplineTables.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Script/scriptNativesFixture.h"
-#include "support/kddWriter.h"
-#include "support/kedWriter.h"
 
 namespace {
 
@@ -20,34 +19,20 @@ protected:
         ScriptNatives::SetUp();
         rpgEffects_Shutdown();
         rpgEffects_bStartup = 1;
-        KedWriter k;
-        k.Add({"ef_decreaseblood", "none", 0, "none", 1, RPG_STAT_BLOOD, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}});
-        k.Add({"ef_testmend", "none", 0, "none", 3, RPG_STAT_STAMINA, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
-        rpgEffects_LoadText(k.text.data(), k.text.size());
-        ASSERT_EQ(rpgDiscipline_Startup(), 1);
-        const std::string groups = KdgWriter().Add({"blood"}).text;
-        rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
-        KddWriter d;
-        KddRow mend;
-        mend.name = "mend";
-        mend.group = "blood";
-        mend.scriptClass = "TestDiscMend";
+        disciplineTables_LoadScriptEffects();
+        KddRow mend = disciplineTables_Row("mend", "TestDiscMend");
         mend.costs = {3, 3, 3, 3, 3};
-        d.Add(mend);
         KddRow refuse = mend;
         refuse.name = "refuse";
         refuse.scriptClass = "TestDiscRefuse";
-        d.Add(refuse);
         KddRow bolt = mend;
         bolt.name = "bolt";
         bolt.scriptClass = "TestDiscBolt";
         bolt.targetFlags = 0x8;
-        d.Add(bolt);
         KddRow missing = mend;
         missing.name = "missing";
         missing.scriptClass = "NoSuchDisciplineClass";
-        d.Add(missing);
-        ASSERT_EQ(rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size()), 4);
+        ASSERT_EQ(disciplineTables_Load({mend, refuse, bolt, missing}), 4);
         caster = New<GameActor>(THING_TYPE_ACTOR);
         caster->team = 1;
         caster->SetStat(RPG_STAT_BLOODPOOL, 50.0f);

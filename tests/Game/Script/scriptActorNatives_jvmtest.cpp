@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/RPG/rpgClan.h"
+#include "Game/RPG/disciplineTables.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "support/kcdWriter.h"
 #include "support/kddWriter.h"
@@ -155,26 +156,15 @@ TEST_F(ActorNatives, EffectsByIdAndByNameAndDisciplines)
 // scripts' effect.
 void LoadBloodDisciplines()
 {
-    KedWriter k;
-    k.Add({"ef_testmend", "none", 0, "none", 3, RPG_STAT_STAMINA, 5, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}});
-    rpgEffects_LoadText(k.text.data(), k.text.size());
-    ASSERT_EQ(rpgDiscipline_Startup(), 1);
-    const std::string groups = KdgWriter().Add({"blood"}).text;
-    rpgDiscipline_LoadGroupsText(groups.data(), groups.size());
-    KddWriter d;
-    KddRow mend;
-    mend.name = "mend";
-    mend.group = "blood";
-    mend.scriptClass = "TestDiscMend";
+    disciplineTables_LoadScriptEffects();
+    KddRow mend = disciplineTables_Row("mend", "TestDiscMend");
     mend.costs = {0, 0, 0, 0, 0};
     mend.reloadTimes = {4000, 3500, 3000, 2500, 2000};
-    d.Add(mend);
     KddRow bolt = mend;
     bolt.name = "bolt";
     bolt.scriptClass = "TestDiscBolt";
     bolt.targetFlags = 0x8;
-    d.Add(bolt);
-    ASSERT_EQ(rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size()), 2);
+    ASSERT_EQ(disciplineTables_Load({mend, bolt}), 2);
 }
 
 TEST_F(ActorNatives, ClanIdsAndTheTemplatesAClanNames)
