@@ -193,7 +193,9 @@ TEST_F(ActorNatives, ClanIdsAndTheTemplatesAClanNames)
     };
     for (const Case& c : cases) {
         actor->pClan = nullptr;
-        if (c.clan) ASSERT_EQ(actor->SetClanByName(c.clan), 1);
+        if (c.clan) {
+            ASSERT_EQ(actor->SetClanByName(c.clan), 1);
+        }
         EXPECT_EQ(A("clan", actor->GetGUID()), c.answer) << (c.clan ? c.clan : "no clan");
     }
     EXPECT_EQ(A("clan", 987654), "-1|***ERR:Actor***|***ERR:Actor***");
