@@ -47,6 +47,7 @@
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "math/mathMisc.h"
 #include "math/mathVector.h"
 #include "platform/platInput.h"
 #include "platform/platTime.h"
@@ -87,6 +88,10 @@ protected:
         cwd = std::make_unique<TestScopedCwd>(dir.Path());
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         stdDebug_nAssertions = 0;
+        // The shared generator as a program starts with it: what the earlier
+        // tests of the run drew must not change this game's dice.
+        mathMisc_SRand(1);
+        mathMisc_dwRandomState = 0;
         ASSERT_TRUE(platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc));
         mainPlatform_ResetStartup();
         mainPlatform_ParseCommandLine("-chron sample.ksc -auto -window -nocutscenes -nosound");
@@ -273,6 +278,15 @@ namespace {
 uint32_t g_clockMs = 100000;
 uint32_t TestClock() { return g_clockMs; }
 
+// Frames from here on are timed by the test: the clock goes on from the real
+// time the game last read, so the first frame is as long as any other (the
+// clock's counter would otherwise jump by however long the run had lasted).
+void UseTestClock()
+{
+    g_clockMs = platTime_GetMilliseconds();
+    platTime_SetSource(TestClock);
+}
+
 // The cursor over a world point, through the world camera's view.
 void CursorOver(const Vector3& p)
 {
@@ -314,7 +328,7 @@ void Frames(int n)
 // camera goes with it.
 TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     auto frames = [](int n) {
         for (int i = 0; i < n; ++i) {
             g_clockMs += 33;
@@ -412,7 +426,7 @@ GameActor* FindActor(GameWorld* w, const char* pTemplate)
 // once a third of its health is left.
 TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     auto frames = RunFrames;
     frames(3);
     ASSERT_EQ(mainSequence.bSceneActive, 1u);
@@ -459,7 +473,7 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
 // it comes through the doorway after the lead.
 TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     auto frames = RunFrames;
     frames(3);
     GameWorld* hall = gameChronicle.GetWorld(0);
@@ -516,7 +530,7 @@ private:
 TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
 {
     CapturedOutput output;
-    platTime_SetSource(TestClock);
+    UseTestClock();
     int frame = 0;
     auto frames = [&frame](int n) {
         for (int i = 0; i < n; ++i) {
@@ -674,7 +688,7 @@ void Key(SDL_Scancode sc)
 // cursor, and her blood falls by what the level costs.
 TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     ASSERT_EQ(mainSequence.bSceneActive, 1u);
     GamePlayer* lead = rpgParty.pCurrent;
