@@ -1,7 +1,8 @@
 # The pictures of the game screens, written by tools/mktga into the folder
 # that both the interface's bitmaps and its materials are found in: the
 # status bar's panel, portrait frames and bars, the description boxes, and
-# the eight mouse cursors, the journal's quest pictures, and the message, input and escape
+# the eight mouse cursors, the journal's panel and quest pictures, the conversation
+# pane's, the reading box's and the feed bar's panels, the effects' icons, the subtitles' clear ground, and the message, input and escape
 # boxes' panels and buttons; the panels, fields, check boxes and map markers of the
 # front-end and option screens.
 set(ui_outputs)
@@ -14,7 +15,10 @@ foreach(texture
     "cursorPickup;32;32;4;FF40FF40;FF20C020" "cursorTalk;32;32;4;FF4080FF;FF2050C0"
     "cursorNegative;32;32;4;FFFF0000;FF000000" "cursorSelect;32;32;4;FFFFFF40;FFC0C020"
     "cursorScroll;32;32;4;FFFF80FF;FFC040C0" "cursorTarget;32;32;4;FF40FFFF;FF20C0C0"
-    "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020"
+    "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020" "questNone;32;32;32;FF2C2620;FF2C2620"
+    "questPanel;320;364;16;FF2C2620;FF28221C" "convPanel;512;104;16;FF3A3A44;FF32323C"
+    "readPanel;448;352;16;FF34302A;FF302C26" "feedPanel;128;16;16;FF201010;FF201010"
+    "subtitleBack;512;100;100;00000000;00000000" "efPoison;32;32;8;FF40C040;FF208020" "efArmour;32;32;8;FF90A0B0;FF607080" "efMend;32;32;8;FFC04060;FF802040"
     "dlgPanel;256;128;16;FF3A3A44;FF32323C" "dlgEdit;256;16;8;FF181818;FF141414"
     "dlgOk;64;16;8;FF407040;FF305830" "dlgCancel;64;16;8;FF704040;FF583030"
     "emPanel;256;256;16;FF3A3A44;FF32323C" "emButton;128;16;8;FF605848;FF504838"

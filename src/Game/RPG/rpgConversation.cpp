@@ -20,7 +20,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/UI/cuiEscapeMenu.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiSubtitle.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
@@ -489,7 +489,7 @@ void Subtitle(RpgConversationInstance* r, const char* speaker, const char* text)
         cuiEscapeMenu_Close();
         cuiSubtitle_Open(0);
     }
-    cuiSubtitle_AddLine(r->subtitle);
+    cuiConversation_AddSubtitle(r->subtitle, 0);
 }
 
 bool SubtitlesOn() { return (gameOptions.flags[0] & GAMEOPTIONS_FORCESUBTITLES) != 0; }
@@ -511,6 +511,7 @@ void Start(RpgConversationInstance* r)
     // A marked world's walkers stand still while it runs.
     if (r->flags & CONVFLAG_MARKWORLD)
         if (GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation)) w->state |= 0x4;
+    if (rpgConversation_pCurrent == r) cuiConversation_Open();
     if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
     // Everybody who takes part stops what it does and listens; the flag
     // keeps it from acting until the conversation ends.
@@ -530,6 +531,10 @@ void Stop(RpgConversationInstance* r)
     StopAllVoices(r);
     cuiSubtitle_SetDuration(0);
     ClearAnswers(r);
+    if (rpgConversation_pCurrent == r && cuiConversation_bLoaded) {
+        cuiConversation_ClearResponses();
+        cuiConversation_Close();
+    }
     if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
     ReleaseSpeaker(r);
     r->speakerGUID = 0;
@@ -645,9 +650,8 @@ void Step(RpgConversationInstance* r)
             a.section = r->section;
             a.pText = v->text.c_str();
             a.flags = line.flags;
-            // The answers are listed by their number until the conversation
-            // pane lists them; the number keys choose them.
-            if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%u. %s", r->numAnswers, a.pText);
+            // The pane lists it; a click on it or its number key chooses it.
+            cuiConversation_AddResponse(a.pText, r->numAnswers - 1);
         } else if (sound) {
             gameSound_Release(sound, 0);
         }

@@ -141,6 +141,8 @@ void rpgEffects_FreeAll()
 {
     while (g_pList) {
         RpgEffect* next = g_pList->pNext;
+        // The icon is the bitmaps' own once their module has shut down.
+        if (g_pList->pIcon && renderBitmap_bStartup) g_pList->pIcon->Release();
         delete g_pList;
         g_pList = next;
     }

@@ -12,6 +12,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
@@ -77,12 +78,13 @@ void PlayControlFoley(uint32_t mode)
     if (a && a->CanAct()) a->PlayFoley(mode, nullptr, nullptr, 0);
 }
 
-// Every change of a quest or an item: the status bar's quest button flashes
-// and its message box says what changed. The journal pane refills itself
-// from the quests when it opens.
+// Every change of a quest or an item: the journal is refilled, the status
+// bar's quest button flashes unless the journal is open, and its message box
+// says what changed.
 void Report(const RpgQuest* q)
 {
-    if (pStatusBar && pStatusBar->pQuestButton) pStatusBar->pQuestButton->Flash(500, 1000000);
+    cuiQuest_Refresh();
+    if (pStatusBar && pStatusBar->pQuestButton && !cuiQuest_IsOpen()) pStatusBar->pQuestButton->Flash(500, 1000000);
     stdString_Printf(rpgQuest_lastReport, sizeof rpgQuest_lastReport, "%s %s", gameString_Get("UI_QUESTCHANGED"),
                      q ? q->pName : "");
     if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", rpgQuest_lastReport);
@@ -445,6 +447,7 @@ void rpgQuest_Unload(uint32_t guid)
     if (rpgQuest_pTable) stdHashtable_Remove(rpgQuest_pTable, q->name);
     rpgQuest_apQuests[guid] = nullptr;
     FreeQuest(q);
+    cuiQuest_Refresh();
 }
 
 int rpgQuest_Save(uint32_t file, uint32_t)
@@ -526,6 +529,7 @@ int rpgQuest_Restore(uint32_t file, uint32_t)
         stdHashtable_Insert(rpgQuest_pTable, q->name, q);
         rpgQuest_apQuests[q->guid] = owned.release();
     }
+    cuiQuest_Refresh();
     return 1;
 }
 

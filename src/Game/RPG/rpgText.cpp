@@ -7,8 +7,8 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/UI/cuiRead.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
@@ -246,36 +246,21 @@ const char* rpgText_GetLastError() { return rpgText_lastError; }
 
 int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, const char* pName, int bFromHost)
 {
-    (void)extra;
     if (!STD_ASSERT(rpgText_bStartup)) return 0;
     if (netGame.IsClient() && !bFromHost) return 1;
     const RpgTextDocument* d = ShownDocument(pName);
     if (!d) return 0;
-    // The reading box is a later screen: the document is shown in the
-    // message box, its title first, each paragraph line in its colour.
-    if (cuiStatusBar_pOutput) {
-        if (d->title[0]) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", d->title);
-        for (const RpgTextParagraph& p : d->paragraphs) {
-            const uint32_t colour = (p.colour & 0xFF000000u) ? p.colour : (p.colour | 0xFF000000u);
-            size_t start = 0;
-            while (start < p.text.size()) {
-                size_t end = p.text.find('\n', start);
-                if (end == std::string::npos) end = p.text.size();
-                std::string line = p.text.substr(start, end - start);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                UiTextBox::PrintfColor(cuiStatusBar_pOutput, colour, "%s", line.c_str());
-                start = end + 1;
-            }
-        }
-    }
-    rpgText_End(scriptGUID, playerGUID);
-    return 1;
+    if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
+    const int shown = cuiRead_Open(scriptGUID, playerGUID, extra, pName);
+    if (!shown && !netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
+    return shown;
 }
 
 void rpgText_End(uint32_t scriptGUID, uint32_t playerGUID)
 {
     if (!STD_ASSERT(rpgText_bStartup)) return;
     if (netGame.IsClient()) return;   // the host's script hears it when the host is told
+    if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
     if (!scriptGUID || !playerGUID || !codexMain_bStartup) return;
     GameThing* reader = gameThing_FindByGUID(playerGUID);
     if (!reader || !reader->IsActor()) return;

@@ -42,9 +42,9 @@ int rpgText_LoadFile(const char* pName);
 // Why the last file read dropped something ("" when nothing was dropped).
 const char* rpgText_GetLastError();
 
-// Opens a document for a player to read: 1, or 0 when it cannot be shown.
-// Until the reading box exists the document is shown in the status bar's
-// message box, and the reading ends as soon as it is shown.
+// Opens a document for a player to read in the reading box: 1, or 0 when it
+// cannot be shown (no such document, a box open already). The reading ends
+// when the box closes.
 int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, const char* pName, int bFromHost);
 // The reading ended: the script that opened it hears textended.
 void rpgText_End(uint32_t scriptGUID, uint32_t playerGUID);

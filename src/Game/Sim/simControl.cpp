@@ -22,10 +22,13 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConsole.h"
+#include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiQuest.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -399,10 +402,14 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
 void simControl_ProcessScreenKeys()
 {
     if (Pressed(SIMKEY_ESCAPE)) {
+        cuiSound_Play(CUISOUND_PRESS);
         if (rpgConversation_pCurrent) rpgConversation_Abort(0);
         else cuiEscapeMenu_Open();
     }
-    if (Pressed(SIMKEY_M)) cuiMap_Open();
+    if (Pressed(SIMKEY_M)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cuiMap_Open();
+    }
 }
 
 void simControl_ProcessHotKeys()
@@ -416,19 +423,38 @@ void simControl_ProcessHotKeys()
         TogglePause();
         UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
     }
-    if (Pressed(SIMKEY_TAB)) NextCharacter();
+    if (Pressed(SIMKEY_TAB)) {
+        cuiSound_Play(CUISOUND_CHARACTERCHANGE);
+        NextCharacter();
+    }
     // Escape ends the running conversation, or else opens the escape menu.
     simControl_ProcessScreenKeys();
-    if (Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
-    if (Pressed(SIMKEY_C)) cuiChar_Toggle();
-    if (Pressed(SIMKEY_I)) cuiInv_Toggle();
-    if (Pressed(SIMKEY_BACK)) cui_CloseSidePanes();
-    // Until the conversation pane lists the answers, the message box numbers
-    // them and the number keys choose them.
+    if (Pressed(SIMKEY_SPACE)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        rpgConversation_SkipLine(0);
+    }
+    if (Pressed(SIMKEY_Q)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cuiQuest_Toggle();
+    }
+    if (Pressed(SIMKEY_C)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cuiChar_Toggle();
+    }
+    if (Pressed(SIMKEY_I)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cuiInv_Toggle();
+    }
+    if (Pressed(SIMKEY_BACK)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cui_CloseSidePanes();
+    }
+    // The number keys choose an answer of the conversation pane as a click
+    // on its line does.
     const bool bAnswering = rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer;
     if (bAnswering)
         for (uint32_t i = 0; i < RPGCONV_MAXANSWERS; ++i)
-            if (Pressed(SIMKEY_1 + static_cast<int>(i))) rpgConversation_ChooseAnswer(i);
+            if (Pressed(SIMKEY_1 + static_cast<int>(i)) && !cuiConversation_Choose(i)) rpgConversation_ChooseAnswer(i);
     if (Pressed(SIMKEY_SPACE) && pControl) pControl->CancelAction(0, 0);
     if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
         rpgParty.InParty(static_cast<const GamePlayer*>(pControl)))
@@ -456,7 +482,10 @@ void simControl_ProcessHotKeys()
     }
     // The number keys answer a conversation first.
     for (int i = 0; i < DISCIPLINE_NUMHOTSLOTS && !bAnswering; ++i)
-        if (Pressed(SIMKEY_1 + i) && pControl) pControl->SetCurrentDisciplineBySlot(i);
+        if (Pressed(SIMKEY_1 + i) && pControl) {
+            cuiSound_Play(CUISOUND_DISCIPLINESELECT);
+            pControl->SetCurrentDisciplineBySlot(i);
+        }
     for (int i = 0; i < 4; ++i)
         if (Pressed(SIMKEY_F6 + i)) SelectPartyMember(static_cast<uint32_t>(i));
     for (int i = 0; i < 5; ++i)

@@ -3,13 +3,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiConsole.h"
+#include "Game/UI/cuiConversation.h"
+#include "Game/UI/cuiEffects.h"
+#include "Game/UI/cuiFeed.h"
+#include "Game/UI/cuiQuest.h"
+#include "Game/UI/cuiRead.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiSubtitle.h"
@@ -52,6 +61,7 @@ GameThing* cui_pRolloverThing = nullptr;
 GameThing* cui_pLastRolloverThing = nullptr;
 int cui_bPickBlocked = 0;
 UiElement* cui_pLastHoverElement = nullptr;
+RpgEffectInstance* cui_pLastEffectIcon = nullptr;
 
 namespace {
 
@@ -258,6 +268,8 @@ UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
         ReadLine(pMenu, line, bAltSkin, pFileName);
     }
     stdFile_Close(h);
+    pMenu->pfnMusic = cuiSound_MenuMusic;
+    pMenu->pfnEventFilter = cuiSound_ElementEvent;
     return pMenu;
 }
 
@@ -312,14 +324,17 @@ int cui_Startup()
     cui_pCamera = RenderCamera::Create(30.0f, 0, 0.01f, 1000.0f, 1.0f);
     if (cui_pCamera && cui_pCanvas) cui_pCamera->SetCanvas(cui_pCanvas);
     if (funcMain_Clear) funcMain_Clear(0, 0);
+    cuiSound_Startup();
     cuiCursor_Startup();
     cuiEdgeScroll_Startup();
     cuiStatusBar_Startup();
     cuiInv_Startup(0);
     cuiChar_Startup(0);
+    cuiQuest_Startup(0);
     cuiConsole_Startup();
     cuiEscapeMenu_Startup();
     cuiSubtitle_Startup();
+    cuiFeed_Startup();
     if (pCuiCursor) pCuiCursor->SetKind(0);
     cuiFps_Reset();
     uiMain_SetScreenSize(w, h);
@@ -330,6 +345,7 @@ int cui_Startup()
 
 void cui_Shutdown()
 {
+    gameMixer_StopMusic();
     cuiOptions_Release();
     cuiSpLoad_Release();
     cuiSpSave_Release();
@@ -337,7 +353,11 @@ void cui_Shutdown()
     uiMenu_PopAllLayers();
     cuiDialog_Shutdown();
     cuiEscapeMenu_Shutdown();
+    cuiRead_Close();
+    if (cuiConversation_bLoaded) cuiConversation_Close();
     cuiSubtitle_Shutdown();
+    cuiFeed_Shutdown();
+    cuiQuest_Shutdown();
     uiMenu_FlushDeleted();
     cuiConsole_Shutdown();
     cuiFps_Show(0);
@@ -349,6 +369,7 @@ void cui_Shutdown()
     cuiStatusBar_Shutdown();
     cuiEdgeScroll_Shutdown();
     cuiCursor_Shutdown();
+    cuiSound_Shutdown();
     if (cui_pCamera) RenderCamera::Destroy(cui_pCamera);
     if (cui_pCanvas) renderMain_FreeCanvas(cui_pCanvas);
     cui_pCamera = nullptr;
@@ -359,6 +380,7 @@ void cui_Shutdown()
     cui_pLastRolloverThing = nullptr;
     cui_bPickBlocked = 0;
     cui_pLastHoverElement = nullptr;
+    cui_pLastEffectIcon = nullptr;
     cui_bStartup = 0;
 }
 
@@ -374,11 +396,24 @@ void cui_Update()
         }
     } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
                simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON && GetCurrentControl()) {
-        cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
+        if (RpgEffectInstance* pIcon = cuiEffects_HitTest()) {
+            // The mouse over an effect's icon names the effect.
+            if (pStatusBar && pStatusBar->pDescription0 && pIcon != cui_pLastEffectIcon) {
+                pStatusBar->ShowDescription(1);
+                pStatusBar->pDescription0->Clear();
+                UiTextBox::Printf(pStatusBar->pDescription0, "%s", pIcon->pEffect->pText ? pIcon->pEffect->pText : "");
+            }
+            cui_pLastEffectIcon = pIcon;
+        } else {
+            if (cui_pLastEffectIcon && pStatusBar) pStatusBar->HideDescription(0);
+            cui_pLastEffectIcon = nullptr;
+            cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
+        }
     }
     if (cui_pRolloverThing != cui_pLastRolloverThing) cui_pLastRolloverThing = cui_pRolloverThing;
     if (pCuiCursor) pCuiCursor->Update();
     cuiFps_Update();
+    cuiFeed_Update();
     // Player control's input step turned the camera at a screen edge this
     // frame, or it settles back; the flag is this frame's only.
     if (!cuiEdgeScroll_bActive && simCamera_pWorldCamera) simCamera_pWorldCamera->ResetPitchYaw();
@@ -388,6 +423,7 @@ void cui_Update()
 void cui_Render()
 {
     if (funcMain_SetClipRect) funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
+    if (InGame()) cuiEffects_Draw();
     uiMain_Draw();
     uiCursor_Draw();
 }
@@ -429,6 +465,8 @@ void cui_EnterGame()
     // A scene started without the game screens (a tool, a test) has no bar.
     if (!cui_bStartup) return;
     cuiStatusBar_Startup();
+    // The front end's music stops where play begins.
+    cuiSound_StopScreenMusic();
     cui_pLastRolloverThing = nullptr;
     cuiOptions_Release();
     cuiMainMenu_Close();
@@ -438,6 +476,7 @@ void cui_EnterGame()
     cuiSpLoad_Close();
     cuiSpSave_Close();
     cuiEscapeMenu_Close();
+    cuiRead_Close();
     uiMenu_PopAllLayers();
     if (pStatusBar && pStatusBar->pCurMenu) {
         pStatusBar->RefreshPartySlots();
@@ -461,6 +500,7 @@ void cui_CloseSidePanes()
 {
     cuiInv_Close();
     cuiChar_Close();
+    cuiQuest_Close();
     cui_UpdateViewport();
 }
 
@@ -472,11 +512,25 @@ void cui_RefreshPanes(GameActor* pActor)
     cuiVault_Refresh(pActor);
 }
 
-void cui_CloseGamePanes()
+void cui_CloseGamePanes(int bDefaultCursor)
 {
+    stdInput_Reset();
+    if (simCamera_pWorldCamera && simCamera_pWorldCamera->mode == SIMCAMERA_MODE_FIRSTPERSON)
+        simCamera_pWorldCamera->SetThirdPerson();
     cuiVault_Close();
+    cuiSubtitle_SetDuration(0);
+    cuiMap_Close();
     cuiEscapeMenu_Close();
+    rpgBuySell_EndActive();
+    cuiSpSave_Close();
+    cuiConsole_Close();
     cui_CloseSidePanes();
+    uiCursor_Show();
+    if (bDefaultCursor) {
+        if (pCuiCursor) pCuiCursor->SetKind(0);
+    } else {
+        cui_ResetCursor();
+    }
 }
 
 void cui_ResetScreenSize()

@@ -14,6 +14,7 @@ class GameActor;
 class GameThing;
 class UiElement;
 class UiMenu;
+struct RpgEffectInstance;
 
 // Longest line of a layout file; a longer line is refused whole.
 constexpr int CUI_LINE_LEN = 511;
@@ -60,9 +61,12 @@ void cui_CloseSidePanes();
 // In game: the character, inventory and vault panes show the actor again
 // after its stats or items changed.
 void cui_RefreshPanes(GameActor* pActor);
-// Closes every in-game pane (side panes, the escape menu) before a
-// full-screen screen opens.
-void cui_CloseGamePanes();
+// Closes every in-game pane before a screen that takes the whole game opens:
+// the side panes, the map, the escape menu, a running trade, the save
+// screen, the console and the subtitle box's timer; the camera leaves first
+// person and the cursor shows, as the default cursor or with the dragged
+// item it keeps.
+void cui_CloseGamePanes(int bDefaultCursor = 0);
 // The screen changed size: the toolkit's scale, the interface canvas, the
 // world view and every loaded screen follow it.
 void cui_ResetScreenSize();
@@ -89,3 +93,5 @@ extern GameThing* cui_pRolloverThing;
 extern GameThing* cui_pLastRolloverThing;
 extern int cui_bPickBlocked;
 extern UiElement* cui_pLastHoverElement;
+// The effect icon the mouse was last over (its name is shown), or null.
+extern RpgEffectInstance* cui_pLastEffectIcon;

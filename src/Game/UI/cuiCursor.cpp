@@ -4,6 +4,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cui.h"
 #include "UI/uiCursor.h"
 #include "UI/uiIcon.h"
@@ -60,6 +61,7 @@ void CuiCursor::SetKind(int newKind)
 void CuiCursor::FlashNegative()
 {
     SetKind(CUICURSOR_NEGATIVE);
+    cuiSound_Play(CUISOUND_NEGATIVE);
     ++cuiCursor_nNegativeFlashes;
     bNegative = 1;
     negativeEndTime = platTime_GetMilliseconds() + CUICURSOR_NEGATIVE_MS;

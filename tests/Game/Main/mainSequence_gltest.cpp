@@ -35,7 +35,19 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
+#include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgQuest.h"
+#include "Game/RPG/rpgText.h"
+#include "Game/UI/cuiConversation.h"
+#include "Game/UI/cuiEffects.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/UI/cuiQuest.h"
+#include "Game/UI/cuiRead.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiSubtitle.h"
+#include "UI/uiMenu.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdClock.h"
 #include "Game/World/worldEffects.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
@@ -758,4 +770,246 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
     Frames(15);
     EXPECT_EQ(lead->RightClickThing(shade, 0), ACTION_RESULT_FAILED);
     EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 6.0f);
+}
+
+namespace {
+
+// The cursor on a text item of a list in an open menu, in the UI's
+// top-down cursor units (menus and items count y upwards).
+void CursorOnItem(const UiTextBox* box, const UiTextItem* item)
+{
+    const UiMenu* m = box->pMenu;
+    const float x = static_cast<float>(m->x + box->x + item->x + 20);
+    const float y = 479.0f - static_cast<float>(m->y + box->y + box->scrollY + item->y + item->height / 2);
+    uiCursor_SetPosition(x, y);
+}
+
+// Pixels of a frame inside a UI rectangle (640 x 480 units, y upwards) that
+// pass the test.
+template <typename F>
+int CountIn(const Frame& f, int x0, int y0, int x1, int y1, F test)
+{
+    const float sx = static_cast<float>(f.width) / 640.0f, sy = static_cast<float>(f.height) / 480.0f;
+    int n = 0;
+    for (uint32_t py = static_cast<uint32_t>((480 - y1) * sy); py < static_cast<uint32_t>((480 - y0) * sy); ++py)
+        for (uint32_t px = static_cast<uint32_t>(x0 * sx); px < static_cast<uint32_t>(x1 * sx); ++px)
+            if (test(f.At(px, py))) ++n;
+    return n;
+}
+
+void DumpFrame(const Frame& f, const char* pName)
+{
+    const char* dir = getenv("CORVANE_DUMP_DIR");
+    if (!dir) return;
+    FILE* out = std::fopen((std::string(dir) + "/" + pName + ".ppm").c_str(), "wb");
+    if (!out) return;
+    std::fprintf(out, "P6\n%u %u\n255\n", f.width, f.height);
+    for (uint32_t c : f.rgb) {
+        const unsigned char px[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                     static_cast<unsigned char>(c)};
+        std::fwrite(px, 1, 3, out);
+    }
+    std::fclose(out);
+}
+
+// Text lighter than the panels it stands on.
+bool Bright(uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 300; }
+
+bool NearColour(uint32_t c, uint32_t want)
+{
+    for (int s : {0, 8, 16})
+        if (std::abs(static_cast<int>((c >> s) & 0xFF) - static_cast<int>((want >> s) & 0xFF)) > 12) return false;
+    return true;
+}
+
+GameActor* Townsman()
+{
+    for (GameThing* t = gameChronicle.GetWorld(0)->pWorldThings; t; t = t->pNextInWorld)
+        if (t->type == THING_TYPE_ACTOR && (static_cast<GameActor*>(t)->actorFlags & ACTOR_FLAG_ACTIVATENPC))
+            return static_cast<GameActor*>(t);
+    return nullptr;
+}
+
+// Frames until the running conversation waits for an answer, Space
+// skipping each spoken line; false when it never does.
+bool UntilAnswering()
+{
+    for (int i = 0; i < 200; ++i) {
+        const RpgConversationInstance* r = rpgConversation_pCurrent;
+        if (r && r->bAwaitingAnswer && !r->bClosing) return true;
+        if (i % 10 == 9) Key(SDL_SCANCODE_SPACE);
+        Frames(1);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Talking to the townsman: his line stands in the subtitle box and the
+// player's answers in the conversation pane above it, where a click on one
+// chooses it and a number key chooses another; the status bar, closed for
+// the talk, comes back when it ends.
+TEST_F(RunningGame, TheTownsmansAnswersStandInThePaneAndAClickChoosesOne)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* townsman = Townsman();
+    ASSERT_TRUE(lead && townsman);
+    RpgConversation* talk = rpgConversation_FindOrLoad("sample", "townsman");
+    ASSERT_NE(talk, nullptr);
+    ASSERT_EQ(rpgConversation_Execute(lead->GetGUID(), townsman->GetGUID(), talk, CONVFLAG_ABORTABLE, nullptr, 0), 1);
+    ASSERT_TRUE(UntilAnswering());
+    DumpFrame(ReadFrame(), "talk");
+    ASSERT_TRUE(cuiConversation_bLoaded);
+    ASSERT_NE(cuiConversation_pResponse, nullptr);
+    ASSERT_TRUE(cuiConversation_IsShown());
+    EXPECT_EQ(cuiConversation_pResponse->numItems, 3);
+    EXPECT_FALSE(pStatusBar->pCurMenu->IsOpen());
+    EXPECT_TRUE(cuiSubtitle_IsOpen());
+    Frames(1);
+    // The pane's panel and its answer lines show above the subtitles.
+    const Frame f = ReadFrame();
+    EXPECT_GT(CountIn(f, 64, 136, 576, 240, [](uint32_t c) { return NearColour(c, 0x3A3A44) || NearColour(c, 0x32323C); }),
+              1000);
+    EXPECT_GT(CountIn(f, 72, 142, 568, 234, Bright), 40);
+
+    // The first answer asks about the hall: a click on it goes there.
+    UiTextItem* first = cuiConversation_pResponse->GetItem(0);
+    ASSERT_NE(first, nullptr);
+    CursorOnItem(cuiConversation_pResponse, first);
+    Frames(1);
+    LeftClick();
+    Frames(1);
+    ASSERT_NE(rpgConversation_pCurrent, nullptr);
+    EXPECT_EQ(rpgConversation_pCurrent->section, 1);
+    EXPECT_FALSE(cuiConversation_IsShown());
+    EXPECT_EQ(cuiConversation_pResponse->numItems, 0);
+
+    // Back at the start, the third answer's key says goodbye and the talk ends.
+    ASSERT_TRUE(UntilAnswering());
+    ASSERT_TRUE(cuiConversation_IsShown());
+    Key(SDL_SCANCODE_3);
+    Frames(1);
+    EXPECT_FALSE(cuiConversation_IsShown());
+    for (int i = 0; i < 200 && rpgConversation_pCurrent; ++i) Frames(1);
+    EXPECT_EQ(rpgConversation_pCurrent, nullptr);
+    EXPECT_FALSE(cuiConversation_bLoaded);
+    EXPECT_FALSE(cuiSubtitle_IsOpen());
+    EXPECT_TRUE(pStatusBar->pCurMenu->IsOpen());
+}
+
+// The note on the board in the hall opens in the reading box: its title and
+// paragraphs stand on the box's panel while game time stands still, and
+// Enter puts it away.
+TEST_F(RunningGame, TheHallsNoteReadsIntoTheReadingBox)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    ASSERT_EQ(rpgText_Execute(0, lead->GetGUID(), 0, "note_hall", 0), 1);
+    ASSERT_TRUE(cuiRead_IsOpen());
+    EXPECT_EQ(stdClock.gamePaused, 1);
+    ASSERT_TRUE(cuiRead_pTextBox && cuiRead_pTitle);
+    ASSERT_NE(cuiRead_pTitle->pFirstItem, nullptr);
+    EXPECT_STREQ(cuiRead_pTitle->pFirstItem->pText, "A Note Left on a Crate");
+    EXPECT_EQ(cuiRead_pTextBox->numItems, 2);
+    const uint32_t before = stdClock.gameTime;
+    Frames(2);
+    EXPECT_EQ(stdClock.gameTime, before);
+    const Frame f = ReadFrame();
+    DumpFrame(f, "read");
+    EXPECT_GT(CountIn(f, 96, 64, 544, 416, [](uint32_t c) { return NearColour(c, 0x34302A) || NearColour(c, 0x302C26); }),
+              3000);
+    // The title and the paragraphs' pale lines.
+    EXPECT_GT(CountIn(f, 112, 380, 528, 404, Bright), 20);
+    EXPECT_GT(CountIn(f, 120, 120, 520, 308, Bright), 40);
+    Key(SDL_SCANCODE_RETURN);
+    Frames(1);
+    EXPECT_FALSE(cuiRead_IsOpen());
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    Frames(2);
+    EXPECT_GT(stdClock.gameTime, before);
+}
+
+// The journal opens on Q over the left half of the world and lists the
+// crypt quest the townsman gives, with its two steps; Q closes it again.
+TEST_F(RunningGame, TheJournalListsTheCryptQuest)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    RpgQuest* q = rpgQuest_Load("crypt", 0);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->numItems, 2u);
+    EXPECT_FALSE(cuiQuest_IsOpen());
+    CursorOver(rpgParty.pCurrent->matrix.pos);
+    Key(SDL_SCANCODE_Q);
+    Frames(2);
+    ASSERT_TRUE(cuiQuest_IsOpen());
+    const char* want[] = {q->pName, q->pItems[0].pName, q->pItems[1].pName};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(cuiQuest_aLines[i].pText, nullptr);
+        ASSERT_NE(cuiQuest_aLines[i].pText->pFirstItem, nullptr) << i;
+        EXPECT_STREQ(cuiQuest_aLines[i].pText->pFirstItem->pText, want[i]);
+        EXPECT_EQ(cuiQuest_aLines[i].textKind, CUIQUEST_LINE_QUEST);
+    }
+    EXPECT_EQ(cuiQuest_aLines[3].pText->pFirstItem, nullptr);
+    const Frame f = ReadFrame();
+    DumpFrame(f, "journal");
+    EXPECT_GT(CountIn(f, 0, 116, 320, 480, [](uint32_t c) { return NearColour(c, 0x2C2620) || NearColour(c, 0x28221C); }),
+              3000);
+    EXPECT_GT(CountIn(f, 52, 356, 308, 468, Bright), 30);
+    // Done, the quest shows its picture on its line.
+    q->SetFlags(RPGQUEST_FLAG_DONE);
+    EXPECT_EQ(cuiQuest_aLines[0].iconKind, CUIQUEST_LINE_QUEST);
+    EXPECT_EQ(cuiQuest_aLines[1].iconKind, CUIQUEST_LINE_NONE);
+    Key(SDL_SCANCODE_Q);
+    Frames(1);
+    EXPECT_FALSE(cuiQuest_IsOpen());
+}
+
+// Effects on the lead show their icons at the right above the status bar,
+// right to left in their rows (armour in the second row above), and the
+// mouse over one names its effect in the small description box.
+TEST_F(RunningGame, TheLeadsEffectsShowTheirIconsAndTheMouseNamesThem)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    ASSERT_NE(lead->AddEffectByLevel("ef_armour", 60000, 0, 0, 0, 0, 0.0f), 0u);
+    ASSERT_NE(lead->AddEffectByLevel("ef_poison", 60000, 0, 0, 0, 0, 0.0f), 0u);
+    ASSERT_NE(lead->AddEffectByLevel("ef_poison", 60000, 0, 0, 0, 0, 0.0f), 0u);
+    RpgEffectInstance* ap[8];
+    float x[8], y[8];
+    ASSERT_EQ(cuiEffects_Layout(ap, x, y, 8), 3);
+    // Row 0 from the right: the two poisons; row 1 the armour, 36 higher.
+    int poison = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (ap[i]->pEffect->iconColumn) {
+            EXPECT_FLOAT_EQ(x[i], 609.0f);
+            EXPECT_FLOAT_EQ(y[i], 305.0f - 36.0f);
+        } else {
+            EXPECT_FLOAT_EQ(x[i], 609.0f - 31.0f * static_cast<float>(poison++));
+            EXPECT_FLOAT_EQ(y[i], 305.0f);
+        }
+    }
+    Frames(1);
+    const Frame f = ReadFrame();
+    // The icons are drawn in UI units, y down; the frame counts y up.
+    EXPECT_GT(CountIn(f, 578, 480 - 337, 636, 480 - 305, [](uint32_t c) { return NearColour(c, 0x40C040) || NearColour(c, 0x208020); }),
+              40);
+    EXPECT_GT(CountIn(f, 609, 480 - 301, 636, 480 - 269, [](uint32_t c) { return NearColour(c, 0x90A0B0) || NearColour(c, 0x607080); }),
+              20);
+    uiCursor_SetPosition(620.0f, 320.0f);
+    EXPECT_NE(cuiEffects_HitTest(), nullptr);
+    Frames(1);
+    ASSERT_TRUE(pStatusBar && pStatusBar->pDescription0);
+    ASSERT_NE(pStatusBar->pDescription0->pFirstItem, nullptr);
+    EXPECT_STREQ(pStatusBar->pDescription0->pFirstItem->pText, cuiEffects_HitTest()->pEffect->pText);
+    // Between two icons of a row, 27 wide and 31 apart, nothing is hit.
+    uiCursor_SetPosition(607.0f, 320.0f);
+    EXPECT_EQ(cuiEffects_HitTest(), nullptr);
 }

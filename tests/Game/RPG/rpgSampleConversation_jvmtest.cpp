@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/UI/cuiRead.h"
+#include "UI/uiMenu.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
@@ -200,6 +202,11 @@ TEST_F(SampleConversation, TheNoteOnTheCrateIsASampleDocument)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(codexMain_InstantiateScript(note), 1);
     EXPECT_EQ(rpgText_Execute(note->guid, player->GetGUID(), 0, "note_hall", 0), 1);
+    // It stands in the reading box until the box is put away.
+    EXPECT_TRUE(cuiRead_IsOpen());
+    cuiRead_Close();
+    EXPECT_FALSE(cuiRead_IsOpen());
+    uiMenu_FlushDeleted();
     codexMain_DestroyScript(note);
 }
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiRead.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
@@ -133,20 +135,42 @@ TEST_F(TextTest, FilesThatCannotBeOpenedGiveNoDocumentsAndAResetForgetsThem)
     EXPECT_EQ(rpgText_Find("note"), nullptr);
 }
 
-TEST_F(TextTest, AnOpenedDocumentIsShownInTheMessageBoxLineByLineAndAsItsText)
+TEST_F(TextTest, AnOpenedDocumentIsShownInTheReadingBoxAsItsTextUntilTheBoxCloses)
 {
     KtxWriter w;
     w.Text("note", "none", 0).Title("A Note").Paragraph(0xE0D0A0).Raw("%s%n%s").Raw("second line");
     w.Paragraph(0x80FFFFFF).Raw("last").End();
     EXPECT_EQ(Load(w), 1);
-    UiTextBox box;
-    cuiStatusBar_pOutput = &box;
-    EXPECT_EQ(rpgText_Execute(0, 0, 0, "note", 0), 1);
+    // Without the box's layout nothing can show the document.
+    EXPECT_EQ(rpgText_Execute(0, 0, 0, "note", 0), 0);
+    const std::string kui = "name=readTextBox\n"
+                            "element textbox name=readTextBox pos=0,40 size=300,200\n"
+                            "element textbox name=mpReadTextTitle pos=0,250 size=300,20\n"
+                            "element button name=readOkButton pos=0,0 size=64,16\n";
+    platFile_AddMemoryFile("Ui/ReadTextBox.kui", kui.data(), kui.size());
+    stdClock.gamePaused = 0;
     EXPECT_EQ(rpgText_Execute(0, 0, 0, "absent", 0), 0);
-    cuiStatusBar_pOutput = nullptr;
+    EXPECT_EQ(rpgText_Execute(0, 0, 0, "note", 0), 1);
+    ASSERT_TRUE(cuiRead_IsOpen());
+    ASSERT_TRUE(cuiRead_pTextBox && cuiRead_pTitle);
+    EXPECT_EQ(stdClock.gamePaused, 1);
+    // One box at a time.
+    EXPECT_EQ(rpgText_Execute(0, 0, 0, "note", 0), 0);
     std::vector<std::string> shown;
-    for (UiTextItem* i = box.pFirstItem; i; i = i->pNext) shown.push_back(i->pText ? i->pText : "");
-    EXPECT_EQ(shown, (std::vector<std::string>{"A Note", "%s%n%s", "second line", "last"}));
+    std::vector<uint32_t> colours;
+    for (UiTextItem* i = cuiRead_pTextBox->pFirstItem; i; i = i->pNext) {
+        shown.push_back(i->pText ? i->pText : "");
+        colours.push_back(i->color);
+    }
+    // Paragraph text is shown as it stands, never read as a format.
+    EXPECT_EQ(shown, (std::vector<std::string>{"%s%n%s\nsecond line", "last"}));
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFE0D0A0u, 0x80FFFFFFu}));
+    ASSERT_NE(cuiRead_pTitle->pFirstItem, nullptr);
+    EXPECT_STREQ(cuiRead_pTitle->pFirstItem->pText, "A Note");
+    cuiRead_Close();
+    EXPECT_FALSE(cuiRead_IsOpen());
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    uiMenu_FlushDeleted();
 }
 
 }  // namespace
