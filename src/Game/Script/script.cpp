@@ -22,9 +22,13 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderWorld.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiConsole.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
@@ -111,15 +115,49 @@ jboolean JNICALL Console_Execute(JNIEnv* env, jclass, jstring text)
     return cuiConsole_Execute(line) ? JNI_TRUE : JNI_FALSE;
 }
 
-// The three panes belong to the game interface, which has none of them yet:
-// a pane is never shown and stays shut, and no message box is made.
-jboolean JNICALL System_GetInventoryPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
-jboolean JNICALL System_SetInventoryPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
-jboolean JNICALL System_GetCharacterPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
-jboolean JNICALL System_SetCharacterPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
-jboolean JNICALL System_GetStatusPaneState(JNIEnv*, jclass) { return JNI_FALSE; }
-jboolean JNICALL System_SetStatusPaneState(JNIEnv*, jclass, jboolean) { return JNI_FALSE; }
-jboolean JNICALL System_MessageBox(JNIEnv*, jclass, jstring) { return JNI_FALSE; }
+// A pane is shown while its menu is open in the top or the on-top layer.
+bool PaneShown(const UiMenu* pMenu) { return pMenu && (pMenu->flags & UIMENU_OPEN) && pMenu->IsOpen(); }
+
+// Opens or closes the pane's menu when it is not as wanted; the state before.
+jboolean SetPaneShown(UiMenu* pMenu, jboolean wanted)
+{
+    const bool before = PaneShown(pMenu);
+    if (pMenu && before != (wanted != JNI_FALSE)) {
+        if (wanted) pMenu->Open();
+        else pMenu->Close();
+    }
+    return before ? JNI_TRUE : JNI_FALSE;
+}
+
+UiMenu* StatusPane() { return pStatusBar ? pStatusBar->pCurMenu : nullptr; }
+
+jboolean JNICALL System_GetInventoryPaneState(JNIEnv*, jclass) { return PaneShown(cuiInv_pMenu) ? JNI_TRUE : JNI_FALSE; }
+jboolean JNICALL System_SetInventoryPaneState(JNIEnv*, jclass, jboolean wanted)
+{
+    return SetPaneShown(cuiInv_pMenu, wanted);
+}
+jboolean JNICALL System_GetCharacterPaneState(JNIEnv*, jclass) { return PaneShown(cuiChar_pMenu) ? JNI_TRUE : JNI_FALSE; }
+jboolean JNICALL System_SetCharacterPaneState(JNIEnv*, jclass, jboolean wanted)
+{
+    return SetPaneShown(cuiChar_pMenu, wanted);
+}
+jboolean JNICALL System_GetStatusPaneState(JNIEnv*, jclass) { return PaneShown(StatusPane()) ? JNI_TRUE : JNI_FALSE; }
+jboolean JNICALL System_SetStatusPaneState(JNIEnv*, jclass, jboolean wanted)
+{
+    return SetPaneShown(StatusPane(), wanted);
+}
+
+// The game's message box titled "Note!" with OK alone and the script's text
+// (79 characters at most); false when a box is open already.
+jboolean JNICALL System_MessageBox(JNIEnv* env, jclass, jstring text)
+{
+    char message[80];
+    script_CopyString(env, text, message, sizeof message);
+    CuiDialog* d = cuiDialog_MessageBox("Note!", 1, 0, nullptr);
+    if (!d) return JNI_FALSE;
+    if (d->pTextBox) d->pTextBox->AddText(message, 0);
+    return JNI_TRUE;
+}
 
 jfloat JNICALL System_GetTimeScale(JNIEnv*, jclass) { return stdClock.gameScale; }
 jfloat JNICALL System_SetTimeScale(JNIEnv*, jclass, jfloat scale) { return stdClock.SetGameScale(scale); }

@@ -508,7 +508,10 @@ void simControl_ProcessDebugKeys()
 {
     if (!CtrlHeld() || !simControl_DevKeysAllowed()) return;
     if (Pressed(SIMKEY_F) && cuiConsole_bStartup) cuiConsole_Execute(cuiFps_bShow ? "framerate 0" : "framerate 1");
-    if (Pressed(SIMKEY_N)) simControl_bNetStats ^= 1;
+    if (Pressed(SIMKEY_N)) {
+        simControl_bNetStats ^= 1;
+        cuiNet_Show(simControl_bNetStats);
+    }
     if (Pressed(SIMKEY_S) && !netGame.IsClient()) TogglePause();
     if (Pressed(SIMKEY_L)) renderOptions.detailFlags ^= 0x100;
     if (Pressed(SIMKEY_Y)) renderOptions.detailFlags ^= 0x200;

@@ -361,6 +361,7 @@ void cui_Shutdown()
     uiMenu_FlushDeleted();
     cuiConsole_Shutdown();
     cuiFps_Show(0);
+    cuiNet_Show(0);
     cuiVault_Close();
     cuiAdvancement_Shutdown();
     uiMenu_FlushDeleted();

@@ -1,5 +1,6 @@
 #include "Game/UI/cuiFps.h"
 
+#include "Game/Net/netMessage.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/World/worldRender.h"
 #include "Render/renderMain.h"
@@ -7,16 +8,31 @@
 #include "platform/platTime.h"
 
 uint32_t cuiFps_bShow = 0;
+uint32_t cuiNet_bShow = 0;
 
 namespace {
 uint32_t g_frames = 0;
 uint32_t g_lastLine = 0;
+uint32_t g_lastNetLine = 0;
+
+void UpdateNet()
+{
+    if (!cuiNet_bShow) return;
+    const uint32_t now = platTime_GetMilliseconds();
+    if (now - g_lastNetLine <= 1000) return;
+    float out = 0.0f, in = 0.0f;
+    uint32_t queued = 0;
+    netMessage_GetBandwidth(&out, &in, &queued);
+    UiTextBox::Printf(cuiStatusBar_pOutput, "NET: Send: %.0f, Recv: %.0f, Queue: %d", static_cast<double>(out),
+                      static_cast<double>(in), static_cast<int>(queued));
+    g_lastNetLine = now;
+}
 }  // namespace
 
 void cuiFps_Reset()
 {
     g_frames = 0;
-    g_lastLine = platTime_GetMilliseconds();
+    g_lastLine = g_lastNetLine = platTime_GetMilliseconds();
 }
 
 void cuiFps_Show(uint32_t bShow)
@@ -25,8 +41,15 @@ void cuiFps_Show(uint32_t bShow)
     cuiFps_bShow = bShow ? 1 : 0;
 }
 
+void cuiNet_Show(uint32_t bShow)
+{
+    if (bShow && !cuiNet_bShow) g_lastNetLine = platTime_GetMilliseconds();
+    cuiNet_bShow = bShow ? 1 : 0;
+}
+
 void cuiFps_Update()
 {
+    UpdateNet();
     if (!cuiFps_bShow) return;
     ++g_frames;
     const uint32_t now = platTime_GetMilliseconds();

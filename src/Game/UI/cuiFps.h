@@ -1,10 +1,12 @@
 #pragma once
-// The frame-rate readout: while it is on, a line with the frames per second
-// and the world drawing's counts goes to the message box once a second.
+// The frame-rate and network readouts: while one is on, its line (the frames
+// per second and the world drawing's counts; the network's traffic) goes to
+// the message box once a second.
 
 #include <cstdint>
 
 extern uint32_t cuiFps_bShow;
+extern uint32_t cuiNet_bShow;
 
 // Once a frame from the game screens' update.
 void cuiFps_Update();
@@ -12,3 +14,4 @@ void cuiFps_Update();
 void cuiFps_Reset();
 // Switches the readout; the count starts afresh when it comes on.
 void cuiFps_Show(uint32_t bShow);
+void cuiNet_Show(uint32_t bShow);

@@ -3,6 +3,11 @@
 // deleted since, each family a table of calls and their answers.
 #include <gtest/gtest.h>
 
+#include "Game/UI/cuiDialog.h"
+#include "UI/uiButton.h"
+#include "UI/uiMenu.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
 #include "Game/RPG/rpgCastList.h"
 
 #include <cmath>
@@ -285,6 +290,38 @@ TEST_F(ScriptNatives, ClockCalendarPanesAndConsole)
     EXPECT_EQ(c[0] + c[4], "33");
 
     EXPECT_EQ(Run("TestSystemNatives", "panes", 0), "false|false|false|false|false|false|false|false");
+    {
+        // A status bar whose pane opens and closes; the game's message box
+        // titled "Note!" with the script's text cut to 79 characters.
+        const std::string kui = "name=messageBox\ndialog=1\n"
+                                "element textbox name=mbTitle pos=8,108 size=240,14\n"
+                                "element textbox name=mbTextBox pos=8,28 size=240,76\n"
+                                "element button name=mbOkButton pos=40,6 size=64,16\n"
+                                "element button name=mbCancelButton pos=152,6 size=64,16\n";
+        stdFile_Startup();
+        platFile_AddMemoryFile("ui\\messageBox.kui", kui.data(), kui.size());
+        cuiStatusBar_Startup();
+        ASSERT_NE(pStatusBar, nullptr);
+        auto* bar = new UiMenu();
+        pStatusBar->pCurMenu = bar;
+        EXPECT_EQ(Run("TestSystemNatives", "shownPanes", 0), "false|false|true|true|true|false|true|false");
+        ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+        ASSERT_TRUE(cuiDialog_pMessageBox->pTitle && cuiDialog_pMessageBox->pTextBox);
+        ASSERT_NE(cuiDialog_pMessageBox->pTitle->GetItem(0), nullptr);
+        EXPECT_STREQ(cuiDialog_pMessageBox->pTitle->GetItem(0)->pText, "Note!");
+        ASSERT_NE(cuiDialog_pMessageBox->pTextBox->GetItem(0), nullptr);
+        EXPECT_EQ(std::string(cuiDialog_pMessageBox->pTextBox->GetItem(0)->pText),
+                  std::string("Beware the crypt, it is dark and deep and very long ago someone was lost in it forever")
+                      .substr(0, 79));
+        EXPECT_TRUE(cuiDialog_pMessageBox->pCancelButton->IsHidden());
+        cuiDialog_Shutdown();
+        pStatusBar->pCurMenu = nullptr;
+        bar->Destroy();
+        cuiStatusBar_Shutdown();
+        uiMenu_FlushDeleted();
+        platFile_RemoveMemoryFile("ui\\messageBox.kui");
+        stdFile_Shutdown();
+    }
 
     ASSERT_EQ(gameString_Startup(), 1);
     gameString_Add("GreetKey", "Hello");

@@ -20,6 +20,16 @@ public class TestSystemNatives extends Codex {
                 + CodexSystem.MessageBox("Note this") + "|" + CodexConsole.Execute("god");
     }
 
+    // The status bar's pane by its state before each change, then two
+    // message boxes, of which only the first can be made.
+    public static String shownPanes(int unused) {
+        return CodexSystem.GetStatusPaneState() + "|" + CodexSystem.SetStatusPaneState(true) + "|"
+                + CodexSystem.GetStatusPaneState() + "|" + CodexSystem.SetStatusPaneState(true) + "|"
+                + CodexSystem.SetStatusPaneState(false) + "|" + CodexSystem.GetStatusPaneState() + "|"
+                + CodexSystem.MessageBox("Beware the crypt, it is dark and deep and very long ago someone was lost in it forever") + "|"
+                + CodexSystem.MessageBox("again");
+    }
+
     // Prints in the mode given; Clear first when asked to.
     public static String print(int mode) {
         if (mode < 0) {
