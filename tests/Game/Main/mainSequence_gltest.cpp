@@ -998,11 +998,19 @@ TEST_F(RunningGame, TheLeadsEffectsShowTheirIconsAndTheMouseNamesThem)
     }
     Frames(1);
     const Frame f = ReadFrame();
-    // The icons are drawn in UI units, y down; the frame counts y up.
-    EXPECT_GT(CountIn(f, 578, 480 - 337, 636, 480 - 305, [](uint32_t c) { return NearColour(c, 0x40C040) || NearColour(c, 0x208020); }),
-              40);
-    EXPECT_GT(CountIn(f, 609, 480 - 301, 636, 480 - 269, [](uint32_t c) { return NearColour(c, 0x90A0B0) || NearColour(c, 0x607080); }),
-              20);
+    // The icons are drawn in UI units, y down, at their alpha over the
+    // world; the frame counts y up. Poison is green, armour a pale blue-grey.
+    auto green = [](uint32_t c) {
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return g > r + 50 && g > b + 50;
+    };
+    auto steel = [](uint32_t c) {
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return r + g + b > 250 && b > r + 10;
+    };
+    EXPECT_GT(CountIn(f, 578, 480 - 337, 636, 480 - 305, green), 150);
+    EXPECT_EQ(CountIn(f, 540, 480 - 337, 574, 480 - 305, green), 0);
+    EXPECT_GT(CountIn(f, 609, 480 - 301, 636, 480 - 269, steel), 60);
     uiCursor_SetPosition(620.0f, 320.0f);
     EXPECT_NE(cuiEffects_HitTest(), nullptr);
     Frames(1);
