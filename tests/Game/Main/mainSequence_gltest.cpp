@@ -481,6 +481,32 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
     EXPECT_GT(dist(), near + 40.0f);
 }
 
+// The crypt's acolyte knows Blood Bolt from its AI class: once it has the
+// lead in sight and in reach it casts the bolt at her and pays its blood.
+TEST_F(RunningGame, TheCryptsAcolyteCastsItsBloodBoltAtTheLead)
+{
+    UseTestClock();
+    RunFrames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    ASSERT_EQ(mainSequence.ChangeLocation(1, 0, -1, 0), 1);
+    RunFrames(3);
+    GameWorld* crypt = gameChronicle.GetWorld(1);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(crypt && lead && lead->pWorld == crypt);
+    GameActor* acolyte = FindActor(crypt, "acolyte");
+    ASSERT_TRUE(acolyte && acolyte->pAIState);
+    RpgDisciplineInstance* bolt = acolyte->FindDiscipline("bloodbolt");
+    ASSERT_NE(bolt, nullptr);  // its class taught it
+    const float blood = acolyte->stats[RPG_STAT_BLOOD];
+    ASSERT_GE(blood, 3.0f);
+    lead->SetPos({230.0f, 100.0f, 0.0f});  // in sight through the niche's opening, in reach
+    lead->UpdateFloor(1);
+    for (int i = 0; i < 300 && acolyte->stats[RPG_STAT_BLOOD] >= blood; ++i) RunFrames(1);
+    EXPECT_EQ(acolyte->pAIState->target, lead->GetGUID());
+    EXPECT_FLOAT_EQ(acolyte->stats[RPG_STAT_BLOOD], blood - 3.0f);  // the bolt's cost at its first level
+    EXPECT_GT(bolt->reloadUntil, 0u);  // cast, and reloading
+}
+
 // A hit from where it cannot see turns the brigand on the one who struck:
 // it comes through the doorway after the lead.
 TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
@@ -668,7 +694,7 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
 // player's control, the world's view above it again.
 TEST_F(RunningGame, TheStatusBarComesBackWhenACutsceneEnds)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     RunFrames(3);
     ASSERT_TRUE(pStatusBar && pStatusBar->pCurMenu && simCamera_pWorldCamera);
     ASSERT_TRUE(pStatusBar->pCurMenu->IsOpen());
