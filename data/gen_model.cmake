@@ -17,8 +17,8 @@ add_custom_command(OUTPUT ${crate_out}
 add_custom_target(corvane_data_crate DEPENDS ${crate_out})
 add_dependencies(corvane_data corvane_data_crate)
 # The barrels and their staves, the weapons lying in the hall and the arrow
-# in flight: boxes of their sizes.
-foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel" "arrows;8;barrel" "arrow;3;barrel")
+# in flight and the gibs of wounds: boxes of their sizes.
+foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel" "arrows;8;barrel" "arrow;3;barrel" "gib;5;flesh")
   list(GET box 0 name)
   list(GET box 1 size)
   list(GET box 2 material)

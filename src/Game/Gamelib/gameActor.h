@@ -74,15 +74,21 @@ constexpr uint32_t ACTOR_FLAG_INVULNERABLE = 0x1;
 constexpr uint32_t ACTOR_FLAG_NOPHYSICALDAMAGE = 0x2;  // normal, lethal and aggravated damage do nothing
 constexpr uint32_t ACTOR_FLAG_NOFEED = 0x8;  // cannot be fed upon
 constexpr uint32_t ACTOR_FLAG_NOBLOODDEATH = 0x10;
+constexpr uint32_t ACTOR_FLAG_NOBLEED = ACTOR_FLAG_NOBLOODDEATH;  // the same bit: it never bleeds
+constexpr uint32_t ACTOR_FLAG_GIBSALWAYS = 0x20;  // bursts into gibs at every death
+constexpr uint32_t ACTOR_FLAG_GIBSHEAVY = 0x40;   // bursts when the killing amount is above 80
 constexpr uint32_t ACTOR_FLAG_ACTIVATE = 0x80;      // a click activates it
 constexpr uint32_t ACTOR_FLAG_ACTIVATENPC = 0x100;  // the same, for actors that are no players
 constexpr uint32_t ACTOR_FLAG_STAKED = 0x200;
 constexpr uint32_t ACTOR_FLAG_FEEDFAST = 0x800;  // feeds at twice the rate
 constexpr uint32_t ACTOR_FLAG_INNOCENT = 0x4000;
 constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;  // also: it has a conscience and loses humanity
+constexpr uint32_t ACTOR_FLAG_BEHEADABLE = 0x10000;
 constexpr uint32_t ACTOR_FLAG_LOCKED = 0x20000;
 constexpr uint32_t ACTOR_FLAG_NOCLICK = 0x40000;  // a click on it starts nothing
 constexpr uint32_t ACTOR_FLAG_NOTPICKABLE = 0x100000;
+constexpr uint32_t ACTOR_FLAG_NOSKELETON = 0x4000000;
+constexpr uint32_t ACTOR_FLAG_NOGIBS = 0x8000000;  // throws no gibs when hit or killed
 constexpr uint32_t ACTOR_FLAG_DEAD = 0x10000000;
 constexpr uint32_t ACTOR_FLAG_INPARTY = 0x20000000;
 
@@ -226,7 +232,20 @@ public:
     void SetPredefinedAura(uint8_t id);
     void SetAura(const char* pText);
     const char* GetAuraText() const;
+    // Damage and death effects (rpgDamageEffects): hit sounds, the hurt
+    // reaction, blood, gibs, beheading, bone visuals, the death motion.
+    void PlayDamageEffects(GameThing* pSource, uint32_t damageKind, uint32_t damageType, float amount);
     void PlayDeathEffects(GameThing* pKiller, uint32_t damageKind, uint32_t damageType, float amount);
+    int Behead(GameThing* pSource);
+    int BurstIntoGibs();
+    int SpawnGib(const char* pGibName, int32_t tag);
+    int SpawnHitGib();
+    int SpawnBlood(GameThing* pSource);
+    void PlayHurtReaction();
+    int FindHitBone(GameThing* pSource, int32_t* pBone, Vector3* pOffset, Angles3* pAngles);
+    int SpawnSkeleton(uint32_t motionId);
+    // Drops a bag of that much cash at the actor: 1 when dropped.
+    int DropCash(uint32_t amount);
     // The AI (src/Game/AI): its state made once the actor is finalized and
     // freed with its class when the actor goes; the queries are false
     // without a state.
@@ -411,6 +430,7 @@ public:
     uint32_t lipsyncHandle = GAMEMIXER_HANDLE_NONE;  // the mixer handle of the sound it speaks
     int32_t word0 = -1;
     uint32_t fadeTime = 0;
+    uint32_t lastReactionTime = 0;  // game ms of the last hurt reaction; 0: never
     uint32_t rulesTime = 0;
     RpgEffectInstance* pEffects = nullptr;
 

@@ -106,6 +106,7 @@ void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
 void NetGame::SendPing() {}
 void NetGame::ChangeLocationAll(uint32_t, uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
+void NetGame::RequestDropCash(GameActor*, uint32_t) {}
 void NetGame::SendAttack(GameActor*, GameThing*, const Vector3&, int) {}
 int NetGame::SendMissile(GameActor* pShooter, GameThing* pProjectile, const Vector3&, const Vector3&, const Angles3&)
 {

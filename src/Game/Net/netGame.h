@@ -125,6 +125,8 @@ struct NetGame {
                     const Angles3& angles);
     // An action of an actor the clients replay (26: its idle motion).
     void SendAction(GameActor* pActor, uint32_t action);
+    // A client asks the host to drop a bag of its cash.
+    void RequestDropCash(GameActor* pActor, uint32_t amount);
     // A foley played on the host: 1 when sent, 0 when either thing is
     // missing, the target has no world or this side is not the host.
     int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);

@@ -9,6 +9,7 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameFoley.h"
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
@@ -16,7 +17,11 @@
 #include "Game/RPG/rpgActor.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
@@ -25,10 +30,6 @@
 #include "math/mathMisc.h"
 
 namespace {
-
-// The victim's side of the two feeding actions.
-constexpr uint32_t kActionFedUpon = 9;
-constexpr uint32_t kActionFedUponAlly = 12;
 
 // The largest health change one blow or heal can make: keeps health finite
 // however large the amount a script or the network hands in.
@@ -72,6 +73,28 @@ bool IsFrenzied(const GameActor* a)
 {
     if (a->AIIsFrenzied()) return true;
     return rpgEffects_bStartup && a->FindEffectByName("ef_frenzy") != nullptr;
+}
+
+// Puts a thing down next to the corpse; one that finds no place is freed.
+void PlaceByCorpse(GameThing* pThing, GameActor* pCorpse)
+{
+    if (!pThing) return;
+    if (!pCorpse->pWorld || !pCorpse->pSector || !gameThing_PlaceNear(pThing, pCorpse)) pThing->Delete();
+}
+
+// What falls from a corpse: the death-drop thing or a treasure of its class,
+// and on a network host a non-player's whole inventory.
+void DropDeathLoot(GameActor* a)
+{
+    GameThing* drop = nullptr;
+    if (a->pDropTemplate) drop = gameThing_CreateFromTemplate(a->pDropTemplate);
+    else if (a->treasureClass && rpgTreasure_IsLoaded()) drop = rpgTreasure_CreateTreasure(a->treasureClass, 0, 0, 0);
+    PlaceByCorpse(drop, a);
+    if (!netGame.IsServer() || a->IsPlayer()) return;
+    while (GameItem* item = a->pInventory) {
+        if (!item->RemoveFromInventory(0, 1)) break;
+        PlaceByCorpse(item, a);
+    }
 }
 
 }  // namespace
@@ -155,6 +178,7 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
         if (rpgEffects_bStartup) AddEffectByValue("ef_increasefrenzy", 1, g, 0, 0, 0, 0.0f);
     }
     UpdateWoundLevel(before);
+    PlayDamageEffects(pSource, kind, type, amount);
     if (pAIState) pAIState->OnDamaged(pSource, type, amount);
     return amount;
 }
@@ -214,6 +238,8 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     PlayFoleyByName(this, kDeathBody[type]);
     PlayDeathEffects(pKiller, kind, type, amount);
     CancelAction(0, 1);
+    const bool client = netGame.IsClient();
+    if (!client) DropDeathLoot(this);
     // The killer through a projectile or an explosion is its owner.
     GameThing* killer = pKiller;
     if (killer && killer->type == THING_TYPE_PROJECTILE)
@@ -221,31 +247,31 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     else if (killer && killer->type == THING_TYPE_EXPLOSION)
         killer = gameThing_FindByGUID(static_cast<GameExplosion*>(killer)->ownerGUID);
     if (killer && !killer->IsActor()) killer = nullptr;
+    if (killer && killer->IsPlayer())
+        rpgParty_AwardPartyExperience(static_cast<GamePlayer*>(killer), static_cast<int32_t>(xpValue & 0x7FFFFFFF));
+    if (pAIState) pAIState->OnKilled(pKiller, type, amount);
+    const uint32_t now = stdClock.gameTime;
     if (IsPlayer()) {
-        if (!netGame.IsServer() && !netGame.IsClient()) fadeTime = stdClock.gameTime + 5000;
+        if (cuiStatusBar_pOutput) {
+            char args[128] = "";
+            gameString_AppendArgument(args, sizeof args, 'P', GetName());
+            UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFF0000u, "%s",
+                                   gameString_Format(actorType == 0 ? "RPG_DIEDV" : "RPG_DIED", args));
+        }
+        if (!netGame.IsServer() && !client) fadeTime = now + 5000;
+        if (rpgParty.pCurrent == this) {
+            rpgParty.NextPlayer(1);
+        }
     } else {
-        fadeTime = stdClock.gameTime + 30000;
+        fadeTime = now + 30000;
+        const bool stays = pAIState && (pAIState->defaultMode == AIMODE_PEDWANDER ||
+                                        (pAIClass && pAIClass->searchStyle == AISEARCH_GUARD));
+        if (!client && !stays) expireTime = now + 35000;
     }
     RemoveSourcedEffects(pWorld);
     if (killer && (actorFlags & ACTOR_FLAG_INNOCENT) && killer != this)
         static_cast<GameActor*>(killer)->LoseHumanity(5.0f);
-    if (pAIState) pAIState->OnKilled(pKiller, type, amount);
     return 1;
-}
-
-void GameActor::PlayDeathEffects(GameThing*, uint32_t, uint32_t type, float amount)
-{
-    // The death motion: staked, drained, quick for a heavy blow, the sun's
-    // and faith's own, or the slow one; a set without it plays the slow one.
-    const char* word = "deathslow";
-    if (actorFlags & ACTOR_FLAG_STAKED) word = "deathstaked";
-    else if (actionMode == kActionFedUpon || actionMode == kActionFedUponAlly) word = "deathdrained";
-    else if (amount > 19.0f) word = "deathquick";
-    else if (type == DAMAGE_SUN || type == DAMAGE_FAITH) word = "deahtsun";
-    if (!pMotionSet) return;
-    uint32_t id = gameMotion_FindMotionId(word);
-    if (pMotionSet->FindMotion(id, 0) < 0) id = gameMotion_FindMotionId("deathslow");
-    PlayMotion(id, 0, 30.0f);
 }
 
 int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, int bSound)
@@ -345,6 +371,20 @@ void GameActor::LoseHumanity(float amount)
     SetBaseStat(RPG_STAT_HUMANITY, baseStats[RPG_STAT_HUMANITY] - amount, 0);
     RecomputeStats();
     if (CanAct()) PlayFoleyByName(this, stats[RPG_STAT_HUMANITY] < 20.0f ? "vox_lowhumanity" : "vox_losthumanity");
+}
+
+int GameActor::DropCash(uint32_t amount)
+{
+    const uint32_t have = GetCash();
+    if (have < amount) return 0;
+    if (netGame.IsClient()) {
+        netGame.RequestDropCash(this, amount);
+        SetCash(have - amount);
+        return 1;
+    }
+    if (!pWorld || !pSector || !gameThing_DropGoldBag(this, amount)) return 0;
+    SetCash(have - amount);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -288,8 +288,12 @@ TEST_F(ActorMotions, DeathMotionsByHowTheActorDied)
         {"drained while fed upon", "man", DAMAGE_FIRE, 50.0f, 0, 9, "deathdrained"},
         {"a set without the motion falls back", "odd", DAMAGE_NORMAL, 50.0f, 0, 0, ""},
     };
+    // The death effects are played in a world.
+    TestWorld world(1);
     for (const Case& c : cases) {
-        GameActor* a = Actor(c.actor);
+        GameActor* a = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find(c.actor), &world.world, &world.sectors[0], At(50.0f)));
+        ASSERT_NE(a, nullptr);
         a->actorType = 2;
         a->actorFlags = c.actorFlags;
         a->actionMode = c.actionMode;

@@ -186,7 +186,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"damageme 10", {}, [h] { return std::fabs(h->health - 90.0f) < 0.01f; }},
         {"damageme 5 42", {"Usage: damageme <amount> [<damageType>]"}, [h] { return h->health > 89.0f; }},
         {"damageme lots", {"Usage: damageme <amount> [<damageType>]"}, nullptr},
-        {"killme", {}, [h] { return gameActor_IsDead(h); }},
+        {"killme", {"hero falls into torpor."}, [h] { return gameActor_IsDead(h); }},
         {"revive", {}, [h] { return !gameActor_IsDead(h) && h->health > 99.0f; }},
         {"frenzyme", {}, nullptr},
         {"poisonme 3 1", {}, [h] { return h->FindEffectByName("ef_poison") != nullptr; }},
