@@ -12,6 +12,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/Script/script.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
@@ -339,6 +340,7 @@ int codexMain_Shutdown()
     while (!allScripts.empty()) {
         CodexScript* s = *allScripts.begin();
         if (s->pThing && s->pThing->pCodex == s) s->pThing->pCodex = nullptr;
+        rpgEffects_ForgetScript(s->pThing, s);
         for (CodexScript*& c : gameChronicle.aScripts)
             if (c == s) c = nullptr;
         codexMain_DestroyScript(s);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -73,7 +74,22 @@ bool IsPeriodic(uint32_t type) { return type == 2 || type == 5 || type == 8 || t
 
 void FreeInstance(RpgEffectInstance* inst)
 {
+    if (inst->pScript && codexMain_bStartup) codexMain_DestroyScript(inst->pScript);
     delete inst;
+}
+
+// The effect's own script, owned by the actor; null for an effect without
+// one or when it cannot be made. A saved instance keeps its GUID (0: a new one).
+CodexScript* MakeEffectScript(const RpgEffect* e, GameActor* pOwner, uint32_t guid)
+{
+    if (!e->scriptClass[0] || stdString_CompareNoCase(e->scriptClass, "none") == 0 || !codexMain_bStartup)
+        return nullptr;
+    CodexScript* s = codexMain_CreateScript(e->scriptClass);
+    if (!s) return nullptr;
+    s->pThing = pOwner;
+    s->flags |= 0x1;
+    if (guid) codexMain_SetGuid(s, guid);
+    return codexMain_InstantiateScript(s) ? s : nullptr;
 }
 
 void WriteActorEffects(const GameActor* pActor, StdByteWriter& w)
@@ -258,6 +274,7 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
         inst->value = e->levels[level];
     }
     inst->nextTick = e->tickPeriod ? stdClock.gameTime + 1 : 0;
+    inst->pScript = MakeEffectScript(e, this, 0);
     RpgEffectInstance** link = &pEffects;
     while (*link) link = &(*link)->pNext;
     *link = inst;
@@ -445,6 +462,9 @@ void GameActor::ApplyEffectType(uint32_t type, uint32_t index)
         case 29:
             if (pRenderModel) pRenderModel->SetAlpha(v == 0.0f ? 1.0f : v, 0);
             break;
+        case 30:
+            if (pRenderModel) pRenderModel->SetScale(v == 0.0f ? 1.0f : v, -1.0f);
+            break;
         case 33:
             if (v > 0.0f) actorState |= ACTOR_STATE_DISABLED;
             else actorState &= ~ACTOR_STATE_DISABLED;
@@ -609,8 +629,14 @@ void rpgEffects_SaveInstances(const GameActor* pActor, StdByteWriter& w)
         w.F32(i->value);
         w.I32(i->intParam);
         w.F32(i->floatParam);
-        // Effect scripts are not made yet, so no instance has a script state.
-        w.U32(0);
+        // The script is kept by its class and GUID; its Java fields are not
+        // (an empty state), so a restored effect's script starts afresh.
+        w.U32(i->pScript ? 1 : 0);
+        if (i->pScript) {
+            w.FixedString(i->pScript->pClass ? i->pScript->pClass->name : "", EFFECT_NAMELEN);
+            w.U32(i->pScript->guid);
+            w.U32(0);
+        }
     }
 }
 
@@ -641,8 +667,10 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
         const uint32_t hasScript = r.U32();
         // The script state follows whether or not the effect is still known:
         // it is skipped as a whole so that the stream stays in step.
+        uint32_t scriptGUID = 0;
         if (hasScript) {
-            r.Skip(EFFECT_NAMELEN + 4);
+            r.Skip(EFFECT_NAMELEN);
+            scriptGUID = r.U32();
             const uint32_t stateSize = r.U32();
             if (stateSize > EFFECT_MAXSCRIPTSTATE || !r.Skip(stateSize)) ok = 0;
         }
@@ -663,10 +691,18 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
         inst->iconAlpha = std::fmin(std::fmax(inst->iconAlpha, 0.0f), 200.0f);
         inst->flags &= ~EFFECTINST_FLAG_COUNTED;
         inst->pNext = nullptr;
+        inst->pScript = MakeEffectScript(e, pActor, hasScript ? scriptGUID : 0);
         if (inst->id >= rpgEffects_nNextId) rpgEffects_nNextId = inst->id + 1;
         *link = inst;
         link = &inst->pNext;
     }
     pActor->ReapplyEffects();
     return ok;
+}
+
+void rpgEffects_ForgetScript(GameThing* pOwner, const CodexScript* pScript)
+{
+    if (!pOwner || !pOwner->IsActor()) return;
+    for (RpgEffectInstance* i = static_cast<GameActor*>(pOwner)->pEffects; i; i = i->pNext)
+        if (i->pScript == pScript) i->pScript = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class GameActor;
+class GameThing;
 class StdByteReader;
 class StdByteWriter;
 struct RenderBitmap;
@@ -106,3 +107,7 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r);
 
 // The neutral value of an effect type's combination.
 float rpgEffects_NeutralValue(uint32_t type);
+
+// The script host is going and frees every script: an effect instance of
+// the actor that holds this one lets go of it.
+void rpgEffects_ForgetScript(GameThing* pOwner, const CodexScript* pScript);

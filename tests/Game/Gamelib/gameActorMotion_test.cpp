@@ -336,6 +336,57 @@ TEST_F(ActorMotions, ShapeShiftingTakesAFormAndGivesItBack)
     man->Delete();
 }
 
+TEST_F(ActorMotions, AFormBringsItsOwnModelWeaponAndHead)
+{
+    std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip("fur"));
+    platFile_AddMemoryFile("3D/Models/wolf.kod", kod.data(), kod.size());
+    platFile_AddMemoryFile("3D/Models/wolfhead.kod", kod.data(), kod.size());
+    PutMotions("head", {4});
+    Templates({{"claws", {{"type", "5"}, {"WEAPON_TYPE1", "0"}}},
+               {"wolfman", {{"type", "7"}, {"model", "wolf.kod"}, {"motionset", "sparse"}, {"ACTOR_WEAPON", "claws"},
+                            {"PLAYER_HEADMODEL", "wolfhead.kod"}, {"PLAYER_HEADMOTION", "head"}}},
+               {"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}, {"PLAYER_HEADMODEL", "body.kod"}}}});
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    sword->pOwner = hero;
+    hero->SetWeapon(sword);
+    RenderModelInstance* ownModel = hero->pRenderModel;
+    RenderModelInstance* ownHead = hero->pHeadModel;
+    ASSERT_NE(ownHead, nullptr);
+
+    ASSERT_EQ(hero->ShapeShift("wolfman", 0, 0), 1);
+    EXPECT_NE(hero->pRenderModel, ownModel);
+    EXPECT_STREQ(hero->pRenderModel->pModel->name, "wolf.kod");
+    EXPECT_NE(hero->pRenderModel->pMixer, nullptr);
+    ASSERT_NE(hero->pWeapon, nullptr);
+    EXPECT_STREQ(hero->pWeapon->templateName, "claws");
+    EXPECT_EQ(hero->pWeapon->pOwner, hero);
+    EXPECT_STREQ(hero->pHeadModel->pModel->name, "wolfhead.kod");
+    EXPECT_NE(hero->pHeadMotionSet, nullptr);
+    ASSERT_EQ(hero->EndShapeShift(), 1);
+    EXPECT_EQ(hero->pRenderModel, ownModel);
+    EXPECT_EQ(hero->pWeapon, sword);
+    EXPECT_EQ(hero->pHeadModel, ownHead);
+    EXPECT_EQ(hero->pHeadMotionSet, nullptr);
+
+    // Flag 0x1 keeps the weapon, 0x2 the head; 0x8 fights unarmed.
+    ASSERT_EQ(hero->ShapeShift("wolfman", 0x1 | 0x2, 0), 1);
+    EXPECT_EQ(hero->pWeapon, sword);
+    EXPECT_EQ(hero->pHeadModel, ownHead);
+    ASSERT_EQ(hero->ShapeShift("wolfman", 0x8, 1), 1);  // forced over the first form
+    EXPECT_EQ(hero->pWeapon, hero->pUnarmedWeapon);
+    EXPECT_STREQ(hero->pHeadModel->pModel->name, "wolfhead.kod");
+    ASSERT_EQ(hero->EndShapeShift(), 1);
+    EXPECT_EQ(hero->pRenderModel, ownModel);
+    EXPECT_EQ(hero->pWeapon, sword);
+    EXPECT_EQ(hero->pHeadModel, ownHead);
+    // A shifted actor that goes takes its form's parts with it.
+    ASSERT_EQ(hero->ShapeShift("wolfman", 0, 0), 1);
+    sword->pOwner = nullptr;
+    hero->Delete();
+    sword->Delete();
+}
+
 TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)
 {
     KadAnimation a;

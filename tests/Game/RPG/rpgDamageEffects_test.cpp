@@ -86,6 +86,7 @@ protected:
         KedWriter ked;
         ked.AddStandard();
         ked.Add({"ef_beheaded", "none", 0, "none", 8, 2, 5, 0, 1000, 0, 0, {1, 2, 3, 4, 5, 6}});
+        ked.Add({"ef_grow", "none", 0, "none", 30, 0, 6, 0, 0, 0, 0, {0, 1.5f, 2, 0.5f, 0, 0}});
         rpgEffects_LoadText(ked.text.data(), ked.text.size());
         for (int n : {5, 1}) {
             std::vector<uint8_t> kod = kodWriter_Write(Body(n));
@@ -646,6 +647,24 @@ TEST_F(DamageEffects, DroppingCashNeedsTheCash)
     EXPECT_EQ(loose->DropCash(5), 0);
     EXPECT_EQ(loose->cash, 5u);
     loose->Delete();
+}
+
+// The model-scale effect (type 30) sets the model's scale at once: the
+// product of the live instances, 1 when it comes to 0 or none is left.
+TEST_F(DamageEffects, TheModelScaleEffectScalesAtOnce)
+{
+    GameActor* v = Stand("victim");
+    const uint32_t grow = v->AddEffectByLevel("ef_grow", 0, 1, 0, 0, 0, 0.0f);
+    EXPECT_FLOAT_EQ(v->pRenderModel->scale.x, 1.5f);
+    EXPECT_FALSE(v->pRenderModel->flags & RENDERINSTANCE_SCALING);
+    const uint32_t shrink = v->AddEffectByLevel("ef_grow", 0, 3, 0, 0, 0, 0.0f);
+    EXPECT_FLOAT_EQ(v->pRenderModel->scale.z, 0.75f);
+    v->RemoveEffect(grow, 0);
+    EXPECT_FLOAT_EQ(v->pRenderModel->scale.y, 0.5f);
+    v->RemoveEffect(shrink, 0);
+    EXPECT_FLOAT_EQ(v->pRenderModel->scale.x, 1.0f);
+    v->AddEffectByLevel("ef_grow", 0, 0, 0, 0, 0, 0.0f);  // a value of 0 leaves the size
+    EXPECT_FLOAT_EQ(v->pRenderModel->scale.x, 1.0f);
 }
 
 }  // namespace
