@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgActor.h"
+#include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
@@ -236,6 +237,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     ClearEffects(1);
     PlayFoleyByName(this, kDeathVox[type]);
     PlayFoleyByName(this, kDeathBody[type]);
+    if (moveType == THING_MOVE_WALK && IsMoving()) StopWalk();
     PlayDeathEffects(pKiller, kind, type, amount);
     CancelAction(0, 1);
     const bool client = netGame.IsClient();
@@ -260,6 +262,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
         }
         if (!netGame.IsServer() && !client) fadeTime = now + 5000;
         if (rpgParty.pCurrent == this) {
+            rpgBuySell_EndActive();
             rpgParty.NextPlayer(1);
         }
     } else {

@@ -513,11 +513,12 @@ int Emit(const char* pArgs)
     return gameThing_Spawn(a, t, 1) ? 1 : 0;
 }
 
-int ThrowGib(const char*)
+int ThrowGib(const char* pArgs)
 {
-    // Gibs come with the damage and death effects, which are not in the game yet.
-    Print("Gibs are not available.");
-    return 0;
+    GameActor* a = GetCurrentControl();
+    char name[32];
+    if (!a || !Word(pArgs, name, sizeof name)) return 0;
+    return a->SpawnGib(name, 19);
 }
 
 // Gets a sound as a stream and starts it through the starter given.

@@ -338,7 +338,12 @@ TEST_F(SampleConsole, DisplaySoundAndCameraCommandsReachTheDriverTheMixerAndTheC
         {"scaleme 100 2", {"Usage: scaleme duration x y z"}, nullptr},
         {"scaleme", {}, nullptr},
         {"emit", {"Could not find base test emitter template."}, nullptr},
-        {"throwgib crate", {"Gibs are not available."}, nullptr},
+        {"throwgib gib_1_0", {}, [h] {
+             for (GameThing* t = h->pWorld->pWorldThings; t; t = t->pNextInWorld)
+                 if (std::string(t->templateName) == "gib_1_0") return true;
+             return false;
+         }},
+        {"throwgib nosuch", {}, nullptr},
         {"statustest", {"The storyteller bar is not available."}, nullptr},
         {"playmusic nosuch", {"Couldn't load stream 'nosuch'."}, nullptr},
         {"playambient nosuch", {"Couldn't load stream 'nosuch'."}, nullptr},
