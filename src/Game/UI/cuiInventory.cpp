@@ -149,13 +149,10 @@ void OnCashEntered(CuiDialog* pDialog)
     if (amount <= 0 || !a || !a->pWorld || !a->pSector) return;
     // More than the actor has is refused; the bag takes the sum only once it
     // lies on the floor.
-    if (static_cast<uint32_t>(amount) > a->GetCash()) {
+    if (!a->DropCash(static_cast<uint32_t>(amount))) {
         Negative();
         return;
     }
-    if (netGame.IsClient()) return;  // the host drops it once the message layer is built
-    if (!gameThing_DropGoldBag(a, static_cast<uint32_t>(amount))) return;
-    a->AddCash(-amount);
     cuiInv_RefreshCash();
 }
 
