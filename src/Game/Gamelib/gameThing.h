@@ -18,6 +18,7 @@
 #include "math/mathMatrix.h"
 
 struct GameWorld;
+class UiTextBox;
 struct GameSector;
 struct GameSurface;
 struct GameScene;
@@ -276,6 +277,9 @@ public:
     // The action a click of the controlled actor on the thing starts (the
     // role-playing rules'); 0 for none.
     uint32_t GetDefaultAction() const;
+    // The rollover lines of the thing (rpgRollover): its title and, when a
+    // detail box is given, the lines under it.
+    void FillRollover(UiTextBox* pTitle, UiTextBox* pDetail);
 
     // Template modifiers of the categories every thing takes.
     // Plays a foley mode of the thing's set at pAt (or at itself); with

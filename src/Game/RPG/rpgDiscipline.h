@@ -15,6 +15,7 @@ class GameItem;
 class UiIcon;
 class GameSaveCursor;
 class StdByteWriter;
+class UiTextBox;
 struct CodexScript;
 struct RpgClan;
 struct StdBitmap;
@@ -138,6 +139,9 @@ struct RpgDisciplineInstance {
     RpgDisciplineEntry* pEntry = nullptr;
     RpgDisciplineInstance* pNext = nullptr;
     RpgDisciplineInstance* pPrev = nullptr;
+
+    // The rollover lines of the discipline (rpgRollover).
+    void FillRollover(UiTextBox* pTitle, UiTextBox* pDetail) const;
 };
 
 int rpgDiscipline_Startup();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class UiIcon;
+class UiTextBox;
 
 constexpr uint32_t MAX_QUESTS = 64;
 constexpr uint32_t RPGQUEST_NAMELEN = 32;     // names, keys and icons: 31 characters
@@ -43,6 +44,9 @@ struct RpgQuestItem {
     void ClearFlags(uint32_t bits);
     // Tells the journal that a step or a count changed.
     void Changed();
+    // The rollover lines (rpgRollover): the name, coloured when done, and
+    // the description.
+    void FillRollover(UiTextBox* pTitle, UiTextBox* pDetail) const;
 };
 
 struct RpgQuest {
@@ -65,6 +69,7 @@ struct RpgQuest {
     void SetFlags(uint32_t bits);
     void ClearFlags(uint32_t bits);
     void ReceiveFlags(uint32_t newFlags);
+    void FillRollover(UiTextBox* pTitle, UiTextBox* pDetail) const;
 };
 
 extern uint32_t rpgQuest_bStartup;

@@ -17,6 +17,7 @@ class GameItem;
 class StdByteReader;
 class StdByteWriter;
 struct GameItemEffect;
+class UiTextBox;
 
 constexpr uint32_t MAX_TREASURECLASSES = 256;
 constexpr uint32_t TREASURE_MAXCLASSITEMS = 16;
@@ -69,6 +70,10 @@ struct RpgTreasureProto {
     int Load(StdByteReader& r);
     const RpgProtoEffect* FindEffect(const char* pName) const;
     int AddEffect(const RpgProtoEffect& e);  // at the head; 0 when full
+    // The shown name (the identified text when there is one) and the
+    // rollover lines of the ware (rpgRollover).
+    const char* GetName() const;
+    void FillRollover(UiTextBox* pTitle, UiTextBox* pDetail) const;
 };
 
 int rpgTreasure_Startup();
