@@ -4,7 +4,7 @@
 # the eight mouse cursors, the journal's panel and quest pictures, the conversation
 # pane's, the reading box's and the feed bar's panels, the effects' icons, the subtitles' clear ground, and the message, input and escape
 # boxes' panels and buttons; the panels, fields, check boxes and map markers of the
-# front-end and option screens.
+# front-end and option screens; the discipline and shop panes' panels, tabs and arrows.
 set(ui_outputs)
 foreach(texture
     "sbPanelLeft;512;128;16;FF4C443A;FF443C32" "sbPanelRight;128;128;16;FF4C443A;FF443C32"
@@ -55,7 +55,12 @@ foreach(texture
     "soakSlice0;24;16;16;FF201C18;FF201C18" "soakSlice1;24;16;16;FF302818;FF302818"
     "soakSlice2;24;16;16;FF483818;FF483818" "soakSlice3;24;16;16;FF605018;FF605018"
     "soakSlice4;24;16;16;FF786818;FF786818" "soakSlice5;24;16;16;FF908018;FF908018"
-    "soakSlice6;24;16;16;FFB0A020;FFB0A020")
+    "soakSlice6;24;16;16;FFB0A020;FFB0A020"
+    "discPanel;512;512;16;FF34302C;FF302C28" "discTabOff;48;40;8;FF403830;FF383028"
+    "discTabOn;48;40;8;FFA08850;FF806838" "discArrowLeft;16;40;4;FF807060;FF605040"
+    "discArrowRight;16;40;4;FF807060;FF605040" "discArrowUp;16;16;4;FF807060;FF605040"
+    "discArrowDown;16;16;4;FF807060;FF605040" "discArrowOff;16;40;4;FF383430;FF302C28"
+    "bsPanel;512;512;16;FF245068;FF204860")
   list(GET texture 0 name)
   list(GET texture 1 w)
   list(GET texture 2 h)
@@ -76,6 +81,17 @@ endforeach()
 set(ui_label_font ${CORVANE_FONT_DIR}/DejaVuSans.ttf)
 set(CORVANE_UI_LABELS
   "btnAdvanced|144|32|button|Advanced"
+  "btnBuy|96|32|button|Buy"
+  "btnBuyGrey|96|32|label|Buy"
+  "btnSell|96|32|button|Sell"
+  "btnSellGrey|96|32|label|Sell"
+  "btnShopDone|96|32|button|Done"
+  "discLevels0|80|16|label|- - - - -"
+  "discLevels1|80|16|label|* - - - -"
+  "discLevels2|80|16|label|* * - - -"
+  "discLevels3|80|16|label|* * * - -"
+  "discLevels4|80|16|label|* * * * -"
+  "discLevels5|80|16|label|* * * * *"
   "btnBack|144|32|button|Cancel"
   "btnCancel|128|32|button|Cancel"
   "btnClose|112|32|button|Close"

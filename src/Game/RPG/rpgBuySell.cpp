@@ -11,7 +11,11 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiBuySell.h"
+#include "Game/UI/cuiInventory.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -257,6 +261,10 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
         e->pRecord = nullptr;
     }
     pCustomer->AddCash(-static_cast<int32_t>(price));
+    if (rpgBuySell_pActive == this) {
+        cuiInv_Refresh(GetCurrentControl());
+        cuiBuySell_Refresh();
+    }
     return 1;
 }
 
@@ -281,7 +289,9 @@ int RpgBuySellPlace::DoSell(GameItem* item)
     // Out of the inventory first: when it will not come out, no money moves.
     if (!item->RemoveFromInventory(1, 1)) return 0;
     pCustomer->AddCash(static_cast<int32_t>(price));
+    cuiBuySell_ForgetItem(item);
     item->Destroy(1);
+    if (rpgBuySell_pActive == this) cuiInv_Refresh(GetCurrentControl());
     return 1;
 }
 
@@ -289,7 +299,10 @@ void RpgBuySellPlace::End(int result)
 {
     if ((flags & BUYSELL_FLAG_NOTIFY) && pScript) codexMessage_SendBuySellEnded(pScript, result);
     pCustomer = nullptr;
-    if (rpgBuySell_pActive == this) rpgBuySell_pActive = nullptr;
+    if (rpgBuySell_pActive == this) {
+        rpgBuySell_pActive = nullptr;
+        if (cuiBuySell_bOpen) cuiBuySell_Close();
+    }
 }
 
 int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID, CodexScript* pScript, int bFromHost)
@@ -301,10 +314,22 @@ int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID
     GameActor* customer = GetCurrentControl();
     (void)customerGUID;
     if (!customer) return 0;
+    if (cui_bStartup) cui_CloseGamePanes();
     p->flags = flags;
     p->pScript = pScript;
     p->pCustomer = customer;
     rpgBuySell_pActive = p;
+    // Without its pane (a tool, a test without the screens) the trade runs
+    // through the script alone.
+    if (cui_bStartup && !cuiBuySell_Open(p->pTitle)) {
+        p->pCustomer = nullptr;
+        rpgBuySell_pActive = nullptr;
+        return 0;
+    }
+    if (simCamera_pWorldCamera && simCamera_pWorldCamera->mode == SIMCAMERA_MODE_FIRSTPERSON)
+        simCamera_pWorldCamera->SetThirdPerson();
+    cuiBuySell_Refresh();
+    cuiInv_Refresh(customer);
     return 1;
 }
 

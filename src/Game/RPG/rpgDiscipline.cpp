@@ -21,6 +21,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
@@ -136,6 +137,9 @@ void LoadEntryIcons(RpgDisciplineEntry* e, const char* icon)
     if (!UiUp()) return;
     e->pIcon = new UiIcon();
     e->pIcon->Load(icon, 0, 0, 0, 0);
+    // Dragged from the discipline pane, it is put down on a hot slot.
+    e->pIcon->iconGrids |= CUIDISC_ICONGRID_SLOT;
+    e->pIcon->SetCallback(UICALLBACK_DROP, cuiDiscipline_OnIconDrop);
     char base[DISCIPLINE_NAMELEN];
     stdString_Copy(base, sizeof base, icon);
     if (char* dot = std::strrchr(base, '.')) *dot = 0;
@@ -403,6 +407,7 @@ RpgDisciplineInstance* rpgDiscipline_MakeItemInstance(RpgDisciplineEntry* pEntry
 void rpgDiscipline_FreeInstance(RpgDisciplineInstance* p)
 {
     if (!p) return;
+    cuiDiscipline_RemoveDiscipline(p);
     // While an advancement snapshot shares the script, its copy keeps it.
     if (p->pCodex && !p->reserved) codexMain_DestroyScript(p->pCodex);
     delete p;
@@ -425,7 +430,9 @@ namespace {
 // The status bar's slots show the controlled actor's disciplines.
 void RefreshSlots(GameActor* a)
 {
-    if (a == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(a);
+    if (a != GetCurrentControl()) return;
+    if (cuiDiscipline_pPane && cuiDiscipline_pPane->pActor == a) cuiDiscipline_Refresh(a);
+    else if (pStatusBar) pStatusBar->SetDisciplines(a);
 }
 
 void Unlink(RpgDisciplineInstance*& head, RpgDisciplineInstance* d)
@@ -501,6 +508,7 @@ RpgDisciplineInstance* GameActor::AddDiscipline(const char* pName, int bTemporar
     d->pNext = pDisciplines;
     if (pDisciplines) pDisciplines->pPrev = d;
     pDisciplines = d;
+    RefreshSlots(this);
     return d;
 }
 
@@ -558,6 +566,7 @@ int GameActor::SetDisciplineLevel(const char* pName, int32_t level, int bTempora
         if (next && !FindDisciplineByEntry(next))
             if (RpgDisciplineInstance* n = AddDiscipline(next->name, 0)) n->flags &= ~DISCINST_FLAG_UNOPENED;
     }
+    RefreshSlots(this);
     return 1;
 }
 

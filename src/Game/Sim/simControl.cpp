@@ -19,6 +19,9 @@
 #include "Game/Sim/simCollision.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/UI/cuiBuySell.h"
+#include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConsole.h"
@@ -136,6 +139,8 @@ void SetCurrentControl(GameActor* pActor)
 {
     simControl_pCurrentControl = pActor;
     StorytellerCheck();
+    // The hot slots and an open discipline pane show the new actor's.
+    cuiDiscipline_Refresh(pActor);
 }
 
 GameThing* GetCurrentFocus()
@@ -415,6 +420,11 @@ void simControl_ProcessScreenKeys()
 void simControl_ProcessHotKeys()
 {
     if (simControl_bChatActive || cuiVault_bOpen || cuiAdvancement_bOpen) return;
+    // A trade holds every key but Escape, which ends it.
+    if (cuiBuySell_bOpen) {
+        if (Pressed(SIMKEY_ESCAPE)) rpgBuySell_EndActive();
+        return;
+    }
     GameActor* pControl = GetCurrentControl();
     SimCamera* cam = simCamera_pWorldCamera;
 
@@ -472,6 +482,7 @@ void simControl_ProcessHotKeys()
         if (Held(SIMKEY_EQUALS) || Held(SIMKEY_ADD)) cam->AddDistanceScale(-zoom);
     }
 
+    if (Pressed(SIMKEY_D)) cuiDiscipline_Toggle();
     if (Pressed(SIMKEY_F) && pControl) {
         if (RpgDisciplineInstance* p = pControl->FindDiscipline("Feed")) pControl->SetCurrentDiscipline(p);
     }

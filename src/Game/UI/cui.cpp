@@ -8,6 +8,8 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgBuySell.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
@@ -22,7 +24,9 @@
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiSubtitle.h"
+#include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiCursor.h"
+#include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiDialog.h"
@@ -224,6 +228,11 @@ bool InGame()
     return mainSequence.mode == MAINSEQUENCE_MODE_GAME || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED;
 }
 
+void HideDescriptions()
+{
+    if (pStatusBar && pStatusBar->bDescShown) pStatusBar->HideDescription(0);
+}
+
 // The element the mouse has come onto tells about itself in the status bar's
 // description boxes: through its hint callback, which opens the boxes as it
 // needs, or with its hint text in the small box.
@@ -231,7 +240,7 @@ void ShowHoverHint(UiElement* pElement)
 {
     if (!pStatusBar) return;
     if (!pElement || (!pElement->pfnHint && !pElement->pHintText)) {
-        pStatusBar->HideDescription(0);
+        HideDescriptions();
         return;
     }
     if (!pElement->pHintText) {
@@ -239,8 +248,21 @@ void ShowHoverHint(UiElement* pElement)
         return;
     }
     if (pElement->type == UIELEMENTTYPE_BUTTON && static_cast<UiButton*>(pElement)->state == UIBUTTON_GREYED) return;
-    pStatusBar->ShowDescription(1);
+    pStatusBar->ShowDescription(CUI_DESC_SMALL);
     pElement->ShowHint(pStatusBar->pDescription0, 0);
+}
+
+// The thing under the mouse: an item shows its name at once and its details
+// a moment later, anything else its name alone.
+void ShowThingRollover(GameThing* pThing)
+{
+    if (!pStatusBar) return;
+    if (!pThing) {
+        HideDescriptions();
+        return;
+    }
+    pStatusBar->ShowDescription(cui_IsItemThing(pThing) ? CUI_DESC_SMALLTHENLARGE : CUI_DESC_SMALL);
+    if (pStatusBar->pDescription0) pThing->FillRollover(pStatusBar->pDescription0, pStatusBar->pDescription1);
 }
 
 }  // namespace
@@ -331,6 +353,7 @@ int cui_Startup()
     cuiInv_Startup(0);
     cuiChar_Startup(0);
     cuiQuest_Startup(0);
+    cuiDiscipline_Startup(0);
     cuiConsole_Startup();
     cuiEscapeMenu_Startup();
     cuiSubtitle_Startup();
@@ -365,6 +388,8 @@ void cui_Shutdown()
     cuiVault_Close();
     cuiAdvancement_Shutdown();
     uiMenu_FlushDeleted();
+    cuiBuySell_Shutdown();
+    cuiDiscipline_Shutdown();
     cuiChar_Shutdown();
     cuiInv_Shutdown();
     cuiStatusBar_Shutdown();
@@ -395,23 +420,29 @@ void cui_Update()
             cui_pLastHoverElement = uiMain_pHoverElement;
             if (InGame() || cuiAdvancement_bOpen) ShowHoverHint(uiMain_pHoverElement);
         }
-    } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
-               simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON && GetCurrentControl()) {
-        if (RpgEffectInstance* pIcon = cuiEffects_HitTest()) {
-            // The mouse over an effect's icon names the effect.
-            if (pStatusBar && pStatusBar->pDescription0 && pIcon != cui_pLastEffectIcon) {
-                pStatusBar->ShowDescription(1);
-                pStatusBar->pDescription0->Clear();
-                UiTextBox::Printf(pStatusBar->pDescription0, "%s", pIcon->pEffect->pText ? pIcon->pEffect->pText : "");
+        // Back in the world, the thing under the mouse is shown afresh.
+        cui_pLastRolloverThing = nullptr;
+    } else {
+        cui_pLastHoverElement = nullptr;
+        if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&
+            simCamera_pWorldCamera->mode == SIMCAMERA_MODE_THIRDPERSON && GetCurrentControl()) {
+            if (RpgEffectInstance* pIcon = cuiEffects_HitTest()) {
+                // The mouse over an effect's icon names the effect.
+                if (pStatusBar && pStatusBar->pDescription0 && pIcon != cui_pLastEffectIcon) {
+                    pStatusBar->ShowDescription(1);
+                    pStatusBar->pDescription0->Clear();
+                    UiTextBox::Printf(pStatusBar->pDescription0, "%s", pIcon->pEffect->pText ? pIcon->pEffect->pText : "");
+                }
+                cui_pLastEffectIcon = pIcon;
+            } else {
+                if (cui_pLastEffectIcon && pStatusBar) pStatusBar->HideDescription(0);
+                cui_pLastEffectIcon = nullptr;
+                cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
+                if (cui_pRolloverThing != cui_pLastRolloverThing) ShowThingRollover(cui_pRolloverThing);
             }
-            cui_pLastEffectIcon = pIcon;
-        } else {
-            if (cui_pLastEffectIcon && pStatusBar) pStatusBar->HideDescription(0);
-            cui_pLastEffectIcon = nullptr;
-            cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
         }
+        cui_pLastRolloverThing = cui_pRolloverThing;
     }
-    if (cui_pRolloverThing != cui_pLastRolloverThing) cui_pLastRolloverThing = cui_pRolloverThing;
     if (pCuiCursor) pCuiCursor->Update();
     cuiFps_Update();
     cuiFeed_Update();
@@ -452,7 +483,8 @@ void cui_UpdateViewport()
         mainSequence.Pause();
         return;
     }
-    mainSequence.Resume();
+    // An open trade keeps the world paused under its pane.
+    if (!cuiBuySell_bOpen) mainSequence.Resume();
     RenderCamera* pCamera = simCamera_pWorldCamera ? simCamera_pWorldCamera->pRenderCamera : nullptr;
     if (pCamera) pCamera->SetFov(fov);
     if (mainSequence_pCanvas) {
@@ -481,9 +513,22 @@ void cui_EnterGame()
     uiMenu_PopAllLayers();
     if (pStatusBar && pStatusBar->pCurMenu) {
         pStatusBar->RefreshPartySlots();
+        cuiDiscipline_Refresh(GetCurrentControl());
         pStatusBar->pCurMenu->Open();
     }
     cui_UpdateViewport();
+}
+
+void cui_RefreshRollover()
+{
+    if (!pStatusBar) return;
+    if (pStatusBar->pDescription0) pStatusBar->pDescription0->Clear();
+    if (pStatusBar->pDescription1) pStatusBar->pDescription1->Clear();
+    if (uiMain_pHoverElement) {
+        uiMain_pHoverElement->ShowHint(pStatusBar->pDescription0, 0);
+    } else if (cui_pRolloverThing && pStatusBar->pDescription0) {
+        cui_pRolloverThing->FillRollover(pStatusBar->pDescription0, pStatusBar->pDescription1);
+    }
 }
 
 void cui_ResetStatusBar()
@@ -502,6 +547,7 @@ void cui_CloseSidePanes()
     cuiInv_Close();
     cuiChar_Close();
     cuiQuest_Close();
+    cuiDiscipline_Close();
     cui_UpdateViewport();
 }
 
@@ -510,6 +556,7 @@ void cui_RefreshPanes(GameActor* pActor)
     if (!InGame() || !STD_ASSERT(pActor)) return;
     cuiChar_Refresh(pActor);
     cuiInv_Refresh(pActor);
+    cuiDiscipline_Refresh(pActor);
     cuiVault_Refresh(pActor);
 }
 

@@ -52,6 +52,10 @@ void cui_Render();
 void cui_UpdateViewport();
 // A location has been entered: the status bar is made for it and opened.
 void cui_EnterGame();
+// Fills the description boxes again for what lies under the mouse: the
+// hovered element's hint, else the rollover of the thing under the mouse.
+// Called when that thing or item changes.
+void cui_RefreshRollover();
 // Clears the status bar's message box.
 void cui_ResetStatusBar();
 // Pops the top menu layer; in game the world view is fitted again.

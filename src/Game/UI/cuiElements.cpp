@@ -3,8 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiCursor.h"
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
 #include "UI/uiTextBox.h"
@@ -15,6 +22,41 @@
 int cuiChar_bAltSkinSlices = 0;
 
 disciplineslot::disciplineslot() { type = CUIELEMENTTYPE_DISCIPLINESLOT; }
+
+void disciplineslot::DrawContent()
+{
+    if (!pDiscipline || !pDiscipline->pEntry || !pSurface) return;
+    const RpgDisciplineEntry* e = pDiscipline->pEntry;
+    const StdBitmap* pImage = nullptr;
+    if (slotKind == DISCIPLINESLOT_CURRENT) {
+        pImage = e->pLargeIcon;
+    } else if (e->pIcon) {
+        const bool bCurrent = pDiscipline->pOwner && pDiscipline->pOwner->pCurDiscipline == pDiscipline;
+        pImage = bCurrent && e->pIcon->pRollover ? e->pIcon->pRollover : e->pIcon->pNormal;
+    }
+    if (pImage) uiElement_Blit(pSurface, 0, 0, width, height, pImage, 0, 0, true);
+}
+
+void disciplineslot::OnLeftClick()
+{
+    UiElement::OnLeftClick();
+    if (rpgAdvance_pPlayer || slotKind == DISCIPLINESLOT_CURRENT || !pDiscipline) return;
+    GameActor* pControl = GetCurrentControl();
+    if (!STD_ASSERT(pControl)) return;
+    // Only the controlled actor's own disciplines are made current.
+    if (pDiscipline->pOwner != pControl) return;
+    pControl->SetCurrentDiscipline(pDiscipline);
+    cuiDiscipline_RefreshSlots();
+    if (pStatusBar) pStatusBar->SetDisciplines(pControl);
+}
+
+void disciplineslot::OnDragStart()
+{
+    UiElement::OnDragStart();
+    if (rpgAdvance_pPlayer || slotKind == DISCIPLINESLOT_CURRENT || !pDiscipline || !pDiscipline->pEntry) return;
+    UiIcon* pIcon = pDiscipline->pEntry->pIcon;
+    if (pIcon && pIcon->pDragCursor) uiCursor_TryAttachIcon(pIcon);
+}
 
 // --- weargrid ------------------------------------------------------------------
 

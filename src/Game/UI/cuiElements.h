@@ -31,6 +31,14 @@ class disciplineslot : public UiElement {
 public:
     disciplineslot();
 
+    // The discipline's picture: the current slot its large one, the others
+    // its icon, lit while it is its owner's current discipline.
+    void DrawContent() override;
+    // Makes the discipline the controlled actor's current one.
+    void OnLeftClick() override;
+    // Puts the discipline's icon on the cursor, for a drop on a hot slot.
+    void OnDragStart() override;
+
     int32_t slotKind = DISCIPLINESLOT_PANE;
     RpgDisciplineInstance* pDiscipline = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgBuySell.h"
+#include "Game/UI/cuiBuySell.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgInventory.h"
 #include "Game/Sim/simControl.h"
@@ -494,8 +495,11 @@ void cuiItem_OnPickUp(UiElement* pElement, int)
         Negative();
         return;
     }
-    // Selling from the store pane is the shop's.
-    if (rpgBuySell_pActive) return;
+    // While a trade is open, a press chooses the item to sell.
+    if (rpgBuySell_pActive) {
+        if (cuiBuySell_bOpen) cuiBuySell_SelectSellItem(pIcon);
+        return;
+    }
     if (HeldIcon()) {
         UiIconGrid* pGrid = GridOf(pIcon);
         if (pGrid) cuiItem_OnGridPress(pGrid, 0);

@@ -15,6 +15,9 @@
 #include "Game/Sim/simControl.h"
 #include "UI/uiButton.h"
 #include "UI/uiIcon.h"
+#include "Game/UI/cuiBuySell.h"
+#include "Game/UI/cuiDiscipline.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiImageArray.h"
 #include "UI/uiMenu.h"
@@ -54,6 +57,9 @@ void OnBarFrame(UiMenu*)
     cuiStatusBar_RefreshVitals();
     cuiInv_FollowControl();
 }
+
+// The pane buttons toggle their pane.
+void OnDisciplineButton(UiElement*, int) { cuiDiscipline_Toggle(); }
 
 // The bar's layouts come from the data: a missing one is reported and that
 // part of the bar is left out, the rest works.
@@ -102,9 +108,9 @@ CuiStatusBar::CuiStatusBar(int newMode) : mode(newMode)
     pDescSmall = LoadLayout("ui\\descSmall.kui", 0);
     if (pDescSmall) pDescription0 = pDescSmall->FindTextBox("desctext");
     if (pDescLarge) pDescription1 = pDescLarge->FindTextBox("desctext");
-    // The boxes tell about what lies under the mouse: they never take it.
+    // The boxes only tell: the mouse goes through them to what lies below.
     for (UiMenu* p : {pDescSmall, pDescLarge})
-        if (p) p->flags |= UIMENU_NOFOCUS;
+        if (p) p->flags |= UIMENU_NOHOVER | UIMENU_NOFOCUS;
     pCurMenu = pSPMenu;
     if (pCurMenu) BindMenu(pCurMenu);
 }
@@ -136,12 +142,19 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
         UiElement* p = pMenu->FindElement(name);
         apDisciplineHotSlots[i] =
             p && p->type == CUIELEMENTTYPE_DISCIPLINESLOT ? static_cast<disciplineslot*>(p) : nullptr;
-        if (apDisciplineHotSlots[i]) apDisciplineHotSlots[i]->slotKind = DISCIPLINESLOT_HOT;
+        if (apDisciplineHotSlots[i]) {
+            apDisciplineHotSlots[i]->slotKind = DISCIPLINESLOT_HOT;
+            apDisciplineHotSlots[i]->pfnHint = cuiDiscipline_SlotHint;
+        }
     }
     UiElement* pCur = pMenu->FindElement("sbcurrentdiscipline");
     pCurDisciplineSlot =
         pCur && pCur->type == CUIELEMENTTYPE_DISCIPLINESLOT ? static_cast<disciplineslot*>(pCur) : nullptr;
-    if (pCurDisciplineSlot) pCurDisciplineSlot->slotKind = DISCIPLINESLOT_CURRENT;
+    if (pCurDisciplineSlot) {
+        pCurDisciplineSlot->slotKind = DISCIPLINESLOT_CURRENT;
+        pCurDisciplineSlot->pfnHint = cuiDiscipline_SlotHint;
+    }
+    if (pDisciplineButton) pDisciplineButton->SetCallback(UICALLBACK_LEFTPRESS, OnDisciplineButton);
     pQuickUse = pMenu->FindElement("sbquickuse");
     if (pQuickUse && pQuickUse->type == UIELEMENTTYPE_ICONGRID) {
         static_cast<UiIconGrid*>(pQuickUse)->iconGridId = CUISTATUSBAR_QUICKUSE_GRID;
@@ -245,7 +258,7 @@ void CuiStatusBar::RefreshPartySlots()
 
 void CuiStatusBar::RefreshParty(GameActor*) { RefreshPartySlots(); }
 
-void CuiStatusBar::SetDisciplines(GameActor*)
+void CuiStatusBar::SetDisciplines(GameActor* pActor)
 {
     for (disciplineslot* p : apDisciplineHotSlots) {
         if (!p) continue;
@@ -253,9 +266,13 @@ void CuiStatusBar::SetDisciplines(GameActor*)
         p->Redraw();
     }
     if (pCurDisciplineSlot) {
-        pCurDisciplineSlot->pDiscipline = nullptr;
+        pCurDisciplineSlot->pDiscipline = pActor ? pActor->pCurDiscipline : nullptr;
         pCurDisciplineSlot->Redraw();
     }
+    if (!pActor) return;
+    for (RpgDisciplineInstance* d = pActor->pDisciplines; d; d = d->pNext)
+        if (d->slot >= 0 && d->slot < CUISTATUSBAR_NUM_HOTSLOTS && apDisciplineHotSlots[d->slot])
+            apDisciplineHotSlots[d->slot]->pDiscipline = d;
 }
 
 void CuiStatusBar::Reset()
@@ -270,6 +287,7 @@ bool CuiStatusBar::IsCurrentMenu(const UiElement* pElement) const
 
 void CuiStatusBar::CloseAll()
 {
+    cuiDiscipline_Close();
     bDescShown = 0;
     bDescDelayed = 0;
     if (pDescSmall) pDescSmall->Close();

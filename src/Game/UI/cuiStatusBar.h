@@ -30,6 +30,10 @@ constexpr int32_t CUISTATUSBAR_PORTRAIT_STEP = 80;
 constexpr int32_t CUISTATUSBAR_PORTRAIT_CENTER = 320;
 // The large description box follows the small one after this long.
 constexpr uint32_t CUISTATUSBAR_DESC_DELAY_MS = 1500;
+// Kinds of CuiStatusBar::ShowDescription.
+constexpr int CUI_DESC_SMALL = 1;
+constexpr int CUI_DESC_BOTH = 2;
+constexpr int CUI_DESC_SMALLTHENLARGE = 3;
 // Grid id of the quick-use slot.
 constexpr uint32_t CUISTATUSBAR_QUICKUSE_GRID = 512;
 

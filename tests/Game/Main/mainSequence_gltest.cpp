@@ -43,6 +43,15 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiRead.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/UI/cuiBuySell.h"
+#include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiElements.h"
+#include "Game/Gamelib/gameItem.h"
+#include "UI/uiButton.h"
+#include <initializer_list>
+#include <cstdlib>
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiSubtitle.h"
 #include "UI/uiMenu.h"
@@ -1046,4 +1055,286 @@ TEST_F(RunningGame, TheLeadsEffectsShowTheirIconsAndTheMouseNamesThem)
     // Between two icons of a row, 27 wide and 31 apart, nothing is hit.
     uiCursor_SetPosition(607.0f, 320.0f);
     EXPECT_EQ(cuiEffects_HitTest(), nullptr);
+}
+
+namespace {
+
+void Button(uint8_t button, bool bDown)
+{
+    SDL_Event e{};
+    e.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    platInput_HandleEvent(e);
+}
+
+void MouseMotion(int dx, int dy)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    platInput_HandleEvent(e);
+}
+
+// The cursor over the middle of an element, in the cursor's space (y down).
+void CursorOnElement(const UiElement* p)
+{
+    ASSERT_NE(p, nullptr);
+    int32_t x = p->x, y = p->y;
+    const UiElement* top = p;
+    for (const UiElement* q = p->pParent; q; q = q->pParent) {
+        x += q->x;
+        y += q->y;
+        top = q;
+    }
+    ASSERT_NE(top->pMenu, nullptr);
+    x += top->pMenu->x;
+    y += top->pMenu->y;
+    uiCursor_SetPosition(static_cast<float>(x) + p->width * 0.5f, 480.0f - (static_cast<float>(y) + p->height * 0.5f));
+}
+
+// Pixels of a checkered picture's two colours in a part of the frame.
+size_t Count(const Frame& f, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, std::initializer_list<uint32_t> cs)
+{
+    size_t n = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            for (uint32_t c : cs) {
+                const uint32_t p = f.At(x, y);
+                auto near = [](uint32_t a, uint32_t b, int s) {
+                    return std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) <= 12;
+                };
+                if (near(p, c, 16) && near(p, c, 8) && near(p, c, 0)) ++n;
+            }
+    return n;
+}
+
+}  // namespace
+
+// Key D opens the discipline pane on the right: the sample's group on its
+// tab and its two disciplines in rows with their level dots, their icons in
+// the frame; a discipline dragged from the pane onto a hot slot of the
+// status bar is what that slot's number key chooses from then on.
+TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebindsItsKey)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    RpgDisciplineInstance* mend = lead->FindDiscipline("bloodmend");
+    RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_TRUE(mend && bolt);
+    ASSERT_NE(pStatusBar, nullptr);
+    // The status bar's hot slots show the sheet's keys: 1 Blood Mend, 2 Blood Bolt.
+    ASSERT_NE(pStatusBar->apDisciplineHotSlots[1], nullptr);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[0]->pDiscipline, mend);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[1]->pDiscipline, bolt);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[2]->pDiscipline, nullptr);
+
+    const Frame before = ReadFrame();
+    CursorOver({128.0f, 160.0f, 0.0f});
+    Key(SDL_SCANCODE_D);
+    Frames(2);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    ASSERT_NE(cuiDiscipline_pPane, nullptr);
+    EXPECT_EQ(cuiDiscipline_pPane->pActor, lead);
+    ASSERT_EQ(cuiDiscipline_pPane->aTabs.size(), 1u);
+    EXPECT_STREQ(cuiDiscipline_pPane->aTabs[0].pGroup->name, "blood");
+    UiMenu* pane = cuiDiscipline_pMenu;
+    auto slot = [&](int i) { return static_cast<disciplineslot*>(pane->FindElement(i ? "slot1" : "slot0")); };
+    ASSERT_TRUE(slot(0) && slot(1));
+    EXPECT_EQ(slot(0)->pDiscipline, mend);
+    EXPECT_EQ(slot(1)->pDiscipline, bolt);
+    EXPECT_EQ(pane->FindImageArray("slot0dots")->FindImage(2)->pBitmap, pane->FindImageArray("slot0dots")->pSurface);
+    EXPECT_EQ(pane->FindImageArray("slot1dots")->FindImage(1)->pBitmap, pane->FindImageArray("slot1dots")->pSurface);
+    ASSERT_GT(pane->FindTextBox("slot0text")->numItems, 0);
+    EXPECT_STREQ(pane->FindTextBox("slot0text")->pFirstItem->pText, "Blood Mend");
+
+    // In the frame: the left half above the bar is the pane, with the two
+    // icons (Blood Mend purple, Blood Bolt orange) in it, and not before.
+    const Frame open = ReadFrame();
+    if (getenv("CORVANE_DUMP_FRAME")) {
+        FILE* out = std::fopen(getenv("CORVANE_DUMP_FRAME"), "wb");
+        std::fprintf(out, "P6\n%u %u\n255\n", open.width, open.height);
+        for (uint32_t c : open.rgb) {
+            const unsigned char px[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                         static_cast<unsigned char>(c)};
+            std::fwrite(px, 1, 3, out);
+        }
+        std::fclose(out);
+    }
+    const uint32_t w = open.width, top = 0, bottom = open.height * 3 / 4;
+    EXPECT_GT(Count(open, 0, w / 2, top, bottom, {0x8050A0, 0x402850}), 40u);
+    EXPECT_GT(Count(open, 0, w / 2, top, bottom, {0xA07030, 0x604018}), 40u);
+    EXPECT_EQ(Count(before, 0, w / 2, top, bottom, {0x8050A0, 0x402850}), 0u);
+
+    // Blood Bolt dragged from its row onto the third hot slot (key 3).
+    CursorOnElement(slot(1));
+    Frames(1);
+    Button(SDL_BUTTON_LEFT, true);
+    Frames(1);
+    MouseMotion(3, 0);
+    Frames(1);
+    ASSERT_NE(uiCursor_pCurIcon, nullptr);
+    EXPECT_EQ(uiCursor_pCurIcon, bolt->pEntry->pIcon);
+    CursorOnElement(pStatusBar->apDisciplineHotSlots[2]);
+    Frames(1);
+    Button(SDL_BUTTON_LEFT, false);
+    Frames(2);
+    EXPECT_EQ(uiCursor_pCurIcon, nullptr);
+    EXPECT_EQ(bolt->slot, 2);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[2]->pDiscipline, bolt);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[1]->pDiscipline, nullptr);
+
+    // Key 3 now chooses Blood Bolt; key 2 chooses nothing any more.
+    Key(SDL_SCANCODE_1);
+    Frames(1);
+    EXPECT_EQ(lead->pCurDiscipline, mend);
+    Key(SDL_SCANCODE_2);
+    Frames(1);
+    EXPECT_EQ(lead->pCurDiscipline, mend);
+    Key(SDL_SCANCODE_3);
+    Frames(1);
+    EXPECT_EQ(lead->pCurDiscipline, bolt);
+    EXPECT_EQ(pStatusBar->pCurDisciplineSlot->pDiscipline, bolt);
+
+    // Key D again closes the pane, and the world fills the view again.
+    Key(SDL_SCANCODE_D);
+    Frames(2);
+    EXPECT_FALSE(cuiDiscipline_IsOpen());
+    const Frame closed = ReadFrame();
+    EXPECT_EQ(Count(closed, 0, w / 2, top, bottom, {0x8050A0, 0x402850}), 0u);
+}
+
+namespace {
+
+// The cursor over a line of a list box, in the cursor's space.
+void CursorOnLine(const UiTextListBox* pList, int32_t index)
+{
+    const UiTextItem* pItem = pList ? pList->GetItem(index) : nullptr;
+    ASSERT_NE(pItem, nullptr);
+    const float y = static_cast<float>(pList->pMenu->y + pList->y + pList->scrollY + pItem->y) + pItem->height * 0.5f;
+    uiCursor_SetPosition(static_cast<float>(pList->pMenu->x + pList->x) + 20.0f, 480.0f - y);
+}
+
+void PressAndRelease()
+{
+    Button(SDL_BUTTON_LEFT, true);
+    Frames(1);
+    Button(SDL_BUTTON_LEFT, false);
+    Frames(1);
+}
+
+}  // namespace
+
+// The hall's shop, as its keeper's script opens it: the shop pane lists the
+// wares at their prices, greys what the purse cannot pay, and its buy and
+// sell buttons move the item and the money together; Escape ends the trade.
+TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseCannotPay)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    GameActor* keeper = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
+    ASSERT_NE(keeper, nullptr);
+    // At MANIPULATION 50 the customer pays and gets the shop's own prices.
+    lead->stats[RPG_STAT_MANIPULATION] = 50.0f;
+    const Frame before = ReadFrame();
+    ASSERT_EQ(rpgBuySell_Add("sample.kst", keeper, "shop_hall", 0, 1.0f, 1.0f, 0, 0, 0), 1);
+    ASSERT_EQ(rpgBuySell_Execute(keeper, 0, lead->GetGUID(), nullptr, 0), 1);
+    Frames(2);
+    ASSERT_TRUE(cuiBuySell_bOpen);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
+    RpgBuySellPlace* shop = rpgBuySell_pActive;
+    ASSERT_NE(shop, nullptr);
+    UiTextListBox* list = cuiBuySell_pStoreList;
+    ASSERT_NE(list, nullptr);
+    // The list: the vial (unlimited), the sword (one) and a drawn ware.
+    ASSERT_EQ(shop->items.size(), 3u);
+    ASSERT_EQ(list->numItems, 3);
+    const RpgTreasureProto* vial = shop->items[0].pRecord;
+    const RpgTreasureProto* sword = shop->items[1].pRecord;
+    ASSERT_TRUE(vial && sword);
+    char want[64];
+    std::snprintf(want, sizeof want, "Vial of blood (%u)", vial->GetPrice());
+    EXPECT_STREQ(list->GetItem(0)->pText, want);
+    std::snprintf(want, sizeof want, "Short sword (%u)", sword->GetPrice());
+    EXPECT_STREQ(list->GetItem(1)->pText, want);
+    EXPECT_EQ(list->GetItem(0)->color, CUIBUYSELL_AFFORDABLE);
+    // The pane stands on the right, where the world was.
+    const Frame open = ReadFrame();
+    const uint32_t w = open.width, bottom = open.height * 3 / 4;
+    EXPECT_GT(Count(open, w / 2, w, 0, bottom, {0x245068, 0x204860}), 1000u);
+    EXPECT_LT(Count(before, w / 2, w, 0, bottom, {0x245068, 0x204860}), 100u);
+
+    // The sword bought: its price leaves the purse, it goes into her pack,
+    // and, the last of its kind, its line goes.
+    const uint32_t cash = lead->GetCash();
+    const uint32_t swordPrice = sword->GetPrice();
+    ASSERT_GE(cash, swordPrice);
+    CursorOnLine(list, 1);
+    Frames(1);
+    PressAndRelease();
+    EXPECT_EQ(cuiBuySell_pBuyRecord, sword);
+    CursorOnElement(cuiBuySell_pBuyButton);
+    Frames(1);
+    PressAndRelease();
+    EXPECT_EQ(lead->GetCash(), cash - swordPrice);
+    GameItem* bought = nullptr;
+    for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory)
+        if (!std::strcmp(i->templateName, "shortsword") && (i->itemFlags & 0x2)) bought = i;
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(shop->items[1].pRecord, nullptr);
+    EXPECT_EQ(list->numItems, 2);
+
+    // A purse too small: the vial's line is grey, its price red, and Buy
+    // does nothing.
+    lead->AddCash(-static_cast<int32_t>(lead->GetCash()) + static_cast<int32_t>(vial->GetPrice()) - 1);
+    const uint32_t poor = lead->GetCash();
+    cuiBuySell_Refresh();
+    Frames(1);
+    EXPECT_EQ(list->GetItem(0)->color, CUIBUYSELL_TOODEAR);
+    ASSERT_NE(cuiBuySell_pValue->pFirstItem, nullptr);
+    EXPECT_EQ(cuiBuySell_pValue->pFirstItem->color, CUIBUYSELL_PRICE_TOODEAR);
+    EXPECT_EQ(cuiBuySell_pBuyButton->state, UIBUTTON_GREYED);
+    CursorOnElement(cuiBuySell_pBuyButton);
+    Frames(1);
+    PressAndRelease();
+    EXPECT_EQ(lead->GetCash(), poor);
+
+    // The sword sold back, chosen in the inventory pane beside the shop: a
+    // bought item sells at its whole cost.
+    ASSERT_TRUE(cuiInv_IsOpen());
+    ASSERT_NE(bought->pIcon, nullptr);
+    const uint32_t sellPrice = shop->GetSellPrice(bought);
+    EXPECT_EQ(sellPrice, bought->GetCost());
+    const uint32_t guid = bought->GetGUID();
+    // An icon in a grid stands at its place in the pane.
+    ASSERT_NE(bought->pIcon->pMenu, nullptr);
+    uiCursor_SetPosition(static_cast<float>(bought->pIcon->pMenu->x + bought->pIcon->x) + bought->pIcon->width * 0.5f,
+                         480.0f - (static_cast<float>(bought->pIcon->pMenu->y + bought->pIcon->y) +
+                                   bought->pIcon->height * 0.5f));
+    Frames(1);
+    PressAndRelease();
+    EXPECT_EQ(cuiBuySell_pSellItem, bought);
+    EXPECT_EQ(lead->pHandItem, nullptr);  // chosen, not picked up
+    CursorOnElement(cuiBuySell_pSellButton);
+    Frames(1);
+    PressAndRelease();
+    EXPECT_EQ(lead->GetCash(), poor + sellPrice);
+    const GameThing* gone = gameThing_FindByGUID(guid);
+    EXPECT_TRUE(!gone || (gone->flags & THING_FLAG_DESTROYED));
+
+    // Escape ends the trade: the pane closes and the world goes on.
+    Key(SDL_SCANCODE_ESCAPE);
+    Frames(2);
+    EXPECT_FALSE(cuiBuySell_bOpen);
+    EXPECT_EQ(rpgBuySell_pActive, nullptr);
+    EXPECT_EQ(shop->pCustomer, nullptr);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
 }

@@ -1,0 +1,22 @@
+// The shopkeeper of the sample hall: she keeps the hall's stores, and a click
+// on her opens her shop to the one who clicked. She is told of every sale
+// and takes no item she cannot sell on (one with no price).
+public class SampleShopkeeper extends Codex {
+    static final int NOTIFY = 0x4;
+    static final float BUY_FACTOR = 1.0f, SELL_FACTOR = 1.0f;
+
+    public SampleShopkeeper() {}
+
+    public void clicked(int thing, int actor, int arg) {
+        AddBuySell(guid, "sample.kst", thing, "shop_hall", NOTIFY, BUY_FACTOR, SELL_FACTOR, 0);
+        ExecuteBuySell(guid, thing, actor, NOTIFY);
+    }
+
+    public boolean buysellquery(boolean buying, int item) {
+        return true;
+    }
+
+    public void buysellended(boolean result) {
+        CodexConsole.Print(0, 0, "Come again.", 0xF0E0A0);
+    }
+}

@@ -1,0 +1,97 @@
+// The hall's shopkeeper in the running sample chronicle, with its scripts on
+// a real Java machine: a click on her walks the party's lead to her and her
+// script opens her shop, whose pane lists the hall's stores; her script is
+// asked before a sale, and ending the trade closes the pane.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/UI/cuiBuySell.h"
+#include "UI/uiTextListBox.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "support/recordDriverControl.h"
+#include "support/sampleData.h"
+#include "support/testGame.h"
+#include "support/testSandbox.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+class SampleShop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
+        cwd = std::make_unique<TestScopedCwd>(dir.Path());
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+        stdDebug_nAssertions = 0;
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
+        ASSERT_EQ(codexMain_bStartup, 1u);
+    }
+    void TearDown() override
+    {
+        testGame_StopSample();
+        StdIni::SetFilePath(testSandbox_IniPath());
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+
+    TestTempDir dir;
+    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+    std::unique_ptr<TestScopedCwd> cwd;
+    RecordDriverControl driver;
+};
+
+TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)
+{
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    GameActor* keeper = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_NE(keeper->pCodex, nullptr);
+
+    // The click's road from the thing under the cursor: she is walked to,
+    // and her script adds her shop and opens it.
+    lead->ClickThing(keeper, 0);
+    for (int i = 0; i < 300 && !cuiBuySell_bOpen; ++i) mainSequence.Frame(0);
+    ASSERT_TRUE(cuiBuySell_bOpen);
+    RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(keeper);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(rpgBuySell_pActive, shop);
+    EXPECT_EQ(shop->pCustomer, lead);
+    EXPECT_STREQ(shop->listFile, "sample.kst");
+    ASSERT_NE(cuiBuySell_pStoreList, nullptr);
+    EXPECT_EQ(cuiBuySell_pStoreList->numItems, 3);
+
+    // Her script is asked and says yes: the vial she carries is sold.
+    GameItem* vial = nullptr;
+    for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory)
+        if (!std::strcmp(i->templateName, "bloodvial")) vial = i;
+    ASSERT_NE(vial, nullptr);
+    const uint32_t cash = lead->GetCash(), price = shop->GetSellPrice(vial);
+    EXPECT_EQ(shop->Sell(vial->GetGUID()), 1);
+    EXPECT_EQ(lead->GetCash(), cash + price);
+
+    // Done: the trade ends and the pane closes.
+    rpgBuySell_EndActive();
+    EXPECT_FALSE(cuiBuySell_bOpen);
+    EXPECT_EQ(shop->pCustomer, nullptr);
+    mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+}
+
+}  // namespace
