@@ -1,3 +1,4 @@
+#include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiCharacter.h"
 
 #include <cstdio>
@@ -566,6 +567,7 @@ void cuiAdvancement_Open()
     uiMenu_PushLayer();
     cuiAdvancement_bOpen = 1;
     cuiChar_pMenu->Open();
+    cuiDiscipline_Open();
     cuiAdvancement_pMenu->Open();
     mainSequence.Pause();
     if (!netGame.IsServer() && !netGame.IsClient()) stdClock.gamePaused = 1;

@@ -44,6 +44,7 @@
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiRead.h"
 #include "Game/RPG/rpgBuySell.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiInventory.h"
@@ -1337,4 +1338,55 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     EXPECT_EQ(rpgBuySell_pActive, nullptr);
     EXPECT_EQ(shop->pCustomer, nullptr);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+}
+
+// The name of what lies under the mouse shows in the small description box
+// above the status bar: the shade's in the colour of its health, the sword's
+// with its details to follow in the large box; over the bare floor the boxes
+// go.
+TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
+{
+    platTime_SetSource(TestClock);
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ASSERT_NE(hall, nullptr);
+    GameActor* shade = nullptr;
+    GameThing* sword = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld) {
+        if (t->IsActor() && !std::strcmp(t->templateName, "shade")) shade = static_cast<GameActor*>(t);
+        if (t->IsItem() && !std::strcmp(t->templateName, "sword")) sword = t;
+    }
+    ASSERT_TRUE(shade && sword);
+    ASSERT_NE(pStatusBar, nullptr);
+    ASSERT_TRUE(pStatusBar->pDescription0 && pStatusBar->pDescription1);
+    shade->SetHealth(20.0f, 1);  // of 40
+
+    Vector3 at = shade->matrix.pos;
+    at.z += 36.0f;
+    CursorOver(at);
+    Frames(2);
+    ASSERT_EQ(cui_pRolloverThing, shade);
+    EXPECT_TRUE(pStatusBar->bDescShown);
+    EXPECT_FALSE(pStatusBar->bDescDelayed);
+    const UiTextItem* line = pStatusBar->pDescription0->pFirstItem;
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->pText, "A shade");
+    EXPECT_EQ(line->color, 0xFFFF7C7Cu);  // 255 x 20 / 41
+
+    // Out on the floor before her, clear of the bar along the bottom.
+    sword->SetPos({128.0f, 150.0f, 0.0f});
+    at = sword->matrix.pos;
+    at.z += 2.0f;
+    CursorOver(at);
+    Frames(2);
+    ASSERT_EQ(cui_pRolloverThing, sword);
+    line = pStatusBar->pDescription0->pFirstItem;
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->pText, sword->GetName());
+    EXPECT_GT(pStatusBar->pDescription1->numItems, 0);
+
+    CursorOver({128.0f, 120.0f, 0.0f});
+    Frames(2);
+    EXPECT_EQ(cui_pRolloverThing, nullptr);
+    EXPECT_FALSE(pStatusBar->bDescShown);
 }
