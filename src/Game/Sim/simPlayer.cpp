@@ -3,6 +3,8 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainSave.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCharacter.h"
 #include "base/stdClock.h"
 
 uint32_t simPlayer_bStarted = 0;
@@ -24,11 +26,7 @@ void simPlayer_Shutdown()
 
 void simPlayer_Close(GameWorld*) {}
 
-void simPlayer_RefreshControl()
-{
-    // The character pane and party bars it refreshes belong to the game
-    // screens; until they exist there is nothing to refresh.
-}
+void simPlayer_RefreshControl() { cuiChar_Refresh(GetCurrentControl()); }
 
 int simPlayer_Save(uint32_t file, uint32_t)
 {
