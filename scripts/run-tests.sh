@@ -33,15 +33,10 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e
 # started and stopped many drivers, LeakSanitizer's thread tracer itself can
 # fault on the threads the system's GL and sound libraries leave, so these runs
 # look for faults and order dependence only.
-# The road's whole fight depends on state an earlier test of the run leaves
-# (it passes in a process of its own, above); until that is found it is left
-# out of the whole runs only.
-order_known="-RunningGame.ALeftClickOnTheBrigandFightsHimToHisDeath"
 for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests; do
   [ -x "build-test/bin/$suite" ] || continue
   echo "== $suite, whole and shuffled"
-  (cd build-test/tests && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle --gtest_brief=1 \
-    --gtest_filter="$order_known")
+  (cd build-test/tests && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle --gtest_brief=1)
 done
 # The whole-program runs go last, on a quiet machine.
 ctest --test-dir build-test --output-on-failure --timeout 300 -L e2e "$@"
