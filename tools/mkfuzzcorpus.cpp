@@ -39,6 +39,7 @@
 #include "support/kexWriter.h"
 #include "support/kpdWriter.h"
 #include "support/kscWriter.h"
+#include "support/qemWriter.h"
 #include "support/saveWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
@@ -1015,6 +1016,21 @@ void Saves()
     Put("ksg", "script", saveWriter_MainFile("Crypt (00:00:01)", c, r, 500, 40));
 }
 
+void Qem()
+{
+    QemHeader h;
+    h.fileName = "qem000001";
+    h.clanText = "Olvenor";
+    h.totalExperience = 1200;
+    Put("qem", "player", qemWriter_File(h, qemWriter_Player(100, "Hero", 300)));
+    SaveKswThing item = qemWriter_Player(101, "Hero", 0);
+    item.templateName = "no_such_template";
+    Put("qem", "templategone", qemWriter_File(h, item));
+    Put("qem", "headeronly", qemWriter_Header(h));
+    h.playerName = std::string(32, 'n');
+    Put("qem", "unterminated", qemWriter_File(h, qemWriter_Player(102, "Hero", 0)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1053,5 +1069,6 @@ int main(int argc, char** argv)
     Kag();
     Kui();
     Saves();
+    Qem();
     return g_failures ? 1 : 0;
 }

@@ -860,6 +860,8 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
+void gameSave_RelinkPending() { RelinkPending(); }
+
 void gameSave_ForgetLinks()
 {
     g_links.clear();

@@ -102,6 +102,9 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
 int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore);
 // Drops attachments read but not yet made (a restore that was refused).
 void gameSave_ForgetLinks();
+// Makes the attachments read since the last relink, for things read outside
+// any world (a character file).
+void gameSave_RelinkPending();
 
 // A hook for the role-playing rules' effect instances in the actor stream:
 // the writer writes the effects section's body (after its tag), the reader

@@ -1035,8 +1035,12 @@ int MainSequence::RestartAtReviveLocation()
         simCamera_pWorldCamera->Reset();
         simCamera_pWorldCamera->ClearAllEffects();
     }
-    // The network player joins the party and the session hears of it once
-    // multiplayer is built.
+    if (netPlayer_pLocalPlayer && netGame.Local().IsConnected()) rpgParty.AddLocalNetPlayer();
+    if (netGame.IsServer()) {
+        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        netGame.sessionState = NETGAME_SESSION_INPROGRESS;
+        netGame.SendPlayerTable(0);
+    }
     return EnterLocation(gameChronicle.reviveLocation, static_cast<int32_t>(gameChronicle.reviveEntry), 0, -1, 0);
 }
 

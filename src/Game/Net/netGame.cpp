@@ -1,19 +1,179 @@
 #include "Game/Net/netGame.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiSubtitle.h"
+#include "Gameutil/gameString.h"
+#include "UI/uiCursor.h"
+#include "UI/uiTextBox.h"
+#include "base/stdDebug.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
 
 NetGame netGame;
 
-void NetGame::Close()
+namespace {
+
+// Wipes a secret so that nothing of it is left in memory.
+void Wipe(char* p, size_t n)
 {
-    for (NetPlayer& p : aPlayers) p = NetPlayer{};
-    sessionState = 0;
+    volatile char* v = p;
+    for (size_t i = 0; i < n; ++i) v[i] = 0;
+}
+
+// The scripts hear that a slot's player left, and the teleporters it opened
+// go: what the host does before a slot is dropped.
+void AnnounceDeparture(NetPlayer& p)
+{
+    GameActor* a = p.pActor;
+    codexMessage_SendDisconnected(a ? a->GetWorld() : nullptr, a);
+    if (a && a->IsPlayer()) gameTeleport_RemovePlayerTeleports(static_cast<GamePlayer*>(a));
+}
+
+}  // namespace
+
+int NetGame::SetPlayerFilename(const char* pName)
+{
+    if (!pName || !pName[0]) {
+        playerFilename[0] = 0;
+        return 1;
+    }
+    if (!stdPath_IsPlainName(pName, sizeof playerFilename)) return 0;
+    stdString_Copy(playerFilename, sizeof playerFilename, pName);
+    return 1;
+}
+
+void NetGame::SetSession(const char* pName, const char* pPassword)
+{
+    stdString_Copy(sessionName, sizeof sessionName, pName ? pName : "");
+    Wipe(password, sizeof password);
+    if (pPassword) stdString_Copy(password, sizeof password, pPassword);
+}
+
+int NetGame::Close()
+{
+    if (!Local().IsConnected()) return 0;
+    uiCursor_Show();
+    cuiSubtitle_SetDuration(0);
+    // The clients see the session end in a last player table.
+    sessionState = NETGAME_SESSION_NONE;
+    SendPlayerTable(0);
+    const bool bHost = IsServer();
+    Local().Drop();
+    for (NetPlayer& p : aPlayers) {
+        if (bHost && p.IsConnected()) AnnounceDeparture(p);
+        p.Drop();
+    }
+    STD_ASSERT(!aPlayers[0].IsConnected());
+    // The (now free) local record is slot 0 again.
+    localSlot = 0;
+    if (GameThing* st = storytellerGuid ? gameThing_FindByGUID(storytellerGuid) : nullptr) {
+        st->Destroy(1);
+        st->Delete();
+    }
+    storytellerGuid = 0;
+    if (netPlayer_pLocalPlayer) NetPlayer::ResetLocalPlayer(netPlayer_pLocalPlayer);
+    hostId = 0;
+    gameFlags = 0;
+    sessionName[0] = 0;
+    Wipe(password, sizeof password);
+    pPauseScreen = nullptr;
+    bStorytellerMode = 0;
+    pRememberedControl = nullptr;
+    sessionState = NETGAME_SESSION_NONE;
+    std::memset(sessionGuid, 0, sizeof sessionGuid);
+    return 1;
+}
+
+void NetGame::Start()
+{
+    if (!STD_ASSERT(Local().IsConnected())) return;
+    if (IsServer()) {
+        mainSequence.RestartAtReviveLocation();
+        return;
+    }
+    rpgParty.AddLocalNetPlayer();
+    RequestFirstLocation();
+}
+
+void NetGame::SetLocalSlot(uint32_t slot)
+{
+    if (!STD_ASSERT(slot < NETGAME_MAXPLAYERS) || !STD_ASSERT(!aPlayers[slot].IsConnected())) return;
+    if (slot == localSlot) return;
+    aPlayers[slot] = aPlayers[localSlot];
+    aPlayers[localSlot] = NetPlayer{};
+    localSlot = slot;
+}
+
+int NetGame::FreeSlot(uint32_t slot)
+{
+    if (slot >= NETGAME_MAXPLAYERS) return 0;
+    NetPlayer& p = aPlayers[slot];
+    if (IsServer()) AnnounceDeparture(p);
+    p.Drop();
+    return 1;
+}
+
+int NetGame::GetNumConnected() const
+{
+    int n = 0;
+    for (const NetPlayer& p : aPlayers) n += p.IsConnected() ? 1 : 0;
+    return n;
+}
+
+int NetGame::FindSlotById(uint32_t id) const
+{
+    if (!id) return -1;
+    for (int i = 0; i < NETGAME_MAXPLAYERS; ++i)
+        if (aPlayers[i].IsConnected() && aPlayers[i].playerId == id) return i;
+    return -1;
+}
+
+int NetGame::PlayerLeft(uint32_t id)
+{
+    if (!IsServer()) return 0;
+    const int slot = FindSlotById(id);
+    if (slot < 0 || static_cast<uint32_t>(slot) == localSlot) return 0;
+    SendPlayerLeft(static_cast<uint32_t>(slot), id);
+    if (cuiStatusBar_pOutput)
+        UiTextBox::Printf(cuiStatusBar_pOutput, "%s %s", aPlayers[slot].name, gameString_Get("UI_NET_HASDISCONNECTED"));
+    return FreeSlot(static_cast<uint32_t>(slot));
+}
+
+void NetGame::DestroyTransportPlayer(uint32_t) {}
+
+// Until messages travel, nothing is sent.
+int NetGame::SendPlayerTable(uint32_t) { return IsServer() ? 1 : 0; }
+void NetGame::SendPlayerLeft(uint32_t, uint32_t) {}
+void NetGame::RequestFirstLocation() {}
+
+void NetGame::AwardExperience(int32_t amount, GameThing* pThing)
+{
+    std::vector<GamePlayer*> players;
+    for (const NetPlayer& p : aPlayers) {
+        if (p.state != NETPLAYER_STATE_INGAME || !p.pActor || !p.pActor->IsPlayer()) continue;
+        if (pThing && (p.pActor->GetWorld() != pThing->GetWorld() || gameActor_IsDead(p.pActor))) continue;
+        players.push_back(static_cast<GamePlayer*>(p.pActor));
+    }
+    if (players.empty() || amount <= 0) return;
+    const int32_t share = amount / static_cast<int32_t>(players.size());
+    if (share <= 0) return;
+    for (GamePlayer* p : players)
+        if (STD_ASSERT(p)) p->AwardExperience(share);
 }
 GameActor* NetGame::CheckSenderActor(uint32_t senderSlot, uint32_t actorGuid) const
 {

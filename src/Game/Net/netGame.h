@@ -1,10 +1,18 @@
 #pragma once
-// The network session. Until the multiplayer subsystem is built this holds
-// only what the lower subsystems ask of it: the player slots with their role
-// and state, the session state and the game options word. With no session
-// every slot is free, so IsServer() and IsClient() are both false.
+// The network session: whether this program hosts or joined, the eight
+// player slots, the session's name, password and options, and what the rest
+// of the game asks of it. On the host slot 0 is its own player and 1-7 its
+// clients; on a client slot 0 is the host and the local player sits in the
+// slot the host gave it. With no session every slot is free, so IsServer()
+// and IsClient() are both false.
+//
+// The password is held only to open or join a session: it is never printed,
+// logged or shown, and it is wiped when the session closes.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "Game/Net/netPlayer.h"
 
 class GameActor;
 class GameThing;
@@ -15,25 +23,23 @@ struct Angles3;
 
 constexpr int NETGAME_MAXPLAYERS = 8;
 
-constexpr uint32_t NETPLAYER_ROLE_CLIENT = 1;
-constexpr uint32_t NETPLAYER_ROLE_SERVER = 2;
-
-constexpr uint32_t NETPLAYER_STATE_FREE = 0;
-constexpr uint32_t NETPLAYER_STATE_JOINED = 2;
-constexpr uint32_t NETPLAYER_STATE_READY = 3;
-constexpr uint32_t NETPLAYER_STATE_INGAME = 4;
-constexpr uint32_t NETPLAYER_STATE_ENTERING = 5;
-
+// The game options word (gameFlags), set by the host's game creation and the
+// storyteller's controls.
+constexpr uint32_t NETGAME_FLAG_PASSWORD = 0x4;        // a password is asked for
+constexpr uint32_t NETGAME_FLAG_LOCKED = 0x8;          // no new players
+constexpr uint32_t NETGAME_FLAG_COMMSLOCKED = 0x80;    // chat locked
+constexpr uint32_t NETGAME_FLAG_COMBATIVE = 0x100;     // joining characters get team 0
+constexpr uint32_t NETGAME_FLAG_TRACKHUMANITY = 0x200;
 constexpr uint32_t NETGAME_FLAG_STMODERATION = 0x400;
 constexpr uint32_t NETGAME_FLAG_AUTOSTORYTELLER = 0x800;
 
-struct NetPlayer {
-    uint32_t role = 0;
-    uint32_t state = NETPLAYER_STATE_FREE;
-    GameActor* pActor = nullptr;
+// The session's state: none (or closing), forming (hosted or joined, the game
+// not started), in progress (the host started it).
+constexpr uint32_t NETGAME_SESSION_NONE = 0;
+constexpr uint32_t NETGAME_SESSION_FORMING = 1;
+constexpr uint32_t NETGAME_SESSION_INPROGRESS = 2;
 
-    bool IsConnected() const { return state != NETPLAYER_STATE_FREE; }
-};
+constexpr size_t NETGAME_SESSIONNAMELEN = 128;
 
 constexpr uint32_t NETGAME_ACTION_IDLE = 26;  // SendAction: the actor's idle motion
 
@@ -54,19 +60,67 @@ constexpr uint32_t NETGAME_NOSURFACE = 0xFFFFFFFF;
 constexpr uint32_t NETGAME_CLIENT_ACTIONFLAGS = 0x1 | 0x10 | 0x20 | 0x8 | 0x200;
 
 struct NetGame {
-    NetPlayer aPlayers[NETGAME_MAXPLAYERS];
+    uint32_t hostId = 0;  // the transport id of the host's player; 0 with no session
     uint32_t localSlot = 0;
-    uint32_t sessionState = 0;
+    char playerFilename[NETPLAYER_NAMELEN] = {};  // the local character's file, without extension
+    uint8_t sessionGuid[16] = {};
+    uint32_t sessionState = NETGAME_SESSION_NONE;
+    uint32_t maxPlayers = NETGAME_MAXPLAYERS;
     uint32_t gameFlags = 0;
+    char sessionName[NETGAME_SESSIONNAMELEN] = {};
+    char password[NETGAME_SESSIONNAMELEN] = {};
     uint32_t bStorytellerMode = 0;
+    GameActor* pRememberedControl = nullptr;  // host: control before the focus moved away
+    uint32_t storytellerGuid = 0;
+    void* pPauseScreen = nullptr;  // client: the pause or loading screen shown
+    NetPlayer aPlayers[NETGAME_MAXPLAYERS];
 
     NetPlayer& Local() { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
     const NetPlayer& Local() const { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
     bool IsServer() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_SERVER; }
     bool IsClient() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_CLIENT; }
 
-    // Ends the session: every slot is free again.
-    void Close();
+    // The local character's file name; null when none was chosen.
+    const char* GetPlayerFilename() const { return playerFilename[0] ? playerFilename : nullptr; }
+    // A plain name only (it becomes part of a path); 0 when refused.
+    int SetPlayerFilename(const char* pName);
+    // The session's name and password as hosting or joining gives them (at
+    // most 127 characters each; null: none).
+    void SetSession(const char* pName, const char* pPassword);
+    bool HasPassword() const { return password[0] != 0; }
+
+    // Ends the session on either side: 0 when the local record was not
+    // connected, else 1 with every slot free and the local record back in
+    // slot 0.
+    int Close();
+    // Starts the session's game for the local player: the host at the
+    // chronicle's revive location, a client by putting its character into
+    // the party and asking for its first location.
+    void Start();
+    // Moves the local record to a free slot (the host's join answer names it).
+    void SetLocalSlot(uint32_t slot);
+    // Frees a slot: on the host the scripts hear of the departure and the
+    // player's teleporters go first. 0 for a slot of 8 or above.
+    int FreeSlot(uint32_t slot);
+    int GetNumConnected() const;
+    // The slot whose connected record has this transport id, or -1.
+    int FindSlotById(uint32_t id) const;
+    // Host: a client's transport player is gone. 0 for an unknown or free slot.
+    int PlayerLeft(uint32_t id);
+    // The transport's player of a slot record that is dropped. Until the
+    // transport is built there is none to destroy.
+    void DestroyTransportPlayer(uint32_t id);
+    // Shares experience among the players in game (in the thing's world and
+    // alive, when a thing is given); shares of 0 give nothing.
+    void AwardExperience(int32_t amount, GameThing* pThing);
+    // Host: the player table (the session state, each slot's role and state)
+    // to one transport id, or with 0 to every connected client, and then each
+    // connected slot's name. 0 without a session as host.
+    int SendPlayerTable(uint32_t id);
+    // Host: a slot's player left, to every client in game but the leaver.
+    void SendPlayerLeft(uint32_t slot, uint32_t exceptId);
+    // Client: the request for its first location once the game starts.
+    void RequestFirstLocation();
 
     // The host's checks of a request from a connection, for every message
     // that asks the host to act. Each answers null when the request may not

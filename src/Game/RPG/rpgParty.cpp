@@ -12,6 +12,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netPlayer.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
@@ -160,6 +161,17 @@ void RpgParty::Refresh()
     GameActor* list[MAX_PARTY_SIZE] = {};
     for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) list[i] = aMembers[i];
     rpgCastList_SetParty(list, numMembers);
+}
+
+int RpgParty::AddLocalNetPlayer()
+{
+    STD_ASSERT(!bSceneActive);
+    GamePlayer* p = netPlayer_pLocalPlayer;
+    if (!STD_ASSERT(p) || !STD_ASSERT(p->IsPlayer())) return 0;
+    if (!InParty(p) && !Add(p)) return 0;
+    SetCurrentPlayer(p);
+    p->RestartEffectTicks();
+    return 1;
 }
 
 int RpgParty::CreateDefaultPlayer(const char* pTemplate)

@@ -44,6 +44,9 @@ struct RpgParty {
     // The starting character of a new game from the template (null: the
     // default one): made, added, current and selected. 1 when created.
     int CreateDefaultPlayer(const char* pTemplate);
+    // The network session's local character: added and made current, its
+    // periodic effects ticking at once. 1 when added.
+    int AddLocalNetPlayer();
 
     bool SetCurrentPlayer(GamePlayer* pPlayer);
     bool SetCurrentPlayerByIndex(uint32_t slot);

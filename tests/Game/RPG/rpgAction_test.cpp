@@ -399,8 +399,11 @@ protected:
         hero_ = Hero();
         rival = Place<GameActor>("hero", 40, 200);
         MakeHost();
-        netGame.aPlayers[1] = {NETPLAYER_ROLE_CLIENT, NETPLAYER_STATE_INGAME, hero_};
-        netGame.aPlayers[2] = {NETPLAYER_ROLE_CLIENT, NETPLAYER_STATE_INGAME, rival};
+        for (auto [slot, actor] : {std::pair{1, static_cast<GameActor*>(hero_)}, std::pair{2, rival}}) {
+            netGame.aPlayers[slot].role = NETPLAYER_ROLE_CLIENT;
+            netGame.aPlayers[slot].state = NETPLAYER_STATE_INGAME;
+            netGame.aPlayers[slot].pActor = actor;
+        }
         simControl_pCurrentControl = nullptr;
     }
     NetActionRequest Req(uint32_t code, GameThing* actor, GameThing* target = nullptr, float x = 0, float y = 0)

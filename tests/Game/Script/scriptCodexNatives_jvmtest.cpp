@@ -168,7 +168,9 @@ TEST_F(CodexNatives, FloatingTextsShowHereInTheirSizesFontOrGoToAnotherMachinesP
     // A host shows its own character's texts and sends the others'.
     MakeHost();
     netGame.aPlayers[0].pActor = hero;
-    netGame.aPlayers[1] = {NETPLAYER_ROLE_CLIENT, NETPLAYER_STATE_INGAME, guest};
+    netGame.aPlayers[1].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[1].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[1].pActor = guest;
     C("floatText", guest->GetGUID(), "GreetKey");
     EXPECT_EQ(count(), 1);
     C("floatText", hero->GetGUID(), "GreetKey");

@@ -1,0 +1,324 @@
+#include "Game/Net/netPlayer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameSave.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/Sim/simCamera.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderCamera.h"
+#include "base/stdBytes.h"
+#include "base/stdDebug.h"
+#include "base/stdFile.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
+#include "platform/platFile.h"
+
+GamePlayer* netPlayer_pLocalPlayer = nullptr;
+char netPlayer_lastError[160] = "";
+
+namespace {
+
+// Flags that belong to one run of the game and are never stored with a
+// character: a click activates it, a click starts nothing on it.
+constexpr uint32_t UNSTORED_ACTOR_FLAGS = ACTOR_FLAG_ACTIVATE | ACTOR_FLAG_NOCLICK;
+
+// The file being read, named in what a refused header says.
+const char* g_pReading = nullptr;
+
+int Refuse(const char* pName, const char* pWhat)
+{
+    if (!pName) pName = g_pReading;
+    std::snprintf(netPlayer_lastError, sizeof netPlayer_lastError, "%s: %s", pName && *pName ? pName : "(no name)",
+                  pWhat);
+    stdDebug_Printf(__FILE__, __LINE__, "character file refused: %s\n", netPlayer_lastError);
+    return 0;
+}
+
+// "Crypt\<name>.<ext>" for a plain name; false when it is not one or the
+// path would not fit.
+bool FilePath(char* out, size_t size, const char* pName, const char* pExtension)
+{
+    if (!pName || !stdPath_IsPlainName(pName, NETPLAYER_NAMELEN)) return false;
+    char file[64];
+    if (std::snprintf(file, sizeof file, "%s.%s", pName, pExtension) >= static_cast<int>(sizeof file)) return false;
+    return stdPath_Join(out, size, NETPLAYER_FOLDER, file) != 0;
+}
+
+// A name of a header field: ends inside the field.
+bool Terminated(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
+
+void FreeCamera(NetPlayer& p)
+{
+    delete p.pCamera;
+    p.pCamera = nullptr;
+    // Making a camera makes it the current one: the world's camera stays it.
+    if (simCamera_pWorldCamera && simCamera_pWorldCamera->pRenderCamera)
+        simCamera_pWorldCamera->pRenderCamera->SetCurrent();
+}
+
+}  // namespace
+
+// --- the slot record -------------------------------------------------------------
+
+int NetPlayer::Attach(uint32_t id, GameActor* pPlayer, uint32_t guid)
+{
+    if (!pPlayer || !pPlayer->IsPlayer()) return 0;
+    if (guid) pPlayer->SetGUID(guid);
+    role = NETPLAYER_ROLE_CLIENT;
+    state = NETPLAYER_STATE_JOINED;
+    stdString_Copy(name, sizeof name, static_cast<GamePlayer*>(pPlayer)->playerName[0]
+                                          ? static_cast<GamePlayer*>(pPlayer)->playerName
+                                          : pPlayer->GetName());
+    playerId = id;
+    pActor = pPlayer;
+    if (!pCamera) {
+        pCamera = new SimCamera;
+        if (simCamera_pWorldCamera && simCamera_pWorldCamera->pRenderCamera)
+            simCamera_pWorldCamera->pRenderCamera->SetCurrent();
+    }
+    return 1;
+}
+
+int NetPlayer::CreateActor(uint32_t id, const char* pTemplate, const char* pPlayerName, uint32_t guid)
+{
+    GameTemplate* t = pTemplate ? gameutilTemplate_Find(pTemplate) : nullptr;
+    GameThing* thing = t ? gameThing_CreateFromTemplate(t) : nullptr;
+    if (!thing) return 0;
+    if (!thing->IsPlayer() || !thing->pRenderModel) {
+        thing->Delete();
+        return 0;
+    }
+    GamePlayer* p = static_cast<GamePlayer*>(thing);
+    stdString_Copy(p->playerName, sizeof p->playerName, pPlayerName ? pPlayerName : "");
+    if (!guid && !p->GetGUID()) p->AssignGUID();
+    return Attach(id, p, guid);
+}
+
+void NetPlayer::SetReady()
+{
+    if (!STD_ASSERT(netGame.IsServer())) return;
+    state = NETPLAYER_STATE_READY;
+}
+
+void NetPlayer::ReassignGUIDs()
+{
+    if (!STD_ASSERT(pActor)) return;
+    pActor->AssignGUID();
+    // Things carry each other by pointer here, so a worn item stays worn
+    // under its new number.
+    for (GameItem* it = pActor->pInventory; it; it = it->pNextInInventory) it->AssignGUID();
+    if (pActor->pHandItem) pActor->pHandItem->AssignGUID();
+}
+
+void NetPlayer::Drop()
+{
+    if (playerId) netGame.DestroyTransportPlayer(playerId);
+    if (pActor && rpgAdvance_pPlayer == pActor) rpgAdvance_End(0);
+    if (pActor) {
+        if (pActor == netPlayer_pLocalPlayer) {
+            pActor->RemoveFromWorld();
+        } else {
+            pActor->Destroy(1);
+            pActor->Delete();
+        }
+    }
+    if (pCamera) FreeCamera(*this);
+    if (pShop) pShop->End(0);
+    if (pConversation) pConversation->Finish(1);
+    *this = NetPlayer{};
+}
+
+void NetPlayer::ResetLocalPlayer(GamePlayer* p)
+{
+    if (!p) return;
+    p->ClearEffects(0);
+    p->Revive(1.0f, 1.0f, 1, 0);
+    for (RpgDisciplineInstance* d = p->pDisciplines; d; d = d->pNext) d->reloadUntil = 0;
+    p->CancelAction(1, 1);
+    p->actionMode = 0;
+    p->busyUntil = 0;
+    p->actionTarget = 0;
+    p->RestartEffectTicks();
+    if (GameItem* hand = p->pHandItem) {
+        p->pHandItem = nullptr;
+        hand->pHolder = nullptr;
+        if (!p->PickUpItem(hand, 1)) p->SetHeldItem(hand);  // no room: it stays in hand
+    }
+    if (netGame.GetPlayerFilename()) netPlayer_SaveCharacter(p);
+}
+
+// --- character files -------------------------------------------------------------
+
+int netPlayer_ReadHeader(NetPlayerFileHeader* pHeader, uint32_t file)
+{
+    if (!STD_ASSERT(pHeader) || !STD_ASSERT(file)) return 0;
+    uint8_t raw[NETPLAYER_HEADER_SIZE];
+    if (stdFile_Read(raw, 1, sizeof raw, file) != sizeof raw) return Refuse(nullptr, "the header is cut short");
+    StdByteReader r(raw, sizeof raw);
+    NetPlayerFileHeader h;
+    r.Bytes(h.magic, 4);
+    h.version = r.U32();
+    r.Bytes(h.playerName, 32);
+    r.Bytes(h.aFilename, 32);
+    r.Bytes(h.clanText, 32);
+    h.totalExperience = r.U32();
+    if (std::memcmp(h.magic, "qem", 4) != 0) return Refuse(nullptr, "not a character file");
+    if (h.version != NETPLAYER_FILE_VERSION) return Refuse(nullptr, "a character file of another version");
+    if (!Terminated(h.playerName, 32) || !Terminated(h.aFilename, 32) || !Terminated(h.clanText, 32))
+        return Refuse(nullptr, "a name runs past its field");
+    if (!stdPath_IsPlainName(h.aFilename, NETPLAYER_NAMELEN)) return Refuse(h.aFilename, "a file name that is no plain name");
+    *pHeader = h;
+    return 1;
+}
+
+int netPlayer_WriteHeader(GamePlayer* pPlayer, uint32_t file)
+{
+    if (!STD_ASSERT(file) || !STD_ASSERT(pPlayer) || !STD_ASSERT(netGame.GetPlayerFilename())) return 0;
+    StdByteWriter w;
+    w.Bytes("qem", 4);
+    w.U32(NETPLAYER_FILE_VERSION);
+    w.FixedString(pPlayer->playerName, 32);
+    w.FixedString(netGame.GetPlayerFilename(), 32);
+    const RpgClan* c = pPlayer->pClan;
+    w.FixedString(c ? (c->pText ? c->pText : c->name) : "", 32);
+    w.U32(pPlayer->totalExperience);
+    // Every name field keeps its last byte 0, whatever was cut to fit.
+    for (size_t at : {size_t{39}, size_t{71}, size_t{103}}) w.Data()[at] = 0;
+    return stdFile_Write(w.Data().data(), 1, w.Size(), file) == w.Size() ? 1 : 0;
+}
+
+int netPlayer_SaveCharacter(GamePlayer* pPlayer)
+{
+    if (!STD_ASSERT(pPlayer) || !STD_ASSERT(netGame.GetPlayerFilename())) return 0;
+    const char* pName = netGame.GetPlayerFilename();
+    char path[STDFILE_PATH_LEN], temp[STDFILE_PATH_LEN];
+    if (!FilePath(path, sizeof path, pName, NETPLAYER_EXTENSION) || !FilePath(temp, sizeof temp, pName, "new"))
+        return Refuse(pName, "a file name that is no plain name");
+    const StdFileHandle f = stdFile_OpenPath(temp, "wb");
+    if (!STD_ASSERT(f)) return Refuse(pName, "the file cannot be made (is there a \"Crypt\" folder?)");
+    char written[STDFILE_PATH_LEN];
+    stdFile_GetPath(f, written);
+    const uint32_t keptActorFlags = pPlayer->actorFlags & UNSTORED_ACTOR_FLAGS;
+    pPlayer->actorFlags &= ~UNSTORED_ACTOR_FLAGS;
+    pPlayer->flags &= ~THING_FLAG_DESTROYED;
+    int ok = netPlayer_WriteHeader(pPlayer, f) && gameSave_WriteThing(pPlayer, f) && mainSave_Sync(f);
+    pPlayer->actorFlags |= keptActorFlags;
+    stdFile_Close(f);
+    // Only a file written whole takes the old one's place.
+    char target[STDFILE_PATH_LEN];
+    stdString_Copy(target, sizeof target, written);
+    ok = ok && stdPath_ChangeExtension(target, sizeof target, NETPLAYER_EXTENSION) && platFile_Rename(written, target);
+    if (!ok) {
+        platFile_Delete(written);
+        return Refuse(pName, "the character could not be written; the file before it is kept");
+    }
+    return 1;
+}
+
+GamePlayer* netPlayer_LoadCharacter(const char* pName)
+{
+    if (!STD_ASSERT(pName) || !pName[0]) return Refuse(nullptr, "no file name"), nullptr;
+    char name[128];
+    stdString_Copy(name, sizeof name, pName);
+    if (!stdPath_IsPlainName(name, sizeof name - 4)) return Refuse(name, "a file name that is no plain name"), nullptr;
+    if (!stdPath_GetExtension(name)) stdPath_AddExtension(name, sizeof name, NETPLAYER_EXTENSION);
+    const StdFileHandle f = stdFile_Open(name, "rb", FILE_CATEGORY_CRYPT);
+    if (!f) return Refuse(name, "no such character file"), nullptr;
+    long size = -1;
+    if (stdFile_Seek(f, 0, 2)) size = stdFile_Tell(f);
+    NetPlayerFileHeader h;
+    GameThing* t = nullptr;
+    g_pReading = name;
+    bool ok = size >= 0 && stdFile_Seek(f, 0, 0) && netPlayer_ReadHeader(&h, f);
+    g_pReading = nullptr;
+    if (ok) {
+        GameSaveCursor in(f, size);
+        gameSave_ForgetLinks();
+        const uint32_t wasRestoring = mainSave_bRestoring;
+        mainSave_bRestoring = 1;  // the file's GUIDs stand: none are given while reading
+        int skipped = 0;
+        t = gameSave_RestoreThing(in, nullptr, nullptr, &skipped);
+        mainSave_bRestoring = wasRestoring;
+        const char* why = nullptr;
+        if (!t) why = skipped ? "its template is not loaded here" : in.Error();
+        else if (!t->IsPlayer()) why = "it holds no player";
+        else if (stdFile_Tell(f) != size) why = "bytes follow the character";
+        if (why) {
+            if (t) t->Delete();
+            t = nullptr;
+            gameSave_ForgetLinks();
+            Refuse(name, why);
+            ok = false;
+        }
+    }
+    stdFile_Close(f);
+    if (!ok) return nullptr;
+    GamePlayer* p = static_cast<GamePlayer*>(t);
+    p->actorFlags &= ~ACTOR_FLAG_INPARTY;
+    p->partySlot = -1;
+    p->pScene = nullptr;
+    // The stream keeps the experience left to spend; the header the total.
+    p->totalExperience = h.totalExperience;
+    gameSave_RelinkPending();
+    p->RestoreVisuals();
+    netPlayer_lastError[0] = 0;
+    return p;
+}
+
+int netPlayer_ListCharacters(std::vector<NetPlayerFileEntry>& out)
+{
+    out.clear();
+    const int n = stdFile_ListByExtension(NETPLAYER_FOLDER, NETPLAYER_EXTENSION);
+    std::vector<std::string> names;
+    for (int i = 0; i < n && i < static_cast<int>(STDFILE_MAX_LIST); ++i) names.emplace_back(stdFile_aListNames[i]);
+    for (const std::string& listed : names) {
+        char title[STDFILE_LIST_NAME_LEN + 1];
+        stdString_Copy(title, sizeof title, stdPath_GetBaseName(listed.c_str()));
+        stdPath_StripExtension(title);
+        char path[STDFILE_PATH_LEN];
+        if (!FilePath(path, sizeof path, title, NETPLAYER_EXTENSION)) continue;
+        const StdFileHandle f = stdFile_OpenPath(path, "rb");
+        if (!f) continue;
+        NetPlayerFileEntry entry;
+        g_pReading = path;
+        const int good = netPlayer_ReadHeader(&entry.header, f);
+        g_pReading = nullptr;
+        stdFile_Close(f);
+        if (!good) continue;
+        // What the file says of itself does not name a path: the folder does.
+        stdString_Copy(entry.header.aFilename, sizeof entry.header.aFilename, title);
+        entry.fileName = title;
+        out.push_back(entry);
+    }
+    netPlayer_lastError[0] = 0;
+    return static_cast<int>(out.size());
+}
+
+int netPlayer_DeleteCharacter(const char* pName)
+{
+    char path[STDFILE_PATH_LEN], full[STDFILE_PATH_LEN];
+    if (!FilePath(path, sizeof path, pName, NETPLAYER_EXTENSION)) return Refuse(pName, "a file name that is no plain name");
+    const StdFileHandle f = stdFile_OpenPath(path, "rb");
+    if (!f) return Refuse(pName, "no such character file");
+    stdFile_GetPath(f, full);
+    stdFile_Close(f);
+    return platFile_Delete(full) ? 1 : Refuse(pName, "the file could not be deleted");
+}
+
+void netPlayer_Shutdown()
+{
+    netPlayer_pLocalPlayer = nullptr;
+    netPlayer_lastError[0] = 0;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Players of a network session: the slot record that ties a transport
+// player to the character it plays, and the multiplayer character files in
+// "Crypt", in which a player's character lives between sessions.
+//
+// A character file is a 108-byte header (magic "qem\0", version 5, the
+// character's player name, the file's own name, the clan's text, the total
+// experience) followed by the character as one thing record of the save
+// stream (kind 7, its length, the player's sections and carried items).
+// Every name that becomes part of a path, whether a caller, a file's header
+// or a peer gave it, must be a plain name: no folder, drive or ".." in it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GameActor;
+class GamePlayer;
+class SimCamera;
+struct RpgConversationInstance;
+struct RpgBuySellPlace;
+
+constexpr uint32_t NETPLAYER_ROLE_CLIENT = 1;
+constexpr uint32_t NETPLAYER_ROLE_SERVER = 2;
+
+constexpr uint32_t NETPLAYER_STATE_FREE = 0;
+constexpr uint32_t NETPLAYER_STATE_JOINED = 2;
+constexpr uint32_t NETPLAYER_STATE_READY = 3;
+constexpr uint32_t NETPLAYER_STATE_INGAME = 4;
+constexpr uint32_t NETPLAYER_STATE_ENTERING = 5;
+
+constexpr size_t NETPLAYER_NAMELEN = 32;
+// A joining character whose template is not loaded here is made from this.
+constexpr const char* NETPLAYER_DEFAULT_TEMPLATE = "mp_borwen_da";
+
+struct NetPlayer {
+    uint32_t role = 0;
+    uint32_t state = NETPLAYER_STATE_FREE;
+    uint32_t playerId = 0;       // the transport's id of the player; 0 when none
+    uint32_t teleporter = 0;     // host: the teleporter the player travels through
+    uint32_t teleporterEnd = 0;  // host: which end of it (0 or 1)
+    char name[NETPLAYER_NAMELEN] = {};
+    GameActor* pActor = nullptr;  // the character, a player thing
+    SimCamera* pCamera = nullptr;  // the player's own camera, owned from Attach to Drop
+    RpgConversationInstance* pConversation = nullptr;  // host: the talk it is in
+    RpgBuySellPlace* pShop = nullptr;                   // host: the shop it trades with
+    uint32_t reserved = 0;  // travels in the player table; always 0 on the host
+    uint32_t location = 0;  // host: the location it goes to or is in
+    int32_t entry = 0;      // host: the entry there; -2 through the teleporter above
+
+    bool IsConnected() const { return state != NETPLAYER_STATE_FREE; }
+
+    // Ties the record to a player thing: role client, state joined, the
+    // name from the character's own, the transport id, a camera of its own.
+    // The GUID, when not 0, becomes the character's. 0 unless it is a player.
+    int Attach(uint32_t id, GameActor* pPlayer, uint32_t guid);
+    // The host's side of a join: a new character from the template, named
+    // as the player asked, then attached. 0 (nothing made) unless the
+    // template makes a player with a model.
+    int CreateActor(uint32_t id, const char* pTemplate, const char* pPlayerName, uint32_t guid);
+    // Host only: the client has loaded its location.
+    void SetReady();
+    // Fresh GUIDs for the character and everything it carries, each item
+    // worn again where it was.
+    void ReassignGUIDs();
+    // Frees the record: the transport's player goes, a character that is not
+    // the local player's is destroyed (the local one only leaves the world),
+    // the camera is freed, an open shop and talk end, every field cleared.
+    void Drop();
+    // After a session, the local character made fit for single play again
+    // and its file written: no effects, revived whole, no action, target or
+    // item in hand.
+    static void ResetLocalPlayer(GamePlayer* pPlayer);
+};
+
+// The character the local player chose for network play; null before a choice.
+extern GamePlayer* netPlayer_pLocalPlayer;
+
+// --- character files -----------------------------------------------------------
+
+constexpr uint32_t NETPLAYER_FILE_VERSION = 5;
+constexpr size_t NETPLAYER_HEADER_SIZE = 108;
+constexpr const char* NETPLAYER_FOLDER = "Crypt";
+constexpr const char* NETPLAYER_EXTENSION = "qem";
+
+struct NetPlayerFileHeader {
+    char magic[4] = {};
+    uint32_t version = 0;
+    char playerName[32] = {};
+    char aFilename[32] = {};  // the file's own name, without extension
+    char clanText[32] = {};   // the clan's shown name; empty without a clan
+    uint32_t totalExperience = 0;
+};
+
+// Why the last character file was refused, for the message a screen shows.
+extern char netPlayer_lastError[160];
+
+// Reads the 108 bytes at the file's position: 1 when the magic and version
+// are right, the names end inside their fields and the file name is plain.
+int netPlayer_ReadHeader(NetPlayerFileHeader* pHeader, uint32_t file);
+// The player's header under the session's player file name.
+int netPlayer_WriteHeader(GamePlayer* pPlayer, uint32_t file);
+// Writes the player's file under the session's player file name. The file
+// is written whole beside the old one and only then put in its place, so a
+// failed write keeps the character that was there. 1 on success.
+int netPlayer_SaveCharacter(GamePlayer* pPlayer);
+// Reads the named file (".qem" added when the name has none) into a new
+// player thing, outside any world; null with netPlayer_lastError set when
+// the name is not plain, the file is missing or anything in it is wrong.
+GamePlayer* netPlayer_LoadCharacter(const char* pName);
+// The character files in "Crypt" whose headers are good, by file name; each
+// header's file name is the one on disk, whatever the file claims.
+struct NetPlayerFileEntry {
+    std::string fileName;  // without extension
+    NetPlayerFileHeader header;
+};
+int netPlayer_ListCharacters(std::vector<NetPlayerFileEntry>& out);
+// Deletes the named character file; 1 when it was deleted.
+int netPlayer_DeleteCharacter(const char* pName);
+
+// Resets the module: no local player, no error.
+void netPlayer_Shutdown();

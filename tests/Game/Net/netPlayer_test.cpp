@@ -1,0 +1,312 @@
+// Players of a network session: the slot records and the character files in
+// "Crypt" (written whole or not at all, read back, listed, deleted, and every
+// damaged or hostile file refused with its reason).
+
+#include <fstream>
+#include <iterator>
+
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netPlayer.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "base/stdString.h"
+#include "platform/platFile.h"
+#include "support/kodWriter.h"
+#include "support/qemWriter.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+class NetPlayers : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        netPlayer_Shutdown();
+        stdFile_Startup();
+        stdFile_SetExtraRoot(dir.Path().c_str());
+        std::filesystem::create_directory(dir.File("Crypt"));
+        renderMaterial_Startup();
+        renderKeyframe_Startup();
+        ASSERT_EQ(renderModel_Startup(), 1);
+        const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
+        platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
+        Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}}},
+                   {"shade", {{"type", "7"}}},
+                   {"crate", {{"type", "2"}, {"model", "body.kod"}}},
+                   {"coin", {{"type", "1"}}}});
+        const std::vector<uint8_t> kinds = saveWriter_KindTemplates();
+        ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kinds.data(), kinds.size()), nullptr);
+        stdDebug_nAssertions = 0;
+    }
+    void TearDown() override
+    {
+        netGame = NetGame{};
+        netPlayer_Shutdown();
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        platFile_ClearFailure();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+        ThingTest::TearDown();
+    }
+
+    GamePlayer* Hero(const char* name = "Ilse")
+    {
+        auto* p = static_cast<GamePlayer*>(Make("hero"));
+        EXPECT_NE(p, nullptr);
+        if (!p) return nullptr;
+        p->AssignGUID();
+        stdString_Copy(p->playerName, sizeof p->playerName, name);
+        return p;
+    }
+    std::string CryptFile(const std::string& name) const { return dir.File("Crypt/" + name); }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream(CryptFile(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    std::vector<uint8_t> Bytes(const std::string& name) const
+    {
+        std::ifstream in(CryptFile(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TestTempDir dir;
+};
+
+TEST_F(NetPlayers, ACharacterSavedInOneSessionLoadsInAnotherWithItsStatsItemsAndExperience)
+{
+    GamePlayer* p = Hero();
+    p->experience = 120;
+    p->totalExperience = 950;
+    p->cash = 77;
+    p->health = 42.0f;
+    p->baseStats[3] = 4.0f;
+    p->actorFlags |= ACTOR_FLAG_ACTIVATE | ACTOR_FLAG_NOCLICK | ACTOR_FLAG_BEHEADABLE;
+    p->flags |= THING_FLAG_DESTROYED;
+    GameItem* coin = static_cast<GameItem*>(Make("coin"));
+    coin->AssignGUID();
+    ASSERT_TRUE(p->PlaceItemInGrid(coin, ICON_FLAGID_MAIN, 0));
+    ASSERT_TRUE(netGame.SetPlayerFilename("qem000001"));
+    ASSERT_EQ(netPlayer_SaveCharacter(p), 1);
+    // The run's own flags stay on the character; the destroyed mark is gone for good.
+    EXPECT_EQ(p->actorFlags & (ACTOR_FLAG_ACTIVATE | ACTOR_FLAG_NOCLICK), ACTOR_FLAG_ACTIVATE | ACTOR_FLAG_NOCLICK);
+    EXPECT_FALSE(p->IsDestroyed());
+    EXPECT_FALSE(std::filesystem::exists(CryptFile("qem000001.new")));
+
+    const std::vector<uint8_t> file = Bytes("qem000001.qem");
+    ASSERT_GT(file.size(), NETPLAYER_HEADER_SIZE);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), std::string("qem\0", 4));
+    EXPECT_EQ(file[4], 5);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&file[8]), "Ilse");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&file[40]), "qem000001");
+    EXPECT_EQ(file[104] | file[105] << 8, 950);
+    EXPECT_EQ(file[108], 7);  // the record starts with its kind
+
+    // Another session: the character and its coin are gone from this one.
+    const uint32_t guid = p->GetGUID();
+    p->Delete();
+    ASSERT_EQ(gameThing_numLive, 0u);
+    GamePlayer* back = netPlayer_LoadCharacter("qem000001");
+    ASSERT_NE(back, nullptr) << netPlayer_lastError;
+    EXPECT_EQ(back->GetGUID(), guid);
+    EXPECT_STREQ(back->playerName, "Ilse");
+    EXPECT_EQ(back->experience, 120u);
+    EXPECT_EQ(back->totalExperience, 950u);
+    EXPECT_EQ(back->cash, 77u);
+    EXPECT_FLOAT_EQ(back->health, 42.0f);
+    EXPECT_FLOAT_EQ(back->baseStats[3], 4.0f);
+    EXPECT_EQ(back->actorFlags & (ACTOR_FLAG_ACTIVATE | ACTOR_FLAG_NOCLICK), 0u);
+    EXPECT_NE(back->actorFlags & ACTOR_FLAG_BEHEADABLE, 0u);
+    ASSERT_NE(back->pInventory, nullptr);
+    EXPECT_STREQ(back->pInventory->templateName, "coin");
+    EXPECT_EQ(back->GetWorld(), nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 0);
+    back->Delete();
+}
+
+TEST_F(NetPlayers, AFailedWriteKeepsTheCharacterThatWasThere)
+{
+    GamePlayer* p = Hero();
+    p->experience = 10;
+    ASSERT_TRUE(netGame.SetPlayerFilename("keep"));
+    ASSERT_EQ(netPlayer_SaveCharacter(p), 1);
+    const std::vector<uint8_t> before = Bytes("keep.qem");
+    p->experience = 99;
+    for (uint32_t op : {PLATFILE_OP_WRITE, PLATFILE_OP_FLUSH, PLATFILE_OP_RENAME}) {
+        platFile_InjectFailure(op, 0, true);
+        EXPECT_EQ(netPlayer_SaveCharacter(p), 0) << op;
+        platFile_ClearFailure();
+        EXPECT_EQ(Bytes("keep.qem"), before) << op;
+        EXPECT_FALSE(std::filesystem::exists(CryptFile("keep.new"))) << op;
+        EXPECT_NE(netPlayer_lastError[0], 0) << op;
+    }
+    // Without the folder nothing can be written, and saying so is no crash.
+    std::filesystem::remove_all(dir.File("Crypt"));
+    EXPECT_EQ(netPlayer_SaveCharacter(p), 0);
+    p->Delete();
+}
+
+TEST_F(NetPlayers, TheWritersFileLoadsAndEveryDamagedOrHostileFileIsRefusedWithItsReason)
+{
+    QemHeader h;
+    h.fileName = "good";
+    h.totalExperience = 300;
+    const SaveKswThing player = qemWriter_Player(40, "Wren", 25);
+    Put("good.qem", qemWriter_File(h, player));
+    GamePlayer* p = netPlayer_LoadCharacter("good.qem");
+    ASSERT_NE(p, nullptr) << netPlayer_lastError;
+    EXPECT_STREQ(p->playerName, "Wren");
+    EXPECT_EQ(p->experience, 25u);
+    EXPECT_EQ(p->totalExperience, 300u);
+    p->Delete();
+
+    auto with = [&](auto change) {
+        QemHeader x = h;
+        SaveKswThing t = player;
+        change(x, t);
+        return qemWriter_File(x, t);
+    };
+    std::vector<uint8_t> good = qemWriter_File(h, player);
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    SaveKswThing prop;
+    prop.kind = 2;
+    prop.guid = 41;
+    prop.templateName = "w_prop";
+    prop.kindSection = saveWriter_PropSection(0, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"a wrong magic", with([](QemHeader& x, SaveKswThing&) { x.magic = "qen"; }), "not a character file"},
+        {"another version", with([](QemHeader& x, SaveKswThing&) { x.version = 4; }), "another version"},
+        {"a header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 100), "cut short"},
+        {"a name without its end", with([](QemHeader& x, SaveKswThing&) { x.playerName = std::string(32, 'a'); }),
+         "runs past"},
+        {"a file name with a folder", with([](QemHeader& x, SaveKswThing&) { x.fileName = "..\\..\\x"; }),
+         "no plain name"},
+        {"a template not loaded here", with([](QemHeader&, SaveKswThing& t) { t.templateName = "nosuch"; }),
+         "not loaded"},
+        {"a record cut short", std::vector<uint8_t>(good.begin(), good.end() - 6), "than the record holds"},
+        {"bytes after the character", trailing, "bytes follow"},
+        {"no player in it", qemWriter_File(h, prop), "no player"},
+    };
+    for (const Case& c : cases) {
+        Put("bad.qem", c.bytes);
+        netPlayer_lastError[0] = 0;
+        EXPECT_EQ(netPlayer_LoadCharacter("bad"), nullptr) << c.what;
+        EXPECT_NE(std::string(netPlayer_lastError).find(c.reason), std::string::npos)
+            << c.what << ": " << netPlayer_lastError;
+        EXPECT_EQ(gameThing_numLive, 0u) << c.what;
+    }
+    // Corrupted variants of the good file never crash and never leave a thing.
+    for (uint32_t n = 0; n < 60; ++n) {
+        Put("bad.qem", saveWriter_Corrupt(good, n));
+        if (GamePlayer* q = netPlayer_LoadCharacter("bad")) q->Delete();
+        EXPECT_EQ(gameThing_numLive, 0u) << n;
+    }
+    EXPECT_EQ(netPlayer_LoadCharacter("missing"), nullptr);
+    EXPECT_NE(std::string(netPlayer_lastError).find("no such"), std::string::npos);
+}
+
+TEST_F(NetPlayers, NamesFromCallersFilesOrPeersNeverLeaveTheFolder)
+{
+    std::ofstream(dir.File("victim.qem")) << "keep me";
+    for (const char* bad : {"..\\victim", "../victim", "Crypt\\..\\..\\victim", "/tmp/victim", "c:victim", ""}) {
+        EXPECT_EQ(netPlayer_LoadCharacter(bad), nullptr) << bad;
+        EXPECT_EQ(netPlayer_DeleteCharacter(bad), 0) << bad;
+        if (bad[0]) {
+            EXPECT_EQ(netGame.SetPlayerFilename(bad), 0) << bad;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.File("victim.qem")));
+    EXPECT_EQ(netGame.GetPlayerFilename(), nullptr);
+}
+
+TEST_F(NetPlayers, TheListShowsGoodFilesByTheirNameOnDiskAndADeletedOneIsGone)
+{
+    QemHeader h;
+    h.fileName = "other";  // what the file claims does not name it
+    h.playerName = "Ada";
+    Put("ada.qem", qemWriter_File(h, qemWriter_Player(50, "Ada", 0)));
+    QemHeader bad = h;
+    bad.version = 3;
+    Put("old.qem", qemWriter_File(bad, qemWriter_Player(51, "Old", 0)));
+    Put("note.txt", {1, 2, 3});
+    std::vector<NetPlayerFileEntry> list;
+    ASSERT_EQ(netPlayer_ListCharacters(list), 1);
+    EXPECT_EQ(list[0].fileName, "ada");
+    EXPECT_STREQ(list[0].header.aFilename, "ada");
+    EXPECT_STREQ(list[0].header.playerName, "Ada");
+    EXPECT_EQ(netPlayer_DeleteCharacter("ada"), 1);
+    EXPECT_FALSE(std::filesystem::exists(CryptFile("ada.qem")));
+    EXPECT_EQ(netPlayer_ListCharacters(list), 0);
+    EXPECT_EQ(netPlayer_DeleteCharacter("ada"), 0);
+}
+
+TEST_F(NetPlayers, ARecordAttachesOnlyAPlayerAndItsDropDeletesOnlyAnotherPlayersCharacter)
+{
+    NetPlayer& r = netGame.aPlayers[2];
+    GameThing* crate = Make("crate");
+    EXPECT_EQ(r.Attach(7, static_cast<GameActor*>(crate), 0), 0);
+    EXPECT_FALSE(r.IsConnected());
+    crate->Delete();
+
+    EXPECT_EQ(r.CreateActor(7, "shade", "Nobody", 0), 0);  // a player without a model
+    EXPECT_EQ(r.CreateActor(7, "crate", "Nobody", 0), 0);  // no player
+    EXPECT_EQ(r.CreateActor(7, "nosuch", "Nobody", 0), 0);
+    EXPECT_EQ(gameThing_numLive, 0u);
+    ASSERT_EQ(r.CreateActor(7, "hero", "Guest", 0x1234), 1);
+    EXPECT_EQ(r.role, NETPLAYER_ROLE_CLIENT);
+    EXPECT_EQ(r.state, NETPLAYER_STATE_JOINED);
+    EXPECT_EQ(r.playerId, 7u);
+    EXPECT_STREQ(r.name, "Guest");
+    EXPECT_EQ(r.pActor->GetGUID(), 0x1234u);
+    EXPECT_NE(r.pCamera, nullptr);
+    r.Drop();
+    EXPECT_FALSE(r.IsConnected());
+    EXPECT_EQ(r.pActor, nullptr);
+    EXPECT_EQ(r.pCamera, nullptr);
+    EXPECT_EQ(gameThing_numLive, 0u);
+
+    // The local character only leaves the world.
+    GamePlayer* mine = Hero();
+    netPlayer_pLocalPlayer = mine;
+    ASSERT_EQ(r.Attach(9, mine, 0), 1);
+    EXPECT_STREQ(r.name, "Ilse");
+    r.Drop();
+    EXPECT_EQ(gameThing_numLive, 1u);
+    mine->Delete();
+}
+
+TEST_F(NetPlayers, ExperienceIsSharedInWholeSharesAmongThePlayersInGame)
+{
+    GamePlayer* p[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = Hero();
+        netGame.aPlayers[i].state = i < 3 ? NETPLAYER_STATE_INGAME : NETPLAYER_STATE_READY;
+        netGame.aPlayers[i].pActor = p[i];
+    }
+    MakeHost();
+    struct Case {
+        int32_t amount;
+        uint32_t each;
+    } cases[] = {{5, 1}, {2, 0}, {9, 3}, {-3, 0}};
+    for (const Case& c : cases) {
+        for (GamePlayer* q : p) q->totalExperience = q->experience = 0;
+        netGame.AwardExperience(c.amount, nullptr);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i]->totalExperience, c.each) << c.amount;
+        EXPECT_EQ(p[3]->totalExperience, 0u) << "not in game";
+    }
+    for (GamePlayer* q : p) q->Delete();
+}
+
+}  // namespace
