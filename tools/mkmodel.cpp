@@ -14,6 +14,8 @@
 //   mkmodel humanoid BODY SKIN MODEL.kod
 //   mkmodel weapon LENGTH MATERIAL MODEL.kod
 //   mkmodel motions ANIMDIR
+//   mkmodel head BODY SKIN HAIR MODEL.kod
+//   mkmodel headmotions ANIMDIR
 //
 // The humanoid is a figure of boxes, 74 units tall, on a skeleton of ten
 // bones (root on the floor, pelvis, chest, head, each arm and hand, each
@@ -24,6 +26,13 @@
 // as "hum_<name>.kad": stand, idle, walk, run, strike (key tag 4 at the
 // blow), hit, death (key tag 7 as the body lands) and spell (key tag 6 at the
 // cast's moment).
+//
+// A head is the bust shown in the status bar's portrait frames, 2.2 units
+// wide at the shoulders and about as tall, on three bones (neck, head and
+// jaw): shoulders in BODY, neck, face and jaw in SKIN, hair and eyes in
+// HAIR; it faces +y. The head motions are written as "hd_<name>.kad": idle
+// (a slow look about), hurt (a flinch), torpor (the head sinks and stays)
+// and frenzy (a shaking snarl, the jaw open).
 
 #include <array>
 #include <cmath>
@@ -255,6 +264,80 @@ int Motions(const char* pDir)
     return 0;
 }
 
+// The head's skeleton: the neck on the shoulders' base, the head on it, the
+// jaw at the front of the head's bottom.
+enum HeadBone : uint32_t { NECK, SKULL, JAW, NUMHEADBONES };
+
+int Head(const char* pBody, const char* pSkin, const char* pHair, const char* pOut)
+{
+    for (const char* p : {pBody, pSkin, pHair})
+        if (!*p || std::strlen(p) > 31) {
+            std::fprintf(stderr, "mkmodel: a head needs three material names of up to 31 characters\n");
+            return 2;
+        }
+    KodModel m;
+    m.materials = {pBody, pSkin, pHair};
+    m.names = {"neck", "head", "jaw"};
+    m.bones.resize(NUMHEADBONES);
+    m.bones[SKULL].parent = NECK;
+    m.bones[SKULL].rest[2] = 0.7f;
+    m.bones[JAW].parent = SKULL;
+    m.bones[JAW].rest[1] = 0.1f;
+    m.bones[JAW].rest[2] = 0.3f;
+    struct Part {
+        uint32_t bone;
+        float lo[3], hi[3];
+        int32_t material;
+    };
+    const Part parts[] = {
+        {NECK, {-1.0f, -0.35f, 0.0f}, {1.0f, 0.35f, 0.45f}, 0},       // shoulders
+        {NECK, {-0.25f, -0.25f, 0.4f}, {0.25f, 0.25f, 0.8f}, 1},      // neck
+        {SKULL, {-0.55f, -0.6f, 0.3f}, {0.55f, 0.6f, 1.3f}, 1},       // face
+        {SKULL, {-0.6f, -0.7f, 1.0f}, {0.6f, 0.5f, 1.45f}, 2},        // hair on top and behind
+        {SKULL, {-0.6f, -0.7f, 0.5f}, {0.6f, -0.45f, 1.0f}, 2},
+        {SKULL, {-0.38f, 0.58f, 0.8f}, {-0.18f, 0.66f, 0.95f}, 2},    // eyes
+        {SKULL, {0.18f, 0.58f, 0.8f}, {0.38f, 0.66f, 0.95f}, 2},
+        {JAW, {-0.45f, -0.5f, -0.2f}, {0.45f, 0.55f, 0.05f}, 1},      // jaw and chin
+    };
+    for (const Part& p : parts) AddBox(m, p.lo, p.hi, p.bone, p.material);
+    m.bounds[0] = -1.0f, m.bounds[1] = -0.7f, m.bounds[2] = 0.0f;
+    m.bounds[3] = 1.0f, m.bounds[4] = 0.7f, m.bounds[5] = 2.15f;
+    return Write(pOut, m) ? 0 : 1;
+}
+
+int HeadMotions(const char* pDir)
+{
+    struct Anim {
+        const char* name;
+        KadAnimation a;
+    };
+    std::vector<Anim> out;
+    auto add = [&out](const char* name, float duration, std::vector<KadCurve> curves) {
+        KadAnimation a;
+        a.duration = duration;
+        a.curves = std::move(curves);
+        out.push_back({name, a});
+    };
+    add("idle", 90, {Curve(SKULL, {{0, 0, 0, 0}, {30, 0, 0, 15}, {60, 4, 0, -15}, {90, 0, 0, 0}})});
+    add("hurt", 15, {Curve(SKULL, {{0, 0, 0, 0}, {4, -20, 8, 0}, {15, 0, 0, 0}}),
+                     Curve(JAW, {{0, 0, 0, 0}, {4, -15, 0, 0}, {15, 0, 0, 0}})});
+    add("torpor", 30, {Curve(SKULL, {{0, 0, 0, 0}, {30, 35, 0, 10}}), Curve(JAW, {{0, 0, 0, 0}, {30, -8, 0, 0}})});
+    add("frenzy", 20, {Curve(SKULL, {{0, 0, 0, 0}, {5, -10, 0, 12}, {10, -10, 0, -12}, {15, -10, 0, 12}, {20, 0, 0, 0}}),
+                       Curve(JAW, {{0, -20, 0, 0}, {20, -20, 0, 0}})});
+    for (const Anim& a : out) {
+        char path[4096];
+        if (std::snprintf(path, sizeof path, "%s/hd_%s.kad", pDir, a.name) >= static_cast<int>(sizeof path)) {
+            std::fprintf(stderr, "mkmodel: the folder name is too long\n");
+            return 2;
+        }
+        if (!kadWriter_WriteFile(path, a.a)) {
+            std::fprintf(stderr, "mkmodel: cannot write %s\n", path);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int Box(const char* pSize, const char* pMaterial, const char* pOut)
 {
     const float size = static_cast<float>(std::atof(pSize));
@@ -280,10 +363,13 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "humanoid") == 0) return Humanoid(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "weapon") == 0) return Weapon(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "motions") == 0) return Motions(argv[2]);
+    if (argc == 6 && std::strcmp(argv[1], "head") == 0) return Head(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 3 && std::strcmp(argv[1], "headmotions") == 0) return HeadMotions(argv[2]);
     if (argc != 3) {
         std::fprintf(stderr,
                      "usage: mkmodel MODEL.kod ANIM.kad | mkmodel box SIZE MATERIAL MODEL.kod | mkmodel humanoid BODY "
-                     "SKIN MODEL.kod | mkmodel weapon LENGTH MATERIAL MODEL.kod | mkmodel motions ANIMDIR\n");
+                     "SKIN MODEL.kod | mkmodel weapon LENGTH MATERIAL MODEL.kod | mkmodel motions ANIMDIR | mkmodel head BODY "
+                     "SKIN HAIR MODEL.kod | mkmodel headmotions ANIMDIR\n");
         return 2;
     }
     KodModel m;

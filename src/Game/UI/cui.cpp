@@ -18,6 +18,7 @@
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiEffects.h"
 #include "Game/UI/cuiFeed.h"
+#include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiRead.h"
 #include "Game/UI/cuiSound.h"
@@ -361,6 +362,7 @@ int cui_Startup()
     if (pCuiCursor) pCuiCursor->SetKind(0);
     cuiFps_Reset();
     uiMain_SetScreenSize(w, h);
+    cuiHeads_ResetCanvas();
     cui_bStartup = 1;
     cui_UpdateViewport();
     return 1;
@@ -446,6 +448,7 @@ void cui_Update()
     if (pCuiCursor) pCuiCursor->Update();
     cuiFps_Update();
     cuiFeed_Update();
+    cuiHeads_Update();
     // Player control's input step turned the camera at a screen edge this
     // frame, or it settles back; the flag is this frame's only.
     if (!cuiEdgeScroll_bActive && simCamera_pWorldCamera) simCamera_pWorldCamera->ResetPitchYaw();
@@ -588,6 +591,7 @@ void cui_ResetScreenSize()
     if (cui_pCanvas) renderMain_SetCanvas(cui_pCanvas, cui_pCanvas->id, 0.0f, 0.0f, w, h);
     if (cui_pCamera) cui_pCamera->ResetClip();
     if (mainSequence_pCanvas) renderMain_SetCanvas(mainSequence_pCanvas, mainSequence_pCanvas->id, 0.0f, 0.0f, w, h);
+    cuiHeads_ResetCanvas();
     cui_UpdateViewport();
 }
 

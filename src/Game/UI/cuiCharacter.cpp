@@ -16,6 +16,7 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCheckBox.h"
@@ -560,6 +561,7 @@ void cuiAdvancement_Open()
         if (!STD_ASSERT(pMenu)) return;
         cuiAdvancement_pMenu = pMenu;
         pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
+        pMenu->pfnAfterDraw = cuiHeads_OnBarDrawn;
         pMenu->SetElementCallback("ADVokButton", UICALLBACK_LEFTCLICK, OnAdvOk);
         pMenu->SetElementCallback("ADVresetButton", UICALLBACK_LEFTCLICK, OnAdvReset);
     }
@@ -569,6 +571,7 @@ void cuiAdvancement_Open()
     cuiChar_pMenu->Open();
     cuiDiscipline_Open();
     cuiAdvancement_pMenu->Open();
+    cuiHeads_SetMode(CUIHEADS_MODE_ADVANCEMENT);
     mainSequence.Pause();
     if (!netGame.IsServer() && !netGame.IsClient()) stdClock.gamePaused = 1;
     cui_ResetCursor();
@@ -580,6 +583,7 @@ void cuiAdvancement_Close(int bFinish)
     cuiAdvancement_bOpen = 0;
     HideRaiseButtons();
     cui_PopLayer();
+    cuiHeads_SetMode(pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP ? CUIHEADS_MODE_MP : CUIHEADS_MODE_SP);
     rpgAdvance_End(bFinish);
     mainSequence.Resume();
     if (!netGame.IsServer() && !netGame.IsClient()) stdClock.gamePaused = 0;

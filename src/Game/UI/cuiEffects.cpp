@@ -5,6 +5,8 @@
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderMain.h"
 #include "UI/uiCursor.h"
@@ -18,11 +20,13 @@ constexpr uint32_t kDrawFlags = 11;
 // The icon's picture is 27 units wide in a texture 32 wide.
 constexpr float kUVs[8] = {0.0f, 0.0f, 0.84375f, 0.0f, 0.84375f, 1.0f, 0.0f, 1.0f};
 
-// No icons while the character's panes or a trade cover that corner, or
-// while a conversation runs.
+// No icons while the discipline or inventory pane covers that corner, while
+// a trade is open or while a conversation runs; they come back as the pane
+// closes.
 bool Shown()
 {
-    return GetCurrentControl() && !rpgBuySell_pActive && !rpgConversation_pCurrent;
+    return GetCurrentControl() && !cuiDiscipline_IsOpen() && !cuiInv_IsOpen() && !rpgBuySell_pActive &&
+           !rpgConversation_pCurrent;
 }
 
 }  // namespace

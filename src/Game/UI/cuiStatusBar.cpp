@@ -8,6 +8,7 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
@@ -372,6 +373,7 @@ void cuiStatusBar_Shutdown()
     delete pStatusBar;
     pStatusBar = nullptr;
     cuiStatusBar_pOutput = nullptr;
+    cuiHeads_Release();
     cuiStatusBar_bButtonsEnabled = 1;
 }
 
@@ -382,9 +384,11 @@ UiMenu* cuiStatusBarSP_Open(int bSkin)
     pMenu->pfnOpen = OnBarOpen;
     pMenu->pfnClose = OnBarClose;
     pMenu->pfnFrame = OnBarFrame;
+    pMenu->pfnAfterDraw = cuiHeads_OnBarDrawn;
     pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     cuiStatusBarSP_pMenu = pMenu;
     cuiStatusBarSP_pTextBox = pMenu->FindTextBox("sbtextbox");
+    cuiHeads_SetMode(CUIHEADS_MODE_SP);
     return pMenu;
 }
 
@@ -397,4 +401,5 @@ void cuiStatusBarSP_Close()
     }
     cuiStatusBarSP_pMenu = nullptr;
     cuiStatusBarSP_pTextBox = nullptr;
+    cuiHeads_Release();
 }
