@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "math/mathAngle.h"
 
@@ -45,30 +47,44 @@ inline MathTrigStep mathTrig_Split(float degrees)
 // 4096 q + j holds the sine's value and its slope over the step (the next
 // entry's value less this one's) as the quarter-wave reads give them, signs
 // included, and each quadrant's last step holds the quadrant's exact end with
-// no slope. The cosine reads it a quadrant on.
+// no slope. The cosine reads it a quadrant on. One entry more repeats the
+// first, for an angle that wraps to 360 itself (its step has no fraction).
 struct MathTrigSlope
 {
     float value;
     float step;
 };
 constexpr int MATHTRIG_TURN_SIZE = 4 * MATHTRIG_TABLE_SIZE;
-extern const std::array<MathTrigSlope, MATHTRIG_TURN_SIZE> mathTrig_aTurnTable;
+extern const std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> mathTrig_aTurnTable;
 
-// A non-finite angle is taken as 0. Inline and without branches on the
-// quadrant, so a caller's loop runs it at the speed of its table reads.
+// Angles at or beyond 2^24 degrees, infinite or NaN: wrapped by fmod.
+float mathTrig_WrapFar(float degrees);
+
+// A non-finite angle is taken as 0. Inline, with no branch but the one for
+// far angles, so a caller's loop runs it at the speed of its table reads.
 inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
 {
-    // The step of mathTrig_Split over the whole turn: the index only rounds
-    // up onto a quadrant's first step from below the quadrant (its j would
-    // be 4096), and the split then takes the last step of the quadrant below.
-    // -0 is read as 0: only the fraction keeps its sign, and it adds -0.
-    const float w = mathAngle_Reduce360(degrees);
+    // The wrap of mathAngle_Wrap360 in fewer steps, to the same value. n is
+    // the nearest whole turn (adding and taking away 1.5 * 2^23 rounds to an
+    // integer), so r lies within about half a turn of 0, and it is exact:
+    // below 2^24, 360 n is a multiple of the angle's step. A negative r takes
+    // a turn, rounded once as fmod's remainder plus 360 is; that sum may round
+    // to 360 itself, whose index is the turn's end, read as its start by the
+    // last entry.
+    float a = degrees;
+    if ((std::bit_cast<uint32_t>(a) & 0x7fffffffu) >= 0x4b800000u) [[unlikely]] a = mathTrig_WrapFar(a);
+    const float n = (a * (1.0f / 360.0f) + 12582912.0f) - 12582912.0f;
+    const float r = a - n * 360.0f;
+    const float w = r + (r < 0.0f ? 360.0f : 0.0f);
+    // The step and its fraction. The index never rounds up onto a quadrant's
+    // first step from below it (every float below 90, 180 and 270 lands on
+    // the step before), so the quadrant is the index's top bits.
     const float x = w * MATHTRIG_INDEX_FACTOR;
     const int i = static_cast<int>(x);
     const float f = x - static_cast<float>(i);
-    const int k = i - (w < 90.0f * static_cast<float>(i >> 12));
-    const MathTrigSlope& s = mathTrig_aTurnTable[static_cast<size_t>(k)];
-    const MathTrigSlope& c = mathTrig_aTurnTable[static_cast<size_t>((k + MATHTRIG_TABLE_SIZE) & (MATHTRIG_TURN_SIZE - 1))];
+    const uint32_t k = static_cast<uint32_t>(i);
+    const MathTrigSlope& s = mathTrig_aTurnTable[k];
+    const MathTrigSlope& c = mathTrig_aTurnTable[(k + MATHTRIG_TABLE_SIZE) & (MATHTRIG_TURN_SIZE - 1)];
     *sine = s.value + s.step * f;
     *cosine = c.value + c.step * f;
 }

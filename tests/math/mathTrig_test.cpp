@@ -125,7 +125,8 @@ TEST(MathTrig, SinCosMatchesTheQuarterWaveReads)
         for (int n = 0; n < 80; ++n, v = std::nextafter(v, 1e30f)) angles.push_back(v);
     }
     for (int n = 0; n < 200000; ++n) angles.push_back(static_cast<float>(n) * 0.0371f - 3700.0f);
-    for (float v : {-0.0f, 1e-30f, -1e-30f, 16777215.0f, -16777215.0f, 3e7f, -1e30f}) angles.push_back(v);
+    for (float v : {-0.0f, 1e-30f, -1e-30f, 16777215.0f, -16777215.0f, 16777216.0f, -16777216.0f, 3e7f, -1e30f})
+        angles.push_back(v);
     for (float deg : angles) {
         float s, c, rs, rc;
         mathTrig_SinCos(deg, &s, &c);
