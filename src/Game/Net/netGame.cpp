@@ -139,7 +139,7 @@ int NetGame::FindSlotById(uint32_t id) const
 {
     if (!id) return -1;
     for (int i = 0; i < NETGAME_MAXPLAYERS; ++i)
-        if (aPlayers[i].IsConnected() && aPlayers[i].playerId == id) return i;
+        if (aPlayers[i].IsConnected() && aPlayers[i].id == id) return i;
     return -1;
 }
 

@@ -72,7 +72,7 @@ void FreeCamera(NetPlayer& p)
 
 // --- the slot record -------------------------------------------------------------
 
-int NetPlayer::Attach(uint32_t id, GameActor* pPlayer, uint32_t guid)
+int NetPlayer::Attach(uint32_t newId, GameActor* pPlayer, uint32_t guid)
 {
     if (!pPlayer || !pPlayer->IsPlayer()) return 0;
     if (guid) pPlayer->SetGUID(guid);
@@ -81,7 +81,7 @@ int NetPlayer::Attach(uint32_t id, GameActor* pPlayer, uint32_t guid)
     stdString_Copy(name, sizeof name, static_cast<GamePlayer*>(pPlayer)->playerName[0]
                                           ? static_cast<GamePlayer*>(pPlayer)->playerName
                                           : pPlayer->GetName());
-    playerId = id;
+    id = newId;
     pActor = pPlayer;
     if (!pCamera) {
         pCamera = new SimCamera;
@@ -91,7 +91,7 @@ int NetPlayer::Attach(uint32_t id, GameActor* pPlayer, uint32_t guid)
     return 1;
 }
 
-int NetPlayer::CreateActor(uint32_t id, const char* pTemplate, const char* pPlayerName, uint32_t guid)
+int NetPlayer::CreateActor(uint32_t newId, const char* pTemplate, const char* pPlayerName, uint32_t guid)
 {
     GameTemplate* t = pTemplate ? gameutilTemplate_Find(pTemplate) : nullptr;
     GameThing* thing = t ? gameThing_CreateFromTemplate(t) : nullptr;
@@ -103,7 +103,7 @@ int NetPlayer::CreateActor(uint32_t id, const char* pTemplate, const char* pPlay
     GamePlayer* p = static_cast<GamePlayer*>(thing);
     stdString_Copy(p->playerName, sizeof p->playerName, pPlayerName ? pPlayerName : "");
     if (!guid && !p->GetGUID()) p->AssignGUID();
-    return Attach(id, p, guid);
+    return Attach(newId, p, guid);
 }
 
 void NetPlayer::SetReady()
@@ -124,7 +124,7 @@ void NetPlayer::ReassignGUIDs()
 
 void NetPlayer::Drop()
 {
-    if (playerId) netGame.DestroyTransportPlayer(playerId);
+    if (id) netGame.DestroyTransportPlayer(id);
     if (pActor && rpgAdvance_pPlayer == pActor) rpgAdvance_End(0);
     if (pActor) {
         if (pActor == netPlayer_pLocalPlayer) {

@@ -37,7 +37,7 @@ constexpr const char* NETPLAYER_DEFAULT_TEMPLATE = "mp_borwen_da";
 struct NetPlayer {
     uint32_t role = 0;
     uint32_t state = NETPLAYER_STATE_FREE;
-    uint32_t playerId = 0;       // the transport's id of the player; 0 when none
+    uint32_t id = 0;       // the transport's id of the player; 0 when none
     uint32_t teleporter = 0;     // host: the teleporter the player travels through
     uint32_t teleporterEnd = 0;  // host: which end of it (0 or 1)
     char name[NETPLAYER_NAMELEN] = {};
@@ -54,11 +54,11 @@ struct NetPlayer {
     // Ties the record to a player thing: role client, state joined, the
     // name from the character's own, the transport id, a camera of its own.
     // The GUID, when not 0, becomes the character's. 0 unless it is a player.
-    int Attach(uint32_t id, GameActor* pPlayer, uint32_t guid);
+    int Attach(uint32_t newId, GameActor* pPlayer, uint32_t guid);
     // The host's side of a join: a new character from the template, named
     // as the player asked, then attached. 0 (nothing made) unless the
     // template makes a player with a model.
-    int CreateActor(uint32_t id, const char* pTemplate, const char* pPlayerName, uint32_t guid);
+    int CreateActor(uint32_t newId, const char* pTemplate, const char* pPlayerName, uint32_t guid);
     // Host only: the client has loaded its location.
     void SetReady();
     // Fresh GUIDs for the character and everything it carries, each item

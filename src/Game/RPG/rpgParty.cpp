@@ -398,8 +398,12 @@ void RpgParty::AddCash(int32_t amount)
 void rpgParty_AwardPartyExperience(GamePlayer*, int32_t amount)
 {
     if (netGame.IsClient() || amount == 0) return;
-    // A host splits the award among the session's players once multiplayer
-    // is built; alone every living member gets all of it.
+    // A host splits the award among the session's players; alone every
+    // living member gets all of it.
+    if (netGame.IsServer()) {
+        netGame.AwardExperience(amount, nullptr);
+        return;
+    }
     for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
         if (GamePlayer* p = rpgParty.aMembers[i]; Alive(p)) p->AwardExperience(amount);
 }

@@ -38,7 +38,7 @@ protected:
         r.role = role;
         r.state = state;
         r.pActor = p;
-        r.playerId = id;
+        r.id = id;
         stdString_Copy(r.name, sizeof r.name, p ? p->playerName : "");
     }
 };

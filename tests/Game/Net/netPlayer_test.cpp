@@ -10,6 +10,7 @@
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/RPG/rpgParty.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
@@ -267,7 +268,7 @@ TEST_F(NetPlayers, ARecordAttachesOnlyAPlayerAndItsDropDeletesOnlyAnotherPlayers
     ASSERT_EQ(r.CreateActor(7, "hero", "Guest", 0x1234), 1);
     EXPECT_EQ(r.role, NETPLAYER_ROLE_CLIENT);
     EXPECT_EQ(r.state, NETPLAYER_STATE_JOINED);
-    EXPECT_EQ(r.playerId, 7u);
+    EXPECT_EQ(r.id, 7u);
     EXPECT_STREQ(r.name, "Guest");
     EXPECT_EQ(r.pActor->GetGUID(), 0x1234u);
     EXPECT_NE(r.pCamera, nullptr);
@@ -306,6 +307,10 @@ TEST_F(NetPlayers, ExperienceIsSharedInWholeSharesAmongThePlayersInGame)
         for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i]->totalExperience, c.each) << c.amount;
         EXPECT_EQ(p[3]->totalExperience, 0u) << "not in game";
     }
+    // The party's award on a host is the session's share, not each member's whole.
+    for (GamePlayer* q : p) q->totalExperience = q->experience = 0;
+    rpgParty_AwardPartyExperience(nullptr, 7);
+    EXPECT_EQ(p[0]->totalExperience, 2u);
     for (GamePlayer* q : p) q->Delete();
 }
 
