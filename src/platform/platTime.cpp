@@ -1,6 +1,7 @@
 #include "platform/platTime.h"
 
 #include <sched.h>
+#include <sys/time.h>
 #include <ctime>
 
 static PlatTimeSource platTime_pfnSource = nullptr;
@@ -12,6 +13,18 @@ uint32_t platTime_GetMilliseconds()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
+}
+
+uint32_t platTime_GetHourMilliseconds()
+{
+    constexpr uint32_t kHour = 3600000u;
+    if (platTime_pfnSource) return platTime_pfnSource() % kHour;
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    tm lt{};
+    const time_t secs = tv.tv_sec;
+    if (!localtime_r(&secs, &lt)) return static_cast<uint32_t>(static_cast<uint64_t>(tv.tv_sec) % 3600u * 1000u);
+    return static_cast<uint32_t>(tv.tv_usec / 1000) + 1000u * static_cast<uint32_t>(lt.tm_sec + 60 * lt.tm_min);
 }
 
 void platTime_Sleep(uint32_t milliseconds)

@@ -10,6 +10,10 @@
 using PlatTimeSource = uint32_t (*)();
 
 uint32_t platTime_GetMilliseconds();
+// Milliseconds since the start of the current hour of local time (0 to
+// 3599999); under a test's counter, that counter's place within its hour, so
+// that what is seeded from the hour is the same in every run of a test.
+uint32_t platTime_GetHourMilliseconds();
 void platTime_Sleep(uint32_t milliseconds);
 
 // nullptr puts the real clock back.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <strings.h>
-#include <sys/time.h>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdString.h"
+#include "platform/platTime.h"
 #include "math/mathMatrix.h"
 #include "math/mathMisc.h"
 
@@ -93,17 +93,6 @@ bool ParseFloat(const char* s, float* out)
     return true;
 }
 
-// Milliseconds since the start of the current hour of local time.
-uint32_t HourMilliseconds()
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    struct tm lt;
-    time_t secs = tv.tv_sec;
-    localtime_r(&secs, &lt);
-    return static_cast<uint32_t>(tv.tv_usec / 1000) + 1000u * static_cast<uint32_t>(lt.tm_sec + 60 * lt.tm_min);
-}
-
 float RandomFloat(float min, float max)
 {
     if (!STD_ASSERT(min <= max)) return min;
@@ -112,13 +101,13 @@ float RandomFloat(float min, float max)
 
 }  // namespace
 
-uint32_t rpgTreasure_HourMilliseconds() { return HourMilliseconds(); }
+uint32_t rpgTreasure_HourMilliseconds() { return platTime_GetHourMilliseconds(); }
 
 int rpgTreasure_Startup()
 {
     if (rpgTreasure_bStartup) return 0;
     FreeTables();
-    mathMisc_dwRandomState = HourMilliseconds();
+    mathMisc_dwRandomState = platTime_GetHourMilliseconds();
     rpgTreasure_nextId = 1;
     rpgTreasure_bStartup = 1;
     std::vector<uint8_t> bytes;

@@ -15,6 +15,7 @@
 #include "Game/RPG/rpgTreasure.h"
 #include "base/stdBytes.h"
 #include "math/mathMisc.h"
+#include "platform/platTime.h"
 #include "support/kedWriter.h"
 #include "support/kttWriter.h"
 
@@ -147,6 +148,31 @@ TEST_F(Treasure, DrawsFollowTheGenerator)
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->pTemplate.Get()->name, "ring");
     delete first;
+}
+
+namespace {
+uint32_t g_counter = 0;
+uint32_t Counter() { return g_counter; }
+// The counter in place of the clocks while a test runs, however it ends.
+struct UseCounter {
+    UseCounter() { platTime_SetSource(Counter); }
+    ~UseCounter() { platTime_SetSource(nullptr); }
+};
+}  // namespace
+
+// The start-up seeds the shared generator from the hour's milliseconds, which
+// a test's clock gives as well: a test's game draws the same every run.
+TEST_F(Treasure, TheStartUpSeedsTheGeneratorFromTheHour)
+{
+    rpgTreasure_Shutdown();
+    UseCounter counter;
+    for (uint32_t at : {5u * 3600000u + 4321u, 250u}) {
+        g_counter = at;
+        mathMisc_dwRandomState = 99;
+        ASSERT_EQ(rpgTreasure_Startup(), 1);
+        EXPECT_EQ(mathMisc_dwRandomState, at % 3600000u);
+        rpgTreasure_Shutdown();
+    }
 }
 
 TEST_F(Treasure, LevelsAreCappedAndTimesDrawnForDurations)
