@@ -300,12 +300,15 @@ namespace {
 uint32_t g_clockMs = 100000;
 uint32_t TestClock() { return g_clockMs; }
 
-// Frames from here on are timed by the test: the clock goes on from the real
-// time the game last read, so the first frame is as long as any other (the
-// clock's counter would otherwise jump by however long the run had lasted).
+// Frames from here on are timed by the test, from the same time in every
+// run: the frame clock goes on from it, so the first frame is as long as any
+// other, and what the game seeds from the hour (the shared generator, which
+// the fire's particles draw on, and so which of the dice the fight gets) is
+// the same in every run.
 void UseTestClock()
 {
-    g_clockMs = platTime_GetMilliseconds();
+    g_clockMs = 100000;
+    stdClock.lastTime = g_clockMs;
     platTime_SetSource(TestClock);
 }
 
@@ -575,10 +578,7 @@ private:
 // his health falls, and he dies with his death motion, the scripts telling
 // the output each step in order. Whatever the dice give, she keeps at him
 // (a click again whenever her attack has ended) until he is dead.
-// Disabled: the fight's end is not yet the same from run to run (in some runs,
-// alone in their process too, he keeps most of his health through 40 s of her
-// blows); it runs by hand with --gtest_also_run_disabled_tests.
-TEST_F(RunningGame, DISABLED_ALeftClickOnTheBrigandFightsHimToHisDeath)
+TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
 {
     CapturedOutput output;
     UseTestClock();
@@ -653,16 +653,18 @@ TEST_F(RunningGame, DISABLED_ALeftClickOnTheBrigandFightsHimToHisDeath)
         if (swingFrame < 0 && lead->actionMode == ACTION_SWING) swingFrame = frame;
         if (woundFrame < 0 && brigand->health < full) woundFrame = frame;
         if (brigand->actorFlags & ACTOR_FLAG_DEAD) deathFrame = frame;
-        // A click is one attack: once its swing is over (or she has lost him
-        // as he fled), a player clicks on him again, and where he has run out
-        // of the camera's sight, goes after him as a click on him would.
-        if (deathFrame < 0 && i % 10 == 9 && lead->actionMode == ACTION_NONE) {
+        // A click is one attack: once its swing is over, a blow of his has
+        // made her flinch (which ends her attack), or she has lost him as he
+        // fled, a player clicks on him again, and where he has run out of the
+        // camera's sight, goes after him as a click on him would.
+        auto attacking = [&] { return lead->actionMode == ACTION_ATTACK || lead->actionMode == ACTION_SWING; };
+        if (deathFrame < 0 && i % 10 == 9 && !attacking()) {
             Vector3 at = brigand->matrix.pos;
             at.z += 36.0f;
             CursorOver(at);
             LeftClick();
             frames(1);
-            if (lead->actionMode == ACTION_NONE) lead->ClickThing(brigand, 0);
+            if (!attacking()) lead->ClickThing(brigand, 0);
         }
     }
     ASSERT_GT(deathFrame, 0) << "the brigand still has " << brigand->health << " health";
