@@ -18,13 +18,17 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiEffects.h"
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiOptions.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
+#include "Render/renderOptions.h"
+#include "UI/uiCheckBox.h"
 
 #include "Game/UI/cuiScreensFixture.h"
 
@@ -53,6 +57,19 @@ bool DeadPortrait(uint32_t c) { return Near(c, 0x4B392D) || Near(c, 0x42301F); }
 // The poison icon.
 bool Green(uint32_t c) { return Channel(c, 8) > Channel(c, 16) + 50 && Channel(c, 8) > Channel(c, 0) + 50; }
 
+// The render options and presets as a test found them, put back however it
+// ends: the option screens and the tests change them for the whole process.
+struct KeepRenderOptions {
+    RenderOptions options = renderOptions;
+    RenderPreset presets[RENDER_NUM_PRESETS];
+    KeepRenderOptions() { std::copy(renderOptions_aPresets, renderOptions_aPresets + RENDER_NUM_PRESETS, presets); }
+    ~KeepRenderOptions()
+    {
+        renderOptions = options;
+        std::copy(presets, presets + RENDER_NUM_PRESETS, renderOptions_aPresets);
+    }
+};
+
 class Heads : public Screens {
 protected:
     void EnterGame()
@@ -74,6 +91,7 @@ protected:
     }
 
     GamePlayer* lead = nullptr;
+    KeepRenderOptions keep;
 };
 
 }  // namespace
@@ -106,6 +124,11 @@ TEST_F(Heads, AnnasHeadShowsInHerPortraitFrameIn3DOrFlatAndBesideTheAdvancementB
     const float yaw0 = lead->pHeadModel->pMixer->aCurRotation[1][2];
     for (int i = 0; i < 10; ++i) Frames(1);
     EXPECT_NE(lead->pHeadModel->pMixer->aCurRotation[1][2], yaw0);
+    // In torpor the head sinks forward and stays; the idle look comes back.
+    ASSERT_GT(lead->PlayHeadMotion(3, 0), 0);
+    for (int i = 0; i < 300 && lead->pHeadModel->pMixer->aCurRotation[1][0] < 30.0f; ++i) Frames(1);
+    EXPECT_GE(lead->pHeadModel->pMixer->aCurRotation[1][0], 30.0f);
+    lead->PlayHeadIdle();
 
     renderOptions.detailFlags |= RENDER_DETAIL_NO3DHEADS;
     f = Look();
@@ -170,4 +193,31 @@ TEST_F(Heads, EffectIconsHideWhileTheInventoryOrDisciplinePaneIsOpen)
         uiCursor_SetPosition(620.0f, 320.0f);
         EXPECT_NE(cuiEffects_HitTest(), nullptr);
     }
+}
+
+// The advanced display options' "3D heads" box chooses the kind of head: a
+// player who clears it on the front end's option screens sees Anna's flat
+// portrait in the new game in place of her head model.
+TEST_F(Heads, TheAdvancedDisplayOptionChoosesTheFlatPortrait)
+{
+    ClickElement(cuiMainMenu_pMenu, "mmOptions");
+    ClickElement(cuiOptions_pMenu, "opDisplayButton");
+    ClickElement(cuiOptionsDisplay_pMenu, "opDisAdvancedOptionsButton");
+    ASSERT_NE(cuiOptionsDisplayAdv_pMenu, nullptr);
+    UiCheckBox* box = cuiOptionsDisplayAdv_pMenu->FindCheckBox("opda3dHeads");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->checked, 0);
+    ClickElement(cuiOptionsDisplayAdv_pMenu, "opda3dHeads");
+    EXPECT_EQ(box->checked, 0);
+    ClickElement(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
+    ClickElement(cuiOptionsDisplay_pMenu, "opDisOkButton");
+    // A custom level's warning, when it shows, is put away with Enter.
+    if (cuiDialog_pMessageBox) Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(cuiDialog_pMessageBox, nullptr);
+    ClickElement(cuiOptions_pMenu, "opDoneButton");
+    EXPECT_NE(renderOptions.detailFlags & RENDER_DETAIL_NO3DHEADS, 0u);
+    EnterGame();
+    const Frame f = Look();
+    EXPECT_GT(CountIn(f, 288, 2, 352, 66, Portrait), 3500);
+    EXPECT_EQ(CountIn(f, 280, 2, 360, 82, Cloth), 0);
 }
