@@ -191,12 +191,30 @@ KadCurve Curve(uint32_t bone, std::initializer_list<std::array<float, 4>> points
     return c;
 }
 
+struct Anim {
+    const char* name;
+    KadAnimation a;
+};
+
+// Writes each animation into the folder as "<prefix>_<name>.kad".
+int WriteAnims(const char* pDir, const char* pPrefix, const std::vector<Anim>& out)
+{
+    for (const Anim& a : out) {
+        char path[4096];
+        if (std::snprintf(path, sizeof path, "%s/%s_%s.kad", pDir, pPrefix, a.name) >= static_cast<int>(sizeof path)) {
+            std::fprintf(stderr, "mkmodel: the folder name is too long\n");
+            return 2;
+        }
+        if (!kadWriter_WriteFile(path, a.a)) {
+            std::fprintf(stderr, "mkmodel: cannot write %s\n", path);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int Motions(const char* pDir)
 {
-    struct Anim {
-        const char* name;
-        KadAnimation a;
-    };
     std::vector<Anim> out;
     auto add = [&out](const char* name, float duration, std::vector<KadCurve> curves, std::vector<KadTag> tags) {
         KadAnimation a;
@@ -250,18 +268,7 @@ int Motions(const char* pDir)
          Curve(LARM, {{0, 0, 0, 0}, {12, 120, 0, 0}, {16, 95, 0, 0}, {30, 0, 0, 0}}),
          Curve(HEAD, {{0, 0, 0, 0}, {12, -10, 0, 0}, {30, 0, 0, 0}})},
         {{16, 6}});
-    for (const Anim& a : out) {
-        char path[4096];
-        if (std::snprintf(path, sizeof path, "%s/hum_%s.kad", pDir, a.name) >= static_cast<int>(sizeof path)) {
-            std::fprintf(stderr, "mkmodel: the folder name is too long\n");
-            return 2;
-        }
-        if (!kadWriter_WriteFile(path, a.a)) {
-            std::fprintf(stderr, "mkmodel: cannot write %s\n", path);
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAnims(pDir, "hum", out);
 }
 
 // The head's skeleton: the neck on the shoulders' base, the head on it, the
@@ -307,10 +314,6 @@ int Head(const char* pBody, const char* pSkin, const char* pHair, const char* pO
 
 int HeadMotions(const char* pDir)
 {
-    struct Anim {
-        const char* name;
-        KadAnimation a;
-    };
     std::vector<Anim> out;
     auto add = [&out](const char* name, float duration, std::vector<KadCurve> curves) {
         KadAnimation a;
@@ -324,18 +327,7 @@ int HeadMotions(const char* pDir)
     add("torpor", 30, {Curve(SKULL, {{0, 0, 0, 0}, {30, 35, 0, 10}}), Curve(JAW, {{0, 0, 0, 0}, {30, -8, 0, 0}})});
     add("frenzy", 20, {Curve(SKULL, {{0, 0, 0, 0}, {5, -10, 0, 12}, {10, -10, 0, -12}, {15, -10, 0, 12}, {20, 0, 0, 0}}),
                        Curve(JAW, {{0, -20, 0, 0}, {20, -20, 0, 0}})});
-    for (const Anim& a : out) {
-        char path[4096];
-        if (std::snprintf(path, sizeof path, "%s/hd_%s.kad", pDir, a.name) >= static_cast<int>(sizeof path)) {
-            std::fprintf(stderr, "mkmodel: the folder name is too long\n");
-            return 2;
-        }
-        if (!kadWriter_WriteFile(path, a.a)) {
-            std::fprintf(stderr, "mkmodel: cannot write %s\n", path);
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAnims(pDir, "hd", out);
 }
 
 int Box(const char* pSize, const char* pMaterial, const char* pOut)

@@ -15,6 +15,7 @@
 
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
 #include "UI/uiElement.h"
@@ -175,6 +176,14 @@ protected:
     {
         MoveTo(320, 300);
         Key(sc);
+    }
+    // Single Player and New Game from the main menu, into the running game.
+    void StartNewGame()
+    {
+        ClickElement(cuiMainMenu_pMenu, "mmSingle");
+        ClickElement(cuiSp_pMenu, "spNewButton");
+        Frames(2);
+        ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
     }
     // The frame shows a button of the sample tree's screens at the point.
     void ExpectButtonAt(int ux, int uy, const char* pWhat)
