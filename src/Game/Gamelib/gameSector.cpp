@@ -1,5 +1,7 @@
 #include "Game/Gamelib/gameSector.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -33,41 +35,49 @@ T* NewArray(uint64_t n)
     return n ? new T[n]() : nullptr;
 }
 
+// For arrays whose every byte the reader writes: no zeroing first.
+template <typename T>
+T* NewArrayToFill(uint64_t n)
+{
+    return n ? new T[n] : nullptr;
+}
+
+// Fields of records whose whole run was checked to fit in what is left;
+// the run is read from the reader's bytes and skipped in one step.
+uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t LoadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+float LoadF32(const uint8_t* p) { return std::bit_cast<float>(LoadU32(p)); }
+Vector3 LoadVec3(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
+
 // The box around the vertices a group's records name (every index already
 // checked against the sector's vertices).
 void GroupBounds(GameSurfaceGroup& g, const GameSectorVert* records, const Vector3* vertices)
 {
     g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
     if (g.numSectorVerts == 0) return;
-    g.boundsMin = g.boundsMax = vertices[records[0].vertexIndex];
+    Vector3 lo = vertices[records[0].vertexIndex], hi = lo;
     for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
+        // std::min and max keep the box as it is against a NaN, as the
+        // comparisons did, and need no branches.
         const Vector3& v = vertices[records[k].vertexIndex];
-        if (v.x < g.boundsMin.x) g.boundsMin.x = v.x;
-        if (v.y < g.boundsMin.y) g.boundsMin.y = v.y;
-        if (v.z < g.boundsMin.z) g.boundsMin.z = v.z;
-        if (v.x > g.boundsMax.x) g.boundsMax.x = v.x;
-        if (v.y > g.boundsMax.y) g.boundsMax.y = v.y;
-        if (v.z > g.boundsMax.z) g.boundsMax.z = v.z;
+        lo.x = std::min(lo.x, v.x), lo.y = std::min(lo.y, v.y), lo.z = std::min(lo.z, v.z);
+        hi.x = std::max(hi.x, v.x), hi.y = std::max(hi.y, v.y), hi.z = std::max(hi.z, v.z);
     }
+    g.boundsMin = lo;
+    g.boundsMax = hi;
 }
 
-Vector3 ReadVec3(StdByteReader& r)
-{
-    Vector3 v;
-    v.x = r.F32();
-    v.y = r.F32();
-    v.z = r.F32();
-    return v;
-}
 
+// n planes of 16 bytes, checked to fit.
 void ReadPlanes(StdByteReader& r, GamePlane* a, uint32_t n)
 {
-    for (uint32_t i = 0; i < n; ++i) {
-        a[i].nx = r.F32();
-        a[i].ny = r.F32();
-        a[i].nz = r.F32();
-        a[i].d = r.F32();
-    }
+    const uint8_t* p = r.Here();
+    for (uint32_t i = 0; i < n; ++i, p += 16) a[i] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12)};
+    r.Skip(16 * static_cast<size_t>(n));
 }
 
 bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
@@ -77,6 +87,7 @@ bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
     // (node, next child) keeps a deep tree off the call stack.
     std::vector<uint8_t> state(n, 0);
     std::vector<std::pair<uint32_t, int>> stack;
+    stack.reserve(n);   // a path visits each node once at most
     stack.push_back({0, 0});
     state[0] = 1;
     while (!stack.empty()) {
@@ -265,18 +276,29 @@ void Flood(GameVisibleSectors* list, const RenderCamera* camera, GameSector* s, 
 
 void gameSector_ReadLight(StdByteReader& r, RenderLight* l)
 {
-    l->unused0 = r.U32();
-    l->type = r.U32();
-    l->style = r.U32();
-    for (float& c : l->color) c = r.F32();
-    l->intensity = r.F32();
-    l->baseIntensity = r.F32();
-    for (float& c : l->direction) c = r.F32();
-    for (float& c : l->position) c = r.F32();
-    l->unused1 = r.F32();
-    l->coneThreshold = r.F32();
-    l->range = r.F32();
-    l->falloff = r.F32();
+    // The record in one read: zeros past the end of the file, as every
+    // field read gives them.
+    uint8_t b[LIGHT_BYTES];
+    r.Bytes(b, sizeof b);
+    const uint8_t* p = b;
+    const auto f32 = [&p] {
+        const float v = LoadF32(p);
+        p += 4;
+        return v;
+    };
+    l->unused0 = LoadU32(p);
+    l->type = LoadU32(p + 4);
+    l->style = LoadU32(p + 8);
+    p += 12;
+    for (float& c : l->color) c = f32();
+    l->intensity = f32();
+    l->baseIntensity = f32();
+    for (float& c : l->direction) c = f32();
+    for (float& c : l->position) c = f32();
+    l->unused1 = f32();
+    l->coneThreshold = f32();
+    l->range = f32();
+    l->falloff = f32();
 }
 
 bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
@@ -289,27 +311,29 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
 
     numPlanes = r.U8();
     if (!r.Ok() || !r.CanHold(numPlanes, 16)) return false;
-    aPlanes = NewArray<GamePlane>(numPlanes);
+    aPlanes = NewArrayToFill<GamePlane>(numPlanes);
     ReadPlanes(r, aPlanes, numPlanes);
     bytes += numPlanes * sizeof(GamePlane);
 
     numSurfacePlanes = r.U16();
     if (!r.Ok() || !STD_ASSERT(numSurfacePlanes <= SECTOR_MAX_SURFACEPLANES) || !r.CanHold(numSurfacePlanes, 16))
         return false;
-    aSurfacePlanes = NewArray<GamePlane>(numSurfacePlanes);
+    aSurfacePlanes = NewArrayToFill<GamePlane>(numSurfacePlanes);
     ReadPlanes(r, aSurfacePlanes, numSurfacePlanes);
     bytes += numSurfacePlanes * sizeof(GamePlane);
 
     numTreeNodes = r.U16();
     if (!r.Ok() || !r.CanHold(numTreeNodes, 8)) return false;
-    aTreeNodes = NewArray<GameTreeNode>(numTreeNodes);
-    for (uint32_t i = 0; i < numTreeNodes; ++i) {
+    aTreeNodes = NewArrayToFill<GameTreeNode>(numTreeNodes);
+    const uint8_t* p = r.Here();
+    r.Skip(8 * static_cast<size_t>(numTreeNodes));
+    for (uint32_t i = 0; i < numTreeNodes; ++i, p += 8) {
         GameTreeNode& n = aTreeNodes[i];
-        n.planeIndex = r.U16();
-        n.flags = r.U8();
-        n.unused = r.U8();
-        n.front = r.U16();
-        n.back = r.U16();
+        n.planeIndex = LoadU16(p);
+        n.flags = p[2];
+        n.unused = p[3];
+        n.front = LoadU16(p + 4);
+        n.back = LoadU16(p + 6);
         // A branch must name a plane and two nodes of this sector.
         if (!(n.flags & TREENODE_LEAF) &&
             (n.planeIndex >= numSurfacePlanes || n.front >= numTreeNodes || n.back >= numTreeNodes))
@@ -326,21 +350,22 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     // A sector may have no vertices (a room of portals only): then it has no
     // vertex records either, as every record must name a vertex.
     if (!r.CanHold(numVertices, 12)) return false;
-    aVertices = NewArray<Vector3>(numVertices);
-    for (uint32_t i = 0; i < numVertices; ++i) {
-        float f[3];
-        r.F32s(f, 3);
-        aVertices[i] = {f[0], f[1], f[2]};
-    }
+    aVertices = NewArrayToFill<Vector3>(numVertices);
+    p = r.Here();
+    r.Skip(12 * static_cast<size_t>(numVertices));
+    for (uint32_t i = 0; i < numVertices; ++i, p += 12) aVertices[i] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
     bytes += numVertices * sizeof(Vector3);
 
     numSectorVerts = r.U16();
     if (!r.Ok() || !STD_ASSERT(numSectorVerts < SECTOR_MAX_VERTS) || !r.CanHold(numSectorVerts, 24)) return false;
-    aSectorVerts = NewArray<GameSectorVert>(numSectorVerts);
-    for (uint32_t i = 0; i < numSectorVerts; ++i) {
-        aSectorVerts[i].vertexIndex = r.U16();
-        r.Bytes(aSectorVerts[i].aData, sizeof aSectorVerts[i].aData);
-        if (aSectorVerts[i].vertexIndex >= numVertices) return false;
+    aSectorVerts = NewArrayToFill<GameSectorVert>(numSectorVerts);
+    p = r.Here();
+    r.Skip(24 * static_cast<size_t>(numSectorVerts));
+    for (uint32_t i = 0; i < numSectorVerts; ++i, p += 24) {
+        GameSectorVert& v = aSectorVerts[i];
+        v.vertexIndex = LoadU16(p);
+        std::memcpy(v.aData, p + 2, sizeof v.aData);
+        if (v.vertexIndex >= numVertices) return false;
     }
     bytes += numSectorVerts * sizeof(GameSectorVert);
 
@@ -378,6 +403,9 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
 
     // Each surface takes the next vertex records; each group's records must
     // lie within the sector's.
+    if (!r.CanHold(numSurfaces, SURFACE_BYTES)) return false;
+    p = r.Here();
+    r.Skip(SURFACE_BYTES * numSurfaces);
     uint32_t recordPos = 0;
     uint32_t s = 0;
     for (uint32_t gi = 0; gi < numGroups; ++gi) {
@@ -386,11 +414,11 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
         // The group's bounds are taken here, while its records are fresh in
         // the cache (linking happens after every sector has been read).
         GroupBounds(g, aSectorVerts + recordPos, aVertices);
-        for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s) {
+        for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s, p += SURFACE_BYTES) {
             GameSurface& su = aSurfaces[s];
-            su.planeIndex = r.U16();
-            su.numVertices = r.U8();
-            su.pathNodeIndex = r.I32();
+            su.planeIndex = LoadU16(p);
+            su.numVertices = p[2];
+            su.pathNodeIndex = static_cast<int32_t>(LoadU32(p + 3));
             if (su.planeIndex >= numSurfacePlanes) return false;
             recordPos += su.numVertices;
             if (recordPos > numSectorVerts) return false;
@@ -401,16 +429,19 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     numPortals = r.U8();
     if (!r.Ok() || !r.CanHold(numPortals, PORTAL_BYTES)) return false;
     aPortals = NewArray<GamePortal>(numPortals);
-    for (uint32_t i = 0; i < numPortals; ++i) {
-        GamePortal& p = aPortals[i];
-        p.flags = r.U32();
-        p.unused = r.U32();
-        p.linkedPortalIndex = r.I32();
-        p.linkedSectorIndex = r.I32();
-        for (Vector3& c : p.corners) c = ReadVec3(r);
-        p.normal = ReadVec3(r);
-        r.U32();  // the visibility stamp of the tool that wrote the file
-        r.Skip(16);
+    p = r.Here();
+    r.Skip(PORTAL_BYTES * numPortals);
+    for (uint32_t i = 0; i < numPortals; ++i, p += PORTAL_BYTES) {
+        GamePortal& portal = aPortals[i];
+        portal.flags = LoadU32(p);
+        portal.unused = LoadU32(p + 4);
+        portal.linkedPortalIndex = static_cast<int32_t>(LoadU32(p + 8));
+        portal.linkedSectorIndex = static_cast<int32_t>(LoadU32(p + 12));
+        const uint8_t* c = p + 16;
+        for (Vector3& corner : portal.corners) corner = LoadVec3(c), c += 12;
+        portal.normal = LoadVec3(c);
+        // Then the visibility stamp of the tool that wrote the file and 16
+        // bytes kept.
     }
     bytes += numPortals * sizeof(GamePortal);
 

@@ -47,6 +47,14 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
         // by the number of zero pixels after it.
         const size_t avail = std::min<size_t>(count - i, static_cast<size_t>(end - p) / 2);
         size_t n = 0;
+        // Four pixels at a time while none of them is zero (the borrow test
+        // is nonzero exactly when some 16-bit lane is), then one by one.
+        while (n + 4 <= avail) {
+            uint64_t v;
+            std::memcpy(&v, p + 2 * n, sizeof v);
+            if ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) break;
+            n += 4;
+        }
         while (n < avail && (p[2 * n] | p[2 * n + 1])) ++n;
         if (out && n) std::memcpy(out + 2 * static_cast<size_t>(i), p, 2 * n);
         p += 2 * n;
