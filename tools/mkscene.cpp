@@ -108,6 +108,16 @@ int main(int argc, char** argv)
                 return Fail(src, lineNo, word + " <id> <order> <sector> <x y z> <yaw>");
             (word == "start" ? scene.startPoints : scene.conversationPoints)
                 .push_back(Point(id, order, sector, x, y, z, yaw));
+        } else if (word == "interest") {
+            // The points of one key are kept together, as the game looks
+            // for them: a key seen before goes after its last point.
+            KsdPlacedPoint p;
+            if (!(ls >> p.key >> p.sector >> p.position[0] >> p.position[1] >> p.position[2]))
+                return Fail(src, lineNo, "interest <key> <sector> <x y z>");
+            auto at = scene.placedPoints.end();
+            for (auto it = scene.placedPoints.begin(); it != scene.placedPoints.end(); ++it)
+                if (it->key == p.key) at = it + 1;
+            scene.placedPoints.insert(at, p);
         } else if (word == "fog") {
             if (!(ls >> scene.fogMode >> scene.fogStart >> scene.fogEnd >> scene.fogColour[0] >> scene.fogColour[1] >>
                   scene.fogColour[2]))

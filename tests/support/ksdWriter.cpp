@@ -167,7 +167,8 @@ KsdFile ksdWriter_Write(const KsdScene& s)
         mark("placedPoint" + std::to_string(i) + ".sector");
         w.U32(p.sector);
         w.U32(0);  // the floor: found again on loading
-        w.Zeros(36);
+        w.U32(static_cast<uint32_t>(p.key));
+        w.Zeros(32);
         for (float v : p.position) w.F32(v);
         w.Zeros(16);
     }

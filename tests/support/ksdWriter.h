@@ -63,9 +63,11 @@ struct KsdStartPoint {
     uint32_t order = 0;
 };
 
+// A placed point: one of the world's interest points, with its key.
 struct KsdPlacedPoint {
     uint32_t sector = 0;
     std::array<float, 3> position{0, 0, 0};
+    int32_t key = 0;
 };
 
 struct KsdScene {

@@ -146,13 +146,6 @@ void AIState::OnHostile(AIState* pSender)
     }
 }
 
-void AIState::PartyAttack(GameActor* pEnemy, int)
-{
-    // The party's call to arms is the party AI's: a member takes the enemy
-    // as its target so that its combat step has something to fight.
-    if (pEnemy && !target && mode == AIMODE_PARTY) SetTarget(pEnemy, 0);
-}
-
 void AIState::OnAttacked(GameThing* pAttacker)
 {
     if (netGame.IsClient() || !STD_ASSERT(pActor)) return;

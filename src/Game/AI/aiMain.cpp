@@ -411,33 +411,6 @@ void aiMain_SetTrace(int bOn)
 }
 
 // ---------------------------------------------------------------------------
-// Pets: the list a master keeps (the pets' own think comes with the pet AI).
-
-void AIPetList::ReleaseAll(AIPetList* pList)
-{
-    if (!pList) return;
-    for (uint32_t i = 0; i < pList->numPets && i < AIPET_MAXPETS; ++i) {
-        GameThing* t = gameThing_FindByGUID(pList->aPets[i]);
-        if (t && t->IsActor() && static_cast<GameActor*>(t)->pAIState) {
-            AIState* s = static_cast<GameActor*>(t)->pAIState;
-            s->flags &= ~AISTATE_PET;
-            s->master = 0;
-        }
-        pList->aPets[i] = 0;
-    }
-    pList->numPets = 0;
-}
-
-void AIPetList::SetTarget(GameThing* pTarget)
-{
-    for (uint32_t i = 0; i < numPets && i < AIPET_MAXPETS; ++i) {
-        GameThing* t = gameThing_FindByGUID(aPets[i]);
-        if (t && t->IsActor() && static_cast<GameActor*>(t)->pAIState)
-            static_cast<GameActor*>(t)->pAIState->SetTarget(pTarget, 1);
-    }
-}
-
-// ---------------------------------------------------------------------------
 // The state.
 
 int GameActor::CreateAIState()
@@ -476,18 +449,35 @@ int GameActor::CreateAIState()
 
 void GameActor::AIFindInterestPoints()
 {
-    // The levels carry no interest points yet: every class finds none.
     if (!pWorld || !pAIState) return;
     pAIState->numInterestPoints = 0;
     pAIState->firstInterestPoint = 0;
+    const int32_t key = pAIState->pClass ? pAIState->pClass->interestNum : -1;
+    if (key < 0) return;
+    // The points of one key stand next to each other: the first run counts.
+    const GameWorld* w = pWorld;
+    uint32_t i = 0;
+    while (i < w->numPlacedPoints && w->aPlacedPoints[i].Key() != key) ++i;
+    if (i == w->numPlacedPoints) return;
+    pAIState->firstInterestPoint = i;
+    while (i < w->numPlacedPoints && w->aPlacedPoints[i].Key() == key) ++i;
+    pAIState->numInterestPoints = i - pAIState->firstInterestPoint;
 }
 
 void GameActor::DeleteAIState()
 {
     if (pAIState) {
         if (pAIState->pPets) {
-            AIPetList::ReleaseAll(pAIState->pPets);
+            pAIState->pPets->ReleaseAll();
             delete pAIState->pPets;
+        }
+        // A pet that goes leaves its master's list a free slot.
+        if ((pAIState->flags & AISTATE_PET) && pAIState->master) {
+            GameThing* m = gameThing_FindByGUID(pAIState->master);
+            AIState* ms = m && m->IsActor() ? static_cast<GameActor*>(m)->pAIState : nullptr;
+            if (ms && ms->pPets)
+                for (uint32_t& slot : ms->pPets->aPets)
+                    if (slot == GetGUID()) slot = 0;
         }
         delete pAIState;
         pAIState = nullptr;
@@ -613,8 +603,15 @@ void AIState::Think()
             if (pClass && pClass->searchStyle == AISEARCH_HUNTER) HunterSearch();
             else if (pClass && pClass->searchStyle == AISEARCH_GUARD) GuardSearch();
             break;
+        case AIMODE_PET: PetThink(); break;
+        case AIMODE_PEDWANDER: PedWanderThink(); break;
+        case AIMODE_PEDFLY: PedFlyThink(); break;
         case AIMODE_FRENZIED: FrenziedThink(); break;
+        case AIMODE_MESMERIZED: MesmerizedThink(); break;
+        case AIMODE_DAZED: DazedThink(); break;
         case AIMODE_AFRAID: AfraidThink(); break;
+        case AIMODE_POSSESSING: PossessingThink(); break;
+        case AIMODE_MAJESTY: MajestyThink(); break;
         case AIMODE_PURSUE: PursueThink(); break;
         default: break;
     }

@@ -84,6 +84,14 @@ const char* aiMain_GetModeName(uint32_t mode);
 constexpr int32_t AISEARCH_HUNTER = 0;
 constexpr int32_t AISEARCH_GUARD = 1;
 
+// Mind flag bits of a class: what it cannot be made, and how it walks.
+constexpr uint32_t AIMIND_NOFEAR = 0x1;
+constexpr uint32_t AIMIND_NODAZE = 0x2;
+constexpr uint32_t AIMIND_NOMESMERIZE = 0x4;
+constexpr uint32_t AIMIND_NOPOSSESS = 0x8;
+constexpr uint32_t AIMIND_NOMAJESTY = 0x10;
+constexpr uint32_t AIMIND_RUNS = 0x1000;  // a pedestrian runs between its points and waits less
+
 // AIState flags.
 constexpr uint32_t AISTATE_LOCKED = 0x1;
 constexpr uint32_t AISTATE_ALERTED = 0x2;
@@ -157,13 +165,24 @@ struct AIClass {
 };
 
 constexpr uint32_t AIPET_MAXPETS = 4;
+// How far a master's target is passed down to pets of pets.
+constexpr uint32_t AIPET_MAXDEPTH = 4;
 
-// The pets of a master (the pets' own AI is a later part of the AI).
+// The pets of a master: made at the master's first domination, owned by its
+// state and freed with it. A slot holds a pet's GUID, 0 when free.
 struct AIPetList {
+    GameActor* pMaster = nullptr;
     uint32_t aPets[AIPET_MAXPETS] = {};
-    uint32_t numPets = 0;
-    static void ReleaseAll(AIPetList* pList);
+
+    explicit AIPetList(GameActor* master) : pMaster(master) {}
+    // 1 when the pet took a slot and became the master's; 0 when all are taken.
+    int Add(GameActor* pPet);
+    // 1 when the list held the pet, which is then released.
+    int Remove(GameActor* pPet);
+    void ReleaseAll();
+    // The pets that are their own masters now take the thing as their target.
     void SetTarget(GameThing* pTarget);
+    uint32_t Count() const;
 };
 
 struct AIState {
@@ -270,12 +289,25 @@ struct AIState {
     void GoHome();
 
     // Modes forced by effects and rules (aiForced).
+    bool EnterMajesty(GameThing* pSource, int bForce);
+    void MajestyThink();
+    void LeaveMajesty();
     bool EnterAfraid(GameThing* pSource, int bForce);
     void AfraidThink();
     void LeaveAfraid();
+    bool EnterDazed(GameThing* pSource, int bForce);
+    void DazedThink();
+    void LeaveDazed();
+    bool EnterMesmerized(GameThing* pSource, int bForce);
+    void MesmerizedThink();
+    void LeaveMesmerized();
     bool EnterFrenzy();
     void FrenziedThink();
     void LeaveFrenzy();
+    // On the possessor's state: the target is taken over.
+    bool EnterPossessing(GameActor* pTarget);
+    void PossessingThink();
+    void LeavePossessing(uint32_t possessedGUID);
     void CommonLeave();
 
     // The party members' own AI (aiParty).
@@ -284,6 +316,14 @@ struct AIState {
     bool FollowLeader(GameActor* pLeader);
     bool PartyTooFarFromLeader();
     bool PartyFindEnemy();
+
+    // Pedestrians, fliers and pets (aiParty).
+    void PedWanderThink();
+    void PedFlyThink();
+    void PetThink();
+    bool PetTooFarFromMaster();
+    void MakePet(GameActor* pMaster);
+    void ReleasePet(GameActor* pMaster);
 };
 
 int aiMain_Startup();

@@ -1,4 +1,6 @@
 #pragma once
-// The party members' own AI: a member the player is not steering keeps its
-// place in a formation behind the current player, seeks enemies in the
-// attack stance and tends to its own health.
+// The AI of actors that hunt no enemies of their own: party members the
+// player is not steering (their place in a formation behind the current
+// player, enemies sought in the attack stance, the call to arms), townsfolk
+// walking between the world's interest points, fliers, and pets that follow
+// the master who dominates them.

@@ -81,6 +81,7 @@ constexpr uint32_t ACTOR_FLAG_ACTIVATE = 0x80;      // a click activates it
 constexpr uint32_t ACTOR_FLAG_ACTIVATENPC = 0x100;  // the same, for actors that are no players
 constexpr uint32_t ACTOR_FLAG_STAKED = 0x200;
 constexpr uint32_t ACTOR_FLAG_FEEDFAST = 0x800;  // feeds at twice the rate
+constexpr uint32_t ACTOR_FLAG_SUMMONED = 0x1000;  // a summoned pet: it vanishes when released
 constexpr uint32_t ACTOR_FLAG_INNOCENT = 0x4000;
 constexpr uint32_t ACTOR_FLAG_HUMANITYENDSGAME = 0x8000;  // also: it has a conscience and loses humanity
 constexpr uint32_t ACTOR_FLAG_BEHEADABLE = 0x10000;
@@ -252,6 +253,11 @@ public:
     int CreateAIState();
     void DeleteAIState();
     void AIFindInterestPoints();
+    // After a saved world or party is read back: the modes its effects force.
+    void AIRestoreForcedModes();
+    // The AI mode an effect of that type forces begins or ends.
+    void AIEffectStarted(uint32_t type, uint32_t sourceGUID);
+    void AIEffectEnded(uint32_t type, uint32_t sourceGUID);
     bool AIIsFrenzied() const;
     bool AIIsMesmerized() const;
     bool AIIsDazed() const;

@@ -872,7 +872,10 @@ int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore)
 {
     if (!STD_ASSERT(pWorld)) return 0;
     RelinkPending();
-    for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) t->RestoreVisuals();
+    for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) {
+        t->RestoreVisuals();
+        if (t->IsActor()) static_cast<GameActor*>(t)->AIRestoreForcedModes();
+    }
     for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld)
         if (t->pCodex) codexMessage_SendRestored(t->pCodex, static_cast<uint32_t>(bRestore));
     return 1;

@@ -33,12 +33,20 @@ struct GameStartPoint {
     uint32_t order;  // 1-based party slot; 0 for any member
 };
 
+// A placed point is one of the world's interest points, the places the
+// townsfolk and fliers go between; its key is the first word after the floor.
 struct GamePlacedPoint {
     GameSector* pInSector;
     GameSurface* pFloor;
     uint8_t kept1[36];
     Vector3 position;
     uint8_t kept2[16];
+
+    int32_t Key() const
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(kept1[0]) | static_cast<uint32_t>(kept1[1]) << 8 |
+                                    static_cast<uint32_t>(kept1[2]) << 16 | static_cast<uint32_t>(kept1[3]) << 24);
+    }
 };
 
 struct GameWorld {

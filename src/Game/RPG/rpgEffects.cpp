@@ -72,6 +72,9 @@ const char* ParseRow(const char* line, RpgEffect* e, char icon[EFFECT_NAMELEN])
 
 bool IsPeriodic(uint32_t type) { return type == 2 || type == 5 || type == 8 || type == 10; }
 
+// Mesmerism, fear, daze, domination, possession and majesty: modes of the AI.
+bool IsAIModeType(uint32_t type) { return type == 23 || (type >= 25 && type <= 28) || type == 32; }
+
 void FreeInstance(RpgEffectInstance* inst)
 {
     if (inst->pScript && codexMain_bStartup) codexMain_DestroyScript(inst->pScript);
@@ -245,6 +248,8 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     if (bByValue || bFromHost) {
         if (!std::isfinite(value)) return 0;
     }
+    // An actor held by one possessor is not taken by another.
+    if (e->type == 28 && AIIsPossessed()) return 0;
     if (e->flags & EFFECT_FLAG_REMOVER) {
         float v = (bByValue || bFromHost) ? value : e->levels[level];
         RemoveEffectsByType(e->type, e->index, v, 1);
@@ -288,11 +293,8 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     } else if (t == 9) {
         Heal(inst->value);
     }
-    if (t == 25 && pAIState) {
-        // Fear is of an actor: the one who cast it.
-        GameThing* src = gameThing_FindByGUID(inst->source);
-        if (src && src->IsActor()) pAIState->EnterAfraid(src, 0);
-    }
+    // The modes powers force are of an actor: the one who cast them.
+    if (IsAIModeType(t)) AIEffectStarted(t, inst->source);
     if (inst->pScript) codexMessage_SendEffectStarted(inst->pScript, this, static_cast<int32_t>(newId), inst->source, static_cast<int32_t>(duration));
     return newId;
 }
@@ -317,8 +319,7 @@ int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int bTellAI, int bF
     if (netGame.IsClient() && !bFromHost) return 0;
     if (!inst->IsLive()) return 1;
     inst->flags |= EFFECTINST_FLAG_REMOVED;
-    // The end of a fear ends the flight it forced, and no other mode.
-    if (bTellAI && pAIState && inst->pEffect->type == 25 && pAIState->mode == AIMODE_AFRAID) pAIState->LeaveAfraid();
+    if (bTellAI && IsAIModeType(inst->pEffect->type)) AIEffectEnded(inst->pEffect->type, inst->source);
     if (inst->pScript) codexMessage_SendEffectEnded(inst->pScript, this, static_cast<int32_t>(inst->id), inst->source);
     // A one-shot that has been applied keeps its change.
     if (!(inst->flags & EFFECTINST_FLAG_APPLIED)) ApplyEffectType(inst->pEffect->type, inst->pEffect->index);

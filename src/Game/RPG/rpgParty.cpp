@@ -294,7 +294,7 @@ void RpgParty::EndScene()
         }
         if (p->IsMoving()) p->StopMoving();
         p->RemoveFromWorld();
-        if (p->pAIState) AIPetList::ReleaseAll(p->pAIState->pPets);
+        if (p->pAIState && p->pAIState->pPets) p->pAIState->pPets->ReleaseAll();
     }
     bSceneActive = 0;
 }
@@ -482,6 +482,7 @@ int RpgParty::Restore(uint32_t file, uint32_t)
         p->actorFlags &= ~ACTOR_FLAG_INPARTY;
         p->partySlot = -1;
         p->RestoreVisuals();
+        p->AIRestoreForcedModes();
         if (!Add(p)) {
             p->Delete();
             return refuse("a member the party refuses");

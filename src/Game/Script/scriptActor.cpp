@@ -785,7 +785,7 @@ jint JNICALL Actor_AIGetNumPets(JNIEnv* env, jobject o)
 {
     AIState* s = AIOf(env, o);
     if (!s) return -1;
-    return s->pPets ? static_cast<jint>(s->pPets->numPets) : 0;
+    return s->pPets ? static_cast<jint>(s->pPets->Count()) : 0;
 }
 jint JNICALL Actor_AIGetMindFlags(JNIEnv* env, jobject o)
 {

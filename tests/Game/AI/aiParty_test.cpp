@@ -112,4 +112,59 @@ TEST_F(AiParty, OnlyTheAttackStanceSeeksAFight)
     aiMain_ClearMainFlags(AIMAIN_NOHUNT);
 }
 
+TEST_F(AiParty, TheCallToArmsReachesMembersByStanceFeedingAndTheTargetTheyHave)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(60, 128, 60, 80));
+    GamePlayer* third = Put<GamePlayer>("hero", 60, 176);
+    ASSERT_TRUE(third && third->pAIState);
+    ASSERT_TRUE(rpgParty.Add(third));
+    rpgParty.SelectAll();
+    aiMain_SetMainFlags(AIMAIN_NOHUNT);
+    GameActor* foe = Put("foe", 200, 128);
+    GameActor* other = Put("foe", 200, 60);
+    ASSERT_TRUE(foe && other);
+    auto clear = [&] {
+        for (GamePlayer* p : {lead, mate, third}) {
+            p->pAIState->SetTarget(nullptr, 0);
+            p->actionMode = ACTION_NONE;
+        }
+    };
+    rpgParty.SetPartyMode(PARTYMODE_DEFENSE, third, 1);
+
+    // The lead's call: the lead and the neutral member answer, the member in
+    // defense does not.
+    lead->pAIState->PartyAttack(foe, 0);
+    EXPECT_EQ(lead->pAIState->target, foe->GetGUID());
+    EXPECT_NE(mate->pAIState->target, 0u);
+    EXPECT_EQ(third->pAIState->target, 0u) << "defense answers only its own call";
+    // Attacked itself, the member in defense calls and answers.
+    clear();
+    third->pAIState->PartyAttack(foe, 0);
+    EXPECT_EQ(third->pAIState->target, foe->GetGUID());
+
+    // A feeding member answers only a forced call.
+    clear();
+    mate->actionMode = ACTION_FEEDING;
+    lead->pAIState->PartyAttack(foe, 0);
+    EXPECT_EQ(mate->pAIState->target, 0u);
+    lead->pAIState->PartyAttack(foe, 1);
+    EXPECT_EQ(mate->pAIState->target, foe->GetGUID());
+
+    // A member that has a target switches only when the call is eager.
+    clear();
+    mate->pAIState->SetTarget(other, 0);
+    lead->pAIState->PartyAttack(foe, 0);
+    EXPECT_EQ(mate->pAIState->target, other->GetGUID());
+    lead->pAIState->PartyAttack(foe, 1);
+    EXPECT_EQ(mate->pAIState->target, foe->GetGUID());
+    // A party player is never called against.
+    clear();
+    lead->pAIState->PartyAttack(third, 1);
+    EXPECT_EQ(mate->pAIState->target, 0u);
+    aiMain_ClearMainFlags(AIMAIN_NOHUNT);
+    rpgParty.Remove(third, 1);
+    third->partySlot = -1;
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 }  // namespace

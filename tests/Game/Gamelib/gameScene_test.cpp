@@ -525,8 +525,8 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->pStaticScene, nullptr);
     GameScene* s = w->pStaticScene;
-    ASSERT_EQ(s->numThings, 4u);
-    for (uint32_t i = 0; i < 4; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
+    ASSERT_EQ(s->numThings, 6u);
+    for (uint32_t i = 0; i < 6; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
     EXPECT_EQ(s->aThings[0]->GetSector(), &w->aSectors[0]);
     EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[1]);
     EXPECT_TRUE(s->aThings[2]->IsActor());
@@ -537,6 +537,23 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     ASSERT_NE(brigand->pAIState, nullptr);
     EXPECT_EQ(brigand->pAIState->mode, AIMODE_ENEMYSEARCH);
     EXPECT_FLOAT_EQ(brigand->pAIClass->searchDist, 600.0f);
+    // The hall's two townsfolk stroll between its three interest points.
+    ASSERT_EQ(w->numPlacedPoints, 3u);
+    for (uint32_t i = 4; i < 6; ++i) {
+        ASSERT_TRUE(s->aThings[i]->IsActor()) << i;
+        const GameActor* man = static_cast<const GameActor*>(s->aThings[i]);
+        EXPECT_EQ(man->GetSector(), &w->aSectors[0]);
+        ASSERT_NE(man->pAIState, nullptr);
+        EXPECT_EQ(man->pAIState->mode, AIMODE_PEDWANDER);
+        EXPECT_EQ(man->pAIState->numInterestPoints, 3u);
+        EXPECT_EQ(man->pAIState->firstInterestPoint, 0u);
+        EXPECT_NE(man->actorFlags & 0x80u, 0u) << "nobody's foe";
+        EXPECT_EQ(man->team, 3u);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(w->aPlacedPoints[i].Key(), 1);
+        EXPECT_NE(w->aPlacedPoints[i].pFloor, nullptr) << i;
+    }
     EXPECT_EQ(w->numStartPoints, 2u);
     EXPECT_NE(w->FindStartPoint(1, 1, 0), nullptr);
     EXPECT_NE(w->FindStartPoint(1, 1, 1), nullptr);
