@@ -10,6 +10,7 @@ foreach(texture "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "
              "smoke;8;4;C0FFFFFF;A0F0F0F0" "beam;8;4;FFFFFFFF;FFD0E0FF" "barrel;32;8;FF8A4A24;FF5E3218"
              "scorch;16;4;C0181410;A0302820" "arrowmark;8;4;FF2A2620;FF403A30"
              "annacloth;16;4;FF8E1C24;FF701620" "brigandcloth;16;4;FF2E8A36;FF24702B" "skin;8;4;FFE0B090;FFD4A484"
+             "ivocloth;16;4;FF38406E;FF2C3258" "townscloth;16;4;FFA08A5C;FF85704A"
              "steel;8;4;FFD8DCE4;FFB0B4BC" "blood;8;4;FFFFFFFF;FFF0E0E0" "flesh;8;4;FF8A2018;FF6A1410"
              "hair;8;4;FF3A2418;FF2E1C12" "annahead;64;16;FFC89878;FFB08060")
   list(GET texture 0 name)

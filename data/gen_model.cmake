@@ -17,8 +17,8 @@ add_custom_command(OUTPUT ${crate_out}
 add_custom_target(corvane_data_crate DEPENDS ${crate_out})
 add_dependencies(corvane_data corvane_data_crate)
 # The barrels and their staves, the weapons lying in the hall and the arrow
-# in flight and the gibs of wounds: boxes of their sizes.
-foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel" "arrows;8;barrel" "arrow;3;barrel" "gib;5;flesh")
+# in flight, the gibs of wounds and the hound: boxes of their sizes.
+foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel" "arrows;8;barrel" "arrow;3;barrel" "gib;5;flesh" "hound;20;barrel")
   list(GET box 0 name)
   list(GET box 1 size)
   list(GET box 2 material)
@@ -37,6 +37,7 @@ endforeach()
 # entry is the model's file and the arguments mkmodel makes it from.
 set(people_out)
 foreach(part "anna.kod;humanoid;annacloth;skin" "brigand.kod;humanoid;brigandcloth;skin"
+             "ivo.kod;humanoid;ivocloth;skin" "townsfolk.kod;humanoid;townscloth;skin"
              "shortsword_0.kod;weapon;24;steel" "sword_0.kod;weapon;32;steel")
   list(POP_FRONT part file)
   set(out ${CORVANE_GAMEDATA}/3D/Models/${file})

@@ -3,8 +3,8 @@
 // lit crate beside them, and tells the time every minute of game time after.
 // The opening's end leaves a floating hint on the screen.
 public class SampleHall extends Codex {
-    // Chronicle flag 0: the opening has been seen.
-    static final int OPENING_SEEN = 0;
+    // Chronicle flag 0: the opening has been seen; 1: Ivo has joined.
+    static final int OPENING_SEEN = 0, IVO_JOINED = 1;
     static final int MINUTE = 1, SECOND_SHOT = 2, FLIGHT = 3;
 
     int minutes;
@@ -18,6 +18,14 @@ public class SampleHall extends Codex {
         KillTimer(guid, MINUTE);
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
         if (!CodexSequence.SetChronicleFlag(OPENING_SEEN)) opening(player);
+        if (!CodexSequence.SetChronicleFlag(IVO_JOINED)) joinIvo(player);
+    }
+
+    // Brother Ivo joins the party at its first scene and follows its lead.
+    void joinIvo(int player) {
+        int made = new CodexThing(player).SpawnThingNear("companion", 48.0f, 0);
+        if (made != 0 && new CodexPlayer(made).AddToParty())
+            CodexConsole.Print(player, 0, "Brother Ivo joins the party.", 0xF0E0A0);
     }
 
     // Two shots on the player, a line spoken over the second, then a flight

@@ -329,6 +329,12 @@ void AIState::PedFlyThink()
 int AIPetList::Add(GameActor* pPet)
 {
     if (!STD_ASSERT(pPet && pPet->pAIState) || !STD_ASSERT(pMaster)) return 0;
+    // Bound again (a second domination) it keeps its one slot.
+    for (uint32_t slot : aPets)
+        if (slot == pPet->GetGUID()) {
+            pPet->pAIState->MakePet(pMaster);
+            return 1;
+        }
     for (uint32_t& slot : aPets) {
         if (slot) continue;
         pPet->pAIState->MakePet(pMaster);

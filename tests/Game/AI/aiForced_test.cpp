@@ -228,6 +228,9 @@ TEST_F(AiForced, DominatedActorsArePetsThatFollowTheirMasterAndItsFightsFourAtMo
     }
     EXPECT_EQ(pets[4]->pAIState->mode, AIMODE_ENEMYSEARCH);
     EXPECT_FALSE(pets[4]->AIIsPet());
+    // Bound again, a pet keeps its one slot.
+    ASSERT_NE(Power(pets[0], "ef_dominate", 0), 0u);
+    EXPECT_EQ(hero->pAIState->pPets->Count(), 4u);
 
     // They come after the master; a frightened one does not join its fight.
     ASSERT_NO_FATAL_FAILURE(WalkHeroTo(40, 40));

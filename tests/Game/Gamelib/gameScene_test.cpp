@@ -525,8 +525,8 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->pStaticScene, nullptr);
     GameScene* s = w->pStaticScene;
-    ASSERT_EQ(s->numThings, 6u);
-    for (uint32_t i = 0; i < 6; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
+    ASSERT_EQ(s->numThings, 7u);
+    for (uint32_t i = 0; i < 7; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
     EXPECT_EQ(s->aThings[0]->GetSector(), &w->aSectors[0]);
     EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[1]);
     EXPECT_TRUE(s->aThings[2]->IsActor());

@@ -1395,3 +1395,41 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     EXPECT_EQ(cui_pRolloverThing, nullptr);
     EXPECT_FALSE(pStatusBar->bDescShown);
 }
+
+// The hall's townsfolk stroll between its interest points and are nobody's
+// foe; the hound stands with the party's side (its script, which binds it to
+// the lead, and Ivo's joining need the Java machine).
+TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
+{
+    platTime_SetSource(TestClock);
+    auto frames = RunFrames;
+    frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->numPlacedPoints, 3u);
+    GameActor* hound = FindActor(hall, "hound");
+    ASSERT_TRUE(hound && hound->pAIState);
+    EXPECT_TRUE(hound->IsAlly(rpgParty.pCurrent));
+    std::vector<GameActor*> folk;
+    std::vector<Vector3> from;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "townsfolk")) {
+            folk.push_back(static_cast<GameActor*>(t));
+            from.push_back(t->matrix.pos);
+        }
+    ASSERT_EQ(folk.size(), 2u);
+    // Over 20 s they go between their points (each may draw the one it
+    // stands at, and waits a while at each).
+    float walked = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        frames(1);
+        for (size_t k = 0; k < folk.size(); ++k)
+            walked = std::max(walked, std::hypot(folk[k]->matrix.pos.x - from[k].x, folk[k]->matrix.pos.y - from[k].y));
+    }
+    EXPECT_GT(walked, 40.0f) << "the townsfolk walked their route";
+    for (GameActor* f : folk) {
+        EXPECT_EQ(f->pAIState->mode, AIMODE_PEDWANDER);
+        EXPECT_LT(f->matrix.pos.x, 128.0f) << "on the hall's west side";
+    }
+}

@@ -1,0 +1,25 @@
+// The hall's hound: at the start of every scene in the hall it takes the
+// party's lead for its master again, and follows her about.
+public class SampleHound extends Codex {
+    int hound;
+
+    public SampleHound() {}
+
+    public void created(int thing) {
+        hound = thing;
+    }
+
+    public void beginscene(int player, int unused) {
+        if (player == 0 || hound == 0) return;
+        if (new CodexActor(hound).AddActorEffectByLevel("ef_dominate", 0, 0, player, 0, 0, 0.0f) != 0)
+            CodexConsole.Print(player, 0, "The hound comes to heel.", 0xF0E0A0);
+    }
+
+    public void save(int flags) {
+        CodexSequence.SaveInt(hound);
+    }
+
+    public void restore(int flags) {
+        hound = CodexSequence.RestoreInt();
+    }
+}
