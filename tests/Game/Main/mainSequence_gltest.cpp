@@ -892,7 +892,7 @@ bool UntilAnswering()
 // the talk, comes back when it ends.
 TEST_F(RunningGame, TheTownsmansAnswersStandInThePaneAndAClickChoosesOne)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     ASSERT_EQ(mainSequence.bSceneActive, 1u);
     GamePlayer* lead = rpgParty.pCurrent;
@@ -946,7 +946,7 @@ TEST_F(RunningGame, TheTownsmansAnswersStandInThePaneAndAClickChoosesOne)
 // Enter puts it away.
 TEST_F(RunningGame, TheHallsNoteReadsIntoTheReadingBox)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_NE(lead, nullptr);
@@ -979,7 +979,7 @@ TEST_F(RunningGame, TheHallsNoteReadsIntoTheReadingBox)
 // crypt quest the townsman gives, with its two steps; Q closes it again.
 TEST_F(RunningGame, TheJournalListsTheCryptQuest)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     RpgQuest* q = rpgQuest_Load("crypt", 0);
     ASSERT_NE(q, nullptr);
@@ -1016,7 +1016,7 @@ TEST_F(RunningGame, TheJournalListsTheCryptQuest)
 // mouse over one names its effect in the small description box.
 TEST_F(RunningGame, TheLeadsEffectsShowTheirIconsAndTheMouseNamesThem)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_NE(lead, nullptr);
@@ -1401,7 +1401,7 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
 // the lead, and Ivo's joining need the Java machine).
 TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     auto frames = RunFrames;
     frames(3);
     ASSERT_EQ(mainSequence.bSceneActive, 1u);
