@@ -36,6 +36,9 @@ protected:
     }
     void TearDown() override
     {
+        for (GamePlayer* m : rpgParty.aMembers)
+            if (m) m->partySlot = -1;
+        rpgParty.Clear();
         if (w) w->Destroy();
         w = nullptr;
         rpgDiscipline_Shutdown();
@@ -62,9 +65,13 @@ protected:
 
 TEST_F(AiCast, AFoeWhoseClassCastsPaysItsBloodAndStrikesItsTarget)
 {
-    GameActor* hero = Put("hero", 40, 128);
+    GamePlayer* hero = Put<GamePlayer>("hero", 40, 128);
     GameActor* foe = Put("foe", 230, 128);
     ASSERT_TRUE(hero && foe && foe->pAIState);
+    // The hero leads a party: its call to arms is what turns it on the foe.
+    ASSERT_TRUE(rpgParty.Add(hero));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(hero));
+    rpgParty.SelectAll();
     RpgDisciplineInstance* d = foe->FindDiscipline("bolt");
     ASSERT_NE(d, nullptr);  // its class taught it
     ASSERT_NE(d->pCodex, nullptr);
