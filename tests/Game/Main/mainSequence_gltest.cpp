@@ -1123,7 +1123,7 @@ size_t Count(const Frame& f, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
 // status bar is what that slot's number key chooses from then on.
 TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebindsItsKey)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     ASSERT_EQ(mainSequence.bSceneActive, 1u);
     GamePlayer* lead = rpgParty.pCurrent;
@@ -1239,7 +1239,7 @@ void PressAndRelease()
 // sell buttons move the item and the money together; Escape ends the trade.
 TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseCannotPay)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
@@ -1351,7 +1351,7 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
 // go.
 TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
 {
-    platTime_SetSource(TestClock);
+    UseTestClock();
     Frames(3);
     GameWorld* hall = gameChronicle.GetWorld(0);
     ASSERT_NE(hall, nullptr);
