@@ -1419,15 +1419,22 @@ TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
             from.push_back(t->matrix.pos);
         }
     ASSERT_EQ(folk.size(), 2u);
-    // Over 20 s they go between their points (each may draw the one it
-    // stands at, and waits a while at each).
-    float walked = 0.0f;
-    for (int i = 0; i < 600; ++i) {
+    // Each goes to another of its points (the three stand over 40 apart;
+    // each may draw the one it stands at). The waits between walks are cut
+    // to a second here, so the run is short; the AI's own tests time them.
+    std::vector<float> walked(folk.size(), 0.0f);
+    auto allWalked = [&] { return std::all_of(walked.begin(), walked.end(), [](float w) { return w > 40.0f; }); };
+    for (int i = 0; i < 900 && !allWalked(); ++i) {
         frames(1);
-        for (size_t k = 0; k < folk.size(); ++k)
-            walked = std::max(walked, std::hypot(folk[k]->matrix.pos.x - from[k].x, folk[k]->matrix.pos.y - from[k].y));
+        for (size_t k = 0; k < folk.size(); ++k) {
+            walked[k] =
+                std::max(walked[k], std::hypot(folk[k]->matrix.pos.x - from[k].x, folk[k]->matrix.pos.y - from[k].y));
+            AIState* s = folk[k]->pAIState;
+            if (i % 30 == 29 && !folk[k]->IsMoving() && s->nextThink > stdClock.gameTime)
+                s->nextThink = stdClock.gameTime;
+        }
     }
-    EXPECT_GT(walked, 40.0f) << "the townsfolk walked their route";
+    for (size_t k = 0; k < folk.size(); ++k) EXPECT_GT(walked[k], 40.0f) << "townsfolk " << k << " walked its route";
     for (GameActor* f : folk) {
         EXPECT_EQ(f->pAIState->mode, AIMODE_PEDWANDER);
         EXPECT_LT(f->matrix.pos.x, 128.0f) << "on the hall's west side";
