@@ -122,6 +122,23 @@ struct NetGame {
     // Client: the request for its first location once the game starts.
     void RequestFirstLocation();
 
+    // What the player messages do where they arrive. Each checks every field
+    // (slots, GUIDs, that the sender plays the character, finite numbers)
+    // and answers 0, changing nothing, for what it refuses.
+    // Client: another player's slot, its character made on first sight.
+    int OnPlayerInfo(const NetPlayerInfo& m);
+    int OnPlayerName(const NetPlayerName& m);
+    // Client: the host's figures of the local character.
+    int OnHostStats(const NetPlayerStats& m);
+    int OnAdvance(const NetPlayerAdvance& m);
+    int OnHostDiscipline(const NetDisciplineEntry& m);
+    // Host: what a client's advancement changed, from the client of a slot.
+    int OnClientStats(uint32_t senderSlot, const NetClientStats& m);
+    int OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* pEntries, uint32_t count);
+    // The slot's character when the slot is a connected client (1-7 on the
+    // host) with a player character; else null.
+    GamePlayer* ClientCharacter(uint32_t senderSlot) const;
+
     // The host's checks of a request from a connection, for every message
     // that asks the host to act. Each answers null when the request may not
     // go on; the caller then drops it with Refuse().

@@ -1,5 +1,6 @@
 #include "Game/Net/netPlayer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simCamera.h"
@@ -145,7 +147,7 @@ void NetPlayer::ResetLocalPlayer(GamePlayer* p)
     if (!p) return;
     p->ClearEffects(0);
     p->Revive(1.0f, 1.0f, 1, 0);
-    for (RpgDisciplineInstance* d = p->pDisciplines; d; d = d->pNext) d->reloadUntil = 0;
+    p->ResetDisciplineTimers();
     p->CancelAction(1, 1);
     p->actionMode = 0;
     p->busyUntil = 0;
@@ -157,6 +159,155 @@ void NetPlayer::ResetLocalPlayer(GamePlayer* p)
         if (!p->PickUpItem(hand, 1)) p->SetHeldItem(hand);  // no room: it stays in hand
     }
     if (netGame.GetPlayerFilename()) netPlayer_SaveCharacter(p);
+}
+
+// --- what the player messages do ---------------------------------------------------
+
+const int netPlayer_aHostStats[NETPLAYER_HOSTSTATS] = {
+    RPG_STAT_BLOOD,        RPG_STAT_BLOODPOOL,    RPG_STAT_MANA,       RPG_STAT_MANAPOOL,
+    RPG_STAT_HUMANITY,     RPG_STAT_FRENZY,       RPG_STAT_APPEARANCE, RPG_STAT_CHARISMA,
+    RPG_STAT_DEXTERITY,    RPG_STAT_INTELLIGENCE, RPG_STAT_MANIPULATION, RPG_STAT_PERCEPTION,
+    RPG_STAT_STAMINA,      RPG_STAT_STRENGTH,     RPG_STAT_WITS,       RPG_STAT_FAITH};
+const int netPlayer_aClientStats[NETPLAYER_CLIENTSTATS] = {
+    RPG_STAT_APPEARANCE, RPG_STAT_CHARISMA, RPG_STAT_DEXTERITY, RPG_STAT_INTELLIGENCE, RPG_STAT_MANIPULATION,
+    RPG_STAT_PERCEPTION, RPG_STAT_STAMINA,  RPG_STAT_STRENGTH,  RPG_STAT_WITS};
+
+namespace {
+
+// The creature kinds a character can be (0 to 3).
+constexpr uint8_t MAX_CREATURE_KIND = 3;
+// What a join allows a character's maximum health to be.
+constexpr float MIN_JOIN_HEALTH = 50.0f;
+constexpr float MAX_JOIN_HEALTH = 500.0f;
+
+bool Finite(float f) { return std::isfinite(f); }
+
+bool KnownState(uint32_t state)
+{
+    return state == NETPLAYER_STATE_FREE || state == NETPLAYER_STATE_JOINED || state == NETPLAYER_STATE_READY ||
+           state == NETPLAYER_STATE_INGAME || state == NETPLAYER_STATE_ENTERING;
+}
+
+// A slot about another player, as a client may take it from the host.
+bool OtherSlot(uint32_t slot) { return slot < NETGAME_MAXPLAYERS && slot != netGame.localSlot; }
+
+}  // namespace
+
+int NetGame::OnPlayerInfo(const NetPlayerInfo& m)
+{
+    if (!IsClient() || !OtherSlot(m.slot) || !KnownState(m.state) || m.kind > MAX_CREATURE_KIND) return 0;
+    NetPlayer& r = aPlayers[m.slot];
+    r.state = m.state;
+    if (r.pActor || !m.guid) return 1;
+    // A GUID some other thing holds here is not taken from it.
+    if (gameThing_FindByGUID(m.guid)) return 1;
+    GameTemplate* t = gameutilTemplate_Find(m.templateName);
+    if (!t) t = gameutilTemplate_Find(NETPLAYER_DEFAULT_TEMPLATE);
+    GameThing* thing = t ? gameThing_CreateFromTemplate(t) : nullptr;
+    if (!thing) return 1;
+    if (!thing->IsPlayer()) {
+        thing->Delete();
+        return 1;
+    }
+    GamePlayer* p = static_cast<GamePlayer*>(thing);
+    stdString_Copy(p->playerName, sizeof p->playerName, m.displayName);
+    p->SetGUID(m.guid);
+    p->team = p->originalTeam = m.team;
+    p->actorType = m.kind;
+    r.pActor = p;
+    return 1;
+}
+
+int NetGame::OnPlayerName(const NetPlayerName& m)
+{
+    if (!IsClient() || !OtherSlot(m.slot)) return 0;
+    stdString_Copy(aPlayers[m.slot].name, sizeof aPlayers[m.slot].name, m.name);
+    return 1;
+}
+
+int NetGame::OnHostStats(const NetPlayerStats& m)
+{
+    GameActor* mine = Local().pActor;
+    if (!IsClient() || !mine || !mine->IsPlayer() || !m.guid || m.guid != mine->GetGUID()) return 0;
+    if (rpgAdvance_pPlayer) return 0;  // advancement holds the figures while it runs
+    if (!Finite(m.health) || !Finite(m.maxHealth) || m.maxHealth <= 0.0f) return 0;
+    for (float f : m.base)
+        if (!Finite(f)) return 0;
+    GamePlayer* p = static_cast<GamePlayer*>(mine);
+    p->experience = m.experience;
+    p->totalExperience = m.totalExperience;
+    p->maxHealth = m.maxHealth;
+    p->health = m.health < m.maxHealth ? m.health : m.maxHealth;
+    for (int i = 0; i < NETPLAYER_HOSTSTATS; ++i) p->SetBaseStat(netPlayer_aHostStats[i], m.base[i], 1);
+    p->SetBaseStat(RPG_STAT_GENERATION, static_cast<float>(m.generation), 1);
+    p->RecomputeStats();
+    return 1;
+}
+
+int NetGame::OnAdvance(const NetPlayerAdvance& m)
+{
+    if (!IsClient() || !m.guid) return 0;
+    GameThing* t = gameThing_FindByGUID(m.guid);
+    if (!t || !t->IsPlayer() || t != rpgParty.GetCurrentPlayer()) return 0;
+    GamePlayer* p = static_cast<GamePlayer*>(t);
+    p->experience = m.experience;
+    rpgAdvance_Begin(p);
+    return 1;
+}
+
+int NetGame::OnHostDiscipline(const NetDisciplineEntry& m)
+{
+    GameActor* mine = Local().pActor;
+    if (!IsClient() || !mine || !m.name[0]) return 0;
+    if (mine->GetDisciplineLevel(m.name) == m.level) return 1;
+    return mine->SetDisciplineLevel(m.name, m.level, 0) ? 1 : 0;
+}
+
+GamePlayer* NetGame::ClientCharacter(uint32_t senderSlot) const
+{
+    if (!IsServer() || senderSlot == 0 || senderSlot >= NETGAME_MAXPLAYERS || senderSlot == localSlot) return nullptr;
+    const NetPlayer& r = aPlayers[senderSlot];
+    if (!r.IsConnected() || !r.pActor || !r.pActor->IsPlayer()) return nullptr;
+    return static_cast<GamePlayer*>(r.pActor);
+}
+
+int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
+{
+    GamePlayer* p = ClientCharacter(senderSlot);
+    if (!p || !Finite(m.faith) || !Finite(m.maxHealth) || m.kind > MAX_CREATURE_KIND) return 0;
+    for (float f : m.base)
+        if (!Finite(f)) return 0;
+    // The same bounds as a joining character's; each stat within the
+    // character's own limits (SetBaseStat keeps them), and no more to spend
+    // than it ever earned.
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS; ++i) p->SetBaseStat(netPlayer_aClientStats[i], m.base[i], 1);
+    p->totalExperience = m.totalExperience;
+    p->experience = m.experience < m.totalExperience ? m.experience : m.totalExperience;
+    p->SetBaseStat(RPG_STAT_FAITH, m.faith, 1);
+    float maxHealth = m.maxHealth < MIN_JOIN_HEALTH ? MIN_JOIN_HEALTH : m.maxHealth;
+    if (maxHealth > MAX_JOIN_HEALTH) maxHealth = MAX_JOIN_HEALTH;
+    p->maxHealth = maxHealth;
+    if (p->health > maxHealth) p->health = maxHealth;
+    p->actorType = m.kind;
+    p->SetBaseStat(RPG_STAT_GENERATION, static_cast<float>(m.generation), 1);
+    p->RecomputeStats();
+    return 1;
+}
+
+int NetGame::OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* pEntries, uint32_t count)
+{
+    GamePlayer* p = ClientCharacter(senderSlot);
+    if (!p || !pEntries) return 0;
+    int n = 0;
+    for (uint32_t i = 0; i < count && i < DISCIPLINES_PER_MESSAGE; ++i) {
+        const NetDisciplineEntry& e = pEntries[i];
+        if (std::strncmp(e.name, "end", 4) == 0) break;
+        int32_t level = e.level < -1 ? -1 : e.level;
+        if (level > DISCIPLINE_MAXLEVEL) level = DISCIPLINE_MAXLEVEL;
+        // An unknown name is no discipline of the table: nothing is made.
+        if (p->SetDisciplineLevel(e.name, level, 0)) ++n;
+    }
+    return n;
 }
 
 // --- character files -------------------------------------------------------------

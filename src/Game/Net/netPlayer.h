@@ -74,6 +74,109 @@ struct NetPlayer {
     static void ResetLocalPlayer(GamePlayer* pPlayer);
 };
 
+// --- what the player messages carry ----------------------------------------------
+// Each payload is described once, as a function over the message layer's
+// field visitor, so that one description writes and reads it; the reader
+// checks the length before every field.
+
+// Host to clients: who plays in a slot.
+struct NetPlayerInfo {
+    uint8_t slot = 0;
+    uint8_t state = 0;
+    char templateName[32] = {};
+    char displayName[32] = {};
+    uint32_t guid = 0;
+    uint32_t location = 0;  // the location number of the actor's world, 0 when none
+    uint8_t originalTeam = 0;
+    uint8_t team = 0;
+    uint8_t kind = 0;  // the creature kind (actorType)
+};
+template <class IO>
+bool NetPlayerInfo_Fields(IO& io, NetPlayerInfo& m)
+{
+    return io.U8(m.slot) && io.U8(m.state) && io.Name(m.templateName) && io.Name(m.displayName) && io.U32(m.guid) &&
+           io.U32(m.location) && io.U8(m.originalTeam) && io.U8(m.team) && io.U8(m.kind);
+}
+
+// Host to clients: a slot's name.
+struct NetPlayerName {
+    uint8_t slot = 0;
+    char name[32] = {};
+};
+template <class IO>
+bool NetPlayerName_Fields(IO& io, NetPlayerName& m)
+{
+    return io.U8(m.slot) && io.Name(m.name);
+}
+
+// The base stats the host tells a player of its character, in their order
+// on the wire.
+constexpr int NETPLAYER_HOSTSTATS = 16;
+extern const int netPlayer_aHostStats[NETPLAYER_HOSTSTATS];
+struct NetPlayerStats {
+    uint32_t guid = 0;
+    uint32_t experience = 0;  // unspent
+    uint32_t totalExperience = 0;
+    float health = 0.0f;
+    float maxHealth = 0.0f;
+    float base[NETPLAYER_HOSTSTATS] = {};
+    uint8_t generation = 0;
+};
+template <class IO>
+bool NetPlayerStats_Fields(IO& io, NetPlayerStats& m)
+{
+    bool ok = io.U32(m.guid) && io.U32(m.experience) && io.U32(m.totalExperience) && io.F32(m.health) &&
+              io.F32(m.maxHealth);
+    for (float& f : m.base) ok = ok && io.F32(f);
+    return ok && io.U8(m.generation);
+}
+
+// Client to host: what advancement changed of its character.
+constexpr int NETPLAYER_CLIENTSTATS = 9;
+extern const int netPlayer_aClientStats[NETPLAYER_CLIENTSTATS];
+struct NetClientStats {
+    float base[NETPLAYER_CLIENTSTATS] = {};
+    uint32_t experience = 0;
+    uint32_t totalExperience = 0;
+    float faith = 0.0f;
+    float maxHealth = 0.0f;
+    uint8_t kind = 0;
+    uint8_t generation = 0;
+};
+template <class IO>
+bool NetClientStats_Fields(IO& io, NetClientStats& m)
+{
+    bool ok = true;
+    for (float& f : m.base) ok = ok && io.F32(f);
+    return ok && io.U32(m.experience) && io.U32(m.totalExperience) && io.F32(m.faith) && io.F32(m.maxHealth) &&
+           io.U8(m.kind) && io.U8(m.generation);
+}
+
+// Host to a player: begin advancement.
+struct NetPlayerAdvance {
+    uint32_t guid = 0;
+    uint32_t experience = 0;
+    uint32_t value = 0;
+};
+template <class IO>
+bool NetPlayerAdvance_Fields(IO& io, NetPlayerAdvance& m)
+{
+    return io.U32(m.guid) && io.U32(m.experience) && io.U32(m.value);
+}
+
+// One discipline level; a client packs up to five in a message and ends a
+// short one with the name "end".
+constexpr uint32_t DISCIPLINES_PER_MESSAGE = 5;
+struct NetDisciplineEntry {
+    char name[32] = {};
+    int8_t level = 0;
+};
+template <class IO>
+bool NetDisciplineEntry_Fields(IO& io, NetDisciplineEntry& m)
+{
+    return io.Name(m.name) && io.I8(m.level);
+}
+
 // The character the local player chose for network play; null before a choice.
 extern GamePlayer* netPlayer_pLocalPlayer;
 

@@ -2,6 +2,7 @@
 // "Crypt" (written whole or not at all, read back, listed, deleted, and every
 // damaged or hostile file refused with its reason).
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -10,7 +11,9 @@
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/RPG/disciplineTables.h"
 #include "Game/RPG/rpgParty.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
@@ -40,7 +43,8 @@ protected:
         Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}}},
                    {"shade", {{"type", "7"}}},
                    {"crate", {{"type", "2"}, {"model", "body.kod"}}},
-                   {"coin", {{"type", "1"}}}});
+                   {"coin", {{"type", "1"}}},
+                   {"mp_borwen_da", {{"type", "7"}, {"model", "body.kod"}}}});
         const std::vector<uint8_t> kinds = saveWriter_KindTemplates();
         ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kinds.data(), kinds.size()), nullptr);
         stdDebug_nAssertions = 0;
@@ -65,6 +69,7 @@ protected:
         if (!p) return nullptr;
         p->AssignGUID();
         stdString_Copy(p->playerName, sizeof p->playerName, name);
+        for (float& m : p->statMax) m = 10.0f;  // as a character sheet sets them
         return p;
     }
     std::string CryptFile(const std::string& name) const { return dir.File("Crypt/" + name); }
@@ -312,6 +317,186 @@ TEST_F(NetPlayers, ExperienceIsSharedInWholeSharesAmongThePlayersInGame)
     rpgParty_AwardPartyExperience(nullptr, 7);
     EXPECT_EQ(p[0]->totalExperience, 2u);
     for (GamePlayer* q : p) q->Delete();
+}
+
+// A client in slot 2 of a session whose host plays slot 0.
+class NetPlayerMessages : public NetPlayers {
+protected:
+    void SetUp() override
+    {
+        NetPlayers::SetUp();
+        mine = Hero("Me");
+        netPlayer_pLocalPlayer = mine;
+        netGame.localSlot = 2;
+        NetPlayer& me = netGame.Local();
+        me.role = NETPLAYER_ROLE_CLIENT;
+        me.state = NETPLAYER_STATE_INGAME;
+        me.pActor = mine;
+        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    }
+    void TearDown() override
+    {
+        for (NetPlayer& p : netGame.aPlayers) p.Drop();
+        if (mine) mine->Delete();
+        NetPlayers::TearDown();
+    }
+    static NetPlayerInfo Info(uint8_t slot, const char* tpl, uint32_t guid)
+    {
+        NetPlayerInfo m;
+        m.slot = slot;
+        m.state = NETPLAYER_STATE_INGAME;
+        stdString_Copy(m.templateName, sizeof m.templateName, tpl);
+        stdString_Copy(m.displayName, sizeof m.displayName, "Wren");
+        m.guid = guid;
+        m.originalTeam = 9;  // not read
+        m.team = 3;
+        m.kind = 1;
+        return m;
+    }
+    // Become the host, with the client of slot 4 playing a character.
+    GamePlayer* HostWithClient()
+    {
+        netGame.Local() = NetPlayer{};
+        netGame.localSlot = 0;
+        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+        netGame.aPlayers[0].pActor = mine;
+        GamePlayer* guest = Hero("Guest");
+        NetPlayer& r = netGame.aPlayers[4];
+        r.role = NETPLAYER_ROLE_CLIENT;
+        r.state = NETPLAYER_STATE_INGAME;
+        r.pActor = guest;
+        return guest;
+    }
+
+    GamePlayer* mine = nullptr;
+};
+
+TEST_F(NetPlayerMessages, PlayerInfoMakesAnotherPlayersCharacterOnceAndNeverTouchesTheReceiversOwn)
+{
+    EXPECT_EQ(netGame.OnPlayerInfo(Info(2, "hero", 0x800001)), 0);  // its own slot
+    EXPECT_EQ(netGame.OnPlayerInfo(Info(8, "hero", 0x800001)), 0);
+    NetPlayerInfo odd = Info(1, "hero", 0x800001);
+    odd.state = 9;
+    EXPECT_EQ(netGame.OnPlayerInfo(odd), 0);
+    EXPECT_EQ(gameThing_numLive, 1u);
+
+    ASSERT_EQ(netGame.OnPlayerInfo(Info(1, "nosuch", 0x800001)), 1);
+    GameActor* other = netGame.aPlayers[1].pActor;
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other->templateName, "mp_borwen_da");  // its own template is not loaded here
+    EXPECT_EQ(other->GetGUID(), 0x800001u);
+    EXPECT_STREQ(static_cast<GamePlayer*>(other)->playerName, "Wren");
+    EXPECT_EQ(other->team, 3);
+    EXPECT_EQ(other->originalTeam, 3);
+    EXPECT_EQ(other->actorType, 1);
+    EXPECT_EQ(netGame.aPlayers[1].state, NETPLAYER_STATE_INGAME);
+    // Seen again: the state follows, no second character.
+    NetPlayerInfo again = Info(1, "hero", 0x800001);
+    again.state = NETPLAYER_STATE_READY;
+    EXPECT_EQ(netGame.OnPlayerInfo(again), 1);
+    EXPECT_EQ(netGame.aPlayers[1].pActor, other);
+    EXPECT_EQ(netGame.aPlayers[1].state, NETPLAYER_STATE_READY);
+    // A GUID another thing holds is not taken from it.
+    EXPECT_EQ(netGame.OnPlayerInfo(Info(3, "hero", mine->GetGUID())), 1);
+    EXPECT_EQ(netGame.aPlayers[3].pActor, nullptr);
+    EXPECT_EQ(gameThing_numLive, 2u);
+
+    NetPlayerName name;
+    name.slot = 1;
+    stdString_Copy(name.name, sizeof name.name, "Wren the Second");
+    EXPECT_EQ(netGame.OnPlayerName(name), 1);
+    EXPECT_STREQ(netGame.aPlayers[1].name, "Wren the Second");
+    name.slot = 2;
+    EXPECT_EQ(netGame.OnPlayerName(name), 0);
+    EXPECT_STREQ(netGame.Local().name, "");
+}
+
+TEST_F(NetPlayerMessages, TheHostsFiguresReachOnlyTheLocalCharacterAndOnlyWhenTheyAreNumbers)
+{
+    NetPlayerStats m;
+    m.guid = mine->GetGUID();
+    m.experience = 40;
+    m.totalExperience = 400;
+    m.health = 60.0f;
+    m.maxHealth = 120.0f;
+    for (float& f : m.base) f = 2.0f;
+    m.base[13] = 4.0f;  // strength
+    m.generation = 9;
+    NetPlayerStats other = m;
+    other.guid = m.guid + 1;
+    EXPECT_EQ(netGame.OnHostStats(other), 0);
+    NetPlayerStats nan = m;
+    nan.base[3] = std::nanf("");
+    EXPECT_EQ(netGame.OnHostStats(nan), 0);
+    EXPECT_EQ(mine->experience, 0u);
+
+    ASSERT_EQ(netGame.OnHostStats(m), 1);
+    EXPECT_EQ(mine->experience, 40u);
+    EXPECT_EQ(mine->totalExperience, 400u);
+    EXPECT_FLOAT_EQ(mine->maxHealth, 120.0f);
+    EXPECT_FLOAT_EQ(mine->health, 60.0f);
+    EXPECT_FLOAT_EQ(mine->baseStats[RPG_STAT_STRENGTH], 4.0f);
+    EXPECT_FLOAT_EQ(mine->baseStats[RPG_STAT_GENERATION], 9.0f);
+}
+
+TEST_F(NetPlayerMessages, AClientsReportChangesOnlyItsOwnCharacterWithinTheJoinsBounds)
+{
+    GamePlayer* guest = HostWithClient();
+    NetClientStats m;
+    for (float& f : m.base) f = 3.0f;
+    m.experience = 900;
+    m.totalExperience = 500;
+    m.faith = 1.0f;
+    m.maxHealth = 9000.0f;
+    m.kind = 2;
+    m.generation = 10;
+    struct Case {
+        const char* what;
+        uint32_t slot;
+        NetClientStats stats;
+    } refused[] = {{"the host's own slot", 0, m}, {"no slot", 8, m}, {"a free slot", 5, m}};
+    for (const Case& c : refused) EXPECT_EQ(netGame.OnClientStats(c.slot, c.stats), 0) << c.what;
+    NetClientStats kind = m;
+    kind.kind = 4;
+    EXPECT_EQ(netGame.OnClientStats(4, kind), 0);
+    NetClientStats inf = m;
+    inf.maxHealth = INFINITY;
+    EXPECT_EQ(netGame.OnClientStats(4, inf), 0);
+    EXPECT_EQ(guest->totalExperience, 0u);
+
+    ASSERT_EQ(netGame.OnClientStats(4, m), 1);
+    EXPECT_FLOAT_EQ(guest->baseStats[RPG_STAT_WITS], 3.0f);
+    EXPECT_EQ(guest->totalExperience, 500u);
+    EXPECT_EQ(guest->experience, 500u);  // no more to spend than ever earned
+    EXPECT_FLOAT_EQ(guest->maxHealth, 500.0f);
+    EXPECT_EQ(guest->actorType, 2);
+    // A client is no host: the same report changes nothing there.
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    EXPECT_EQ(netGame.OnClientStats(4, m), 0);
+}
+
+TEST_F(NetPlayerMessages, AClientsDisciplinesAreReadUpToTheEndMarkAndClamped)
+{
+    ASSERT_EQ(disciplineTables_Load({disciplineTables_Row("feed"), disciplineTables_Row("mend"),
+                                     disciplineTables_Row("ward")}),
+              3);
+    GamePlayer* guest = HostWithClient();
+    auto entry = [](const char* name, int8_t level) {
+        NetDisciplineEntry e;
+        stdString_Copy(e.name, sizeof e.name, name);
+        e.level = level;
+        return e;
+    };
+    const NetDisciplineEntry entries[] = {entry("feed", 9), entry("nosuch", 2), entry("mend", -7), entry("end", 0),
+                                          entry("ward", 3)};
+    EXPECT_EQ(netGame.OnClientDisciplines(0, entries, 5), 0);  // the host's own slot
+    EXPECT_EQ(netGame.OnClientDisciplines(4, entries, 5), 2);
+    EXPECT_EQ(guest->GetDisciplineLevel("feed"), DISCIPLINE_MAXLEVEL);
+    EXPECT_EQ(guest->GetDisciplineLevel("mend"), -1);
+    EXPECT_EQ(guest->FindDiscipline("nosuch"), nullptr);
+    EXPECT_EQ(guest->FindDiscipline("ward"), nullptr);  // after the end mark
+    rpgDiscipline_Shutdown();
 }
 
 }  // namespace
