@@ -2,7 +2,7 @@
 // back from the frame: Anna's head model in her portrait frame, her flat
 // portrait when the display options turn the 3D heads off (grey once she
 // is dead), nothing with the heads off, her head beside the advancement bar
-// in advancement mode; her effect icons hidden while the inventory or the
+// in advancement mode and gone with the bar while she talks; her effect icons hidden while the inventory or the
 // discipline pane is open and shown again when it closes.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
@@ -23,6 +25,7 @@
 #include "Game/UI/cuiEffects.h"
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiOptions.h"
 #include "Render/renderKeyframe.h"
@@ -217,4 +220,28 @@ TEST_F(Heads, TheAdvancedDisplayOptionChoosesTheFlatPortrait)
     const Frame f = Look();
     EXPECT_GT(CountIn(f, 288, 2, 352, 66, Portrait), 3500);
     EXPECT_EQ(CountIn(f, 280, 2, 360, 82, Cloth), 0);
+}
+
+// The talk with the townsman closes the status bar and her head with it;
+// when Escape ends the talk, the bar and her head come back.
+TEST_F(Heads, HerHeadLeavesWithTheBarForTheTownsmansTalkAndComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
+    GameActor* townsman = nullptr;
+    for (GameThing* t = lead->GetWorld()->pWorldThings; t && !townsman; t = t->pNextInWorld)
+        if (t->type == THING_TYPE_ACTOR && (static_cast<GameActor*>(t)->actorFlags & ACTOR_FLAG_ACTIVATENPC))
+            townsman = static_cast<GameActor*>(t);
+    ASSERT_NE(townsman, nullptr);
+    RpgConversation* talk = rpgConversation_FindOrLoad("sample", "townsman");
+    ASSERT_NE(talk, nullptr);
+    ASSERT_EQ(rpgConversation_Execute(lead->GetGUID(), townsman->GetGUID(), talk, CONVFLAG_ABORTABLE, nullptr, 0), 1);
+    Frames(3);
+    ASSERT_NE(rpgConversation_pCurrent, nullptr);
+    EXPECT_FALSE(pStatusBar->pCurMenu->IsOpen());
+    EXPECT_EQ(CountIn(Look(), 280, 2, 360, 82, Cloth), 0);
+    for (int i = 0; i < 20 && rpgConversation_pCurrent; ++i) Key(SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 200 && rpgConversation_pCurrent; ++i) Frames(1);
+    ASSERT_EQ(rpgConversation_pCurrent, nullptr);
+    EXPECT_TRUE(pStatusBar->pCurMenu->IsOpen());
+    EXPECT_GT(CountIn(Look(), 280, 2, 360, 82, Cloth), 300);
 }
