@@ -70,7 +70,7 @@ inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
     // below 2^24, 360 n is a multiple of the angle's step. A negative r takes
     // a turn, rounded once as fmod's remainder plus 360 is; that sum may round
     // to 360 itself, whose index is the turn's end, read as its start by the
-    // last entry.
+    // last entry. (Float arithmetic is kept strict: no fast-math folding.)
     float a = degrees;
     if ((std::bit_cast<uint32_t>(a) & 0x7fffffffu) >= 0x4b800000u) [[unlikely]] a = mathTrig_WrapFar(a);
     const float n = (a * (1.0f / 360.0f) + 12582912.0f) - 12582912.0f;

@@ -179,6 +179,29 @@ TEST_F(GameWorldTest, LightMapsDecodeIntoTheirOwnMaterials)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// Lit stretches of every length from 1 to 9 (the decoder takes them four
+// pixels at a time), zeros landing on each of the four places, pixels whose
+// low or high byte alone is zero, and a map that ends on a lit stretch.
+TEST_F(GameWorldTest, LightMapStretchesOfEveryLengthDecode)
+{
+    KilLightMap lm{16, 6, {}};
+    uint16_t n = 1;
+    for (int len = 1; len <= 9; ++len) {
+        for (int k = 0; k < len; ++k, ++n) lm.pixels.push_back(static_cast<uint16_t>(n & 1 ? n << 8 : n));
+        lm.pixels.insert(lm.pixels.end(), static_cast<size_t>(1 + len % 3), 0);
+    }
+    while (lm.pixels.size() < 16 * 6) lm.pixels.push_back(0x8000);
+    KilLevel level = TwoRooms();
+    level.lightMaps.push_back(lm);
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    const RenderBitmap* bm = w->aLightMaps[0]->aLayers[0].pBitmap;
+    ASSERT_NE(bm, nullptr);
+    for (size_t p = 0; p < lm.pixels.size(); ++p)
+        ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), lm.pixels[p]) << p;
+    w->Destroy();
+}
+
 TEST_F(GameWorldTest, AnyTagLoadsButOnlyVersion27)
 {
     KilLevel level = TwoRooms();
