@@ -4,7 +4,8 @@
 # the eight mouse cursors, the journal's panel and quest pictures, the conversation
 # pane's, the reading box's and the feed bar's panels, the effects' icons, the subtitles' clear ground, and the message, input and escape
 # boxes' panels and buttons; the panels, fields, check boxes and map markers of the
-# front-end and option screens; the discipline and shop panes' panels, tabs and arrows.
+# front-end and option screens; the discipline and shop panes' panels, tabs and arrows;
+# the alternate skin's panels.
 set(ui_outputs)
 foreach(texture
     "sbPanelLeft;512;128;16;FF4C443A;FF443C32" "sbPanelRight;128;128;16;FF4C443A;FF443C32"
@@ -60,7 +61,21 @@ foreach(texture
     "discTabOn;48;40;8;FFA08850;FF806838" "discArrowLeft;16;40;4;FF807060;FF605040"
     "discArrowRight;16;40;4;FF807060;FF605040" "discArrowUp;16;16;4;FF807060;FF605040"
     "discArrowDown;16;16;4;FF807060;FF605040" "discArrowOff;16;40;4;FF383430;FF302C28"
-    "bsPanel;512;512;16;FF245068;FF204860")
+    "bsPanel;512;512;16;FF245068;FF204860"
+
+    # The alternate skin of a chronicle that asks for it: the panels of the
+    # bar, the panes and the boxes again, in a cold blue.
+    "sbPanelLeftmd;512;128;16;FF242C44;FF20283C" "sbPanelRightmd;128;128;16;FF242C44;FF20283C"
+    "questPanelmd;320;364;16;FF1C2438;FF182032" "charPanelmd;512;512;16;FF242C44;FF20283C"
+    "discPanelmd;512;512;16;FF242C44;FF20283C" "invPanelmd;512;512;16;FF242C44;FF20283C"
+    "advPanelmd;512;128;16;FF1C2438;FF182032" "vaultPanelmd;512;512;16;FF242C44;FF20283C"
+    "emPanelmd;256;256;16;FF242C44;FF20283C" "dlgPanelmd;256;128;16;FF242C44;FF20283C"
+    "convPanelmd;512;104;16;FF242C44;FF20283C" "subtitleBackmd;512;100;100;00000000;00000000"
+    "menuPanelTopmd;512;256;16;FF1C2438;FF182032" "menuPanelBottommd;512;128;16;FF1C2438;FF182032"
+    "soakSlice0MD;24;16;16;FF181C28;FF181C28" "soakSlice1MD;24;16;16;FF182838;FF182838"
+    "soakSlice2MD;24;16;16;FF183848;FF183848" "soakSlice3MD;24;16;16;FF185060;FF185060"
+    "soakSlice4MD;24;16;16;FF186878;FF186878" "soakSlice5MD;24;16;16;FF188090;FF188090"
+    "soakSlice6MD;24;16;16;FF20A0B0;FF20A0B0")
   list(GET texture 0 name)
   list(GET texture 1 w)
   list(GET texture 2 h)
@@ -201,6 +216,7 @@ set(CORVANE_UI_LABELS
   "opsoTitle|320|32|label|Sound"
   "sbCharButton|48|20|button|Stats"
   "sbInvButton|48|20|button|Items"
+  "sbQuestButton|48|20|button|Quests"
   "scrollKnob|16|24|knob|"
   "scrollTrack|16|272|field|"
   "scrollTrackH|256|20|field|"

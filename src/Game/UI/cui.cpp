@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainSequence.h"
@@ -496,11 +497,32 @@ void cui_UpdateViewport()
     if (pCamera) pCamera->ResetClip();
 }
 
+int cui_ChronicleSkin(uint32_t chronicleFlags)
+{
+    return (chronicleFlags & 1) && !(chronicleFlags & 2) ? 1 : 0;
+}
+
 void cui_EnterGame()
 {
     // A scene started without the game screens (a tool, a test) has no bar.
     if (!cui_bStartup) return;
     cuiStatusBar_Startup();
+    // A chronicle may ask for the other skin: the side panes and the bar
+    // are made again in it. Their items and disciplines come back with the
+    // refreshes below and the bar's first frame.
+    const int bSkin = cui_ChronicleSkin(gameChronicle.infoFlags);
+    if (bSkin != cui_bAltSkin) {
+        cuiInv_Shutdown();
+        cuiChar_Shutdown();
+        cuiQuest_Shutdown();
+        cuiDiscipline_Shutdown();
+        cuiInv_Startup(bSkin);
+        cuiChar_Startup(bSkin);
+        cuiQuest_Startup(bSkin);
+        cuiDiscipline_Startup(bSkin);
+        if (pStatusBar) pStatusBar->SetSPSkin(bSkin);
+        cui_bAltSkin = bSkin;
+    }
     // The front end's music stops where play begins.
     cuiSound_StopScreenMusic();
     cui_pLastRolloverThing = nullptr;

@@ -50,8 +50,12 @@ void cui_Render();
 // bottom of the screen, a left or right pane half its width; with both
 // panes open the world is not drawn at all.
 void cui_UpdateViewport();
-// A location has been entered: the status bar is made for it and opened.
+// A location has been entered: the status bar is made for it and opened;
+// the side panes and the bar are made again when the chronicle's skin is
+// not the one they have.
 void cui_EnterGame();
+// 1 when a chronicle's flags word asks for the alternate skin.
+int cui_ChronicleSkin(uint32_t chronicleFlags);
 // Fills the description boxes again for what lies under the mouse: the
 // hovered element's hint, else the rollover of the thing under the mouse.
 // Called when that thing or item changes.

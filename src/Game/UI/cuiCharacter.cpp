@@ -572,6 +572,7 @@ void cuiAdvancement_Open()
     cuiDiscipline_Open();
     cuiAdvancement_pMenu->Open();
     cuiHeads_SetMode(CUIHEADS_MODE_ADVANCEMENT);
+    if (pStatusBar) pStatusBar->EnterAdvancement();
     mainSequence.Pause();
     if (!netGame.IsServer() && !netGame.IsClient()) stdClock.gamePaused = 1;
     cui_ResetCursor();
@@ -581,6 +582,7 @@ void cuiAdvancement_Close(int bFinish)
 {
     if (!cuiAdvancement_bOpen) return;
     cuiAdvancement_bOpen = 0;
+    if (pStatusBar) pStatusBar->LeaveAdvancement();
     HideRaiseButtons();
     cui_PopLayer();
     cuiHeads_SetMode(pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP ? CUIHEADS_MODE_MP : CUIHEADS_MODE_SP);
@@ -608,6 +610,8 @@ void cuiAdvancement_Shutdown()
 {
     if (cuiAdvancement_bOpen) {
         cuiAdvancement_bOpen = 0;
+        // The message box is the bar's: it must not go with this menu.
+        if (pStatusBar) pStatusBar->LeaveAdvancement();
         cui_PopLayer();
     }
     cuiChar_Close();

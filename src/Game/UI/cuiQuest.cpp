@@ -38,6 +38,32 @@ void OnClose(UiMenu*)
     cui_UpdateViewport();
 }
 
+// A line or its picture tells about its quest or its step in both
+// description boxes at once; an empty one hides them.
+void QuestHint(UiElement* pElement, UiTextBox* pSmall, int)
+{
+    if (!pStatusBar || !pElement || !pSmall) return;
+    uintptr_t data = 0;
+    uint32_t kind = CUIQUEST_LINE_NONE;
+    for (const CuiQuestLine& l : cuiQuest_aLines) {
+        if (pElement == l.pText) {
+            data = l.textData;
+            kind = l.textKind;
+        } else if (pElement == l.pIcon) {
+            data = l.iconData;
+            kind = l.iconKind;
+        }
+    }
+    if (kind == CUIQUEST_LINE_NONE || !data) {
+        if (pStatusBar->bDescShown) pStatusBar->HideDescription(0);
+        return;
+    }
+    pStatusBar->ShowDescription(CUI_DESC_BOTH);
+    UiTextBox* pLarge = pStatusBar->pDescription1;
+    if (kind == CUIQUEST_LINE_QUEST) reinterpret_cast<const RpgQuest*>(data)->FillRollover(pSmall, pLarge);
+    else reinterpret_cast<const RpgQuestItem*>(data)->FillRollover(pSmall, pLarge);
+}
+
 // The icon shows the picture of that name, holding a reference of its own,
 // or its hide picture when the name is empty or the picture cannot be had.
 void ShowIcon(UiElement* e, const char* pIconName)
@@ -81,10 +107,14 @@ int cuiQuest_Startup(int bSkin)
         char name[32];
         stdString_Printf(name, sizeof name, "questText%d", i);
         cuiQuest_aLines[i].pText = m->FindTextBox(name);
+        if (UiElement* text = cuiQuest_aLines[i].pText) text->pfnHint = QuestHint;
         stdString_Printf(name, sizeof name, "questIcon%d", i);
         UiElement* icon = m->FindElement(name);
         cuiQuest_aLines[i].pIcon = icon;
-        if (icon) ShowIcon(icon, nullptr);
+        if (icon) {
+            icon->pfnHint = QuestHint;
+            ShowIcon(icon, nullptr);
+        }
     }
     cuiQuest_Refresh();
     return 1;

@@ -10,6 +10,7 @@
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiQuest.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/Sim/simCamera.h"
@@ -32,6 +33,7 @@ UiTextBox* cuiStatusBar_pOutput = nullptr;
 int cuiStatusBar_bButtonsEnabled = 1;
 UiMenu* cuiStatusBarSP_pMenu = nullptr;
 UiTextBox* cuiStatusBarSP_pTextBox = nullptr;
+UiElement* cuiStatusBarSP_pTextScroll = nullptr;
 
 namespace {
 
@@ -96,6 +98,7 @@ void HideBar(UiProgressBar* pBar)
 // The pane buttons toggle their panes.
 void OnInventoryButton(UiElement*, int) { cuiInv_Toggle(); }
 void OnCharacterButton(UiElement*, int) { cuiChar_Toggle(); }
+void OnQuestButton(UiElement*, int) { cuiQuest_Toggle(); }
 
 }  // namespace
 
@@ -137,6 +140,7 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
     pMapButton = pMenu->FindElement("sbmapbutton");
     if (pInventoryButton) pInventoryButton->SetCallback(UICALLBACK_LEFTPRESS, OnInventoryButton);
     if (pCharacterButton) pCharacterButton->SetCallback(UICALLBACK_LEFTPRESS, OnCharacterButton);
+    if (pQuestButton) pQuestButton->SetCallback(UICALLBACK_LEFTPRESS, OnQuestButton);
     for (int i = 0; i < CUISTATUSBAR_NUM_HOTSLOTS; ++i) {
         char name[UIELEMENT_NAME_LEN];
         std::snprintf(name, sizeof name, "%s%d", "sbdiscipline", i);
@@ -178,9 +182,38 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
     }
 }
 
+void CuiStatusBar::SetSPSkin(int bSkin)
+{
+    if (mode != STATUSBAR_MODE_SP || bSkin == spSkin) return;
+    // The quick-use slot's icons belong to their items: out of it before the
+    // menu holding it goes.
+    cuiInv_SetQuickUseGrid(nullptr);
+    cuiStatusBarSP_Close();
+    pSPMenu = cuiStatusBarSP_Open(bSkin);
+    spSkin = bSkin;
+    pCurMenu = pSPMenu;
+    if (pCurMenu) {
+        BindMenu(pCurMenu);
+        return;
+    }
+    // Without its layout the bar shows nothing, and nothing points into the
+    // menu that went.
+    cuiStatusBar_pOutput = nullptr;
+    pInventoryButton = pCharacterButton = pMapButton = pQuestButton = pDisciplineButton = pQuickUse = nullptr;
+    for (disciplineslot*& p : apDisciplineHotSlots) p = nullptr;
+    pCurDisciplineSlot = nullptr;
+    for (int i = 0; i < MAX_PARTY_SIZE; ++i) {
+        apHotspot[i] = nullptr;
+        apIndicators[i] = nullptr;
+        apHealth[i] = apBlood[i] = apFrenzy[i] = apMana[i] = apFaith[i] = nullptr;
+        apParty[i] = nullptr;
+    }
+}
+
 void CuiStatusBar::ShowDescription(int kind)
 {
-    if (!(pCurMenu && pCurMenu->IsOpen())) return;
+    // Advancement mode keeps its hints although the bar lies below it.
+    if (!(pCurMenu && pCurMenu->IsOpen()) && !cuiAdvancement_bOpen) return;
     if (pDescription0) pDescription0->Clear();
     if (pDescription1) pDescription1->Clear();
     if (pDescSmall && pDescSmall->IsOpen() && pDescSmall->IsBelowTopLayer()) {
@@ -279,6 +312,7 @@ void CuiStatusBar::SetDisciplines(GameActor* pActor)
 void CuiStatusBar::Reset()
 {
     if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+    if (pQuestButton) pQuestButton->StopFlash();
 }
 
 bool CuiStatusBar::IsCurrentMenu(const UiElement* pElement) const
@@ -314,6 +348,21 @@ void CuiStatusBar::EnableButtons()
     cuiStatusBar_bButtonsEnabled = 1;
     if (cuiInv_pGoldButton && cuiInv_pGoldButton->type == UIELEMENTTYPE_BUTTON)
         static_cast<UiButton*>(cuiInv_pGoldButton)->Enable();
+}
+
+void CuiStatusBar::EnterAdvancement()
+{
+    // The network bars' shared elements come with multiplayer.
+    if (mode != STATUSBAR_MODE_SP || !cuiAdvancement_pMenu) return;
+    for (UiElement* p : {static_cast<UiElement*>(cuiStatusBarSP_pTextBox), cuiStatusBarSP_pTextScroll})
+        if (p && p->pMenu != cuiAdvancement_pMenu) cuiAdvancement_pMenu->MoveElement(nullptr, p);
+}
+
+void CuiStatusBar::LeaveAdvancement()
+{
+    if (mode != STATUSBAR_MODE_SP || !pCurMenu) return;
+    for (UiElement* p : {static_cast<UiElement*>(cuiStatusBarSP_pTextBox), cuiStatusBarSP_pTextScroll})
+        if (p && p->pMenu != pCurMenu) pCurMenu->MoveElement(nullptr, p);
 }
 
 void cuiStatusBar_PaneKeyHandler(UiMenu*)
@@ -389,6 +438,7 @@ UiMenu* cuiStatusBarSP_Open(int bSkin)
     cuiStatusBarSP_pMenu = pMenu;
     cuiStatusBarSP_pTextBox = pMenu->FindTextBox("sbtextbox");
     cuiHeads_SetMode(CUIHEADS_MODE_SP);
+    cuiStatusBarSP_pTextScroll = pMenu->FindElement("sbscrollbar");
     return pMenu;
 }
 
@@ -402,4 +452,5 @@ void cuiStatusBarSP_Close()
     cuiStatusBarSP_pMenu = nullptr;
     cuiStatusBarSP_pTextBox = nullptr;
     cuiHeads_Release();
+    cuiStatusBarSP_pTextScroll = nullptr;
 }

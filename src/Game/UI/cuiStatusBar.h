@@ -45,6 +45,8 @@ public:
     CuiStatusBar& operator=(const CuiStatusBar&) = delete;
 
     void BindMenu(UiMenu* pMenu);
+    // Loads the single-player bar again in the skin given and binds it.
+    void SetSPSkin(int bSkin);
     // kind 1: small box; 2: both; 3: small box now, the large one later.
     void ShowDescription(int kind);
     void HideDescription(int bImmediate);
@@ -63,6 +65,10 @@ public:
     // bit 4 greys the inventory pane's cash button; Enable undoes all three.
     void DisableButtons(uint32_t bits);
     void EnableButtons();
+    // The message box (and its scroll bar) goes into the advancement bar
+    // while a player advances, and back into the shown bar after.
+    void EnterAdvancement();
+    void LeaveAdvancement();
 
     int spSkin = 0;
     UiMenu* pCurMenu = nullptr;
@@ -110,6 +116,7 @@ void cuiStatusBar_RefreshVitals();
 
 extern UiMenu* cuiStatusBarSP_pMenu;
 extern UiTextBox* cuiStatusBarSP_pTextBox;
+extern UiElement* cuiStatusBarSP_pTextScroll;
 UiMenu* cuiStatusBarSP_Open(int bSkin);
 void cuiStatusBarSP_Close();
 // The key handler of the bar and of every side pane: keys of advancement

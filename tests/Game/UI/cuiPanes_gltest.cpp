@@ -53,13 +53,6 @@ std::string Text(const UiTextBox* p)
 
 class Panes : public Screens {
 protected:
-    void EnterGame()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartNewGame());
-        lead = rpgParty.pCurrent;
-        ASSERT_NE(lead, nullptr);
-        ASSERT_EQ(GetCurrentControl(), lead);
-    }
     // A new item of a sample template, picked up by the lead.
     GameItem* Give(const char* pTemplate)
     {
@@ -135,8 +128,6 @@ protected:
         }
         return ColourAt(ReadFrame(), e->pMenu->x + e->x + e->width / 2, e->pMenu->y + e->y + e->height / 2);
     }
-
-    GamePlayer* lead = nullptr;
 };
 
 }  // namespace

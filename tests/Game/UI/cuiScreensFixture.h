@@ -13,8 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
@@ -185,6 +188,14 @@ protected:
         Frames(2);
         ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
     }
+    // A new game with the party's lead under control.
+    void EnterGame()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartNewGame());
+        lead = rpgParty.pCurrent;
+        ASSERT_NE(lead, nullptr);
+        ASSERT_EQ(GetCurrentControl(), lead);
+    }
     // The frame shows a button of the sample tree's screens at the point.
     void ExpectButtonAt(int ux, int uy, const char* pWhat)
     {
@@ -196,6 +207,7 @@ protected:
     TestTempDir dir;
     std::unique_ptr<TestScopedCwd> cwd;
     bool bKeepMode = false;
+    GamePlayer* lead = nullptr;
 };
 
 }  // namespace

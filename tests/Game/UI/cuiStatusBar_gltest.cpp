@@ -1,0 +1,261 @@
+// The status bar of the running sample game, driven through the input layer
+// as a player drives it: the journal's button that flashes on news and opens
+// the journal, whose lines tell about their quests in the description boxes;
+// the message box that goes into the advancement bar and comes back; and a
+// chronicle of the other skin, for which the bar and the side panes are made
+// again.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "Game/Gamelib/gameItem.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgQuest.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiQuest.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiCheckBox.h"
+#include "UI/uiIcon.h"
+#include "UI/uiTextBox.h"
+
+#include "Game/UI/cuiScreensFixture.h"
+
+namespace {
+
+// The lit picture of the sample tree's buttons (data/gen_ui.cmake).
+constexpr uint32_t BUTTON_LIT = 0x5A4834;
+
+std::string First(const UiTextBox* p)
+{
+    return p && p->pFirstItem && p->pFirstItem->pText ? p->pFirstItem->pText : "";
+}
+
+// Pixels of text (bright on the dark panels) in a part of the layout space.
+int BrightIn(const Frame& f, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t c = ColourAt(f, x, y);
+            n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 450 ? 1 : 0;
+        }
+    return n;
+}
+
+class StatusBar : public Screens {
+protected:
+    // The middle of an element whose position is relative to its menu.
+    void MoveOnto(const UiElement* e)
+    {
+        ASSERT_NE(e, nullptr);
+        MoveTo(e->pMenu->x + e->x + e->width / 2, e->pMenu->y + e->y + e->height / 2);
+    }
+    uint32_t FaceOf(const UiElement* e)
+    {
+        return ColourAt(ReadFrame(), e->pMenu->x + e->x + 3, e->pMenu->y + e->y + 3);
+    }
+};
+
+}  // namespace
+
+// News in the journal makes its button flash, its lit picture and its own by
+// turns, until the journal is opened; a press on it opens and closes the
+// journal. The mouse over a quest's line or over its step's line tells about
+// the quest in both description boxes, over a step's picture about the step,
+// over an empty line nothing. A game's end stops the flashing.
+TEST_F(StatusBar, TheJournalsButtonFlashesOnNewsAndOpensTheJournalWhoseLinesTellAboutTheirQuest)
+{
+    EnterGame();
+    ASSERT_NE(pStatusBar, nullptr);
+    UiElement* button = pStatusBar->pQuestButton;
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->type, UIELEMENTTYPE_CHECKBOX);
+    EXPECT_EQ(button->pMenu, cuiStatusBarSP_pMenu);
+    EXPECT_FALSE(button->flags & UIELEMENT_FLASHING);
+    MoveTo(320, 300);
+    EXPECT_TRUE(Near(FaceOf(button), BUTTON)) << std::hex << FaceOf(button);
+
+    // The townsman's quest, as his talk gives it.
+    RpgQuest* q = rpgQuest_Load("crypt", 0);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->numItems, 2u);
+    EXPECT_TRUE(button->flags & UIELEMENT_FLASHING);
+    bool bLit = false, bOwn = false;
+    for (int k = 0; k < 200 && !(bLit && bOwn); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        Frames(1);
+        const uint32_t c = FaceOf(button);
+        bLit |= Near(c, BUTTON_LIT);
+        bOwn |= Near(c, BUTTON);
+    }
+    EXPECT_TRUE(bLit);
+    EXPECT_TRUE(bOwn);
+
+    ClickElement(cuiStatusBarSP_pMenu, "sbQuestButton");
+    ASSERT_TRUE(cuiQuest_IsOpen());
+    EXPECT_FALSE(button->flags & UIELEMENT_FLASHING);
+    EXPECT_EQ(static_cast<UiCheckBox*>(button)->checked, 1);
+    MoveTo(320, 300);
+    EXPECT_TRUE(Near(FaceOf(button), BUTTON_LIT)) << std::hex << FaceOf(button);  // its checked picture
+    // News while the journal is open is read at once.
+    q->pItems[0].SetFlags(RPGQUEST_FLAG_DONE);
+    EXPECT_FALSE(button->flags & UIELEMENT_FLASHING);
+
+    // The lines: the quest, then its two steps; a done step shows its picture.
+    ASSERT_EQ(cuiQuest_aLines[1].iconKind, CUIQUEST_LINE_ITEM);
+    struct Hover {
+        const UiElement* pElement;
+        std::string small, large;
+    } hovers[] = {
+        {cuiQuest_aLines[0].pText, q->pName, q->pDesc},
+        {cuiQuest_aLines[1].pText, q->pName, q->pDesc},
+        {cuiQuest_aLines[1].pIcon, q->pItems[0].pName, q->pItems[0].pDesc},
+        {cuiQuest_aLines[2].pText, q->pName, q->pDesc},
+    };
+    for (const Hover& h : hovers) {
+        SCOPED_TRACE(h.pElement ? h.pElement->name : "none");
+        MoveOnto(h.pElement);
+        Frames(1);
+        EXPECT_EQ(pStatusBar->bDescShown, 1);
+        EXPECT_TRUE(pStatusBar->pDescSmall->IsOpen());
+        EXPECT_TRUE(pStatusBar->pDescLarge->IsOpen());
+        EXPECT_EQ(First(pStatusBar->pDescription0), h.small);
+        EXPECT_EQ(First(pStatusBar->pDescription1), h.large);
+    }
+    MoveOnto(cuiQuest_aLines[5].pText);
+    Frames(1);
+    EXPECT_EQ(pStatusBar->bDescShown, 0);
+
+    ClickElement(cuiStatusBarSP_pMenu, "sbQuestButton");
+    EXPECT_FALSE(cuiQuest_IsOpen());
+    EXPECT_EQ(static_cast<UiCheckBox*>(button)->checked, 0);
+    q->pItems[1].SetFlags(RPGQUEST_FLAG_DONE);
+    EXPECT_TRUE(button->flags & UIELEMENT_FLASHING);
+    cui_ResetStatusBar();
+    EXPECT_FALSE(button->flags & UIELEMENT_FLASHING);
+}
+
+// While a player advances, the game's messages show in the advancement bar,
+// where the message box goes from the status bar; the raise buttons' hints
+// show although the status bar lies below. Accepted, the box is back in the
+// status bar with what it holds.
+TEST_F(StatusBar, AdvancementTakesTheMessageBoxIntoItsBarAndGivesItBack)
+{
+    EnterGame();
+    UiTextBox* out = cuiStatusBar_pOutput;
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->pMenu, cuiStatusBarSP_pMenu);
+    lead->experience = 5000;
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_NE(cuiAdvancement_pMenu, nullptr);
+    EXPECT_EQ(cuiStatusBar_pOutput, out);
+    EXPECT_EQ(out->pMenu, cuiAdvancement_pMenu);
+
+    // The box lies at its own place in the advancement bar, left of its
+    // buttons, and shows what is printed to it.
+    const int x0 = cuiAdvancement_pMenu->x + out->x, y0 = cuiAdvancement_pMenu->y + out->y;
+    MoveTo(630, 470);
+    EXPECT_EQ(BrightIn(ReadFrame(), x0, y0, x0 + out->width, y0 + out->height), 0);
+    UiTextBox::Printf(out, "%s", "The crypt lies below the hall.");
+    Frames(1);
+    EXPECT_GT(BrightIn(ReadFrame(), x0, y0, x0 + out->width, y0 + out->height), 40);
+
+    UiElement* raise = cuiChar_apAdvButtons[RPG_STAT_STRENGTH];
+    ASSERT_NE(raise, nullptr);
+    MoveOnto(raise);
+    Frames(1);
+    EXPECT_EQ(pStatusBar->bDescShown, 1);
+    EXPECT_TRUE(pStatusBar->pDescSmall->IsOpen());
+    EXPECT_FALSE(First(pStatusBar->pDescription0).empty());
+
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    ASSERT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(cuiStatusBar_pOutput, out);
+    EXPECT_EQ(out->pMenu, cuiStatusBarSP_pMenu);
+    EXPECT_EQ(First(out), "The crypt lies below the hall.");
+    MoveTo(320, 300);
+    EXPECT_GT(BrightIn(ReadFrame(), out->x, out->y, out->x + out->width, out->y + out->height), 40);
+}
+
+// Which chronicle flags ask for the alternate skin: bit 0 without bit 1.
+TEST(ChronicleSkin, BitZeroWithoutBitOneAsksForTheAlternateSkin)
+{
+    const struct {
+        uint32_t flags;
+        int skin;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {5, 1}, {0xFFFFFFFDu, 1}, {0xFFFFFFFFu, 0}};
+    for (const auto& c : cases) EXPECT_EQ(cui_ChronicleSkin(c.flags), c.skin) << c.flags;
+}
+
+// A chronicle that asks for the alternate skin: the front end stays in the
+// normal one; entering its first location remakes the status bar and the
+// side panes in the other skin's panels, and they work as before: the bar's
+// buttons open their panes and the items are in their places.
+TEST_F(StatusBar, AChronicleOfTheOtherSkinRemakesTheBarAndThePanesInIt)
+{
+    Stop();
+    {
+        std::ofstream ksc(dir.File("Chronicles/sample.ksc"), std::ios::app);
+        ksc << "\nflags 1\n";
+    }
+    Start();
+    EXPECT_EQ(cui_bAltSkin, 0);
+    EnterGame();
+    EXPECT_EQ(cui_bAltSkin, 1);
+    ASSERT_NE(pStatusBar, nullptr);
+    EXPECT_EQ(pStatusBar->spSkin, 1);
+    ASSERT_NE(pStatusBar->pSPMenu, nullptr);
+    EXPECT_EQ(pStatusBar->pCurMenu, pStatusBar->pSPMenu);
+    EXPECT_EQ(cuiStatusBar_pOutput, cuiStatusBarSP_pTextBox);
+    EXPECT_EQ(cuiChar_bAltSkin, 1);
+
+    // The other skin's panels are a cold blue where the normal ones are brown.
+    auto blue = [](uint32_t c) {
+        const int r = (c >> 16) & 0xFF, b = c & 0xFF;
+        return b > r + 20;
+    };
+    MoveTo(320, 300);
+    EXPECT_TRUE(blue(ColourAt(ReadFrame(), 240, 12))) << std::hex << ColourAt(ReadFrame(), 240, 12);
+
+    ClickElement(cuiStatusBarSP_pMenu, "sbQuestButton");
+    ASSERT_TRUE(cuiQuest_IsOpen());
+    MoveTo(630, 470);
+    EXPECT_TRUE(blue(ColourAt(ReadFrame(), 8, 124))) << std::hex << ColourAt(ReadFrame(), 8, 124);
+    ClickElement(cuiStatusBarSP_pMenu, "sbQuestButton");
+    EXPECT_FALSE(cuiQuest_IsOpen());
+
+    ClickElement(cuiStatusBarSP_pMenu, "sbCharacterButton");
+    ASSERT_TRUE(cuiChar_IsOpen());
+    MoveTo(20, 470);
+    EXPECT_TRUE(blue(ColourAt(ReadFrame(), 632, 124))) << std::hex << ColourAt(ReadFrame(), 632, 124);
+    ClickElement(cuiStatusBarSP_pMenu, "sbCharacterButton");
+
+    ClickElement(cuiStatusBarSP_pMenu, "sbInventoryButton");
+    ASSERT_TRUE(cuiInv_IsOpen());
+    MoveTo(630, 470);
+    EXPECT_TRUE(blue(ColourAt(ReadFrame(), 8, 124))) << std::hex << ColourAt(ReadFrame(), 8, 124);
+    // Every carried item's icon lies in the new pane's grid or slot, or in
+    // the new bar's quick-use slot, of its place.
+    int carried = 0;
+    for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory) {
+        if (!i->pIcon) continue;
+        ++carried;
+        const UiElement* parent = i->pIcon->pParent;
+        ASSERT_NE(parent, nullptr) << i->GetGUID();
+        EXPECT_TRUE(parent->pMenu == cuiInv_pMenu || parent->pMenu == cuiStatusBarSP_pMenu);
+        if (parent->pMenu == cuiStatusBarSP_pMenu) {
+            EXPECT_EQ(parent, pStatusBar->pQuickUse);
+        }
+    }
+    EXPECT_GT(carried, 0);
+}
