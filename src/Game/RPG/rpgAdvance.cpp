@@ -10,6 +10,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
@@ -231,6 +232,8 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     rpgAdvance_TakeSnapshot(pPlayer);
     if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
     cuiChar_Refresh(pPlayer);
+    // The pane's rows showed the instances just freed.
+    cuiDiscipline_Refresh(pPlayer);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,218 @@
+// The feed bar and the discipline pane's advancement rows in the running
+// sample game, on a clock of the test's own: the lead feeding on the hall's
+// sleeping townsman shows his blood draining in the feed bar, and in
+// advancement mode the pane's rows take raise buttons that raise a
+// discipline, which the advancement bar's Undo and the Escape key take back.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/RPG/rpgAdvance.h"
+#include "Game/RPG/rpgDiscipline.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiFeed.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiButton.h"
+#include "UI/uiImageArray.h"
+#include "UI/uiProgressBar.h"
+#include "UI/uiTextBox.h"
+#include "platform/platTime.h"
+
+#include "Game/UI/cuiScreensFixture.h"
+
+namespace {
+
+uint32_t g_clockMs = 0;
+uint32_t OwnClock() { return g_clockMs; }
+
+// The blood of the sample tree's bars (data/gen_ui.cmake).
+constexpr uint32_t BLOOD = 0xC01818;
+
+class FeedAndRows : public Screens {
+protected:
+    void TearDown() override
+    {
+        Screens::TearDown();
+        platTime_SetSource(nullptr);
+    }
+    // From here on frames are 33 ms of the test's clock, which goes on from
+    // the real time the game last read.
+    void UseOwnClock()
+    {
+        g_clockMs = platTime_GetMilliseconds();
+        platTime_SetSource(OwnClock);
+    }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    }
+    GameActor* FindActor(const char* pTemplate) const
+    {
+        for (GameThing* t = lead->GetWorld()->pWorldThings; t; t = t->pNextInWorld)
+            if (t->IsActor() && !std::strcmp(t->templateName, pTemplate)) return static_cast<GameActor*>(t);
+        return nullptr;
+    }
+    // Pixels of the bars' blood along the middle row of the feed bar's
+    // progress bar, in the frame.
+    int FeedBarBlood()
+    {
+        const UiProgressBar* p = cuiFeed_pProgress;
+        const int x0 = cuiFeed_pMenu->x + p->x, y = cuiFeed_pMenu->y + p->y + p->height / 2;
+        const Frame f = ReadFrame();
+        int n = 0;
+        for (int x = x0; x < x0 + p->width; ++x) n += Near(ColourAt(f, x, y), BLOOD) ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+// Told to feed on the sleeping townsman in the hall's corner, the lead walks
+// up to him and feeds: the feed bar opens above the status bar with his pool
+// as its range and his blood as its value, and shrinks in the frame as the
+// blood goes; when the lead lets go, the bar closes.
+TEST_F(FeedAndRows, FeedingOnTheSleepingTownsmanDrainsTheFeedBar)
+{
+    EnterGame();
+    UseOwnClock();
+    MoveTo(630, 300);
+    GameActor* sleeper = FindActor("sleeper");
+    ASSERT_NE(sleeper, nullptr);
+    const float pool = sleeper->stats[RPG_STAT_BLOODPOOL];
+    ASSERT_GT(pool, 0.0f);
+    ASSERT_EQ(sleeper->stats[RPG_STAT_BLOOD], pool);
+    ASSERT_NE(cuiFeed_pMenu, nullptr);
+    ASSERT_NE(cuiFeed_pProgress, nullptr);
+    EXPECT_FALSE(cuiFeed_pMenu->IsOpen());
+
+    // As a script's feed order starts it.
+    ASSERT_EQ(lead->ActionFeed(sleeper, 0), ACTION_RESULT_STARTED);
+    for (int k = 0; k < 300 && lead->actionMode != ACTION_FEEDING; ++k) Ticks(1);
+    ASSERT_EQ(lead->actionMode, ACTION_FEEDING);
+    Ticks(2);
+    ASSERT_TRUE(cuiFeed_pMenu->IsOpen());
+    EXPECT_EQ(cuiFeed_pMenu->x, 2);
+    EXPECT_EQ(cuiFeed_pMenu->y, 131);
+    EXPECT_EQ(cuiFeed_pProgress->maximum, pool);
+    EXPECT_EQ(cuiFeed_pProgress->value, sleeper->stats[RPG_STAT_BLOOD]);
+    const int full = FeedBarBlood();
+    EXPECT_NEAR(full, cuiFeed_pProgress->width * sleeper->stats[RPG_STAT_BLOOD] / pool, 4.0);
+
+    // Two of the feed's ticks, a second apart, take three points each.
+    const float before = sleeper->stats[RPG_STAT_BLOOD];
+    Ticks(70);
+    const float after = sleeper->stats[RPG_STAT_BLOOD];
+    EXPECT_LE(after, before - 6.0f);
+    EXPECT_GT(after, 0.0f);
+    EXPECT_EQ(cuiFeed_pProgress->value, after);
+    EXPECT_NEAR(FeedBarBlood(), cuiFeed_pProgress->width * after / pool, 4.0);
+    EXPECT_LT(FeedBarBlood(), full);
+
+    lead->CancelAction(0, 1);
+    Ticks(2);
+    EXPECT_NE(lead->actionMode, ACTION_FEEDING);
+    EXPECT_FALSE(cuiFeed_pMenu->IsOpen());
+    EXPECT_EQ(FeedBarBlood(), 0);
+}
+
+// Outside advancement the pane's rows have no raise buttons; in advancement
+// mode each shown row has one, its hint gives the cost (red when more than
+// is left), and a press raises the discipline, its dots one further. The
+// advancement bar's Undo and the Escape key over the pane take it back.
+TEST_F(FeedAndRows, TheDisciplinePanesRaiseButtonsRaiseAndUndoInAdvancement)
+{
+    EnterGame();
+    RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_NE(bolt, nullptr);
+    const int32_t level = bolt->level;
+    ASSERT_GE(level, 0);
+    ASSERT_LT(level, 5);
+    GameKey(SDL_SCANCODE_D);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    UiMenu* pane = cuiDiscipline_pMenu;
+    auto raise = [&](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "advDisc%d", i);
+        return pane->FindButton(name);
+    };
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(raise(i), nullptr);
+        EXPECT_TRUE(raise(i)->IsHidden()) << i;
+    }
+    GameKey(SDL_SCANCODE_D);
+
+    lead->experience = 5000;
+    const int32_t cost = rpgAdvance_GetDisciplineCost(lead, bolt->pEntry->name);
+    ASSERT_GT(cost, 0);
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    // The sample's two disciplines fill the first two rows.
+    ASSERT_EQ(static_cast<disciplineslot*>(pane->FindElement("slot1"))->pDiscipline, bolt);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(raise(i)->IsHidden(), i >= 2) << i;
+    UiButton* boltRaise = raise(1);
+    MoveTo(630, 470);
+    const uint32_t face =
+        ColourAt(ReadFrame(), pane->x + boltRaise->x + 3, pane->y + boltRaise->y + 3);
+    EXPECT_TRUE(Near(face, BUTTON)) << std::hex << face;
+    UiImageArray* dots = pane->FindImageArray("slot1dots");
+    ASSERT_NE(dots, nullptr);
+    auto dotsShow = [&](int32_t lv) { return dots->pSurface == dots->FindImage(lv + 1)->pBitmap; };
+    EXPECT_TRUE(dotsShow(level));
+
+    // The hint: the discipline and what a raise costs, white while it can
+    // be paid, red when not.
+    MoveTo(pane->x + boltRaise->x + 16, pane->y + boltRaise->y + 16);
+    Frames(1);
+    UiTextBox* large = pStatusBar->pDescription1;
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(large->pLastItem, nullptr);
+    EXPECT_NE(std::string(large->pLastItem->pText).find(std::to_string(cost)), std::string::npos)
+        << large->pLastItem->pText;
+    EXPECT_EQ(large->pLastItem->color, 0xFFFFFFFFu);
+    lead->experience = static_cast<uint32_t>(cost) - 1;
+    cui_RefreshRollover();
+    EXPECT_EQ(large->pLastItem->color, 0xFFFF0000u);
+    lead->experience = 5000;
+
+    ClickElement(pane, "advDisc1");
+    EXPECT_EQ(bolt->level, level + 1);
+    EXPECT_EQ(lead->experience, 5000u - static_cast<uint32_t>(cost));
+    EXPECT_TRUE(dotsShow(level + 1));
+    EXPECT_FALSE(boltRaise->IsHidden());
+    ClickElement(cuiAdvancement_pMenu, "ADVresetButton");
+    // The undo gives the player back the disciplines it had.
+    bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->level, level);
+    EXPECT_EQ(lead->experience, 5000u);
+    Frames(1);
+    EXPECT_TRUE(dotsShow(level));
+
+    ClickElement(pane, "advDisc1");
+    ASSERT_EQ(bolt->level, level + 1);
+    MoveTo(pane->x + 160, pane->y + 300);
+    Key(SDL_SCANCODE_ESCAPE);
+    bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->level, level);
+    EXPECT_EQ(lead->experience, 5000u);
+    EXPECT_EQ(cuiAdvancement_bOpen, 1);
+
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(bolt->level, level);
+    EXPECT_FALSE(cuiDiscipline_IsOpen());
+}
