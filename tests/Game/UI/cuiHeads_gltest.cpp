@@ -75,13 +75,6 @@ struct KeepRenderOptions {
 
 class Heads : public Screens {
 protected:
-    void EnterGame()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartNewGame());
-        lead = rpgParty.pCurrent;
-        ASSERT_NE(lead, nullptr);
-        ASSERT_EQ(GetCurrentControl(), lead);
-    }
     // The frame with the mouse aside, off the bar.
     Frame Look()
     {
@@ -90,7 +83,6 @@ protected:
         return ReadFrame();
     }
 
-    GamePlayer* lead = nullptr;
     KeepRenderOptions keep;
 };
 
