@@ -11,7 +11,12 @@ public class SampleHound extends Codex {
 
     public void beginscene(int player, int unused) {
         if (player == 0 || hound == 0) return;
-        if (new CodexActor(hound).AddActorEffectByLevel("ef_dominate", 0, 0, player, 0, 0, 0.0f) != 0)
+        CodexActor dog = new CodexActor(hound);
+        // The binding of an earlier scene (or of a restored game) gives way
+        // to this scene's, so that one stays on it.
+        for (int i = 0; i < 8 && dog.RemoveActorEffect("ef_dominate"); ++i) {
+        }
+        if (dog.AddActorEffectByLevel("ef_dominate", 0, 0, player, 0, 0, 0.0f) != 0)
             CodexConsole.Print(player, 0, "The hound comes to heel.", 0xF0E0A0);
     }
 

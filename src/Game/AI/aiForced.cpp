@@ -43,6 +43,15 @@ void RemoveAll(GameActor* a, uint32_t type)
 
 GameActor* AsActor(GameThing* t) { return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr; }
 
+// A domination's pet joins its master's list, made at the first; a fifth
+// pet is refused, while the effect still lands.
+void BindPet(GameActor* pMaster, GameActor* pPet)
+{
+    if (!pMaster || !pMaster->pAIState) return;
+    if (!pMaster->pAIState->pPets) pMaster->pAIState->pPets = new AIPetList(pMaster);
+    pMaster->pAIState->pPets->Add(pPet);
+}
+
 // Control, and the camera with it, pass to another actor of the player's.
 void HandControlTo(GameActor* a)
 {
@@ -333,14 +342,10 @@ void GameActor::AIEffectStarted(uint32_t type, uint32_t sourceGUID)
         case EFFECT_MESMERIZE: pAIState->EnterMesmerized(src, 0); break;
         case EFFECT_FEAR: pAIState->EnterAfraid(src, 0); break;
         case EFFECT_DAZE: pAIState->EnterDazed(src, 0); break;
-        case EFFECT_DOMINATION: {
-            if (!src->pAIState) break;
-            if (!src->pAIState->pPets) src->pAIState->pPets = new AIPetList(src);
-            // A fifth pet is refused; the effect still lands.
-            src->pAIState->pPets->Add(this);
+        case EFFECT_DOMINATION:
+            BindPet(src, this);
             if (actorFlags & ACTOR_FLAG_SUMMONED) flags |= THING_FLAG_NOSAVE;
             break;
-        }
         case EFFECT_POSSESSION:
             if (src->pAIState) src->pAIState->EnterPossessing(this);
             break;
@@ -400,4 +405,7 @@ void GameActor::AIRestoreForcedModes()
     if (FindEffectByName("ef_frenzy")) pAIState->EnterFrenzy();
     if (FindEffectByType(EFFECT_FEAR, 0)) pAIState->EnterAfraid(sourceOf(EFFECT_FEAR), 0);
     if (FindEffectByType(EFFECT_MAJESTY, 0)) pAIState->EnterMajesty(sourceOf(EFFECT_MAJESTY), 0);
+    // The masters' pet lists are not saved: a pet whose master is here is
+    // bound to it again by its domination.
+    if (FindEffectByType(EFFECT_DOMINATION, 0)) BindPet(AsActor(sourceOf(EFFECT_DOMINATION)), this);
 }

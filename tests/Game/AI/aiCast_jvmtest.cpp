@@ -1,8 +1,13 @@
 // The AI's casts through the discipline scripts on a real machine: a foe whose
 // class knows an offensive discipline casts it at its target in its combat
 // step, pays the blood and starts the effect on the target; one that cannot
-// afford it, or whose target stands out of reach, attacks instead.
+// afford it, or whose target stands out of reach, attacks instead. And the
+// hall's hound through its own script: at each scene's start it binds itself
+// to the party's lead by a domination and follows her; the binding of an
+// earlier scene gives way to the new one, so one stays.
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Game/AI/aiCombat.h"
@@ -10,6 +15,8 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/RPG/disciplineTables.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Script/script.h"
 
 namespace {
@@ -116,6 +123,63 @@ TEST_F(AiCast, TooLittleBloodOrATargetOutOfReachCastsNothing)
     AIState* s = Ready(foe, hero, 10.0f);
     s->damageTime = 0;
     EXPECT_TRUE(s->UseDisciplinesAndItems(hero));
+}
+
+// The hound's template with the sample's script, over the sample tree's own
+// effects (ef_dominate among them).
+class AiHound : public AiCast {
+protected:
+    void SetUp() override
+    {
+        AiCast::SetUp();
+        rpgEffects_Shutdown();
+        ASSERT_EQ(rpgEffects_Startup(), 1);
+        ASSERT_NE(rpgEffects_Find("ef_dominate"), nullptr);
+        PutClass("hound", AiClassWriter().Int("behaviorClass", 0).Number("searchDist", 400));
+        ModList hound = sampleLevel_WalkerMods("0");
+        hound.push_back({"ACTOR_AI", "hound"});
+        hound.push_back({"ACTOR_TEAM", "1"});
+        hound.push_back({"script", "SampleHound"});
+        Templates({{"hound", hound}});
+    }
+    int Bindings(const GameActor* a) const
+    {
+        int n = 0;
+        for (const RpgEffectInstance* i = a->pEffects; i; i = i->pNext)
+            n += i->IsLive() && !std::strcmp(i->pEffect->name, "ef_dominate");
+        return n;
+    }
+};
+
+TEST_F(AiHound, EachSceneBindsTheHoundToTheLeadOnceAndItFollowsHer)
+{
+    GamePlayer* hero = Put<GamePlayer>("hero", 40, 128);
+    GameActor* hound = Put("hound", 400, 128);  // in the cellar
+    ASSERT_TRUE(hero && hound && hero->pAIState && hound->pAIState);
+    ASSERT_NE(hound->pCodex, nullptr) << "the template's script";
+    ASSERT_TRUE(rpgParty.Add(hero));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(hero));
+    simControl_pCurrentControl = hero;
+
+    codexMessage_SendBeginScene(w, hero->GetGUID());
+    EXPECT_TRUE(hound->AIIsPet());
+    EXPECT_EQ(hound->pAIState->master, hero->GetGUID());
+    EXPECT_EQ(Bindings(hound), 1);
+    const std::vector<std::string> printed = Printed();
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "The hound comes to heel."), printed.end());
+    const float before = Dist(hound, hero);
+    Frames(150);
+    EXPECT_LT(Dist(hound, hero), before - 100.0f) << "it came to her through the doorway";
+
+    // The party leaves the scene (its pets are let go) and starts the next:
+    // the hound is hers again, by one domination, in one slot.
+    hero->pAIState->pPets->ReleaseAll();
+    EXPECT_FALSE(hound->AIIsPet());
+    codexMessage_SendBeginScene(w, hero->GetGUID());
+    EXPECT_TRUE(hound->AIIsPet());
+    EXPECT_EQ(Bindings(hound), 1);
+    EXPECT_EQ(hero->pAIState->pPets->Count(), 1u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST_F(AiForced, AReleasedSummonedPetFleesItsMasterAndIsGoneFiveSecondsLater)
     aiMain_ClearMainFlags(AIMAIN_NOHUNT);
 }
 
-TEST_F(AiForced, ASavedActorComesBackAfraidInAweOrFrenziedAsItsEffectsSay)
+TEST_F(AiForced, ASavedActorComesBackAfraidInAweFrenziedOrAPetAsItsEffectsSay)
 {
     ASSERT_NO_FATAL_FAILURE(Lead());
     aiMain_SetMainFlags(AIMAIN_NOHUNT);
@@ -298,7 +298,8 @@ TEST_F(AiForced, ASavedActorComesBackAfraidInAweOrFrenziedAsItsEffectsSay)
     } rows[] = {{"ef_fear", AIMODE_AFRAID, true},
                 {"ef_majesty", AIMODE_MAJESTY, true},
                 {"ef_frenzy", AIMODE_FRENZIED, false},
-                {"ef_daze", AIMODE_ENEMYSEARCH, false}};
+                {"ef_daze", AIMODE_ENEMYSEARCH, false},
+                {"ef_dominate", AIMODE_PET, false}};
     TestTempDir dir;
     for (const Row& r : rows) {
         GameActor* man = Put("friend_brute", 120, 128);
@@ -329,6 +330,12 @@ TEST_F(AiForced, ASavedActorComesBackAfraidInAweOrFrenziedAsItsEffectsSay)
         EXPECT_EQ(back->pAIState->mode, r.mode) << r.effect;
         if (r.ofHero) {
             EXPECT_EQ(back->pAIState->target, hero->GetGUID()) << r.effect;
+        }
+        if (r.mode == AIMODE_PET) {
+            // Its master's list holds it again, in the one slot.
+            EXPECT_EQ(back->pAIState->master, hero->GetGUID());
+            ASSERT_TRUE(hero->pAIState->pPets);
+            EXPECT_EQ(hero->pAIState->pPets->Count(), 1u);
         }
         back->Delete();
     }
