@@ -1,0 +1,40 @@
+#pragma once
+// Writer of the network packet format: messages back to back, each
+// [u8 size][u8 type][size bytes of payload], little-endian payloads. Tests,
+// the fuzz seeds and the loopback tests build what a peer would send with it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct NetPacketEntry {
+    uint8_t type = 0;
+    std::vector<uint8_t> payload;
+};
+
+// A payload, field by field, as a peer writes it.
+class NetPayloadWriter {
+public:
+    NetPayloadWriter& U8(uint8_t v);
+    NetPayloadWriter& U16(uint16_t v);
+    NetPayloadWriter& U32(uint32_t v);
+    NetPayloadWriter& F32(float v);
+    // A 32-byte name field; a name of 32 characters or more fills it with no terminator.
+    NetPayloadWriter& Name(const std::string& name);
+    // A length byte and the text.
+    NetPayloadWriter& Text(const std::string& text);
+    NetPayloadWriter& Fill(size_t n, uint8_t value);
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// The packet's wire bytes. An entry's size byte is its payload's size
+// (payloads of more than 255 bytes are written with the size byte cut, as a
+// broken peer would send them).
+std::vector<uint8_t> netPacketWriter_Build(const std::vector<NetPacketEntry>& entries);
+// A packet whose last entry's size byte claims `extra` more bytes than follow.
+std::vector<uint8_t> netPacketWriter_BuildOverlong(const std::vector<NetPacketEntry>& entries, uint8_t extra);
+// The transport's own message: three words, type, player type 1 and player id.
+std::vector<uint8_t> netPacketWriter_SystemMessage(uint32_t type, uint32_t id);
