@@ -23,6 +23,7 @@
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
 #include "support/movieWriter.h"
+#include "support/netPacketWriter.h"
 #include "support/ksdWriter.h"
 #include "support/kagWriter.h"
 #include "support/kmsWriter.h"
@@ -433,6 +434,29 @@ void Kot()
     KotWriter many;
     for (int i = 0; i < 50; ++i) many.Add("t" + std::to_string(i)).modifiers.push_back(KotModifier::Int(uint32_t(i), i));
     Put("kot", "many", many.Build());
+}
+
+// A network packet: the first byte 1 for a peer's packet, 0 for the transport's own.
+void NetPackets()
+{
+    auto put = [](const char* name, uint8_t from, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> v{from};
+        v.insert(v.end(), bytes.begin(), bytes.end());
+        Put("netpacket", name, v);
+    };
+    put("ping", 1, netPacketWriter_Build({{82, NetPayloadWriter().U32(123456).Bytes()}}));
+    put("three", 1,
+        netPacketWriter_Build({{8, NetPayloadWriter().U8(0).Text("hello there").Bytes()},
+                               {27, NetPayloadWriter().U32(77).U32(0).F32(1).F32(2).F32(3).F32(0).F32(0).F32(0).Bytes()},
+                               {16, NetPayloadWriter().U32(77).Bytes()}}));
+    put("full", 1, netPacketWriter_Build({{83, std::vector<uint8_t>(255, 'x')}, {42, std::vector<uint8_t>(189, 'y')}}));
+    put("join_request", 1,
+        netPacketWriter_Build({{59, NetPayloadWriter().Name("mp_hero").Name("Anna").Name("").Name("sample")
+                                        .U32(0).U32(0).Fill(21 * 4, 0).U32(100).U32(0).U32(0).U8(0).Bytes()}}));
+    put("type0_cut", 1, netPacketWriter_Build({{8, {1, 2}}, {0, {3}}, {82, {4, 5, 6, 7}}}));
+    put("overlong", 1, netPacketWriter_BuildOverlong({{8, {1, 2}}, {82, {4, 5, 6, 7}}}, 9));
+    put("system_destroy", 0, netPacketWriter_SystemMessage(5, 2));
+    put("system_lost", 0, netPacketWriter_SystemMessage(0x31, 0));
 }
 
 void Clock()
@@ -1052,6 +1076,7 @@ int main(int argc, char** argv)
     Kil();
     Kot();
     Clock();
+    NetPackets();
     Npc();
     Ked();
     Ktt();

@@ -112,6 +112,14 @@ protected:
         return client.Join(LOOPBACK, d);
     }
 
+    // Joins without a password and makes the client's player: its id, 0 on failure.
+    uint32_t JoinAndCreate(PlatNetSession& client)
+    {
+        uint32_t id = 0;
+        if (JoinWith(client, "") != PLATNET_OK || client.CreatePlayer(false, &id) != PLATNET_OK) return 0;
+        return id;
+    }
+
     PlatNetSession host;
 };
 
@@ -165,9 +173,8 @@ TEST_F(PlatNetTest, ClientFindsJoinsAndTalksWithTheHost)
     EXPECT_EQ(client.EnumSessions(LOOPBACK, Guid(40), &other, 32), PLATNET_OK);
     EXPECT_TRUE(other.empty());
 
-    ASSERT_EQ(JoinWith(client, ""), PLATNET_OK);
-    uint32_t id = 0;
-    ASSERT_EQ(client.CreatePlayer(false, &id), PLATNET_OK);
+    const uint32_t id = JoinAndCreate(client);
+    ASSERT_NE(id, 0u);
     EXPECT_EQ(id, PLATNET_FIRSTCLIENTID);
 
     Received created = WaitFor(host);
@@ -272,9 +279,8 @@ TEST_F(PlatNetTest, HostClosingLosesTheClientsSession)
 {
     HostSession("");
     PlatNetSession client;
-    ASSERT_EQ(JoinWith(client, ""), PLATNET_OK);
-    uint32_t id = 0;
-    ASSERT_EQ(client.CreatePlayer(false, &id), PLATNET_OK);
+    const uint32_t id = JoinAndCreate(client);
+    ASSERT_NE(id, 0u);
     host.Close();
     Received lost = WaitFor(client);
     ASSERT_EQ(lost.result, PLATNET_OK);
@@ -327,9 +333,8 @@ TEST_F(PlatNetTest, AMessageTooLongForTheBufferIsDroppedAndTheNextComes)
 {
     HostSession("");
     PlatNetSession client;
-    ASSERT_EQ(JoinWith(client, ""), PLATNET_OK);
-    uint32_t id = 0;
-    ASSERT_EQ(client.CreatePlayer(false, &id), PLATNET_OK);
+    const uint32_t id = JoinAndCreate(client);
+    ASSERT_NE(id, 0u);
     std::vector<uint8_t> big(451, 1), small(3, 2);
     host.Send(PLATNET_SERVERID, id, big.data(), static_cast<uint32_t>(big.size()));
     host.Send(PLATNET_SERVERID, id, small.data(), static_cast<uint32_t>(small.size()));
@@ -352,9 +357,8 @@ TEST_F(PlatNetTest, QueueCountsWhatWaitsAndCancellingEmptiesIt)
 {
     HostSession("");
     PlatNetSession client;
-    ASSERT_EQ(JoinWith(client, ""), PLATNET_OK);
-    uint32_t id = 0;
-    ASSERT_EQ(client.CreatePlayer(false, &id), PLATNET_OK);
+    const uint32_t id = JoinAndCreate(client);
+    ASSERT_NE(id, 0u);
     // The client reads nothing: the kernel's buffers fill and the rest waits.
     std::vector<uint8_t> chunk(PLATNET_MAXMESSAGE, 7);
     uint32_t count = 0, bytes = 0;

@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netMain.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -23,6 +24,7 @@
 #include "base/stdDebug.h"
 #include "base/stdPath.h"
 #include "base/stdString.h"
+#include "platform/platNet.h"
 
 NetGame netGame;
 
@@ -72,12 +74,17 @@ int NetGame::Close()
     // The clients see the session end in a last player table.
     sessionState = NETGAME_SESSION_NONE;
     SendPlayerTable(0);
+    // That table must go before the streams close, and nothing else may
+    // wait behind it: what was queued before is of a session that ends.
+    if (netMain_pDirectPlay) netMain_pDirectPlay->CancelMessages();
+    FlushPackets();
     const bool bHost = IsServer();
     Local().Drop();
     for (NetPlayer& p : aPlayers) {
         if (bHost && p.IsConnected()) AnnounceDeparture(p);
         p.Drop();
     }
+    netMain_CloseSession();
     STD_ASSERT(!aPlayers[0].IsConnected());
     // The (now free) local record is slot 0 again.
     localSlot = 0;
@@ -96,8 +103,58 @@ int NetGame::Close()
     pRememberedControl = nullptr;
     sessionState = NETGAME_SESSION_NONE;
     std::memset(sessionGuid, 0, sizeof sessionGuid);
+    netMessage_ClearPackets();
     return 1;
 }
+
+void NetGame::FlushPackets()
+{
+    if (IsClient()) {
+        netMessage_aPackets[0].Flush(hostId);
+    } else if (IsServer()) {
+        for (int s = 1; s < NETGAME_MAXPLAYERS; ++s)
+            if (aPlayers[s].IsConnected()) netMessage_aPackets[s].Flush(aPlayers[s].id);
+    }
+}
+
+int NetGame::Update()
+{
+    DispatchFn dispatch = nullptr;
+    if (IsClient()) dispatch = &NetGame::DispatchClient;
+    else if (IsServer()) dispatch = &NetGame::DispatchServer;
+    else return 0;
+    FlushPackets();
+    // Messages the handlers send wait in their packets for the next frame.
+    int count = 0;
+    while (netMessage_receivePacket.Receive()) {
+        uint32_t offset = 0;
+        while (netMessage_receivePacket.Unpack(&inMessage, &offset)) {
+            (this->*dispatch)(inMessage);
+            ++count;
+        }
+        // A handler may close the session (a refused join, the host gone).
+        if (!Local().IsConnected()) break;
+    }
+    return count;
+}
+
+// The handlers of each type join these tables as they are built; until
+// then every message is counted and dropped.
+int NetGame::DispatchServer(NetMessage& message)
+{
+    if (message.type < 1 || message.type > NETMSG_MAXTYPE_SERVER) return 0;
+    return 0;
+}
+
+int NetGame::DispatchClient(NetMessage& message)
+{
+    if (message.type < 1 || message.type > NETMSG_MAXTYPE) return 0;
+    return 0;
+}
+
+// The request carries the character the client brings; it is built with
+// the host's checks of it.
+void NetGame::SendJoinRequest(const char*) {}
 
 void NetGame::Start()
 {
@@ -154,7 +211,10 @@ int NetGame::PlayerLeft(uint32_t id)
     return FreeSlot(static_cast<uint32_t>(slot));
 }
 
-void NetGame::DestroyTransportPlayer(uint32_t) {}
+void NetGame::DestroyTransportPlayer(uint32_t id)
+{
+    if (netMain_pDirectPlay) netMain_pDirectPlay->DestroyPlayer(id);
+}
 
 // Until messages travel, nothing is sent.
 int NetGame::SendPlayerTable(uint32_t) { return IsServer() ? 1 : 0; }

@@ -12,12 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 
 class GameActor;
 class GameThing;
 class GamePlayer;
 struct GameSurface;
+struct GameWorld;
 struct Vector3;
 struct Angles3;
 
@@ -66,6 +68,8 @@ struct NetGame {
     uint8_t sessionGuid[16] = {};
     uint32_t sessionState = NETGAME_SESSION_NONE;
     uint32_t maxPlayers = NETGAME_MAXPLAYERS;
+    NetMessage outMessage;  // every sender builds its message here
+    NetMessage inMessage;   // received messages are unpacked here
     uint32_t gameFlags = 0;
     char sessionName[NETGAME_SESSIONNAMELEN] = {};
     char password[NETGAME_SESSIONNAMELEN] = {};
@@ -107,8 +111,8 @@ struct NetGame {
     int FindSlotById(uint32_t id) const;
     // Host: a client's transport player is gone. 0 for an unknown or free slot.
     int PlayerLeft(uint32_t id);
-    // The transport's player of a slot record that is dropped. Until the
-    // transport is built there is none to destroy.
+    // The transport's player of a slot record that is dropped (a client's
+    // stream is closed).
     void DestroyTransportPlayer(uint32_t id);
     // Shares experience among the players in game (in the thing's world and
     // alive, when a thing is given); shares of 0 give nothing.
@@ -138,6 +142,39 @@ struct NetGame {
     // The slot's character when the slot is a connected client (1-7 on the
     // host) with a player character; else null.
     GamePlayer* ClientCharacter(uint32_t senderSlot) const;
+
+    // Hosts a session under a name (and password, or null): 1 hosted; -2
+    // the transport could not be made; -1 the address could not be set up;
+    // 0 the session or the host's player could not be made.
+    int Host(const char* pSessionName, const char* pHostPlayerName, const char* pPassword, uint32_t flags);
+    // Joins the first session at an IPv4 address (network order): 0 joined
+    // (the join request is on its way); -1 no address; -2 no session there
+    // or it could not be opened; -3 no player; -4 wrong password; -5 no new
+    // players. The instance GUID is not used: the first session is joined.
+    int Join(const char* pPlayerName, uint32_t address, const uint8_t* pInstanceGuid, const char* pName,
+             const char* pPassword);
+    // The frame step: flushes the packets, then takes every received packet
+    // apart and hands each message to its side's dispatcher; the number of
+    // messages dispatched.
+    int Update();
+    // Sends what waits in this side's packets.
+    void FlushPackets();
+    // The dispatchers of the host (types 1-82) and of a client (1-83).
+    int DispatchServer(NetMessage& message);
+    int DispatchClient(NetMessage& message);
+    using DispatchFn = int (NetGame::*)(NetMessage&);
+    // A client asks the host to let its character in.
+    void SendJoinRequest(const char* pPlayerName);
+
+    // Routing of a built message. To the host (on the host: handled at
+    // once, from the host's own player); to a connected slot; and, on the
+    // host only, to the clients in game in a world, to all in game, or to
+    // every connected client, each but the excepted id. 1 sent, 0 refused.
+    int SendToHost(NetMessage& message, int bGuaranteed);
+    int SendToSlot(NetMessage& message, uint32_t slot, int bGuaranteed);
+    int SendToLocation(NetMessage& message, const GameWorld* pWorld, uint32_t exceptId, int bGuaranteed);
+    int SendToAllInGame(NetMessage& message, uint32_t exceptId, int bGuaranteed);
+    int SendToAll(NetMessage& message, uint32_t exceptId, int bGuaranteed);
 
     // The host's checks of a request from a connection, for every message
     // that asks the host to act. Each answers null when the request may not
@@ -209,7 +246,7 @@ struct NetGame {
                        uint32_t fadeOut, uint32_t lines, uint32_t x, float y);
     // True when the actor of a player slot in game (among the first eight)
     // stands in the world: the host keeps that location loaded.
-    bool HoldsPlayerInWorld(const struct GameWorld* pWorld) const;
+    bool HoldsPlayerInWorld(const GameWorld* pWorld) const;
     // The storyteller's own actor, or null outside storyteller mode.
     GameThing* GetStoryteller() const;
 };

@@ -1,0 +1,285 @@
+// Hosting and joining on 127.0.0.1: this process's session on one side, a
+// transport of the test's own on the other, both in this thread.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netMain.h"
+#include "Game/Net/netMessage.h"
+#include "Game/Net/netPlayer.h"
+#include "platform/platNet.h"
+#include "support/netPacketWriter.h"
+
+namespace {
+
+constexpr uint32_t LOOPBACK = platNet_Address(127, 0, 0, 1);
+
+void PumpSession(void* p)
+{
+    static_cast<PlatNetSession*>(p)->Poll();
+}
+
+void PumpGame(void*)
+{
+    if (netMain_pDirectPlay) netMain_pDirectPlay->Poll();
+}
+
+PlatNetGuid AppGuid()
+{
+    PlatNetGuid g;
+    std::memcpy(g.bytes, netMain_aApplicationGuid, 16);
+    return g;
+}
+
+class NetMainTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Hosting gives the character and what it carries numbers of the host's.
+        gameThing_Startup();
+        pAnna = std::make_unique<GamePlayer>();
+        netPlayer_pLocalPlayer = pAnna.get();
+        netMain_Startup(1);
+        platNet_SetLoopbackOnly(true);
+        PlatNetSettings s;
+        s.bindAddress = LOOPBACK;
+        s.port = 0;
+        s.enumTimeoutMs = 1500;
+        platNet_SetSettings(s);
+    }
+    void TearDown() override
+    {
+        netGame.Close();
+        netMain_Shutdown();
+        netPlayer_pLocalPlayer = nullptr;
+        pAnna.reset();
+        gameThing_Shutdown();
+        platNet_SetWaitHook(nullptr, nullptr);
+        platNet_SetSettings(PlatNetSettings{});
+        platNet_SetLoopbackOnly(false);
+    }
+    void UsePort(uint16_t port)
+    {
+        PlatNetSettings s = platNet_GetSettings();
+        s.port = port;
+        platNet_SetSettings(s);
+    }
+    // A session of the test's own for the game to join.
+    void HostOwn(const char* password, uint32_t maxPlayers = NETMAIN_MAXPLAYERS)
+    {
+        PlatNetSessionDesc d;
+        d.application = AppGuid();
+        std::snprintf(d.name, sizeof d.name, "%s", "Elsewhere");
+        std::snprintf(d.password, sizeof d.password, "%s", password);
+        d.maxPlayers = maxPlayers;
+        ASSERT_EQ(other.Host(d), PLATNET_OK);
+        uint32_t id = 0;
+        ASSERT_EQ(other.CreatePlayer(true, &id), PLATNET_OK);
+        UsePort(other.GetPort());
+        platNet_SetWaitHook(PumpSession, &other);
+    }
+    int JoinOwn(const char* password)
+    {
+        return netGame.Join("Anna", htonl(LOOPBACK), nullptr, "Anna", password);
+    }
+    // The test's own side's next message, within two seconds.
+    bool ReceiveOwn(uint32_t* pFrom, std::vector<uint8_t>* pData)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            if (netMain_pDirectPlay) netMain_pDirectPlay->Poll();
+            uint8_t buf[PLATNET_MAXMESSAGE];
+            uint32_t len = sizeof buf;
+            if (other.Receive(pFrom, buf, &len) == PLATNET_OK) {
+                pData->assign(buf, buf + len);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // Frames of the game until it has dispatched a message, within two seconds.
+    int UpdateUntilDispatched()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            other.Poll();
+            if (int n = netGame.Update()) return n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
+
+    std::unique_ptr<GamePlayer> pAnna;
+    PlatNetSession other;
+};
+
+TEST_F(NetMainTest, HostingMakesTheServerPlayerThatClientsFindAndJoin)
+{
+    ASSERT_EQ(netGame.Host("Hall of Ash", "host", "ravens", 0), 1);
+    EXPECT_TRUE(netGame.IsServer());
+    EXPECT_EQ(netGame.hostId, PLATNET_SERVERID);
+    EXPECT_EQ(netGame.Local().id, PLATNET_SERVERID);
+    EXPECT_EQ(netGame.sessionState, 1u);
+    EXPECT_EQ(netGame.bStorytellerMode, 1u);
+    EXPECT_STREQ(netGame.sessionName, "Hall of Ash");
+    EXPECT_EQ(netGame.Local().pActor, pAnna.get());
+    EXPECT_EQ(pAnna->team, 0);
+    EXPECT_NE(pAnna->GetGUID(), 0u);
+    UsePort(netMain_pDirectPlay->GetPort());
+    platNet_SetWaitHook(PumpGame, nullptr);
+
+    std::vector<PlatNetSessionDesc> found;
+    ASSERT_EQ(other.EnumSessions(LOOPBACK, AppGuid(), &found, NETMAIN_MAXSESSIONS), PLATNET_OK);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].name, "Hall of Ash");
+    EXPECT_EQ(found[0].bPassword, 1u);
+    EXPECT_EQ(found[0].maxPlayers, NETMAIN_MAXPLAYERS);
+    EXPECT_EQ(std::memcmp(found[0].instance.bytes, netGame.sessionGuid, 16), 0);
+
+    PlatNetSessionDesc d = found[0];
+    std::snprintf(d.password, sizeof d.password, "%s", "ravens");
+    ASSERT_EQ(other.Join(LOOPBACK, d), PLATNET_OK);
+    uint32_t id = 0;
+    ASSERT_EQ(other.CreatePlayer(false, &id), PLATNET_OK);
+    // The transport's word of the new player is the first message.
+    EXPECT_EQ(UpdateUntilDispatched(), 1);
+    EXPECT_EQ(netGame.inMessage.type, NETMSG_SYSTEM);
+
+    const std::vector<uint8_t> packet =
+        netPacketWriter_Build({{NETMSG_PING, NetPayloadWriter().U32(1234).Bytes()}, {NETMSG_CHAT_REQUEST, {'h', 'i'}}});
+    ASSERT_GE(other.Send(id, PLATNET_SERVERID, packet.data(), static_cast<uint32_t>(packet.size())), 0);
+    EXPECT_EQ(UpdateUntilDispatched(), 2);
+    EXPECT_EQ(netGame.inMessage.senderId, id);
+    EXPECT_EQ(netGame.inMessage.type, NETMSG_CHAT_REQUEST);
+
+    // A message to an id with no slot goes at once.
+    netGame.outMessage.Begin(NETMSG_JOIN_RESULT);
+    netGame.outMessage.WriteU8(1);
+    ASSERT_EQ(netGame.outMessage.SendToId(id, 1), 1);
+    uint32_t from = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(from, PLATNET_SERVERID);
+    EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_JOIN_RESULT, {1}}}));
+
+    // Closing the session loses it for the client.
+    EXPECT_EQ(netGame.Close(), 1);
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(from, PLATNET_SYSTEMID);
+    EXPECT_EQ(got, netPacketWriter_SystemMessage(PLATNET_SYS_SESSIONLOST, 0));
+}
+
+TEST_F(NetMainTest, HostingAgainReleasesTheFirstTransport)
+{
+    ASSERT_EQ(netGame.Host("first", "", nullptr, 0), 1);
+    // The same port again: only free when the first session let it go.
+    UsePort(netMain_pDirectPlay->GetPort());
+    netGame.Close();
+    ASSERT_EQ(netGame.Host("first", "", nullptr, 0), 1);
+    EXPECT_EQ(netGame.Host("second", "", nullptr, 0), 1);
+    EXPECT_STREQ(netGame.sessionName, "second");
+}
+
+TEST_F(NetMainTest, HostingWhereTheGuardForbidsGivesTheAddressFailure)
+{
+    PlatNetSettings s = platNet_GetSettings();
+    s.bindAddress = 0;
+    platNet_SetSettings(s);
+    EXPECT_EQ(netGame.Host("anywhere", "", nullptr, 0), -1);
+    EXPECT_FALSE(netGame.IsServer());
+    EXPECT_FALSE(netGame.Local().IsConnected());
+}
+
+TEST_F(NetMainTest, JoiningGetsAnIdAndSendsThroughTheHostsPacket)
+{
+    HostOwn("");
+    ASSERT_EQ(JoinOwn(nullptr), 0);
+    EXPECT_TRUE(netGame.IsClient());
+    EXPECT_EQ(netGame.hostId, PLATNET_SERVERID);
+    EXPECT_EQ(netGame.Local().id, PLATNET_FIRSTCLIENTID);
+    EXPECT_STREQ(netGame.Local().name, "Anna");
+    EXPECT_EQ(netGame.sessionState, 1u);
+    ASSERT_EQ(netMain_numSessions, 1u);
+    EXPECT_STREQ(netMain_aSessions[0].name, "Elsewhere");
+
+    uint32_t from = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(got, netPacketWriter_SystemMessage(PLATNET_SYS_CREATEPLAYER, PLATNET_FIRSTCLIENTID));
+
+    netGame.outMessage.Begin(NETMSG_PING);
+    netGame.outMessage.WriteU32(99);
+    ASSERT_EQ(netGame.SendToHost(netGame.outMessage, 0), 1);
+    EXPECT_EQ(netMessage_aPackets[0].length, 6u);
+    EXPECT_EQ(netMain_Update(), 1);  // the frame sends it
+    EXPECT_EQ(netMessage_aPackets[0].length, 0u);
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(from, PLATNET_FIRSTCLIENTID);
+    EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_PING, NetPayloadWriter().U32(99).Bytes()}}));
+
+    // The host's packets reach the client's dispatcher.
+    const std::vector<uint8_t> table = netPacketWriter_Build({{NETMSG_PLAYER_TABLE, {1, 2, 4, 0, 0, 0, 0}}});
+    other.Send(PLATNET_SERVERID, PLATNET_FIRSTCLIENTID, table.data(), static_cast<uint32_t>(table.size()));
+    EXPECT_EQ(UpdateUntilDispatched(), 1);
+    EXPECT_EQ(netGame.inMessage.type, NETMSG_PLAYER_TABLE);
+    EXPECT_EQ(netGame.inMessage.senderId, PLATNET_SERVERID);
+}
+
+TEST_F(NetMainTest, JoinFailuresGiveTheirResults)
+{
+    HostOwn("ravens", 2);
+    EXPECT_EQ(JoinOwn("crows"), -4);
+    EXPECT_FALSE(netGame.Local().IsConnected());
+    // The game's first join fills a session of two; a second joiner is turned away.
+    PlatNetSession first;
+    std::vector<PlatNetSessionDesc> found;
+    ASSERT_EQ(first.EnumSessions(LOOPBACK, AppGuid(), &found, 1), PLATNET_OK);
+    ASSERT_EQ(found.size(), 1u);
+    std::snprintf(found[0].password, sizeof found[0].password, "%s", "ravens");
+    ASSERT_EQ(first.Join(LOOPBACK, found[0]), PLATNET_OK);
+    EXPECT_EQ(JoinOwn("ravens"), -5);
+
+    EXPECT_EQ(netGame.Join("Anna", htonl(platNet_Address(10, 0, 0, 1)), nullptr, "Anna", nullptr), -1);
+    EXPECT_EQ(netGame.Join("Anna", 0, nullptr, "Anna", nullptr), -1);
+    // Nothing of this application listens there any more.
+    other.Close();
+    platNet_SetWaitHook(nullptr, nullptr);
+    EXPECT_EQ(JoinOwn(nullptr), -2);
+    EXPECT_FALSE(netGame.IsClient());
+}
+
+TEST_F(NetMainTest, ADeadCharacterIsRevivedBeforeItJoins)
+{
+    GamePlayer& anna = *pAnna;
+    anna.actorFlags |= ACTOR_FLAG_DEAD;
+    anna.health = 0.0f;
+    anna.maxHealth = 80.0f;
+    HostOwn("");
+    ASSERT_EQ(JoinOwn(nullptr), 0);
+    EXPECT_FALSE(gameActor_IsDead(&anna));
+    EXPECT_FLOAT_EQ(anna.health, 80.0f);
+    EXPECT_EQ(netGame.Local().pActor, &anna);
+}
+
+TEST_F(NetMainTest, ASessionOfAnotherApplicationIsNotJoined)
+{
+    PlatNetSessionDesc d;
+    d.application.bytes[0] = 0x42;
+    ASSERT_EQ(other.Host(d), PLATNET_OK);
+    UsePort(other.GetPort());
+    platNet_SetWaitHook(PumpSession, &other);
+    EXPECT_EQ(JoinOwn(nullptr), -2);
+    EXPECT_EQ(netMain_numSessions, 0u);
+}
+
+}  // namespace
