@@ -403,4 +403,44 @@ TEST_F(PlatNetTest, HeadlessSessionRecordsSendsAndTakesInjectedMessages)
     EXPECT_EQ(joiner.EnumSessions(LOOPBACK, Guid(1), &found, 32), PLATNET_NOSESSIONS);
 }
 
+TEST_F(PlatNetTest, APeerThatFallsSilentIsDroppedAndKeepAlivesHoldTheOthers)
+{
+    PlatNetSettings s = platNet_GetSettings();
+    s.keepAliveMs = 20;
+    s.dropTimeoutMs = 150;
+    platNet_SetSettings(s);
+    HostSession("");
+    PlatNetSession talking, silent;
+    const uint32_t a = JoinAndCreate(talking);
+    const uint32_t b = JoinAndCreate(silent);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    // Both polled a while: the keep-alives say both are there.
+    std::vector<uint32_t> gone;
+    auto drain = [&] {
+        uint8_t buf[64];
+        uint32_t from = 0, len = sizeof buf;
+        while (host.Receive(&from, buf, &len) == PLATNET_OK) {
+            std::vector<uint8_t> d(buf, buf + len);
+            if (from == 0 && Word(d, 0) == PLATNET_SYS_DESTROYPLAYER) gone.push_back(Word(d, 2));
+            len = sizeof buf;
+        }
+    };
+    for (int i = 0; i < 30; ++i) {
+        talking.Poll();
+        silent.Poll();
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone.empty());
+    // Then only one of them goes on talking.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (gone.empty() && std::chrono::steady_clock::now() < end) {
+        talking.Poll();
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(gone, std::vector<uint32_t>{b});
+}
+
 }  // namespace
