@@ -447,8 +447,9 @@ GameActor* FindActor(GameWorld* w, const char* pTemplate)
 }  // namespace
 
 // The cellar's brigand stands behind the doorway's wall, out of the hall's
-// sight: it notices the lead in the doorway, runs up and attacks, and flees
-// once a third of its health is left.
+// sight: it notices the lead in the doorway, runs up and attacks, and, with a
+// class that makes a fighter afraid once a third of its health is left (the
+// sample's brigand fights to the death), flees when hurt so far.
 TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
 {
     UseTestClock();
@@ -485,6 +486,9 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
     for (int i = 0; i < 100 && dist() > 60.0f; ++i) frames(1);
     EXPECT_LE(dist(), 60.0f);
 
+    ASSERT_NE(brigand->pAIState->pClass, nullptr);
+    EXPECT_EQ(brigand->pAIState->pClass->lowHealth, 0.0f);
+    brigand->pAIState->pClass->lowHealth = 0.34f;
     brigand->Damage(lead, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 45.0f, 1, 0);
     EXPECT_EQ(brigand->pAIState->mode, AIMODE_AFRAID);
     // It runs: how soon it is clear of her depends on the way it finds past
