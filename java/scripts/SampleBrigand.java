@@ -14,7 +14,10 @@ public class SampleBrigand extends Codex {
 
     public float damaged(int victim, int source, float amount, int type, int arg) {
         int target = new CodexActor(victim).AIGetTarget();
-        if (target != 0 && target == source)
+        // Whom he fights: the party's other members and its hound strike him too.
+        if (target != 0 && target == source && "hero".equals(new CodexThing(source).GetTemplateName()))
+            CodexConsole.Print(source, 0, "The brigand is hurt and fights back at Anna.", 0xF0E0A0);
+        else if (target != 0 && target == source)
             CodexConsole.Print(source, 0, "The brigand is hurt and fights back.", 0xF0E0A0);
         else
             CodexConsole.Print(source, 0, "The brigand is hurt.", 0xF0E0A0);

@@ -10,11 +10,12 @@
 // and no sanitizer report may be written. Whatever the dice give, it clicks
 // on him again until the fight is over.
 //
-// Not run yet: in the hall's narrow east end the camera is pushed against the
-// doorway's walls, so he is often out of the picture; once he is badly hurt
-// he runs into the cellar, out of sight, and a player has to walk after him
-// through a view the test cannot predict; and he can strike her through the
-// doorway's wall, so he need not come out at all. The in-process road
+// Not run yet: since the hall has its hound at the lead's heel and Brother
+// Ivo in the party, the first click's walk no longer brings her where the
+// brigand sees her (in three runs of three she stopped short of the doorway
+// and he never came out), and where the fight does start, in the hall's
+// narrow east end, the camera close behind her often leaves him below the
+// view or behind the doorway's jamb. The in-process road
 // (RunningGame.ALeftClickOnTheBrigandFightsHimToHisDeath) runs the same fight
 // to his death.
 #include <gtest/gtest.h>
@@ -200,6 +201,15 @@ TEST(TheFight, DISABLED_ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
                           std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     std::filesystem::remove(dir.File("lirenne.ini"), ec);
+    // The player has chosen the options' camera slew: the camera swings
+    // round behind her as she turns to face him, so that he stays in the
+    // picture wherever the fight takes her.
+    {
+        FILE* ini = std::fopen(dir.File("lirenne.ini").c_str(), "w");
+        ASSERT_NE(ini, nullptr);
+        std::fputs("[gameOptions]\nAutoSlew=1\n", ini);
+        std::fclose(ini);
+    }
     TestScopedCwd cwd(dir.Path());
     const std::string exe = testProgram_BinDir() + "/corvane";
     const std::string out = dir.File("out.txt"), err = dir.File("err.txt");
@@ -270,18 +280,18 @@ TEST(TheFight, DISABLED_ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     // The road in its order: she swings (her attack started and she came into
     // reach), her blow lands and his health falls (told within the blow,
     // before its hit), he fights her (his AI has her as its target), he dies.
+    // Brother Ivo and the hound strike him too, so his wounds and his death
+    // may come from them as well.
     const size_t swing = Find(text, "Anna swings.");
-    const size_t hurt = Find(text, "The brigand is hurt");
-    const size_t lands = Find(text, "Anna's blow lands:");
-    const size_t fights = Find(text, "The brigand is hurt and fights back.");
-    const size_t death = Find(text, "The brigand falls dead.");
     ASSERT_NE(swing, std::string::npos) << text;
-    ASSERT_NE(hurt, std::string::npos) << text;
+    const size_t lands = Find(text, "Anna's blow lands:", swing);
     ASSERT_NE(lands, std::string::npos) << text;
-    ASSERT_NE(fights, std::string::npos) << text;
+    const size_t hurt = text.rfind("The brigand is hurt", lands);
+    ASSERT_NE(hurt, std::string::npos) << text;
     EXPECT_LT(swing, hurt) << text;
-    EXPECT_LT(hurt, lands) << text;
+    const size_t fights = Find(text, "The brigand is hurt and fights back at Anna.");
+    ASSERT_NE(fights, std::string::npos) << text;
+    const size_t death = Find(text, "The brigand falls dead.");
     EXPECT_LT(fights, death) << text;
-    // The killing blow is told after the death it dealt, with nothing left.
-    EXPECT_NE(Find(text, " 0 health left.", death), std::string::npos) << text;
+    EXPECT_LT(lands, death) << text;
 }
