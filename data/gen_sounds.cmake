@@ -11,6 +11,7 @@ set(CORVANE_SOUNDS
   "ui_negative|Gameplay|synth,0.16,square,170,fade,0,0.16,0.05,vol,0.35"
   "ui_volume|Gameplay|synth,0.25,sine,440,fade,0.01,0.25,0.08,vol,0.5"
   "ui_coins|Gameplay|synth,0.14,pluck,1760,fade,0,0.14,0.1,vol,0.5"
+  "ui_sold|Gameplay|synth,0.18,pluck,1175,fade,0,0.18,0.12,vol,0.5"
   "ui_cantbuy|Gameplay|synth,0.2,square,120,fade,0,0.2,0.06,vol,0.35"
   "ui_change|Gameplay|synth,0.08,sine,700-1000,fade,0,0.08,0.04,vol,0.45"
   "ui_discipline|Gameplay|synth,0.1,sine,660-990,fade,0,0.1,0.05,vol,0.45"

@@ -11,6 +11,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
@@ -338,6 +339,7 @@ void GamePlayer::GainRank(uint32_t rank)
         gameString_AppendArgument(args, sizeof args, 'P', GetName());
         UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00, "%s", gameString_Format("RPG_NEWRANKGAINED", args));
     }
+    cuiSound_Play(CUISOUND_NEWRANK);
     // A human's rank fills its mana, everyone else's its blood.
     const bool human = actorType == 2;
     const int pool = human ? RPG_STAT_MANAPOOL : RPG_STAT_BLOODPOOL;

@@ -6,6 +6,7 @@
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameThing.h"
@@ -16,6 +17,7 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiSound.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -44,6 +46,9 @@ void Foley(GameThing* t, const char* pMode)
 }
 
 float Manipulation(const GameActor* a) { return a->stats[RPG_STAT_MANIPULATION]; }
+
+// The chronicle's info bit 0x1 picks the other variant of the shop's sounds.
+bool AltVariant() { return (gameChronicle.infoFlags & 0x1) != 0; }
 
 void FreeAll()
 {
@@ -235,8 +240,10 @@ int RpgBuySellPlace::Buy(uint32_t recordId)
     if (!e) return 0;
     if (GetBuyPrice(e->pRecord) > pCustomer->GetCash()) {
         if (pCustomer->CanAct()) Foley(pCustomer, "vox_cannotafford");
+        cuiSound_Play(AltVariant() ? CUISOUND_SHOPREFUSEDALT : CUISOUND_SHOPREFUSED);
         return 0;
     }
+    cuiSound_Play(CUISOUND_BOUGHT);
     return DoBuy(recordId, 0) ? 1 : 0;
 }
 
@@ -292,6 +299,7 @@ int RpgBuySellPlace::DoSell(GameItem* item)
     cuiBuySell_ForgetItem(item);
     item->Destroy(1);
     if (rpgBuySell_pActive == this) cuiInv_Refresh(GetCurrentControl());
+    cuiSound_Play(AltVariant() ? CUISOUND_SOLDALT : CUISOUND_SOLD);
     return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
@@ -260,6 +261,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
             UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFF0000u, "%s",
                                    gameString_Format(actorType == 0 ? "RPG_DIEDV" : "RPG_DIED", args));
         }
+        cuiSound_Play(CUISOUND_DEATH);
         if (!netGame.IsServer() && !client) fadeTime = now + 5000;
         if (rpgParty.pCurrent == this) {
             rpgBuySell_EndActive();

@@ -422,7 +422,10 @@ void simControl_ProcessHotKeys()
     if (simControl_bChatActive || cuiVault_bOpen || cuiAdvancement_bOpen) return;
     // A trade holds every key but Escape, which ends it.
     if (cuiBuySell_bOpen) {
-        if (Pressed(SIMKEY_ESCAPE)) rpgBuySell_EndActive();
+        if (Pressed(SIMKEY_ESCAPE)) {
+            cuiSound_Play(CUISOUND_PRESS);
+            rpgBuySell_EndActive();
+        }
         return;
     }
     GameActor* pControl = GetCurrentControl();
@@ -465,11 +468,17 @@ void simControl_ProcessHotKeys()
     if (bAnswering)
         for (uint32_t i = 0; i < RPGCONV_MAXANSWERS; ++i)
             if (Pressed(SIMKEY_1 + static_cast<int>(i)) && !cuiConversation_Choose(i)) rpgConversation_ChooseAnswer(i);
-    if (Pressed(SIMKEY_SPACE) && pControl) pControl->CancelAction(0, 0);
+    // Space skips the line above and stops the character here: two clicks.
+    if (Pressed(SIMKEY_SPACE)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        if (pControl) pControl->CancelAction(0, 0);
+    }
     if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
-        rpgParty.InParty(static_cast<const GamePlayer*>(pControl)))
+        rpgParty.InParty(static_cast<const GamePlayer*>(pControl))) {
+        cuiSound_Play(CUISOUND_PRESS);
         rpgParty.SelectPlayer((pControl->actorState & ACTOR_STATE_SELECTED) ? 0 : 1,
                               static_cast<GamePlayer*>(pControl), 0);
+    }
 
     if (cam) {
         if (Held(SIMKEY_Z) || Held(SIMKEY_MOUSE_3)) cam->SetFirstPerson();
@@ -482,13 +491,20 @@ void simControl_ProcessHotKeys()
         if (Held(SIMKEY_EQUALS) || Held(SIMKEY_ADD)) cam->AddDistanceScale(-zoom);
     }
 
-    if (Pressed(SIMKEY_D)) cuiDiscipline_Toggle();
-    if (Pressed(SIMKEY_F) && pControl) {
-        if (RpgDisciplineInstance* p = pControl->FindDiscipline("Feed")) pControl->SetCurrentDiscipline(p);
+    if (Pressed(SIMKEY_D)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cuiDiscipline_Toggle();
     }
-    if (Pressed(SIMKEY_H) && pControl) {
-        RpgDisciplineInstance* p = pControl->FindDiscipline("BloodHealing");
-        if (!p) p = pControl->FindDiscipline("Heal");
+    if (Pressed(SIMKEY_F) && pControl) {
+        if (RpgDisciplineInstance* p = pControl->FindDiscipline("Feed")) {
+            cuiSound_Play(CUISOUND_DISCIPLINESELECT);
+            pControl->SetCurrentDiscipline(p);
+        }
+    }
+    if (Pressed(SIMKEY_H)) {
+        cuiSound_Play(CUISOUND_DISCIPLINESELECT);
+        RpgDisciplineInstance* p = pControl ? pControl->FindDiscipline("BloodHealing") : nullptr;
+        if (!p && pControl) p = pControl->FindDiscipline("Heal");
         if (p) pControl->SetCurrentDiscipline(p);
     }
     // The number keys answer a conversation first.
@@ -508,6 +524,7 @@ void simControl_ProcessHotKeys()
     }
 
     if (Pressed(SIMKEY_PERIOD) && netGame.IsServer() && netGame.bStorytellerMode && netGame.Local().pActor) {
+        cuiSound_Play(CUISOUND_PRESS);
         SetCurrentControl(netGame.Local().pActor);
         SetCurrentFocus(netGame.Local().pActor);
     }
@@ -614,6 +631,14 @@ void simControl_ProcessPathKeys()
 
 void simControl_ProcessShotKeys()
 {
+    if (rpgConversation_pCurrent && Pressed(SIMKEY_ESCAPE)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        rpgConversation_Abort(0);
+    }
+    if (rpgConversation_pCurrent && Pressed(SIMKEY_SPACE)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        rpgConversation_SkipLine(0);
+    }
     simControl_ProcessDebugKeys();
 }
 

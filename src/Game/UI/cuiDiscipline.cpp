@@ -11,6 +11,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
@@ -210,6 +211,7 @@ void Rebuild(GameActor* pActor)
             if (!(d->flags & DISCINST_FLAG_UNOPENED) || d->level < 0) continue;
             d->flags &= ~DISCINST_FLAG_UNOPENED;
             if (!IsShown() || !d->pEntry || !d->pEntry->pGroup) continue;
+            cuiSound_Play(CUISOUND_NEWDISCIPLINE);
             char args[64] = {};
             gameString_AppendArgument(args, sizeof args, 'd', d->pEntry->pGroup->name);
             if (cuiStatusBar_pOutput)

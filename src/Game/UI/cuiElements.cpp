@@ -10,6 +10,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiCursor.h"
 #include "UI/uiMenu.h"
@@ -45,6 +46,7 @@ void disciplineslot::OnLeftClick()
     if (!STD_ASSERT(pControl)) return;
     // Only the controlled actor's own disciplines are made current.
     if (pDiscipline->pOwner != pControl) return;
+    cuiSound_Play(CUISOUND_DISCIPLINESELECT);
     pControl->SetCurrentDiscipline(pDiscipline);
     cuiDiscipline_RefreshSlots();
     if (pStatusBar) pStatusBar->SetDisciplines(pControl);

@@ -6,6 +6,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiSound.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiElement.h"
@@ -154,6 +155,8 @@ void OnMusicScroll(UiScrollBar*, int32_t value) { gameMixer_SetMusicLevel(static
 void OnSoundScroll(UiScrollBar*, int32_t value)
 {
     if (gameMixer_pMixer) gameMixer_pMixer->SetEffectsVolume(static_cast<float>(value) * 0.01f);
+    // The player hears the new level at once.
+    cuiSound_Play(CUISOUND_VOLUMETEST);
 }
 
 void OnSpeakerBox(UiElement* pElement, int)

@@ -16,6 +16,13 @@ enum : uint32_t {
     CUISOUND_RELEASE = 1,
     CUISOUND_NEGATIVE = 5,
     CUISOUND_VOLUMETEST = 6,
+    // The shop: a purchase refused for want of money, a sale (each with a
+    // variant the chronicle's info bit 0x1 picks), a purchase.
+    CUISOUND_SHOPREFUSED = 7,
+    CUISOUND_SHOPREFUSEDALT = 8,
+    CUISOUND_SOLD = 9,
+    CUISOUND_SOLDALT = 10,
+    CUISOUND_BOUGHT = 11,
     CUISOUND_CHARACTERCHANGE = 12,
     CUISOUND_NEWDISCIPLINE = 13,
     CUISOUND_DISCIPLINESELECT = 14,

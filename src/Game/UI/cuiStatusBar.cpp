@@ -11,6 +11,7 @@
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiQuest.h"
+#include "Game/UI/cuiSound.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/Sim/simCamera.h"
@@ -377,7 +378,10 @@ void cuiStatusBar_PaneKeyHandler(UiMenu*)
         return;
     }
     if (rpgBuySell_pActive) {
-        if (cui_KeyPressed(CUI_KEY_ESCAPE)) rpgBuySell_EndActive();
+        if (cui_KeyPressed(CUI_KEY_ESCAPE)) {
+            cuiSound_Play(CUISOUND_PRESS);
+            rpgBuySell_EndActive();
+        }
         return;
     }
     SimCamera* cam = simCamera_pWorldCamera;
