@@ -28,6 +28,7 @@
 #include "base/stdIni.h"
 #include "base/stdPlatform.h"
 #include "platform/platInput.h"
+#include "platform/platSound.h"
 #include "platform/platWindow.h"
 #include "support/sampleData.h"
 #include "support/testSandbox.h"
@@ -89,7 +90,11 @@ protected:
     void Start()
     {
         mainPlatform_ResetStartup();
-        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound");
+        // With sound, the mixer opens on the loopback device, which plays
+        // only as far as a test renders it.
+        platSound_SetLoopback(bSound ? 1 : 0);
+        mainPlatform_ParseCommandLine(bSound ? "-chron sample.ksc -window -nocutscenes"
+                                             : "-chron sample.ksc -window -nocutscenes -nosound");
         mainPlatform_SetDefaultChronicle();
         if (!bKeepMode) {
             renderOptions.screenWidth = renderOptions.savedScreenWidth = 640;
@@ -110,6 +115,7 @@ protected:
         mainSequence.Shutdown();
         platWindow_Shutdown();
         mainPlatform_hWnd = nullptr;
+        platSound_SetLoopback(0);
     }
     void Frames(int n)
     {
@@ -208,6 +214,7 @@ protected:
     std::unique_ptr<TestScopedCwd> cwd;
     bool bKeepMode = false;
     GamePlayer* lead = nullptr;
+    bool bSound = false;  // set in a derived fixture's constructor
 };
 
 }  // namespace
