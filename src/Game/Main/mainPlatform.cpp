@@ -235,6 +235,7 @@ void mainPlatform_ResetStartup()
     mainPlatform_combatFlags = 0;
     mainPlatform_minFrameMs = 0;
     mainPlatform_debugFlags = 24;
+    mainPlatform_bSound = 1;
     renderOptions.Load();
 }
 

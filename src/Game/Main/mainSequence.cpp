@@ -472,6 +472,9 @@ int MainSequence::Teleport(uint32_t playerGuid, int32_t teleporter, uint32_t end
 
 void MainSequence::Shutdown()
 {
+    // The end-game message goes while the floating texts it is one of are
+    // still there; the interface's shutdown frees them all.
+    mainSequence_ReleaseMessage(0);
     bGameOpened = 0;
     mainSequence_pTitleFont = nullptr;
     mainSequence_bLoadScreenLaidOut = 0;
