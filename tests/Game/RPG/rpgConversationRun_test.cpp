@@ -21,6 +21,11 @@
 #include "support/kvoWriter.h"
 #include "support/wavWriter.h"
 #include "Game/Gamelib/gameSound.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "base/stdInput.h"
+#include "platform/platInput.h"
 
 namespace {
 
@@ -290,3 +295,46 @@ TEST_F(ConversationRun, VoicedLinesLastTheirSoundAndTheRingHoldsEightVoices)
 }
 
 }  // namespace
+
+// In a cutscene's camera, Escape and Space still reach the running
+// conversation: Escape aborts one the player may abort, Space skips its line.
+TEST_F(ConversationRun, ACutscenesEscapeAndSpaceReachTheConversation)
+{
+    SimCamera cam;
+    cam.mode = SIMCAMERA_MODE_SHOT;
+    simCamera_pWorldCamera = &cam;
+    const uint32_t savedMode = mainSequence.mode;
+    mainSequence.mode = MAINSEQUENCE_MODE_GAME;
+    platInput_Reset();
+    ASSERT_EQ(stdInput_Startup(), 1);
+    stdInput_Poll();
+    auto tap = [](SDL_Scancode sc) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = sc;
+        platInput_HandleEvent(e);
+        e.type = SDL_KEYUP;
+        platInput_HandleEvent(e);
+        stdInput_Poll();
+        simControl_ProcessInput();
+    };
+    Start(CONVFLAG_ABORTABLE);
+    Run(10);
+    ASSERT_NE(Cur(), nullptr);
+    ASSERT_FALSE(Cur()->bAwaitingAnswer);
+    const uint32_t lineEnd = Cur()->nextStepMs;
+    tap(SDL_SCANCODE_SPACE);
+    EXPECT_LT(Cur()->nextStepMs, lineEnd);
+    Run(200);
+    ASSERT_NE(Cur(), nullptr);
+    EXPECT_TRUE(Cur()->bAwaitingAnswer);
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(Cur(), nullptr);
+    // Without a conversation the keys do nothing here.
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(cam.mode, static_cast<uint32_t>(SIMCAMERA_MODE_SHOT));
+    stdInput_Poll();
+    platInput_Reset();
+    simCamera_pWorldCamera = nullptr;
+    mainSequence.mode = savedMode;
+}

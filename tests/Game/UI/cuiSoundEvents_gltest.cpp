@@ -198,5 +198,12 @@ TEST_F(UiSounds, EachEventOfPlayStartsItsOwnSound)
     // The lead's death, told in the message box.
     ASSERT_EQ(lead->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 1000.0f, 0), 1);
     EXPECT_EQ(Listen(), (Heard{{"ui_death", 1}}));
+    // With the party dead the end-game message shows; the program shut
+    // down and started again frees it only once.
+    for (int i = 0; i < 20 && !mainSequence_pMessage; ++i) Frames(1);
+    EXPECT_NE(mainSequence_pMessage, nullptr);
+    Stop();
+    EXPECT_EQ(mainSequence_pMessage, nullptr);
+    Start();
     Frames(2);
 }
