@@ -45,10 +45,7 @@ protected:
     UiSounds() { bSound = true; }
     void EnterGame()
     {
-        ClickElement(cuiMainMenu_pMenu, "mmSingle");
-        ClickElement(cuiSp_pMenu, "spNewButton");
-        Frames(2);
-        ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+        ASSERT_NO_FATAL_FAILURE(StartNewGame());
         lead = rpgParty.pCurrent;
         ASSERT_NE(lead, nullptr);
     }
