@@ -11,7 +11,9 @@
 
 #include <cstring>
 #include <map>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
@@ -192,9 +194,15 @@ TEST_F(UiSounds, EachEventOfPlayStartsItsOwnSound)
     EXPECT_FALSE(cuiBuySell_bOpen);
     EXPECT_EQ(Listen(), (Heard{{"ui_press", 1}}));
 
-    // The lead's death, told in the message box.
+    // The lead's death, and every other member's after it.
     ASSERT_EQ(lead->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 1000.0f, 0), 1);
     EXPECT_EQ(Listen(), (Heard{{"ui_death", 1}}));
+    std::vector<GamePlayer*> others(std::begin(rpgParty.aMembers), std::end(rpgParty.aMembers));
+    for (GamePlayer* p : others) {
+        if (p && p != lead && p->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 1000.0f, 0)) {
+            EXPECT_EQ(Listen(), (Heard{{"ui_death", 1}}));
+        }
+    }
     // With the party dead the end-game message shows; the program shut
     // down and started again frees it only once.
     for (int i = 0; i < 20 && !mainSequence_pMessage; ++i) Frames(1);
