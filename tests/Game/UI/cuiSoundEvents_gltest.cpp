@@ -45,12 +45,6 @@ using Heard = std::map<std::string, int>;
 class UiSounds : public Screens {
 protected:
     UiSounds() { bSound = true; }
-    void EnterGame()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartNewGame());
-        lead = rpgParty.pCurrent;
-        ASSERT_NE(lead, nullptr);
-    }
     // The interface's sounds started since the last look, by their sound
     // files' names and how many times each plays. The loopback device plays
     // only as far as it is rendered, so every sound started is still on its
@@ -80,8 +74,6 @@ protected:
         Push(e);
         Frames(2);
     }
-
-    GamePlayer* lead = nullptr;
 };
 
 }  // namespace
@@ -108,7 +100,7 @@ TEST_F(UiSounds, TheVolumeScreenPlaysItsTestToneAtTheNewLevel)
 TEST_F(UiSounds, EachEventOfPlayStartsItsOwnSound)
 {
     ASSERT_NE(cuiSound_pFoleySet, nullptr);
-    EnterGame();
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
     RpgDisciplineInstance* mend = lead->FindDiscipline("bloodmend");
     RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
     ASSERT_TRUE(mend && bolt);
