@@ -172,11 +172,18 @@ void stdFile_Shutdown()
 {
     for (StdFileSlot& s : stdFile_aOpenFiles)
         if (s.bInUse) FreeSlot(&s);
-    for (StdFileRoot& r : stdFile_aRoots) CloseArchives(r);
+    // The roots go too: a path opened after this must find no data tree an
+    // earlier start pointed at.
+    for (StdFileRoot& r : stdFile_aRoots) {
+        CloseArchives(r);
+        std::memset(&r, 0, sizeof r);
+    }
     for (StdFileCategory& c : stdFile_aCategories) {
         for (uint32_t i = 0; i < c.numFolders; ++i) std::free(c.apFolders[i]);
         std::memset(&c, 0, sizeof c);
     }
+    stdFile_bUseCDRoot = 1;
+    stdFile_numListNames = 0;
     stdFile_bStartup = 0;
 }
 
