@@ -122,6 +122,10 @@ CuiStatusBar::CuiStatusBar(int newMode) : mode(newMode)
 
 CuiStatusBar::~CuiStatusBar()
 {
+    // As on a skin change: the inventory lets go of the quick-use slot, and
+    // its items' icons leave it, before the menu holding it goes.
+    cuiInv_SetQuickUseGrid(nullptr);
+    pQuickUse = nullptr;
     cuiStatusBarSP_Close();
     delete pDescLarge;
     delete pDescSmall;
