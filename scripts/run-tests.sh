@@ -33,7 +33,7 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e
 # started and stopped many drivers, LeakSanitizer's thread tracer itself can
 # fault on the threads the system's GL and sound libraries leave, so these runs
 # look for faults and order dependence only.
-for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests; do
+for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests corvane_jvmtests; do
   [ -x "build-test/bin/$suite" ] || continue
   echo "== $suite, whole and shuffled"
   (cd build-test/tests && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle --gtest_brief=1)

@@ -71,6 +71,8 @@ protected:
         gameChronicle.numScripts = 0;
         for (CodexScript*& s : gameChronicle.aScripts) s = nullptr;
         codexMain_Shutdown();
+        // The scripts' flags go with them: the next test's chronicle is unloaded.
+        gameChronicle.Clear();
         gameThing_Shutdown();
         cuiStatusBar_pOutput = nullptr;
         delete box;

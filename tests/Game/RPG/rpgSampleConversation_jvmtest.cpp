@@ -54,7 +54,9 @@ protected:
         ASSERT_EQ(rpgCastList_Startup(), 1);
         ASSERT_EQ(rpgQuest_Startup(), 1);
         ASSERT_EQ(rpgText_Startup(), 1);
-        snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", "..\\gamedata");
+        // The user folder every script test here uses: the one Java machine of
+        // the process keeps the class path its first start was given.
+        snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", "..\\tests\\jvm");
         ASSERT_EQ(codexMain_Startup(), 1);
         ASSERT_EQ(script_RegisterAllNatives(), 1);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Script/script.h"
@@ -62,6 +63,9 @@ protected:
     void TearDown() override
     {
         codexMain_Shutdown();
+        // Tests stand scripts in the chronicle and its scripts set its flags:
+        // the next test finds a chronicle as none had been loaded.
+        gameChronicle.Clear();
         mainPlatform_userDir[0] = 0;
         ThingTest::TearDown();
     }
