@@ -21,10 +21,12 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiCursor.h"
 #include "UI/uiTextBox.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdPath.h"
 #include "base/stdString.h"
 #include "platform/platNet.h"
+#include "platform/platTime.h"
 
 NetGame netGame;
 
@@ -143,12 +145,35 @@ int NetGame::Update()
 int NetGame::DispatchServer(NetMessage& message)
 {
     if (message.type < 1 || message.type > NETMSG_MAXTYPE_SERVER) return 0;
-    return 0;
+    switch (message.type) {
+    case NETMSG_PLAYER_LEFT: return OnPlayerLeft(message);
+    case NETMSG_PING: return OnPing(message);
+    case NETMSG_PLAYER_STATS:
+    case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
+    default: return 0;
+    }
 }
 
 int NetGame::DispatchClient(NetMessage& message)
 {
     if (message.type < 1 || message.type > NETMSG_MAXTYPE) return 0;
+    switch (message.type) {
+    case NETMSG_PLAYER_LEFT: return OnPlayerLeft(message);
+    case NETMSG_PLAYER_TABLE: return OnPlayerTable(message);
+    case NETMSG_PING: return OnPing(message);
+    case NETMSG_PLAYER_INFO:
+    case NETMSG_PLAYER_NAME:
+    case NETMSG_PLAYER_STATS:
+    case NETMSG_PLAYER_ADVANCE:
+    case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
+    default: return 0;
+    }
+}
+
+int NetGame::Refuse(const NetMessage& message, const char* pWhy)
+{
+    Refuse();
+    stdDebug_Printf(__FILE__, __LINE__, "message %u from %u dropped: %s\n", message.type, message.senderId, pWhy);
     return 0;
 }
 
@@ -216,10 +241,137 @@ void NetGame::DestroyTransportPlayer(uint32_t id)
     if (netMain_pDirectPlay) netMain_pDirectPlay->DestroyPlayer(id);
 }
 
-// Until messages travel, nothing is sent.
-int NetGame::SendPlayerTable(uint32_t) { return IsServer() ? 1 : 0; }
-void NetGame::SendPlayerLeft(uint32_t, uint32_t) {}
-void NetGame::RequestFirstLocation() {}
+// --- the player table, departures and the ping ------------------------------------
+
+namespace {
+
+// Where the host's news of the session goes: to one transport id, or with 0
+// to every connected client.
+int ToIdOrAll(NetMessage& m, uint32_t id, int bGuaranteed)
+{
+    return id ? m.SendToId(id, bGuaranteed) : netGame.SendToAll(m, netGame.Local().id, bGuaranteed);
+}
+
+struct TableSlot {
+    uint8_t role = 0;
+    uint8_t state = 0;
+    uint32_t reserved = 0;
+};
+
+}  // namespace
+
+int NetGame::SendPlayerTable(uint32_t id)
+{
+    if (!IsServer()) return 0;
+    NetMessage& m = outMessage;
+    m.Begin(NETMSG_PLAYER_TABLE);
+    m.WriteU8(static_cast<uint8_t>(sessionState));
+    for (const NetPlayer& p : aPlayers) {
+        m.WriteU8(static_cast<uint8_t>(p.role));
+        m.WriteU8(static_cast<uint8_t>(p.state));
+        if (p.IsConnected()) m.WriteU32(0);  // reserved: always 0 from the host
+    }
+    ToIdOrAll(m, id, 1);
+    for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s)
+        if (aPlayers[s].IsConnected()) SendPlayerName(s, id);
+    return 1;
+}
+
+void NetGame::SendPlayerLeft(uint32_t slot, uint32_t exceptId)
+{
+    if (!IsServer()) return;
+    NetMessage& m = outMessage;
+    m.Begin(NETMSG_PLAYER_LEFT);
+    m.WriteU32(slot);
+    SendToAllInGame(m, exceptId, 1);
+}
+
+void NetGame::SendPing()
+{
+    if (!IsClient()) return;
+    NetMessage& m = outMessage;
+    m.Begin(NETMSG_PING);
+    m.WriteU32(stdClock.lastTime);
+    SendToHost(m, 0);
+}
+
+void NetGame::RequestFirstLocation()
+{
+    if (!IsClient()) return;
+    NetMessage& m = outMessage;
+    m.Begin(NETMSG_LOCATION_REQUEST);
+    SendToHost(m, 1);
+}
+
+int NetGame::OnPlayerTable(NetMessage& message)
+{
+    if (!IsClient()) return 0;
+    NetMessageReader r(message);
+    uint8_t state = 0;
+    TableSlot slots[NETGAME_MAXPLAYERS];
+    r.U8(state);
+    for (TableSlot& t : slots) {
+        r.U8(t.role);
+        r.U8(t.state);
+        if (t.state != NETPLAYER_STATE_FREE) r.U32(t.reserved);
+    }
+    // A table is taken whole or not at all.
+    if (!r.Ok() || state > NETGAME_SESSION_INPROGRESS) return Refuse(message, "a player table that does not read");
+    for (const TableSlot& t : slots)
+        if (t.role > NETPLAYER_ROLE_SERVER || !netPlayer_IsKnownState(t.state))
+            return Refuse(message, "a player table with an unknown role or state");
+    sessionState = state;
+    for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s) {
+        // The local record ends only with the session, never by a table.
+        if (s == localSlot && slots[s].state == NETPLAYER_STATE_FREE) continue;
+        aPlayers[s].role = slots[s].role;
+        aPlayers[s].state = slots[s].state;
+        aPlayers[s].reserved = slots[s].reserved;
+    }
+    return 1;
+}
+
+int NetGame::OnPlayerLeft(NetMessage& message)
+{
+    NetMessageReader r(message);
+    uint8_t slot = 0;
+    if (!r.U8(slot)) return Refuse(message, "a departure without its slot");
+    if (IsServer()) {
+        // A client can only announce itself.
+        if (slot >= NETGAME_MAXPLAYERS || slot == localSlot || !aPlayers[slot].IsConnected() ||
+            aPlayers[slot].id != message.senderId)
+            return Refuse(message, "a departure of another player's slot");
+        NetMessage relay = message;
+        relay.SetCursorToEnd();
+        return SendToAllInGame(relay, message.senderId, 1);
+    }
+    if (!IsClient() || slot >= NETGAME_MAXPLAYERS || slot == localSlot) return 0;
+    if (cuiStatusBar_pOutput)
+        UiTextBox::Printf(cuiStatusBar_pOutput, "%s %s", aPlayers[slot].name, gameString_Get("UI_NET_HASLEFT"));
+    if (slot == 0) {
+        // The host is gone: so is the game.
+        mainSequence.RequestMainMenu(0);
+        return 1;
+    }
+    return FreeSlot(slot);
+}
+
+int NetGame::OnPing(NetMessage& message)
+{
+    NetMessageReader r(message);
+    uint32_t stamp = 0;
+    if (!r.U32(stamp)) return Refuse(message, "a ping without its time");
+    if (IsServer()) {
+        NetMessage echo = message;
+        echo.SetCursorToEnd();
+        return echo.SendToId(message.senderId, 0);
+    }
+    if (!IsClient()) return 0;
+    if (cuiStatusBar_pOutput)
+        UiTextBox::Printf(cuiStatusBar_pOutput, "Ping reply, %d msec", static_cast<int>(platTime_GetMilliseconds() - stamp));
+    return 1;
+}
+
 
 void NetGame::AwardExperience(int32_t amount, GameThing* pThing)
 {
@@ -317,13 +469,11 @@ void NetGame::SendThingPath(GameThing*) {}
 void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, float, uint32_t) {}
 void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
 void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
-void NetGame::SendPlayerStats(GamePlayer*) {}
 void NetGame::RequestContainerMove(GameItem*, GameItem*) {}
 void NetGame::RequestWear(GameItem*, uint32_t) {}
 void NetGame::SendVault(uint32_t) {}
 void NetGame::SendChat(const char*) {}
 void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
-void NetGame::SendPing() {}
 void NetGame::ChangeLocationAll(uint32_t, uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 void NetGame::RequestDropCash(GameActor*, uint32_t) {}

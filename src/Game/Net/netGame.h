@@ -125,6 +125,27 @@ struct NetGame {
     void SendPlayerLeft(uint32_t slot, uint32_t exceptId);
     // Client: the request for its first location once the game starts.
     void RequestFirstLocation();
+    // The session's messages where they arrive: the player table (client),
+    // a departure (a client announces only itself; the host's news frees the
+    // slot, the host's own ends the game), a ping (the host answers it, the
+    // client prints the round trip).
+    int OnPlayerTable(NetMessage& message);
+    int OnPlayerLeft(NetMessage& message);
+    int OnPing(NetMessage& message);
+
+    // The player messages (the host's: to one transport id, or with 0 to
+    // every connected client): who plays a slot, its name, the figures of a
+    // client's character, the start of its advancement, one discipline level
+    // for a slot; a client's report of its own stats and disciplines (only
+    // the changed ones when asked), five disciplines a message.
+    void SendPlayerInfo(uint32_t slot, uint32_t id);
+    void SendPlayerName(uint32_t slot, uint32_t id);
+    void ReportPlayerStats();
+    void SendAdvance(GamePlayer* pPlayer, uint32_t value);
+    void ReportDisciplines(int bOnlyChanged);
+    void SendDisciplines(const char* pName, int32_t level, uint32_t slot);
+    // Reads a player message and hands it to what it does; 0 when refused.
+    int ReceivePlayerMessage(NetMessage& message);
 
     // What the player messages do where they arrive. Each checks every field
     // (slots, GUIDs, that the sender plays the character, finite numbers)
@@ -187,6 +208,8 @@ struct NetGame {
     GameThing* CheckTarget(const GameActor* pActor, uint32_t targetGuid) const;
     // A dropped request is counted, never asserted: the game goes on.
     void Refuse() { ++numRefused; }
+    // A received message that fails a check: counted and logged; 0.
+    int Refuse(const NetMessage& message, const char* pWhy);
     // Carries out a client's action request through the actor's start
     // operation: its result, or -1 when the request was refused.
     int HandleActionRequest(uint32_t senderSlot, const NetActionRequest& request);
@@ -211,6 +234,8 @@ struct NetGame {
                         float speed, uint32_t walkFlags);
     void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
     void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
+    // Host: a client's character's experience, health and base stats, to
+    // the client that plays it.
     void SendPlayerStats(GamePlayer* pPlayer);
     // A client's item moves the host decides: an item out of or into the
     // vault (either may be null, both for a swap), and wearing an item in a
@@ -219,13 +244,14 @@ struct NetGame {
     void RequestContainerMove(class GameItem* pTakeOut, class GameItem* pPutIn);
     void RequestWear(class GameItem* pItem, uint32_t gridId);
     void SendVault(uint32_t playerGuid);
+    // A client's ping to the host, stamped with the frame clock's last
+    // reading; the answer prints the round trip.
+    void SendPing();
     // Chat: a client sends its line to the host, the host delivers a line of
-    // an actor (bMarked: it began with "!"); a client's ping; the host moves
-    // every player to a location. Nothing is sent until the message layer is
-    // built.
+    // an actor (bMarked: it began with "!"); the host moves every player to a
+    // location. Nothing is sent until the message layer is built.
     void SendChat(const char* pText);
     void DeliverChat(GameActor* pActor, const char* pText, int bMarked, uint32_t target);
-    void SendPing();
     void ChangeLocationAll(uint32_t location, uint32_t entry);
     // A swing (bThrow: a wrestling throw) and a missile fired on the host.
     void SendAttack(GameActor* pAttacker, GameThing* pTarget, const Vector3& targetPos, int bThrow);

@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgAdvance.h"
@@ -28,6 +29,12 @@
 #include "platform/platFile.h"
 
 GamePlayer* netPlayer_pLocalPlayer = nullptr;
+
+bool netPlayer_IsKnownState(uint32_t state)
+{
+    return state == NETPLAYER_STATE_FREE || state == NETPLAYER_STATE_JOINED || state == NETPLAYER_STATE_READY ||
+           state == NETPLAYER_STATE_INGAME || state == NETPLAYER_STATE_ENTERING;
+}
 char netPlayer_lastError[160] = "";
 
 namespace {
@@ -182,11 +189,6 @@ constexpr float MAX_JOIN_HEALTH = 500.0f;
 
 bool Finite(float f) { return std::isfinite(f); }
 
-bool KnownState(uint32_t state)
-{
-    return state == NETPLAYER_STATE_FREE || state == NETPLAYER_STATE_JOINED || state == NETPLAYER_STATE_READY ||
-           state == NETPLAYER_STATE_INGAME || state == NETPLAYER_STATE_ENTERING;
-}
 
 // A slot about another player, as a client may take it from the host.
 bool OtherSlot(uint32_t slot) { return slot < NETGAME_MAXPLAYERS && slot != netGame.localSlot; }
@@ -195,7 +197,7 @@ bool OtherSlot(uint32_t slot) { return slot < NETGAME_MAXPLAYERS && slot != netG
 
 int NetGame::OnPlayerInfo(const NetPlayerInfo& m)
 {
-    if (!IsClient() || !OtherSlot(m.slot) || !KnownState(m.state) || m.kind > MAX_CREATURE_KIND) return 0;
+    if (!IsClient() || !OtherSlot(m.slot) || !netPlayer_IsKnownState(m.state) || m.kind > MAX_CREATURE_KIND) return 0;
     NetPlayer& r = aPlayers[m.slot];
     r.state = m.state;
     if (r.pActor || !m.guid) return 1;
@@ -308,6 +310,191 @@ int NetGame::OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* 
         if (p->SetDisciplineLevel(e.name, level, 0)) ++n;
     }
     return n;
+}
+
+// --- the player messages on the wire -------------------------------------------------
+
+namespace {
+
+// The slot whose record plays the actor, or -1.
+int SlotOf(const GameActor* pActor)
+{
+    if (!pActor) return -1;
+    for (int s = 0; s < NETGAME_MAXPLAYERS; ++s)
+        if (netGame.aPlayers[s].IsConnected() && netGame.aPlayers[s].pActor == pActor) return s;
+    return -1;
+}
+
+int ToIdOrAllClients(NetMessage& m, uint32_t id, int bGuaranteed)
+{
+    return id ? m.SendToId(id, bGuaranteed) : netGame.SendToAll(m, netGame.Local().id, bGuaranteed);
+}
+
+}  // namespace
+
+void NetGame::SendPlayerInfo(uint32_t slot, uint32_t id)
+{
+    if (!IsServer() || slot >= NETGAME_MAXPLAYERS) return;
+    const NetPlayer& r = aPlayers[slot];
+    NetPlayerInfo m;
+    m.slot = static_cast<uint8_t>(slot);
+    m.state = static_cast<uint8_t>(r.state);
+    if (GameActor* a = r.pActor) {
+        stdString_Copy(m.templateName, sizeof m.templateName, a->templateName);
+        stdString_Copy(m.displayName, sizeof m.displayName, a->GetName());
+        m.guid = a->GetGUID();
+        m.location = a->GetWorld() ? a->GetWorld()->locationNumber : 0;
+        m.originalTeam = a->originalTeam;
+        m.team = a->team;
+        m.kind = a->actorType;
+    }
+    NetMessageWriter w(outMessage, NETMSG_PLAYER_INFO);
+    NetPlayerInfo_Fields(w, m);
+    ToIdOrAllClients(outMessage, id, 1);
+}
+
+void NetGame::SendPlayerName(uint32_t slot, uint32_t id)
+{
+    if (!IsServer() || slot >= NETGAME_MAXPLAYERS) return;
+    const NetPlayer& r = aPlayers[slot];
+    NetPlayerName m;
+    m.slot = static_cast<uint8_t>(slot);
+    stdString_Copy(m.name, sizeof m.name, r.pActor ? r.pActor->GetName() : r.name);
+    NetMessageWriter w(outMessage, NETMSG_PLAYER_NAME);
+    NetPlayerName_Fields(w, m);
+    ToIdOrAllClients(outMessage, id, 1);
+}
+
+void NetGame::SendPlayerStats(GamePlayer* pPlayer)
+{
+    if (!STD_ASSERT(pPlayer) || !STD_ASSERT(IsServer())) return;
+    const int slot = SlotOf(pPlayer);
+    if (slot <= 0) return;  // the host's own character is no client's
+    NetPlayerStats m;
+    m.guid = pPlayer->GetGUID();
+    m.experience = pPlayer->experience;
+    m.totalExperience = pPlayer->totalExperience;
+    m.health = pPlayer->health;
+    m.maxHealth = pPlayer->maxHealth;
+    for (int i = 0; i < NETPLAYER_HOSTSTATS; ++i) m.base[i] = pPlayer->baseStats[netPlayer_aHostStats[i]];
+    m.generation = static_cast<uint8_t>(pPlayer->baseStats[RPG_STAT_GENERATION]);
+    NetMessageWriter w(outMessage, NETMSG_PLAYER_STATS);
+    NetPlayerStats_Fields(w, m);
+    SendToSlot(outMessage, static_cast<uint32_t>(slot), 0);
+}
+
+void NetGame::ReportPlayerStats()
+{
+    GameActor* a = Local().pActor;
+    if (!IsClient() || !a || !a->IsPlayer()) return;
+    const GamePlayer* p = static_cast<const GamePlayer*>(a);
+    NetClientStats m;
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS; ++i) m.base[i] = p->baseStats[netPlayer_aClientStats[i]];
+    m.experience = p->experience;
+    m.totalExperience = p->totalExperience;
+    m.faith = p->baseStats[RPG_STAT_FAITH];
+    m.maxHealth = p->maxHealth;
+    m.kind = p->actorType;
+    m.generation = static_cast<uint8_t>(p->baseStats[RPG_STAT_GENERATION]);
+    NetMessageWriter w(outMessage, NETMSG_PLAYER_STATS);
+    NetClientStats_Fields(w, m);
+    SendToHost(outMessage, 1);
+}
+
+void NetGame::SendAdvance(GamePlayer* pPlayer, uint32_t value)
+{
+    if (!STD_ASSERT(pPlayer) || !STD_ASSERT(IsServer())) return;
+    const int slot = SlotOf(pPlayer);
+    if (slot <= 0) return;
+    NetPlayerAdvance m{pPlayer->GetGUID(), pPlayer->experience, value};
+    NetMessageWriter w(outMessage, NETMSG_PLAYER_ADVANCE);
+    NetPlayerAdvance_Fields(w, m);
+    SendToSlot(outMessage, static_cast<uint32_t>(slot), 1);
+}
+
+void NetGame::ReportDisciplines(int bOnlyChanged)
+{
+    GameActor* a = Local().pActor;
+    if (!IsClient() || !a) return;
+    uint32_t packed = 0;
+    NetMessageWriter w(outMessage, NETMSG_DISCIPLINES);
+    for (RpgDisciplineInstance* d = a->pDisciplines; d; d = d->pNext) {
+        if (!d->pEntry) continue;
+        if (bOnlyChanged) {
+            if (!(d->flags & DISCINST_FLAG_CHANGED)) continue;
+            d->flags &= ~DISCINST_FLAG_CHANGED;
+        }
+        NetDisciplineEntry e;
+        stdString_Copy(e.name, sizeof e.name, d->pEntry->name);
+        e.level = static_cast<int8_t>(d->level);
+        NetDisciplineEntry_Fields(w, e);
+        if (++packed == DISCIPLINES_PER_MESSAGE) {
+            SendToHost(outMessage, 1);
+            outMessage.Begin(NETMSG_DISCIPLINES);  // the writer goes on in the emptied message
+            packed = 0;
+        }
+    }
+    if (!packed) return;
+    STD_ASSERT(packed < DISCIPLINES_PER_MESSAGE);
+    NetDisciplineEntry end;
+    stdString_Copy(end.name, sizeof end.name, "end");
+    NetDisciplineEntry_Fields(w, end);
+    SendToHost(outMessage, 1);
+}
+
+void NetGame::SendDisciplines(const char* pName, int32_t level, uint32_t slot)
+{
+    if (!IsServer() || !pName) return;
+    NetDisciplineEntry e;
+    stdString_Copy(e.name, sizeof e.name, pName);
+    e.level = static_cast<int8_t>(level < -1 ? -1 : (level > DISCIPLINE_MAXLEVEL ? DISCIPLINE_MAXLEVEL : level));
+    NetMessageWriter w(outMessage, NETMSG_DISCIPLINES);
+    NetDisciplineEntry_Fields(w, e);
+    SendToSlot(outMessage, slot, 1);
+}
+
+int NetGame::ReceivePlayerMessage(NetMessage& message)
+{
+    NetMessageReader r(message);
+    switch (message.type) {
+    case NETMSG_PLAYER_INFO: {
+        NetPlayerInfo m;
+        return NetPlayerInfo_Fields(r, m) ? OnPlayerInfo(m) : Refuse(message, "a player's news that does not read");
+    }
+    case NETMSG_PLAYER_NAME: {
+        NetPlayerName m;
+        return NetPlayerName_Fields(r, m) ? OnPlayerName(m) : Refuse(message, "a name that does not read");
+    }
+    case NETMSG_PLAYER_STATS:
+        if (IsServer()) {
+            NetClientStats m;
+            if (!NetClientStats_Fields(r, m)) return Refuse(message, "a report that does not read");
+            return OnClientStats(static_cast<uint32_t>(message.senderSlot), m) ? 1 : Refuse(message, "a report refused");
+        } else {
+            NetPlayerStats m;
+            return NetPlayerStats_Fields(r, m) ? OnHostStats(m) : Refuse(message, "figures that do not read");
+        }
+    case NETMSG_PLAYER_ADVANCE: {
+        NetPlayerAdvance m;
+        return NetPlayerAdvance_Fields(r, m) ? OnAdvance(m) : Refuse(message, "an advancement that does not read");
+    }
+    case NETMSG_DISCIPLINES:
+        if (IsServer()) {
+            NetDisciplineEntry entries[DISCIPLINES_PER_MESSAGE];
+            uint32_t n = 0;
+            while (n < DISCIPLINES_PER_MESSAGE && r.Left() > 0 && NetDisciplineEntry_Fields(r, entries[n])) {
+                if (std::strncmp(entries[n].name, "end", 4) == 0) break;
+                ++n;
+            }
+            if (!r.Ok()) return Refuse(message, "disciplines that do not read");
+            if (!ClientCharacter(static_cast<uint32_t>(message.senderSlot))) return Refuse(message, "disciplines of no client's character");
+            return OnClientDisciplines(static_cast<uint32_t>(message.senderSlot), entries, n) >= 0 ? 1 : 0;
+        } else {
+            NetDisciplineEntry e;
+            return NetDisciplineEntry_Fields(r, e) ? OnHostDiscipline(e) : Refuse(message, "a discipline that does not read");
+        }
+    default: return 0;
+    }
 }
 
 // --- character files -------------------------------------------------------------

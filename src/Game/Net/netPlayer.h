@@ -34,6 +34,9 @@ constexpr size_t NETPLAYER_NAMELEN = 32;
 // A joining character whose template is not loaded here is made from this.
 constexpr const char* NETPLAYER_DEFAULT_TEMPLATE = "mp_borwen_da";
 
+// One of the record states above.
+bool netPlayer_IsKnownState(uint32_t state);
+
 struct NetPlayer {
     uint32_t role = 0;
     uint32_t state = NETPLAYER_STATE_FREE;

@@ -1,0 +1,408 @@
+// The session's messages over the headless transport: the player table and
+// the names after it, departures on both sides, the ping's round trip, and
+// the player messages as a peer sends them, each checked field by field.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/RPG/disciplineTables.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netMain.h"
+#include "Game/Net/netMessage.h"
+#include "Game/Net/netPlayer.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
+#include "base/stdString.h"
+#include "platform/platNet.h"
+#include "platform/platTime.h"
+#include "support/netPacketWriter.h"
+
+namespace {
+
+uint32_t g_now = 0;
+uint32_t Now() { return g_now; }
+
+// One received message as the frame's unpacker leaves it.
+NetMessage Received(uint32_t type, const std::vector<uint8_t>& payload, uint32_t fromId)
+{
+    NetMessage m;
+    m.type = type;
+    m.size = static_cast<uint32_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), m.payload);
+    m.senderId = fromId;
+    m.senderSlot = netGame.FindSlotById(fromId);
+    return m;
+}
+
+std::vector<std::string> Lines(const UiTextBox& box)
+{
+    std::vector<std::string> out;
+    for (UiTextItem* i = box.pFirstItem; i; i = i->pNext) out.emplace_back(i->pText ? i->pText : "");
+    return out;
+}
+
+class SessionMessages : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        netPlayer_Shutdown();
+        Templates({{"hero", {{"type", "7"}}}});
+        platNet_SetHeadless(true);
+        platTime_SetSource(Now);
+        g_now = 10000;
+        cuiStatusBar_pOutput = &box;
+        mainSequence = MainSequence{};
+    }
+    void TearDown() override
+    {
+        cuiStatusBar_pOutput = nullptr;
+        rpgDiscipline_Shutdown();
+        for (NetPlayer& p : netGame.aPlayers) p.Drop();
+        netGame.Close();
+        netMain_Shutdown();
+        netGame = NetGame{};
+        platNet_SetHeadless(false);
+        platTime_SetSource(nullptr);
+        netPlayer_Shutdown();
+        ThingTest::TearDown();
+    }
+    GamePlayer* Character(const char* name)
+    {
+        auto* p = static_cast<GamePlayer*>(Make("hero"));
+        p->AssignGUID();
+        stdString_Copy(p->playerName, sizeof p->playerName, name);
+        return p;
+    }
+    // The headless host, with the host's own character in slot 0.
+    PlatNetSession* Host()
+    {
+        EXPECT_EQ(netGame.Host("Evening", "", nullptr, 0), 1);
+        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        return netMain_pDirectPlay;
+    }
+    uint32_t AddClient(PlatNetSession* dp, uint32_t slot, uint32_t state, const char* name)
+    {
+        NetPlayer& r = netGame.aPlayers[slot];
+        r.role = NETPLAYER_ROLE_CLIENT;
+        r.state = state;
+        r.id = dp->AddHeadlessClient();
+        r.pActor = Character(name);
+        stdString_Copy(r.name, sizeof r.name, name);
+        return r.id;
+    }
+    // Sends what waits and cuts what went to each id back into messages.
+    static std::vector<std::pair<uint32_t, NetMessage>> Sent(PlatNetSession* dp)
+    {
+        netGame.FlushPackets();
+        std::vector<std::pair<uint32_t, NetMessage>> out;
+        for (const PlatNetMessage& pm : dp->TakeSent()) {
+            NetPacket p;
+            p.length = static_cast<uint32_t>(pm.data.size());
+            std::copy(pm.data.begin(), pm.data.end(), p.data);
+            p.fromId = 1;
+            uint32_t at = 0;
+            NetMessage m;
+            while (p.Unpack(&m, &at)) out.emplace_back(pm.fromId, m);
+        }
+        return out;
+    }
+    // This program as a client in a slot, the host in slot 0.
+    void BeClient(uint32_t slot)
+    {
+        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+        netGame.aPlayers[0].id = 1;
+        stdString_Copy(netGame.aPlayers[0].name, sizeof netGame.aPlayers[0].name, "Host");
+        netGame.localSlot = slot;
+        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
+        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        netGame.hostId = 1;
+    }
+
+    UiTextBox box;
+};
+
+TEST_F(SessionMessages, ThePlayerTableCarriesAReservedWordOnlyForTakenSlotsAndTheNamesFollow)
+{
+    PlatNetSession* dp = Host();
+    netGame.sessionState = NETGAME_SESSION_INPROGRESS;
+    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 3, NETPLAYER_STATE_JOINED, "Ada");
+    ASSERT_EQ(netGame.SendPlayerTable(a), 1);
+    const auto sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 4u);  // the table, then the three names
+    EXPECT_EQ(sent[0].first, a);
+    const NetMessage& t = sent[0].second;
+    ASSERT_EQ(t.type, NETMSG_PLAYER_TABLE);
+    const std::vector<uint8_t> want = NetPayloadWriter()
+                                          .U8(2)
+                                          .U8(NETPLAYER_ROLE_SERVER).U8(NETPLAYER_STATE_INGAME).U32(0)
+                                          .U8(0).U8(0)
+                                          .U8(NETPLAYER_ROLE_CLIENT).U8(NETPLAYER_STATE_INGAME).U32(0)
+                                          .U8(NETPLAYER_ROLE_CLIENT).U8(NETPLAYER_STATE_JOINED).U32(0)
+                                          .U8(0).U8(0)  // slot 5, free: two bytes
+                                          .U8(0).U8(0)
+                                          .U8(0).U8(0)
+                                          .U8(0).U8(0)
+                                          .Bytes();
+    EXPECT_EQ(std::vector<uint8_t>(t.payload, t.payload + t.size), want);
+    EXPECT_EQ(sent[2].second.type, NETMSG_PLAYER_NAME);
+    EXPECT_EQ(sent[2].second.payload[0], 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sent[2].second.payload + 1), "Wren");
+    // Without an id it goes to every connected client.
+    netGame.SendPlayerTable(0);
+    EXPECT_EQ(Sent(dp).size(), 8u);
+}
+
+TEST_F(SessionMessages, AClientTakesAWholeTableOrNone)
+{
+    BeClient(3);
+    const std::vector<uint8_t> good = NetPayloadWriter()
+                                          .U8(2)
+                                          .U8(2).U8(4).U32(0)
+                                          .U8(1).U8(3).U32(7)
+                                          .U8(0).U8(0)
+                                          .U8(1).U8(4).U32(0)
+                                          .U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0)
+                                          .Bytes();
+    std::vector<uint8_t> cut(good.begin(), good.end() - 1);
+    std::vector<uint8_t> role = good;
+    role[1] = 3;
+    for (const auto& bad : {cut, role}) {
+        NetMessage m = Received(NETMSG_PLAYER_TABLE, bad, 1);
+        EXPECT_EQ(netGame.DispatchClient(m), 0);
+        EXPECT_FALSE(netGame.aPlayers[1].IsConnected());
+        EXPECT_EQ(netGame.sessionState, 0u);
+    }
+    NetMessage m = Received(NETMSG_PLAYER_TABLE, good, 1);
+    ASSERT_EQ(netGame.DispatchClient(m), 1);
+    EXPECT_EQ(netGame.sessionState, 2u);
+    EXPECT_EQ(netGame.aPlayers[1].state, NETPLAYER_STATE_READY);
+    EXPECT_EQ(netGame.aPlayers[1].reserved, 7u);
+    // A table that frees the receiver's own record does not end its session.
+    std::vector<uint8_t> freed = good;
+    freed[12] = freed[13] = 0;
+    freed.erase(freed.begin() + 14, freed.begin() + 18);
+    NetMessage f = Received(NETMSG_PLAYER_TABLE, freed, 1);
+    ASSERT_EQ(netGame.DispatchClient(f), 1);
+    EXPECT_TRUE(netGame.IsClient());
+}
+
+TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostRelaysIt)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    const uint32_t b = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Ada");
+    NetMessage other = Received(NETMSG_PLAYER_LEFT, {3}, a);
+    EXPECT_EQ(netGame.DispatchServer(other), 0);
+    NetMessage huge = Received(NETMSG_PLAYER_LEFT, {200}, a);
+    EXPECT_EQ(netGame.DispatchServer(huge), 0);
+    EXPECT_TRUE(Sent(dp).empty());
+    NetMessage mine = Received(NETMSG_PLAYER_LEFT, {2}, a);
+    EXPECT_EQ(netGame.DispatchServer(mine), 1);
+    const auto sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, b);
+    EXPECT_EQ(sent[0].second.type, NETMSG_PLAYER_LEFT);
+    EXPECT_EQ(sent[0].second.size, 1u);
+
+    // The transport's word that the player is gone frees the slot and tells the rest.
+    EXPECT_EQ(netGame.PlayerLeft(a), 1);
+    EXPECT_FALSE(netGame.aPlayers[2].IsConnected());
+    const auto told = Sent(dp);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, b);
+    EXPECT_EQ(std::vector<uint8_t>(told[0].second.payload, told[0].second.payload + 4),
+              (std::vector<uint8_t>{2, 0, 0, 0}));
+    // The player's name, then the text ("UI_NET_HASDISCONNECTED", empty without a string table).
+    ASSERT_EQ(Lines(box).size(), 1u);
+    EXPECT_EQ(Lines(box)[0].rfind("Wren ", 0), 0u);
+}
+
+TEST_F(SessionMessages, AClientFreesTheSlotOfAPlayerWhoLeftAndEndsTheGameWhenTheHostDoes)
+{
+    BeClient(3);
+    NetPlayer& wren = netGame.aPlayers[2];
+    wren.role = NETPLAYER_ROLE_CLIENT;
+    wren.state = NETPLAYER_STATE_INGAME;
+    wren.pActor = Character("Wren");
+    stdString_Copy(wren.name, sizeof wren.name, "Wren");
+    for (uint8_t slot : {uint8_t{3}, uint8_t{200}}) {
+        NetMessage m = Received(NETMSG_PLAYER_LEFT, {slot, 0, 0, 0}, 1);
+        EXPECT_EQ(netGame.DispatchClient(m), 0) << int(slot);
+    }
+    EXPECT_TRUE(netGame.IsClient());
+    NetMessage left = Received(NETMSG_PLAYER_LEFT, {2, 0, 0, 0}, 1);
+    EXPECT_EQ(netGame.DispatchClient(left), 1);
+    EXPECT_FALSE(wren.IsConnected());
+    EXPECT_EQ(gameThing_numLive, 0u);
+    EXPECT_EQ(mainSequence.request, 0u);
+    NetMessage host = Received(NETMSG_PLAYER_LEFT, {0, 0, 0, 0}, 1);
+    EXPECT_EQ(netGame.DispatchClient(host), 1);
+    const std::vector<std::string> lines = Lines(box);  // each name, then "UI_NET_HASLEFT"
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Wren ", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("Host ", 0), 0u);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+}
+
+TEST_F(SessionMessages, APingComesBackToItsSenderAndTheClientPrintsTheRoundTrip)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    NetMessage ping = Received(NETMSG_PING, NetPayloadWriter().U32(9000).Bytes(), a);
+    EXPECT_EQ(netGame.DispatchServer(ping), 1);
+    const auto sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, a);
+    EXPECT_EQ(sent[0].second.type, NETMSG_PING);
+    EXPECT_EQ(std::vector<uint8_t>(sent[0].second.payload, sent[0].second.payload + 4),
+              NetPayloadWriter().U32(9000).Bytes());
+    EXPECT_TRUE(Lines(box).empty());  // the host prints nothing
+    netGame.SendPing();               // nor does it ping
+    EXPECT_TRUE(Sent(dp).empty());
+
+    for (NetPlayer& p : netGame.aPlayers) p.Drop();
+    netGame.Close();
+    BeClient(2);
+    stdClock.lastTime = 9875;
+    netGame.SendPing();
+    EXPECT_EQ(netMessage_aPackets[0].length, 6u);
+    EXPECT_EQ(netMessage_aPackets[0].data[1], NETMSG_PING);
+    EXPECT_EQ(netMessage_aPackets[0].data[2] | netMessage_aPackets[0].data[3] << 8, 9875);
+    netMessage_ClearPackets();
+    NetMessage echo = Received(NETMSG_PING, NetPayloadWriter().U32(9875).Bytes(), 1);
+    EXPECT_EQ(netGame.DispatchClient(echo), 1);
+    EXPECT_EQ(Lines(box), std::vector<std::string>{"Ping reply, 125 msec"});
+    NetMessage empty = Received(NETMSG_PING, {}, 1);
+    EXPECT_EQ(netGame.DispatchClient(empty), 0);
+}
+
+// The messages waiting in a packet, cut apart.
+std::vector<NetMessage> InPacket(const NetPacket& packet)
+{
+    NetPacket p = packet;
+    p.fromId = 1;
+    std::vector<NetMessage> out;
+    uint32_t at = 0;
+    NetMessage m;
+    while (p.Unpack(&m, &at)) out.push_back(m);
+    return out;
+}
+
+TEST_F(SessionMessages, DisciplinesGoFiveAMessageAndAShortLastOneEndsWithTheEndMark)
+{
+    std::vector<KddRow> rows;
+    const char* names[] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9"};
+    for (const char* n : names) rows.push_back(disciplineTables_Row(n));
+    ASSERT_EQ(disciplineTables_Load(rows), 10);
+    BeClient(2);
+    GamePlayer* mine = Character("Me");
+    netGame.Local().pActor = mine;
+    // Known disciplines in the order they were learned (the list holds the
+    // newest first).
+    auto learn = [&](int i) {
+        RpgDisciplineInstance* d = mine->AddDiscipline(names[i], 0);
+        ASSERT_NE(d, nullptr);
+        d->level = i % 5;
+    };
+    struct Case {
+        int count;
+        std::vector<uint32_t> sizes;
+    } cases[] = {{7, {5 * 33, 3 * 33}}, {10, {5 * 33, 5 * 33}}};
+    int known = 0;
+    for (const Case& c : cases) {
+        while (known < c.count) learn(known++);
+        netMessage_ClearPackets();
+        netGame.ReportDisciplines(0);
+        const std::vector<NetMessage> sent = InPacket(netMessage_aPackets[0]);
+        ASSERT_EQ(sent.size(), c.sizes.size()) << c.count;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].type, NETMSG_DISCIPLINES);
+            EXPECT_EQ(sent[i].size, c.sizes[i]) << c.count;
+        }
+        if (c.count == 7) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(sent[1].payload + 66), "end");
+        }
+    }
+    for (RpgDisciplineInstance* d = mine->pDisciplines; d; d = d->pNext) d->flags &= ~DISCINST_FLAG_CHANGED;
+    // Only the changed ones: one, and the end mark; the flag is cleared as it goes.
+    mine->FindDiscipline("d3")->flags |= DISCINST_FLAG_CHANGED;
+    netMessage_ClearPackets();
+    netGame.ReportDisciplines(1);
+    std::vector<NetMessage> changed = InPacket(netMessage_aPackets[0]);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].size, 2 * 33u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(changed[0].payload), "d3");
+    netMessage_ClearPackets();
+    netGame.ReportDisciplines(1);
+    EXPECT_EQ(netMessage_aPackets[0].length, 0u);
+
+    // The host takes the first report from the client's slot, and only from it.
+    std::vector<NetMessage> report;
+    netGame.ReportDisciplines(0);
+    report = InPacket(netMessage_aPackets[0]);
+    netMessage_ClearPackets();
+    netGame.Local().pActor = nullptr;
+    netGame.Local() = NetPlayer{};
+    netGame.localSlot = 0;
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    GameActor* wren = netGame.aPlayers[2].pActor;
+    NetMessage from = report[0];
+    from.senderId = a;
+    from.senderSlot = 2;
+    EXPECT_EQ(netGame.DispatchServer(from), 1);  // d9 to d5
+    EXPECT_EQ(wren->GetDisciplineLevel("d9"), 4);
+    EXPECT_EQ(wren->GetDisciplineLevel("d5"), 0);
+    NetMessage stranger = report[1];
+    stranger.senderId = 77;
+    stranger.senderSlot = -1;
+    EXPECT_EQ(netGame.DispatchServer(stranger), 0);
+    EXPECT_EQ(wren->FindDiscipline("d4"), nullptr);
+    mine->Delete();
+}
+
+TEST_F(SessionMessages, WhatTheHostSaysOfASlotMakesThatPlayersCharacterOnAClient)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 4, NETPLAYER_STATE_READY, "Ada");
+    GameActor* ada = netGame.aPlayers[4].pActor;
+    ada->team = 4;
+    ada->actorType = 2;
+    netGame.SendPlayerInfo(4, a);
+    const auto sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 1u);
+    NetMessage info = sent[0].second;
+    EXPECT_EQ(info.size, 1u + 1 + 32 + 32 + 4 + 4 + 3);
+    const uint32_t guid = ada->GetGUID();
+    // Another program: the client in slot 2 hears of slot 4.
+    for (NetPlayer& p : netGame.aPlayers) p.Drop();
+    netGame.Close();
+    BeClient(2);
+    ASSERT_EQ(gameThing_numLive, 0u);
+    info.senderId = 1;
+    EXPECT_EQ(netGame.DispatchClient(info), 1);
+    GameActor* seen = netGame.aPlayers[4].pActor;
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->GetGUID(), guid);
+    EXPECT_STREQ(static_cast<GamePlayer*>(seen)->playerName, "Ada");
+    EXPECT_EQ(seen->team, 4);
+    EXPECT_EQ(seen->actorType, 2);
+    EXPECT_EQ(netGame.aPlayers[4].state, NETPLAYER_STATE_READY);
+    // Cut short, it is refused.
+    info.size = 40;
+    netGame.aPlayers[4].Drop();
+    EXPECT_EQ(netGame.DispatchClient(info), 0);
+    EXPECT_EQ(netGame.aPlayers[4].pActor, nullptr);
+}
+
+}  // namespace
