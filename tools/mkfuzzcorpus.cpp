@@ -459,6 +459,52 @@ void NetPackets()
     put("system_lost", 0, netPacketWriter_SystemMessage(0x31, 0));
 }
 
+// A packet inside a session: the first byte's bit 0 for the host's side, bits
+// 1-3 the sender's slot less one (2: the client of slot 2 to the host, 0: the
+// host to a client).
+void NetSession()
+{
+    auto put = [](const char* name, uint8_t first, const std::vector<NetPacketEntry>& entries) {
+        std::vector<uint8_t> v{first};
+        const std::vector<uint8_t> bytes = netPacketWriter_Build(entries);
+        v.insert(v.end(), bytes.begin(), bytes.end());
+        Put("netsession", name, v);
+    };
+    const uint8_t toHost = 1 | (2 << 1), toClient = 0;
+    NetPayloadWriter table;
+    table.U8(2);
+    for (int s = 0; s < 8; ++s) {
+        if (s == 0 || s == 2 || s == 5)
+            table.U8(s ? 1 : 2).U8(4).U32(0);
+        else
+            table.U8(0).U8(0);
+    }
+    NetPayloadWriter stats;
+    stats.U32(1).U32(40).U32(400).F32(50).F32(100);
+    for (int i = 0; i < 16; ++i) stats.F32(2);
+    stats.U8(9);
+    NetPayloadWriter report;
+    for (int i = 0; i < 9; ++i) report.F32(3);
+    report.U32(10).U32(20).F32(1).F32(120).U8(1).U8(9);
+    put("client_session", toClient,
+        {{51, table.Bytes()},
+         {79, NetPayloadWriter().U8(5).Name("Ada the Second").Bytes()},
+         {50, NetPayloadWriter().U8(6).U8(4).Name("w_player").Name("Late").U32(0x80000040).U32(0).U8(0).U8(6).U8(1)
+                  .Bytes()},
+         {54, stats.Bytes()},
+         {55, NetPayloadWriter().U32(1).U32(5).U32(0).Bytes()},
+         {56, NetPayloadWriter().Name("feed").U8(2).Bytes()},
+         {82, NetPayloadWriter().U32(100).Bytes()},
+         {10, NetPayloadWriter().U32(5).Bytes()}});
+    put("client_hostleft", toClient, {{10, NetPayloadWriter().U32(0).Bytes()}});
+    put("host_reports", toHost,
+        {{54, report.Bytes()},
+         {56, NetPayloadWriter().Name("feed").U8(9).Name("end").U8(0).Bytes()},
+         {82, NetPayloadWriter().U32(100).Bytes()},
+         {10, NetPayloadWriter().U8(2).Bytes()}});
+    put("host_otherleft", toHost, {{10, NetPayloadWriter().U8(5).Bytes()}});
+}
+
 void Clock()
 {
     StdClock c;
@@ -1077,6 +1123,7 @@ int main(int argc, char** argv)
     Kot();
     Clock();
     NetPackets();
+    NetSession();
     Npc();
     Ked();
     Ktt();
