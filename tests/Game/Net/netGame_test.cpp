@@ -4,7 +4,9 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestPlayers.h"
 #include "base/stdString.h"
 
 namespace {
@@ -21,16 +23,11 @@ protected:
     {
         for (NetPlayer& p : netGame.aPlayers) p.Drop();
         netGame = NetGame{};
+        netMessage_ClearPackets();  // what a host's award packed for its clients
         netPlayer_Shutdown();
         ThingTest::TearDown();
     }
-    GamePlayer* Character(const char* name)
-    {
-        auto* p = static_cast<GamePlayer*>(Make("hero"));
-        p->AssignGUID();
-        stdString_Copy(p->playerName, sizeof p->playerName, name);
-        return p;
-    }
+    static GamePlayer* Character(const char* name) { return netTest_Character("hero", name); }
     // A record as a join leaves it: attached, with its transport id.
     void Fill(uint32_t slot, uint32_t role, uint32_t state, GamePlayer* p, uint32_t id)
     {

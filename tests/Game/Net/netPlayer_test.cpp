@@ -10,7 +10,9 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestPlayers.h"
 #include "Game/RPG/disciplineTables.h"
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -52,6 +54,7 @@ protected:
     void TearDown() override
     {
         netGame = NetGame{};
+        netMessage_ClearPackets();  // what a host's award packed for its clients
         netPlayer_Shutdown();
         renderModel_Shutdown();
         renderKeyframe_Shutdown();
@@ -62,14 +65,10 @@ protected:
         ThingTest::TearDown();
     }
 
-    GamePlayer* Hero(const char* name = "Ilse")
+    static GamePlayer* Hero(const char* name = "Ilse")
     {
-        auto* p = static_cast<GamePlayer*>(Make("hero"));
+        GamePlayer* p = netTest_Character("hero", name);
         EXPECT_NE(p, nullptr);
-        if (!p) return nullptr;
-        p->AssignGUID();
-        stdString_Copy(p->playerName, sizeof p->playerName, name);
-        for (float& m : p->statMax) m = 10.0f;  // as a character sheet sets them
         return p;
     }
     std::string CryptFile(const std::string& name) const { return dir.File("Crypt/" + name); }

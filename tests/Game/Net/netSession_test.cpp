@@ -15,6 +15,7 @@
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestPlayers.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
@@ -54,6 +55,8 @@ protected:
         ThingTest::SetUp();
         netPlayer_Shutdown();
         Templates({{"hero", {{"type", "7"}}}});
+        // What other tests left in the packets is no part of this session.
+        netMessage_Reset();
         platNet_SetHeadless(true);
         platTime_SetSource(Now);
         g_now = 10000;
@@ -73,13 +76,7 @@ protected:
         netPlayer_Shutdown();
         ThingTest::TearDown();
     }
-    GamePlayer* Character(const char* name)
-    {
-        auto* p = static_cast<GamePlayer*>(Make("hero"));
-        p->AssignGUID();
-        stdString_Copy(p->playerName, sizeof p->playerName, name);
-        return p;
-    }
+    static GamePlayer* Character(const char* name) { return netTest_Character("hero", name); }
     // The headless host, with the host's own character in slot 0.
     PlatNetSession* Host()
     {
