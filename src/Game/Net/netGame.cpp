@@ -322,8 +322,12 @@ int NetGame::OnPlayerTable(NetMessage& message)
             return Refuse(message, "a player table with an unknown role or state");
     sessionState = state;
     for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s) {
-        // The local record ends only with the session, never by a table.
-        if (s == localSlot && slots[s].state == NETPLAYER_STATE_FREE) continue;
+        // The local record stays this side's: a table neither frees it nor
+        // changes its role.
+        if (s == localSlot) {
+            if (slots[s].state != NETPLAYER_STATE_FREE) aPlayers[s].state = slots[s].state;
+            continue;
+        }
         aPlayers[s].role = slots[s].role;
         aPlayers[s].state = slots[s].state;
         aPlayers[s].reserved = slots[s].reserved;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +17,11 @@
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
 #include "platform/platNet.h"
+#include "platform/platTime.h"
 #include "support/netPacketWriter.h"
 
 namespace {
@@ -161,13 +166,17 @@ TEST_F(NetMainTest, HostingMakesTheServerPlayerThatClientsFindAndJoin)
     EXPECT_EQ(UpdateUntilDispatched(), 2);
     EXPECT_EQ(netGame.inMessage.senderId, id);
     EXPECT_EQ(netGame.inMessage.type, NETMSG_CHAT_REQUEST);
+    // The host answers a ping to its sender, unchanged; to an id with no
+    // slot it goes at once.
+    uint32_t from = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_PING, NetPayloadWriter().U32(1234).Bytes()}}));
 
-    // A message to an id with no slot goes at once.
+    // So does any message to such an id.
     netGame.outMessage.Begin(NETMSG_JOIN_RESULT);
     netGame.outMessage.WriteU8(1);
     ASSERT_EQ(netGame.outMessage.SendToId(id, 1), 1);
-    uint32_t from = 0;
-    std::vector<uint8_t> got;
     ASSERT_TRUE(ReceiveOwn(&from, &got));
     EXPECT_EQ(from, PLATNET_SERVERID);
     EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_JOIN_RESULT, {1}}}));
@@ -227,12 +236,41 @@ TEST_F(NetMainTest, JoiningGetsAnIdAndSendsThroughTheHostsPacket)
     EXPECT_EQ(from, PLATNET_FIRSTCLIENTID);
     EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_PING, NetPayloadWriter().U32(99).Bytes()}}));
 
-    // The host's packets reach the client's dispatcher.
-    const std::vector<uint8_t> table = netPacketWriter_Build({{NETMSG_PLAYER_TABLE, {1, 2, 4, 0, 0, 0, 0}}});
+    // The host's packets reach the client's dispatcher: the player table
+    // (the session under way, the host in game in slot 0, a client joined in
+    // slot 4), which never makes the client's own record the host's.
+    NetPayloadWriter t;
+    t.U8(2).U8(NETPLAYER_ROLE_SERVER).U8(NETPLAYER_STATE_INGAME).U32(0);
+    for (int s = 1; s < NETGAME_MAXPLAYERS; ++s) {
+        if (s == 4)
+            t.U8(NETPLAYER_ROLE_CLIENT).U8(NETPLAYER_STATE_JOINED).U32(0);
+        else
+            t.U8(0).U8(0);
+    }
+    const std::vector<uint8_t> table = netPacketWriter_Build({{NETMSG_PLAYER_TABLE, t.Bytes()}});
     other.Send(PLATNET_SERVERID, PLATNET_FIRSTCLIENTID, table.data(), static_cast<uint32_t>(table.size()));
     EXPECT_EQ(UpdateUntilDispatched(), 1);
     EXPECT_EQ(netGame.inMessage.type, NETMSG_PLAYER_TABLE);
     EXPECT_EQ(netGame.inMessage.senderId, PLATNET_SERVERID);
+    EXPECT_EQ(netGame.sessionState, 2u);
+    EXPECT_EQ(netGame.aPlayers[4].state, NETPLAYER_STATE_JOINED);
+    EXPECT_TRUE(netGame.IsClient());
+
+    // A ping's round trip over the streams: the host sends the stamp back,
+    // and the client prints how long that took.
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    stdClock.lastTime = platTime_GetMilliseconds();
+    netGame.SendPing();
+    EXPECT_EQ(netMain_Update(), 1);
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[1], NETMSG_PING);
+    other.Send(PLATNET_SERVERID, PLATNET_FIRSTCLIENTID, got.data(), static_cast<uint32_t>(got.size()));
+    EXPECT_EQ(UpdateUntilDispatched(), 1);
+    ASSERT_NE(box.pFirstItem, nullptr);
+    EXPECT_EQ(std::string(box.pFirstItem->pText).rfind("Ping reply, ", 0), 0u);
+    cuiStatusBar_pOutput = nullptr;
 }
 
 TEST_F(NetMainTest, JoinFailuresGiveTheirResults)
