@@ -12,6 +12,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
@@ -597,7 +598,21 @@ void cuiAdvancement_Accept()
 {
     GamePlayer* p = rpgAdvance_pPlayer;
     if (!cuiAdvancement_bOpen || !p) return;
-    // The network's reports of the new stats come with the message layer.
+    // A client tells the host what it spent; the host tells a network
+    // player the disciplines its turn changed.
+    if (netGame.IsClient()) {
+        netGame.ReportDisciplines(1);
+        netGame.ReportPlayerStats();
+    } else if (netGame.IsServer()) {
+        for (uint32_t slot = 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS); ++slot) {
+            if (!netGame.aPlayers[slot].IsConnected() || netGame.aPlayers[slot].pActor != p) continue;
+            for (RpgDisciplineInstance* d = p->pDisciplines; d; d = d->pNext) {
+                if (!(d->flags & DISCINST_FLAG_CHANGED) || !d->pEntry) continue;
+                netGame.SendDisciplines(d->pEntry->name, d->level, slot);
+                d->flags &= ~DISCINST_FLAG_CHANGED;
+            }
+        }
+    }
     if (rpgAdvance_Next()) {
         cuiChar_Refresh(rpgAdvance_pPlayer);
         return;

@@ -27,6 +27,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netMessage.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "support/kddWriter.h"
 #include "Game/RPG/rpgEffects.h"
@@ -232,6 +233,19 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
     cuiAdvancement_Accept();
     EXPECT_EQ(cuiAdvancement_bOpen, 0);
     EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    // On a network client its OK tells the host what the player spent.
+    netMessage_ClearPackets();
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[0].pActor = h;
+    rpgAdvance_Begin(h);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    cuiAdvancement_Accept();
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    ASSERT_GE(netMessage_aPackets[0].length, 2u);
+    EXPECT_EQ(netMessage_aPackets[0].data[1], NETMSG_PLAYER_STATS);
+    netMessage_ClearPackets();
+    netGame = NetGame{};
     Run("vault");
     EXPECT_EQ(cuiVault_bOpen, 1);
     EXPECT_TRUE(cuiInv_IsOpen());
