@@ -244,7 +244,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
     EXPECT_EQ(cuiAdvancement_bOpen, 0);
     ASSERT_GE(netMessage_aPackets[0].length, 2u);
     EXPECT_EQ(netMessage_aPackets[0].data[1], NETMSG_PLAYER_STATS);
-    netMessage_ClearPackets();
+    netMessage_Reset();
     netGame = NetGame{};
     Run("vault");
     EXPECT_EQ(cuiVault_bOpen, 1);

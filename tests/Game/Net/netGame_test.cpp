@@ -23,7 +23,7 @@ protected:
     {
         for (NetPlayer& p : netGame.aPlayers) p.Drop();
         netGame = NetGame{};
-        netMessage_ClearPackets();  // what a host's award packed for its clients
+        netMessage_Reset();  // what a host's award packed for its clients, and its count
         netPlayer_Shutdown();
         ThingTest::TearDown();
     }

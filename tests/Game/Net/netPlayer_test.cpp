@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         netGame = NetGame{};
-        netMessage_ClearPackets();  // what a host's award packed for its clients
+        netMessage_Reset();  // what a host's award packed for its clients, and its count
         netPlayer_Shutdown();
         renderModel_Shutdown();
         renderKeyframe_Shutdown();

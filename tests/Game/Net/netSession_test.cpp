@@ -71,6 +71,7 @@ protected:
         netGame.Close();
         netMain_Shutdown();
         netGame = NetGame{};
+        netMessage_Reset();
         platNet_SetHeadless(false);
         platTime_SetSource(nullptr);
         netPlayer_Shutdown();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Net/netMessage.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
 #include "platform/platTime.h"
@@ -30,6 +31,7 @@ std::vector<std::string> Lines(const UiTextBox& box)
 TEST(NetReadout, ALineOfTheTrafficOnceASecondWhileItIsOn)
 {
     platTime_SetSource(Now);
+    netMessage_Reset();  // no traffic another test counted
     UiTextBox box;
     cuiStatusBar_pOutput = &box;
     cuiFps_Show(0);
