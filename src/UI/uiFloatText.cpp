@@ -18,6 +18,8 @@ UiFloatText::~UiFloatText()
     else if (uiFloatText_pList == this) uiFloatText_pList = pNext;
     if (pNext) pNext->pPrev = pPrev;
     pNext = pPrev = nullptr;
+    if (ppHandle && *ppHandle == this) *ppHandle = nullptr;
+    ppHandle = nullptr;
     // The menu has no element table to take the box out of.
     if (pTextBox) pTextBox->flags &= ~UIELEMENT_IN_TABLE;
     delete pMenu;

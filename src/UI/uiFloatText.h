@@ -26,6 +26,10 @@ struct UiFloatText {
     UiFloatText* pNext = nullptr;
     UiFloatText* pPrev = nullptr;
     UiTextBox* pTextBox = nullptr;
+    // A pointer a caller keeps to this text: set to null when the text goes,
+    // however it goes (its life ends, or every text is cleared), so that the
+    // caller never frees it a second time.
+    UiFloatText** ppHandle = nullptr;
 
     ~UiFloatText();
 };

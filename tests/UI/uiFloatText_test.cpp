@@ -107,3 +107,24 @@ TEST_F(UiFloatTextTest, StillTextAndEmptyText)
     ASSERT_NE(t->pTextBox->pLastItem, nullptr);
     EXPECT_STREQ(t->pTextBox->pLastItem->pText, "still");
 }
+
+TEST_F(UiFloatTextTest, AKeptHandleIsForgottenWhenItsTextGoes)
+{
+    // Cleared with every other text.
+    UiFloatText* kept = uiFloatText_Display(font, "the end", 1000, 0, 0, 1, 0, 0, 0.0f);
+    ASSERT_NE(kept, nullptr);
+    kept->ppHandle = &kept;
+    UiFloatText* other = uiFloatText_Display(font, "other", 1000, 0, 0, 1, 0, 0, 0.0f);
+    ASSERT_NE(other, nullptr);
+    uiFloatText_ClearAll();
+    EXPECT_EQ(kept, nullptr);
+    EXPECT_EQ(uiFloatText_pList, nullptr);
+
+    // Gone at the end of its life.
+    kept = uiFloatText_Display(font, "brief", 100, 0, 0, 1, 0, 0, 0.0f);
+    ASSERT_NE(kept, nullptr);
+    kept->ppHandle = &kept;
+    stdClock.realTime += 5000;
+    uiFloatText_DrawAll();
+    EXPECT_EQ(kept, nullptr);
+}

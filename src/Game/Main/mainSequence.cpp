@@ -1070,6 +1070,9 @@ void mainSequence_ShowEndGame(const char* pText, const char* pPressKey)
     StdFont* font = uiFloatText_pDefaultFont;
     if (!font || !pText) return;
     mainSequence_pMessage = uiFloatText_Display(font, pText, 7200000, 500, 0, 2, 20, 430, 0.0f);
+    // The credits, a script or a scene change may clear every floating text
+    // while the message stands: the handle then forgets it.
+    if (mainSequence_pMessage) mainSequence_pMessage->ppHandle = &mainSequence_pMessage;
     if (mainSequence_pMessage && mainSequence_pMessage->pTextBox)
         UiTextBox::Printf(mainSequence_pMessage->pTextBox, "%s", gameString_Get(pPressKey));
 }
