@@ -240,7 +240,8 @@ struct NetGame {
     // A client's item moves the host decides: an item out of or into the
     // vault (either may be null, both for a swap), and wearing an item in a
     // wear slot in place of what it holds; the host opens a client's vault.
-    // Nothing is sent until the message layer is built.
+    // Their messages belong to the items' replication, which is not built:
+    // until it is, nothing is sent.
     void RequestContainerMove(class GameItem* pTakeOut, class GameItem* pPutIn);
     void RequestWear(class GameItem* pItem, uint32_t gridId);
     void SendVault(uint32_t playerGuid);
@@ -249,7 +250,8 @@ struct NetGame {
     void SendPing();
     // Chat: a client sends its line to the host, the host delivers a line of
     // an actor (bMarked: it began with "!"); the host moves every player to a
-    // location. Nothing is sent until the message layer is built.
+    // location. Their messages belong to chat and to the location changes,
+    // which are not built: until they are, nothing is sent.
     void SendChat(const char* pText);
     void DeliverChat(GameActor* pActor, const char* pText, int bMarked, uint32_t target);
     void ChangeLocationAll(uint32_t location, uint32_t entry);
