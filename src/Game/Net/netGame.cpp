@@ -150,6 +150,14 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_PING: return OnPing(message);
     case NETMSG_PLAYER_STATS:
     case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
+    // Joining.
+    // Location changes.
+    // Things.
+    // Actors.
+    // Combat.
+    // Items.
+    // Chat.
+    // Sequences.
     default: return 0;
     }
 }
@@ -166,6 +174,14 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_PLAYER_STATS:
     case NETMSG_PLAYER_ADVANCE:
     case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
+    // Joining.
+    // Location changes.
+    // Things.
+    // Actors.
+    // Combat.
+    // Items.
+    // Chat.
+    // Sequences.
     default: return 0;
     }
 }

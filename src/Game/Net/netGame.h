@@ -277,6 +277,30 @@ struct NetGame {
     bool HoldsPlayerInWorld(const GameWorld* pWorld) const;
     // The storyteller's own actor, or null outside storyteller mode.
     GameThing* GetStoryteller() const;
+
+    // Joining: the join request and its answer, the transport's own messages.
+    // (handlers below)
+
+    // Location changes and entering.
+    // (handlers below)
+
+    // Things on the clients as on the host.
+    // (handlers below)
+
+    // Actors' actions, effects and states.
+    // (handlers below)
+
+    // Attacks, hits, deaths and disciplines.
+    // (handlers below)
+
+    // Items: inventories, wearing, dropping and use.
+    // (handlers below)
+
+    // Chat.
+    // (handlers below)
+
+    // Cutscenes, conversations, shops, quests, the vault and prints kept in step.
+    // (handlers below)
 };
 
 extern NetGame netGame;
