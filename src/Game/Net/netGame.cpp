@@ -155,6 +155,8 @@ int NetGame::DispatchServer(NetMessage& message)
     // Things.
     // Actors.
     // Combat.
+    case NETMSG_ACTOR_EQUIPMENT: return OnEquipment(message);
+    case NETMSG_DISCIPLINE_REQUEST: return OnDisciplineRequest(message);
     // Items.
     // Chat.
     // Sequences.
@@ -179,6 +181,11 @@ int NetGame::DispatchClient(NetMessage& message)
     // Things.
     // Actors.
     // Combat.
+    case NETMSG_ATTACK: return OnAttack(message);
+    case NETMSG_MISSILE: return OnMissile(message);
+    case NETMSG_DAMAGE: return OnDamage(message);
+    case NETMSG_ACTOR_HEALTH: return OnActorHealth(message);
+    case NETMSG_ACTOR_EQUIPMENT: return OnEquipment(message);
     // Items.
     // Chat.
     // Sequences.
@@ -497,11 +504,6 @@ void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
 void NetGame::ChangeLocationAll(uint32_t, uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 void NetGame::RequestDropCash(GameActor*, uint32_t) {}
-void NetGame::SendAttack(GameActor*, GameThing*, const Vector3&, int) {}
-int NetGame::SendMissile(GameActor* pShooter, GameThing* pProjectile, const Vector3&, const Vector3&, const Angles3&)
-{
-    return IsServer() && pShooter && pProjectile ? 1 : 0;
-}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
 {
     return IsServer() && pThing && pTarget && pTarget->GetWorld() ? 1 : 0;

@@ -291,7 +291,27 @@ struct NetGame {
     // (handlers below)
 
     // Attacks, hits, deaths and disciplines.
-    // (handlers below)
+    // Host: a hit an actor took (the generator is reseeded from the clock
+    // for it and the seed travels) and an actor's death, to the victim's
+    // world.
+    void SendDamage(GameThing* pAttacker, GameActor* pVictim, float amount, uint32_t damageType, uint32_t damageKind);
+    void SendActorHealth(GameActor* pVictim, GameThing* pKiller, uint32_t damageKind, uint32_t damageType,
+                         float amount);
+    // What an actor wields and wears: a client's to the host, the host's to
+    // one transport id or with 0 to every client in game.
+    void SendEquipment(GameActor* pActor, uint32_t id);
+    // Client: asks the host to cast a discipline (of the instance given,
+    // else the caster's current one) or a scroll's.
+    void RequestDiscipline(GameActor* pCaster, GameThing* pTarget, const Vector3* pPoint,
+                           struct RpgDisciplineInstance* pInstance, uint32_t actionFlags, class GameItem* pItem);
+    // Where the combat messages arrive: each reads and checks every field
+    // and answers 0, changing nothing, for what it refuses.
+    int OnAttack(NetMessage& message);
+    int OnMissile(NetMessage& message);
+    int OnDamage(NetMessage& message);
+    int OnActorHealth(NetMessage& message);
+    int OnEquipment(NetMessage& message);
+    int OnDisciplineRequest(NetMessage& message);
 
     // Items: inventories, wearing, dropping and use.
     // (handlers below)

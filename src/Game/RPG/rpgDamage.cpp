@@ -172,7 +172,10 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
         Kill(pSource, kind, type, amount, bFromHost);
         return 0.0f;
     }
-    if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS;
+    if (netGame.IsServer()) {
+        flags |= THING_FLAG_SENDSTATUS;
+        netGame.SendDamage(pSource, this, amount, type, kind);
+    }
     if (actorType == 0 || actorType == 1) {
         float g = (stats[RPG_STAT_FRENZYRATING] * 0.015f + 0.5f) * (2.0f - stats[RPG_STAT_BLOOD] * 0.015f) * amount;
         if (type == DAMAGE_FIRE) g *= 1.25f;
@@ -276,6 +279,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     RemoveSourcedEffects(pWorld);
     if (killer && (actorFlags & ACTOR_FLAG_INNOCENT) && killer != this)
         static_cast<GameActor*>(killer)->LoseHumanity(5.0f);
+    if (netGame.IsServer()) netGame.SendActorHealth(this, pKiller, kind, type, amount);
     return 1;
 }
 

@@ -704,9 +704,18 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
         actionPoint = matrix.pos;
     }
     d->reloadUntil = stdClock.gameTime + (d->level >= 0 ? e->reloadTimes[d->level] : 0);
+    // A client only shows the cast: the host decides and applies it.
+    const bool client = netGame.IsClient();
+    if (client) netGame.RequestDiscipline(this, pTarget, pPoint, d, actionFlags, pItem);
     actionMode = ACTION_CAST;
     SetActionDiscipline(d);
     const int32_t ms = PlayMotion(DISCIPLINE_CASTMOTION_BASE + e->castMotion, 0, 30.0f * attackScale);
+    if (client) {
+        if (ms >= 0) busyUntil = stdClock.gameTime + static_cast<uint32_t>(ms);
+        else actionMode = ACTION_NONE;
+        SetActionDiscipline(nullptr);
+        return ACTION_RESULT_STARTED;
+    }
     if (ms < 0) {
         // Without the motion there is no key frame to wait for, and the
         // cast is over once it is applied.
@@ -732,6 +741,12 @@ uint32_t GameActor::ActionCastApproach(GameThing* pTarget, RpgDisciplineInstance
     if (pTarget->IsDestroyed()) return refuse(ACTION_RESULT_NONE);
     if (pActionItem == pInstance) pActionItem = nullptr;
     if (CancelForStart() == ACTION_RESULT_BUSY) return refuse(ACTION_RESULT_BUSY);
+    // A client's caster walks up only on the host.
+    if (netGame.IsClient()) {
+        netGame.RequestDiscipline(this, pTarget, nullptr, pInstance, actionFlags, nullptr);
+        FreeIfLoose(this, pInstance);
+        return ACTION_RESULT_STARTED;
+    }
     if (pInstance->pEntry) SendPartyAgainst(this, pInstance->pEntry, pTarget);
     StopMoving();
     SetActionDiscipline(pInstance);
