@@ -22,6 +22,8 @@
 #include "Game/Script/script.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMpPlayerSelect.h"
+#include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -628,10 +630,12 @@ void MainSequence::ProcessRequest()
             if (bSceneActive && !netGame.IsClient()) cuiSpSave_Open();
             break;
         case MAINSEQUENCE_REQUEST_LOADPANE: cuiSpLoad_Open(); break;
-        case MAINSEQUENCE_REQUEST_MULTIPLAYER:
-        case MAINSEQUENCE_REQUEST_LOBBY:
+        case MAINSEQUENCE_REQUEST_MULTIPLAYER: cuiMpSelect_Open(); break;
+        case MAINSEQUENCE_REQUEST_LOBBY: cuiMpPlayerSelect_Open(); break;
         case MAINSEQUENCE_REQUEST_ONLINELOGIN:
-            // Their panes come with the game screens and the network session.
+            // There is no online service here: the multiplayer selection
+            // stays the way on.
+            cuiMpSelect_Open();
             break;
         case MAINSEQUENCE_REQUEST_TAKEEXIT:
             if (exitIndex >= 0) DoTakeExit(static_cast<uint32_t>(exitIndex));

@@ -11,6 +11,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiMpPlayerSelect.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -145,6 +146,13 @@ void rpgAdvance_End(int bFinish)
         rpgAdvance_pPlayer = nullptr;
     }
     g_bNetwork = false;
+    if (mainSequence.mode == MAINSEQUENCE_MODE_MENU) {
+        // A network character advanced from the character screens: its file
+        // keeps what was spent, and the selection shows it.
+        if (netPlayer_pLocalPlayer && !netGame.Local().IsConnected()) netPlayer_SaveCharacter(netPlayer_pLocalPlayer);
+        cuiMpPlayerSelect_Refresh();
+        return;
+    }
     if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && bFinish) mainSequence.FinishAdvance();
 }
 

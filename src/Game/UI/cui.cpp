@@ -36,6 +36,8 @@
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMpPlayerSelect.h"
+#include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -376,6 +378,8 @@ void cui_Shutdown()
     cuiSpLoad_Release();
     cuiSpSave_Release();
     cuiMainMenu_Reset();
+    cuiMpSelect_Shutdown();
+    cuiMpPlayerSelect_Shutdown();
     uiMenu_PopAllLayers();
     cuiDialog_Shutdown();
     cuiEscapeMenu_Shutdown();

@@ -11,6 +11,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -185,8 +186,8 @@ void cuiMainMenu_OnButton(UiElement* pElement, int)
             cuiSp_Open();
             break;
         case CUIMAINMENU_MULTIPLAYER:
-            // The network screens are not part of this program yet: the
-            // menu stays as it is.
+            cuiMainMenu_Close();
+            cuiMpSelect_Open();
             break;
         case CUIMAINMENU_OPTIONS: cuiOptions_Open(); break;
         case CUIMAINMENU_CREDITS: cuiCredits_Open(); break;
