@@ -23,6 +23,7 @@
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
 #include "support/movieWriter.h"
+#include "support/lanDatagramWriter.h"
 #include "support/netPacketWriter.h"
 #include "support/ksdWriter.h"
 #include "support/kagWriter.h"
@@ -629,6 +630,29 @@ void Kcd()
     PutText("kcd", "bad", bad.text);
 }
 
+// A datagram of the local-network lobby: the first byte's low two bits pick
+// the sender, its high bits the game row selected; the datagram follows.
+void LanLobby()
+{
+    auto put = [](const char* name, uint8_t first, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> v{first};
+        v.insert(v.end(), bytes.begin(), bytes.end());
+        Put("lanlobby", name, v);
+    };
+    LanAdvert a;
+    a.gameName = "Evening";
+    a.chronicleName = "sample";
+    a.flags = 0x504;
+    a.numPlayers = 3;
+    put("presence", 1, lanWriter_Presence("Wren"));
+    put("presence_long", 2, lanWriter_Presence(std::string(32, 'w')));
+    put("advert", 0x11, lanWriter_Advert(a));
+    put("chat", 1, lanWriter_Chat("well met"));
+    put("chat_longest", 1, lanWriter_Chat(std::string(251, 'c')));
+    put("chat_zero", 1, lanWriter_Chat("hi", 0));
+    put("chat_overlong", 1, lanWriter_Chat("hi", 200));
+}
+
 void Npc()
 {
     PutText("npc", "empty", "");
@@ -1124,6 +1148,7 @@ int main(int argc, char** argv)
     Clock();
     NetPackets();
     NetSession();
+    LanLobby();
     Npc();
     Ked();
     Ktt();

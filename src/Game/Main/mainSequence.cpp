@@ -7,6 +7,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainVideo.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netMain.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
@@ -493,6 +494,7 @@ void MainSequence::Shutdown()
     // Pending things go while the modules their teardown calls still run.
     if (gameThing_bStartup) gameThing_FreePending();
 
+    netLobby_Shutdown();
     netMain_Shutdown();
     mainSequence_ShutdownGameModules();
     gameMixer_Shutdown();
@@ -620,6 +622,15 @@ void MainSequence::ProcessRequest()
             // The in-game panes and the lobby belong to the game screens and
             // the network session.
             if (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED) EndRunningGame();
+            if (netLobby.IsOpen()) {
+                // Back to the lobby, out of the game hosted or joined. Until
+                // the lobby screen exists, the main menu stands in for it.
+                if (netLobby.state != NETLOBBY_STATE_LOBBY) netLobby.LeaveGame();
+                cuiMainMenu_Open();
+                SetMode(MAINSEQUENCE_MODE_MENU);
+                bCredits = 0;
+                break;
+            }
             cuiMainMenu_Open();
             SetMode(MAINSEQUENCE_MODE_MENU);
             if (bCredits) cuiCredits_Open();
@@ -1019,6 +1030,7 @@ void MainSequence::EndRunningGame()
     gameMixer_StopMusic();
     gameMixer_StopAmbient();
     if (pStatusBar) pStatusBar->CloseAll();
+    if (netLobby.IsOpen()) netLobby.LeaveGame();
     if (gameChronicle.bActive) {
         if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
         gameTeleport_Close();

@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netPlayer.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -114,6 +115,8 @@ int netMain_Update()
 {
     // No transport call happens outside a session.
     if (netGame.Local().IsConnected()) netGame.Update();
+    // A hosting machine keeps advertising its game while it runs.
+    netLobby.UpdateAdvert();
     return 1;
 }
 
