@@ -3,8 +3,12 @@
 public class SampleBrigand extends Codex {
     public SampleBrigand() {}
 
+    // Whom he swings at is whom his fight is with now.
     public void beginswing(int actor, int target, int motion, int arg) {
-        CodexConsole.Print(actor, 0, "The brigand swings.", 0xF0E0A0);
+        if (target != 0 && "hero".equals(new CodexThing(target).GetTemplateName()))
+            CodexConsole.Print(actor, 0, "The brigand swings at Anna.", 0xF0E0A0);
+        else
+            CodexConsole.Print(actor, 0, "The brigand swings.", 0xF0E0A0);
     }
 
     public float soaked(int actor, int source, float raw, int type, float soaked, int arg) {

@@ -9,20 +9,12 @@
 // as her blow lands, his fighting her, and his death; no assertion may fire
 // and no sanitizer report may be written. Whatever the dice give, it clicks
 // on him again until the fight is over.
-//
-// Not run yet: since the hall has its hound at the lead's heel and Brother
-// Ivo in the party, the first click's walk no longer brings her where the
-// brigand sees her (in three runs of three she stopped short of the doorway
-// and he never came out), and where the fight does start, in the hall's
-// narrow east end, the camera close behind her often leaves him below the
-// view or behind the doorway's jamb. The in-process road
-// (RunningGame.ALeftClickOnTheBrigandFightsHimToHisDeath) runs the same fight
-// to his death.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -189,7 +181,7 @@ size_t Find(const std::string& text, const std::string& what, size_t from = 0)
 
 }  // namespace
 
-TEST(TheFight, DISABLED_ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
+TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "needs Xvfb, xdotool and import";
     PrivateDisplay display;
@@ -279,9 +271,11 @@ TEST(TheFight, DISABLED_ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
 
     // The road in its order: she swings (her attack started and she came into
     // reach), her blow lands and his health falls (told within the blow,
-    // before its hit), he fights her (his AI has her as its target), he dies.
-    // Brother Ivo and the hound strike him too, so his wounds and his death
-    // may come from them as well.
+    // before its hit), he fights her (his AI has her as its target: he swings
+    // at her, or her blow finds him fighting her), he dies. Brother Ivo and
+    // the hound strike him too, so his wounds and his death may come from them
+    // as well, and a heavy blow of theirs turns him on them until a heavy one
+    // of hers turns him back.
     const size_t swing = Find(text, "Anna swings.");
     ASSERT_NE(swing, std::string::npos) << text;
     const size_t lands = Find(text, "Anna's blow lands:", swing);
@@ -289,7 +283,8 @@ TEST(TheFight, DISABLED_ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     const size_t hurt = text.rfind("The brigand is hurt", lands);
     ASSERT_NE(hurt, std::string::npos) << text;
     EXPECT_LT(swing, hurt) << text;
-    const size_t fights = Find(text, "The brigand is hurt and fights back at Anna.");
+    const size_t fights = std::min(Find(text, "The brigand swings at Anna."),
+                                   Find(text, "The brigand is hurt and fights back at Anna."));
     ASSERT_NE(fights, std::string::npos) << text;
     const size_t death = Find(text, "The brigand falls dead.");
     EXPECT_LT(fights, death) << text;
