@@ -538,7 +538,11 @@ int MainSequence::TakeExit(uint32_t exit, GameActor* pActor)
     if (exit >= l->numExits || exit >= GAMELOCATION_MAXEXITS) return 0;
     const GameLocationExit& e = l->aExits[exit];
     if ((e.flags & GAMELOCATION_EXIT_CLOSED) || e.toLocation < 0) return 0;
-    // A host moves the actor through the session once multiplayer is built.
+    // A host moves whoever takes the exit through the session.
+    if (netGame.IsServer()) {
+        netGame.ChangeLocationByExit(pActor, exit);
+        return 1;
+    }
     exitIndex = static_cast<int32_t>(exit);
     request = MAINSEQUENCE_REQUEST_TAKEEXIT;
     return 1;
@@ -547,9 +551,11 @@ int MainSequence::TakeExit(uint32_t exit, GameActor* pActor)
 int MainSequence::Jump(uint32_t location, uint32_t entry, uint32_t, uint32_t)
 {
     // Scripts, the console and the network name the location: out of range
-    // it would index past the table.
+    // it would index past the table. The host sends a client through a
+    // teleporter with the teleporter's entry.
+    const bool bTeleport = netGame.IsClient() && static_cast<int32_t>(entry) == MAINSEQUENCE_ENTRY_TELEPORT;
     if (!STD_ASSERT(gameChronicle.bActive) || location >= gameChronicle.numLocations ||
-        entry >= GAMELOCATION_MAXEXITS)
+        (entry >= GAMELOCATION_MAXEXITS && !bTeleport))
         return 0;
     jumpLocation = static_cast<int32_t>(location);
     jumpEntry = static_cast<int32_t>(entry);
@@ -845,7 +851,6 @@ int MainSequence::DoTakeExit(uint32_t exit)
 
 int MainSequence::DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end)
 {
-    (void)playerGuid;
     if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
     if (teleporter < 0 || static_cast<uint32_t>(teleporter) >= MAX_TELEPORTS) return 0;
     if (!STD_ASSERT(gameChronicle.GetLocation(gameChronicle.curLocation))) return 0;
@@ -861,7 +866,13 @@ int MainSequence::DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t e
         gameTeleport_ClearOwner(index, 1);
         return 0;
     }
-    // A host moves the player through the session once multiplayer is built.
+    // A host moves the player through the session.
+    if (netGame.IsServer()) {
+        GameThing* traveller = gameThing_FindByGUID(playerGuid);
+        if (!traveller || !traveller->IsActor()) return 0;
+        netGame.ChangeLocation(static_cast<GameActor*>(traveller), dest, MAINSEQUENCE_ENTRY_TELEPORT, index, end);
+        return 1;
+    }
     if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
     const int entered = EnterLocation(dest, MAINSEQUENCE_ENTRY_TELEPORT, 0, teleporter, end);
     // A one-way teleporter is used up by the trip back to its out-portal.
@@ -915,7 +926,10 @@ int MainSequence::EnterLocation(uint32_t location, int32_t entry, int bRestoring
     if (netGame.IsClient()) {
         if (!gameChronicle.LoadLocationClient(location)) return 0;
         gameChronicle.curLocation = location;
+        mainSequence_ReleaseMessage(0);
         SetMode(MAINSEQUENCE_MODE_NETWAIT);
+        // The scene starts when the host has placed this player's character.
+        netGame.ReportLocationLoaded(location, entry);
         return 1;
     }
     if (!gameChronicle.LoadLocation(location, bRestoring)) return 0;

@@ -20,6 +20,7 @@
 #include "Game/UI/cuiSubtitle.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCursor.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -100,6 +101,8 @@ int NetGame::Close()
     gameFlags = 0;
     sessionName[0] = 0;
     Wipe(password, sizeof password);
+    // A pause or loading screen shown for the session goes with it.
+    if (pPauseScreen) static_cast<UiMenu*>(pPauseScreen)->Destroy();
     pPauseScreen = nullptr;
     bStorytellerMode = 0;
     pRememberedControl = nullptr;
@@ -152,6 +155,9 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
     // Joining.
     // Location changes.
+    case NETMSG_CLIENT_READY:
+    case NETMSG_LOCATION_REQUEST:
+    case NETMSG_REVIVE_REQUEST: return ReceiveLocationMessage(message);
     // Things.
     // Actors.
     // Combat.
@@ -178,6 +184,10 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
     // Joining.
     // Location changes.
+    case NETMSG_PLAYER_ENTER:
+    case NETMSG_LOCATION_CHANGE:
+    case NETMSG_SCENE_STATE:
+    case NETMSG_PAUSE: return ReceiveLocationMessage(message);
     // Things.
     // Actors.
     // Combat.
@@ -501,7 +511,6 @@ void NetGame::RequestWear(GameItem*, uint32_t) {}
 void NetGame::SendVault(uint32_t) {}
 void NetGame::SendChat(const char*) {}
 void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
-void NetGame::ChangeLocationAll(uint32_t, uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 void NetGame::RequestDropCash(GameActor*, uint32_t) {}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
@@ -509,7 +518,6 @@ int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
     return IsServer() && pThing && pTarget && pTarget->GetWorld() ? 1 : 0;
 }
 
-void NetGame::SendPause(uint32_t, uint32_t) {}
 void NetGame::SendFloatText(const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
 
 bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const

@@ -12,12 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Game/Net/netLocation.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 
 class GameActor;
 class GameThing;
 class GamePlayer;
+struct GamePlacement;
+struct GameScene;
 struct GameSurface;
 struct GameWorld;
 struct Vector3;
@@ -249,11 +252,12 @@ struct NetGame {
     // reading; the answer prints the round trip.
     void SendPing();
     // Chat: a client sends its line to the host, the host delivers a line of
-    // an actor (bMarked: it began with "!"); the host moves every player to a
-    // location. Their messages belong to chat and to the location changes,
-    // which are not built: until they are, nothing is sent.
+    // an actor (bMarked: it began with "!"). Their messages belong to chat,
+    // which is not built: until it is, nothing is sent.
     void SendChat(const char* pText);
     void DeliverChat(GameActor* pActor, const char* pText, int bMarked, uint32_t target);
+    // Host: every player in game or on its way (slots 1-7), then the host's
+    // own character, to a location and entry.
     void ChangeLocationAll(uint32_t location, uint32_t entry);
     // A swing (bThrow: a wrestling throw) and a missile fired on the host.
     void SendAttack(GameActor* pAttacker, GameThing* pTarget, const Vector3& targetPos, int bThrow);
@@ -282,7 +286,40 @@ struct NetGame {
     // (handlers below)
 
     // Location changes and entering.
-    // (handlers below)
+    // Host: moves a player's character, or the actor the host controls, to a
+    // location and entry (-2: to the given end of a teleporter).
+    void ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry, uint32_t teleporter, uint32_t end);
+    // Host: through an open exit of the location holding the actor.
+    void ChangeLocationByExit(GameActor* pActor, uint32_t exit);
+    // Client: the location the host sent is loaded (the main sequence's call).
+    void ReportLocationLoaded(uint32_t location, int32_t entry);
+    // Host: a player's character arrived at a placement; to the clients in
+    // game in its world.
+    void SendPlayerEnter(GameActor* pActor, const GamePlacement& placement, uint32_t location, uint32_t flag);
+    // Host: a scene's thing slots (which: 0 the world's static scene, 1 its
+    // active one) to the client with the transport id, 32 a message.
+    void SendSceneState(const GameScene* pScene, uint32_t which, uint32_t id);
+    // Client: asks the host to revive its character.
+    void RequestRevive();
+    // Host: a slot's move, to one transport id or with 0 to every connected
+    // client. 1 sent.
+    int SendLocationChange(uint32_t slot, uint32_t location, int32_t entry, uint32_t teleporter, uint32_t end,
+                           uint32_t id);
+    // Reads a location message and hands it to its handler; 0 when refused.
+    int ReceiveLocationMessage(NetMessage& message);
+    // Where the location messages arrive. Each checks every field and
+    // answers 0, changing nothing, for what it refuses. Host: a joined
+    // client's first request, its report that a location is loaded, its
+    // request to be revived (from the sender's slot).
+    int OnLocationRequest(uint32_t senderSlot);
+    int HandleClientReady(uint32_t senderSlot, const NetClientReady& m);
+    int OnReviveRequest(uint32_t senderSlot);
+    // Client: a slot's move, a character's arrival, a block of scene slots,
+    // the pause or loading screen.
+    int OnLocationChange(const NetLocationChange& m);
+    int OnPlayerEnter(const NetPlayerEnter& m);
+    int OnSceneState(const NetSceneStateHead& head, const uint32_t* pGuids, uint32_t count);
+    int OnPause(const NetPause& m);
 
     // Things on the clients as on the host.
     // (handlers below)

@@ -64,6 +64,10 @@ struct NetPlayer {
     int CreateActor(uint32_t newId, const char* pTemplate, const char* pPlayerName, uint32_t guid);
     // Host only: the client has loaded its location.
     void SetReady();
+    // Host only: places a ready client's character in its location, at the
+    // teleporter's end or the entry's start point of order slot + 1 (else
+    // 2), and tells the location. 0 when it cannot be placed.
+    int EnterLocation();
     // Fresh GUIDs for the character and everything it carries, each item
     // worn again where it was.
     void ReassignGUIDs();

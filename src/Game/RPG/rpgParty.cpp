@@ -268,6 +268,9 @@ void RpgParty::BeginScene(GameWorld* pWorld, int32_t entry)
                 // No start point for it: upright at the origin of the first room.
                 PlaceMember(p, pWorld, &pWorld->aSectors[0], mathMatrix_identity);
             }
+            // The clients in the location see the host's own character arrive.
+            if (p == pCurrent && netGame.IsServer() && p->GetSector())
+                netGame.SendPlayerEnter(p, GamePlacement{p->GetSector(), p->matrix}, pWorld->locationNumber, 1);
         }
     }
     Refresh();

@@ -212,15 +212,26 @@ void JNICALL Sequence_ClearAllChronicleFlags(JNIEnv*, jclass) { gameChronicle.Cl
 
 // ---- moves and game flow ----
 
-// The moves of players of a network game wait for it; outside one the party
-// jumps through the main sequence.
+// A network host moves every player; outside a network game the party
+// jumps through the main sequence; a client's scripts move no one.
 void JNICALL Sequence_Jump(JNIEnv* env, jclass, jstring name, jint entry)
 {
     const int32_t l = LocationNamed(env, name);
-    if (l < 0 || entry < 0 || !gameChronicle.bActive || netGame.IsClient() || netGame.IsServer()) return;
+    if (l < 0 || entry < 0 || !gameChronicle.bActive || netGame.IsClient()) return;
+    if (netGame.IsServer()) {
+        netGame.ChangeLocationAll(static_cast<uint32_t>(l), static_cast<uint32_t>(entry));
+        return;
+    }
     mainSequence.Jump(static_cast<uint32_t>(l), static_cast<uint32_t>(entry), 0, 0);
 }
-void JNICALL Sequence_PlayerJump(JNIEnv*, jclass, jstring, jint, jint) {}
+// One actor or player of a network game, moved by the host.
+void JNICALL Sequence_PlayerJump(JNIEnv* env, jclass, jstring name, jint entry, jint guid)
+{
+    const int32_t l = LocationNamed(env, name);
+    GameActor* a = ActorOfGuid(guid);
+    if (l < 0 || entry < 0 || !a || !netGame.IsServer()) return;
+    netGame.ChangeLocation(a, static_cast<uint32_t>(l), entry, 0, 0);
+}
 void JNICALL Sequence_TakeExit(JNIEnv*, jclass, jint exit, jint guid)
 {
     GameActor* a = ActorOfGuid(guid);

@@ -1,8 +1,12 @@
 #include "Game/UI/cuiEscapeMenu.h"
 
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "UI/uiButton.h"
 #include "UI/uiMenu.h"
@@ -59,9 +63,21 @@ void OnOpen(UiMenu* pMenu)
         if (netGame.IsClient()) pSave->Disable();
         else pSave->Enable();
     }
-    // Reviving asks the host, which has no request for it yet: the button
-    // stays greyed.
-    if (UiButton* pRevive = pMenu->FindButton("emmpReviveButton")) pRevive->Disable();
+    // Reviving is for a player whose own character is dead or has lost
+    // all its humanity.
+    if (UiButton* pRevive = pMenu->FindButton("emmpReviveButton")) {
+        GameActor* a = GetCurrentControl();
+        const bool bFallen = a && a == rpgParty.pCurrent &&
+                             (gameActor_IsDead(a) || a->stats[RPG_STAT_HUMANITY] == 0.0f);
+        if (bFallen) pRevive->Enable();
+        else pRevive->Disable();
+    }
+}
+
+void Revive(UiElement*, int)
+{
+    cuiEscapeMenu_Close();
+    netGame.RequestRevive();
 }
 
 void LoadVariant(int bMP)
@@ -81,6 +97,7 @@ void LoadVariant(int bMP)
     Bind(m, "emQuitButton", Quit);
     if (bMP) {
         Bind(m, "emmpSaveButton", Save);
+        Bind(m, "emmpReviveButton", Revive);
     } else {
         Bind(m, "emSaveButton", Save);
         Bind(m, "emLoadButton", Load);

@@ -1,0 +1,663 @@
+// Location changes over the headless transport: a joined client's first
+// entry, its report that the location is loaded and the placement at its
+// start point, the scene slots in blocks, a revive, the host's moves of
+// players, and what a client does with each message, checked field by field.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTemplate.h"
+#include "UI/uiMenu.h"
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netLocation.h"
+#include "Game/Net/netMain.h"
+#include "Game/Net/netMessage.h"
+#include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestPlayers.h"
+#include "Gameutil/gameString.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "base/stdFile.h"
+#include "base/stdString.h"
+#include "platform/platNet.h"
+#include "support/kscWriter.h"
+#include "support/ksdWriter.h"
+#include "support/netPacketWriter.h"
+#include "support/tempDataTree.h"
+#include "support/twoRooms.h"
+
+namespace {
+
+KsdStartPoint Start(uint32_t id, uint32_t order, float x, uint32_t sector = 0)
+{
+    KsdStartPoint p;
+    p.id = id;
+    p.order = order;
+    p.sector = sector;
+    p.matrix = {0, 1, 0, -1, 0, 0, 0, 0, 1, x, 50, 0};  // turned a quarter, off the axes
+    return p;
+}
+
+KsdThing Prop(float x, uint32_t sector)
+{
+    KsdThing t;
+    t.modifiers = {KsdModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP),
+                   KsdModifier::Int(TEMPLATE_MOD_SECTOR, static_cast<int32_t>(sector)),
+                   KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
+    return t;
+}
+
+// The hall (location 0): entry 0 has start points of order 1, 2 and 4,
+// entry 5 only 1 and 2; three props. The crypt (location 1): 70 props and
+// entry 1. The chronicle revives in the hall at entry 0.
+std::vector<uint8_t> Hall()
+{
+    KsdScene s;
+    s.startPoints = {Start(0, 1, 20), Start(0, 2, 30), Start(0, 4, 40.5f), Start(5, 1, 60), Start(5, 2, 70.25f)};
+    s.things = {Prop(10, 0), Prop(50, 0), Prop(150, 1)};
+    return ksdWriter_Write(s).bytes;
+}
+std::vector<uint8_t> Crypt()
+{
+    KsdScene s;
+    s.startPoints = {Start(1, 1, 120, 1), Start(1, 2, 130, 1)};
+    for (int i = 0; i < 70; ++i) s.things.push_back(Prop(105.0f + i, 1));
+    return ksdWriter_Write(s).bytes;
+}
+
+NetMessage Received(uint32_t type, const std::vector<uint8_t>& payload, uint32_t fromId)
+{
+    NetMessage m;
+    m.type = type;
+    m.size = static_cast<uint32_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), m.payload);
+    m.senderId = fromId;
+    m.senderSlot = netGame.FindSlotById(fromId);
+    return m;
+}
+
+template <class T, class F>
+T Read(NetMessage m, F fields)
+{
+    T out;
+    m.cursor = 0;
+    NetMessageReader r(m);
+    EXPECT_TRUE(fields(r, out));
+    return out;
+}
+
+// A message built here as the host's transport would deliver it.
+void Seal(NetMessage& m)
+{
+    m.End();
+    m.cursor = 0;
+    m.senderId = 1;
+}
+
+std::vector<uint8_t> Ready(uint32_t location, uint32_t entry)
+{
+    return NetPayloadWriter().U32(location).U32(entry).Bytes();
+}
+
+class LocationTest : public ThingTest {
+protected:
+    void SetUp() override
+    {
+        ThingTest::SetUp();
+        ASSERT_TRUE(tree.Enter());
+        ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
+        ASSERT_TRUE(tree.Write("Scenes/hall.ksd", Hall()));
+        ASSERT_TRUE(tree.Write("Scenes/crypt.ksd", Crypt()));
+        KscWriter w;
+        w.Location("Hall", "rooms", "hall.ksd").Location("Crypt", "rooms", "crypt.ksd").Exit("Hall", 2, "Crypt", 1)
+            .ReviveLoc("Hall", 0);
+        ASSERT_TRUE(tree.WriteText("Chronicles/two.ksc", w.text));
+        stdFile_Startup();
+        gameString_Startup();
+        netPlayer_Shutdown();
+        Templates({{"hero", {{"type", "7"}}}});
+        netMessage_Reset();
+        platNet_SetHeadless(true);
+        mainSequence = MainSequence{};
+        gameChronicle.Clear();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(gameChronicle.Load("two", 1), 1);
+        testing::internal::GetCapturedStderr();
+        gameChronicle.bActive = 1;
+    }
+    void TearDown() override
+    {
+        for (NetPlayer& p : netGame.aPlayers) p.Drop();
+        netGame.Close();
+        netMain_Shutdown();
+        netGame = NetGame{};
+        netMessage_Reset();
+        platNet_SetHeadless(false);
+        gameChronicle.Reset();
+        mainSequence = MainSequence{};
+        netPlayer_Shutdown();
+        gameString_Shutdown();
+        stdFile_Shutdown();
+        ThingTest::TearDown();
+        tree.Leave();
+    }
+    PlatNetSession* Host()
+    {
+        EXPECT_EQ(netGame.Host("Evening", "", nullptr, 0), 1);
+        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        return netMain_pDirectPlay;
+    }
+    uint32_t AddClient(PlatNetSession* dp, uint32_t slot, uint32_t state, const char* name)
+    {
+        NetPlayer& r = netGame.aPlayers[slot];
+        r.role = NETPLAYER_ROLE_CLIENT;
+        r.state = state;
+        r.id = dp->AddHeadlessClient();
+        r.pActor = netTest_Character("hero", name);
+        stdString_Copy(r.name, sizeof r.name, name);
+        return r.id;
+    }
+    static std::vector<std::pair<uint32_t, NetMessage>> Sent(PlatNetSession* dp)
+    {
+        netGame.FlushPackets();
+        std::vector<std::pair<uint32_t, NetMessage>> out;
+        for (const PlatNetMessage& pm : dp->TakeSent()) {
+            NetPacket p;
+            p.length = static_cast<uint32_t>(pm.data.size());
+            std::copy(pm.data.begin(), pm.data.end(), p.data);
+            p.fromId = 1;
+            uint32_t at = 0;
+            NetMessage m;
+            while (p.Unpack(&m, &at)) out.emplace_back(pm.fromId, m);
+        }
+        return out;
+    }
+    static std::vector<NetMessage> OfType(const std::vector<std::pair<uint32_t, NetMessage>>& sent, uint32_t type,
+                                          uint32_t to = 0)
+    {
+        std::vector<NetMessage> out;
+        for (const auto& [id, m] : sent)
+            if (m.type == type && (!to || id == to)) out.push_back(m);
+        return out;
+    }
+    // The messages this client has queued for the host.
+    static std::vector<NetMessage> ToHost()
+    {
+        NetPacket p = netMessage_aPackets[0];
+        p.fromId = 1;
+        std::vector<NetMessage> out;
+        uint32_t at = 0;
+        NetMessage m;
+        while (p.Unpack(&m, &at)) out.push_back(m);
+        return out;
+    }
+    void BeClient(uint32_t slot)
+    {
+        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+        netGame.aPlayers[0].id = 1;
+        netGame.localSlot = slot;
+        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
+        netGame.Local().state = NETPLAYER_STATE_JOINED;
+        netGame.hostId = 1;
+    }
+    GameWorld* Loaded(uint32_t location)
+    {
+        EXPECT_EQ(gameChronicle.LoadLocation(location, 0), 1);
+        return gameChronicle.GetWorld(location);
+    }
+
+    TempDataTree tree;
+};
+
+TEST_F(LocationTest, AJoinedPlayersFirstRequestLoadsTheReviveLocationAndTellsThatPlayerAlone)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_JOINED, "Wren");
+    const uint32_t b = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Ada");
+    ASSERT_EQ(gameChronicle.GetWorld(0), nullptr);  // the host has not been there
+
+    NetMessage req = Received(NETMSG_LOCATION_REQUEST, {}, a);
+    ASSERT_EQ(netGame.DispatchServer(req), 1);
+    GameLocation& hall = gameChronicle.aLocations[0];
+    ASSERT_NE(hall.pWorld, nullptr);
+    EXPECT_EQ(netGame.aPlayers[3].state, NETPLAYER_STATE_ENTERING);
+    EXPECT_EQ(netGame.aPlayers[3].location, 0u);
+    EXPECT_EQ(netGame.aPlayers[3].entry, 0);
+    const auto sent = Sent(dp);
+    const std::vector<NetMessage> moves = OfType(sent, NETMSG_LOCATION_CHANGE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, a).size(), 1u);
+    EXPECT_EQ(moves[0].size, 1u + 4 + 4 + 4 + 1 + 32 + 4 + 4);
+    const auto m = Read<NetLocationChange>(moves[0], NetLocationChange_Fields<NetMessageReader>);
+    EXPECT_EQ(m.slot, 3);
+    EXPECT_EQ(m.location, 0u);
+    EXPECT_EQ(m.entry, 0u);
+    EXPECT_STREQ(m.sceneFile, "hall.ksd");
+    // The scene values are those of the scenes the host just loaded.
+    ASSERT_NE(hall.pWorld->pActiveScene, nullptr);
+    EXPECT_EQ(m.secondScene, hall.pWorld->pActiveScene->firstGUID);
+    EXPECT_NE(m.secondScene, 0u);
+    EXPECT_EQ(m.firstScene, hall.pWorld->pStaticScene ? hall.pWorld->pStaticScene->firstGUID : 0u);
+    (void)b;
+
+    // Asked again, or by a player in game, or by no player: nothing.
+    for (uint32_t from : {a, b, 999u}) {
+        NetMessage again = Received(NETMSG_LOCATION_REQUEST, {}, from);
+        EXPECT_EQ(netGame.DispatchServer(again), 0) << from;
+    }
+    EXPECT_TRUE(OfType(Sent(dp), NETMSG_LOCATION_CHANGE).empty());
+}
+
+TEST_F(LocationTest, AReadyClientGetsTheLocationsStateAndIsPlacedAtTheStartPointAfterItsSlot)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_JOINED, "Wren");
+    const uint32_t b = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Ada");
+    GameWorld* w = Loaded(0);
+    ASSERT_NE(w, nullptr);
+    // Ada is in the hall already.
+    netGame.aPlayers[2].pActor->TeleportTo(w, GamePlacement{&w->aSectors[0], At(60)});
+    Sent(dp);
+
+    // Not asked for a location yet: a report is not believed.
+    NetMessage early = Received(NETMSG_CLIENT_READY, Ready(0, 0), a);
+    EXPECT_EQ(netGame.DispatchServer(early), 0);
+    NetMessage req = Received(NETMSG_LOCATION_REQUEST, {}, a);
+    ASSERT_EQ(netGame.DispatchServer(req), 1);
+    Sent(dp);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        uint32_t from;
+        int result;
+        size_t moves;  // location changes sent again
+    } cases[] = {
+        {"a location past the chronicle", Ready(500, 0), a, 0, 0},
+        {"the right location at another entry", Ready(0, 5), a, 0, 0},
+        {"a cut report", {0, 0, 0, 0, 0}, a, 0, 0},
+        {"a stranger", Ready(0, 0), 999u, 0, 0},
+        {"a player in game", Ready(0, 0), b, 0, 0},
+        {"another location: sent again", Ready(1, 1), a, 1, 2},
+    };
+    for (const Case& c : cases) {
+        NetMessage m = Received(NETMSG_CLIENT_READY, c.payload, c.from);
+        EXPECT_EQ(netGame.DispatchServer(m), c.result) << c.what;
+        EXPECT_EQ(netGame.aPlayers[3].pActor->GetWorld(), nullptr) << c.what;
+        EXPECT_EQ(OfType(Sent(dp), NETMSG_LOCATION_CHANGE).size(), c.moves) << c.what;
+    }
+    EXPECT_EQ(netGame.aPlayers[3].state, NETPLAYER_STATE_READY);
+
+    NetMessage ready = Received(NETMSG_CLIENT_READY, Ready(0, 0), a);
+    ASSERT_EQ(netGame.DispatchServer(ready), 1);
+    GameActor* wren = netGame.aPlayers[3].pActor;
+    EXPECT_EQ(netGame.aPlayers[3].state, NETPLAYER_STATE_INGAME);
+    ASSERT_EQ(wren->GetWorld(), w);
+    // Slot 3 enters at order 4.
+    EXPECT_FLOAT_EQ(wren->matrix.pos.x, 40.5f);
+    EXPECT_FLOAT_EQ(wren->matrix.x.y, 1.0f);
+    EXPECT_EQ(wren->GetSector(), &w->aSectors[0]);
+    const auto sent = Sent(dp);
+    EXPECT_EQ(OfType(sent, NETMSG_SCENE_STATE, a).size(), 1u);  // three slots: one block
+    const std::vector<NetMessage> enters = OfType(sent, NETMSG_PLAYER_ENTER);
+    // Both players in the hall hear of the arrival.
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(OfType(sent, NETMSG_PLAYER_ENTER, a).size(), 1u);
+    EXPECT_EQ(OfType(sent, NETMSG_PLAYER_ENTER, b).size(), 1u);
+    EXPECT_EQ(enters[0].size, 4u + 2 + 4 + 4 + 48);
+    const auto e = Read<NetPlayerEnter>(enters[0], NetPlayerEnter_Fields<NetMessageReader>);
+    EXPECT_EQ(e.guid, wren->GetGUID());
+    EXPECT_EQ(e.flag, 1);
+    EXPECT_EQ(e.location, 0u);
+    EXPECT_EQ(e.sectorId, 0u << 16 | 0);
+    EXPECT_FLOAT_EQ(e.matrix[1], 1.0f);
+    EXPECT_FLOAT_EQ(e.matrix[9], 40.5f);
+
+    // Placed once: a second report changes nothing.
+    NetMessage twice = Received(NETMSG_CLIENT_READY, Ready(0, 0), a);
+    EXPECT_EQ(netGame.DispatchServer(twice), 0);
+    EXPECT_TRUE(OfType(Sent(dp), NETMSG_PLAYER_ENTER).empty());
+}
+
+TEST_F(LocationTest, WithoutAStartPointOfItsOrderAClientEntersAtOrderTwoAndWithoutThatNotAtAll)
+{
+    PlatNetSession* dp = Host();
+    AddClient(dp, 3, NETPLAYER_STATE_READY, "Wren");
+    GameWorld* w = Loaded(0);
+    NetPlayer& p = netGame.aPlayers[3];
+    p.location = 0;
+    p.entry = 5;  // orders 1 and 2 only
+    ASSERT_EQ(p.EnterLocation(), 1);
+    EXPECT_FLOAT_EQ(p.pActor->matrix.pos.x, 70.25f);
+    EXPECT_EQ(p.pActor->GetWorld(), w);
+    EXPECT_EQ(p.state, NETPLAYER_STATE_INGAME);
+
+    p.pActor->RemoveFromWorld();
+    p.state = NETPLAYER_STATE_READY;
+    p.entry = 9;  // no such entry
+    EXPECT_EQ(p.EnterLocation(), 0);
+    EXPECT_EQ(p.pActor->GetWorld(), nullptr);
+    EXPECT_EQ(p.state, NETPLAYER_STATE_READY);
+    p.entry = 0;
+    p.location = 1;  // not loaded
+    EXPECT_EQ(p.EnterLocation(), 0);
+}
+
+TEST_F(LocationTest, SeventySceneSlotsTravelAsThreeBlocksAndAClientTakesTheirGuids)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_READY, "Wren");
+    GameWorld* w = Loaded(1);
+    GameScene* s = w->pActiveScene;
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->numThings, 70u);
+    gameScene_DestroyThing(s->aThings[40]);  // an empty slot goes as 0
+    Sent(dp);
+    netGame.SendSceneState(s, 1, a);
+    netGame.SendSceneState(s, 1, 12345);  // no client's id: nothing
+    const std::vector<NetMessage> blocks = OfType(Sent(dp), NETMSG_SCENE_STATE, a);
+    ASSERT_EQ(blocks.size(), 3u);
+    const uint32_t counts[] = {32, 32, 6};
+    std::vector<uint32_t> guids;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].size, 4 + 4 * counts[i]) << i;
+        EXPECT_EQ(blocks[i].payload[0] | blocks[i].payload[1] << 8, 1);
+        EXPECT_EQ(blocks[i].payload[2] | blocks[i].payload[3] << 8, static_cast<int>(32 * i));
+        for (uint32_t k = 0; k < counts[i]; ++k) {
+            const uint8_t* g = blocks[i].payload + 4 + 4 * k;
+            guids.push_back(g[0] | g[1] << 8 | g[2] << 16 | static_cast<uint32_t>(g[3]) << 24);
+        }
+    }
+    ASSERT_EQ(guids.size(), 70u);
+    EXPECT_EQ(guids[40], 0u);
+    EXPECT_EQ(guids[69], s->aThings[69]->GetGUID());
+
+    // A client with the same scene of its own: the host's numbers are taken,
+    // the empty slot is emptied here too.
+    for (NetPlayer& p : netGame.aPlayers) p.Drop();
+    netGame.Close();
+    gameChronicle.Reset();
+    gameChronicle.Clear();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(gameChronicle.Load("two", 1), 1);
+    testing::internal::GetCapturedStderr();
+    gameChronicle.bActive = 1;
+    BeClient(3);
+    ASSERT_EQ(gameChronicle.LoadLocationClient(1), 1);
+    gameChronicle.curLocation = 1;
+    GameScene* mine = gameChronicle.GetWorld(1)->pActiveScene;
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(mine->aThings[40], nullptr);
+    for (NetMessage b : blocks) {
+        b.senderId = 1;
+        EXPECT_EQ(netGame.DispatchClient(b), 1);
+    }
+    EXPECT_EQ(mine->aThings[40], nullptr);
+    EXPECT_EQ(mine->aThings[69]->GetGUID(), guids[69]);
+    EXPECT_EQ(gameThing_FindByGUID(guids[5]), mine->aThings[5]);
+
+    // Blocks that do not read: a half GUID, more than 32, an unknown scene.
+    std::vector<uint8_t> half = NetPayloadWriter().U16(1).U16(0).U32(7).U16(3).Bytes();
+    NetPayloadWriter big;
+    big.U16(1).U16(0);
+    for (int i = 0; i < 33; ++i) big.U32(0);
+    const std::vector<uint8_t> unknown = NetPayloadWriter().U16(2).U16(0).U32(0).Bytes();
+    const std::vector<uint8_t> past = NetPayloadWriter().U16(1).U16(68).U32(0).U32(0).U32(0).U32(0).Bytes();
+    for (const auto& bad : {half, big.Bytes(), unknown}) {
+        NetMessage m = Received(NETMSG_SCENE_STATE, bad, 1);
+        EXPECT_EQ(netGame.DispatchClient(m), 0);
+    }
+    EXPECT_NE(mine->aThings[0], nullptr);
+    // Slots past the scene's own count are left alone.
+    NetMessage tail = Received(NETMSG_SCENE_STATE, past, 1);
+    EXPECT_EQ(netGame.DispatchClient(tail), 1);
+    EXPECT_EQ(mine->aThings[68], nullptr);
+    EXPECT_EQ(mine->aThings[69], nullptr);
+}
+
+TEST_F(LocationTest, OnlyAFallenCharacterIsRevivedAndItGoesToTheReviveLocation)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Wren");
+    const uint32_t b = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Ada");
+    GameWorld* crypt = Loaded(1);
+    GameActor* wren = netGame.aPlayers[3].pActor;
+    wren->TeleportTo(crypt, GamePlacement{&crypt->aSectors[1], At(150)});
+    wren->stats[RPG_STAT_HUMANITY] = 5.0f;
+    Sent(dp);
+    // Living, with humanity: nothing, whatever GUID it names.
+    NetMessage alive = Received(NETMSG_REVIVE_REQUEST, NetPayloadWriter().U32(wren->GetGUID()).Bytes(), a);
+    EXPECT_EQ(netGame.DispatchServer(alive), 0);
+    EXPECT_EQ(wren->GetWorld(), crypt);
+    EXPECT_TRUE(Sent(dp).empty());
+
+    wren->actorFlags |= ACTOR_FLAG_DEAD;
+    NetMessage stranger = Received(NETMSG_REVIVE_REQUEST, NetPayloadWriter().U32(wren->GetGUID()).Bytes(), 999);
+    EXPECT_EQ(netGame.DispatchServer(stranger), 0);
+    NetMessage dead = Received(NETMSG_REVIVE_REQUEST, NetPayloadWriter().U32(0).Bytes(), a);
+    ASSERT_EQ(netGame.DispatchServer(dead), 1);
+    EXPECT_FALSE(gameActor_IsDead(wren));
+    // Out of the crypt, on its way to the hall at entry 0.
+    EXPECT_EQ(wren->GetWorld(), nullptr);
+    EXPECT_EQ(netGame.aPlayers[3].state, NETPLAYER_STATE_READY);
+    EXPECT_EQ(netGame.aPlayers[3].location, 0u);
+    EXPECT_NE(gameChronicle.GetWorld(0), nullptr);
+    const auto sent = Sent(dp);
+    // Every client hears of the move.
+    EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, a).size(), 1u);
+    EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, b).size(), 1u);
+}
+
+TEST_F(LocationTest, TheHostMovesEveryPlayerOnItsWayOrInGameButNotOneStillJoining)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 2, NETPLAYER_STATE_JOINED, "Ada");
+    AddClient(dp, 4, NETPLAYER_STATE_READY, "Ivo");
+    GameWorld* hall = Loaded(0);
+    netGame.aPlayers[1].pActor->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(20)});
+    netGame.aPlayers[1].teleporter = 7;
+    Sent(dp);
+    netGame.ChangeLocationAll(1, 1);
+    const std::vector<NetMessage> moves = OfType(Sent(dp), NETMSG_LOCATION_CHANGE, a);
+    ASSERT_EQ(moves.size(), 2u);  // Wren's and Ivo's; the host has no character here
+    std::vector<int> slots;
+    for (const NetMessage& m : moves) slots.push_back(m.payload[0]);
+    EXPECT_EQ(slots, (std::vector<int>{1, 4}));
+    for (uint32_t s : {1u, 4u}) {
+        EXPECT_EQ(netGame.aPlayers[s].state, NETPLAYER_STATE_READY) << s;
+        EXPECT_EQ(netGame.aPlayers[s].location, 1u) << s;
+        EXPECT_EQ(netGame.aPlayers[s].entry, 1) << s;
+        EXPECT_EQ(netGame.aPlayers[s].teleporter, 0u) << s;
+        EXPECT_EQ(netGame.aPlayers[s].pActor->GetWorld(), nullptr) << s;
+    }
+    EXPECT_EQ(netGame.aPlayers[2].state, NETPLAYER_STATE_JOINED);
+    EXPECT_EQ(netGame.aPlayers[2].location, 0u);
+    EXPECT_NE(gameChronicle.GetWorld(1), nullptr);
+
+    // An exit of the actor's location moves it there; a closed or unknown one does not.
+    netGame.aPlayers[1].pActor->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(20)});
+    netGame.aPlayers[1].state = NETPLAYER_STATE_INGAME;
+    netGame.ChangeLocationByExit(netGame.aPlayers[1].pActor, 9);
+    EXPECT_EQ(netGame.aPlayers[1].pActor->GetWorld(), hall);
+    netGame.ChangeLocationByExit(netGame.aPlayers[1].pActor, 2);
+    EXPECT_EQ(netGame.aPlayers[1].pActor->GetWorld(), nullptr);
+    EXPECT_EQ(netGame.aPlayers[1].location, 1u);
+    EXPECT_EQ(netGame.aPlayers[1].entry, 1);
+}
+
+TEST_F(LocationTest, AClientGoesWhereTheHostSendsItAndReportsTheLoadedLocation)
+{
+    BeClient(3);
+    GamePlayer* me = netTest_Character("hero", "Me");
+    netGame.Local().pActor = me;
+    NetLocationChange c;
+    c.slot = 3;
+    c.location = 1;
+    c.entry = 1;
+    stdString_Copy(c.sceneFile, sizeof c.sceneFile, "crypt2.ksd");
+    NetMessage m;
+    NetMessageWriter w(m, NETMSG_LOCATION_CHANGE);
+    NetLocationChange_Fields(w, c);
+    Seal(m);
+
+    // A slot past the table, a location past the chronicle, a scene file
+    // that is a path: refused, and nothing is asked of the main sequence.
+    struct Bad {
+        const char* what;
+        uint32_t at;
+        uint8_t value;
+    } bad[] = {{"slot 200", 0, 200}, {"location 300", 2, 1}, {"a path", 14, '/'}};
+    for (const Bad& b : bad) {
+        NetMessage x = m;
+        x.payload[b.at] = b.value;
+        EXPECT_EQ(netGame.DispatchClient(x), 0) << b.what;
+        EXPECT_EQ(mainSequence.request, 0u) << b.what;
+    }
+    NetMessage cut = m;
+    cut.size = 40;
+    EXPECT_EQ(netGame.DispatchClient(cut), 0);
+
+    ASSERT_EQ(netGame.DispatchClient(m), 1);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_CHANGELOCATION);
+    EXPECT_EQ(mainSequence.jumpLocation, 1);
+    EXPECT_EQ(mainSequence.jumpEntry, 1);
+    EXPECT_STREQ(gameChronicle.aLocations[1].sceneFile, "crypt2.ksd");
+    EXPECT_EQ(netGame.Local().location, 1u);
+
+    // Through a teleporter the entry is the teleporter's.
+    mainSequence.request = 0;
+    NetMessage tele = m;
+    tele.cursor = 0;
+    tele.payload[5] = 0xFE;
+    tele.payload[6] = tele.payload[7] = tele.payload[8] = 0xFF;
+    ASSERT_EQ(netGame.DispatchClient(tele), 1);
+    EXPECT_EQ(mainSequence.jumpEntry, NETLOCATION_ENTRY_TELEPORT);
+
+    // Loaded, the things of no scene go and the host hears of it.
+    gameChronicle.aLocations[1].sceneFile[0] = 0;
+    stdString_Copy(gameChronicle.aLocations[1].sceneFile, 32, "crypt.ksd");
+    ASSERT_EQ(gameChronicle.LoadLocationClient(1), 1);
+    GameWorld* crypt = gameChronicle.GetWorld(1);
+    GameThing* loose = gameThing_CreateByType(THING_TYPE_PROP);
+    loose->AddToWorld(crypt);
+    netMessage_ClearPackets();
+    netGame.ReportLocationLoaded(1, 1);
+    for (GameThing* t = crypt->pWorldThings; t; t = t->pNextInWorld) EXPECT_NE(t, loose);
+    const std::vector<NetMessage> up = ToHost();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].type, NETMSG_CLIENT_READY);
+    EXPECT_EQ(std::vector<uint8_t>(up[0].payload, up[0].payload + up[0].size), Ready(1, 1));
+    me->Delete();
+    netGame.Local().pActor = nullptr;
+}
+
+TEST_F(LocationTest, AClientSeesOtherPlayersLeaveAndArriveWhereTheHostPlacesThem)
+{
+    BeClient(3);
+    ASSERT_EQ(gameChronicle.LoadLocationClient(0), 1);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    NetPlayer& ada = netGame.aPlayers[2];
+    ada.role = NETPLAYER_ROLE_CLIENT;
+    ada.state = NETPLAYER_STATE_INGAME;
+    ada.pActor = netTest_Character("hero", "Ada");
+    ada.pActor->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(20)});
+
+    NetLocationChange c;
+    c.slot = 2;
+    c.location = 1;
+    NetMessage leave;
+    NetMessageWriter lw(leave, NETMSG_LOCATION_CHANGE);
+    NetLocationChange_Fields(lw, c);
+    Seal(leave);
+    ASSERT_EQ(netGame.DispatchClient(leave), 1);
+    EXPECT_EQ(ada.pActor->GetWorld(), nullptr);
+    EXPECT_EQ(mainSequence.request, 0u);  // this program stays
+
+    NetPlayerEnter e;
+    e.guid = ada.pActor->GetGUID();
+    e.location = 0;
+    e.sectorId = 0u << 16 | 1;
+    const float mx[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 150.5f, 40, 0};
+    std::copy(mx, mx + 12, e.matrix);
+    auto Build = [](NetPlayerEnter v) {
+        NetMessage m;
+        NetMessageWriter w(m, NETMSG_PLAYER_ENTER);
+        NetPlayerEnter_Fields(w, v);
+        Seal(m);
+        return m;
+    };
+    NetPlayerEnter unknownSector = e, otherLocation = e, noThing = e, notFinite = e;
+    unknownSector.sectorId = 7;
+    otherLocation.location = 1;  // not loaded here
+    otherLocation.sectorId = 1u << 16;
+    noThing.guid = 424242;
+    notFinite.matrix[10] = std::nanf("");
+    for (const NetPlayerEnter& bad : {unknownSector, otherLocation, noThing, notFinite}) {
+        NetMessage m = Build(bad);
+        EXPECT_EQ(netGame.DispatchClient(m), 0);
+        EXPECT_EQ(ada.pActor->GetWorld(), nullptr);
+    }
+    NetMessage good = Build(e);
+    ASSERT_EQ(netGame.DispatchClient(good), 1);
+    EXPECT_EQ(ada.pActor->GetWorld(), hall);
+    EXPECT_EQ(ada.pActor->GetSector(), &hall->aSectors[1]);
+    EXPECT_FLOAT_EQ(ada.pActor->matrix.pos.x, 150.5f);
+    EXPECT_FLOAT_EQ(ada.pActor->matrix.x.y, 1.0f);
+    EXPECT_NE(netGame.Local().state, NETPLAYER_STATE_INGAME);  // not this program's character
+}
+
+TEST_F(LocationTest, ThePauseGoesToThePlayersInGameAndAClientShowsAndClosesItsScreen)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 2, NETPLAYER_STATE_JOINED, "Ada");
+    netGame.SendPause(0, 1);
+    const auto sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, a);
+    EXPECT_EQ(sent[0].second.type, NETMSG_PAUSE);
+    EXPECT_EQ(std::vector<uint8_t>(sent[0].second.payload, sent[0].second.payload + 2),
+              (std::vector<uint8_t>{0, 1}));
+    // A location the host loads shows every player the loading screen around it.
+    Loaded(1);
+    const std::vector<NetMessage> pauses = OfType(Sent(dp), NETMSG_PAUSE, a);
+    ASSERT_EQ(pauses.size(), 2u);
+    EXPECT_EQ(pauses[0].payload[1], 1);
+    EXPECT_EQ(pauses[1].payload[1], 0);
+
+    for (NetPlayer& p : netGame.aPlayers) p.Drop();
+    netGame.Close();
+    BeClient(1);
+    ASSERT_TRUE(tree.WriteText("Ui/NetworkLoadScreen.kui", "name=NetworkLoadScreen\npos=0,0\n"));
+    NetMessage on = Received(NETMSG_PAUSE, {0, 1}, 1);
+    ASSERT_EQ(netGame.DispatchClient(on), 1);
+    UiMenu* shown = static_cast<UiMenu*>(netGame.pPauseScreen);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsOpen());
+    // On again while shown: the same screen.
+    on.cursor = 0;
+    EXPECT_EQ(netGame.DispatchClient(on), 1);
+    EXPECT_EQ(netGame.pPauseScreen, shown);
+    NetMessage off = Received(NETMSG_PAUSE, {0, 0}, 1);
+    ASSERT_EQ(netGame.DispatchClient(off), 1);
+    EXPECT_EQ(netGame.pPauseScreen, nullptr);
+    // The pause menu's layout is missing here: nothing is shown.
+    NetMessage menu = Received(NETMSG_PAUSE, {1, 1}, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(netGame.DispatchClient(menu), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(netGame.pPauseScreen, nullptr);
+    NetMessage cut = Received(NETMSG_PAUSE, {0}, 1);
+    EXPECT_EQ(netGame.DispatchClient(cut), 0);
+}
+
+}  // namespace
