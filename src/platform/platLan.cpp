@@ -13,15 +13,6 @@ namespace {
 
 PlatLanSettings platLan_settings;
 
-sockaddr_in MakeAddress(uint32_t address, uint16_t port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(address);
-    return sa;
-}
-
 // A non-blocking UDP socket with broadcast on, bound to the address; -1
 // when any step fails.
 int MakeSocket(uint32_t address, uint16_t port, bool bReuse)
@@ -29,7 +20,7 @@ int MakeSocket(uint32_t address, uint16_t port, bool bReuse)
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return -1;
     int one = 1;
-    const sockaddr_in sa = MakeAddress(address, port);
+    const sockaddr_in sa = platNet_SocketAddress(address, port);
     if ((bReuse && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) ||
         setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0 ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK) != 0 ||
@@ -96,7 +87,7 @@ int PlatLanSocket::Broadcast(const void* pData, uint32_t length)
     // The guard is asked at every send as well: it may have been switched on
     // after the socket opened.
     if (!platNet_IsAllowedAddress(broadcast_)) return 0;
-    const sockaddr_in to = MakeAddress(broadcast_, port_);
+    const sockaddr_in to = platNet_SocketAddress(broadcast_, port_);
     const ssize_t n = ::sendto(sendFd_, pData, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return n == static_cast<ssize_t>(length) ? 1 : 0;
 }

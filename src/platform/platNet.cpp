@@ -699,3 +699,8 @@ uint32_t PlatNetSession::AddHeadlessClient()
     peers_.push_back(p);
     return p.id;
 }
+
+sockaddr_in platNet_SocketAddress(uint32_t address, uint16_t port)
+{
+    return MakeAddress(address, port);
+}

@@ -198,6 +198,10 @@ private:
     std::vector<PlatNetMessage> sent_;
 };
 
+// A socket address of an IPv4 address and port, both in host order.
+struct sockaddr_in;
+sockaddr_in platNet_SocketAddress(uint32_t address, uint16_t port);
+
 // The IPv4 address a.b.c.d in host order.
 constexpr uint32_t platNet_Address(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {

@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netMain.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
@@ -240,6 +241,7 @@ int NetGame::FreeSlot(uint32_t slot)
     NetPlayer& p = aPlayers[slot];
     if (IsServer()) AnnounceDeparture(p);
     p.Drop();
+    netLobby.FillGameInfo();
     return 1;
 }
 
@@ -365,6 +367,7 @@ int NetGame::OnPlayerTable(NetMessage& message)
         aPlayers[s].state = slots[s].state;
         aPlayers[s].reserved = slots[s].reserved;
     }
+    netLobby.FillGameInfo();
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgClan.h"
@@ -97,6 +98,7 @@ int NetPlayer::Attach(uint32_t newId, GameActor* pPlayer, uint32_t guid)
         if (simCamera_pWorldCamera && simCamera_pWorldCamera->pRenderCamera)
             simCamera_pWorldCamera->pRenderCamera->SetCurrent();
     }
+    netLobby.FillGameInfo();
     return 1;
 }
 
@@ -224,6 +226,7 @@ int NetGame::OnPlayerName(const NetPlayerName& m)
 {
     if (!IsClient() || !OtherSlot(m.slot)) return 0;
     stdString_Copy(aPlayers[m.slot].name, sizeof aPlayers[m.slot].name, m.name);
+    netLobby.FillGameInfo();
     return 1;
 }
 

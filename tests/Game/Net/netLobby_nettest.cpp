@@ -27,6 +27,7 @@
 #include "Game/Net/netPlayer.h"
 #include "Game/Net/netTestPlayers.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiEdit.h"
 #include "UI/uiTextBox.h"
@@ -691,4 +692,30 @@ TEST_F(LanLobby, ClosingLeavesTheGameAndForgetsEverything)
     EXPECT_EQ(netLobby_GetPort(), 0);
     // Its panes were forgotten first: nothing was written on the way out.
     EXPECT_TRUE(Lines(chat).empty());
+}
+
+TEST_F(LanLobby, TheGameInformationFollowsTheSessionsPlayers)
+{
+    ASSERT_EQ(netLobby.HostGame("Evening", "duel", nullptr), 1);
+    const std::string host = "Player 1 : " + std::string(netGame.Local().name);
+    GamePlayer* wren = netTest_Character("anna", "Wren");
+    ASSERT_EQ(netGame.aPlayers[1].Attach(5, wren, 0), 1);
+    EXPECT_EQ(Lines(info), (std::vector<std::string>{"Forming", "In game:", host, "Player 2 : Wren"}));
+    netGame.FreeSlot(1);
+    EXPECT_EQ(Lines(info), (std::vector<std::string>{"Forming", "In game:", host}));
+}
+
+TEST_F(LanLobby, TheMainMenuRequestLeavesTheGameForTheLobby)
+{
+    ASSERT_EQ(netLobby.HostGame("Evening", "duel", nullptr), 1);
+    mainSequence.RequestMainMenu(0);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    EXPECT_FALSE(netGame.IsServer());
+    EXPECT_FALSE(gameChronicle.bActive);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    // Leaving asked for the menu once more; in the lobby that leaves nothing.
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    cuiMainMenu_bOpen = 0;
 }
