@@ -165,6 +165,12 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_ACTOR_EQUIPMENT: return OnEquipment(message);
     case NETMSG_DISCIPLINE_REQUEST: return OnDisciplineRequest(message);
     // Items.
+    case NETMSG_ITEM_OWNER_REQUEST: return OnItemOwnerRequest(message);
+    case NETMSG_INV_ADD: return OnInventoryAdd(message);
+    case NETMSG_INV_REMOVE: return OnInventoryRemove(message);
+    case NETMSG_INV_WEAR: return OnInventoryWear(message);
+    case NETMSG_INV_CONTAINER: return OnContainerMove(message);
+    case NETMSG_ITEM_USE: return OnItemUse(message);
     // Chat.
     // Sequences.
     default: return 0;
@@ -198,6 +204,14 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_ACTOR_HEALTH: return OnActorHealth(message);
     case NETMSG_ACTOR_EQUIPMENT: return OnEquipment(message);
     // Items.
+    case NETMSG_ITEM_PICKUP: return OnItemPickup(message);
+    case NETMSG_ITEM_DROP: return OnItemDrop(message);
+    case NETMSG_ITEM_OWNER: return OnItemOwner(message);
+    case NETMSG_INV_ADD: return OnInventoryAdd(message);
+    case NETMSG_INV_REMOVE: return OnInventoryRemove(message);
+    case NETMSG_INV_WEAR: return OnInventoryWear(message);
+    case NETMSG_INV_CONTAINER: return OnContainerMove(message);
+    case NETMSG_ITEM_USE: return OnItemUse(message);
     // Chat.
     // Sequences.
     default: return 0;
@@ -509,8 +523,6 @@ void NetGame::SendThingPath(GameThing*) {}
 void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, float, uint32_t) {}
 void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
 void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
-void NetGame::RequestContainerMove(GameItem*, GameItem*) {}
-void NetGame::RequestWear(GameItem*, uint32_t) {}
 void NetGame::SendVault(uint32_t) {}
 void NetGame::SendChat(const char*) {}
 void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}

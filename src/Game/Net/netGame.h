@@ -240,13 +240,9 @@ struct NetGame {
     // Host: a client's character's experience, health and base stats, to
     // the client that plays it.
     void SendPlayerStats(GamePlayer* pPlayer);
-    // A client's item moves the host decides: an item out of or into the
-    // vault (either may be null, both for a swap), and wearing an item in a
-    // wear slot in place of what it holds; the host opens a client's vault.
-    // Their messages belong to the items' replication, which is not built:
-    // until it is, nothing is sent.
-    void RequestContainerMove(class GameItem* pTakeOut, class GameItem* pPutIn);
-    void RequestWear(class GameItem* pItem, uint32_t gridId);
+    // The host opens a client's vault. Its message belongs to the
+    // sequences kept in step, which are not built: until they are, nothing
+    // is sent.
     void SendVault(uint32_t playerGuid);
     // A client's ping to the host, stamped with the frame clock's last
     // reading; the answer prints the round trip.
@@ -351,7 +347,43 @@ struct NetGame {
     int OnDisciplineRequest(NetMessage& message);
 
     // Items: inventories, wearing, dropping and use.
-    // (handlers below)
+    // Host: what an actor did with an item, to the clients (about a player's
+    // character to every client in game, else to the actor's world).
+    void SendItemPickup(GameActor* pActor, class GameItem* pItem);
+    void SendItemDrop(GameActor* pActor, class GameItem* pItem, const Vector3& point);
+    // An item under its host GUID (formerGuid: the GUID its client knew it
+    // by), to one transport id or with 0 to every connected client.
+    void SendItemOwner(class GameItem* pItem, uint32_t formerGuid, uint32_t location, uint32_t id);
+    void SendInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location);
+    void SendInventoryRemove(GameActor* pActor, class GameItem* pItem);
+    void SendWear(GameActor* pActor, class GameItem* pWear, class GameItem* pTakeOff, uint32_t location);
+    void SendContainerMove(GameActor* pActor, class GameItem* pIn, class GameItem* pOut);
+    void SendItemUse(GameActor* pActor, class GameItem* pItem, int32_t charges);
+    // Client: the moves of its own character's items, asked of the host: an
+    // item of the joining character to be made again on the host, equip at
+    // a location, take off, wear in a wear slot in place of the item there,
+    // into and out of the vault (either may be null, both for a swap), use.
+    void RequestItemOwner(class GameItem* pItem);
+    void RequestInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location);
+    void RequestInventoryRemove(GameActor* pActor, class GameItem* pItem);
+    void RequestWear(GameActor* pActor, class GameItem* pWear, class GameItem* pTakeOff, uint32_t location);
+    void RequestContainerMove(GameActor* pActor, class GameItem* pIn, class GameItem* pOut);
+    void RequestItemUse(GameActor* pActor, class GameItem* pItem, int32_t charges);
+    // Where the item messages arrive: each reads and checks every field and
+    // answers 0, changing nothing, for what it refuses.
+    int OnItemPickup(NetMessage& message);
+    int OnItemDrop(NetMessage& message);
+    int OnItemOwnerRequest(NetMessage& message);
+    int OnItemOwner(NetMessage& message);
+    int OnInventoryAdd(NetMessage& message);
+    int OnInventoryRemove(NetMessage& message);
+    int OnInventoryWear(NetMessage& message);
+    int OnContainerMove(NetMessage& message);
+    int OnItemUse(NetMessage& message);
+    // Client: a GUID this side does not know is asked of the host; 0.
+    int AskAboutThing(uint32_t guid);
+    // Host: a message about an actor to whom it concerns.
+    int SendAboutActor(NetMessage& message, const GameActor* pActor, int bGuaranteed);
 
     // Chat.
     // (handlers below)

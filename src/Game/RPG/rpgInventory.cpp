@@ -404,8 +404,15 @@ int GameActor::AddToInventory(GameItem* pItem, int bFromHost)
     if (!pItem || (netGame.IsClient() && !bFromHost)) return 0;
     if (!codexMessage_SendPickup(pItem, this)) return 0;
     Foley(pItem, "pickup");
-    if (PickUpItem(pItem, bFromHost)) return 1;
-    return !pHandItem && SetHeldItem(pItem) ? 1 : 0;
+    // Cash is gone once taken: the clients hear of it first.
+    const bool host = netGame.IsServer();
+    const bool cash = IsCash(pItem);
+    if (host && cash) netGame.SendItemPickup(this, pItem);
+    if (PickUpItem(pItem, bFromHost) || (!pHandItem && SetHeldItem(pItem))) {
+        if (host && !cash) netGame.SendItemPickup(this, pItem);
+        return 1;
+    }
+    return 0;
 }
 
 int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pSurface)
@@ -424,6 +431,7 @@ int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pS
     }
     pItem->pFloor = pSurface;
     Foley(pItem, "drop");
+    if (netGame.IsServer()) netGame.SendItemDrop(this, pItem, point);
     return 1;
 }
 
@@ -514,8 +522,11 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, in
     if (!pItem || !slotBits || (slotBits & ~ITEM_SLOT_WEARMASK)) return ACTION_RESULT_FAILED;
     const bool client = netGame.IsClient();
     if (!client && !CanEquipItem(pItem)) return ACTION_RESULT_FAILED;
-    // A client's equip is a request the host answers once multiplayer is built.
-    if (client && !bFromHost) return ACTION_RESULT_NONE;
+    // A client's equip is a request the host answers.
+    if (client && !bFromHost) {
+        netGame.RequestInventoryAdd(this, pItem, slotBits);
+        return ACTION_RESULT_NONE;
+    }
     if (pItem->pOwner && pItem->pOwner != this) return ACTION_RESULT_NONE;
     if (pItem->pHolder && pItem->pHolder != this) return ACTION_RESULT_NONE;
     // One item a wear slot.
@@ -537,6 +548,7 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, in
     else if (t == ITEM_TYPE_BODYARMOR && pItem->IsArmor()) SetBodyArmor(static_cast<GameArmor*>(pItem));
     else if (t == ITEM_TYPE_UTILITY) SetUtilityItem(pItem);
     if (bSound) Foley(pItem, "wear");
+    if (netGame.IsServer() && !bFromHost) netGame.SendInventoryAdd(this, pItem, slotBits);
     if (!client) {
         pItem->ApplyEquipEffects();
         codexMessage_SendWorn(pItem, this);
@@ -555,7 +567,10 @@ uint32_t GameActor::Unequip(GameItem* pItem, int bFromHost)
             (pItem == pOverriddenWeapon || pItem == pOverriddenShield))
             return ACTION_RESULT_FAILED;
         if (pShapeShift) return ACTION_RESULT_FAILED;
-        if (client) return ACTION_RESULT_NONE;
+        if (client) {
+            netGame.RequestInventoryRemove(this, pItem);
+            return ACTION_RESULT_NONE;
+        }
     }
     if (pItem->pOwner != this && pItem->pHolder != this) return ACTION_RESULT_FAILED;
     if (!client) {
@@ -571,6 +586,7 @@ uint32_t GameActor::Unequip(GameItem* pItem, int bFromHost)
     if (pShield == pItem) SetShield(nullptr);
     if (pBodyArmor == pItem) SetBodyArmor(nullptr);
     if (pUtilityItem == pItem) SetUtilityItem(nullptr);
+    if (netGame.IsServer() && !bFromHost) netGame.SendInventoryRemove(this, pItem);
     // It stays in its slot, taken off, until it is moved to a grid.
     return ACTION_RESULT_STARTED;
 }
@@ -646,8 +662,12 @@ int GameItem::Use(int32_t charges, int bFromHost)
         Foley(this, "use");
         return owner->SetHeldItem(this);
     }
-    if (netGame.IsClient() && !bFromHost) return 0;  // a request to the host once multiplayer is built
+    if (netGame.IsClient() && !bFromHost) {
+        netGame.RequestItemUse(owner, this, charges);
+        return 0;
+    }
     if (!netGame.IsClient() && !codexMessage_SendUsed(this, owner)) return 0;
+    if (netGame.IsServer()) netGame.SendItemUse(owner, this, charges);
     Foley(this, "use");
     if (itemType == ITEM_TYPE_DOCUMENT) return 0;  // its text opens with the reading pane
     if (itemType != ITEM_TYPE_CHARGED) ApplyUseEffects();

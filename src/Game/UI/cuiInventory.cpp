@@ -422,7 +422,7 @@ void cuiItem_OnGridPress(UiElement* pElement, int)
     const int n = pGrid->GetNumOverlaps(pIcon, x, y);
     if (n == 0) {
         if (bClient && bVault) {
-            netGame.RequestContainerMove(nullptr, pItem);
+            netGame.RequestContainerMove(a, pItem, nullptr);
             return;
         }
         if (!cuiItem_PlaceItem(a, pGrid, pIcon, x, y) && !bClient) Negative();
@@ -440,7 +440,7 @@ void cuiItem_OnGridPress(UiElement* pElement, int)
         if (!pCovered && STD_ASSERT(w->pTwin) && STD_ASSERT(w->pTwin->pItem)) pCovered = w->pTwin->pItem;
         if (!pCovered) return;
         if (bClient) {
-            netGame.RequestWear(pItem, pGrid->iconGridId);
+            netGame.RequestWear(a, pItem, pCovered, pGrid->iconGridId);
             return;
         }
         pIconToSwap = pCovered->pIcon;
@@ -451,7 +451,7 @@ void cuiItem_OnGridPress(UiElement* pElement, int)
     GameItem* pSwap = ItemOf(pIconToSwap);
     if (!STD_ASSERT(pIconToSwap) || !STD_ASSERT(pSwap)) return;
     if (bClient && bVault) {
-        netGame.RequestContainerMove(pSwap, pItem);
+        netGame.RequestContainerMove(a, pItem, pSwap);
         return;
     }
     const RpgItemPlace swapWas = rpgInventory_PlaceOf(pSwap);
@@ -509,7 +509,7 @@ void cuiItem_OnPickUp(UiElement* pElement, int)
     GameItem* pItem = ItemOf(pIcon);
     if (!pItem || pItem->pOwner != a) return;
     if (netGame.IsClient() && pIcon->curGrid == ITEM_SLOT_VAULT) {
-        netGame.RequestContainerMove(pItem, nullptr);
+        netGame.RequestContainerMove(a, nullptr, pItem);
         return;
     }
     const RpgItemPlace was = rpgInventory_PlaceOf(pItem);

@@ -9,7 +9,6 @@
 
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Game/Gamelib/gameArmor.h"
@@ -18,54 +17,23 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameWeapon.h"
-#include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Net/netCombat.h"
-#include "Game/Net/netGame.h"
-#include "Game/Net/netMain.h"
-#include "Game/Net/netMessage.h"
-#include "Game/Net/netPlayer.h"
+#include "Game/Net/netSidesFixture.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
-#include "Game/Sim/simThing.h"
 #include "base/stdString.h"
-#include "platform/platNet.h"
-#include "platform/platTime.h"
 #include "support/kddWriter.h"
 #include "support/kedWriter.h"
-#include "support/netPacketWriter.h"
 
 namespace {
 
-uint32_t g_now = 0;
-uint32_t Now() { return g_now; }
+constexpr uint32_t kSeed = netSides_kClock % 3600000u;
 
-// 1 h 2 min 3.456 s: the host's seed is the time into the hour.
-constexpr uint32_t kClock = 3723456;
-constexpr uint32_t kSeed = 123456;
-
-template <class M, class F>
-NetMessage Message(uint32_t type, M m, F fields, uint32_t fromId)
-{
-    NetMessage out;
-    NetMessageWriter w(out, type);
-    fields(w, m);
-    out.size = out.cursor;
-    out.cursor = 0;
-    out.senderId = fromId;
-    out.senderSlot = netGame.FindSlotById(fromId);
-    return out;
-}
-
-class CombatReplication : public SampleLevelTest {
+class CombatReplication : public NetSidesTest {
 protected:
     void SetUp() override
     {
-        SampleLevelTest::SetUp();
-        netPlayer_Shutdown();
-        netMessage_Reset();
-        platNet_SetHeadless(true);
-        g_now = kClock;
-        platTime_SetSource(Now);
+        NetSidesTest::SetUp();
         rpgEffects_Shutdown();
         rpgEffects_bStartup = 1;
         KedWriter k;
@@ -86,9 +54,7 @@ protected:
         sight.group = "force";
         d.Add(sight);
         rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
-        Templates({{"hero", sampleLevel_WalkerMods("7")},
-                   {"man", sampleLevel_WalkerMods("0")},
-                   {"blade", {{"type", "5"}, {"collide", "0"}, {"WEAPON_MINDISTANCE", "0"}, {"WEAPON_MAXDISTANCE", "60"}}},
+        Templates({{"blade", {{"type", "5"}, {"collide", "0"}, {"WEAPON_MINDISTANCE", "0"}, {"WEAPON_MAXDISTANCE", "60"}}},
                    {"dart", {{"type", "4"}, {"collide", "1"}, {"radius", "2"}, {"TIMER", "3000"}}},
                    {"bow", {{"type", "5"}, {"collide", "0"}, {"WEAPON_FLAGS", "1"}, {"WEAPON_PROJECTILE", "dart"}}},
                    {"mail", {{"type", "6"}, {"collide", "0"}}},
@@ -96,117 +62,13 @@ protected:
                    {"scroll", {{"type", "1"}, {"item_type", "11"}, {"ITEM_SCROLLDISC", "sight"}}},
                    // Only for creature kind 2.
                    {"oldscroll", {{"type", "1"}, {"item_type", "11"}, {"ITEM_SCROLLDISC", "sight"}, {"ITEM_RESTRTYPE0", "21"}}}});
-        hero = Actor("hero", 40, 128);
-        wren = Actor("hero", 60, 160);
-        foe = Actor("man", 80, 128);
     }
     void TearDown() override
     {
-        EndSession();
-        // The actors go with their effects before the tables do.
-        simControl_pCurrentControl = nullptr;
-        if (w) w->Destroy();
-        w = nullptr;
+        NetSidesTest::TearDown();
         rpgEffects_Shutdown();
         rpgDiscipline_Shutdown();
-        platNet_SetHeadless(false);
-        platTime_SetSource(nullptr);
-        netPlayer_Shutdown();
-        SampleLevelTest::TearDown();
     }
-
-    GameActor* Actor(const char* name, float x, float y)
-    {
-        auto* a = static_cast<GameActor*>(Place(name, x, y));
-        EXPECT_NE(a, nullptr);
-        simThing_FindFloors(w);
-        for (float& s : a->soaks) s = 0.0f;
-        a->health = a->maxHealth = 100.0f;
-        a->team = a->IsPlayer() ? 1 : 3;
-        return a;
-    }
-    GameItem* Carried(GameActor* a, const char* name)
-    {
-        auto* it = static_cast<GameItem*>(Place(name, a->matrix.pos.x, a->matrix.pos.y));
-        EXPECT_NE(it, nullptr);
-        EXPECT_EQ(a->PickUpItem(it, 0), 1);
-        return it;
-    }
-
-    // The headless host, its own character the hero; Wren plays slot 2.
-    PlatNetSession* Host()
-    {
-        EXPECT_EQ(netGame.Host("Evening", "", nullptr, 0), 1);
-        netGame.Local().state = NETPLAYER_STATE_INGAME;
-        netGame.Local().pActor = hero;
-        dp = netMain_pDirectPlay;
-        NetPlayer& r = netGame.aPlayers[2];
-        r.role = NETPLAYER_ROLE_CLIENT;
-        r.state = NETPLAYER_STATE_INGAME;
-        r.id = dp->AddHeadlessClient();
-        r.pActor = wren;
-        stdString_Copy(r.name, sizeof r.name, "Wren");
-        wrenId = r.id;
-        return dp;
-    }
-    // This program as Wren's client in slot 2, the host in slot 0.
-    void BeClient()
-    {
-        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
-        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
-        netGame.aPlayers[0].id = 1;
-        netGame.aPlayers[0].pActor = hero;
-        netGame.localSlot = 2;
-        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
-        netGame.Local().state = NETPLAYER_STATE_INGAME;
-        netGame.Local().pActor = wren;
-        netGame.hostId = 1;
-    }
-    // Ends either side's session; the characters stay in the hall.
-    void EndSession()
-    {
-        for (NetPlayer& p : netGame.aPlayers) {
-            p.pActor = nullptr;
-            p.Drop();
-        }
-        netGame.Close();
-        netMain_Shutdown();
-        netGame = NetGame{};
-        netMessage_Reset();
-        dp = nullptr;
-    }
-    // What the host sent, cut back into messages, with the id each went to.
-    std::vector<std::pair<uint32_t, NetMessage>> Sent()
-    {
-        netGame.FlushPackets();
-        std::vector<std::pair<uint32_t, NetMessage>> out;
-        for (const PlatNetMessage& pm : dp->TakeSent()) {
-            NetPacket p;
-            p.length = static_cast<uint32_t>(pm.data.size());
-            std::copy(pm.data.begin(), pm.data.end(), p.data);
-            p.fromId = 1;  // a player's packet, not the transport's own
-            uint32_t at = 0;
-            NetMessage m;
-            while (p.Unpack(&m, &at)) {
-                m.senderId = 1;
-                out.emplace_back(pm.fromId, m);
-            }
-        }
-        return out;
-    }
-    std::vector<NetMessage> SentOfType(uint32_t type)
-    {
-        std::vector<NetMessage> out;
-        for (auto& [id, m] : Sent())
-            if (m.type == type) out.push_back(m);
-        return out;
-    }
-
-    GameActor* hero = nullptr;
-    GameActor* wren = nullptr;
-    GameActor* foe = nullptr;
-    PlatNetSession* dp = nullptr;
-    uint32_t wrenId = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -276,7 +138,7 @@ TEST_F(CombatReplication, AClientsHitsSetTheGeneratorEvenWhenTheyDealNothing)
         d.amount = c.amount;
         d.seed = 4242;
         d.damageType = c.type;
-        NetMessage m = Message(NETMSG_DAMAGE, d, [](auto& io, NetDamage& x) { return NetDamage_Fields(io, x); }, 1);
+        NetMessage m = netSides_Message(NETMSG_DAMAGE, d, [](auto& io, NetDamage& x) { return NetDamage_Fields(io, x); }, 1);
         EXPECT_EQ(netGame.DispatchClient(m), c.result) << c.what;
         EXPECT_EQ(mathMisc_dwRandomState, c.seeded ? 4242u : 1u) << c.what;
         EXPECT_FLOAT_EQ(foe->health, c.health) << c.what;
@@ -285,7 +147,7 @@ TEST_F(CombatReplication, AClientsHitsSetTheGeneratorEvenWhenTheyDealNothing)
     NetDamage d;
     d.victimGuid = keg->GetGUID();
     d.amount = 10.0f;
-    NetMessage m = Message(NETMSG_DAMAGE, d, [](auto& io, NetDamage& x) { return NetDamage_Fields(io, x); }, 1);
+    NetMessage m = netSides_Message(NETMSG_DAMAGE, d, [](auto& io, NetDamage& x) { return NetDamage_Fields(io, x); }, 1);
     EXPECT_EQ(netGame.DispatchClient(m), 1);
     EXPECT_FLOAT_EQ(keg->containerHealth, 20.0f);
 }
@@ -314,7 +176,7 @@ TEST_F(CombatReplication, TheKillingBlowTravelsAsADeathThatTheClientReplays)
     // A death of something that is no actor is dropped.
     NetActorHealth h;
     h.victimGuid = Carried(wren, "mail")->GetGUID();
-    NetMessage m = Message(NETMSG_ACTOR_HEALTH, h, [](auto& io, NetActorHealth& x) { return NetActorHealth_Fields(io, x); }, 1);
+    NetMessage m = netSides_Message(NETMSG_ACTOR_HEALTH, h, [](auto& io, NetActorHealth& x) { return NetActorHealth_Fields(io, x); }, 1);
     EXPECT_EQ(netGame.DispatchClient(m), 0);
 }
 
@@ -350,7 +212,7 @@ TEST_F(CombatReplication, AClientStartsTheHostsSwingWithTheNamedWeaponAndAttack)
     foe->busyUntil = 0;
     static_cast<GameWeapon*>(blade)->curMode = 0;
     a.attackIndex = 3;
-    NetMessage m = Message(NETMSG_ATTACK, a, [](auto& io, NetAttack& x) { return NetAttack_Fields(io, x); }, 1);
+    NetMessage m = netSides_Message(NETMSG_ATTACK, a, [](auto& io, NetAttack& x) { return NetAttack_Fields(io, x); }, 1);
     ASSERT_EQ(netGame.DispatchClient(m), 1);
     EXPECT_EQ(foe->pWeapon, blade);
     EXPECT_TRUE(foe->actorState & ACTOR_STATE_WEAPONOVERRIDE);
@@ -365,7 +227,7 @@ TEST_F(CombatReplication, AClientStartsTheHostsSwingWithTheNamedWeaponAndAttack)
     NetAttack p = a;
     p.targetGuid = 0;
     p.point[0] = 100.0f, p.point[1] = 60.0f, p.point[2] = 0.0f;
-    NetMessage at = Message(NETMSG_ATTACK, p, [](auto& io, NetAttack& x) { return NetAttack_Fields(io, x); }, 1);
+    NetMessage at = netSides_Message(NETMSG_ATTACK, p, [](auto& io, NetAttack& x) { return NetAttack_Fields(io, x); }, 1);
     ASSERT_EQ(netGame.DispatchClient(at), 1);
     EXPECT_EQ(foe->GetActionTarget(), nullptr);
     EXPECT_FLOAT_EQ(foe->actionPoint.x, 100.0f);
@@ -376,7 +238,7 @@ TEST_F(CombatReplication, AClientStartsTheHostsSwingWithTheNamedWeaponAndAttack)
     bad[1].targetGuid = blade->GetGUID();
     bad[2].point[1] = std::numeric_limits<float>::quiet_NaN();
     for (NetAttack& b : bad) {
-        NetMessage x = Message(NETMSG_ATTACK, b, [](auto& io, NetAttack& y) { return NetAttack_Fields(io, y); }, 1);
+        NetMessage x = netSides_Message(NETMSG_ATTACK, b, [](auto& io, NetAttack& y) { return NetAttack_Fields(io, y); }, 1);
         EXPECT_EQ(netGame.DispatchClient(x), 0);
     }
 }
@@ -414,7 +276,7 @@ TEST_F(CombatReplication, AClientFiresTheHostsMissileWhichTakesTheHostsGuid)
     NetMissile bad = s;
     bad.weaponGuid = foe->GetGUID();
     bad.projectileGuid = 0x4444;
-    NetMessage m = Message(NETMSG_MISSILE, bad, [](auto& io, NetMissile& x) { return NetMissile_Fields(io, x); }, 1);
+    NetMessage m = netSides_Message(NETMSG_MISSILE, bad, [](auto& io, NetMissile& x) { return NetMissile_Fields(io, x); }, 1);
     EXPECT_EQ(netGame.DispatchClient(m), 0);
     EXPECT_EQ(gameThing_FindByGUID(0x4444), nullptr);
 }
@@ -439,14 +301,14 @@ TEST_F(CombatReplication, TheHostTakesAClientsEquipmentOnlyWhenItIsAllItsOwn)
     kind.shieldGuid = blade->GetGUID();
     notHers.actorGuid = hero->GetGUID();
     for (const NetEquipment* b : {&other, &kind, &notHers}) {
-        NetMessage m = Message(NETMSG_ACTOR_EQUIPMENT, *b, fields, wrenId);
+        NetMessage m = netSides_Message(NETMSG_ACTOR_EQUIPMENT, *b, fields, wrenId);
         EXPECT_EQ(netGame.DispatchServer(m), 0);
         EXPECT_NE(wren->pWeapon, blade);
         EXPECT_EQ(wren->pBodyArmor, nullptr);
         EXPECT_EQ(hero->pBodyArmor, nullptr);
     }
     EXPECT_TRUE(Sent().empty());
-    NetMessage m = Message(NETMSG_ACTOR_EQUIPMENT, e, fields, wrenId);
+    NetMessage m = netSides_Message(NETMSG_ACTOR_EQUIPMENT, e, fields, wrenId);
     ASSERT_EQ(netGame.DispatchServer(m), 1);
     EXPECT_EQ(wren->pWeapon, blade);
     EXPECT_EQ(wren->pBodyArmor, mail);
@@ -472,7 +334,7 @@ TEST_F(CombatReplication, TheHostTakesAClientsEquipmentOnlyWhenItIsAllItsOwn)
     EndSession();
     BeClient();
     got.weaponGuid = 0;
-    NetMessage back = Message(NETMSG_ACTOR_EQUIPMENT, got, fields, 1);
+    NetMessage back = netSides_Message(NETMSG_ACTOR_EQUIPMENT, got, fields, 1);
     ASSERT_EQ(netGame.DispatchClient(back), 1);
     EXPECT_NE(wren->pWeapon, blade);
     EXPECT_EQ(wren->pBodyArmor, mail);
@@ -498,7 +360,7 @@ protected:
     }
     int Request(const NetDisciplineRequest& r, uint32_t fromId)
     {
-        NetMessage m = Message(NETMSG_DISCIPLINE_REQUEST, r,
+        NetMessage m = netSides_Message(NETMSG_DISCIPLINE_REQUEST, r,
                                [](auto& io, NetDisciplineRequest& x) { return NetDisciplineRequest_Fields(io, x); }, fromId);
         return netGame.DispatchServer(m);
     }
