@@ -1,7 +1,8 @@
 // The status bar of the running sample game, driven through the input layer
 // as a player drives it: the journal's button that flashes on news and opens
 // the journal, whose lines tell about their quests in the description boxes;
-// the message box that goes into the advancement bar and comes back; and a
+// the message box that goes into the advancement bar and comes back, and
+// leaves nothing of its lines on the panel once they are gone; and a
 // chronicle of the other skin, for which the bar and the side panes are made
 // again.
 
@@ -185,6 +186,25 @@ TEST_F(StatusBar, AdvancementTakesTheMessageBoxIntoItsBarAndGivesItBack)
     EXPECT_EQ(First(out), "The crypt lies below the hall.");
     MoveTo(320, 300);
     EXPECT_GT(BrightIn(ReadFrame(), out->x, out->y, out->x + out->width, out->y + out->height), 40);
+}
+
+// The message box lies over the bar's panel: lines that scroll up out of it,
+// or that go when it is emptied, leave nothing of themselves on the panel.
+TEST_F(StatusBar, TheMessageBoxLeavesNoTraceOfLinesThatAreGone)
+{
+    EnterGame();
+    UiTextBox* out = cuiStatusBar_pOutput;
+    ASSERT_NE(out, nullptr);
+    MoveTo(320, 300);
+    const int x0 = out->pMenu->x + out->x, y0 = out->pMenu->y + out->y;
+    for (int i = 0; i < 40; ++i) {
+        UiTextBox::Printf(out, "Line %d of the fight, a long one to fill the box.", i);
+        Frames(1);
+    }
+    EXPECT_GT(BrightIn(ReadFrame(), x0, y0, x0 + out->width, y0 + out->height), 40);
+    out->Clear();
+    Frames(1);
+    EXPECT_EQ(BrightIn(ReadFrame(), x0, y0, x0 + out->width, y0 + out->height), 0);
 }
 
 // Which chronicle flags ask for the alternate skin: bit 0 without bit 1.
