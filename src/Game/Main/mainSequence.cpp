@@ -917,10 +917,31 @@ uint32_t mainSequence_FogWord(const GameScene* s)
 
 }  // namespace
 
+namespace {
+
+// An arrival through a teleporter: every member of the party stands next to
+// the teleporter's arrival portal (its in-portal at end 1, else its
+// out-portal), and a network host's clients there see it arrive.
+void mainSequence_PlacePartyAtPortal(uint32_t location, int32_t teleporter, uint32_t end)
+{
+    if (teleporter < 0 || static_cast<uint32_t>(teleporter) >= MAX_TELEPORTS) return;
+    const GameTeleport& t = gameTeleport_aTeleports[teleporter];
+    GameThing* portal = gameThing_FindByGUID(end ? t.inPortal : t.outPortal);
+    if (!STD_ASSERT(portal && portal->GetWorld() && portal->GetSector())) return;
+    for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i) {
+        GamePlayer* p = rpgParty.aMembers[i];
+        if (!p) continue;
+        p->RemoveFromWorld();
+        if (!p->PlaceNear(portal, 0.0f, nullptr, nullptr, GAMETHING_PLACE_PLACE | GAMETHING_PLACE_NOOUTPUT)) continue;
+        p->UpdateFloor(1);
+        if (netGame.IsServer()) netGame.SendPlayerEnter(p, GamePlacement{p->GetSector(), p->matrix}, location, 1);
+    }
+}
+
+}  // namespace
+
 int MainSequence::EnterLocation(uint32_t location, int32_t entry, int bRestoring, int32_t teleporter, uint32_t end)
 {
-    (void)teleporter;
-    (void)end;
     if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(!bSceneActive)) return 0;
     if (location >= gameChronicle.numLocations) return 0;
     if (netGame.IsClient()) {
@@ -936,8 +957,9 @@ int MainSequence::EnterLocation(uint32_t location, int32_t entry, int bRestoring
     GameLocation& l = gameChronicle.aLocations[location];
     if (!STD_ASSERT(l.pWorld)) return 0;
     gameChronicle.curLocation = location;
-    // Arrivals by teleporter and restored games place the party themselves;
-    // with no party members there is no one to place.
+    // Restored games place the party themselves; the scene start places it
+    // at any other entry.
+    if (entry == MAINSEQUENCE_ENTRY_TELEPORT) mainSequence_PlacePartyAtPortal(location, teleporter, end);
     l.lastUsed = stdClock.gameTime;
     l.flags |= GAMELOCATION_FLAG_VISITED;
     StartScene(l.pWorld, entry);

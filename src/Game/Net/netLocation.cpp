@@ -189,6 +189,8 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
     p.location = location;
     p.entry = entry;
     p.teleporterEnd = end ? 1 : 0;
+    // The storyteller's actor would take over where the host was looking;
+    // until it exists the host only remembers whom it controlled.
     if (pActor == GetCurrentControl()) pRememberedControl = GetCurrentControl();
     pActor->RemoveFromWorld();
     p.state = NETPLAYER_STATE_READY;
@@ -339,6 +341,12 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
         }
         if (t->flags & THING_FLAG_ACTORCHANGED) SendThingStatus(t, static_cast<int32_t>(p.id), 0);
     }
+    // A second pass tells the new player what the actors and things are
+    // doing: pedestrians and searchers alive again, actors' texts, weapons
+    // held that are not their own fists, the animations that play and the
+    // attachments. It waits for the actors', items' and things' messages
+    // (revive, text, item owner, animation, attach); until they exist the
+    // new player sees them as the location's scenes made them.
     if (!p.EnterLocation()) return 0;
     if (a->actorState & NETLOCATION_JOINEDMARK) {
         codexMessage_SendJoined(w, a);
@@ -426,7 +434,10 @@ int NetGame::OnPlayerEnter(const NetPlayerEnter& m)
     x.pos = {m.matrix[9], m.matrix[10], m.matrix[11]};
     t->TeleportTo(w, GamePlacement{s, x});
     if (t != rpgParty.pCurrent) return 1;
-    // This program's own character is in: its game starts there.
+    // This program's own character is in: its game starts there. The lobby's
+    // chat screen closing and the host being asked to put the four held
+    // things into their slots wait for the lobby screens and the items'
+    // messages.
     Local().state = NETPLAYER_STATE_INGAME;
     if (!mainSequence.bSceneActive) mainSequence.StartScene(w, -1);
     return 1;

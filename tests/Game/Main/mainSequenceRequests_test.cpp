@@ -17,6 +17,8 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Gameutil/gameString.h"
@@ -295,6 +297,7 @@ TEST_F(MainSequenceRequestTest, ATeleporterTakesThePartyBetweenItsPortalsAndAOne
 {
     KotWriter kot;
     kot.Add("portal").modifiers.push_back(kotWriter_Make("type", "2", nullptr));
+    kot.Add("traveller").modifiers.push_back(kotWriter_Make("type", "7", nullptr));
     const std::vector<uint8_t> b = kot.Build();
     ASSERT_NE(gameutilTemplate_LoadBuffer("portals.kot", b.data(), b.size()), nullptr);
     NewGame();
@@ -310,6 +313,11 @@ TEST_F(MainSequenceRequestTest, ATeleporterTakesThePartyBetweenItsPortalsAndAOne
     m.pos = {1050, 50, 0};
     ASSERT_EQ(in->PlaceInWorld(crypt, &crypt->aSectors[0], m), 1);
     gameTeleport_aTeleports[2] = {1, in->GetGUID(), 0, out->GetGUID(), GAMETELEPORT_FLAG_ONEWAY, 77, 0};
+    GameThing* who = gameThing_CreateByName("traveller", 0);
+    ASSERT_TRUE(who && who->IsPlayer());
+    ASSERT_TRUE(rpgParty.Add(static_cast<GamePlayer*>(who)));
+    m.pos = {60, 60, 0};
+    ASSERT_EQ(who->PlaceInWorld(hall, &hall->aSectors[0], m), 1);
 
     // To the in-portal, then back to the out-portal, which that trip uses up.
     ASSERT_EQ(mainSequence.Teleport(0, 2, 1), 1);
@@ -317,6 +325,9 @@ TEST_F(MainSequenceRequestTest, ATeleporterTakesThePartyBetweenItsPortalsAndAOne
     EXPECT_EQ(gameChronicle.curLocation, 1u);
     EXPECT_EQ(mainSequence.bSceneActive, 1u);
     EXPECT_EQ(gameTeleport_aTeleports[2].owner, 77u);
+    // The party stands beside the portal it arrived at.
+    EXPECT_EQ(who->GetWorld(), crypt);
+    EXPECT_LT(mathVector_Distance3(who->matrix.pos, in->matrix.pos), 100.0f);
     ASSERT_EQ(mainSequence.Teleport(0, 2, 0), 1);
     mainSequence.ProcessRequest();
     EXPECT_EQ(gameChronicle.curLocation, 0u);
@@ -335,4 +346,7 @@ TEST_F(MainSequenceRequestTest, ATeleporterTakesThePartyBetweenItsPortalsAndAOne
     EXPECT_EQ(mainSequence.DoTeleport(0, 16, 0), 0);
     EXPECT_EQ(mainSequence.DoTeleport(0, -1, 0), 0);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
+    mainSequence.EndChronicle();
+    rpgParty.RemoveAll();
+    rpgParty.Clear();
 }
