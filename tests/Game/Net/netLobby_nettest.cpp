@@ -719,3 +719,24 @@ TEST_F(LanLobby, TheMainMenuRequestLeavesTheGameForTheLobby)
     EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
     cuiMainMenu_bOpen = 0;
 }
+
+TEST_F(LanLobby, ARestoredGameIsHostedWithItsChronicleAndMarkedSo)
+{
+    ASSERT_TRUE(mainSequence.LoadChronicle("duel"));
+    netGame.gameFlags = NETGAME_FLAG_PASSWORD;
+    // A session that cannot listen: the mark goes again with the failure.
+    PlatNetSettings s = platNet_GetSettings();
+    s.bindAddress = 0;
+    platNet_SetSettings(s);
+    EXPECT_EQ(netLobby.HostSavedGame("Saved", "rose"), 0);
+    EXPECT_EQ(netGame.gameFlags, NETGAME_FLAG_PASSWORD);
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    s.bindAddress = LOOPBACK;
+    platNet_SetSettings(s);
+    ASSERT_EQ(netLobby.HostSavedGame("Saved", "rose"), 1);
+    ASSERT_NE(netLobby.pHostedGame, nullptr);
+    EXPECT_STREQ(netLobby.pHostedGame->chronicleName, "duel");
+    EXPECT_EQ(netLobby.pHostedGame->flags, NETGAME_FLAG_PASSWORD | NETGAME_FLAG_SAVEDGAME);
+    EXPECT_TRUE(netGame.HasPassword());
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
+}
