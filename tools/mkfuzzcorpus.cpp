@@ -504,6 +504,26 @@ void NetSession()
          {82, NetPayloadWriter().U32(100).Bytes()},
          {10, NetPayloadWriter().U8(2).Bytes()}});
     put("host_otherleft", toHost, {{10, NetPayloadWriter().U8(5).Bytes()}});
+
+    // Joining: a stranger's request (the player of no slot, id 4) built into
+    // a character, and a peer's word posing as the transport's; a name in
+    // use; a client waiting for its answer (bit 4) accepted or refused.
+    auto request = [](const char* name, uint8_t kind) {
+        NetPayloadWriter w;
+        w.Name("mp_hero").Name(name).Name("nosuch").Name("sample").U32(0x4000).U32(0x800);
+        for (int i = 0; i < 19; ++i) w.F32(static_cast<float>(i % 5 + 1));
+        return w.F32(1000).F32(900).U32(50).U32(90).U32(60).U8(kind).Bytes();
+    };
+    const uint8_t stranger = 1 | (3 << 1), joining = 0x10;
+    put("host_join", stranger,
+        {{59, request("Late", 2)}, {1, netPacketWriter_SystemMessage(5, 3)}, {82, NetPayloadWriter().U32(1).Bytes()}});
+    put("host_join_duplicate", stranger, {{59, request("Wren", 0)}});
+    put("client_joining", joining,
+        {{60, NetPayloadWriter().U8(0).U8(3).U32(0x5000).Bytes()},
+         {51, table.Bytes()},
+         {79, NetPayloadWriter().U8(0).Name("Host").Bytes()},
+         {60, NetPayloadWriter().U8(0).U8(4).U32(0x5001).Bytes()}});
+    put("client_join_refused", joining, {{60, NetPayloadWriter().U8(7).Bytes()}, {82, NetPayloadWriter().U32(1).Bytes()}});
 }
 
 void Clock()

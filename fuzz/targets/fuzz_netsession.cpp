@@ -1,18 +1,27 @@
 // A received packet inside a running session: the first byte chooses the
 // side (bit 0: host or client) and the slot the packet comes from (bits 1-3);
-// the rest is the packet, cut into messages and handed to that side's
-// dispatcher. Both sides have players in slots 0, 2 and 5 with characters,
-// so the session's and the players' handlers run on every field they check.
-// Whatever the messages ask, the local record stays connected, no slot holds
-// a stranger's thing, and nothing is left behind when the session goes.
+// bit 4 makes the client one the transport has just let in, its record in
+// slot 0 waiting for the host's answer. The rest is the packet, cut into
+// messages and handed to that side's dispatcher. Both sides have players in
+// slots 0, 2 and 5 with characters, so the session's, the players' and the
+// join's handlers run on every field they check; the host knows the
+// chronicle "sample" and a player template with a model, so a join request
+// builds its character. Whatever the messages ask, the local record stays
+// connected (but for a refused join or a departure), no slot holds a
+// stranger's thing, and nothing is left behind when the session goes.
 
 #include <cstring>
 
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
 #include "saveFuzzWorld.h"
+#include "support/kodWriter.h"
+#include "support/kotWriter.h"
 
 namespace {
 
@@ -34,19 +43,48 @@ void Fill(uint32_t slot, uint32_t role, uint32_t id, GamePlayer* p)
     r.state = NETPLAYER_STATE_INGAME;
     r.id = id;
     r.pActor = p;
+    std::memcpy(r.name, p->playerName, sizeof r.name);
+}
+
+// The template a joining character is made from, with a model and a
+// character sheet's limits.
+void JoinTemplate()
+{
+    KotWriter w;
+    KotTemplate& t = w.Add("mp_hero");
+    bool ok = false;
+    t.modifiers.push_back(kotWriter_Make("type", "7", &ok));
+    t.modifiers.push_back(kotWriter_Make("model", "body.kod", &ok));
+    t.modifiers.push_back(kotWriter_Make("PLAYER_RPGSTATS", "hero", &ok));
+    const std::vector<uint8_t> kot = w.Build();
+    gameutilTemplate_LoadBuffer("join.kot", kot.data(), kot.size());
+    std::strcpy(gameChronicle.name, "sample");
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    stdFile_Startup();
+    static const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
+    platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     GameWorld* w = saveFuzz_Begin();
+    JoinTemplate();
     const bool bHost = data[0] & 1;
     const uint32_t from = (data[0] >> 1) & 7;
     GamePlayer* mine = Character("Me");
     netPlayer_pLocalPlayer = mine;
-    if (bHost) {
+    if (!bHost && (data[0] & 0x10)) {
+        Fill(0, NETPLAYER_ROLE_CLIENT, 3, mine);
+        netGame.aPlayers[0].state = NETPLAYER_STATE_JOINED;
+        netGame.localSlot = 0;
+    } else if (bHost) {
         Fill(0, NETPLAYER_ROLE_SERVER, 1, mine);
         Fill(2, NETPLAYER_ROLE_CLIENT, 3, Character("Wren"));
         Fill(5, NETPLAYER_ROLE_CLIENT, 6, Character("Ada"));
@@ -70,9 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             netGame.DispatchServer(m);
         else
             netGame.DispatchClient(m);
-        FUZZ_CHECK(netGame.Local().IsConnected() || m.type == NETMSG_PLAYER_LEFT);
+        FUZZ_CHECK(netGame.Local().IsConnected() || m.type == NETMSG_PLAYER_LEFT || m.type == NETMSG_JOIN_RESULT);
         FUZZ_CHECK(netGame.localSlot < NETGAME_MAXPLAYERS);
         for (const NetPlayer& r : netGame.aPlayers) FUZZ_CHECK(!r.pActor || r.pActor->IsPlayer());
+        // A closed session takes no more messages, as the frame stops there.
+        if (!netGame.Local().IsConnected()) break;
     }
     netMessage_ClearPackets();
     for (NetPlayer& r : netGame.aPlayers)
@@ -81,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mine->Delete();
     netGame = NetGame{};
     netPlayer_Shutdown();
+    gameChronicle.Clear();
     saveFuzz_End(w);
     return 0;
 }

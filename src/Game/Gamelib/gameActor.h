@@ -104,6 +104,7 @@ constexpr uint32_t ACTOR_STATE_TALKING = 0x40;
 constexpr uint32_t ACTOR_STATE_BUSY = 0x80;
 constexpr uint32_t ACTOR_STATE_DISABLED = ACTOR_STATE_BUSY;  // the disabling effect holds the same bit
 constexpr uint32_t ACTOR_STATE_FORCEDFRENZY = 0x100;  // only a revival ends it
+constexpr uint32_t ACTOR_STATE_JOINED = 0x400;  // a network player whose scripts' joined event is still to come
 constexpr uint32_t ACTOR_STATE_OWNNAME = 0x800;
 constexpr uint32_t ACTOR_STATE_SELECTED = 0x1000;
 constexpr uint32_t ACTOR_STATE_VITALSCHANGED = 0x10000000;

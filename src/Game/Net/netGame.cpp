@@ -155,6 +155,8 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_PLAYER_STATS:
     case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
     // Joining.
+    case NETMSG_SYSTEM: return OnSystemMessage(message);
+    case NETMSG_JOIN_REQUEST: return HandleJoinRequest(message);
     // Location changes.
     case NETMSG_CLIENT_READY:
     case NETMSG_LOCATION_REQUEST:
@@ -190,6 +192,8 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_PLAYER_ADVANCE:
     case NETMSG_DISCIPLINES: return ReceivePlayerMessage(message);
     // Joining.
+    case NETMSG_SYSTEM: return OnSystemMessage(message);
+    case NETMSG_JOIN_RESULT: return HandleJoinResult(message);
     // Location changes.
     case NETMSG_PLAYER_ENTER:
     case NETMSG_LOCATION_CHANGE:
@@ -224,10 +228,6 @@ int NetGame::Refuse(const NetMessage& message, const char* pWhy)
     stdDebug_Printf(__FILE__, __LINE__, "message %u from %u dropped: %s\n", message.type, message.senderId, pWhy);
     return 0;
 }
-
-// The request carries the character the client brings; it is built with
-// the host's checks of it.
-void NetGame::SendJoinRequest(const char*) {}
 
 void NetGame::Start()
 {

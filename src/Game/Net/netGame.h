@@ -25,6 +25,7 @@ struct GameSurface;
 struct GameWorld;
 struct Vector3;
 struct Angles3;
+struct NetJoinRequest;
 
 constexpr int NETGAME_MAXPLAYERS = 8;
 
@@ -279,7 +280,25 @@ struct NetGame {
     GameThing* GetStoryteller() const;
 
     // Joining: the join request and its answer, the transport's own messages.
-    // (handlers below)
+    // Host: checks a client's request in order (locked, chronicle, name,
+    // a free slot, template), builds the character in the first free slot
+    // and answers; a connection that holds a slot already is not answered.
+    int HandleJoinRequest(NetMessage& message);
+    // Host: the join result to a transport id; 1 for an acceptance.
+    int AnswerJoin(uint32_t id, uint8_t result, uint8_t slot, uint32_t guid);
+    // Host: the joining character of a slot made as the request says, each
+    // figure within what a character may be.
+    void BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& request);
+    // Host: the answer and the news of the new player, both ways.
+    int AcceptJoin(uint32_t slot);
+    // Client: the host's answer, taken only while one is awaited: accepted,
+    // the local record moves to its slot and the character takes its GUID;
+    // refused, the session closes.
+    int HandleJoinResult(NetMessage& message);
+    // The transport's own messages: a player destroyed (the host lets the
+    // slot go; a client frees it, or ends the game for the host's or its
+    // own), the session lost. Only from the transport itself.
+    int OnSystemMessage(NetMessage& message);
 
     // Location changes and entering.
     // Host: moves a player's character, or the actor the host controls, to a

@@ -183,12 +183,6 @@ const int netPlayer_aClientStats[NETPLAYER_CLIENTSTATS] = {
 
 namespace {
 
-// The creature kinds a character can be (0 to 3).
-constexpr uint8_t MAX_CREATURE_KIND = 3;
-// What a join allows a character's maximum health to be.
-constexpr float MIN_JOIN_HEALTH = 50.0f;
-constexpr float MAX_JOIN_HEALTH = 500.0f;
-
 bool Finite(float f) { return std::isfinite(f); }
 
 
@@ -199,7 +193,7 @@ bool OtherSlot(uint32_t slot) { return slot < NETGAME_MAXPLAYERS && slot != netG
 
 int NetGame::OnPlayerInfo(const NetPlayerInfo& m)
 {
-    if (!IsClient() || !OtherSlot(m.slot) || !netPlayer_IsKnownState(m.state) || m.kind > MAX_CREATURE_KIND) return 0;
+    if (!IsClient() || !OtherSlot(m.slot) || !netPlayer_IsKnownState(m.state) || m.kind > NETPLAYER_MAXKIND) return 0;
     NetPlayer& r = aPlayers[m.slot];
     r.state = m.state;
     if (r.pActor || !m.guid) return 1;
@@ -279,7 +273,7 @@ GamePlayer* NetGame::ClientCharacter(uint32_t senderSlot) const
 int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
 {
     GamePlayer* p = ClientCharacter(senderSlot);
-    if (!p || !Finite(m.faith) || !Finite(m.maxHealth) || m.kind > MAX_CREATURE_KIND) return 0;
+    if (!p || !Finite(m.faith) || !Finite(m.maxHealth) || m.kind > NETPLAYER_MAXKIND) return 0;
     for (float f : m.base)
         if (!Finite(f)) return 0;
     // The same bounds as a joining character's; each stat within the
@@ -289,8 +283,8 @@ int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
     p->totalExperience = m.totalExperience;
     p->experience = m.experience < m.totalExperience ? m.experience : m.totalExperience;
     p->SetBaseStat(RPG_STAT_FAITH, m.faith, 1);
-    float maxHealth = m.maxHealth < MIN_JOIN_HEALTH ? MIN_JOIN_HEALTH : m.maxHealth;
-    if (maxHealth > MAX_JOIN_HEALTH) maxHealth = MAX_JOIN_HEALTH;
+    float maxHealth = m.maxHealth < NETPLAYER_MINHEALTH ? NETPLAYER_MINHEALTH : m.maxHealth;
+    if (maxHealth > NETPLAYER_MAXHEALTH) maxHealth = NETPLAYER_MAXHEALTH;
     p->maxHealth = maxHealth;
     if (p->health > maxHealth) p->health = maxHealth;
     p->actorType = m.kind;

@@ -34,6 +34,12 @@ constexpr size_t NETPLAYER_NAMELEN = 32;
 // A joining character whose template is not loaded here is made from this.
 constexpr const char* NETPLAYER_DEFAULT_TEMPLATE = "mp_borwen_da";
 
+// What a character coming from another machine may be: a creature kind of
+// 0 to 3 and a maximum health of 50 to 500.
+constexpr uint8_t NETPLAYER_MAXKIND = 3;
+constexpr float NETPLAYER_MINHEALTH = 50.0f;
+constexpr float NETPLAYER_MAXHEALTH = 500.0f;
+
 // One of the record states above.
 bool netPlayer_IsKnownState(uint32_t state);
 

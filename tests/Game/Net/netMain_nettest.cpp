@@ -14,6 +14,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netJoin.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
@@ -226,15 +227,24 @@ TEST_F(NetMainTest, JoiningGetsAnIdAndSendsThroughTheHostsPacket)
     ASSERT_TRUE(ReceiveOwn(&from, &got));
     EXPECT_EQ(got, netPacketWriter_SystemMessage(PLATNET_SYS_CREATEPLAYER, PLATNET_FIRSTCLIENTID));
 
+    // The join request waits in the host's packet, and what is sent next
+    // goes behind it.
+    const uint32_t request = 2 + NETJOIN_REQUESTSIZE;
+    EXPECT_EQ(netMessage_aPackets[0].length, request);
     netGame.outMessage.Begin(NETMSG_PING);
     netGame.outMessage.WriteU32(99);
     ASSERT_EQ(netGame.SendToHost(netGame.outMessage, 0), 1);
-    EXPECT_EQ(netMessage_aPackets[0].length, 6u);
+    EXPECT_EQ(netMessage_aPackets[0].length, request + 6);
     EXPECT_EQ(netMain_Update(), 1);  // the frame sends it
     EXPECT_EQ(netMessage_aPackets[0].length, 0u);
     ASSERT_TRUE(ReceiveOwn(&from, &got));
     EXPECT_EQ(from, PLATNET_FIRSTCLIENTID);
-    EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_PING, NetPayloadWriter().U32(99).Bytes()}}));
+    ASSERT_EQ(got.size(), request + 6);
+    EXPECT_EQ(got[0], NETJOIN_REQUESTSIZE);
+    EXPECT_EQ(got[1], NETMSG_JOIN_REQUEST);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got.data() + 2 + 32), "Anna");
+    EXPECT_EQ(std::vector<uint8_t>(got.begin() + request, got.end()),
+              netPacketWriter_Build({{NETMSG_PING, NetPayloadWriter().U32(99).Bytes()}}));
 
     // The host's packets reach the client's dispatcher: the player table
     // (the session under way, the host in game in slot 0, a client joined in

@@ -1,0 +1,527 @@
+// Joining a session over the headless transport: a client's request with its
+// character, the host's checks in their order and the character it builds,
+// the answer on both sides, and the transport's own news of players.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Net/netJoin.h"
+#include "Game/Net/netSessionFixture.h"
+#include "Game/RPG/rpgClan.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Gameutil/gameString.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kcdWriter.h"
+#include "support/kedWriter.h"
+#include "support/kodWriter.h"
+#include "support/netPacketWriter.h"
+
+namespace {
+
+class Joining : public SessionMessages {
+protected:
+    void SetUp() override
+    {
+        SessionMessages::SetUp();
+        ASSERT_EQ(rpgClan_Startup(), 1);  // before the file layer: no clan table is read
+        stdFile_Startup();
+        renderMaterial_Startup();
+        renderKeyframe_Startup();
+        ASSERT_EQ(renderModel_Startup(), 1);
+        const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
+        platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
+        Templates({{"mp_hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_RPGSTATS", "hero"}}},
+                   {"mp_crate", {{"type", "2"}, {"model", "body.kod"}}},
+                   {"ring", {{"type", "1"}}}});
+        KcdWriter clans;
+        for (const char* name : {"tolvek", "olvenor"}) {
+            KcdRow row;
+            row.name = name;
+            clans.Add(row);
+        }
+        ASSERT_EQ(rpgClan_LoadText(clans.text.data(), clans.text.size()), 2);
+        rpgEffects_Shutdown();
+        KedWriter effects;
+        effects.AddStandard();
+        ASSERT_GT(rpgEffects_LoadText(effects.text.data(), effects.text.size()), 0);
+        rpgEffects_bStartup = 1;
+        ASSERT_EQ(gameString_Startup(), 1);
+        gameString_Add("UI_NET_HASJOINED", "has joined the game.");
+        gameString_Add("UI_NET_DUPLICATENAME", "is a name already in the game.");
+        gameChronicle.Clear();
+        stdString_Copy(gameChronicle.name, sizeof gameChronicle.name, "sample");
+    }
+    void TearDown() override
+    {
+        // The characters the tests made for one side or the other are the
+        // tests' to delete, whatever slot holds them.
+        for (NetPlayer& r : netGame.aPlayers)
+            for (GamePlayer* p : made)
+                if (r.pActor == p) r.pActor = nullptr;
+        netPlayer_pLocalPlayer = nullptr;
+        for (GamePlayer* p : made) p->Delete();
+        SessionMessages::TearDown();
+        gameChronicle.Clear();
+        gameString_Shutdown();
+        rpgEffects_Shutdown();
+        rpgClan_Shutdown();
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        platFile_ClearMemoryFiles();
+        stdFile_Shutdown();
+    }
+
+    // A character of the joining kind, as a character file would give it.
+    GamePlayer* Hero(const char* name)
+    {
+        GamePlayer* p = netTest_Character("mp_hero", name);
+        EXPECT_NE(p, nullptr);
+        for (float& m : p->statMax) m = 1000.0f;
+        made.push_back(p);
+        return p;
+    }
+    // This program as a client the transport has just let in: its record in
+    // slot 0, waiting for the host's answer.
+    void BeJoining(GamePlayer* mine)
+    {
+        netPlayer_pLocalPlayer = mine;
+        NetPlayer& r = netGame.aPlayers[0];
+        ASSERT_EQ(r.Attach(PLATNET_FIRSTCLIENTID, mine, 0), 1);
+        r.role = NETPLAYER_ROLE_CLIENT;
+        netGame.localSlot = 0;
+        netGame.hostId = PLATNET_SERVERID;
+    }
+    // The request a character's client sends, as it leaves the client.
+    NetMessage RequestOf(GamePlayer* mine, const char* playerName)
+    {
+        BeJoining(mine);
+        netMessage_ClearPackets();
+        netGame.SendJoinRequest(playerName);
+        std::vector<NetMessage> sent = InPacket(netMessage_aPackets[0]);
+        netMessage_ClearPackets();
+        EndSession();
+        EXPECT_EQ(sent.size(), 1u);
+        return sent.empty() ? NetMessage{} : sent[0];
+    }
+    // Ends either side's session; the local character stays.
+    void EndSession()
+    {
+        netGame.Close();
+        netPlayer_pLocalPlayer = nullptr;
+    }
+    // The host, playing Vesna, with Wren in slot 1.
+    PlatNetSession* HostWithWren()
+    {
+        netPlayer_pLocalPlayer = Hero("Vesna");
+        PlatNetSession* dp = Host();
+        wrenId = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
+        return dp;
+    }
+    // The request arriving at the host from a new transport player.
+    int Deliver(PlatNetSession* dp, NetMessage request, uint32_t* pId)
+    {
+        *pId = dp->AddHeadlessClient();
+        request.senderId = *pId;
+        request.senderSlot = netGame.FindSlotById(*pId);
+        request.cursor = 0;
+        return netGame.DispatchServer(request);
+    }
+    // A request with every field as a client writes it.
+    static std::vector<uint8_t> Payload(NetJoinRequest m)
+    {
+        NetMessage out;
+        NetMessageWriter w(out, NETMSG_JOIN_REQUEST);
+        NetJoinRequest_Fields(w, m);
+        return std::vector<uint8_t>(out.payload, out.payload + out.cursor);
+    }
+    static NetJoinRequest Request(const char* playerName)
+    {
+        NetJoinRequest m;
+        stdString_Copy(m.templateName, sizeof m.templateName, "mp_hero");
+        stdString_Copy(m.playerName, sizeof m.playerName, playerName);
+        stdString_Copy(m.chronicleName, sizeof m.chronicleName, "sample");
+        for (float& f : m.base) f = 3.0f;
+        m.maxHealth = 100.0f;
+        m.health = 80.0f;
+        return m;
+    }
+    int Connected() const { return netGame.GetNumConnected(); }
+
+    std::vector<GamePlayer*> made;
+    uint32_t wrenId = 0;
+};
+
+TEST_F(Joining, TheRequestCarriesTheCharacterInItsOrder)
+{
+    GamePlayer* anna = Hero("Anna");
+    anna->SetClan(rpgClan_Find("tolvek"));
+    anna->actorFlags = 0x4000;
+    anna->actorState = 0x800;
+    for (int i = 0; i < NETJOIN_NUMSTATS; ++i) anna->baseStats[netJoin_aStats[i]] = static_cast<float>(i + 1);
+    anna->maxHealth = 120.0f;
+    anna->health = 90.0f;
+    anna->SetCash(33);
+    anna->experience = 5;
+    anna->totalExperience = 40;
+    anna->actorType = 2;
+    const NetMessage m = RequestOf(anna, "Anna");
+    ASSERT_EQ(m.type, NETMSG_JOIN_REQUEST);
+    NetPayloadWriter want;
+    want.Name("mp_hero").Name("Anna").Name("tolvek").Name("sample").U32(0x4000).U32(0x800);
+    for (int i = 0; i < NETJOIN_NUMSTATS; ++i) want.F32(static_cast<float>(i + 1));
+    want.F32(120).F32(90).U32(33).U32(5).U32(40).U8(2);
+    ASSERT_EQ(want.Bytes().size(), NETJOIN_REQUESTSIZE);
+    EXPECT_EQ(std::vector<uint8_t>(m.payload, m.payload + m.size), want.Bytes());
+    // The stats go as APPEARANCE, BLOODPOOL, BLOOD, ... WITS.
+    EXPECT_EQ(netJoin_aStats[0], RPG_STAT_APPEARANCE);
+    EXPECT_EQ(netJoin_aStats[2], RPG_STAT_BLOOD);
+    EXPECT_EQ(netJoin_aStats[18], RPG_STAT_WITS);
+}
+
+TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
+{
+    // The client's side: Anna asks to join, carrying a ring.
+    GamePlayer* anna = Hero("Anna");
+    anna->SetClan(rpgClan_Find("tolvek"));
+    anna->baseStats[RPG_STAT_STRENGTH] = 4.0f;
+    anna->baseStats[RPG_STAT_WITS] = 6.0f;
+    anna->maxHealth = 120.0f;
+    anna->health = 90.0f;
+    anna->SetCash(33);
+    anna->experience = 5;
+    anna->totalExperience = 40;
+    GameItem* ring = static_cast<GameItem*>(Make("ring"));
+    ASSERT_NE(ring, nullptr);
+    ring->AssignGUID();
+    ASSERT_TRUE(anna->PickUpItem(ring, 0));
+    const uint32_t ringGuid = ring->GetGUID();
+    const NetMessage request = RequestOf(anna, "Anna");
+
+    // The host's side.
+    PlatNetSession* dp = HostWithWren();
+    GameActor* vesna = netGame.aPlayers[0].pActor;
+    uint32_t id = 0;
+    ASSERT_EQ(Deliver(dp, request, &id), 1);
+    ASSERT_EQ(netGame.FindSlotById(id), 2);
+    NetPlayer& joined = netGame.aPlayers[2];
+    EXPECT_STREQ(joined.name, "Anna");
+    EXPECT_EQ(joined.state, NETPLAYER_STATE_JOINED);
+    ASSERT_NE(joined.pActor, nullptr);
+    GamePlayer* built = static_cast<GamePlayer*>(joined.pActor);
+    EXPECT_NE(built, anna);
+    const uint32_t guid = built->GetGUID();
+    EXPECT_NE(guid, 0u);
+    EXPECT_FLOAT_EQ(built->baseStats[RPG_STAT_STRENGTH], 4.0f);
+    EXPECT_FLOAT_EQ(built->baseStats[RPG_STAT_WITS], 6.0f);
+    EXPECT_FLOAT_EQ(built->maxHealth, 120.0f);
+    EXPECT_FLOAT_EQ(built->health, 90.0f);
+    EXPECT_EQ(built->GetCash(), 33u);
+    EXPECT_EQ(built->experience, 5u);
+    EXPECT_EQ(built->totalExperience, 40u);
+    EXPECT_EQ(built->pClan, rpgClan_Find("tolvek"));
+    EXPECT_EQ(built->team, 2);
+    EXPECT_EQ(built->originalTeam, 2);
+    EXPECT_TRUE(built->actorState & ACTOR_STATE_JOINED);
+    EXPECT_NE(built->FindEffectByName("ef_decreasefrenzy"), nullptr);
+    EXPECT_EQ(Lines(box), std::vector<std::string>{"Anna has joined the game."});
+
+    // What went: the answer and the others' news to the new player, then the
+    // new slot's news and the table with its names to every client.
+    std::vector<NetMessage> toAnna;
+    std::vector<uint32_t> toWren;
+    for (const auto& [to, m] : Sent(dp)) {
+        if (to == id) toAnna.push_back(m);
+        if (to == wrenId) toWren.push_back(m.type);
+    }
+    ASSERT_GE(toAnna.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(toAnna[0].payload, toAnna[0].payload + toAnna[0].size),
+              NetPayloadWriter().U8(NETJOIN_ACCEPTED).U8(2).U32(guid).Bytes());
+    EXPECT_EQ(toAnna[1].type, NETMSG_PLAYER_INFO);
+    EXPECT_EQ(toAnna[1].payload[0], 0);  // Vesna's
+    EXPECT_EQ(toAnna[2].type, NETMSG_PLAYER_INFO);
+    EXPECT_EQ(toAnna[2].payload[0], 1);  // Wren's
+    EXPECT_EQ(toAnna[3].type, NETMSG_PLAYER_INFO);
+    EXPECT_EQ(toAnna[3].payload[0], 2);  // her own
+    EXPECT_EQ(toWren, (std::vector<uint32_t>{NETMSG_PLAYER_INFO, NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME,
+                                             NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME}));
+
+    // The client's side again: the host's messages reach it in their order.
+    const uint32_t vesnaGuid = vesna->GetGUID();
+    EndSession();
+    made.erase(std::find(made.begin(), made.end(), vesna));
+    vesna->Delete();
+    BeJoining(anna);
+    for (NetMessage m : toAnna) {
+        m.senderId = PLATNET_SERVERID;
+        m.cursor = 0;
+        netGame.DispatchClient(m);
+    }
+    EXPECT_TRUE(netGame.IsClient());
+    EXPECT_EQ(netGame.localSlot, 2u);
+    EXPECT_EQ(netGame.Local().pActor, anna);
+    EXPECT_EQ(anna->GetGUID(), guid);
+    EXPECT_EQ(netGame.aPlayers[0].id, PLATNET_SERVERID);
+    EXPECT_STREQ(netGame.aPlayers[0].name, "Vesna");
+    EXPECT_STREQ(netGame.aPlayers[1].name, "Wren");
+    EXPECT_STREQ(netGame.aPlayers[2].name, "Anna");
+    ASSERT_NE(netGame.aPlayers[0].pActor, nullptr);
+    EXPECT_EQ(netGame.aPlayers[0].pActor->GetGUID(), vesnaGuid);
+    EXPECT_EQ(netGame.aPlayers[2].state, NETPLAYER_STATE_JOINED);
+    EXPECT_EQ(netGame.aPlayers[2].role, NETPLAYER_ROLE_CLIENT);
+    // Her ring has a number of its own now; her effects are gone.
+    EXPECT_NE(ring->GetGUID(), ringGuid);
+    EXPECT_NE(ring->GetGUID(), 0u);
+    ASSERT_NE(anna->pEffects, nullptr);  // her revival's effects when the test's first session closed
+    for (const RpgEffectInstance* e = anna->pEffects; e; e = e->pNext) EXPECT_FALSE(e->IsLive());
+    // Joined, it takes no second answer.
+    NetMessage again = toAnna[0];
+    again.senderId = PLATNET_SERVERID;
+    EXPECT_EQ(netGame.DispatchClient(again), 0);
+    EXPECT_EQ(netGame.localSlot, 2u);
+}
+
+TEST_F(Joining, EachRefusalIsAnsweredOnceAndTakesNoSlot)
+{
+    struct Case {
+        const char* what;
+        std::function<void(NetJoinRequest&)> change;
+        uint32_t flags;
+        uint8_t code;
+        size_t cut = 0;
+    } cases[] = {
+        {"locked", [](NetJoinRequest&) {}, NETGAME_FLAG_LOCKED, NETJOIN_CLOSED},
+        {"locked, unknown template",
+         [](NetJoinRequest& m) { stdString_Copy(m.templateName, sizeof m.templateName, "nosuch"); },
+         NETGAME_FLAG_LOCKED, NETJOIN_CLOSED},
+        {"another chronicle", [](NetJoinRequest& m) { stdString_Copy(m.chronicleName, 32, "elsewhere"); }, 0,
+         NETJOIN_BADDATA},
+        {"the chronicle in other case", [](NetJoinRequest& m) { stdString_Copy(m.chronicleName, 32, "Sample"); }, 0,
+         NETJOIN_BADDATA},
+        {"the host's name", [](NetJoinRequest& m) { stdString_Copy(m.playerName, 32, "Vesna"); }, 0,
+         NETJOIN_DUPLICATE},
+        {"a client's name", [](NetJoinRequest& m) { stdString_Copy(m.playerName, 32, "Wren"); }, 0,
+         NETJOIN_DUPLICATE},
+        {"unknown template", [](NetJoinRequest& m) { stdString_Copy(m.templateName, 32, "nosuch"); }, 0,
+         NETJOIN_BADTEMPLATE},
+        {"a template of no player", [](NetJoinRequest& m) { stdString_Copy(m.templateName, 32, "mp_crate"); }, 0,
+         NETJOIN_BADDATA},
+        {"a number that is none", [](NetJoinRequest& m) { m.base[4] = std::nanf(""); }, 0, NETJOIN_BADDATA},
+        {"cut short", [](NetJoinRequest&) {}, 0, NETJOIN_BADDATA, 1},
+    };
+    PlatNetSession* dp = HostWithWren();
+    const uint32_t live = gameThing_numLive;
+    for (const Case& c : cases) {
+        netGame.gameFlags = c.flags;
+        NetJoinRequest r = Request("Anna");
+        c.change(r);
+        std::vector<uint8_t> bytes = Payload(r);
+        bytes.resize(bytes.size() - c.cut);
+        uint32_t id = 0;
+        EXPECT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, bytes, 0), &id), 0) << c.what;
+        const auto sent = Sent(dp);
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(sent[0].first, id) << c.what;
+        EXPECT_EQ(sent[0].second.type, NETMSG_JOIN_RESULT) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(sent[0].second.payload, sent[0].second.payload + sent[0].second.size),
+                  std::vector<uint8_t>{c.code})
+            << c.what;
+        EXPECT_EQ(Connected(), 2) << c.what;
+        EXPECT_EQ(gameThing_numLive, live) << c.what;
+    }
+    // A name taken is said on the host's status bar; one differing in case is no duplicate.
+    EXPECT_EQ(Lines(box), (std::vector<std::string>{"Vesna is a name already in the game.",
+                                                    "Wren is a name already in the game."}));
+    netGame.gameFlags = 0;
+    uint32_t id = 0;
+    EXPECT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(Request("vesna")), 0), &id), 1);
+    EXPECT_EQ(netGame.FindSlotById(id), 2);
+    Sent(dp);
+    // A player who holds a slot asks for no second one: no answer at all.
+    NetMessage twice = Received(NETMSG_JOIN_REQUEST, Payload(Request("Other")), id);
+    EXPECT_EQ(netGame.DispatchServer(twice), 0);
+    EXPECT_TRUE(Sent(dp).empty());
+    EXPECT_EQ(Connected(), 3);
+}
+
+TEST_F(Joining, TheEighthPlayerFindsTheGameFullUnlessTheNameIsTakenFirst)
+{
+    PlatNetSession* dp = HostWithWren();
+    const char* names[] = {"B", "C", "D", "E", "F", "G"};
+    for (const char* n : names) {
+        uint32_t id = 0;
+        ASSERT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(Request(n)), 0), &id), 1) << n;
+    }
+    EXPECT_EQ(Connected(), 8);
+    Sent(dp);
+    for (const auto& [name, code] : {std::pair{"Hal", NETJOIN_FULL}, std::pair{"Wren", NETJOIN_DUPLICATE}}) {
+        uint32_t id = 0;
+        EXPECT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(Request(name)), 0), &id), 0);
+        const auto sent = Sent(dp);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].second.payload[0], code) << name;
+    }
+}
+
+TEST_F(Joining, TheHostKeepsTheJoiningCharacterWithinWhatACharacterMayBe)
+{
+    struct Case {
+        const char* what;
+        std::function<void(NetJoinRequest&)> change;
+        uint32_t flags;
+        std::function<void(const GamePlayer&)> check;
+    } cases[] = {
+        {"maximum health 10", [](NetJoinRequest& m) { m.maxHealth = 10.0f, m.health = 20.0f; }, 0,
+         [](const GamePlayer& p) {
+             EXPECT_FLOAT_EQ(p.maxHealth, 50.0f);
+             EXPECT_FLOAT_EQ(p.health, 20.0f);
+         }},
+        {"maximum health 1000", [](NetJoinRequest& m) { m.maxHealth = 1000.0f, m.health = 300.0f; }, 0,
+         [](const GamePlayer& p) {
+             EXPECT_FLOAT_EQ(p.maxHealth, 500.0f);
+             EXPECT_FLOAT_EQ(p.health, 300.0f);
+         }},
+        {"kind 7", [](NetJoinRequest& m) { m.kind = 7; }, 0,
+         [](const GamePlayer& p) {
+             EXPECT_EQ(p.actorType, 3);
+             EXPECT_EQ(p.pEffects, nullptr);  // no kind 3 effects
+         }},
+        {"a human", [](NetJoinRequest& m) { m.kind = 2; }, 0,
+         [](const GamePlayer& p) {
+             EXPECT_NE(p.FindEffectByName("ef_increasemanaot"), nullptr);
+             EXPECT_NE(p.FindEffectByName("ef_increasebloodot"), nullptr);
+             EXPECT_EQ(p.FindEffectByName("ef_decreasefrenzy"), nullptr);
+         }},
+        {"an unknown clan", [](NetJoinRequest& m) { stdString_Copy(m.clanName, 32, "nosuch"); }, 0,
+         [](const GamePlayer& p) { EXPECT_EQ(p.pClan, rpgClan_Find("olvenor")); }},
+        {"no clan", [](NetJoinRequest&) {}, 0,
+         [](const GamePlayer& p) { EXPECT_EQ(p.pClan, rpgClan_Find("olvenor")); }},
+        {"a clan in other case", [](NetJoinRequest& m) { stdString_Copy(m.clanName, 32, "Tolvek"); }, 0,
+         [](const GamePlayer& p) { EXPECT_EQ(p.pClan, rpgClan_Find("tolvek")); }},
+        {"a combative game", [](NetJoinRequest&) {}, NETGAME_FLAG_COMBATIVE,
+         [](const GamePlayer& p) {
+             EXPECT_EQ(p.team, 0);
+             EXPECT_EQ(p.originalTeam, 0);
+         }},
+        {"flags of the moment",
+         [](NetJoinRequest& m) {
+             m.actorFlags = ACTOR_FLAG_DEAD | ACTOR_FLAG_INPARTY | ACTOR_FLAG_INNOCENT;
+             m.actorState = ACTOR_STATE_BUSY | ACTOR_STATE_OWNNAME;
+         },
+         0,
+         [](const GamePlayer& p) {
+             EXPECT_EQ(p.actorFlags, ACTOR_FLAG_INNOCENT);
+             EXPECT_EQ(p.actorState & ~ACTOR_STATE_VITALSCHANGED, ACTOR_STATE_OWNNAME | ACTOR_STATE_JOINED);
+         }},
+        {"more to spend than earned",
+         [](NetJoinRequest& m) {
+             m.experience = 90;
+             m.totalExperience = 60;
+         },
+         0, [](const GamePlayer& p) { EXPECT_EQ(p.experience, 60u); }},
+    };
+    PlatNetSession* dp = HostWithWren();
+    for (const Case& c : cases) {
+        netGame.gameFlags = c.flags;
+        NetJoinRequest r = Request("Anna");
+        c.change(r);
+        uint32_t id = 0;
+        ASSERT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(r), 0), &id), 1) << c.what;
+        SCOPED_TRACE(c.what);
+        c.check(*static_cast<GamePlayer*>(netGame.aPlayers[2].pActor));
+        Sent(dp);
+        netGame.FreeSlot(2);
+    }
+}
+
+TEST_F(Joining, ARefusalOrAnUnknownAnswerClosesTheClientsSession)
+{
+    GamePlayer* anna = Hero("Anna");
+    for (const std::vector<uint8_t>& answer : {std::vector<uint8_t>{NETJOIN_FULL}, std::vector<uint8_t>{200}}) {
+        BeJoining(anna);
+        NetMessage m = Received(NETMSG_JOIN_RESULT, answer, PLATNET_SERVERID);
+        EXPECT_EQ(netGame.DispatchClient(m), 1);
+        EXPECT_FALSE(netGame.Local().IsConnected());
+        EXPECT_EQ(gameChronicle.name[0], 0);  // the chronicle's locations are unloaded
+        EXPECT_EQ(netJoin_ResultKey(answer[0]), std::string(answer[0] == 1 ? "UI_NET_JOINFULL" : "UI_NET_JOINFAILED"));
+    }
+    // An acceptance with no slot of the game's, or cut short, changes nothing.
+    const std::vector<std::vector<uint8_t>> bad = {NetPayloadWriter().U8(0).U8(0).U32(5).Bytes(),
+                                                   NetPayloadWriter().U8(0).U8(8).U32(5).Bytes(),
+                                                   NetPayloadWriter().U8(0).U8(3).U32(0).Bytes(),
+                                                   NetPayloadWriter().U8(0).U8(3).Bytes()};
+    BeJoining(anna);
+    for (const auto& answer : bad) {
+        NetMessage m = Received(NETMSG_JOIN_RESULT, answer, PLATNET_SERVERID);
+        EXPECT_EQ(netGame.DispatchClient(m), 0);
+        EXPECT_EQ(netGame.localSlot, 0u);
+        EXPECT_TRUE(netGame.IsClient());
+    }
+    // The host takes no answer.
+    EndSession();
+    PlatNetSession* dp = HostWithWren();
+    NetMessage m = Received(NETMSG_JOIN_RESULT, {NETJOIN_FULL}, wrenId);
+    EXPECT_EQ(netGame.DispatchServer(m), 0);
+    EXPECT_TRUE(netGame.IsServer());
+    EXPECT_TRUE(Sent(dp).empty());
+}
+
+TEST_F(Joining, TheTransportsNewsOfPlayersAndOfTheSessionOnEitherSide)
+{
+    auto System = [](uint32_t type, uint32_t id, uint32_t from = PLATNET_SYSTEMID) {
+        NetMessage m = Received(NETMSG_SYSTEM, netPacketWriter_SystemMessage(type, id), from);
+        m.senderSlot = -1;
+        return m;
+    };
+    // The host: a player destroyed lets its slot go; a peer cannot say so.
+    PlatNetSession* dp = HostWithWren();
+    NetMessage forged = System(PLATNET_SYS_DESTROYPLAYER, wrenId, wrenId);
+    EXPECT_EQ(netGame.DispatchServer(forged), 0);
+    EXPECT_TRUE(netGame.aPlayers[1].IsConnected());
+    NetMessage created = System(PLATNET_SYS_CREATEPLAYER, 9);
+    EXPECT_EQ(netGame.DispatchServer(created), 0);
+    NetMessage cut = System(PLATNET_SYS_DESTROYPLAYER, wrenId);
+    cut.size = 8;
+    EXPECT_EQ(netGame.DispatchServer(cut), 0);
+    EXPECT_TRUE(netGame.aPlayers[1].IsConnected());
+    NetMessage gone = System(PLATNET_SYS_DESTROYPLAYER, wrenId);
+    EXPECT_EQ(netGame.DispatchServer(gone), 1);
+    EXPECT_FALSE(netGame.aPlayers[1].IsConnected());
+    Sent(dp);
+    EndSession();
+
+    // A client: another player gone frees the slot; the host gone ends the game.
+    BeClient(3);
+    NetPlayer& wren = netGame.aPlayers[1];
+    wren.role = NETPLAYER_ROLE_CLIENT;
+    wren.state = NETPLAYER_STATE_INGAME;
+    wren.id = 7;
+    NetMessage other = System(PLATNET_SYS_DESTROYPLAYER, 7);
+    EXPECT_EQ(netGame.DispatchClient(other), 1);
+    EXPECT_FALSE(wren.IsConnected());
+    NetMessage stranger = System(PLATNET_SYS_DESTROYPLAYER, 40);
+    EXPECT_EQ(netGame.DispatchClient(stranger), 0);
+    EXPECT_EQ(mainSequence.request, 0u);
+    NetMessage host = System(PLATNET_SYS_DESTROYPLAYER, PLATNET_SERVERID);
+    EXPECT_EQ(netGame.DispatchClient(host), 1);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+    // The session lost: the client leaves it.
+    mainSequence = MainSequence{};
+    NetMessage lost = System(PLATNET_SYS_SESSIONLOST, 0);
+    EXPECT_EQ(netGame.DispatchClient(lost), 1);
+    EXPECT_FALSE(netGame.Local().IsConnected());
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+}
+
+}  // namespace
