@@ -226,8 +226,7 @@ int NetGame::AcceptJoin(uint32_t slot)
         SendPlayerInfo(s, id);
         // Until the items' replication exists: the owner message
         // (NETMSG_ITEM_OWNER) of every item the slot's character carries.
-        // Until the combat replication exists: that character's equipment
-        // (NETMSG_ACTOR_EQUIPMENT).
+        SendEquipment(aPlayers[s].pActor, id);
     }
     // Until the quests are kept in step: the quest list (NETMSG_QUEST_LIST).
     SendPlayerInfo(slot, 0);

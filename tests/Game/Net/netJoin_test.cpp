@@ -245,15 +245,21 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
         if (to == id) toAnna.push_back(m);
         if (to == wrenId) toWren.push_back(m.type);
     }
-    ASSERT_GE(toAnna.size(), 4u);
+    std::vector<uint32_t> types;
+    for (const NetMessage& m : toAnna) types.push_back(m.type);
+    ASSERT_EQ(types, (std::vector<uint32_t>{NETMSG_JOIN_RESULT, NETMSG_PLAYER_INFO, NETMSG_ACTOR_EQUIPMENT,
+                                            NETMSG_PLAYER_INFO, NETMSG_ACTOR_EQUIPMENT, NETMSG_PLAYER_INFO,
+                                            NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME,
+                                            NETMSG_PLAYER_NAME}));
     EXPECT_EQ(std::vector<uint8_t>(toAnna[0].payload, toAnna[0].payload + toAnna[0].size),
               NetPayloadWriter().U8(NETJOIN_ACCEPTED).U8(2).U32(guid).Bytes());
-    EXPECT_EQ(toAnna[1].type, NETMSG_PLAYER_INFO);
-    EXPECT_EQ(toAnna[1].payload[0], 0);  // Vesna's
-    EXPECT_EQ(toAnna[2].type, NETMSG_PLAYER_INFO);
-    EXPECT_EQ(toAnna[2].payload[0], 1);  // Wren's
-    EXPECT_EQ(toAnna[3].type, NETMSG_PLAYER_INFO);
-    EXPECT_EQ(toAnna[3].payload[0], 2);  // her own
+    // Vesna's, Wren's and her own news; each of the others' with what it wields.
+    EXPECT_EQ(toAnna[1].payload[0], 0);
+    EXPECT_EQ(toAnna[3].payload[0], 1);
+    EXPECT_EQ(toAnna[5].payload[0], 2);
+    EXPECT_EQ(toAnna[2].payload[0] | toAnna[2].payload[1] << 8 | toAnna[2].payload[2] << 16 |
+                  static_cast<uint32_t>(toAnna[2].payload[3]) << 24,
+              vesna->GetGUID());
     EXPECT_EQ(toWren, (std::vector<uint32_t>{NETMSG_PLAYER_INFO, NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME,
                                              NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME}));
 
