@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/RPG/rpgClan.h"
@@ -85,16 +86,24 @@ bool NameInUse(const char* pName)
     return false;
 }
 
-void PrintToStatusBar(const char* pName, const char* pKey)
+// A player's line on the host: the status bar, and the lobby's chat when it is up.
+void PrintPlayerLine(const char* pName, const char* pKey)
 {
-    // Until the lobby exists: its chat screen, when up, shows the line too.
     if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s %s", pName, gameString_Get(pKey));
+    if (netLobby.IsOpen()) UiTextBox::Printf(netLobby.pChatOutput, "%s %s", pName, gameString_Get(pKey));
 }
 
-// Until the lobby exists: leaving the game through it ends the session and
-// goes back to the main menu (the lobby's screens are where it returns).
+// A text in the lobby's message box when the lobby is up.
+void PrintToLobby(const char* pKey)
+{
+    if (netLobby.IsOpen()) UiTextBox::Printf(netLobby.pSystemOutput, "%s", gameString_Get(pKey));
+}
+
+// The session is gone: the game is left through the lobby, or, with no
+// lobby holding the game, ended here.
 void LeaveThroughLobby()
 {
+    if (netLobby.LeaveGame()) return;
     netGame.Close();
     mainSequence.RequestMainMenu(0);
 }
@@ -156,7 +165,7 @@ int NetGame::HandleJoinRequest(NetMessage& message)
     if (std::strncmp(m.chronicleName, gameChronicle.name, NETMESSAGE_NAMESIZE) != 0)
         return AnswerJoin(id, NETJOIN_BADDATA, 0, 0);
     if (NameInUse(m.playerName)) {
-        PrintToStatusBar(m.playerName, "UI_NET_DUPLICATENAME");
+        PrintPlayerLine(m.playerName, "UI_NET_DUPLICATENAME");
         return AnswerJoin(id, NETJOIN_DUPLICATE, 0, 0);
     }
     uint32_t slot = 0;
@@ -220,7 +229,7 @@ int NetGame::AcceptJoin(uint32_t slot)
     if (!STD_ASSERT(a)) return 0;
     const uint32_t id = joined.id;
     AnswerJoin(id, NETJOIN_ACCEPTED, static_cast<uint8_t>(slot), a->GetGUID());
-    PrintToStatusBar(a->GetName(), "UI_NET_HASJOINED");
+    PrintPlayerLine(a->GetName(), "UI_NET_HASJOINED");
     for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s) {
         if (s == slot || !aPlayers[s].IsConnected() || !aPlayers[s].pActor) continue;
         SendPlayerInfo(s, id);
@@ -244,23 +253,24 @@ int NetGame::HandleJoinResult(NetMessage& message)
     NetMessageReader r(message);
     if (!NetJoinResult_Fields(r, m)) return Refuse(message, "a join result that does not read");
     if (m.result != NETJOIN_ACCEPTED) {
-        // Until the lobby exists: its message box shows netJoin_ResultKey(m.result),
-        // and its state goes back to the lobby.
         stdDebug_Printf(__FILE__, __LINE__, "join refused: %s\n", netJoin_ResultKey(m.result));
+        PrintToLobby(netJoin_ResultKey(m.result));
         gameChronicle.Reset();
+        if (netLobby.IsOpen()) netLobby.state = NETLOBBY_STATE_LOBBY;
         Close();
         return 1;
     }
     GameActor* mine = Local().pActor;
     if (m.slot == 0 || m.slot >= NETGAME_MAXPLAYERS || !m.guid || !mine)
         return Refuse(message, "an acceptance without a slot or a character");
-    // Until the lobby exists: its chat box shows "UI_NET_YOUJOINEDGAME" with
-    // the session's name, and its state becomes joined.
+    if (netLobby.IsOpen())
+        UiTextBox::Printf(netLobby.pChatOutput, "%s %s", gameString_Get("UI_NET_YOUJOINEDGAME"), sessionName);
     SetLocalSlot(m.slot);
+    if (netLobby.IsOpen()) netLobby.state = NETLOBBY_STATE_JOINED;
     aPlayers[0].id = PLATNET_SERVERID;
     Local().state = NETPLAYER_STATE_JOINED;
     Local().role = NETPLAYER_ROLE_CLIENT;
-    // Until the lobby exists: its list of players is shown again.
+    if (netLobby.IsOpen()) netLobby.FillPlayerList();
     mine->SetGUID(m.guid);
     ReportDisciplines(0);
     mine->ClearEffects(0);
@@ -287,14 +297,14 @@ int NetGame::OnSystemMessage(NetMessage& message)
         const int slot = FindSlotById(id);
         if (slot < 0 && id != hostId) return 0;
         if (slot <= 0 || static_cast<uint32_t>(slot) == localSlot) {
-            // Until the lobby exists: its message box shows "UI_NET_DISCONNECTED".
+            PrintToLobby("UI_NET_DISCONNECTED");
             mainSequence.RequestMainMenu(0);
             return 1;
         }
         return FreeSlot(static_cast<uint32_t>(slot));
     }
     if (type == PLATNET_SYS_SESSIONLOST) {
-        // Until the lobby exists: its message box shows "UI_NET_DISCONNECTED".
+        PrintToLobby("UI_NET_DISCONNECTED");
         LeaveThroughLobby();
         return 1;
     }

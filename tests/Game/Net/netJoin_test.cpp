@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Net/netJoin.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netSessionFixture.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgEffects.h"
@@ -59,6 +60,9 @@ protected:
         ASSERT_EQ(gameString_Startup(), 1);
         gameString_Add("UI_NET_HASJOINED", "has joined the game.");
         gameString_Add("UI_NET_DUPLICATENAME", "is a name already in the game.");
+        gameString_Add("UI_NET_YOUJOINEDGAME", "You have joined");
+        gameString_Add("UI_NET_JOINDUPLICATE", "That name is taken.");
+        gameString_Add("UI_NET_DISCONNECTED", "Connection lost.");
         gameChronicle.Clear();
         stdString_Copy(gameChronicle.name, sizeof gameChronicle.name, "sample");
     }
@@ -72,6 +76,8 @@ protected:
         netPlayer_pLocalPlayer = nullptr;
         for (GamePlayer* p : made) p->Delete();
         SessionMessages::TearDown();
+        netLobby.state = 0;
+        netLobby.pSystemOutput = netLobby.pChatOutput = nullptr;
         gameChronicle.Clear();
         gameString_Shutdown();
         rpgEffects_Shutdown();
@@ -527,6 +533,43 @@ TEST_F(Joining, TheTransportsNewsOfPlayersAndOfTheSessionOnEitherSide)
     NetMessage lost = System(PLATNET_SYS_SESSIONLOST, 0);
     EXPECT_EQ(netGame.DispatchClient(lost), 1);
     EXPECT_FALSE(netGame.Local().IsConnected());
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+}
+
+TEST_F(Joining, TheLobbyShowsTheAnswerAndTheLostConnectionAndTakesItsState)
+{
+    UiTextBox system, chat;
+    netLobby.pSystemOutput = &system;
+    netLobby.pChatOutput = &chat;
+    GamePlayer* anna = Hero("Anna");
+    // Refused: the lobby's message box says why and it is back in the lobby.
+    netLobby.state = NETLOBBY_STATE_JOINED;
+    BeJoining(anna);
+    NetMessage refused = Received(NETMSG_JOIN_RESULT, {NETJOIN_DUPLICATE}, PLATNET_SERVERID);
+    EXPECT_EQ(netGame.DispatchClient(refused), 1);
+    EXPECT_EQ(Lines(system), std::vector<std::string>{"That name is taken."});
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    // Accepted: its chat box says into which game, and the lobby has joined.
+    netLobby.state = NETLOBBY_STATE_JOINED;
+    BeJoining(anna);
+    stdString_Copy(netGame.sessionName, sizeof netGame.sessionName, "Evening");
+    NetMessage accepted =
+        Received(NETMSG_JOIN_RESULT, NetPayloadWriter().U8(NETJOIN_ACCEPTED).U8(4).U32(0x7000).Bytes(), PLATNET_SERVERID);
+    EXPECT_EQ(netGame.DispatchClient(accepted), 1);
+    EXPECT_EQ(Lines(chat), std::vector<std::string>{"You have joined Evening"});
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_JOINED);
+    EXPECT_EQ(netGame.localSlot, 4u);
+    // The host's player destroyed: the message box says so and the game ends.
+    NetMessage host = Received(NETMSG_SYSTEM, netPacketWriter_SystemMessage(PLATNET_SYS_DESTROYPLAYER, 1), 0);
+    EXPECT_EQ(netGame.DispatchClient(host), 1);
+    EXPECT_EQ(Lines(system).back(), "Connection lost.");
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+    // The session lost: the lobby leaves the game.
+    mainSequence = MainSequence{};
+    NetMessage lost = Received(NETMSG_SYSTEM, netPacketWriter_SystemMessage(PLATNET_SYS_SESSIONLOST, 0), 0);
+    EXPECT_EQ(netGame.DispatchClient(lost), 1);
+    EXPECT_FALSE(netGame.Local().IsConnected());
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
     EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
 }
 
