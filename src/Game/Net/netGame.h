@@ -399,8 +399,10 @@ struct NetGame {
     int OnInventoryWear(NetMessage& message);
     int OnContainerMove(NetMessage& message);
     int OnItemUse(NetMessage& message);
-    // Client: a GUID this side does not know is asked of the host; 0.
+    // Client: a GUID this side does not know is asked of the host; 0. The
+    // actor and item a message names, each known (else asked about; 0).
     int AskAboutThing(uint32_t guid);
+    int KnownActorAndItem(uint32_t actorGuid, uint32_t itemGuid, GameActor** ppActor, class GameItem** ppItem);
     // Host: a message about an actor to whom it concerns.
     int SendAboutActor(NetMessage& message, const GameActor* pActor, int bGuaranteed);
 

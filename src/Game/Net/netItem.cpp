@@ -69,6 +69,17 @@ void PutBack(GameActor* a, GameItem* it, const Place& was)
     a->PickUpItem(it, 1);
 }
 
+// Host: the sender's own character and an item that character owns; null
+// (and *ppActor null) when either is not so.
+GameItem* SendersOwnItem(const NetGame& g, const NetMessage& message, uint32_t actorGuid, uint32_t itemGuid,
+                         GameActor** ppActor)
+{
+    GameActor* a = g.CheckSenderActor(static_cast<uint32_t>(message.senderSlot), actorGuid);
+    GameItem* it = a ? FindItem(itemGuid) : nullptr;
+    *ppActor = it && it->pOwner == a ? a : nullptr;
+    return *ppActor ? it : nullptr;
+}
+
 }  // namespace
 
 // A client that meets a GUID it does not know (or a thing of the wrong
@@ -77,6 +88,15 @@ void PutBack(GameActor* a, GameItem* it, const Place& was)
 int NetGame::AskAboutThing(uint32_t)
 {
     return 0;
+}
+
+int NetGame::KnownActorAndItem(uint32_t actorGuid, uint32_t itemGuid, GameActor** ppActor, GameItem** ppItem)
+{
+    *ppActor = FindActor(actorGuid);
+    *ppItem = *ppActor ? FindItem(itemGuid) : nullptr;
+    if (!*ppActor) return AskAboutThing(actorGuid);
+    if (!*ppItem) return AskAboutThing(itemGuid);
+    return 1;
 }
 
 int NetGame::SendAboutActor(NetMessage& m, const GameActor* pActor, int bGuaranteed)
@@ -248,7 +268,7 @@ int NetGame::OnItemPickup(NetMessage& message)
     if (!a) {
         // The host's item went to someone this side does not know yet.
         AskAboutThing(m.actorGuid);
-        it->Destroy(0);
+        it->Destroy(1);
         return 0;
     }
     if (!it->GetWorld()) return 0;
@@ -356,10 +376,9 @@ int NetGame::OnInventoryAdd(NetMessage& message)
         return 1;
     }
     if (!IsClient()) return 0;
-    GameActor* a = FindActor(m.actorGuid);
-    if (!a) return AskAboutThing(m.actorGuid);
-    GameItem* it = FindItem(m.itemGuid);
-    if (!it) return AskAboutThing(m.itemGuid);
+    GameActor* a = nullptr;
+    GameItem* it = nullptr;
+    if (!KnownActorAndItem(m.actorGuid, m.itemGuid, &a, &it)) return 0;
     if (IsWearSlot(m.location)) {
         if (a->EquipItem(it, m.location, 1, 1) != ACTION_RESULT_STARTED) return 0;
     } else if (it->pOwner == a && it->curGrid != m.location) {
@@ -376,9 +395,9 @@ int NetGame::OnInventoryRemove(NetMessage& message)
     NetInventoryMove m;
     if (IsServer()) {
         if (!NetInventoryMove_Fields(r, m)) return Refuse(message, "a removal that does not read");
-        GameActor* a = CheckSenderActor(static_cast<uint32_t>(message.senderSlot), m.actorGuid);
-        GameItem* it = a ? FindItem(m.itemGuid) : nullptr;
-        if (!a || !it || it->pOwner != a) return Refuse(message, "a removal of an item the sender's character does not own");
+        GameActor* a = nullptr;
+        GameItem* it = SendersOwnItem(*this, message, m.actorGuid, m.itemGuid, &a);
+        if (!it) return Refuse(message, "a removal of an item the sender's character does not own");
         const Place was = PlaceOf(a, it);
         if (!it->RemoveFromInventory(1, 1)) {
             SendAction(a, NETITEM_ACTION_REFUSED);
@@ -395,10 +414,9 @@ int NetGame::OnInventoryRemove(NetMessage& message)
     }
     if (!NetInventoryRemove_Fields(r, m)) return Refuse(message, "a removal that does not read");
     if (!IsClient()) return 0;
-    GameActor* a = FindActor(m.actorGuid);
-    if (!a) return AskAboutThing(m.actorGuid);
-    GameItem* it = FindItem(m.itemGuid);
-    if (!it) return AskAboutThing(m.itemGuid);
+    GameActor* a = nullptr;
+    GameItem* it = nullptr;
+    if (!KnownActorAndItem(m.actorGuid, m.itemGuid, &a, &it)) return 0;
     if (it->pOwner == a && !it->RemoveFromInventory(0, 1)) return 0;
     if (GameItem* held = a->pHandItem; held && held != it) {
         // The hand's item goes to the grids to make way; when it cannot,
@@ -520,19 +538,18 @@ int NetGame::OnItemUse(NetMessage& message)
     NetItemUse m;
     if (IsServer()) {
         if (!NetItemUseRequest_Fields(r, m)) return Refuse(message, "a use that does not read");
-        GameActor* a = CheckSenderActor(static_cast<uint32_t>(message.senderSlot), m.actorGuid);
-        GameItem* it = a ? FindItem(m.itemGuid) : nullptr;
-        if (!a || !it || it->pOwner != a || (a->actorFlags & ACTOR_FLAG_DEAD))
+        GameActor* a = nullptr;
+        GameItem* it = SendersOwnItem(*this, message, m.actorGuid, m.itemGuid, &a);
+        if (!it || (a->actorFlags & ACTOR_FLAG_DEAD))
             return Refuse(message, "a use of an item the sender's character does not own");
         it->Use(static_cast<int32_t>(m.charges), 0);
         return 1;
     }
     if (!NetItemUse_Fields(r, m) || m.charges > 0x7FFFFFFFu) return Refuse(message, "a use that does not read");
     if (!IsClient()) return 0;
-    GameActor* a = FindActor(m.actorGuid);
-    if (!a) return AskAboutThing(m.actorGuid);
-    GameItem* it = FindItem(m.itemGuid);
-    if (!it) return AskAboutThing(m.itemGuid);
+    GameActor* a = nullptr;
+    GameItem* it = nullptr;
+    if (!KnownActorAndItem(m.actorGuid, m.itemGuid, &a, &it)) return 0;
     if (it->pOwner != a) return 0;
     const bool quick = it->curGrid == ITEM_SLOT_QUICKUSE && it->pIcon && it->pIcon->column >= 0;
     const int32_t x = quick ? it->pIcon->column : -1;
