@@ -174,6 +174,8 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_INV_CONTAINER: return OnContainerMove(message);
     case NETMSG_ITEM_USE: return OnItemUse(message);
     // Chat.
+    case NETMSG_CHAT_REQUEST: return HandleChatRequest(message);
+    case NETMSG_CHAT: return HandleChat(message);
     // Sequences.
     default: return 0;
     }
@@ -217,6 +219,7 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_INV_CONTAINER: return OnContainerMove(message);
     case NETMSG_ITEM_USE: return OnItemUse(message);
     // Chat.
+    case NETMSG_CHAT: return HandleChat(message);
     // Sequences.
     default: return 0;
     }
@@ -524,8 +527,6 @@ void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, flo
 void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
 void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
 void NetGame::SendVault(uint32_t) {}
-void NetGame::SendChat(const char*) {}
-void NetGame::DeliverChat(GameActor*, const char*, int, uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 void NetGame::RequestDropCash(GameActor*, uint32_t) {}
 int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)

@@ -248,11 +248,6 @@ struct NetGame {
     // A client's ping to the host, stamped with the frame clock's last
     // reading; the answer prints the round trip.
     void SendPing();
-    // Chat: a client sends its line to the host, the host delivers a line of
-    // an actor (bMarked: it began with "!"). Their messages belong to chat,
-    // which is not built: until it is, nothing is sent.
-    void SendChat(const char* pText);
-    void DeliverChat(GameActor* pActor, const char* pText, int bMarked, uint32_t target);
     // Host: every player in game or on its way (slots 1-7), then the host's
     // own character, to a location and entry.
     void ChangeLocationAll(uint32_t location, uint32_t entry);
@@ -407,7 +402,26 @@ struct NetGame {
     int SendAboutActor(NetMessage& message, const GameActor* pActor, int bGuaranteed);
 
     // Chat.
-    // (handlers below)
+    // Either side: a typed line as the controlled character's chat, to the
+    // host (on the host handled at once). 0 for an empty line; a line that
+    // begins with "*" runs as a player command instead (1).
+    int SendChat(const char* pText);
+    // Host: a line of a kind (NETCHAT_*) spoken by an actor, sent to every
+    // slot that hears it; whisperSlot is the hearer of a whisper (255: none).
+    // 1 when sent, 0 for a kind that is not delivered or a whisper to no one.
+    int DeliverChat(uint32_t mode, const char* pText, GameActor* pSpeaker, uint32_t whisperSlot);
+    // Host: a request from a connection: who sent it is the connection's
+    // slot, never a field; the speaker must be that slot's own character.
+    int HandleChatRequest(NetMessage& message);
+    // Prints a delivered line: on a client from the host, on the host the
+    // lines for its own slot.
+    int HandleChat(NetMessage& message);
+    // Host: a "/name text" line whispered to the slot whose name follows the
+    // slash; the speaker's player hears when no slot has the name.
+    int WhisperByName(uint32_t senderSlot, GameActor* pSpeaker, const char* pLine);
+    // Host: a localized line for a slot's player (the host's own slot
+    // prints it here).
+    void TellSlot(uint32_t slot, const char* pKey, uint32_t color);
 
     // Cutscenes, conversations, shops, quests, the vault and prints kept in step.
     // (handlers below)

@@ -16,6 +16,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netChat.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Sim/simCamera.h"
@@ -798,7 +799,7 @@ int cuiConsole_Execute(const char* pLine)
     const int bMarked = chat[0] == '!';
     const char* pText = bMarked ? chat + 1 : chat;
     if (netGame.IsClient()) netGame.SendChat(pText);
-    else netGame.DeliverChat(netGame.Local().pActor, pText, bMarked, 255);
+    else netGame.DeliverChat(bMarked ? NETCHAT_SHOUT : NETCHAT_SAY, pText, netGame.Local().pActor, 255);
     ClearEntry();
     return 1;
 }
