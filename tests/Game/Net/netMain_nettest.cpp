@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -13,12 +14,15 @@
 
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Net/netChat.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netJoin.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "platform/platNet.h"
@@ -328,6 +332,53 @@ TEST_F(NetMainTest, ASessionOfAnotherApplicationIsNotJoined)
     platNet_SetWaitHook(PumpSession, &other);
     EXPECT_EQ(JoinOwn(nullptr), -2);
     EXPECT_EQ(netMain_numSessions, 0u);
+}
+
+// A line typed on a client travels to the host as the controlled
+// character's request, and the host's finished line comes back and is
+// printed: in the lobby's box while the client has joined but not started.
+TEST_F(NetMainTest, AClientsChatGoesToTheHostAndTheHostsLineIsPrinted)
+{
+    HostOwn("");
+    ASSERT_EQ(JoinOwn(nullptr), 0);
+    uint32_t from = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReceiveOwn(&from, &got));  // the transport's news of the new player
+    if (!pAnna->guid) pAnna->AssignGUID();
+    SetCurrentControl(pAnna.get());
+    const std::string said = "!well met";
+    ASSERT_EQ(netGame.SendChat(said.c_str()), 1);
+    netMain_Update();
+    NetPayloadWriter request;
+    request.U32(pAnna->guid).U8(static_cast<uint8_t>(said.size() + 1));
+    for (char c : said) request.U8(static_cast<uint8_t>(c));
+    request.U8(0);
+    // The join's request goes first, in the same packet or one before it.
+    const std::vector<uint8_t> want = netPacketWriter_Build({{NETMSG_CHAT_REQUEST, request.Bytes()}});
+    std::vector<uint8_t> all;
+    while (all.size() < want.size() || !std::equal(want.rbegin(), want.rend(), all.rbegin())) {
+        ASSERT_TRUE(ReceiveOwn(&from, &got));
+        all.insert(all.end(), got.begin(), got.end());
+    }
+
+    gameString_Startup();
+    const char table[] = "MP_SHOUT %S shouts: %T\n";
+    gameString_LoadText("chatnet", table, sizeof table - 1);
+    UiTextBox box;
+    netChat_pLobbyBox = &box;
+    NetPayloadWriter line;
+    line.U8(NETCHAT_SHOUT).U8(9).U32(pAnna->guid);
+    for (char c : std::string("well met")) line.U8(static_cast<uint8_t>(c));
+    line.U8(0);
+    const std::vector<uint8_t> packet = netPacketWriter_Build({{NETMSG_CHAT, line.Bytes()}});
+    other.Send(PLATNET_SERVERID, PLATNET_FIRSTCLIENTID, packet.data(), static_cast<uint32_t>(packet.size()));
+    EXPECT_EQ(UpdateUntilDispatched(), 1);
+    ASSERT_NE(box.pFirstItem, nullptr);
+    EXPECT_EQ(std::string(box.pFirstItem->pText), std::string(pAnna->GetName()) + " shouts: well met");
+    EXPECT_TRUE(pAnna->actorState & ACTOR_STATE_TALKING);
+    netChat_pLobbyBox = nullptr;
+    SetCurrentControl(nullptr);
+    gameString_Shutdown();
 }
 
 }  // namespace
