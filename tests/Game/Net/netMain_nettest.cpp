@@ -381,4 +381,55 @@ TEST_F(NetMainTest, AClientsChatGoesToTheHostAndTheHostsLineIsPrinted)
     gameString_Shutdown();
 }
 
+// On the host a client's request over its stream is read as its own
+// character's line, and the shout goes back down that stream and into the
+// host's own box.
+TEST_F(NetMainTest, TheHostSendsAClientsShoutBackDownItsStream)
+{
+    ASSERT_EQ(netGame.Host("Hall of Ash", "host", nullptr, 0), 1);
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    UsePort(netMain_pDirectPlay->GetPort());
+    platNet_SetWaitHook(PumpGame, nullptr);
+    std::vector<PlatNetSessionDesc> found;
+    ASSERT_EQ(other.EnumSessions(LOOPBACK, AppGuid(), &found, NETMAIN_MAXSESSIONS), PLATNET_OK);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(other.Join(LOOPBACK, found[0]), PLATNET_OK);
+    uint32_t id = 0;
+    ASSERT_EQ(other.CreatePlayer(false, &id), PLATNET_OK);
+    EXPECT_EQ(UpdateUntilDispatched(), 1);  // the transport's word of the new player
+    // The client's slot in game, its character Wren.
+    GamePlayer wren;
+    wren.AssignGUID();
+    std::snprintf(wren.playerName, sizeof wren.playerName, "%s", "Wren");
+    struct Unseat {
+        ~Unseat() { netGame.aPlayers[1].pActor = nullptr; }
+    } unseat;
+    NetPlayer& r = netGame.aPlayers[1];
+    r.role = NETPLAYER_ROLE_CLIENT;
+    r.state = NETPLAYER_STATE_INGAME;
+    r.id = id;
+    r.pActor = &wren;
+    std::snprintf(r.name, sizeof r.name, "%s", "Wren");
+
+    gameString_Startup();
+    const char table[] = "MP_SHOUT %S shouts: %T\n";
+    gameString_LoadText("chatnet", table, sizeof table - 1);
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    const std::vector<uint8_t> request =
+        netPacketWriter_Build({{NETMSG_CHAT_REQUEST, NetPayloadWriter().U32(wren.GetGUID()).U8(4).U8('!').U8('h').U8('i').U8(0).Bytes()}});
+    ASSERT_GE(other.Send(id, PLATNET_SERVERID, request.data(), static_cast<uint32_t>(request.size())), 0);
+    EXPECT_EQ(UpdateUntilDispatched(), 1);
+    ASSERT_NE(box.pFirstItem, nullptr);
+    EXPECT_STREQ(box.pFirstItem->pText, "Wren shouts: hi");
+    netGame.FlushPackets();
+    uint32_t from = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(from, PLATNET_SERVERID);
+    EXPECT_EQ(got, netPacketWriter_Build({{NETMSG_CHAT, NetPayloadWriter().U8(NETCHAT_SHOUT).U8(3).U32(wren.GetGUID()).U8('h').U8('i').U8(0).Bytes()}}));
+    cuiStatusBar_pOutput = nullptr;
+    gameString_Shutdown();
+}
+
 }  // namespace
