@@ -1,7 +1,9 @@
 // Location changes over the headless transport: a joined client's first
 // entry, its report that the location is loaded and the placement at its
 // start point, the scene slots in blocks, a revive, the host's moves of
-// players, and what a client does with each message, checked field by field.
+// players, and what a client does with each message, checked field by field;
+// then one first entry from both sides, the host's messages handed to the
+// client's program as they left the host.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameTemplate.h"
 #include "UI/uiMenu.h"
 #include "Game/Gamelib/thingFixture.h"
@@ -22,6 +25,9 @@
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/Net/netTestPlayers.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simAnimate.h"
+#include "Game/Sim/simExplosion.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdFile.h"
@@ -658,6 +664,77 @@ TEST_F(LocationTest, ThePauseGoesToThePlayersInGameAndAClientShowsAndClosesItsSc
     EXPECT_EQ(netGame.pPauseScreen, nullptr);
     NetMessage cut = Received(NETMSG_PAUSE, {0}, 1);
     EXPECT_EQ(netGame.DispatchClient(cut), 0);
+}
+
+TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSides)
+{
+    simAnimate_Startup();
+    simExplosion_Startup();
+    gameTeleport_Startup();
+    // The host: Wren joined in slot 3 and asks where to go; its program
+    // reports the hall loaded and Wren is placed.
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_JOINED, "Wren");
+    const uint32_t wrenGuid = netGame.aPlayers[3].pActor->GetGUID();
+    NetMessage req = Received(NETMSG_LOCATION_REQUEST, {}, a);
+    ASSERT_EQ(netGame.DispatchServer(req), 1);
+    std::vector<NetMessage> moves = OfType(Sent(dp), NETMSG_LOCATION_CHANGE, a);
+    ASSERT_EQ(moves.size(), 1u);
+    NetMessage ready = Received(NETMSG_CLIENT_READY, Ready(0, 0), a);
+    ASSERT_EQ(netGame.DispatchServer(ready), 1);
+    std::vector<NetMessage> enters = OfType(Sent(dp), NETMSG_PLAYER_ENTER, a);
+    ASSERT_EQ(enters.size(), 1u);
+
+    // Wren's program, with the same chronicle.
+    for (NetPlayer& p : netGame.aPlayers) p.Drop();
+    netGame.Close();
+    gameChronicle.Reset();
+    gameChronicle.Clear();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(gameChronicle.Load("two", 1), 1);
+    testing::internal::GetCapturedStderr();
+    gameChronicle.bActive = 1;
+    BeClient(3);
+    GamePlayer* me = netTest_Character("hero", "Wren");
+    me->SetGUID(wrenGuid);
+    netGame.Local().pActor = me;
+    ASSERT_TRUE(rpgParty.Add(me));
+    rpgParty.SetCurrentPlayer(me);
+
+    NetMessage move = moves[0];
+    move.senderId = 1;
+    move.cursor = 0;
+    ASSERT_EQ(netGame.DispatchClient(move), 1);
+    mainSequence.ProcessRequest();
+    // The hall is loaded here, and the program waits for the host.
+    ASSERT_NE(gameChronicle.GetWorld(0), nullptr);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_NETWAIT);
+    EXPECT_EQ(mainSequence.bSceneActive, 0u);
+    const std::vector<NetMessage> up = ToHost();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].type, NETMSG_CLIENT_READY);
+    EXPECT_EQ(std::vector<uint8_t>(up[0].payload, up[0].payload + up[0].size), Ready(0, 0));
+
+    // Its own arrival starts its scene where the host placed it.
+    NetMessage enter = enters[0];
+    enter.senderId = 1;
+    enter.cursor = 0;
+    ASSERT_EQ(netGame.DispatchClient(enter), 1);
+    EXPECT_EQ(netGame.Local().state, NETPLAYER_STATE_INGAME);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(me->GetWorld(), gameChronicle.GetWorld(0));
+    EXPECT_FLOAT_EQ(me->matrix.pos.x, 40.5f);
+
+    netGame.Local().pActor = nullptr;
+    mainSequence.EndChronicle();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    rpgParty.RemoveAll();
+    rpgParty.Clear();
+    gameTeleport_Shutdown();
+    simExplosion_Shutdown();
+    simAnimate_Shutdown();
 }
 
 }  // namespace
