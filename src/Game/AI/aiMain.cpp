@@ -537,6 +537,7 @@ void AIState::Alert(GameThing* pThing)
     if (vox >= 0) pActor->PlayFoley(static_cast<uint32_t>(vox), nullptr, nullptr, 0);
     if (pActor->actorFlags & ACTOR_FLAG_HIDDEN) {
         const int32_t len = pActor->PlayMotion(AIMOTION_AWAKEN, 0, 30.0f);
+        if (netGame.IsServer()) netGame.SendMotion(pActor, AIMOTION_AWAKEN, 0, 30.0f, 0);
         if (len > 0 && static_cast<uint32_t>(len) > delay) delay = static_cast<uint32_t>(len);
         pActor->actorFlags &= ~ACTOR_FLAG_HIDDEN;
         // The clients hear of it with the actor's next status.

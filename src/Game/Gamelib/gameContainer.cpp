@@ -30,7 +30,10 @@ int GameContainer::Open(GameThing* pOpener) {
     PlayFoley(GAMEFOLEY_ACTIVATE, nullptr, nullptr, 0);
     if (!pDestroyTemplate) {
         PlayMotion(GAMEMOTION_DEATHQUICK, 0, 30.0f);
-        if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
+        if (netGame.IsServer()) {
+            netGame.SendMotion(this, GAMEMOTION_DEATHQUICK, 0, 30.0f, 0);
+            netGame.SendThingStatus(this, -1, 0);
+        }
     } else {
         Destroy(0);
     }

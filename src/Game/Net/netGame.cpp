@@ -162,6 +162,8 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_LOCATION_REQUEST:
     case NETMSG_REVIVE_REQUEST: return ReceiveLocationMessage(message);
     // Things.
+    case NETMSG_THING_QUERY: return OnThingQuery(message);
+    case NETMSG_THING_CREATE_REQUEST: return Refuse(message, "a client may not make things");
     // Actors.
     // Combat.
     case NETMSG_ACTOR_EQUIPMENT: return OnEquipment(message);
@@ -202,6 +204,18 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_SCENE_STATE:
     case NETMSG_PAUSE: return ReceiveLocationMessage(message);
     // Things.
+    case NETMSG_THING_CREATE: return OnThingCreate(message);
+    case NETMSG_THING_DESTROY: return OnThingDestroy(message);
+    case NETMSG_THING_STATUS: return OnThingStatus(message);
+    case NETMSG_THING_POSITION: return OnThingPosition(message);
+    case NETMSG_WALKER_MOVE: return OnWalkerMove(message);
+    case NETMSG_TRACK_START: return OnTrackStart(message);
+    case NETMSG_TRACK_UPDATE: return OnTrackUpdate(message);
+    case NETMSG_THING_PATH: return OnThingPath(message);
+    case NETMSG_ACTOR_VITALS: return OnActorVitals(message);
+    case NETMSG_MOTION: return OnMotion(message);
+    case NETMSG_ANIMATION: return OnAnimation(message);
+    case NETMSG_ATTACH: return OnAttach(message);
     // Actors.
     // Combat.
     case NETMSG_ATTACK: return OnAttack(message);
@@ -517,15 +531,6 @@ int NetGame::HandleActionRequest(uint32_t senderSlot, const NetActionRequest& r)
 
 void NetGame::RequestAction(uint32_t, GameActor*, GameThing*, const GameSurface*, const Vector3&, uint32_t) {}
 
-void NetGame::SendThingCreate(GameThing*, int) {}
-void NetGame::SendThingDestroy(GameThing*) {}
-int NetGame::SendThingPosition(GameThing*, uint32_t) { return 1; }
-void NetGame::SendThingStatus(GameThing*, int32_t, int) {}
-void NetGame::SendActorVitals(GameActor*, int) {}
-void NetGame::SendThingPath(GameThing*) {}
-void NetGame::SendWalkerMove(GameThing*, const Vector3&, const GameSurface*, float, uint32_t) {}
-void NetGame::SendTrackStart(GameThing*, uint32_t, float) {}
-void NetGame::SendTrackUpdate(GameThing*, uint32_t, const Angles3&, float) {}
 void NetGame::SendVault(uint32_t) {}
 void NetGame::SendAction(GameActor*, uint32_t) {}
 void NetGame::RequestDropCash(GameActor*, uint32_t) {}

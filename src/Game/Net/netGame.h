@@ -224,20 +224,6 @@ struct NetGame {
     void RequestAction(uint32_t code, GameActor* pActor, GameThing* pTarget, const GameSurface* pSurface,
                        const Vector3& point, uint32_t actionFlags);
 
-    // Messages the host sends about things. The message layer is not built
-    // yet: outside a session, and until it is, they send nothing.
-    void SendThingCreate(GameThing* pThing, int flag);
-    void SendThingDestroy(GameThing* pThing);
-    int SendThingPosition(GameThing* pThing, uint32_t slot);
-    void SendThingStatus(GameThing* pThing, int32_t playerId, int flag);
-    void SendActorVitals(GameActor* pActor, int flag);
-    void SendThingPath(GameThing* pThing);
-    // Walks and tracks started or stopped on the host; a walker's flags 4
-    // mark the end of its walk.
-    void SendWalkerMove(GameThing* pThing, const Vector3& point, const GameSurface* pSurface,
-                        float speed, uint32_t walkFlags);
-    void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
-    void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
     // Host: a client's character's experience, health and base stats, to
     // the client that plays it.
     void SendPlayerStats(GamePlayer* pPlayer);
@@ -331,8 +317,63 @@ struct NetGame {
     int OnSceneState(const NetSceneStateHead& head, const uint32_t* pGuids, uint32_t count);
     int OnPause(const NetPause& m);
 
-    // Things on the clients as on the host.
-    // (handlers below)
+    // Things on the clients as on the host. The host's sends go to one
+    // transport id when given one (not 0), else to every client in game in
+    // the thing's world (destruction and status of a thing in no world: to
+    // every client in game). A thing flagged THING_FLAG_LOCAL never travels.
+    void SendThingCreate(GameThing* pThing, uint32_t id);
+    void SendThingDestroy(GameThing* pThing);
+    void SendThingDestroyTo(uint32_t guid, uint32_t id);
+    // 0 only without a thing: the host's move itself is done either way.
+    int SendThingPosition(GameThing* pThing, uint32_t id);
+    // id -1 or 0: every client in the world. A weapon's status goes
+    // unguaranteed unless bGuaranteedWeapon.
+    void SendThingStatus(GameThing* pThing, int32_t id, int bGuaranteedWeapon);
+    // Without an id, only a player's character's or a fed-upon actor's, to
+    // the player whose character it is and to the one feeding on it.
+    void SendActorVitals(GameActor* pActor, uint32_t id);
+    // Only for a thing in a world with at most NETTHING_MAXPATH points.
+    void SendThingPath(GameThing* pThing);
+    // Walks and tracks started or stopped on the host; a walker's flags 4
+    // mark the end of its walk. The surface is not sent: the client walks
+    // straight.
+    void SendWalkerMove(GameThing* pThing, const Vector3& point, const GameSurface* pSurface,
+                        float speed, uint32_t walkFlags);
+    void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
+    void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
+    // Motions (a motion id above 255 does not travel), sent unguaranteed;
+    // with bNotToOwner the player whose character it is does not hear it.
+    void SendMotion(GameThing* pThing, uint32_t motion, uint32_t flags, float speed, int bNotToOwner);
+    // Track 0 the action track, 1 the base track; unguaranteed without an id.
+    void SendAnimation(GameThing* pThing, const char* pName, uint32_t track, float speed, uint32_t flags,
+                       uint32_t id);
+    // pThing is carried by pAttachTo, to the carrier's world.
+    void SendAttach(GameThing* pThing, GameThing* pAttachTo, int32_t node, const Vector3& offset,
+                    const Angles3& angles, uint32_t flags, uint32_t id);
+    // Client: asks the host about a GUID it does not know.
+    void QueryThing(uint32_t guid);
+    // The thing with this GUID when it lives here; else null, and a client
+    // asks the host about it.
+    GameThing* FindOrQuery(uint32_t guid);
+    // The slot whose connected record plays the actor, or -1.
+    int FindSlotByActor(const GameActor* pActor) const;
+    // Where the messages arrive. Each reads its payload whole, checks every
+    // reference and number, and answers 0, changing nothing, for what it
+    // refuses. The client's:
+    int OnThingCreate(NetMessage& message);
+    int OnThingDestroy(NetMessage& message);
+    int OnThingStatus(NetMessage& message);
+    int OnThingPosition(NetMessage& message);
+    int OnWalkerMove(NetMessage& message);
+    int OnTrackStart(NetMessage& message);
+    int OnTrackUpdate(NetMessage& message);
+    int OnThingPath(NetMessage& message);
+    int OnActorVitals(NetMessage& message);
+    int OnMotion(NetMessage& message);
+    int OnAnimation(NetMessage& message);
+    int OnAttach(NetMessage& message);
+    // The host's: a client's query; a client's creation request is refused.
+    int OnThingQuery(NetMessage& message);
 
     // Actors' actions, effects and states.
     // (handlers below)

@@ -716,6 +716,8 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
         SetActionDiscipline(nullptr);
         return ACTION_RESULT_STARTED;
     }
+    // A caster's own client plays its cast as it asks for it.
+    if (netGame.IsServer()) netGame.SendMotion(this, DISCIPLINE_CASTMOTION_BASE + e->castMotion, 0, 30.0f * attackScale, 1);
     if (ms < 0) {
         // Without the motion there is no key frame to wait for, and the
         // cast is over once it is applied.

@@ -828,7 +828,9 @@ jboolean JNICALL Thing_AttachThing(JNIEnv* env, jobject o, jint other, jint node
     if (node != -1 && !t->pRenderModel) return JNI_FALSE;
     Angles3 ang;
     mathMatrix_ToAngles(a->matrix, &ang);
-    return t->Attach(a, node, off, ang, static_cast<uint32_t>(attachFlags)) ? JNI_TRUE : JNI_FALSE;
+    if (!t->Attach(a, node, off, ang, static_cast<uint32_t>(attachFlags))) return JNI_FALSE;
+    if (netGame.IsServer()) netGame.SendAttach(a, t, node, off, ang, static_cast<uint32_t>(attachFlags), 0);
+    return JNI_TRUE;
 }
 jboolean JNICALL Thing_DetachThing(JNIEnv* env, jobject o, jint other)
 {
@@ -1326,7 +1328,7 @@ jint script_PlayFoleyMode(GameThing* t, jint mode)
 jint script_PlayMotion(GameThing* t, jint id, jboolean flags, jfloat speed)
 {
     if (!t || id < 1 || id > 257) return -1;
-    // The send of the motion to a host's clients waits for the network game.
+    if (netGame.IsServer()) netGame.SendMotion(t, static_cast<uint32_t>(id), flags ? 1 : 0, speed, 0);
     return t->PlayMotion(static_cast<uint32_t>(id), flags ? 1 : 0, speed);
 }
 

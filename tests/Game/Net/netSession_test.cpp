@@ -114,11 +114,14 @@ TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostRelaysIt)
     // The transport's word that the player is gone frees the slot and tells the rest.
     EXPECT_EQ(netGame.PlayerLeft(a), 1);
     EXPECT_FALSE(netGame.aPlayers[2].IsConnected());
+    // Then the leaver's character goes, on every machine.
     const auto told = Sent(dp);
-    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].first, b);
     EXPECT_EQ(std::vector<uint8_t>(told[0].second.payload, told[0].second.payload + 4),
               (std::vector<uint8_t>{2, 0, 0, 0}));
+    EXPECT_EQ(told[1].first, b);
+    EXPECT_EQ(told[1].second.type, NETMSG_THING_DESTROY);
     // The player's name, then the text ("UI_NET_HASDISCONNECTED", empty without a string table).
     ASSERT_EQ(Lines(box).size(), 1u);
     EXPECT_EQ(Lines(box)[0].rfind("Wren ", 0), 0u);
