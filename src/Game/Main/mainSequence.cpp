@@ -23,6 +23,7 @@
 #include "Game/Script/script.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMpChat.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
 #include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiSpLoadSave.h"
@@ -629,10 +630,9 @@ void MainSequence::ProcessRequest()
             // the network session.
             if (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED) EndRunningGame();
             if (netLobby.IsOpen()) {
-                // Back to the lobby, out of the game hosted or joined. Until
-                // the lobby screen exists, the main menu stands in for it.
+                // Back to the lobby, out of the game hosted or joined.
                 if (netLobby.state != NETLOBBY_STATE_LOBBY) netLobby.LeaveGame();
-                cuiMainMenu_Open();
+                cuiMpChat_Open(netLobby.mode == NETLOBBY_MODE_LAN ? 1 : 0);
                 SetMode(MAINSEQUENCE_MODE_MENU);
                 bCredits = 0;
                 break;
@@ -648,7 +648,10 @@ void MainSequence::ProcessRequest()
             break;
         case MAINSEQUENCE_REQUEST_LOADPANE: cuiSpLoad_Open(); break;
         case MAINSEQUENCE_REQUEST_MULTIPLAYER: cuiMpSelect_Open(); break;
-        case MAINSEQUENCE_REQUEST_LOBBY: cuiMpPlayerSelect_Open(); break;
+        case MAINSEQUENCE_REQUEST_LOBBY:
+            cuiMpChat_Open(1);
+            cuiMpPlayerSelect_Open();
+            break;
         case MAINSEQUENCE_REQUEST_ONLINELOGIN:
             // There is no online service here: the multiplayer selection
             // stays the way on.

@@ -11,6 +11,7 @@
 #include "Game/Net/netPlayer.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiMpChat.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiEdit.h"
 #include "UI/uiTextBox.h"
@@ -213,7 +214,7 @@ void NetLobby::OpenLan()
     pJoinGame = nullptr;
     presenceTime = advertTime = expiryTime = 0;
     CopyName(pLocalName, netPlayer_pLocalPlayer ? netPlayer_pLocalPlayer->GetName() : "");
-    // The lobby screen switches to its local-network view here once it exists.
+    cuiMpChat_SetMode(CUIMPCHAT_VIEW_LAN);
 }
 
 void NetLobby::Close()
@@ -704,7 +705,7 @@ int NetLobby::StartGame()
     NetPlayer& local = netGame.Local();
     if (local.state == NETPLAYER_STATE_INGAME) return 0;
     if (local.IsConnected()) netGame.Start();
-    // The host's lobby screen closes here once the screen exists.
+    if (netGame.IsServer()) cuiMpChat_Close();
     return 1;
 }
 

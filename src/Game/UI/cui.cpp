@@ -36,6 +36,8 @@
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMpChat.h"
+#include "Game/UI/cuiMpCreateGame.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
 #include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiOptions.h"
@@ -379,6 +381,8 @@ void cui_Shutdown()
     cuiSpSave_Release();
     cuiMainMenu_Reset();
     cuiMpSelect_Shutdown();
+    cuiMpCreateGame_Destroy();
+    cuiMpChat_Shutdown();
     cuiMpPlayerSelect_Shutdown();
     uiMenu_PopAllLayers();
     cuiDialog_Shutdown();

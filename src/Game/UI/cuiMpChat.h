@@ -23,6 +23,9 @@ void cuiMpChat_SetMode(int32_t view);
 void cuiMpChat_OnPlayerChosen();
 void cuiMpChat_Close();
 void cuiMpChat_Destroy();
+// The screens' shutdown: the menu goes and everything is forgotten; the
+// lobby is the lobby's own to close.
+void cuiMpChat_Shutdown();
 // The per-frame step.
 void cuiMpChat_Update(UiMenu* pMenu);
 

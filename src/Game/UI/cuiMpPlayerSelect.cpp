@@ -331,6 +331,14 @@ void cuiMpPlayerSelect_ShowPlayer(UiTextBox* pName, UiTextBox* pType, UiTextBox*
     if (pExperience) UiTextBox::Printf(pExperience, "%d", static_cast<int>(p->experience));
 }
 
+const char* cuiMpPlayerSelect_DisplayName(const GamePlayer* p)
+{
+    if (!p) return "";
+    if (p->playerName[0]) return p->playerName;
+    const char* pName = p->GetName();
+    return pName ? pName : "";
+}
+
 void cuiMpPlayerSelect_ResetMatrix() { cuiMpPlayerSelect_previewMatrix = mathMatrix_identity; }
 
 void cuiMpPlayerSelect_DrawPreview(UiMenu* pMenu)

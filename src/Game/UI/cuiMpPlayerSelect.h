@@ -44,6 +44,9 @@ void cuiMpPlayerSelect_ShowPlayer(UiTextBox* pName, UiTextBox* pType, UiTextBox*
 // The draw callback of both screens: the local player turning in the preview.
 void cuiMpPlayerSelect_DrawPreview(UiMenu* pMenu);
 void cuiMpPlayerSelect_ResetMatrix();
+// The name a network character goes by before any session: its player name
+// (the thing's own name is the template's until a session is open).
+const char* cuiMpPlayerSelect_DisplayName(const GamePlayer* pPlayer);
 
 void cuiMpPlayerCreate_Open();
 void cuiMpPlayerCreate_Shutdown();

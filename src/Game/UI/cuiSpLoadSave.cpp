@@ -8,8 +8,10 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiMpCreateGame.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiEdit.h"
@@ -155,8 +157,15 @@ void cuiSpLoad_OnLoad(UiElement*, int)
 {
     const uint32_t slot = SelectedSlot(cuiSpLoad_pList);
     if (slot >= SAVE_MAXSPSLOTS) return;
-    // Hosting a saved network game belongs to the network screens, which
-    // this program does not have yet: a slot is always restored here.
+    if (netLobby.IsOpen() && cuiMpCreateGame_pMenu) {
+        // A saved network game chosen from the create-game screen: the
+        // restored chronicle is hosted from there. The load screen closes
+        // first, so that the create-game screen's layer is the top one.
+        if (!mainSequence.PrepareRestore(slot)) return;
+        cuiSpLoad_Close();
+        cuiMpCreateGame_HostSavedGame();
+        return;
+    }
     mainSequence.RequestRestore(slot);
     cuiSpLoad_Close();
 }

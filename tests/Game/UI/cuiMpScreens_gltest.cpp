@@ -13,14 +13,18 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMpChat.h"
+#include "Game/UI/cuiMpCreateGame.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
 #include "Game/UI/cuiMpSelect.h"
+#include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMenu.h"
@@ -30,6 +34,8 @@
 #include "base/stdInput.h"
 #include "base/stdString.h"
 #include "platform/platFile.h"
+#include "platform/platLan.h"
+#include "platform/platNet.h"
 #include "support/qemWriter.h"
 
 #include "Game/UI/cuiScreensFixture.h"
@@ -310,6 +316,208 @@ TEST_F(MpScreens, ThePreviewTurnsWhileOneArrowKeyIsHeld)
     const Matrix34 right = hold({SDL_SCANCODE_RIGHT});
     EXPECT_LT(left.x.y, 0.0f);
     EXPECT_GT(right.x.y, 0.0f);
+}
+
+// The lobby of this process alone: it hears its own broadcasts on the
+// loopback, on a port of its own.
+class MpLobby : public MpScreens {
+protected:
+    void SetUp() override
+    {
+        platNet_SetLoopbackOnly(true);
+        PlatNetSettings ns;
+        ns.bindAddress = platNet_Address(127, 0, 0, 1);
+        ns.port = 0;
+        platNet_SetSettings(ns);
+        PlatLanSettings s;
+        s.port = 0;
+        s.bindAddress = s.broadcastAddress = platNet_Address(127, 255, 255, 255);
+        s.sourceAddress = platNet_Address(127, 0, 0, 2);
+        platLan_SetSettings(s);
+        MpScreens::SetUp();
+    }
+    void TearDown() override
+    {
+        MpScreens::TearDown();
+        platNet_SetSettings(PlatNetSettings{});
+        platLan_SetSettings(PlatLanSettings{});
+        platNet_SetLoopbackOnly(false);
+    }
+    // Into the lobby with a character of the Crypt chosen.
+    void EnterLobby()
+    {
+        PutCharacter("qem000000", "Ada");
+        ASSERT_NO_FATAL_FAILURE(OpenLanLobby());
+        ASSERT_TRUE(SelectionOnTop());
+        ClickElement(cuiMpPlayerSelect_pMenu, "mppsOkButton");
+        Frames(2);
+        ASSERT_NE(cuiMpChat_pMenu, nullptr);
+        ASSERT_TRUE(cuiMpChat_pMenu->IsOpen());
+        ASSERT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    }
+    bool Shown(const char* pName)
+    {
+        UiElement* e = cuiMpChat_pMenu ? cuiMpChat_pMenu->FindElement(pName) : nullptr;
+        return e && !e->IsHidden();
+    }
+    UiTextListBox* Box(const char* pName) { return cuiMpChat_pMenu->FindTextListBox(pName); }
+    const char* LastLine(UiTextBox* pBox)
+    {
+        return pBox && pBox->pLastItem && pBox->pLastItem->pText ? pBox->pLastItem->pText : "";
+    }
+    // Frames until the condition holds, at most a bounded number.
+    template <class F>
+    bool FramesUntil(F done)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (done()) return true;
+            SDL_Delay(5);
+            Frames(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(MpLobby, TheLobbyOpensForTheChosenCharacterHearsItAndCarriesItsChat)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    EXPECT_EQ(netLobby.mode, NETLOBBY_MODE_LAN);
+    EXPECT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LAN);
+    EXPECT_STREQ(netLobby.pLocalName, "Ada");
+    EXPECT_STREQ(Line(cuiMpChat_pMenu->FindTextBox("mpChatTitle")), "Local network lobby");
+    UiTextListBox* pChat = Box("mpChatRoom");
+    EXPECT_STREQ(Line(pChat), "Welcome. Type a line and press Enter to talk.");
+    ASSERT_NE(pChat->pFirstItem, nullptr);
+    EXPECT_EQ(pChat->pFirstItem->color, CUIMPCHAT_WELCOME_COLOR);
+    for (const char* e : {"mpChatLogOutButton", "mpChatJoinGameButton", "mpChatCreateGameButton"}) EXPECT_TRUE(Shown(e)) << e;
+    for (const char* e : {"mpChatChangeRoomButton", "mpChatLeaveGameButton", "mpChatStartButton", "mpChatGameEdit",
+                          "mpChatGameChatTitle"})
+        EXPECT_FALSE(Shown(e)) << e;
+    ExpectButtonAt(102, 20, "the log-out button");
+
+    // It hears its own presence.
+    UiTextListBox* pPlayers = Box("mpChatRoomStatus");
+    ASSERT_TRUE(FramesUntil([&] { return pPlayers->numItems == 1; }));
+    EXPECT_STREQ(Line(pPlayers), "Player 0: Ada");
+
+    // An empty line is not sent; one of 120 characters is, whole.
+    UiEdit* pEdit = cuiMpChat_pMenu->FindEdit("mpChatRoomEdit");
+    const int32_t before = pChat->numItems;
+    Type(pEdit, "\r");
+    Frames(5);
+    EXPECT_EQ(pChat->numItems, before);
+    const std::string line(120, 'w');
+    Type(pEdit, (line + "x\r").c_str());
+    EXPECT_STREQ(pEdit->GetText(), "");
+    ASSERT_TRUE(FramesUntil([&] { return pChat->numItems == before + 1; }));
+    EXPECT_EQ(std::string(LastLine(pChat)), "<Ada> " + line);
+
+    // Opening it again neither welcomes again nor opens the lobby again.
+    const uint32_t presence = netLobby.presenceTime;
+    cuiMpChat_Open(1);
+    Frames(1);
+    EXPECT_EQ(pChat->numItems, before + 1);
+    EXPECT_EQ(netLobby.presenceTime, presence);
+
+    // Log out: the lobby closes with the character, back to the main menu.
+    ClickElement(cuiMpChat_pMenu, "mpChatLogOutButton");
+    EXPECT_EQ(cuiMpChat_pMenu, nullptr);
+    EXPECT_FALSE(netLobby.IsOpen());
+    EXPECT_EQ(netPlayer_pLocalPlayer, nullptr);
+    EXPECT_TRUE(cuiMainMenu_pMenu->IsOpen());
+}
+
+TEST_F(MpLobby, WithoutACharacterTheLobbyClosesAndTheMainMenuReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenLanLobby());
+    ASSERT_TRUE(cuiMpPlayerCreate_pMenu->IsOpen());
+    Key(SDL_SCANCODE_ESCAPE);
+    Frames(2);
+    EXPECT_EQ(netPlayer_pLocalPlayer, nullptr);
+    EXPECT_EQ(cuiMpChat_pMenu, nullptr);
+    EXPECT_FALSE(netLobby.IsOpen());
+    ASSERT_NE(cuiMainMenu_pMenu, nullptr);
+    EXPECT_TRUE(cuiMainMenu_pMenu->IsOpen());
+}
+
+TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    ASSERT_TRUE(cuiMpCreateGame_pMenu->IsOpen());
+    UiMenu* m = cuiMpCreateGame_pMenu;
+    UiEdit* pName = m->FindEdit("mpcgNameEdit");
+    EXPECT_STREQ(pName->GetText(), "Ada's game");
+    // Only the chronicles marked for network play.
+    ASSERT_NE(cuiMpCreateGame_pChronicleList, nullptr);
+    ASSERT_EQ(cuiMpCreateGame_pChronicleList->numItems, 1);
+    EXPECT_STREQ(cuiMpCreateGame_pChronicleList->GetSelectedText(), "The Hall and the Crypt");
+    for (const char* b : {"mpcgCoOpCombative", "mpcgTrackHumanity", "mpcgSTmoderation", "mpcgAutoStoryteller"})
+        EXPECT_EQ(m->FindCheckBox(b)->checked, 1) << b;
+    EXPECT_EQ(m->FindCheckBox("mpcgPWProtectCheck")->checked, 0);
+
+    // Both storytellers off: the automatic one comes back on.
+    ClickElement(m, "mpcgSTmoderation");
+    ClickElement(m, "mpcgAutoStoryteller");
+    Frames(1);
+    EXPECT_EQ(m->FindCheckBox("mpcgSTmoderation")->checked, 0);
+    EXPECT_EQ(m->FindCheckBox("mpcgAutoStoryteller")->checked, 1);
+    ClickElement(m, "mpcgCoOpCombative");
+
+    // No name, then passwords that differ: a message each, nothing hosted.
+    const struct {
+        const char* name;
+        const char* password;
+        const char* confirm;
+        const char* message;
+    } refused[] = {{"", "", "", "Please enter a name."}, {"Night", "abc", "abd", "The two passwords differ."}};
+    for (const auto& c : refused) {
+        pName->SetText(c.name);
+        if (!m->FindCheckBox("mpcgPWProtectCheck")->checked) ClickElement(m, "mpcgPWProtectCheck");
+        m->FindEdit("mpcgPW")->SetText(c.password);
+        m->FindEdit("mpcgPWConfirm")->SetText(c.confirm);
+        ClickElement(m, "mpcgCreateGameButton");
+        ASSERT_NE(cuiDialog_pMessageBox, nullptr) << c.message;
+        EXPECT_STREQ(Line(cuiDialog_pMessageBox->pTextBox), c.message);
+        ClickElement(cuiDialog_pMessageBox->pMenu, "mbOkButton");
+        EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY) << c.message;
+    }
+
+    // The password box off: the edits' text is ignored, and the game is hosted.
+    ClickElement(m, "mpcgPWProtectCheck");
+    netGame.gameFlags = 0x1;
+    ClickElement(m, "mpcgCreateGameButton");
+    EXPECT_EQ(cuiMpCreateGame_pMenu, nullptr);
+    ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
+    EXPECT_EQ(netGame.gameFlags & 0xF05u, 0x1u | NETGAME_FLAG_TRACKHUMANITY | NETGAME_FLAG_AUTOSTORYTELLER);
+    EXPECT_FALSE(netGame.HasPassword());
+    Frames(2);
+    EXPECT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LANGAME);
+    EXPECT_STREQ(Line(cuiMpChat_pMenu->FindTextBox("mpChatTitle")), "Game: Night");
+    for (const char* e : {"mpChatLeaveGameButton", "mpChatStartButton", "mpChatGameEdit", "mpChatGameChatTitle"})
+        EXPECT_TRUE(Shown(e)) << e;
+    for (const char* e : {"mpChatLogOutButton", "mpChatJoinGameButton", "mpChatCreateGameButton"}) EXPECT_FALSE(Shown(e)) << e;
+    EXPECT_EQ(cuiMpChat_pMenu->FindButton("mpChatStartButton")->flags & UIELEMENT_DISABLED, 0u);
+    EXPECT_NE(cuiMpChat_pMenu->FindButton("mpChatPlayerSetupButton")->flags & UIELEMENT_DISABLED, 0u);
+
+    // The game list now holds the session's messages: a row chosen there
+    // chooses no game.
+    UiTextListBox* pSystem = Box("mpChatGame");
+    EXPECT_EQ(netLobby.pSystemOutput, pSystem);
+    EXPECT_EQ(netLobby.pGameList, nullptr);
+    pSystem->AddText("a session message", 0);
+    pSystem->EnableSelection();
+    pSystem->Select(0, 0);
+    EXPECT_EQ(netLobby.pSelectedGame, nullptr);
+
+    // Leave: back to the lobby's view.
+    ClickElement(cuiMpChat_pMenu, "mpChatLeaveGameButton");
+    Frames(2);
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    EXPECT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LAN);
+    EXPECT_TRUE(Shown("mpChatCreateGameButton"));
+    EXPECT_FALSE(Shown("mpChatLeaveGameButton"));
 }
 
 }  // namespace
