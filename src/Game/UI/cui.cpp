@@ -622,6 +622,7 @@ void cui_ResetScreenSize()
     if (cui_pCamera) cui_pCamera->ResetClip();
     if (mainSequence_pCanvas) renderMain_SetCanvas(mainSequence_pCanvas, mainSequence_pCanvas->id, 0.0f, 0.0f, w, h);
     cuiHeads_ResetCanvas();
+    cuiMpPlayerSelect_ResetPreview();
     cui_UpdateViewport();
 }
 
