@@ -58,17 +58,7 @@ bool NetworkBar() { return pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP; 
 
 void SetLights()
 {
-    for (int i = 0; i < 2; ++i) {
-        RenderLight& l = cuiHeads_aLights[i];
-        l = RenderLight{};
-        l.type = RENDER_LIGHT_POINT;
-        for (int k = 0; k < 3; ++k) {
-            l.color[k] = kLights[i].color[k];
-            l.position[k] = kLights[i].position[k];
-        }
-        l.intensity = l.baseIntensity = 1.0f;
-        l.range = kLights[i].range;
-    }
+    for (int i = 0; i < 2; ++i) cuiHeads_SetPointLight(&cuiHeads_aLights[i], kLights[i].color, kLights[i].position, kLights[i].range);
 }
 
 // The mode's rectangle in screen pixels.
@@ -214,15 +204,38 @@ void cuiHeads_Draw()
         return;
     }
     if (!cuiHeads_pCamera || !cuiHeads_pCanvas) return;
-    RenderCamera* pPrevious = renderMain_pCurrentCamera;
-    cuiHeads_pCamera->SetCurrent();
     // Only depth is cleared: the bar drawn under the heads stays.
-    const RenderCanvas& c = *cuiHeads_pCanvas;
+    RenderCamera* pPrevious = cuiHeads_BeginCanvas(cuiHeads_pCamera, *cuiHeads_pCanvas);
+    if (!(renderOptions.detailFlags & RENDER_DETAIL_NOHEADS)) DrawModels(ap, n);
+    cuiHeads_EndCanvas(pPrevious);
+}
+
+void cuiHeads_SetPointLight(RenderLight* pLight, const float (&color)[3], const float (&position)[3], float range)
+{
+    RenderLight& l = *pLight;
+    l = RenderLight{};
+    l.type = RENDER_LIGHT_POINT;
+    for (int k = 0; k < 3; ++k) {
+        l.color[k] = color[k];
+        l.position[k] = position[k];
+    }
+    l.intensity = l.baseIntensity = 1.0f;
+    l.range = range;
+}
+
+RenderCamera* cuiHeads_BeginCanvas(RenderCamera* pCamera, const RenderCanvas& c)
+{
+    RenderCamera* pPrevious = renderMain_pCurrentCamera;
+    pCamera->SetCurrent();
     if (funcMain_SetClipRect)
         funcMain_SetClipRect(static_cast<int32_t>(c.x0), static_cast<int32_t>(c.y0), static_cast<int32_t>(c.x1) + 1,
                              static_cast<int32_t>(c.y1) + 1);
     if (funcMain_Clear) funcMain_Clear(0, 1);
-    if (!(renderOptions.detailFlags & RENDER_DETAIL_NOHEADS)) DrawModels(ap, n);
+    return pPrevious;
+}
+
+void cuiHeads_EndCanvas(RenderCamera* pPrevious)
+{
     if (funcMain_SetClipRect) funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
     if (pPrevious) {
         pPrevious->SetCurrent();

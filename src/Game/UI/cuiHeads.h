@@ -66,3 +66,12 @@ extern RenderLight cuiHeads_aLights[2];
 class UiMenu;
 // The after-drawing step of the bars that show the heads.
 void cuiHeads_OnBarDrawn(UiMenu* pMenu);
+
+// Shared with the other screens that draw models into a canvas of their own.
+// A point light of full intensity.
+void cuiHeads_SetPointLight(RenderLight* pLight, const float (&color)[3], const float (&position)[3], float range);
+// The camera becomes current, drawing is clipped to its canvas and the
+// canvas's depth cleared (what was drawn under it stays); the camera that was
+// current before is returned for cuiHeads_EndCanvas.
+RenderCamera* cuiHeads_BeginCanvas(RenderCamera* pCamera, const RenderCanvas& canvas);
+void cuiHeads_EndCanvas(RenderCamera* pPrevious);

@@ -11,6 +11,7 @@
 #include "Game/RPG/rpgClan.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiMpChat.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
@@ -84,17 +85,7 @@ void MakePreview()
     Matrix34 m;
     mathMatrix_LookAt(&m, Vector3{0.0f, 280.0f, 100.0f}, Vector3{0.0f, 0.0f, 64.0f}, 0.0f);
     g_pCamera->SetMatrix(m);
-    for (int i = 0; i < 2; ++i) {
-        RenderLight& l = g_aLights[i];
-        l = RenderLight{};
-        l.type = RENDER_LIGHT_POINT;
-        for (int k = 0; k < 3; ++k) {
-            l.color[k] = kLights[i].color[k];
-            l.position[k] = kLights[i].position[k];
-        }
-        l.intensity = l.baseIntensity = 1.0f;
-        l.range = kLights[i].range;
-    }
+    for (int i = 0; i < 2; ++i) cuiHeads_SetPointLight(&g_aLights[i], kLights[i].color, kLights[i].position, kLights[i].range);
 }
 
 void FreePreview()
@@ -364,13 +355,7 @@ void cuiMpPlayerSelect_DrawPreview(UiMenu* pMenu)
         model->pMixer->Advance(stdClock.gameDeltaSec);
         model->ApplyMixer();
     }
-    RenderCamera* pPrevious = renderMain_pCurrentCamera;
-    g_pCamera->SetCurrent();
-    const RenderCanvas& c = *g_pCanvas;
-    if (funcMain_SetClipRect)
-        funcMain_SetClipRect(static_cast<int32_t>(c.x0), static_cast<int32_t>(c.y0), static_cast<int32_t>(c.x1) + 1,
-                             static_cast<int32_t>(c.y1) + 1);
-    if (funcMain_Clear) funcMain_Clear(0, 1);
+    RenderCamera* pPrevious = cuiHeads_BeginCanvas(g_pCamera, *g_pCanvas);
     renderMain_ClearLights();
     const float black[3] = {0.0f, 0.0f, 0.0f};
     renderMain_SetAmbient(black);
@@ -378,11 +363,5 @@ void cuiMpPlayerSelect_DrawPreview(UiMenu* pMenu)
     model->Draw(cuiMpPlayerSelect_previewMatrix, 0);
     if (funcDraw_FlushCache) funcDraw_FlushCache(1);
     renderMain_ClearLights();
-    if (funcMain_SetClipRect) funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
-    if (pPrevious) {
-        pPrevious->SetCurrent();
-    } else {
-        renderMain_pCurrentCamera = nullptr;
-        if (funcCamera_SetCurrent) funcCamera_SetCurrent(nullptr);
-    }
+    cuiHeads_EndCanvas(pPrevious);
 }
