@@ -123,7 +123,9 @@ void RpgParty::RemoveAll()
         }
         Remove(p, 1);
         if (GetCurrentControl() == p) SetCurrentControl(nullptr);
-        if (static_cast<const GameActor*>(p) != local) p->Delete();
+        // The local network character lives on past its session, in the
+        // lobby and its file, whether or not the session is still open.
+        if (static_cast<const GameActor*>(p) != local && p != netPlayer_pLocalPlayer) p->Delete();
     }
     pCurrent = nullptr;
 }

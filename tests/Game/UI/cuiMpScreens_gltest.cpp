@@ -520,4 +520,27 @@ TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
     EXPECT_FALSE(Shown("mpChatLeaveGameButton"));
 }
 
+TEST_F(MpLobby, TheHostStartsItsGameAndQuittingItComesBackToTheLobby)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
+    Frames(2);
+    ClickElement(cuiMpChat_pMenu, "mpChatStartButton");
+    Frames(5);
+    EXPECT_FALSE(cuiMpChat_pMenu->IsOpen());
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+
+    // Quit to the main menu: the game is left, and the lobby screen is back.
+    mainSequence.RequestMainMenu(0);
+    Frames(2);
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    ASSERT_NE(cuiMpChat_pMenu, nullptr);
+    EXPECT_TRUE(cuiMpChat_pMenu->IsOpen());
+    EXPECT_FALSE(cuiMainMenu_pMenu->IsOpen());
+    EXPECT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LAN);
+}
+
 }  // namespace
