@@ -442,6 +442,16 @@ TEST_F(MpLobby, WithoutACharacterTheLobbyClosesAndTheMainMenuReturns)
 
 TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
 {
+    // Beside the sample, a chronicle not marked for network play and one
+    // that does not load (it names no location): neither is offered.
+    for (const auto& [file, text] : {std::pair<const char*, const char*>{"Chronicles/alone.ksc",
+                                                                          "location Hall, level01.kil, hall.ksd, map.kui, map_hall\n"},
+                                      {"Chronicles/broken.ksc", "flags 2\n"}}) {
+        FILE* f = std::fopen(dir.File(file).c_str(), "w");
+        ASSERT_NE(f, nullptr) << file;
+        std::fputs(text, f);
+        std::fclose(f);
+    }
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
     ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
     ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
