@@ -236,6 +236,11 @@ void mainPlatform_ResetStartup()
     mainPlatform_minFrameMs = 0;
     mainPlatform_debugFlags = 24;
     mainPlatform_bSound = 1;
+    // The game options start from their defaults: the command line and then
+    // the options file change them, and bits the file does not name keep
+    // what they had.
+    gameOptions = GameOptions{};
+    mainPlatform_bChosenNoBlood = 0;
     renderOptions.Load();
 }
 
