@@ -178,7 +178,8 @@ int NetGame::DispatchServer(NetMessage& message)
     // Chat.
     case NETMSG_CHAT_REQUEST: return HandleChatRequest(message);
     case NETMSG_CHAT: return HandleChat(message);
-    // Sequences.
+    // Sequences: texts, the vault and quests.
+    // Sequences: cameras, conversations and shops.
     default: return 0;
     }
 }
@@ -234,7 +235,8 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_ITEM_USE: return OnItemUse(message);
     // Chat.
     case NETMSG_CHAT: return HandleChat(message);
-    // Sequences.
+    // Sequences: texts, the vault and quests.
+    // Sequences: cameras, conversations and shops.
     default: return 0;
     }
 }

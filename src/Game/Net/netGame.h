@@ -464,8 +464,14 @@ struct NetGame {
     // prints it here).
     void TellSlot(uint32_t slot, const char* pKey, uint32_t color);
 
-    // Cutscenes, conversations, shops, quests, the vault and prints kept in step.
+    // Sequences kept in step: texts, prints, the vault and quests.
     // (handlers below)
+
+    // Sequences kept in step: cutscenes, camera paths, conversations, shops.
+    // (handlers below)
+
+    // The storyteller's own actor.
+    // (operations below)
 };
 
 extern NetGame netGame;
