@@ -136,6 +136,9 @@ void netMain_Shutdown()
     netMain_bStartup = 0;
 }
 
+// The host player's name and the flags are not the transport's to use: the
+// host's player has no name of its own there, and the session's options are
+// set by the game-creation screen.
 int NetGame::Host(const char* pSessionName, const char*, const char* pPassword, uint32_t)
 {
     if (!netMain_bStartup) netMain_Startup(1);
@@ -174,6 +177,8 @@ int NetGame::Host(const char* pSessionName, const char*, const char* pPassword, 
     return 1;
 }
 
+// The session GUID an advert named is not needed: an address hosts one
+// session, on the one port, and the first session found there is joined.
 int NetGame::Join(const char* pPlayerName, uint32_t address, const uint8_t*, const char* pName, const char* pPassword)
 {
     if (!netMain_bStartup) netMain_Startup(1);

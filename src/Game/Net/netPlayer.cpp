@@ -313,15 +313,6 @@ int NetGame::OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* 
 
 namespace {
 
-// The slot whose record plays the actor, or -1.
-int SlotOf(const GameActor* pActor)
-{
-    if (!pActor) return -1;
-    for (int s = 0; s < NETGAME_MAXPLAYERS; ++s)
-        if (netGame.aPlayers[s].IsConnected() && netGame.aPlayers[s].pActor == pActor) return s;
-    return -1;
-}
-
 int ToIdOrAllClients(NetMessage& m, uint32_t id, int bGuaranteed)
 {
     return id ? m.SendToId(id, bGuaranteed) : netGame.SendToAll(m, netGame.Local().id, bGuaranteed);
@@ -365,7 +356,7 @@ void NetGame::SendPlayerName(uint32_t slot, uint32_t id)
 void NetGame::SendPlayerStats(GamePlayer* pPlayer)
 {
     if (!STD_ASSERT(pPlayer) || !STD_ASSERT(IsServer())) return;
-    const int slot = SlotOf(pPlayer);
+    const int slot = FindSlotByActor(pPlayer);
     if (slot <= 0) return;  // the host's own character is no client's
     NetPlayerStats m;
     m.guid = pPlayer->GetGUID();
@@ -401,7 +392,7 @@ void NetGame::ReportPlayerStats()
 void NetGame::SendAdvance(GamePlayer* pPlayer, uint32_t value)
 {
     if (!STD_ASSERT(pPlayer) || !STD_ASSERT(IsServer())) return;
-    const int slot = SlotOf(pPlayer);
+    const int slot = FindSlotByActor(pPlayer);
     if (slot <= 0) return;
     NetPlayerAdvance m{pPlayer->GetGUID(), pPlayer->experience, value};
     NetMessageWriter w(outMessage, NETMSG_PLAYER_ADVANCE);

@@ -20,6 +20,7 @@
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/Net/netTestPlayers.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -57,10 +58,8 @@ protected:
     void SetUp() override
     {
         ThingTest::SetUp();
-        netPlayer_Shutdown();
+        netTest_StartHeadless();
         Templates({{"hero", {{"type", "7"}}}});
-        netMessage_Reset();
-        platNet_SetHeadless(true);
         gameString_Shutdown();
         gameString_Startup();
         gameString_LoadText("chattest", kTable, sizeof kTable - 1);
@@ -74,11 +73,7 @@ protected:
         for (GameThing* t : loose) t->Delete();
         cuiStatusBar_pOutput = nullptr;
         netChat_pLobbyBox = nullptr;
-        for (NetPlayer& p : netGame.aPlayers) p.Drop();
-        netGame.Close();
-        netMain_Shutdown();
-        netGame = NetGame{};
-        netMessage_Reset();
+        netTest_EndSession();
         platNet_SetHeadless(false);
         gameString_Shutdown();
         netPlayer_Shutdown();
@@ -104,16 +99,7 @@ protected:
         netGame.aPlayers[3].pActor->team = 2;
     }
     // This program as the client in slot 3, the host (id 1) in slot 0.
-    static void BeClient()
-    {
-        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
-        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
-        netGame.aPlayers[0].id = 1;
-        netGame.localSlot = 3;
-        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
-        netGame.Local().state = NETPLAYER_STATE_INGAME;
-        netGame.hostId = 1;
-    }
+    static void BeClient() { netTest_BeClient(3, NETPLAYER_STATE_INGAME); }
     GameActor* AddClient(uint32_t slot, uint32_t state, const char* name)
     {
         NetPlayer& r = netGame.aPlayers[slot];
@@ -148,34 +134,19 @@ protected:
     int Say(uint32_t slot, const std::string& text) { return Request(slot, netGame.aPlayers[slot].pActor->guid, text); }
     static NetMessage Received(uint32_t type, const std::vector<uint8_t>& payload, uint32_t fromId)
     {
-        NetMessage m;
-        m.type = type;
-        m.size = static_cast<uint32_t>(payload.size());
-        std::copy(payload.begin(), payload.end(), m.payload);
-        m.senderId = fromId;
-        m.senderSlot = netGame.FindSlotById(fromId);
-        return m;
+        return netTest_Received(type, payload, fromId);
     }
     // The lines that went out to the clients, taken apart.
     std::vector<Line> Sent()
     {
-        netGame.FlushPackets();
         std::vector<Line> out;
-        for (const PlatNetMessage& pm : dp->TakeSent()) {
-            NetPacket p;
-            p.length = static_cast<uint32_t>(pm.data.size());
-            std::copy(pm.data.begin(), pm.data.end(), p.data);
-            p.fromId = 1;  // from the host, not the transport
-            uint32_t at = 0;
-            NetMessage m;
-            while (p.Unpack(&m, &at)) {
-                EXPECT_EQ(m.type, NETMSG_CHAT);
-                Line l{pm.fromId, m.payload[0], 0, {}};
-                std::memcpy(&l.guid, m.payload + 2, 4);
-                l.text.assign(reinterpret_cast<const char*>(m.payload + 6), m.payload[1]);
-                if (!l.text.empty() && l.text.back() == 0) l.text.pop_back();
-                out.push_back(l);
-            }
+        for (const auto& [to, m] : netTest_Sent(dp)) {
+            EXPECT_EQ(m.type, NETMSG_CHAT);
+            Line l{to, m.payload[0], 0, {}};
+            std::memcpy(&l.guid, m.payload + 2, 4);
+            l.text.assign(reinterpret_cast<const char*>(m.payload + 6), m.payload[1]);
+            if (!l.text.empty() && l.text.back() == 0) l.text.pop_back();
+            out.push_back(l);
         }
         return out;
     }

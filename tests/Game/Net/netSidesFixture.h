@@ -18,6 +18,7 @@
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/Sim/simThing.h"
 #include "base/stdString.h"
 #include "platform/platNet.h"
@@ -104,15 +105,9 @@ protected:
     // This program as Wren's client in slot 2, the host in slot 0.
     void BeClient()
     {
-        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
-        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
-        netGame.aPlayers[0].id = 1;
+        netTest_BeClient(2, NETPLAYER_STATE_INGAME);
         netGame.aPlayers[0].pActor = hero;
-        netGame.localSlot = 2;
-        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
-        netGame.Local().state = NETPLAYER_STATE_INGAME;
         netGame.Local().pActor = wren;
-        netGame.hostId = 1;
     }
     // Ends either side's session; the characters stay in the hall.
     void EndSession()
@@ -128,24 +123,7 @@ protected:
         dp = nullptr;
     }
     // What the host sent, cut back into messages, with the id each went to.
-    std::vector<std::pair<uint32_t, NetMessage>> Sent()
-    {
-        netGame.FlushPackets();
-        std::vector<std::pair<uint32_t, NetMessage>> out;
-        for (const PlatNetMessage& pm : dp->TakeSent()) {
-            NetPacket p;
-            p.length = static_cast<uint32_t>(pm.data.size());
-            std::copy(pm.data.begin(), pm.data.end(), p.data);
-            p.fromId = 1;  // a player's packet, not the transport's own
-            uint32_t at = 0;
-            NetMessage m;
-            while (p.Unpack(&m, &at)) {
-                m.senderId = 1;
-                out.emplace_back(pm.fromId, m);
-            }
-        }
-        return out;
-    }
+    std::vector<std::pair<uint32_t, NetMessage>> Sent() { return netTest_Sent(dp); }
     std::vector<NetMessage> SentOfType(uint32_t type)
     {
         std::vector<NetMessage> out;

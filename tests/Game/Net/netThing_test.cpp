@@ -23,6 +23,7 @@
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/Net/netTestPlayers.h"
 #include "Game/Net/netThing.h"
 #include "base/stdString.h"
@@ -58,11 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        for (NetPlayer& p : netGame.aPlayers) p.Drop();
-        netGame.Close();
-        netMain_Shutdown();
-        netGame = NetGame{};
-        netMessage_Reset();
+        netTest_EndSession();
         platNet_SetHeadless(false);
         gameChronicle.Clear();
         for (TestWorld* w : {&hall, &crypt})
@@ -98,35 +95,15 @@ protected:
         return t;
     }
     // What went out, per destination id.
-    static Sends Sent(PlatNetSession* dp)
-    {
-        netGame.FlushPackets();
-        Sends out;
-        for (const PlatNetMessage& pm : dp->TakeSent()) {
-            NetPacket p;
-            p.length = static_cast<uint32_t>(pm.data.size());
-            std::copy(pm.data.begin(), pm.data.end(), p.data);
-            p.fromId = 1;
-            uint32_t at = 0;
-            NetMessage m;
-            while (p.Unpack(&m, &at)) out.emplace_back(pm.fromId, m);
-        }
-        return out;
-    }
+    static Sends Sent(PlatNetSession* dp) { return netTest_Sent(dp); }
     // From here on this program is the client in a slot: the host's slot
     // records are forgotten (their characters stay, as the client's own
     // copies of them would).
     void BecomeClient(uint32_t slot)
     {
         for (NetPlayer& p : netGame.aPlayers) p = NetPlayer{};
-        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
-        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
-        netGame.aPlayers[0].id = 1;
-        netGame.localSlot = slot;
-        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
-        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        netTest_BeClient(slot, NETPLAYER_STATE_INGAME);
         netGame.Local().id = 2;
-        netGame.hostId = 1;
     }
     static int Deliver(NetMessage m)
     {
@@ -137,11 +114,7 @@ protected:
     }
     static NetMessage Received(uint32_t type, const std::vector<uint8_t>& payload)
     {
-        NetMessage m;
-        m.type = type;
-        m.size = static_cast<uint32_t>(payload.size());
-        std::copy(payload.begin(), payload.end(), m.payload);
-        return m;
+        return netTest_Received(type, payload, 0);
     }
     static Matrix34 Turned(float x, float yaw)
     {
