@@ -9,6 +9,7 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameMessage.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
@@ -493,6 +494,8 @@ int GameChronicle::LoadLocationClient(uint32_t location)
 {
     GameLocation* l = GetLocation(location);
     if (!l) return 0;
+    // Entering is a use: the locations left longest ago are the first to go.
+    l->lastUsed = stdClock.gameTime;
     if (l->pWorld) return 1;
     l->pWorld = mainSequence_LoadLevel(l->levelFile, 0, location);
     if (!l->pWorld) {
@@ -502,6 +505,8 @@ int GameChronicle::LoadLocationClient(uint32_t location)
     l->pScene = gameScene_Load(l->sceneFile, l->pWorld);
     l->pWorld->pActiveScene = l->pScene;
     l->flags |= GAMELOCATION_FLAG_LOADED;
+    ++numLoaded;
+    if (numLoaded > MaxLoaded()) UnloadOldLocations(location);
     return 1;
 }
 
@@ -567,6 +572,11 @@ int GameChronicle::UnloadLocation(uint32_t location)
         GameThing* st = netGame.GetStoryteller();
         if (st && st->pWorld == l->pWorld) st->RemoveFromWorld();
     }
+    // The session's players' characters are the session's: they leave the
+    // world rather than go with it (a client keeps the others where they
+    // were when it left).
+    for (const NetPlayer& p : netGame.aPlayers)
+        if (p.pActor && p.pActor->GetWorld() == l->pWorld) p.pActor->RemoveFromWorld();
     if (l->pScene) gameScene_Destroy(l->pScene);
     l->pScene = nullptr;
     l->pWorld->pActiveScene = nullptr;

@@ -310,6 +310,9 @@ struct NetGame {
     int OnLocationRequest(uint32_t senderSlot);
     int HandleClientReady(uint32_t senderSlot, const NetClientReady& m);
     int OnReviveRequest(uint32_t senderSlot);
+    // Host: the animations a thing's model holds at their end, to one
+    // transport id (a player who has just arrived).
+    void SendPlayingAnimations(GameThing* pThing, uint32_t id);
     // Client: a slot's move, a character's arrival, a block of scene slots,
     // the pause or loading screen.
     int OnLocationChange(const NetLocationChange& m);
@@ -409,6 +412,9 @@ struct NetGame {
     // An item under its host GUID (formerGuid: the GUID its client knew it
     // by), to one transport id or with 0 to every connected client.
     void SendItemOwner(class GameItem* pItem, uint32_t formerGuid, uint32_t location, uint32_t id);
+    // Host: the owner message of every item a slot's character carries, to
+    // one transport id (a player who has just joined).
+    void SendInventoryOwners(uint32_t slot, uint32_t id);
     void SendInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location);
     void SendInventoryRemove(GameActor* pActor, class GameItem* pItem);
     void SendWear(GameActor* pActor, class GameItem* pWear, class GameItem* pTakeOff, uint32_t location);

@@ -82,11 +82,12 @@ GameItem* SendersOwnItem(const NetGame& g, const NetMessage& message, uint32_t a
 
 }  // namespace
 
-// A client that meets a GUID it does not know (or a thing of the wrong
-// kind) drops the message; asking the host about the thing belongs to the
-// things' replication, and until it is built the message is only dropped.
-int NetGame::AskAboutThing(uint32_t)
+// A client that meets a GUID it does not know drops the message and asks
+// the host about the thing; a known thing of the wrong kind is only dropped,
+// since the host's answer would make nothing new.
+int NetGame::AskAboutThing(uint32_t guid)
 {
+    if (guid && !gameThing_FindByGUID(guid)) QueryThing(guid);
     return 0;
 }
 
@@ -146,6 +147,14 @@ void NetGame::SendItemOwner(GameItem* pItem, uint32_t formerGuid, uint32_t locat
     else SendToAll(outMessage, Local().id, 1);
 }
 
+void NetGame::SendInventoryOwners(uint32_t slot, uint32_t id)
+{
+    if (!IsServer() || slot >= NETGAME_MAXPLAYERS || !id) return;
+    const GameActor* a = aPlayers[slot].pActor;
+    if (!a) return;
+    for (GameItem* it = a->pInventory; it; it = it->pNextInInventory) SendItemOwner(it, 0, it->curGrid, id);
+}
+
 void NetGame::SendInventoryAdd(GameActor* pActor, GameItem* pItem, uint32_t location)
 {
     if (!IsServer() || !pActor || !pItem) return;
@@ -188,9 +197,7 @@ void NetGame::SendItemUse(GameActor* pActor, GameItem* pItem, int32_t charges)
     NetItemUse m{pActor->GetGUID(), pItem->GetGUID(), static_cast<uint32_t>(charges > 0 ? charges : 0)};
     NetMessageWriter w(outMessage, NETMSG_ITEM_USE);
     NetItemUse_Fields(w, m);
-    bool player = false;
-    for (const NetPlayer& p : aPlayers) player = player || (p.IsConnected() && p.pActor == pActor);
-    if (player) SendToAllInGame(outMessage, Local().id, 1);
+    if (FindSlotByActor(pActor) >= 0) SendToAllInGame(outMessage, Local().id, 1);
     else SendToLocation(outMessage, pActor->GetWorld(), Local().id, 1);
 }
 
@@ -201,7 +208,9 @@ void NetGame::RequestItemOwner(GameItem* pItem)
     if (!IsClient() || !pItem) return;
     NetItemOwnerRequest m;
     m.itemGuid = pItem->GetGUID();
-    m.ownerGuid = pItem->pOwner ? pItem->pOwner->GetGUID() : 0;
+    // The item in the hand is the holder's, like the ones it owns.
+    const GameActor* owner = pItem->pOwner ? pItem->pOwner : pItem->pHolder;
+    m.ownerGuid = owner ? owner->GetGUID() : 0;
     stdString_Copy(m.templateName, sizeof m.templateName, pItem->templateName);
     m.location = pItem->pOwner ? pItem->curGrid : 0;
     NetMessageWriter w(outMessage, NETMSG_ITEM_OWNER_REQUEST);
@@ -320,7 +329,10 @@ int NetGame::OnItemOwnerRequest(NetMessage& message)
         it->Delete();
         return Refuse(message, "an item with no room");
     }
-    SendItemOwner(it, m.itemGuid, m.location, 0);
+    // An item reported from the hand has no place of its own: the clients
+    // hear where it went, since they pass over an owner message of no place
+    // and the reporter's item would keep a number the host does not know.
+    SendItemOwner(it, m.itemGuid, m.location ? m.location : it->curGrid, 0);
     if (IsWearSlot(m.location)) owner->EquipItem(it, m.location, 1, 0);
     return 1;
 }

@@ -233,8 +233,7 @@ int NetGame::AcceptJoin(uint32_t slot)
     for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s) {
         if (s == slot || !aPlayers[s].IsConnected() || !aPlayers[s].pActor) continue;
         SendPlayerInfo(s, id);
-        // Until the items' replication exists: the owner message
-        // (NETMSG_ITEM_OWNER) of every item the slot's character carries.
+        SendInventoryOwners(s, id);
         SendEquipment(aPlayers[s].pActor, id);
     }
     // Until the quests are kept in step: the quest list (NETMSG_QUEST_LIST).
@@ -274,11 +273,16 @@ int NetGame::HandleJoinResult(NetMessage& message)
     mine->SetGUID(m.guid);
     ReportDisciplines(0);
     mine->ClearEffects(0);
-    // What the character carries gets numbers of its own here; until the
-    // items' replication exists each is not yet reported with its owner
-    // (NETMSG_ITEM_OWNER_REQUEST).
-    for (GameItem* it = mine->pInventory; it; it = it->pNextInInventory) it->AssignGUID();
-    if (mine->pHandItem) mine->pHandItem->AssignGUID();
+    // What the character carries gets numbers of its own, and the host makes
+    // each again under a number of its own, which comes back to replace ours.
+    for (GameItem* it = mine->pInventory; it; it = it->pNextInInventory) {
+        it->AssignGUID();
+        RequestItemOwner(it);
+    }
+    if (GameItem* held = mine->pHandItem) {
+        held->AssignGUID();
+        RequestItemOwner(held);
+    }
     return 1;
 }
 

@@ -11,12 +11,14 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
@@ -26,9 +28,11 @@
 #include "Game/RPG/rpgParty.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
+#include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiMpChat.h"
 #include "UI/uiMenu.h"
 #include "base/stdDebug.h"
 #include "base/stdPath.h"
@@ -93,6 +97,12 @@ bool CarriedItem(const GameThing* t)
     return it->pOwner || it->pHolder || (t->flags & THING_FLAG_HELD);
 }
 
+// An animation a newly arrived player should see: one that holds at its end.
+const RenderKeyframe* HeldAnimation(const RenderKeyframeTrack& track)
+{
+    return track.pAnim && (track.flags & RENDERKEYFRAME_ENDPAUSE) ? track.pAnim : nullptr;
+}
+
 }  // namespace
 
 // --- the host's moves ---------------------------------------------------------------
@@ -120,9 +130,7 @@ int NetGame::SendLocationChange(uint32_t slot, uint32_t location, int32_t entry,
 void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry, uint32_t teleporter, uint32_t end)
 {
     if (!STD_ASSERT(IsServer()) || !pActor || location >= gameChronicle.numLocations) return;
-    int slot = -1;
-    for (int s = 0; s < NETGAME_MAXPLAYERS; ++s)
-        if (aPlayers[s].IsConnected() && aPlayers[s].pActor == pActor) slot = s;
+    const int slot = FindSlotByActor(pActor);
 
     if (slot < 0) {
         // An actor no player plays: only the one the host controls moves, by
@@ -285,6 +293,18 @@ int NetPlayer::EnterLocation()
     return 1;
 }
 
+// The animations a thing's model holds at their end on either track, to one
+// player: they start again there from their end.
+void NetGame::SendPlayingAnimations(GameThing* pThing, uint32_t id)
+{
+    const RenderKeyframeMixer* mixer = pThing->pRenderModel ? pThing->pRenderModel->pMixer : nullptr;
+    if (!mixer) return;
+    if (const RenderKeyframe* k = HeldAnimation(mixer->action))
+        SendAnimation(pThing, k->name, 0, mixer->action.rate, mixer->action.flags | RENDERKEYFRAME_STARTATEND, id);
+    if (const RenderKeyframe* k = HeldAnimation(mixer->base))
+        SendAnimation(pThing, k->name, 1, mixer->base.rate, mixer->base.flags | RENDERKEYFRAME_STARTATEND, id);
+}
+
 // --- what the host hears ------------------------------------------------------------
 
 int NetGame::OnLocationRequest(uint32_t senderSlot)
@@ -342,11 +362,24 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
         if (t->flags & THING_FLAG_ACTORCHANGED) SendThingStatus(t, static_cast<int32_t>(p.id), 0);
     }
     // A second pass tells the new player what the actors and things are
-    // doing: pedestrians and searchers alive again, actors' texts, weapons
-    // held that are not their own fists, the animations that play and the
-    // attachments. It waits for the actors', items' and things' messages
-    // (revive, text, item owner, animation, attach); until they exist the
-    // new player sees them as the location's scenes made them.
+    // doing: weapons held that are not their own fists, the animations that
+    // play and the attachments. (Pedestrians and searchers alive again and
+    // actors' texts wait for the actors' messages.)
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
+        if (t->flags & THING_FLAG_LOCAL) continue;
+        if (t->IsActor()) {
+            const GameActor* actor = static_cast<const GameActor*>(t);
+            GameWeapon* weapon = actor->pWeapon;
+            if (weapon && weapon != actor->pUnarmedWeapon) SendItemOwner(weapon, 0, NETLOCATION_WEAPONBITS, p.id);
+        }
+        SendPlayingAnimations(t, p.id);
+        for (SimAttachment* r = t->pFirstAttachment; r; r = r->pNext) {
+            if (!r->pThing) continue;
+            Angles3 angles;
+            mathMatrix_ToAngles(r->relative, &angles);
+            SendAttach(r->pThing, t, r->node, r->relative.pos, angles, r->attachFlags, p.id);
+        }
+    }
     if (!p.EnterLocation()) return 0;
     if (a->actorState & NETLOCATION_JOINEDMARK) {
         codexMessage_SendJoined(w, a);
@@ -434,11 +467,15 @@ int NetGame::OnPlayerEnter(const NetPlayerEnter& m)
     x.pos = {m.matrix[9], m.matrix[10], m.matrix[11]};
     t->TeleportTo(w, GamePlacement{s, x});
     if (t != rpgParty.pCurrent) return 1;
-    // This program's own character is in: its game starts there. The lobby's
-    // chat screen closing and the host being asked to put the four held
-    // things into their slots wait for the lobby screens and the items'
-    // messages.
+    // This program's own character is in: the lobby's screen gives way, the
+    // host is asked to put what the character holds into its slots, and
+    // its game starts there.
     Local().state = NETPLAYER_STATE_INGAME;
+    cuiMpChat_Close();
+    GameActor* a = static_cast<GameActor*>(t);
+    GameItem* const held[] = {a->pWeapon, a->pShield, a->pBodyArmor, a->pUtilityItem};
+    for (GameItem* it : held)
+        if (it && it->pOwner == a) RequestInventoryAdd(a, it, it->curGrid);
     if (!mainSequence.bSceneActive) mainSequence.StartScene(w, -1);
     return 1;
 }

@@ -17,6 +17,8 @@ constexpr uint32_t NETLOCATION_SCENEBLOCK = 32;
 // The second actor-state bit a joining character carries until it first
 // enters a location (the scripts then hear that it joined).
 constexpr uint32_t NETLOCATION_JOINEDMARK = 0x400;
+// The place a newly arrived player is told an actor's weapon is at.
+constexpr uint32_t NETLOCATION_WEAPONBITS = 16;
 
 // Client to host: the location it was sent is loaded.
 struct NetClientReady {

@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Net/netItem.h"
 #include "Game/Net/netSidesFixture.h"
+#include "Game/Net/netThing.h"
 #include "UI/uiIcon.h"
 
 namespace {
@@ -65,12 +66,25 @@ protected:
         NetMessage msg = netSides_Message(type, m, fields, wrenId);
         return netGame.DispatchServer(msg);
     }
+    // The GUIDs a client asked the host about since the last call.
+    static std::vector<uint32_t> Queries()
+    {
+        std::vector<uint32_t> out;
+        for (NetMessage& m : netTest_ToHost()) {
+            NetThingGuid q;
+            NetMessageReader r(m);
+            if (m.type == NETMSG_THING_QUERY && NetThingGuid_Fields(r, q)) out.push_back(q.guid);
+        }
+        netMessage_ClearPackets();
+        return out;
+    }
 };
 
 constexpr auto kMove = [](auto& io, NetInventoryMove& x) { return NetInventoryMove_Fields(io, x); };
 constexpr auto kWear = [](auto& io, NetInventoryWear& x) { return NetInventoryWear_Fields(io, x); };
 constexpr auto kVault = [](auto& io, NetVaultMove& x) { return NetVaultMove_Fields(io, x); };
 constexpr auto kOwner = [](auto& io, NetItemOwner& x) { return NetItemOwner_Fields(io, x); };
+constexpr auto kRemove = [](auto& io, NetInventoryMove& x) { return NetInventoryRemove_Fields(io, x); };
 
 // ---------------------------------------------------------------------------
 // Equipping and taking off.
@@ -230,11 +244,13 @@ TEST_F(ItemReplication, AfterAJoinEveryItemOfTheNewCharacterHasTheHostsGuidOnEve
 {
     GameItem* helmet = Worn(wren, "helmet", ITEM_SLOT_HEAD);
     GameItem* vial = Carried(wren, "vial");
+    GameItem* held = Item("potion");
+    ASSERT_TRUE(wren->SetHeldItem(held));
     const uint32_t clientGuids[2] = {helmet->GetGUID(), vial->GetGUID()};
-    // Wren's client reports its items.
+    // Wren's client reports its items, the one in its hand too.
     BeClient();
     std::vector<NetMessage> reports;
-    for (GameItem* it : {helmet, vial}) {
+    for (GameItem* it : {helmet, vial, held}) {
         netGame.RequestItemOwner(it);
         reports.push_back(FromWren(LastRequest()));
     }
@@ -252,9 +268,9 @@ TEST_F(ItemReplication, AfterAJoinEveryItemOfTheNewCharacterHasTheHostsGuidOnEve
         r.payload[7] = static_cast<uint8_t>(hostWren->GetGUID() >> 24);
         ASSERT_EQ(netGame.DispatchServer(r), 1);
     }
-    ASSERT_EQ(hostWren->CountInventory(), 2);
+    ASSERT_EQ(hostWren->CountInventory(), 3);
     std::vector<NetMessage> owners = SentOfType(NETMSG_ITEM_OWNER);
-    ASSERT_EQ(owners.size(), 2u);
+    ASSERT_EQ(owners.size(), 3u);
     std::vector<uint32_t> hostGuids;
     for (NetMessage& o : owners) {
         NetMessageReader rd(o);
@@ -264,6 +280,9 @@ TEST_F(ItemReplication, AfterAJoinEveryItemOfTheNewCharacterHasTheHostsGuidOnEve
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->pOwner, hostWren);
         EXPECT_NE(m.itemGuid, m.formerGuid);
+        // What came from the hand is told where the host put it.
+        EXPECT_EQ(m.location, made->curGrid);
+        EXPECT_NE(m.location, 0u);
         hostGuids.push_back(m.itemGuid);
     }
     EXPECT_EQ(static_cast<GameItem*>(gameThing_FindByGUID(hostGuids[0]))->curGrid, ITEM_SLOT_HEAD);
@@ -290,8 +309,52 @@ TEST_F(ItemReplication, AfterAJoinEveryItemOfTheNewCharacterHasTheHostsGuidOnEve
     }
     EXPECT_EQ(gameThing_FindByGUID(hostGuids[0]), helmet);
     EXPECT_EQ(gameThing_FindByGUID(hostGuids[1]), vial);
+    EXPECT_EQ(gameThing_FindByGUID(hostGuids[2]), held);
+    EXPECT_EQ(wren->pHandItem, held);
     EXPECT_EQ(helmet->curGrid, ITEM_SLOT_HEAD);
     EXPECT_EQ(gameThing_FindByGUID(clientGuids[0]), nullptr);
+}
+
+TEST_F(ItemReplication, AClientAsksTheHostAboutAGuidItDoesNotKnowAndDropsTheMessage)
+{
+    GameItem* helmet = Carried(wren, "helmet");
+    const uint32_t nobody = 0x7FFF0001;
+    const uint32_t where = helmet->curGrid;
+    BeClient();
+    netMessage_ClearPackets();
+    const struct {
+        const char* what;
+        uint32_t type;
+        NetInventoryMove m;
+        std::vector<uint32_t> asked;
+    } cases[] = {
+        {"an unknown actor", NETMSG_INV_ADD, {nobody, helmet->GetGUID(), ITEM_SLOT_HEAD}, {nobody}},
+        {"an unknown item", NETMSG_INV_ADD, {wren->GetGUID(), nobody, ITEM_SLOT_HEAD}, {nobody}},
+        {"an unknown item taken off", NETMSG_INV_REMOVE, {wren->GetGUID(), nobody, 0}, {nobody}},
+        // Known, but no item: the host's answer would make nothing new.
+        {"an actor where an item belongs", NETMSG_INV_ADD, {wren->GetGUID(), foe->GetGUID(), ITEM_SLOT_HEAD}, {}},
+    };
+    for (const auto& c : cases) {
+        NetMessage msg = c.type == NETMSG_INV_ADD ? netSides_Message(c.type, c.m, kMove, 1)
+                                                  : netSides_Message(c.type, c.m, kRemove, 1);
+        EXPECT_EQ(netGame.DispatchClient(msg), 0) << c.what;
+        EXPECT_EQ(Queries(), c.asked) << c.what;
+        EXPECT_EQ(helmet->curGrid, where) << c.what;
+    }
+    // A pick-up of an unknown item, and an owner message of an unknown owner.
+    NetMessage pickup = netSides_Message(NETMSG_ITEM_PICKUP, NetItemPickup{foe->GetGUID(), nobody},
+                                         [](auto& io, NetItemPickup& x) { return NetItemPickup_Fields(io, x); }, 1);
+    EXPECT_EQ(netGame.DispatchClient(pickup), 0);
+    EXPECT_EQ(Queries(), std::vector<uint32_t>{nobody});
+    NetItemOwner owner;
+    owner.ownerGuid = nobody;
+    stdString_Copy(owner.templateName, sizeof owner.templateName, "cap");
+    owner.itemGuid = nobody + 1;
+    owner.location = ITEM_SLOT_HEAD;
+    NetMessage told = netSides_Message(NETMSG_ITEM_OWNER, owner, kOwner, 1);
+    EXPECT_EQ(netGame.DispatchClient(told), 0);
+    EXPECT_EQ(Queries(), std::vector<uint32_t>{nobody});
+    EXPECT_EQ(gameThing_FindByGUID(nobody + 1), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Net/netItem.h"
 #include "Game/Net/netJoin.h"
 #include "Game/Net/netLobby.h"
 #include "Game/Net/netSessionFixture.h"
@@ -215,9 +216,14 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     const uint32_t ringGuid = ring->GetGUID();
     const NetMessage request = RequestOf(anna, "Anna");
 
-    // The host's side.
+    // The host's side; Vesna carries a ring of her own.
     PlatNetSession* dp = HostWithWren();
     GameActor* vesna = netGame.aPlayers[0].pActor;
+    GameItem* vesnasRing = static_cast<GameItem*>(Make("ring"));
+    ASSERT_NE(vesnasRing, nullptr);
+    vesnasRing->AssignGUID();
+    ASSERT_TRUE(vesna->PickUpItem(vesnasRing, 0));
+    const uint32_t vesnasRingGuid = vesnasRing->GetGUID();
     uint32_t id = 0;
     ASSERT_EQ(Deliver(dp, request, &id), 1);
     ASSERT_EQ(netGame.FindSlotById(id), 2);
@@ -253,18 +259,28 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     }
     std::vector<uint32_t> types;
     for (const NetMessage& m : toAnna) types.push_back(m.type);
-    ASSERT_EQ(types, (std::vector<uint32_t>{NETMSG_JOIN_RESULT, NETMSG_PLAYER_INFO, NETMSG_ACTOR_EQUIPMENT,
-                                            NETMSG_PLAYER_INFO, NETMSG_ACTOR_EQUIPMENT, NETMSG_PLAYER_INFO,
-                                            NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME,
-                                            NETMSG_PLAYER_NAME}));
+    ASSERT_EQ(types, (std::vector<uint32_t>{NETMSG_JOIN_RESULT, NETMSG_PLAYER_INFO, NETMSG_ITEM_OWNER,
+                                            NETMSG_ACTOR_EQUIPMENT, NETMSG_PLAYER_INFO, NETMSG_ACTOR_EQUIPMENT,
+                                            NETMSG_PLAYER_INFO, NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME,
+                                            NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME}));
     EXPECT_EQ(std::vector<uint8_t>(toAnna[0].payload, toAnna[0].payload + toAnna[0].size),
               NetPayloadWriter().U8(NETJOIN_ACCEPTED).U8(2).U32(guid).Bytes());
-    // Vesna's, Wren's and her own news; each of the others' with what it wields.
+    // Vesna's, Wren's and her own news; each of the others' with what it
+    // carries and wields.
     EXPECT_EQ(toAnna[1].payload[0], 0);
-    EXPECT_EQ(toAnna[3].payload[0], 1);
-    EXPECT_EQ(toAnna[5].payload[0], 2);
-    EXPECT_EQ(toAnna[2].payload[0] | toAnna[2].payload[1] << 8 | toAnna[2].payload[2] << 16 |
-                  static_cast<uint32_t>(toAnna[2].payload[3]) << 24,
+    EXPECT_EQ(toAnna[4].payload[0], 1);
+    EXPECT_EQ(toAnna[6].payload[0], 2);
+    EXPECT_EQ(std::vector<uint8_t>(toAnna[2].payload, toAnna[2].payload + toAnna[2].size),
+              NetPayloadWriter()
+                  .U32(vesna->GetGUID())
+                  .Name("ring")
+                  .U32(vesnasRingGuid)
+                  .U32(0)
+                  .U32(vesnasRing->curGrid)
+                  .Bytes());
+    EXPECT_NE(vesnasRing->curGrid, 0u);
+    EXPECT_EQ(toAnna[3].payload[0] | toAnna[3].payload[1] << 8 | toAnna[3].payload[2] << 16 |
+                  static_cast<uint32_t>(toAnna[3].payload[3]) << 24,
               vesna->GetGUID());
     EXPECT_EQ(toWren, (std::vector<uint32_t>{NETMSG_PLAYER_INFO, NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME,
                                              NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME}));
@@ -274,11 +290,40 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     EndSession();
     made.erase(std::find(made.begin(), made.end(), vesna));
     vesna->Delete();
+    GameItem* held = static_cast<GameItem*>(Make("ring"));
+    ASSERT_NE(held, nullptr);
+    held->AssignGUID();
+    ASSERT_TRUE(anna->SetHeldItem(held));
     BeJoining(anna);
+    netMessage_ClearPackets();
     for (NetMessage m : toAnna) {
         m.senderId = PLATNET_SERVERID;
         m.cursor = 0;
         netGame.DispatchClient(m);
+    }
+    // Vesna's ring is hers here too, under the host's number.
+    GameThing* hersHere = gameThing_FindByGUID(vesnasRingGuid);
+    ASSERT_NE(hersHere, nullptr);
+    ASSERT_TRUE(hersHere->IsItem());
+    EXPECT_EQ(static_cast<GameItem*>(hersHere)->pOwner, netGame.aPlayers[0].pActor);
+    // Anna's ring and the ring in her hand are reported to the host, each
+    // under its new number and as hers.
+    std::vector<NetItemOwnerRequest> reported;
+    for (NetMessage& m : InPacket(netMessage_aPackets[0])) {
+        NetItemOwnerRequest r;
+        NetMessageReader rd(m);
+        if (m.type == NETMSG_ITEM_OWNER_REQUEST && NetItemOwnerRequest_Fields(rd, r)) reported.push_back(r);
+    }
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].itemGuid, ring->GetGUID());
+    EXPECT_EQ(reported[0].location, ring->curGrid);
+    EXPECT_NE(ring->curGrid, 0u);
+    EXPECT_EQ(reported[1].itemGuid, held->GetGUID());
+    EXPECT_EQ(reported[1].location, 0u);
+    EXPECT_EQ(anna->pHandItem, held);
+    for (const NetItemOwnerRequest& r : reported) {
+        EXPECT_EQ(r.ownerGuid, guid);
+        EXPECT_STREQ(r.templateName, "ring");
     }
     EXPECT_TRUE(netGame.IsClient());
     EXPECT_EQ(netGame.localSlot, 2u);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameTeleport.h"
@@ -24,12 +27,21 @@
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/Net/netTestPlayers.h"
+#include "Game/Net/netItem.h"
+#include "Game/Net/netThing.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simAttachment.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiMpChat.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simExplosion.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "base/stdString.h"
 #include "platform/platNet.h"
@@ -80,13 +92,7 @@ std::vector<uint8_t> Crypt()
 
 NetMessage Received(uint32_t type, const std::vector<uint8_t>& payload, uint32_t fromId)
 {
-    NetMessage m;
-    m.type = type;
-    m.size = static_cast<uint32_t>(payload.size());
-    std::copy(payload.begin(), payload.end(), m.payload);
-    m.senderId = fromId;
-    m.senderSlot = netGame.FindSlotById(fromId);
-    return m;
+    return netTest_Received(type, payload, fromId);
 }
 
 template <class T, class F>
@@ -127,24 +133,17 @@ protected:
         ASSERT_TRUE(tree.WriteText("Chronicles/two.ksc", w.text));
         stdFile_Startup();
         gameString_Startup();
-        netPlayer_Shutdown();
-        Templates({{"hero", {{"type", "7"}}}});
-        netMessage_Reset();
-        platNet_SetHeadless(true);
+        netTest_StartHeadless();
+        Templates({{"hero", {{"type", "7"}}},
+                   {"guard", {{"type", "0"}}},
+                   {"lamp", {{"type", "2"}}},
+                   {"sword", {{"type", "5"}, {"collide", "1"}, {"iconsize", "1"}, {"item_type", "1"}}}});
         mainSequence = MainSequence{};
-        gameChronicle.Clear();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(gameChronicle.Load("two", 1), 1);
-        testing::internal::GetCapturedStderr();
-        gameChronicle.bActive = 1;
+        LoadChronicle("two");
     }
     void TearDown() override
     {
-        for (NetPlayer& p : netGame.aPlayers) p.Drop();
-        netGame.Close();
-        netMain_Shutdown();
-        netGame = NetGame{};
-        netMessage_Reset();
+        netTest_EndSession();
         platNet_SetHeadless(false);
         gameChronicle.Reset();
         mainSequence = MainSequence{};
@@ -162,29 +161,9 @@ protected:
     }
     uint32_t AddClient(PlatNetSession* dp, uint32_t slot, uint32_t state, const char* name)
     {
-        NetPlayer& r = netGame.aPlayers[slot];
-        r.role = NETPLAYER_ROLE_CLIENT;
-        r.state = state;
-        r.id = dp->AddHeadlessClient();
-        r.pActor = netTest_Character("hero", name);
-        stdString_Copy(r.name, sizeof r.name, name);
-        return r.id;
+        return netTest_AddClient(dp, slot, state, name);
     }
-    static std::vector<std::pair<uint32_t, NetMessage>> Sent(PlatNetSession* dp)
-    {
-        netGame.FlushPackets();
-        std::vector<std::pair<uint32_t, NetMessage>> out;
-        for (const PlatNetMessage& pm : dp->TakeSent()) {
-            NetPacket p;
-            p.length = static_cast<uint32_t>(pm.data.size());
-            std::copy(pm.data.begin(), pm.data.end(), p.data);
-            p.fromId = 1;
-            uint32_t at = 0;
-            NetMessage m;
-            while (p.Unpack(&m, &at)) out.emplace_back(pm.fromId, m);
-        }
-        return out;
-    }
+    static std::vector<std::pair<uint32_t, NetMessage>> Sent(PlatNetSession* dp) { return netTest_Sent(dp); }
     static std::vector<NetMessage> OfType(const std::vector<std::pair<uint32_t, NetMessage>>& sent, uint32_t type,
                                           uint32_t to = 0)
     {
@@ -194,25 +173,25 @@ protected:
         return out;
     }
     // The messages this client has queued for the host.
-    static std::vector<NetMessage> ToHost()
+    static std::vector<NetMessage> ToHost() { return netTest_ToHost(); }
+    static void BeClient(uint32_t slot) { netTest_BeClient(slot, NETPLAYER_STATE_JOINED); }
+    // The session ends and this program is a client in a slot, with the
+    // same chronicle freshly loaded.
+    void AsClientsProgram(uint32_t slot)
     {
-        NetPacket p = netMessage_aPackets[0];
-        p.fromId = 1;
-        std::vector<NetMessage> out;
-        uint32_t at = 0;
-        NetMessage m;
-        while (p.Unpack(&m, &at)) out.push_back(m);
-        return out;
+        for (NetPlayer& p : netGame.aPlayers) p.Drop();
+        netGame.Close();
+        gameChronicle.Reset();
+        LoadChronicle("two");
+        BeClient(slot);
     }
-    void BeClient(uint32_t slot)
+    void LoadChronicle(const char* pName)
     {
-        netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
-        netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
-        netGame.aPlayers[0].id = 1;
-        netGame.localSlot = slot;
-        netGame.Local().role = NETPLAYER_ROLE_CLIENT;
-        netGame.Local().state = NETPLAYER_STATE_JOINED;
-        netGame.hostId = 1;
+        gameChronicle.Clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(gameChronicle.Load(pName, 1), 1);
+        testing::internal::GetCapturedStderr();
+        gameChronicle.bActive = 1;
     }
     GameWorld* Loaded(uint32_t location)
     {
@@ -333,6 +312,87 @@ TEST_F(LocationTest, AReadyClientGetsTheLocationsStateAndIsPlacedAtTheStartPoint
     EXPECT_TRUE(OfType(Sent(dp), NETMSG_PLAYER_ENTER).empty());
 }
 
+TEST_F(LocationTest, ANewPlayerHearsOfTheWeaponsHeldTheAnimationsHeldAndTheAttachmentsThere)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_JOINED, "Wren");
+    GameWorld* w = Loaded(0);
+    ASSERT_NE(w, nullptr);
+    auto Make = [&](const char* name, float x) {
+        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(name), w, &w->aSectors[0], At(x));
+        EXPECT_NE(t, nullptr) << name;
+        if (t) t->AssignGUID();
+        return t;
+    };
+    // A guard with a sword in its hand and a lamp on its head, waving at
+    // the end of its wave; an idle guard with only its fists.
+    auto* guard = static_cast<GameActor*>(Make("guard", 80));
+    auto* idle = static_cast<GameActor*>(Make("guard", 90));
+    auto* sword = static_cast<GameItem*>(Make("sword", 80));
+    GameThing* lamp = Make("lamp", 80);
+    ASSERT_TRUE(guard && idle && sword && lamp);
+    ASSERT_EQ(guard->PickUpItem(sword, 0), 1);
+    guard->pWeapon = static_cast<GameWeapon*>(sword);
+    ASSERT_EQ(guard->Attach(lamp, -1, Vector3{0.0f, 0.0f, 12.0f}, Angles3{0.0f, 0.0f, 90.0f}, SIMATTACH_DESTROY), 1);
+    RenderModelInstance model{};
+    model.pMixer = renderKeyframe_CreateMixer(1, guard->GetGUID(), nullptr);
+    ASSERT_NE(model.pMixer, nullptr);
+    RenderKeyframe wave{}, stand{};
+    stdString_Copy(wave.name, sizeof wave.name, "wave");
+    stdString_Copy(stand.name, sizeof stand.name, "stand");
+    model.pMixer->action.pAnim = &wave;
+    model.pMixer->action.flags = RENDERKEYFRAME_ENDPAUSE | RENDERKEYFRAME_NOLOOP;
+    model.pMixer->action.rate = 15.0f;
+    model.pMixer->base.pAnim = &stand;  // loops: the new player's own copy plays it anyway
+    model.pMixer->base.rate = 30.0f;
+    guard->pRenderModel = &model;
+
+    NetMessage req = Received(NETMSG_LOCATION_REQUEST, {}, a);
+    ASSERT_EQ(netGame.DispatchServer(req), 1);
+    Sent(dp);
+    NetMessage ready = Received(NETMSG_CLIENT_READY, Ready(0, 0), a);
+    ASSERT_EQ(netGame.DispatchServer(ready), 1);
+    const auto sent = Sent(dp);
+
+    const std::vector<NetMessage> owners = OfType(sent, NETMSG_ITEM_OWNER, a);
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(owners[0].payload, owners[0].payload + owners[0].size),
+              NetPayloadWriter().U32(guard->GetGUID()).Name("sword").U32(sword->GetGUID()).U32(0).U32(16).Bytes());
+    const std::vector<NetMessage> animations = OfType(sent, NETMSG_ANIMATION, a);
+    ASSERT_EQ(animations.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(animations[0].payload, animations[0].payload + animations[0].size),
+              NetPayloadWriter()
+                  .U32(guard->GetGUID())
+                  .Name("wave")
+                  .U8(0)
+                  .F32(15.0f)
+                  .U32(RENDERKEYFRAME_ENDPAUSE | RENDERKEYFRAME_NOLOOP | RENDERKEYFRAME_STARTATEND)
+                  .Bytes());
+    const std::vector<NetMessage> attachments = OfType(sent, NETMSG_ATTACH, a);
+    ASSERT_EQ(attachments.size(), 1u);
+    const auto at = Read<NetAttach>(attachments[0], NetAttach_Fields<NetMessageReader>);
+    EXPECT_EQ(at.guid, lamp->GetGUID());
+    EXPECT_EQ(at.toGuid, guard->GetGUID());
+    EXPECT_EQ(at.node, -1);
+    EXPECT_NEAR(at.offset[2], 12.0f, 1e-4f);
+    EXPECT_NEAR(at.offset[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(at.angles[2], 90.0f, 1e-3f);  // the yaw
+    EXPECT_EQ(at.flags, SIMATTACH_DESTROY);
+    // All of it before the arrival.
+    size_t lastState = 0, enter = 0;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const uint32_t type = sent[i].second.type;
+        if (sent[i].first != a) continue;
+        if (type == NETMSG_ITEM_OWNER || type == NETMSG_ANIMATION || type == NETMSG_ATTACH) lastState = i;
+        if (type == NETMSG_PLAYER_ENTER) enter = i;
+    }
+    EXPECT_LT(lastState, enter);
+
+    guard->pRenderModel = nullptr;
+    model.pMixer->action.pAnim = model.pMixer->base.pAnim = nullptr;
+    renderKeyframe_FreeMixer(model.pMixer);
+}
+
 TEST_F(LocationTest, WithoutAStartPointOfItsOrderAClientEntersAtOrderTwoAndWithoutThatNotAtAll)
 {
     PlatNetSession* dp = Host();
@@ -388,15 +448,7 @@ TEST_F(LocationTest, SeventySceneSlotsTravelAsThreeBlocksAndAClientTakesTheirGui
 
     // A client with the same scene of its own: the host's numbers are taken,
     // the empty slot is emptied here too.
-    for (NetPlayer& p : netGame.aPlayers) p.Drop();
-    netGame.Close();
-    gameChronicle.Reset();
-    gameChronicle.Clear();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(gameChronicle.Load("two", 1), 1);
-    testing::internal::GetCapturedStderr();
-    gameChronicle.bActive = 1;
-    BeClient(3);
+    AsClientsProgram(3);
     ASSERT_EQ(gameChronicle.LoadLocationClient(1), 1);
     gameChronicle.curLocation = 1;
     GameScene* mine = gameChronicle.GetWorld(1)->pActiveScene;
@@ -566,6 +618,45 @@ TEST_F(LocationTest, AClientGoesWhereTheHostSendsItAndReportsTheLoadedLocation)
     netGame.Local().pActor = nullptr;
 }
 
+TEST_F(LocationTest, AClientUnloadsTheLocationsItLeftLongestAgoButKeepsThePlayersThere)
+{
+    KscWriter three;
+    three.Location("Hall", "rooms", "hall.ksd").Location("Crypt", "rooms", "crypt.ksd")
+        .Location("Cellar", "rooms", "hall.ksd").ReviveLoc("Hall", 0);
+    ASSERT_TRUE(tree.WriteText("Chronicles/three.ksc", three.text));
+    LoadChronicle("three");
+    ASSERT_EQ(gameChronicle.numLocations, 3u);
+    BeClient(3);
+    const uint32_t wasMax = gameChronicle_maxOpenLocations;
+    gameChronicle_maxOpenLocations = 1;
+    // Ada stays in the hall when this program leaves it.
+    NetPlayer& ada = netGame.aPlayers[2];
+    ada.role = NETPLAYER_ROLE_CLIENT;
+    ada.state = NETPLAYER_STATE_INGAME;
+    ada.pActor = netTest_Character("hero", "Ada");
+    stdClock.gameTime = 1000;
+    ASSERT_EQ(gameChronicle.LoadLocationClient(0), 1);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ada.pActor->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(20)});
+    gameChronicle.curLocation = 0;
+    stdClock.gameTime = 2000;
+    ASSERT_EQ(gameChronicle.LoadLocationClient(1), 1);
+    // The location it stands in and the one it goes to stay.
+    EXPECT_NE(gameChronicle.GetWorld(0), nullptr);
+    gameChronicle.curLocation = 1;
+    stdClock.gameTime = 3000;
+    ASSERT_EQ(gameChronicle.LoadLocationClient(2), 1);
+    EXPECT_EQ(gameChronicle.GetWorld(0), nullptr);
+    EXPECT_NE(gameChronicle.GetWorld(1), nullptr);
+    EXPECT_NE(gameChronicle.GetWorld(2), nullptr);
+    EXPECT_EQ(gameChronicle.numLoaded, 2u);
+    // Ada's character went out of the hall, not with it.
+    EXPECT_EQ(ada.pActor->GetWorld(), nullptr);
+    EXPECT_EQ(gameThing_FindByGUID(ada.pActor->GetGUID()), ada.pActor);
+    gameChronicle_maxOpenLocations = wasMax;
+    stdClock.gameTime = 0;
+}
+
 TEST_F(LocationTest, AClientSeesOtherPlayersLeaveAndArriveWhereTheHostPlacesThem)
 {
     BeClient(3);
@@ -686,15 +777,7 @@ TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSide
     ASSERT_EQ(enters.size(), 1u);
 
     // Wren's program, with the same chronicle.
-    for (NetPlayer& p : netGame.aPlayers) p.Drop();
-    netGame.Close();
-    gameChronicle.Reset();
-    gameChronicle.Clear();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(gameChronicle.Load("two", 1), 1);
-    testing::internal::GetCapturedStderr();
-    gameChronicle.bActive = 1;
-    BeClient(3);
+    AsClientsProgram(3);
     GamePlayer* me = netTest_Character("hero", "Wren");
     me->SetGUID(wrenGuid);
     netGame.Local().pActor = me;
@@ -716,11 +799,32 @@ TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSide
     EXPECT_EQ(up[0].type, NETMSG_CLIENT_READY);
     EXPECT_EQ(std::vector<uint8_t>(up[0].payload, up[0].payload + up[0].size), Ready(0, 0));
 
-    // Its own arrival starts its scene where the host placed it.
+    // Its own arrival closes the lobby's screen, asks the host to put the
+    // sword it holds into its hand there, and starts its scene where the
+    // host placed it.
+    auto* sword = static_cast<GameItem*>(gameThing_CreateByName("sword", 0));
+    ASSERT_NE(sword, nullptr);
+    sword->AssignGUID();
+    ASSERT_EQ(me->PickUpItem(sword, 0), 1);
+    ASSERT_EQ(me->EquipItem(sword, ITEM_SLOT_RIGHTWEAPON, 0, 1), ACTION_RESULT_STARTED);
+    ASSERT_EQ(static_cast<GameItem*>(me->pWeapon), sword);
+    ASSERT_TRUE(tree.WriteText("Ui/lobby.kui", "name=lobby\npos=0,0\n"));
+    cuiMpChat_pMenu = cui_LoadMenu("ui\\lobby.kui", 0);
+    ASSERT_NE(cuiMpChat_pMenu, nullptr);
+    cuiMpChat_pMenu->Open();
+    netMessage_ClearPackets();
     NetMessage enter = enters[0];
     enter.senderId = 1;
     enter.cursor = 0;
     ASSERT_EQ(netGame.DispatchClient(enter), 1);
+    EXPECT_FALSE(cuiMpChat_pMenu->IsOpen());
+    cuiMpChat_Shutdown();
+    std::vector<NetMessage> asks;
+    for (const NetMessage& m : ToHost())
+        if (m.type == NETMSG_INV_ADD) asks.push_back(m);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(asks[0].payload, asks[0].payload + asks[0].size),
+              NetPayloadWriter().U32(me->GetGUID()).U32(sword->GetGUID()).U32(ITEM_SLOT_RIGHTWEAPON).Bytes());
     EXPECT_EQ(netGame.Local().state, NETPLAYER_STATE_INGAME);
     EXPECT_EQ(mainSequence.bSceneActive, 1u);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
