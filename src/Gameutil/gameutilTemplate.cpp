@@ -273,3 +273,10 @@ GameTemplate* gameutilTemplate_Find(const char* pName) {
     if (!STD_ASSERT(pName) || !STD_ASSERT(gameutilTemplate_bStartup)) return nullptr;
     return static_cast<GameTemplate*>(stdHashtable_Find(g_pTemplates, FoldKey(pName, GAMETEMPLATE_NAMELEN - 1).c_str()));
 }
+
+void gameutilTemplate_ForEach(void (*pfn)(GameTemplate*, void*), void* pArg) {
+    if (!gameutilTemplate_bStartup || !pfn) return;
+    for (uint32_t b = 0; b < g_pTemplates->numBuckets; ++b)
+        for (StdHashtableNode* n = g_pTemplates->apBuckets[b]; n; n = n->pNext)
+            pfn(static_cast<GameTemplate*>(n->pValue), pArg);
+}

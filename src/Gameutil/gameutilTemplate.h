@@ -93,6 +93,9 @@ GameTemplateFile* gameutilTemplate_LoadFile(const char* pFilename);
 GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void* data, size_t size);
 int gameutilTemplate_UnloadFile(const char* pFilename);
 GameTemplate* gameutilTemplate_Find(const char* pName);
+// Calls pfn once for every template the table finds by name (the one that
+// keeps each name), in no particular order.
+void gameutilTemplate_ForEach(void (*pfn)(GameTemplate* pTemplate, void* pArg), void* pArg);
 GameTemplateFile* gameutilTemplate_FindFile(const char* pFilename);
 
 extern int gameutilTemplate_bStartup;
