@@ -63,11 +63,13 @@ foreach(texture
     "discArrowDown;16;16;4;FF807060;FF605040" "discArrowOff;16;40;4;FF383430;FF302C28"
     "bsPanel;512;512;16;FF245068;FF204860"
     "mpPanelTop;640;240;16;FF2C2620;FF28221C" "mpPanelBottom;640;240;16;FF2C2620;FF28221C"
+    "stopPanel;320;364;16;FF2C2620;FF28221C" "stspPanel;320;364;16;FF2C2620;FF28221C"
 
     # The alternate skin of a chronicle that asks for it: the panels of the
     # bar, the panes and the boxes again, in a cold blue.
     "sbPanelLeftmd;512;128;16;FF242C44;FF20283C" "sbPanelRightmd;128;128;16;FF242C44;FF20283C"
     "questPanelmd;320;364;16;FF1C2438;FF182032" "charPanelmd;512;512;16;FF242C44;FF20283C"
+    "stopPanelmd;320;364;16;FF1C2438;FF182032" "stspPanelmd;320;364;16;FF1C2438;FF182032"
     "discPanelmd;512;512;16;FF242C44;FF20283C" "invPanelmd;512;512;16;FF242C44;FF20283C"
     "advPanelmd;512;128;16;FF1C2438;FF182032" "vaultPanelmd;512;512;16;FF242C44;FF20283C"
     "emPanelmd;256;256;16;FF242C44;FF20283C" "dlgPanelmd;256;128;16;FF242C44;FF20283C"
@@ -260,6 +262,15 @@ set(CORVANE_UI_LABELS
   "mppcGhoulLabel|72|20|label|Ghoul"
   "mppcHumanLabel|72|20|label|Human"
   "btnMpCreateCharacter|144|32|button|Create"
+  "stopTitle|288|24|label|Objects"
+  "stopItemLabel|64|20|label|Items"
+  "stopActorLabel|64|20|label|Actors"
+  "stopPropLabel|64|20|label|Props"
+  "stopShortListLabel|160|20|label|Short list only"
+  "btnStopCreate|96|32|button|Create"
+  "stspTitle|288|24|label|Scenes"
+  "btnStspSkipTo|136|32|button|Skip To"
+  "btnStspAdvance|136|32|button|Advance"
 )
 if(EXISTS ${ui_label_font})
   foreach(entry IN LISTS CORVANE_UI_LABELS)

@@ -23,6 +23,8 @@
 #include "Game/RPG/rpgText.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/UI/cuiSTObjectPane.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Game/World/worldSave.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -238,6 +240,19 @@ void GameChronicle::Reset()
     for (uint32_t i = 0; i < numScripts && i < GAMECHRONICLE_MAXSCRIPTS; ++i)
         if (aScripts[i]) codexMain_DestroyScript(aScripts[i]);
     Clear();
+    // The storyteller's lists are the running chronicle's; a chronicle read
+    // only for its list data leaves them alone.
+    if (this == &gameChronicle) {
+        cuiSTObjectPane_FreeTemplateTree();
+        cuiSTScenePane_ClearScenes();
+    }
+}
+
+void GameChronicle::ResetStoryteller()
+{
+    if (this != &gameChronicle) return;
+    cuiSTScenePane_ClearScenes();
+    cuiSTObjectPane_BuildTemplateTree();
 }
 
 GameLocation* GameChronicle::GetLocation(uint32_t location)
@@ -415,7 +430,7 @@ int GameChronicle::Load(const char* pName, int bNoScripts)
             if (e.toLocation >= static_cast<int32_t>(numLocations)) e.toLocation = -1;
     if (bNoScripts) return 1;
 
-    // The storyteller's scene list and template tree belong to the game screens.
+    ResetStoryteller();
     if (metafile[0]) LoadMetafile(metafile);
     rpgParty.CreateDefaultPlayer(playerTemplate[0] ? playerTemplate : nullptr);
     bActive = 1;
@@ -442,8 +457,10 @@ int GameChronicle::LoadMetafile(const char* pName)
             if (!gameVoice_LoadFile(arg)) Refuse(fileName, number, "voice file not read", t[1]);
         } else if (stdString_CompareNoCase(key, "ktx") == 0) {
             rpgText_LoadFile(arg);
-        } else if (stdString_CompareNoCase(key, "kst") == 0 || stdString_CompareNoCase(key, "kss") == 0) {
-            // The storyteller's short list and scene list belong to its panes.
+        } else if (stdString_CompareNoCase(key, "kst") == 0) {
+            if (!cuiSTObjectPane_ReadShortList(arg)) Refuse(fileName, number, "short list not read", t[1]);
+        } else if (stdString_CompareNoCase(key, "kss") == 0) {
+            if (!cuiSTScenePane_ReadSceneList(arg)) Refuse(fileName, number, "scene list not read", t[1]);
         } else if (stdString_CompareNoCase(key, "player") == 0) {
             if (!CopyName(playerTemplate, sizeof playerTemplate, t[1]))
                 Refuse(fileName, number, "a template name is too long", t[1]);
@@ -817,6 +834,7 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
     }
     // The record is sound: it becomes the chronicle, and what follows is read into it.
     std::memcpy(static_cast<void*>(this), c.get(), sizeof *this);
+    ResetStoryteller();
     if (metafile[0]) LoadMetafile(metafile);
     if (!rpgQuest_Restore(file, arg)) return 0;
     if (!mainSave_ReadTag(file, GAMECHRONICLE_SAVETAG_SCRIPTS) || !ReadChunk(file, 4, b)) return 0;

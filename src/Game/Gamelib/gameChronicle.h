@@ -107,6 +107,9 @@ struct GameChronicle {
     void Reset();
     // Every field to zero, every exit to {0, -1, 0}.
     void Clear();
+    // Before the metafile of the running chronicle: the storyteller's scene
+    // list emptied and its template tree built from the loaded templates.
+    void ResetStoryteller();
 
     // The location, or null outside the list.
     GameLocation* GetLocation(uint32_t location);

@@ -15,6 +15,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Script/scriptNative.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
 #include "base/stdFile.h"
@@ -161,10 +162,9 @@ jboolean JNICALL Sequence_SetReviveLocation(JNIEnv*, jclass, jint location, jint
     return SetLocationEntry(location, entry, &gameChronicle.reviveLocation, &gameChronicle.reviveEntry);
 }
 jint JNICALL Sequence_GetChronicleInfoFlags(JNIEnv*, jclass) { return static_cast<jint>(gameChronicle.infoFlags); }
-// The storyteller's scene list belongs to the network game's screens, which
-// are not built: there is no entry to read or set.
-jint JNICALL Sequence_GetKSSIndex(JNIEnv*, jclass) { return -1; }
-void JNICALL Sequence_SetKSSIndex(JNIEnv*, jclass, jint) {}
+// The storyteller's scene list: only a network host has a storyteller.
+jint JNICALL Sequence_GetKSSIndex(JNIEnv*, jclass) { return cuiSTScenePane_GetIndex(); }
+void JNICALL Sequence_SetKSSIndex(JNIEnv*, jclass, jint index) { cuiSTScenePane_SetIndex(index); }
 jboolean JNICALL Sequence_CreateTeleporter(JNIEnv* env, jclass, jint guid, jstring in, jstring out, jint flags,
                                            jint duration)
 {
