@@ -180,6 +180,9 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_CHAT: return HandleChat(message);
     // Sequences: texts, the vault and quests.
     // Sequences: cameras, conversations and shops.
+    case NETMSG_CAMERA_PATH: return OnCameraPath(message);
+    case NETMSG_CONV_EVENT: return OnConversationEvent(message);
+    case NETMSG_SHOP_TRADE: return OnShopTrade(message);
     default: return 0;
     }
 }
@@ -237,6 +240,13 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_CHAT: return HandleChat(message);
     // Sequences: texts, the vault and quests.
     // Sequences: cameras, conversations and shops.
+    case NETMSG_CAMERA_SHOT: return OnCameraShot(message);
+    case NETMSG_CAMERA_END: return OnCameraEnd(message);
+    case NETMSG_CAMERA_PATH: return OnCameraPath(message);
+    case NETMSG_CONV_START: return OnConversationStart(message);
+    case NETMSG_CONV_VOICE: return OnConversationVoice(message);
+    case NETMSG_SHOP_OPEN: return OnShopOpen(message);
+    case NETMSG_SHOP_TRADE: return OnShopTrade(message);
     default: return 0;
     }
 }

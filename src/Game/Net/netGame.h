@@ -19,6 +19,7 @@
 class GameActor;
 class GameThing;
 class GamePlayer;
+class SimCamera;
 struct GamePlacement;
 struct GameScene;
 struct GameSurface;
@@ -474,7 +475,53 @@ struct NetGame {
     // (handlers below)
 
     // Sequences kept in step: cutscenes, camera paths, conversations, shops.
-    // (handlers below)
+    // Host: the client slot (1-7) whose character has the GUID, or -1.
+    int FindClientSlotByGuid(uint32_t actorGuid) const;
+    // Host: a cutscene shot for a client's player, framed on that player's
+    // camera kept here (its targets travel with it); to the end of the
+    // cutscene; a camera path (the script is told when it ends). Each 1 when
+    // sent, 0 when no client slot plays that character.
+    int SendCameraShot(uint32_t actorGuid, uint32_t type, uint32_t variant, uint32_t distanceIndex, uint32_t bMirror,
+                       const SimCamera* pCamera, uint32_t ms, uint32_t slot);
+    int SendCameraEnd(uint32_t slot, uint32_t flag);
+    int SendCameraPath(const char* pName, float speed, uint32_t scriptGuid, uint32_t slot);
+    // Client: the host's path for this player has ended.
+    void SendPathEnded(uint32_t scriptGuid);
+    // Host: a client's player runs the conversation on its own machine (to
+    // the transport id); 0 when no client slot has that id.
+    int SendConversationStart(const struct RpgConversationInstance* pConversation, uint32_t id);
+    // Client: a line reached, an answer chosen (its line and section) or
+    // the end (the result and the aborted flag in their places).
+    void SendConversationEvent(uint32_t event, uint32_t lineOrResult, uint32_t sectionOrAborted, uint32_t duration,
+                               uint32_t speaker);
+    // Host: a line of the conversation of a slot's player, subtitled for
+    // every other player whose character stands within NETCONV_VOICERANGE
+    // of that player's (the host too, for a client's line). 0 when the
+    // section or line does not exist or the slot has no character.
+    int SendConversationVoice(uint32_t slot, const struct RpgConversation* pConversation, int32_t section,
+                              int32_t line, uint32_t speaker);
+    // Host: a shop opens for a client's player (to the transport id), with
+    // what is left of its stock; 0 when no client slot has that id.
+    int SendShopOpen(GameThing* pKeeper, const struct RpgBuySellPlace* pShop, uint32_t id);
+    // Client: the trades of the open shop, asked of the host.
+    void RequestBuy(uint32_t recordId);
+    void RequestSell(uint32_t itemGuid);
+    void RequestShopDone();
+    // Host: a trade made for a client's player (to the transport id); 0
+    // unless that client slot trades with a shop.
+    int SendBought(uint32_t recordId, uint32_t itemGuid, uint32_t id);
+    int SendSold(uint32_t itemGuid, uint32_t id);
+    // Where these messages arrive: each reads its payload whole, checks the
+    // sender, every name, index, count and number, and answers 0, changing
+    // nothing, for what it refuses.
+    int OnCameraShot(NetMessage& message);
+    int OnCameraEnd(NetMessage& message);
+    int OnCameraPath(NetMessage& message);  // the host's path (client); a path's end (host)
+    int OnConversationStart(NetMessage& message);
+    int OnConversationEvent(NetMessage& message);
+    int OnConversationVoice(NetMessage& message);
+    int OnShopOpen(NetMessage& message);
+    int OnShopTrade(NetMessage& message);  // requests on the host, results on a client
 
     // The storyteller's own actor.
     // (operations below)

@@ -50,10 +50,30 @@ float Manipulation(const GameActor* a) { return a->stats[RPG_STAT_MANIPULATION];
 // The chronicle's info bit 0x1 picks the other variant of the shop's sounds.
 bool AltVariant() { return (gameChronicle.infoFlags & 0x1) != 0; }
 
+// The host's trades of its clients' players go with the shops.
+void ForgetShopOfSlots(const RpgBuySellPlace* pShop)
+{
+    for (NetPlayer& p : netGame.aPlayers)
+        if (p.pShop && (!pShop || p.pShop == pShop)) p.pShop = nullptr;
+}
+
 void FreeAll()
 {
+    ForgetShopOfSlots(nullptr);
     g_places.clear();
     rpgBuySell_pActive = nullptr;
+}
+
+// On the host, the client slot whose player is the customer, or -1: its
+// trades are told to that player, and its sounds play there.
+int RemoteSlot(const GameActor* pCustomer)
+{
+    return pCustomer ? netGame.FindClientSlotByGuid(pCustomer->GetGUID()) : -1;
+}
+
+void PlaySound(const GameActor* pCustomer, uint32_t sound)
+{
+    if (RemoteSlot(pCustomer) < 0) cuiSound_Play(sound);
 }
 
 // A list file's name is a plain name in the stores folder.
@@ -240,10 +260,15 @@ int RpgBuySellPlace::Buy(uint32_t recordId)
     if (!e) return 0;
     if (GetBuyPrice(e->pRecord) > pCustomer->GetCash()) {
         if (pCustomer->CanAct()) Foley(pCustomer, "vox_cannotafford");
-        cuiSound_Play(AltVariant() ? CUISOUND_SHOPREFUSEDALT : CUISOUND_SHOPREFUSED);
+        PlaySound(pCustomer, AltVariant() ? CUISOUND_SHOPREFUSEDALT : CUISOUND_SHOPREFUSED);
         return 0;
     }
-    cuiSound_Play(CUISOUND_BOUGHT);
+    PlaySound(pCustomer, CUISOUND_BOUGHT);
+    // A client's purchase is the host's to make.
+    if (netGame.IsClient()) {
+        netGame.RequestBuy(recordId);
+        return 1;
+    }
     return DoBuy(recordId, 0) ? 1 : 0;
 }
 
@@ -255,7 +280,8 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
     if (price > pCustomer->GetCash()) return 0;
     GameItem* item = e->pRecord->Spawn();
     if (!item) return 0;
-    (void)guid;
+    // A client's copy of the host's purchase goes by the host's GUID.
+    if (guid) item->SetGUID(guid);
     item->itemFlags |= ITEM_FLAG_IDENTIFIED;
     // The item goes in first: when it finds no place, no money moves.
     if (!pCustomer->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 1)) {
@@ -268,6 +294,8 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
         e->pRecord = nullptr;
     }
     pCustomer->AddCash(-static_cast<int32_t>(price));
+    const int remote = RemoteSlot(pCustomer);
+    if (remote > 0) netGame.SendBought(recordId, item->GetGUID(), netGame.aPlayers[remote].id);
     if (rpgBuySell_pActive == this) {
         cuiInv_Refresh(GetCurrentControl());
         cuiBuySell_Refresh();
@@ -284,6 +312,10 @@ int RpgBuySellPlace::Sell(uint32_t itemGUID)
     const GameActor* carrier = item->pHolder ? item->pHolder : item->pOwner;
     if (carrier != pCustomer || (item->itemFlags & ITEM_FLAG_NOSALE)) return 0;
     if (sellMask && !(item->sellFlags & sellMask)) return 0;
+    if (netGame.IsClient()) {
+        netGame.RequestSell(itemGUID);
+        return 1;
+    }
     if ((flags & BUYSELL_FLAG_NOTIFY) && pScript && !codexMessage_SendBuySellQuery(pScript, item)) return 0;
     DoSell(item);
     return 1;
@@ -296,10 +328,13 @@ int RpgBuySellPlace::DoSell(GameItem* item)
     // Out of the inventory first: when it will not come out, no money moves.
     if (!item->RemoveFromInventory(1, 1)) return 0;
     pCustomer->AddCash(static_cast<int32_t>(price));
+    // The sale reaches the client before the item's destruction does.
+    const int remote = RemoteSlot(pCustomer);
+    if (remote > 0) netGame.SendSold(item->GetGUID(), netGame.aPlayers[remote].id);
     cuiBuySell_ForgetItem(item);
     item->Destroy(1);
     if (rpgBuySell_pActive == this) cuiInv_Refresh(GetCurrentControl());
-    cuiSound_Play(AltVariant() ? CUISOUND_SOLDALT : CUISOUND_SOLD);
+    PlaySound(pCustomer, AltVariant() ? CUISOUND_SOLDALT : CUISOUND_SOLD);
     return 1;
 }
 
@@ -307,9 +342,11 @@ void RpgBuySellPlace::End(int result)
 {
     if ((flags & BUYSELL_FLAG_NOTIFY) && pScript) codexMessage_SendBuySellEnded(pScript, result);
     pCustomer = nullptr;
+    ForgetShopOfSlots(this);
     if (rpgBuySell_pActive == this) {
         rpgBuySell_pActive = nullptr;
         if (cuiBuySell_bOpen) cuiBuySell_Close();
+        if (netGame.IsClient()) netGame.RequestShopDone();
     }
 }
 
@@ -318,9 +355,21 @@ int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID
     if (!STD_ASSERT(rpgBuySell_bStartup) || !STD_ASSERT(pKeeper)) return 0;
     if (netGame.IsClient() && !bFromHost) return 0;
     RpgBuySellPlace* p = rpgBuySell_FindByKeeper(pKeeper);
-    if (!p || p->pCustomer || rpgBuySell_pActive) return 0;
+    if (!p || p->pCustomer) return 0;
+    // A client's player trades on its own machine; the host keeps the shop
+    // in the player's slot and makes the trades.
+    const int remote = netGame.IsServer() ? netGame.FindClientSlotByGuid(customerGUID) : -1;
+    if (remote > 0) {
+        NetPlayer& pl = netGame.aPlayers[remote];
+        if (pl.pShop || !netGame.SendShopOpen(pKeeper, p, pl.id)) return 0;
+        p->flags = flags;
+        p->pScript = pScript;
+        pl.pShop = p;
+        p->pCustomer = pl.pActor;
+        return 1;
+    }
+    if (rpgBuySell_pActive) return 0;
     GameActor* customer = GetCurrentControl();
-    (void)customerGUID;
     if (!customer) return 0;
     if (cui_bStartup) cui_CloseGamePanes();
     p->flags = flags;

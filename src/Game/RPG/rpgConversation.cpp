@@ -17,8 +17,10 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Net/netConversation.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiSubtitle.h"
@@ -508,6 +510,9 @@ void Start(RpgConversationInstance* r)
             AddParticipant(r, line.target, line.arg2);
         }
     }
+    // A client's player's conversation runs on that player's machine: the
+    // host keeps only its record.
+    if (rpgConversation_pCurrent != r) return;
     // A marked world's walkers stand still while it runs.
     if (r->flags & CONVFLAG_MARKWORLD)
         if (GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation)) w->state |= 0x4;
@@ -566,11 +571,17 @@ GameSound* LineSound(RpgConversationLine& line, const GameVoiceLine* v)
     return s;
 }
 
-void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker)
+void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker, bool bSpoken)
 {
-    if (CodexScript* s = ScriptOf(r))
+    if (CodexScript* s = netGame.IsClient() ? nullptr : ScriptOf(r))
         codexMessage_SendConvReached(s, gameThing_FindByGUID(r->playerGUID), r->section, r->line,
                                      static_cast<int32_t>(duration), gameThing_FindByGUID(speaker));
+    if (!bSpoken) return;
+    if (netGame.IsClient())
+        netGame.SendConversationEvent(NETCONV_EVENT_REACHED, static_cast<uint32_t>(r->line),
+                                      static_cast<uint32_t>(r->section), duration, speaker);
+    else if (netGame.IsServer())
+        netGame.SendConversationVoice(netGame.localSlot, r->pConversation, r->section, r->line, speaker);
 }
 
 void Step(RpgConversationInstance* r)
@@ -613,7 +624,7 @@ void Step(RpgConversationInstance* r)
         return;
     case CONVLINE_DELAY:
         r->nextStepMs = now + line.GetDelayMs();
-        Reached(r, line.GetDelayMs(), 0);
+        Reached(r, line.GetDelayMs(), 0, false);
         return;
     case CONVLINE_LINE: {
         // A speaker who has died or left ends the conversation: nobody is
@@ -669,7 +680,7 @@ void Step(RpgConversationInstance* r)
     } else {
         r->bAwaitingAnswer = 1;
     }
-    Reached(r, duration, speaker);
+    Reached(r, duration, speaker, line.kind == CONVLINE_LINE);
 }
 
 }  // namespace
@@ -680,9 +691,12 @@ void RpgConversationInstance::Finish(int bAborted)
     CodexScript* s = ScriptOf(r);
     uint32_t player = playerGUID;
     int32_t res = result;
-    Stop(r);
+    const bool bCurrent = rpgConversation_pCurrent == r;
+    if (bCurrent) Stop(r);
     delete r;
-    if (s) codexMessage_SendConvEnded(s, gameThing_FindByGUID(player), bAborted, res);
+    if (s && !netGame.IsClient()) codexMessage_SendConvEnded(s, gameThing_FindByGUID(player), bAborted, res);
+    if (bCurrent && netGame.IsClient())
+        netGame.SendConversationEvent(NETCONV_EVENT_ENDED, static_cast<uint32_t>(res), bAborted ? 1 : 0, 0, 0);
     stdInput_Reset();
 }
 
@@ -691,12 +705,40 @@ int rpgConversation_Execute(uint32_t playerGUID, uint32_t ownerGUID, RpgConversa
 {
     if (!rpgConversation_bStartup || !rpgConversation_bOpen || !pConversation || !playerGUID) return 0;
     if (netGame.IsClient() && !bFromHost) return 0;
+    int remoteSlot = -1;
+    if (netGame.IsServer()) {
+        // Conversations run by themselves only when the session leaves the
+        // story to the game; an owner talks with one player at a time.
+        if (!(netGame.gameFlags & NETGAME_FLAG_AUTOSTORYTELLER)) return 0;
+        if (ownerGUID) {
+            if (rpgConversation_pCurrent && rpgConversation_pCurrent->ownerGUID == ownerGUID) return 0;
+            for (const NetPlayer& p : netGame.aPlayers)
+                if (p.IsConnected() && p.pConversation && p.pConversation->ownerGUID == ownerGUID) return 0;
+        }
+        GameActor* control = GetCurrentControl();
+        if (!control || control->GetGUID() != playerGUID) {
+            remoteSlot = netGame.FindClientSlotByGuid(playerGUID);
+            if (remoteSlot < 0) return 0;
+        }
+    }
     RpgConversationInstance* r = new RpgConversationInstance;
     r->pConversation = pConversation;
     r->flags = flags;
     r->playerGUID = playerGUID;
     r->ownerGUID = ownerGUID;
     r->scriptGUID = pScript ? pScript->guid : 0;
+    if (remoteSlot >= 0) {
+        NetPlayer& p = netGame.aPlayers[remoteSlot];
+        // A talk the player was still in ends first, as an abort.
+        if (RpgConversationInstance* old = p.pConversation) {
+            p.pConversation = nullptr;
+            old->Finish(1);
+        }
+        p.pConversation = r;
+        netGame.SendConversationStart(r, p.id);
+        Start(r);
+        return 1;
+    }
     if (rpgConversation_pCurrent) {
         RpgConversationInstance* old = rpgConversation_pCurrent;
         Stop(old);
@@ -738,9 +780,14 @@ int rpgConversation_ChooseAnswer(uint32_t index)
     r->nextStepMs = stdClock.gameTime + a.durationMs;
     r->bClosing = 1;
     BeginSpeaker(r, p0.guid);
-    if (CodexScript* s = ScriptOf(r))
+    if (CodexScript* s = netGame.IsClient() ? nullptr : ScriptOf(r))
         codexMessage_SendConvChosen(s, gameThing_FindByGUID(r->playerGUID), r->section, static_cast<int32_t>(index),
                                     static_cast<int32_t>(a.durationMs), gameThing_FindByGUID(p0.guid));
+    if (netGame.IsClient())
+        netGame.SendConversationEvent(NETCONV_EVENT_CHOSEN, static_cast<uint32_t>(a.line),
+                                      static_cast<uint32_t>(a.section), a.durationMs, p0.guid);
+    else if (netGame.IsServer())
+        netGame.SendConversationVoice(netGame.localSlot, r->pConversation, a.section, a.line, p0.guid);
     return 1;
 }
 

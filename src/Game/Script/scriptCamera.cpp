@@ -69,11 +69,13 @@ jboolean JNICALL Camera_PlayPath(JNIEnv* env, jclass, jint player, jint script, 
     CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
     if (!s || !stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
     // A remote player's path plays on that player's machine.
-    if (netGame.IsServer()) {
-        for (uint32_t slot = 1; slot < NETGAME_MAXPLAYERS; ++slot) {
-            const NetPlayer& p = netGame.aPlayers[slot];
-            if (p.IsConnected() && p.pActor && p.pActor->GetGUID() == static_cast<uint32_t>(player)) return JNI_TRUE;
-        }
+    const int remote = netGame.FindClientSlotByGuid(static_cast<uint32_t>(player));
+    if (remote >= 0) {
+        // The player's camera here remembers whose path it is, to tell
+        // that script when the player's machine reports the end.
+        if (SimCamera* pc = netGame.aPlayers[remote].pCamera) pc->pathScriptGUID = s->guid;
+        netGame.SendCameraPath(n, speed, s->guid, static_cast<uint32_t>(remote));
+        return JNI_TRUE;
     }
     return c->PlayPath(static_cast<uint32_t>(player), n, speed, s->guid, 0, 80.0f) ? JNI_TRUE : JNI_FALSE;
 }

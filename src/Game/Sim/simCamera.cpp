@@ -126,7 +126,19 @@ void Message(const char* pFormat, ...)
 
 void NotifyPathEnded(uint32_t scriptGUID, uint32_t param)
 {
+    // A client's paths are the host's: its script hears of the end there.
+    if (netGame.IsClient()) {
+        netGame.SendPathEnded(scriptGUID);
+        return;
+    }
     if (CodexScript* pScript = codexMain_FindScript(scriptGUID)) codexMessage_SendPathEnded(pScript, param);
+}
+
+// On a network host, the client slot whose character a cutscene is for, or
+// -1: that player's cutscene is framed on its own machine.
+int RemoteSlot(uint32_t playerGUID)
+{
+    return netGame.IsServer() ? netGame.FindClientSlotByGuid(playerGUID) : -1;
 }
 
 uint32_t PackColor(float a, float r, float g, float b)
@@ -630,7 +642,18 @@ void SimCamera::SetupCutscene(GameThing* pA, GameThing* pB, uint32_t playerGUID)
     if (!pA) return;
     BeginCutscene(playerGUID);
     // A remote player's cutscene is framed on that player's machine, through
-    // the network session's camera messages.
+    // the network session's camera messages: the host's camera of that
+    // player keeps the targets the shots carry.
+    const int remote = RemoteSlot(playerGUID);
+    if (remote >= 0) {
+        SimCamera* c = netGame.aPlayers[remote].pCamera;
+        if (!STD_ASSERT(c)) return;
+        c->pTargetA = pA;
+        c->pTargetB = pB;
+        c->targetAGUID = pA->guid;
+        c->targetBGUID = pB ? pB->guid : 0;
+        return;
+    }
     pTargetA = pA;
     pTargetB = pB;
     targetAGUID = pA->guid;
@@ -648,6 +671,13 @@ void SimCamera::SetShot(uint32_t type, uint32_t variant, uint32_t distanceIndex,
     if (type >= SIMCAMERA_NUM_SHOTS || variant >= SIMCAMERA_NUM_SHOT_VARIANTS ||
         distanceIndex >= SIMCAMERA_NUM_SHOT_DISTANCES || ms > 0x7FFFFFFFu)
         return;
+    const int remote = RemoteSlot(playerGUID);
+    if (remote >= 0) {
+        if (const SimCamera* c = netGame.aPlayers[remote].pCamera)
+            netGame.SendCameraShot(playerGUID, type, variant, distanceIndex, bMirror, c, ms,
+                                   static_cast<uint32_t>(remote));
+        return;
+    }
     if (mode != SIMCAMERA_MODE_SHOT) return;
     // A cutscene entered without targets has nothing to frame.
     if (!pTargetA) return;
@@ -836,10 +866,11 @@ void SimCamera::PlaceAtSceneStart(GameWorld* pWorld)
     if (!pInSector) pInSector = pFirst;
 }
 
-void SimCamera::BeginCutscene(uint32_t)
+void SimCamera::BeginCutscene(uint32_t playerGUID)
 {
     // A shot for a remote player's actor goes to that player with the
     // network session's camera messages.
+    if (RemoteSlot(playerGUID) >= 0) return;
     if (mode == SIMCAMERA_MODE_SHOT) return;
     if (GameActor* pControl = GetCurrentControl())
         pControl->renderFlags &= ~(SIMCAMERA_RENDER_HIDDEN | SIMCAMERA_RENDER_FADED);
@@ -855,8 +886,13 @@ void SimCamera::BeginCutscene(uint32_t)
     if (pRenderCamera) pRenderCamera->flags |= RENDER_CAMERA_FULLDETAIL;
 }
 
-void SimCamera::EndCutscene(uint32_t)
+void SimCamera::EndCutscene(uint32_t playerGUID)
 {
+    const int remote = RemoteSlot(playerGUID);
+    if (remote >= 0) {
+        netGame.SendCameraEnd(static_cast<uint32_t>(remote), 1);
+        return;
+    }
     if (mode != SIMCAMERA_MODE_PATH && mode != SIMCAMERA_MODE_SHOT) return;
     if (GameActor* pControl = GetCurrentControl()) angles.yaw = mathAngle_Wrap360(ThingYaw(pControl) + 360.0f);
     // The status bar the cutscene closed comes back with the player's control.
@@ -1157,7 +1193,7 @@ void SimCamera::SkipPath()
     pfnUpdate = &SimCamera::UpdateShot;
     curKeyframe = numKeyframes;
     mode = SIMCAMERA_MODE_SHOT;
-    if (!netGame.IsClient()) NotifyPathEnded(pathScriptGUID, pathParam);
+    NotifyPathEnded(pathScriptGUID, pathParam);
 }
 
 void SimCamera::UpdatePath()
