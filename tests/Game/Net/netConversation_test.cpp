@@ -45,6 +45,17 @@ constexpr auto kConvEvent = [](auto& io, NetConvEvent& x) { return NetConvEvent_
 constexpr auto kTrade = [](auto& io, NetShopTrade& x) { return NetShopRequest_Fields(io, x); };
 constexpr auto kPathEnded = [](auto& io, NetPathEnded& x) { return NetPathEnded_Fields(io, x); };
 
+// A sent message's payload as its description reads it.
+template <class M, class F>
+M Read(NetMessage m, F fields)
+{
+    m.cursor = 0;
+    NetMessageReader r(m);
+    M out;
+    EXPECT_TRUE(fields(r, out));
+    return out;
+}
+
 class Sequences : public NetSidesTest {
 protected:
     void SetUp() override
@@ -159,9 +170,7 @@ TEST_F(Sequences, ACutsceneForAClientsPlayerIsFramedOnItsMachine)
     world.EndCutscene(wren->GetGUID());
     std::vector<NetMessage> shots = ToWren(NETMSG_CAMERA_SHOT);
     ASSERT_EQ(shots.size(), 1u);
-    NetMessageReader r(shots[0]);
-    NetCameraShot shot;
-    ASSERT_TRUE(NetCameraShot_Fields(r, shot));
+    const auto shot = Read<NetCameraShot>(shots[0], [](auto& io, NetCameraShot& x) { return NetCameraShot_Fields(io, x); });
     EXPECT_EQ(shot.type, 3);
     EXPECT_EQ(shot.distance, 4);
     EXPECT_EQ(shot.mirror, 1);
@@ -223,9 +232,7 @@ TEST_F(Sequences, APathsEndIsTakenOnlyFromItsOwnPlayerAndOnlyOnce)
     EXPECT_EQ(netGame.SendCameraPath("intro", 90.0f, 41, 2), 1);
     std::vector<NetMessage> paths = ToWren(NETMSG_CAMERA_PATH);
     ASSERT_EQ(paths.size(), 1u);
-    NetMessageReader r(paths[0]);
-    NetCameraPath path;
-    ASSERT_TRUE(NetCameraPath_Fields(r, path));
+    const auto path = Read<NetCameraPath>(paths[0], [](auto& io, NetCameraPath& x) { return NetCameraPath_Fields(io, x); });
     EXPECT_STREQ(path.name, "intro");
     EXPECT_EQ(path.speed, 90.0f);
     EndSession();
@@ -238,6 +245,13 @@ TEST_F(Sequences, APathsEndIsTakenOnlyFromItsOwnPlayerAndOnlyOnce)
     }, 1);
     EXPECT_EQ(netGame.DispatchClient(m), 0);
     EXPECT_EQ(world.mode, static_cast<uint32_t>(SIMCAMERA_MODE_THIRDPERSON));
+    // A path of the host's that ends here (skipped) is reported to the host.
+    world.pathScriptGUID = 41;
+    world.SkipPath();
+    ASSERT_EQ(LastRequest().type, static_cast<uint32_t>(NETMSG_CAMERA_PATH));
+    const auto ended = Read<NetPathEnded>(LastRequest(), kPathEnded);
+    EXPECT_EQ(ended.slot, 2);
+    EXPECT_EQ(ended.scriptGuid, 41u);
 }
 
 // ---------------------------------------------------------------------------
@@ -271,19 +285,14 @@ TEST_F(Sequences, AClientsPlayerTalksOnItsOwnMachineAndTheHostHearsHowItEnds)
     EXPECT_EQ(rpgConversation_pCurrent->flags, CONVFLAG_NOTIFY);
     stdClock.gameTime += 10;
     rpgConversation_Update();
-    NetMessage reached = LastRequest();
-    ASSERT_EQ(reached.type, static_cast<uint32_t>(NETMSG_CONV_EVENT));
-    NetMessageReader r(reached);
-    NetConvEvent e;
-    ASSERT_TRUE(NetConvEvent_Fields(r, e));
+    ASSERT_EQ(LastRequest().type, static_cast<uint32_t>(NETMSG_CONV_EVENT));
+    NetConvEvent e = Read<NetConvEvent>(LastRequest(), kConvEvent);
     EXPECT_EQ(e.event, NETCONV_EVENT_REACHED);
     EXPECT_EQ(e.section, 0u);
     EXPECT_EQ(e.line, 0u);
     EXPECT_EQ(e.speaker, foe->GetGUID());
     rpgConversation_Abort(1);
-    NetMessage ended = LastRequest();
-    NetMessageReader r2(ended);
-    ASSERT_TRUE(NetConvEvent_Fields(r2, e));
+    e = Read<NetConvEvent>(LastRequest(), kConvEvent);
     EXPECT_EQ(e.event, NETCONV_EVENT_ENDED);
     EXPECT_EQ(e.section, 1u);  // aborted
     simControl_pCurrentControl = nullptr;
@@ -415,12 +424,8 @@ TEST_F(Sequences, AShopOpensOnTheClientWithTheHostsWaresAndStock)
     EXPECT_EQ(copy->items[1].pRecord, nullptr);  // sold out here too
     // Leaving the shop tells the host.
     rpgBuySell_EndActive();
-    NetMessage done = LastRequest();
-    ASSERT_EQ(done.type, static_cast<uint32_t>(NETMSG_SHOP_TRADE));
-    NetMessageReader r(done);
-    NetShopTrade t;
-    ASSERT_TRUE(NetShopRequest_Fields(r, t));
-    EXPECT_EQ(t.code, NETSHOP_DONE);
+    ASSERT_EQ(LastRequest().type, static_cast<uint32_t>(NETMSG_SHOP_TRADE));
+    EXPECT_EQ(Read<NetShopTrade>(LastRequest(), kTrade).code, NETSHOP_DONE);
     simControl_pCurrentControl = nullptr;
 }
 
@@ -489,9 +494,7 @@ TEST_F(Sequences, ABuyRequestOnTheHostTakesTheCashAndTheClientGetsTheItem)
     const uint32_t itemGuid = wren->pInventory->GetGUID();
     std::vector<NetMessage> results = ToWren(NETMSG_SHOP_TRADE);
     ASSERT_EQ(results.size(), 1u);
-    NetMessageReader r(results[0]);
-    NetShopTrade bought;
-    ASSERT_TRUE(NetShopResult_Fields(r, bought));
+    const auto bought = Read<NetShopTrade>(results[0], [](auto& io, NetShopTrade& x) { return NetShopResult_Fields(io, x); });
     EXPECT_EQ(bought.code, NETSHOP_BUY);
     EXPECT_EQ(bought.recordId, 0u);
     EXPECT_EQ(bought.itemGuid, itemGuid);
