@@ -197,6 +197,11 @@ public:
                               uint32_t effectFlags, int32_t intParam, float floatParam);
     int RemoveEffectInstance(RpgEffectInstance* pInstance, int bTellAI, int bFromHost);
     int RemoveEffect(uint32_t id, int bTellAI);
+    // The player ends an effect it may end (its definition allows it): the
+    // one whose icon is under the mouse, or the one given; a client asks the
+    // host. 1 when ended or asked.
+    int CancelSelectedEffect();
+    int CancelEffect(RpgEffectInstance* pInstance);
     // Ends the actor's first live effect of that name; 1 when there was one.
     int RemoveEffectByName(const char* pName, int bTellAI = 1);
     void RemoveEffectsByType(uint32_t type, uint32_t index, float limit, int bTellAI);

@@ -165,6 +165,10 @@ int NetGame::DispatchServer(NetMessage& message)
     case NETMSG_THING_QUERY: return OnThingQuery(message);
     case NETMSG_THING_CREATE_REQUEST: return Refuse(message, "a client may not make things");
     // Actors.
+    case NETMSG_ACTION_REQUEST: return OnActionRequest(message);
+    case NETMSG_EFFECT_CHANGE: return OnEffectCancel(message);
+    case NETMSG_READ_TEXT_CLOSED: return OnReadTextClosed(message);
+    case NETMSG_DROPCASH_REQUEST: return OnDropCashRequest(message);
     // Combat.
     case NETMSG_ACTOR_EQUIPMENT: return OnEquipment(message);
     case NETMSG_DISCIPLINE_REQUEST: return OnDisciplineRequest(message);
@@ -221,6 +225,14 @@ int NetGame::DispatchClient(NetMessage& message)
     case NETMSG_ANIMATION: return OnAnimation(message);
     case NETMSG_ATTACH: return OnAttach(message);
     // Actors.
+    case NETMSG_ACTION: return OnAction(message);
+    case NETMSG_EFFECT_ADD: return OnEffectAdd(message);
+    case NETMSG_EFFECT_CHANGE: return OnEffectChange(message);
+    case NETMSG_ACTOR_REVIVE: return OnRevive(message);
+    case NETMSG_READ_TEXT: return OnReadText(message);
+    case NETMSG_FOLEY: return OnFoley(message);
+    case NETMSG_THING_SOUND: return OnThingSound(message);
+    case NETMSG_THING_TEXT: return OnThingText(message);
     // Combat.
     case NETMSG_ATTACK: return OnAttack(message);
     case NETMSG_MISSILE: return OnMissile(message);
@@ -501,56 +513,7 @@ GameThing* NetGame::CheckTarget(const GameActor* pActor, uint32_t targetGuid) co
     return t;
 }
 
-int NetGame::HandleActionRequest(uint32_t senderSlot, const NetActionRequest& r)
-{
-    GameActor* a = IsServer() ? CheckSenderActor(senderSlot, r.actorGuid) : nullptr;
-    const bool pointOk = std::isfinite(r.point[0]) && std::isfinite(r.point[1]) && std::isfinite(r.point[2]);
-    if (!a || !pointOk) {
-        Refuse();
-        return -1;
-    }
-    const Vector3 point = {r.point[0], r.point[1], r.point[2]};
-    const uint32_t flags = r.flags & NETGAME_CLIENT_ACTIONFLAGS;
-    GameSurface* pSurface = r.surfaceId == NETGAME_NOSURFACE ? nullptr : a->GetWorld()->GetSurfaceById(r.surfaceId);
-    switch (r.code) {
-    case ACTION_NONE:
-        a->CancelAction(0, 0);
-        a->StopMoving();
-        return static_cast<int>(ACTION_RESULT_STARTED);
-    case ACTION_MOVE:
-        if (!pSurface) break;
-        return static_cast<int>(a->ActionMove(point, pSurface, flags));
-    case ACTION_PICKUP: {
-        GameThing* t = CheckTarget(a, r.targetGuid);
-        if (!t || !t->IsItem()) break;
-        return static_cast<int>(a->ActionPickup(static_cast<GameItem*>(t), flags));
-    }
-    case ACTION_ACTIVATE: {
-        GameThing* t = CheckTarget(a, r.targetGuid);
-        if (!t) break;
-        return static_cast<int>(a->ActionActivate(t, flags));
-    }
-    case ACTION_USEITEMATPOS: {
-        GameItem* it = CheckHeldItem(a, r.itemGuid);
-        if (!it || !pSurface) break;
-        return static_cast<int>(a->ActionUseItemAtPos(point, pSurface, it, flags));
-    }
-    default: break;
-    }
-    Refuse();
-    return -1;
-}
-
-void NetGame::RequestAction(uint32_t, GameActor*, GameThing*, const GameSurface*, const Vector3&, uint32_t) {}
-
 void NetGame::SendVault(uint32_t) {}
-void NetGame::SendAction(GameActor*, uint32_t) {}
-void NetGame::RequestDropCash(GameActor*, uint32_t) {}
-int NetGame::SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t)
-{
-    return IsServer() && pThing && pTarget && pTarget->GetWorld() ? 1 : 0;
-}
-
 void NetGame::SendFloatText(const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
 
 bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const

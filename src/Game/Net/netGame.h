@@ -27,6 +27,8 @@ struct GameWorld;
 struct Vector3;
 struct Angles3;
 struct NetJoinRequest;
+struct NetActionRequest;
+struct RpgEffectInstance;
 
 constexpr int NETGAME_MAXPLAYERS = 8;
 
@@ -50,18 +52,6 @@ constexpr size_t NETGAME_SESSIONNAMELEN = 128;
 
 constexpr uint32_t NETGAME_ACTION_IDLE = 26;  // SendAction: the actor's idle motion
 
-// An action request as a client's connection delivers it. Who sent it is
-// the connection's slot, never a field of the message.
-struct NetActionRequest {
-    uint32_t code = 0;        // the action: 0 cancel, 1 move, 3 pick up, 4 activate, 14 use an item at a point
-    uint32_t actorGuid = 0;   // the actor that is to act
-    uint32_t targetGuid = 0;  // the thing acted on, 0 for none
-    uint32_t itemGuid = 0;    // an item or weapon the actor uses, 0 for none
-    uint32_t surfaceId = 0;   // the surface of the point (NETGAME_NOSURFACE: none)
-    float point[3] = {0.0f, 0.0f, 0.0f};
-    uint32_t flags = 0;
-};
-constexpr uint32_t NETGAME_NOSURFACE = 0xFFFFFFFF;
 // The start-operation flags a client may ask for: run, walk, only within
 // reach, no walk marker. Skipping the free-space test is the host's own.
 constexpr uint32_t NETGAME_CLIENT_ACTIONFLAGS = 0x1 | 0x10 | 0x20 | 0x8 | 0x200;
@@ -215,15 +205,8 @@ struct NetGame {
     void Refuse() { ++numRefused; }
     // A received message that fails a check: counted and logged; 0.
     int Refuse(const NetMessage& message, const char* pWhy);
-    // Carries out a client's action request through the actor's start
-    // operation: its result, or -1 when the request was refused.
-    int HandleActionRequest(uint32_t senderSlot, const NetActionRequest& request);
     uint32_t numRefused = 0;
 
-    // A client asks the host to start or cancel an action (codes as the
-    // action modes). The message layer is not built: nothing is sent yet.
-    void RequestAction(uint32_t code, GameActor* pActor, GameThing* pTarget, const GameSurface* pSurface,
-                       const Vector3& point, uint32_t actionFlags);
 
     // Host: a client's character's experience, health and base stats, to
     // the client that plays it.
@@ -242,13 +225,6 @@ struct NetGame {
     void SendAttack(GameActor* pAttacker, GameThing* pTarget, const Vector3& targetPos, int bThrow);
     int SendMissile(GameActor* pShooter, GameThing* pProjectile, const Vector3& firePos, const Vector3& aimPos,
                     const Angles3& angles);
-    // An action of an actor the clients replay (26: its idle motion).
-    void SendAction(GameActor* pActor, uint32_t action);
-    // A client asks the host to drop a bag of its cash.
-    void RequestDropCash(GameActor* pActor, uint32_t amount);
-    // A foley played on the host: 1 when sent, 0 when either thing is
-    // missing, the target has no world or this side is not the host.
-    int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);
     // The pause screen on every machine while the host loads a location.
     void SendPause(uint32_t arg, uint32_t bPaused);
     // A floating text for the player of another machine: its text key, the
@@ -380,7 +356,58 @@ struct NetGame {
     int OnThingQuery(NetMessage& message);
 
     // Actors' actions, effects and states.
-    // (handlers below)
+    // Client: asks the host to start or cancel an action of its character
+    // (codes as the action modes, 21 stop feeding, 30 go on with a repeating
+    // attack); an attack names the weapon's attack. Nothing on the host: a
+    // request made there runs the rule directly.
+    void RequestAction(uint32_t code, GameActor* pActor, GameThing* pTarget, const GameSurface* pSurface,
+                       const Vector3& point, uint32_t actionFlags, uint32_t attackIndex = 0);
+    // Host: carries out a client's request through the actor's start
+    // operation: its result, or -1 when the request was dropped.
+    int HandleActionRequest(uint32_t senderSlot, const NetActionRequest& request);
+    // Host: what came of an actor's action (NETACTOR_EVENT_*), to the clients
+    // in its world (and to a client's own character between locations).
+    void SendAction(GameActor* pActor, uint32_t code, GameThing* pOther = nullptr, const Vector3* pPoint = nullptr,
+                    uint8_t extra = 0);
+    // Host: an effect instance begun or ended on an actor, to whom its
+    // definition lets it go.
+    void SendEffectAdd(GameActor* pActor, const RpgEffectInstance* pInstance, uint32_t duration);
+    void SendEffectChange(GameActor* pActor, const RpgEffectInstance* pInstance, int bTellAI);
+    // Client: asks the host to end an effect of its own character.
+    void RequestEffectChange(const RpgEffectInstance* pInstance);
+    // Host: an actor revived, to one transport id when given (not 0).
+    void SendRevive(GameActor* pActor, float healthFraction, float bloodFraction, uint32_t id);
+    // Host: a document opens for a client's character, to its slot.
+    void SendReadText(uint32_t scriptGuid, uint32_t playerGuid, int32_t extra, const char* pName);
+    // Client: the player closed a document a script opened.
+    void SendReadTextClosed(uint32_t scriptGuid, uint32_t playerGuid);
+    // Host: a foley played at a thing: 1 when sent, 0 when either thing is
+    // missing, the target has no world or this side is not the host.
+    int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);
+    // Host: a sound that follows a thing, to the clients in its world.
+    void SendThingSound(GameThing* pThing, uint32_t flags, float farDistance, float nearDistance, float volume,
+                        int32_t extra, const char* pName);
+    // Client: asks the host to drop a bag of its character's cash.
+    void RequestDropCash(GameActor* pActor, uint32_t amount);
+    // Host: an actor's own text (the name it was given), to one transport id
+    // when given, else to its world; nothing when it has none.
+    void SendThingText(GameActor* pActor, uint32_t id);
+    // Where the actor messages arrive. Each reads its payload whole, checks
+    // every reference and number, and answers 0, changing nothing, for what
+    // it refuses. The host's:
+    int OnActionRequest(NetMessage& message);
+    int OnEffectCancel(NetMessage& message);
+    int OnReadTextClosed(NetMessage& message);
+    int OnDropCashRequest(NetMessage& message);
+    // The client's:
+    int OnAction(NetMessage& message);
+    int OnEffectAdd(NetMessage& message);
+    int OnEffectChange(NetMessage& message);
+    int OnRevive(NetMessage& message);
+    int OnReadText(NetMessage& message);
+    int OnFoley(NetMessage& message);
+    int OnThingSound(NetMessage& message);
+    int OnThingText(NetMessage& message);
 
     // Attacks, hits, deaths and disciplines.
     // Host: a hit an actor took (the generator is reseeded from the clock

@@ -362,13 +362,19 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
         if (t->flags & THING_FLAG_ACTORCHANGED) SendThingStatus(t, static_cast<int32_t>(p.id), 0);
     }
     // A second pass tells the new player what the actors and things are
-    // doing: weapons held that are not their own fists, the animations that
-    // play and the attachments. (Pedestrians and searchers alive again and
-    // actors' texts wait for the actors' messages.)
+    // doing: pedestrians and searchers that came back to life, the texts
+    // actors were given, weapons held that are not their own fists, the
+    // animations that play and the attachments.
     for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
         if (t->flags & THING_FLAG_LOCAL) continue;
         if (t->IsActor()) {
-            const GameActor* actor = static_cast<const GameActor*>(t);
+            GameActor* actor = static_cast<GameActor*>(t);
+            const AIState* ai = actor->pAIState;
+            const bool comesBack = ai && (ai->defaultMode == AIMODE_PEDWANDER ||
+                                          (ai->pClass && ai->pClass->searchStyle == AISEARCH_GUARD));
+            if (t->GetType() == THING_TYPE_ACTOR && !gameActor_IsDead(actor) && comesBack)
+                SendRevive(actor, 1.0f, 1.0f, p.id);
+            SendThingText(actor, p.id);
             GameWeapon* weapon = actor->pWeapon;
             if (weapon && weapon != actor->pUnarmedWeapon) SendItemOwner(weapon, 0, NETLOCATION_WEAPONBITS, p.id);
         }

@@ -128,6 +128,7 @@ void NetGame::SendThingCreate(GameThing* pThing, uint32_t id)
     if (CarriesCharges(pThing)) wr.U32(static_cast<GameItem*>(pThing)->amount);
     else if (pThing->GetType() == THING_TYPE_PROP) wr.U32(static_cast<GameProp*>(pThing)->propFlags);
     Route(outMessage, pThing, id, 1, false);
+    if (pThing->IsActor()) SendThingText(static_cast<GameActor*>(pThing), id);
 }
 
 void NetGame::SendThingDestroy(GameThing* pThing)

@@ -314,6 +314,7 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     if (pRenderModel) pRenderModel->SetAlpha(1.0f, 0);
     PlayStanceMotion(1);
     if (bSound && CanAct()) PlayFoleyByName(this, "death_awaken");
+    if (netGame.IsServer()) netGame.SendRevive(this, healthFraction, bloodFraction, 0);
     return 1;
 }
 

@@ -333,7 +333,7 @@ int GameActor::Behead(GameThing* pSource)
     if (!head) return 0;
     Fling(head);
     SetArmorSkin("nohead");
-    if (netGame.IsServer()) netGame.SendAction(this, NETGAME_ACTION_BEHEAD);
+    if (netGame.IsServer()) netGame.SendAction(this, NETGAME_ACTION_BEHEAD, pSource);
     const uint32_t sourceGUID = pSource ? pSource->guid : 0;
     if (Uniform() < 0.5f) {
         if (pAIState && pSource && pSource->IsActor()) {

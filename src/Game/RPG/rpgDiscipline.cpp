@@ -847,6 +847,8 @@ void GameActor::ApplyDisciplineCast()
             gameSound_Release(s, 0);
         }
     }
+    if (std::strcmp(e->castSound, "-") != 0 && netGame.IsServer())
+        netGame.SendThingSound(this, 512, 5000.0f, 200.0f, 0.75f, 0, e->castSound);
     ++d->useCount;
     codexMessage_SendActorCast(this, e->name, d->level, static_cast<int32_t>(d->useCount));
     // Applied once: a second key frame of the same motion finds no cast.

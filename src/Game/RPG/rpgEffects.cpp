@@ -17,6 +17,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgTable.h"
+#include "Game/UI/cuiEffects.h"
 #include "Render/renderBitmap.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
@@ -288,6 +289,9 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     const uint32_t t = e->type;
     if (t == 1 || t == 4 || t == 7 || t == 9) inst->flags |= EFFECTINST_FLAG_APPLIED;
     const uint32_t newId = inst->id;
+    // The clients hear of the instance before what it does at once (a
+    // damage that kills ends it again).
+    if (netGame.IsServer()) netGame.SendEffectAdd(this, inst, duration);
     if (t == 7) {
         Damage(gameThing_FindByGUID(inst->source), DAMAGEKIND_EFFECT, e->index, inst->value, 0, 0);
     } else if (t == 9) {
@@ -319,6 +323,7 @@ int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int bTellAI, int bF
     if (netGame.IsClient() && !bFromHost) return 0;
     if (!inst->IsLive()) return 1;
     inst->flags |= EFFECTINST_FLAG_REMOVED;
+    if (netGame.IsServer()) netGame.SendEffectChange(this, inst, bTellAI);
     if (bTellAI && IsAIModeType(inst->pEffect->type)) AIEffectEnded(inst->pEffect->type, inst->source);
     if (inst->pScript) codexMessage_SendEffectEnded(inst->pScript, this, static_cast<int32_t>(inst->id), inst->source);
     // A one-shot that has been applied keeps its change.
@@ -327,6 +332,21 @@ int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int bTellAI, int bF
 }
 
 int GameActor::RemoveEffect(uint32_t id, int bTellAI) { return RemoveEffectInstance(FindEffect(id), bTellAI, 0); }
+
+int GameActor::CancelSelectedEffect() { return CancelEffect(cuiEffects_HitTest()); }
+
+int GameActor::CancelEffect(RpgEffectInstance* inst)
+{
+    if (!inst || !inst->IsLive() || !inst->pEffect || !(inst->pEffect->flags & EFFECT_FLAG_CANCELLABLE)) return 0;
+    const RpgEffectInstance* mine = pEffects;
+    while (mine && mine != inst) mine = mine->pNext;
+    if (!mine) return 0;
+    if (netGame.IsClient()) {
+        netGame.RequestEffectChange(inst);
+        return 1;
+    }
+    return RemoveEffectInstance(inst, 1, 0);
+}
 
 int GameActor::RemoveEffectByName(const char* pName, int bTellAI)
 {

@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netActor.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
@@ -196,6 +197,7 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(8, 0);
     busyUntil = stdClock.gameTime + 1000;
     Foley(this, "kiss");
+    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_FEEDSTART, v, &v->matrix.pos);
     codexMessage_SendActorFeed(this, v, 0);
     nextStepTime = stdClock.gameTime + FEED_TICK_MS;
 }
@@ -270,11 +272,14 @@ void GameActor::StopFeeding(int bFromHost)
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
     pActionItem = nullptr;
+    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_FEEDSTOP, nullptr, nullptr, 2);
 }
 
 void GameActor::DrainVictim(GameActor* v)
 {
     if (!STD_ASSERT(v)) return;
+    // The clients drain their own copy of the victim, the feeder's target.
+    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_DRAINED, v);
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
     pActionItem = nullptr;
@@ -299,7 +304,7 @@ void GameActor::FeedRefused(GameActor* v)
     StopMoving();
     CancelAction(0, 1);
     Motion(this, "feedfailed", true);
-    (void)v;
+    if (netGame.IsServer() && v) netGame.SendAction(this, NETACTOR_EVENT_FEEDREFUSED, v, &v->matrix.pos);
 }
 
 // --- staking ---------------------------------------------------------------------------------
@@ -317,6 +322,7 @@ void GameActor::Stake(GameThing* pAttacker)
     nextStepTime = 0;
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(5, 0);
     AddEffectByLevel("ef_staked", 0, 0, pAttacker ? pAttacker->guid : 0, 0, 0, 0.0f);
+    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_STAKED, pAttacker);
 }
 
 void GameActor::UpdateStaked()
@@ -386,4 +392,5 @@ void GameActor::DoUnstake(GameActor* t)
     Face(t, this);
     t->Unstake();
     Motion(this, "unstake", true);
+    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_UNSTAKED, t);
 }

@@ -5,9 +5,11 @@
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/Gamelib/gameMixer.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiRead.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -248,6 +250,15 @@ int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, con
 {
     if (!STD_ASSERT(rpgText_bStartup)) return 0;
     if (netGame.IsClient() && !bFromHost) return 1;
+    if (netGame.IsServer() || netGame.IsClient()) {
+        // A client's character reads on its own machine: the host tells it.
+        GameThing* reader = playerGUID ? gameThing_FindByGUID(playerGUID) : nullptr;
+        const int slot = reader && reader->IsActor() ? netGame.FindSlotByActor(static_cast<GameActor*>(reader)) : -1;
+        if (netGame.IsServer() && slot > 0 && static_cast<uint32_t>(slot) != netGame.localSlot)
+            netGame.SendReadText(scriptGUID, playerGUID, extra, pName);
+        const GameActor* control = GetCurrentControl();
+        if (!control || control->GetGUID() != playerGUID) return 1;
+    }
     const RpgTextDocument* d = ShownDocument(pName);
     if (!d) return 0;
     if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
@@ -259,7 +270,11 @@ int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, con
 void rpgText_End(uint32_t scriptGUID, uint32_t playerGUID)
 {
     if (!STD_ASSERT(rpgText_bStartup)) return;
-    if (netGame.IsClient()) return;   // the host's script hears it when the host is told
+    if (netGame.IsClient()) {
+        // The host's script hears it when the host is told.
+        if (scriptGUID) netGame.SendReadTextClosed(scriptGUID, playerGUID);
+        return;
+    }
     if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
     if (!scriptGUID || !playerGUID || !codexMain_bStartup) return;
     GameThing* reader = gameThing_FindByGUID(playerGUID);

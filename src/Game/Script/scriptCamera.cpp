@@ -126,11 +126,12 @@ int32_t ScriptVolume(jint v)
 }
 
 // The sound of a name, loaded (a stream when asked); null for no name or an
-// unknown sound.
-GameSound* LoadSound(JNIEnv* env, jstring name, uint32_t flags)
+// unknown sound. The name read goes to pOutName when given.
+GameSound* LoadSound(JNIEnv* env, jstring name, uint32_t flags, char (*pOutName)[NAME_SIZE] = nullptr)
 {
-    char n[NAME_SIZE];
-    script_CopyString(env, name, n, sizeof n);
+    char own[NAME_SIZE];
+    char* n = pOutName ? *pOutName : own;
+    script_CopyString(env, name, n, NAME_SIZE);
     if (!n[0]) return nullptr;
     return gameSound_Get(n, 0, (flags & 0x400) ? 1 : 0);
 }
@@ -183,9 +184,11 @@ jint JNICALL Sound_CreateAtThing(JNIEnv* env, jobject, jint script, jstring name
     if (!gameMixer_pMixer || !t || !t->GetWorld() || !script_FindWorld(nullptr, static_cast<uint32_t>(script)))
         return 0;
     const uint32_t f = static_cast<uint32_t>(flags) | MIXERCHANNEL_FLAG_FREESOUND;
-    GameSound* s = LoadSound(env, name, f);
+    char n[NAME_SIZE] = {};
+    GameSound* s = LoadSound(env, name, f, &n);
     if (!s) return 0;
-    // The host's send of the sound to its clients waits for the network game.
+    if (netGame.IsServer())
+        netGame.SendThingSound(t, f, farDist, nearDist, Percent(volume), -1, n);
     uint32_t h = 0;
     const int ok = t->GetWorld() == FocusWorld() &&
                    gameMixer_pMixer->PlayAtThing(s, t, farDist, nearDist, Percent(volume), f, &h, -1);

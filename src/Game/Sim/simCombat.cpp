@@ -163,7 +163,7 @@ uint32_t GameActor::ActionAttack(GameThing* pTarget, uint32_t attackIndex, uint3
     CancelAction(0, 0);
     if (!FreeToAct(this)) return ACTION_RESULT_BUSY;
     if (netGame.IsClient()) {
-        netGame.RequestAction(ACTION_ATTACK, this, pTarget, nullptr, pTarget->matrix.pos, actionFlags);
+        netGame.RequestAction(ACTION_ATTACK, this, pTarget, nullptr, pTarget->matrix.pos, actionFlags, attackIndex);
         return ACTION_RESULT_STARTED;
     }
     if (pAIState && pTarget->IsActor()) {
@@ -201,7 +201,7 @@ uint32_t GameActor::ActionAttackPos(const Vector3& point, uint32_t attackIndex, 
     CancelAction(0, 0);
     if (!FreeToAct(this)) return ACTION_RESULT_BUSY;
     if (netGame.IsClient()) {
-        netGame.RequestAction(ACTION_ATTACK, this, nullptr, nullptr, point, actionFlags);
+        netGame.RequestAction(ACTION_ATTACK, this, nullptr, nullptr, point, actionFlags, attackIndex);
         return ACTION_RESULT_STARTED;
     }
     StopMoving();

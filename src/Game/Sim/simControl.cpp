@@ -367,6 +367,7 @@ uint32_t GameActor::RightClickThing(GameThing* pTarget, uint32_t flags)
 
 uint32_t GameActor::RightClickGround(uint32_t flags)
 {
+    if (CancelSelectedEffect()) return ACTION_RESULT_STARTED;
     if ((flags & SIMCONTROL_CLICK_ALT) && (simControl_DevKeysAllowed() || netGame.bStorytellerMode)) {
         // Places or turns the focus thing; with no focus there is nothing to move.
         GameThing* pFocus = GetCurrentFocus();

@@ -67,6 +67,8 @@ protected:
         mainSave_bRestoring = mainSave_bLoadingLocation = 0;
         rpgParty = RpgParty{};
         stdClock.gameTime = 1000;
+        // A pause another suite left would hold every request a host gets.
+        stdClock.gamePaused = 0;
         ASSERT_EQ(gameutilTemplate_Startup(), 1);
         ASSERT_EQ(gameThing_Startup(), 1);
         stdDebug_nAssertions = 0;

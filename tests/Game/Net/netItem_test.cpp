@@ -173,7 +173,11 @@ TEST_F(ItemReplication, ASwappedWornItemEndsInAnEmptyHandElseTheSwapIsRefused)
     EXPECT_EQ(helmet->curGrid, ITEM_SLOT_HEAD);
     EXPECT_TRUE(helmet->itemFlags & ITEM_FLAG_EQUIPPED);
     EXPECT_FALSE(cap->itemFlags & ITEM_FLAG_EQUIPPED);
-    EXPECT_TRUE(Sent().empty());
+    // Wren only hears of the refusal: its cursor flashes.
+    std::vector<std::pair<uint32_t, NetMessage>> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, wrenId);
+    EXPECT_EQ(sent[0].second.type, static_cast<uint32_t>(NETMSG_ACTION));
     // Refused too: the item taken off is not at the place named.
     NetInventoryWear wrongPlace = m;
     wrongPlace.location = ITEM_SLOT_NECK;

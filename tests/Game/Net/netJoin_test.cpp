@@ -253,7 +253,10 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     // new slot's news and the table with its names to every client.
     std::vector<NetMessage> toAnna;
     std::vector<uint32_t> toWren;
+    // (The new character's first effects go to every connected client as
+    // the host gives them; they are the effects' traffic, not the join's.)
     for (const auto& [to, m] : Sent(dp)) {
+        if (m.type == NETMSG_EFFECT_ADD) continue;
         if (to == id) toAnna.push_back(m);
         if (to == wrenId) toWren.push_back(m.type);
     }

@@ -14,6 +14,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netActor.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgAction.h"
 #include "Game/Sim/simControl.h"
@@ -430,10 +431,10 @@ TEST_F(Requests, TheSendersOwnActorActsOnWhatItHoldsInItsWorld)
     const uint32_t floorId = FloorAt(200, 200)->id;
 
     NetActionRequest useMine = Req(ACTION_USEITEMATPOS, hero_, nullptr, 200, 200);
-    useMine.itemGuid = mine->guid;
+    useMine.targetGuid = mine->guid;
     useMine.surfaceId = floorId;
     NetActionRequest useRivals = useMine;
-    useRivals.itemGuid = held->guid;
+    useRivals.targetGuid = held->guid;
     NetActionRequest badSurface = useMine;
     badSurface.surfaceId = 0x7FFFFFFF;
     NetActionRequest nanPoint = useMine;
