@@ -30,22 +30,10 @@
 
 namespace {
 
-bool Finite(const float* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-GameActor* FindActor(uint32_t guid)
-{
-    GameThing* t = guid ? gameThing_FindByGUID(guid) : nullptr;
-    return t && t->IsActor() && !t->IsDestroyed() ? static_cast<GameActor*>(t) : nullptr;
-}
-
+bool Finite(const float* v, int n) { return netGame_Finite(v, n); }
+GameActor* FindActor(uint32_t guid) { return netGame_FindActor(guid); }
+uint32_t GuidOf(const GameThing* t) { return netGame_GuidOf(t); }
 GameActor* AsActor(GameThing* t) { return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr; }
-
-uint32_t GuidOf(const GameThing* t) { return t ? t->GetGUID() : 0; }
 
 bool Feeding(const GameActor* a) { return a->actionMode == ACTION_FEEDING || a->actionMode == ACTION_FEEDINGALLY; }
 

@@ -26,19 +26,6 @@
 
 namespace {
 
-bool Finite(const float* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-GameActor* FindActor(uint32_t guid)
-{
-    GameThing* t = guid ? gameThing_FindByGUID(guid) : nullptr;
-    return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
-}
-
 // The weapon an actor shows others: its own, not its bare hands, and the
 // one an override only lends it stays out of it.
 GameWeapon* ShownWeapon(const GameActor* a)
@@ -47,7 +34,9 @@ GameWeapon* ShownWeapon(const GameActor* a)
     return w && w != a->pUnarmedWeapon ? w : nullptr;
 }
 
-uint32_t GuidOf(const GameThing* t) { return t ? t->GetGUID() : 0; }
+bool Finite(const float* v, int n) { return netGame_Finite(v, n); }
+GameActor* FindActor(uint32_t guid) { return netGame_FindActor(guid); }
+uint32_t GuidOf(const GameThing* t) { return netGame_GuidOf(t); }
 
 }  // namespace
 

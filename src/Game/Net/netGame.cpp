@@ -482,6 +482,21 @@ void NetGame::AwardExperience(int32_t amount, GameThing* pThing)
     for (GamePlayer* p : players)
         if (STD_ASSERT(p)) p->AwardExperience(share);
 }
+GameActor* netGame_FindActor(uint32_t guid)
+{
+    GameThing* t = guid ? gameThing_FindByGUID(guid) : nullptr;
+    return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
+}
+
+uint32_t netGame_GuidOf(const GameThing* pThing) { return pThing ? pThing->GetGUID() : 0; }
+
+bool netGame_Finite(const float* pValues, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(pValues[i])) return false;
+    return true;
+}
+
 GameActor* NetGame::CheckSenderActor(uint32_t senderSlot, uint32_t actorGuid) const
 {
     if (senderSlot >= NETGAME_MAXPLAYERS || senderSlot == localSlot) return nullptr;

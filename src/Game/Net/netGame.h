@@ -555,3 +555,10 @@ struct NetGame {
 };
 
 extern NetGame netGame;
+
+// What the message handlers share: the actor a GUID names (null for 0, an
+// unknown GUID or a thing of another kind), a thing's GUID (0 for none), and
+// whether each of n numbers read off the wire is finite.
+GameActor* netGame_FindActor(uint32_t guid);
+uint32_t netGame_GuidOf(const GameThing* pThing);
+bool netGame_Finite(const float* pValues, int n);
