@@ -288,6 +288,10 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     if (netGame.IsClient() && !bFromHost) return 0;
     if (!std::isfinite(healthFraction)) healthFraction = 0.0f;
     if (!std::isfinite(bloodFraction)) bloodFraction = 0.0f;
+    // The clients revive before they hear of the effects the revival ends
+    // and gives: their own revival clears effects too, and would end the
+    // host's new ones.
+    if (netGame.IsServer()) netGame.SendRevive(this, healthFraction, bloodFraction, 0);
     if (actorFlags & ACTOR_FLAG_DEAD) {
         actorFlags &= ~(ACTOR_FLAG_DEAD | ACTOR_FLAG_STAKED);
         fadeTime = 0;
@@ -314,7 +318,6 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     if (pRenderModel) pRenderModel->SetAlpha(1.0f, 0);
     PlayStanceMotion(1);
     if (bSound && CanAct()) PlayFoleyByName(this, "death_awaken");
-    if (netGame.IsServer()) netGame.SendRevive(this, healthFraction, bloodFraction, 0);
     return 1;
 }
 

@@ -51,6 +51,7 @@ protected:
         k.Add(row("ef_own", EFFECT_FLAG_PLAYERONLY));
         k.Add(row("ef_unsent", EFFECT_FLAG_NOTSENT));
         k.Add(row("ef_vow", kEffectCancellable));
+        k.Add(row("ef_decreasefrenzy", kEffectPlain));
         rpgEffects_LoadText(k.text.data(), k.text.size());
         Templates({{"blade", {{"type", "5"}, {"collide", "0"}, {"WEAPON_MINDISTANCE", "0"}, {"WEAPON_MAXDISTANCE", "60"}}},
                    {"coin", {{"type", "1"}, {"collide", "0"}}},
@@ -423,19 +424,29 @@ TEST_F(ActorReplication, ARevivalOnTheHostRevivesTheClientsCopy)
     foe->health = 0.0f;
     foe->actorFlags |= ACTOR_FLAG_DEAD;
     ASSERT_EQ(foe->Revive(0.5f, 1.0f, 0, 0), 1);
-    std::vector<NetMessage> revives = SentOfType(NETMSG_ACTOR_REVIVE);
-    ASSERT_EQ(revives.size(), 1u);
+    const RpgEffectInstance* given = foe->FindEffectByName("ef_decreasefrenzy");
+    ASSERT_NE(given, nullptr);
+    const uint32_t givenId = given->id;
+    std::vector<NetMessage> all;
+    for (auto& [id, m] : Sent()) all.push_back(m);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.front().type, static_cast<uint32_t>(NETMSG_ACTOR_REVIVE));
     foe->health = 0.0f;
     foe->actorFlags |= ACTOR_FLAG_DEAD;
+    foe->ClearEffects(0);
     EndSession();
 
     BeClient();
     // Alone a client revives nobody.
     EXPECT_EQ(foe->Revive(1.0f, 1.0f, 0, 0), 0);
-    revives[0].cursor = 0;
-    EXPECT_EQ(netGame.DispatchClient(revives[0]), 1);
+    // The host's messages in their order: the revival, then the effect it gave.
+    for (NetMessage& m : all) {
+        m.cursor = 0;
+        netGame.DispatchClient(m);
+    }
     EXPECT_FALSE(foe->actorFlags & ACTOR_FLAG_DEAD);
     EXPECT_FLOAT_EQ(foe->health, 50.0f);
+    EXPECT_NE(foe->FindEffect(givenId), nullptr);
     NetActorRevive bad{foe->GetGUID(), std::numeric_limits<float>::quiet_NaN(), 1.0f};
     auto fields = [](auto& io, NetActorRevive& x) { return NetActorRevive_Fields(io, x); };
     EXPECT_EQ(Client(netSides_Message(NETMSG_ACTOR_REVIVE, bad, fields, 1)), 0);
