@@ -650,9 +650,14 @@ int NetGame::OnThingQuery(NetMessage& message)
     GameThing* t = m.guid ? gameThing_FindByGUID(m.guid) : nullptr;
     if (!t || t->IsDestroyed() || NoNet(t)) return 0;
     const uint32_t to = message.senderId;
-    // Where an item lies with an owner or in a container is the items'
-    // own news; their replication answers it.
-    if (t->IsItem() && (static_cast<GameItem*>(t)->pOwner || static_cast<GameItem*>(t)->pHolder)) return 0;
+    // An item with an owner or in a container: who has it and where.
+    if (t->IsItem()) {
+        auto* it = static_cast<GameItem*>(t);
+        if (it->pOwner || it->pHolder) {
+            SendItemOwner(it, 0, it->curGrid, to);
+            return 1;
+        }
+    }
     if (t->IsActor()) {
         const int owner = FindSlotByActor(static_cast<GameActor*>(t));
         if (owner >= 0) {

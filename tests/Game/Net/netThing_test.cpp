@@ -484,6 +484,22 @@ TEST_F(ThingReplication, AQueryAboutAPlayersCharacterGetsItsInfoAndPositionAndOt
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, asker);
     EXPECT_EQ(sent[0].second.type, NETMSG_THING_CREATE);
+    // A coin another player carries: whose it is and where, wherever it is.
+    auto* coin = static_cast<GameItem*>(Place("coin", crypt, 0, At(30.0f)));
+    ASSERT_EQ(netGame.aPlayers[2].pActor->PickUpItem(coin, 0), 1);
+    ASSERT_EQ(query(asker, coin->GetGUID()), 1);
+    sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, asker);
+    EXPECT_EQ(std::vector<uint8_t>(sent[0].second.payload, sent[0].second.payload + sent[0].second.size),
+              NetPayloadWriter()
+                  .U32(netGame.aPlayers[2].pActor->GetGUID())
+                  .Name("coin")
+                  .U32(coin->GetGUID())
+                  .U32(0)
+                  .U32(coin->curGrid)
+                  .Bytes());
+    EXPECT_NE(coin->curGrid, 0u);
     // Another world's thing, a destroyed one, an unknown GUID, a sender not in game.
     EXPECT_EQ(query(asker, far->GetGUID()), 0);
     near->flags |= THING_FLAG_DESTROYED;
