@@ -32,6 +32,7 @@
 #include "support/kcoWriter.h"
 #include "support/kqdWriter.h"
 #include "support/ktxWriter.h"
+#include "support/kssWriter.h"
 #include "support/kvoWriter.h"
 #include "support/kcdWriter.h"
 #include "support/kddWriter.h"
@@ -935,6 +936,24 @@ void QuestsAndTexts()
     PutText("ktx", "limits", l.text);
 }
 
+void StorytellerLists()
+{
+    PutText("kss", "empty", "");
+    KssWriter s;
+    s.Comment("the sample's scenes").Scene(1, 0, "scene_arrival").Scene(1, 1, "scene_townsman");
+    s.Raw("SCENE\t2,0,scene_crypt").Raw("scene x, 1, bad").Raw("scene 1").Raw("#").Raw("sword").Raw("  CRATE more");
+    PutText("kss", "sample", s.text);
+    KssWriter l;
+    l.bCrLf = true;
+    l.Raw("scene 1, 2, " + std::string(600, 'n'));
+    l.Scene(2147483647, -2147483647 - 1, std::string(40, 'k')).Raw("scene 99999999999, 1, big");
+    for (int i = 0; i < 70; ++i) l.Scene(i, -i, "s" + std::to_string(i));
+    PutText("kss", "limits", l.text);
+    KstWriter t;
+    t.Comment("the short list").Template("sword").Template("nosuch").Raw("\tCrate extra");
+    PutText("kss", "shortlist", t.text);
+}
+
 void Voices()
 {
     PutText("kvo", "empty", "");
@@ -1181,6 +1200,7 @@ int main(int argc, char** argv)
     Voices();
     Conversations();
     QuestsAndTexts();
+    StorytellerLists();
     AiClasses();
     Kms();
     Kag();

@@ -18,6 +18,7 @@
 #include "UI/uiCheckBox.h"
 #include "UI/uiTextBox.h"
 #include "support/kotWriter.h"
+#include "support/kssWriter.h"
 
 namespace {
 
@@ -133,8 +134,11 @@ TEST_F(Storyteller, ShortListMarksOnlyTemplatesItNames)
     EXPECT_TRUE(Marked("townsfolk"));
     EXPECT_FALSE(Marked("barrel"));
 
-    WriteText("Chronicles/marks.kst", "; comment\r\n# comment too\r\nnosuchtemplate\r\n  CRATE and more words\r\n" +
-                                          std::string("bow") + std::string(600, ' ') + "\r\n\r\n\tChest\n");
+    KstWriter marks;
+    marks.bCrLf = true;
+    marks.Comment("comment").Raw("# comment too").Template("nosuchtemplate").Raw("  CRATE and more words");
+    marks.Raw("bow" + std::string(600, ' ')).Raw("").Raw("\tChest");
+    WriteText("Chronicles/marks.kst", marks.text);
     EXPECT_EQ(cuiSTObjectPane_ReadShortList("marks"), 1);
     EXPECT_TRUE(Marked("crate"));
     EXPECT_TRUE(Marked("chest"));
@@ -231,11 +235,11 @@ TEST_F(Storyteller, SceneListKeepsTheFirst64ScenesAndSkipsBadLines)
     EXPECT_STREQ(cuiSTScenePane_aScenes[2].name, "scene_crypt");
     EXPECT_EQ(cuiSTScenePane_GetIndex(), -1) << "not a network host";
 
-    std::string text = "; the scenes\n#\nscene 1\nscene x, 2, bad\nSCENE\t5,6,named_" + std::string(40, 'n') + "\n";
-    text += "notascene 1, 2, other\nscene 7 8 spaced\r\n";
-    for (int i = 0; i < 70; ++i) text += "scene " + std::to_string(i) + ", " + std::to_string(-i) + ", s" +
-                                         std::to_string(i) + "\n";
-    WriteText("Chronicles/many.kss", text);
+    KssWriter many;
+    many.Comment("the scenes").Raw("#").Raw("scene 1").Raw("scene x, 2, bad");
+    many.Raw("SCENE\t5,6,named_" + std::string(40, 'n')).Raw("notascene 1, 2, other").Raw("scene 7 8 spaced\r");
+    for (int i = 0; i < 70; ++i) many.Scene(i, -i, "s" + std::to_string(i));
+    WriteText("Chronicles/many.kss", many.text);
     cuiSTScenePane_curScene = 1;
     EXPECT_EQ(cuiSTScenePane_ReadSceneList("many.txt"), 1) << "the extension is replaced";
     ASSERT_EQ(cuiSTScenePane_numSceneEntries, CUISTSCENE_MAX_ENTRIES);
