@@ -200,9 +200,8 @@ void NetGame::TellSlot(uint32_t slot, const char* pKey, uint32_t color)
         if (UiTextBox* box = NoticeBox()) UiTextBox::PrintfColor(box, color, "%s", gameString_Get(pKey));
         return;
     }
-    // A client's player hears it once the host's localized prints travel
-    // to clients; until then it is only told here.
-    stdDebug_Printf(__FILE__, __LINE__, "chat notice %s for slot %u\n", pKey, slot);
+    const GameActor* a = slot < NETGAME_MAXPLAYERS ? aPlayers[slot].pActor : nullptr;
+    if (a) SendPrintKLS(pKey, a->GetGUID(), color, 0);
 }
 
 int NetGame::DeliverChat(uint32_t mode, const char* pText, GameActor* pSpeaker, uint32_t whisperSlot)

@@ -251,6 +251,14 @@ int NetGame::DispatchClient(NetMessage& message)
     // Chat.
     case NETMSG_CHAT: return HandleChat(message);
     // Sequences: texts, the vault and quests.
+    case NETMSG_FLOAT_TEXT:
+    case NETMSG_PRINT_KLS:
+    case NETMSG_PRINT:
+    case NETMSG_PRINT_FORMAT_KLS:
+    case NETMSG_VAULT:
+    case NETMSG_QUEST_ADD:
+    case NETMSG_QUEST_FLAGS:
+    case NETMSG_QUEST_LIST: return ReceiveSequenceMessage(message);
     // Sequences: cameras, conversations and shops.
     case NETMSG_CAMERA_SHOT: return OnCameraShot(message);
     case NETMSG_CAMERA_END: return OnCameraEnd(message);
@@ -527,9 +535,6 @@ GameThing* NetGame::CheckTarget(const GameActor* pActor, uint32_t targetGuid) co
     if (!t || t->IsDestroyed() || !t->GetWorld() || t->GetWorld() != pActor->GetWorld()) return nullptr;
     return t;
 }
-
-void NetGame::SendVault(uint32_t) {}
-void NetGame::SendFloatText(const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
 
 bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const
 {

@@ -211,10 +211,6 @@ struct NetGame {
     // Host: a client's character's experience, health and base stats, to
     // the client that plays it.
     void SendPlayerStats(GamePlayer* pPlayer);
-    // The host opens a client's vault. Its message belongs to the
-    // sequences kept in step, which are not built: until they are, nothing
-    // is sent.
-    void SendVault(uint32_t playerGuid);
     // A client's ping to the host, stamped with the frame clock's last
     // reading; the answer prints the round trip.
     void SendPing();
@@ -227,10 +223,6 @@ struct NetGame {
                     const Angles3& angles);
     // The pause screen on every machine while the host loads a location.
     void SendPause(uint32_t arg, uint32_t bPaused);
-    // A floating text for the player of another machine: its text key, the
-    // player's character, font size, life, fades, extra lines and place.
-    void SendFloatText(const char* pKey, uint32_t playerGuid, uint32_t fontSize, uint32_t life, uint32_t fadeIn,
-                       uint32_t fadeOut, uint32_t lines, uint32_t x, float y);
     // True when the actor of a player slot in game (among the first eight)
     // stands in the world: the host keeps that location loaded.
     bool HoldsPlayerInWorld(const GameWorld* pWorld) const;
@@ -499,7 +491,40 @@ struct NetGame {
     void TellSlot(uint32_t slot, const char* pKey, uint32_t color);
 
     // Sequences kept in step: texts, prints, the vault and quests.
-    // (handlers below)
+    // The host's sends answer 0, sending nothing, when no connected client
+    // slot 1-7 plays the character named (or, for the quests, when this side
+    // is not the host).
+    // A floating text for the player of another machine: its text key, the
+    // player's character, font size, life, fades, extra lines and place.
+    int SendFloatText(const char* pKey, uint32_t playerGuid, uint32_t fontSize, uint32_t life, uint32_t fadeIn,
+                      uint32_t fadeOut, uint32_t lines, uint32_t x, float y);
+    // A key's localized text for the player whose character is the thing
+    // (the mode is not used: such a print reaches one player).
+    int SendPrintKLS(const char* pKey, uint32_t thingGuid, uint32_t color, uint32_t mode);
+    // A text (at most 200 bytes go) by print mode (NETPRINT_*), printed on
+    // the host as well where the mode reaches its own character; 0 when it
+    // reached no one.
+    int SendPrint(const char* pText, uint32_t thingGuid, uint32_t color, uint32_t mode);
+    // A key formatted with an argument text (cut to 199 characters) by
+    // print mode. 0 when the caller is to print it on the host too: an empty
+    // argument text (nothing sent), every client, the thing is the host's
+    // own character, or the host's character is within range. 1 otherwise.
+    int SendPrintFormatKLS(const char* pKey, const char* pArguments, uint32_t thingGuid, uint32_t color,
+                           uint32_t mode);
+    // The host opens a client's vault.
+    int SendVault(uint32_t actorGuid);
+    // A quest loaded on the host, to every connected client; a quest's
+    // flags, to every client in game; the first quests loaded (at most
+    // NETSEQUENCE_MAXQUESTS) with their flags, to a joining transport id.
+    int SendQuestAdd(const char* pName);
+    int SendQuestFlags(const char* pName, uint32_t flags);
+    int SendQuestList(uint32_t id);
+    // The connected client slot (1-7) whose character has the GUID, or -1.
+    int FindClientSlotByGuid(uint32_t guid) const;
+    // Client: the messages of this group as the host sends them; each
+    // checks every field and answers 0, changing nothing, for what it
+    // refuses.
+    int ReceiveSequenceMessage(NetMessage& message);
 
     // Sequences kept in step: cutscenes, camera paths, conversations, shops.
     // Host: the client slot (1-7) whose character has the GUID, or -1.

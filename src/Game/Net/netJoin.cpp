@@ -236,7 +236,7 @@ int NetGame::AcceptJoin(uint32_t slot)
         SendInventoryOwners(s, id);
         SendEquipment(aPlayers[s].pActor, id);
     }
-    // Until the quests are kept in step: the quest list (NETMSG_QUEST_LIST).
+    SendQuestList(id);
     SendPlayerInfo(slot, 0);
     SendPlayerTable(0);
     // Until the online lobby exists: its listing of the game is updated.

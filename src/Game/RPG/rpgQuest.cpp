@@ -90,6 +90,13 @@ void Report(const RpgQuest* q)
     if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", rpgQuest_lastReport);
 }
 
+// A quest's own flags changed here: a host gives its clients the new flags.
+void ReportFlags(const RpgQuest* q)
+{
+    if (netGame.IsServer()) netGame.SendQuestFlags(q->name, q->flags);
+    Report(q);
+}
+
 // ---- .kqd lines ----
 
 bool IsSkipped(const char* p, size_t n)
@@ -332,7 +339,7 @@ void RpgQuest::SetFlags(uint32_t bits)
         AwardParty(value);
         PlayControlFoley(FOLEY_QUESTCOMPLETE);
     }
-    if (flags != before) Report(this);
+    if (flags != before) ReportFlags(this);
 }
 
 void RpgQuest::ClearFlags(uint32_t bits)
@@ -341,8 +348,9 @@ void RpgQuest::ClearFlags(uint32_t bits)
     const uint32_t before = flags;
     flags &= ~bits;
     if ((before & RPGQUEST_FLAG_DONE) && (bits & RPGQUEST_FLAG_DONE)) flags &= ~RPGQUEST_FLAG_SHOWICON;
-    if (flags != before) Report(this);
+    if (flags != before) ReportFlags(this);
 }
+
 
 void RpgQuest::ReceiveFlags(uint32_t newFlags)
 {
@@ -434,6 +442,7 @@ RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
         return nullptr;
     }
     rpgQuest_apQuests[slot] = q;
+    if (netGame.IsServer()) netGame.SendQuestAdd(q->name);
     Report(q);
     PlayControlFoley(FOLEY_NEWQUEST);
     return q;

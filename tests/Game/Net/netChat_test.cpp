@@ -141,6 +141,12 @@ protected:
     {
         std::vector<Line> out;
         for (const auto& [to, m] : netTest_Sent(dp)) {
+            // The host's localized notices to a player, kept apart.
+            if (m.type == NETMSG_PRINT_KLS) {
+                const char* key = reinterpret_cast<const char*>(m.payload);
+                notices.push_back({to, 0, 0, std::string(key, strnlen(key, NETMESSAGE_NAMESIZE))});
+                continue;
+            }
             EXPECT_EQ(m.type, NETMSG_CHAT);
             Line l{to, m.payload[0], 0, {}};
             std::memcpy(&l.guid, m.payload + 2, 4);
@@ -164,6 +170,7 @@ protected:
     }
 
     std::vector<GameThing*> loose;
+    std::vector<Line> notices;  // to id, the key in text
     TestWorld world{1};
     PlatNetSession* dp = nullptr;
     UiTextBox box;
@@ -202,6 +209,10 @@ TEST_F(Chat, EachPrefixReachesExactlyItsHearers)
         }
         EXPECT_EQ(!Shown().empty(), c.host) << c.line;
     }
+    // The whisper to no one is answered to its speaker alone.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].toId, netGame.aPlayers[2].id);
+    EXPECT_EQ(notices[0].text, "UI_NET_WHISPERNOTFOUND");
     // The host's own ";" line reaches everyone, printed without a name.
     box.Clear();
     Say(0, ";dinner");
@@ -260,6 +271,10 @@ TEST_F(Chat, TheHostRefusesWhatAClientMayNotSay)
     SetCurrentControl(netGame.aPlayers[2].pActor);
     EXPECT_EQ(Say(2, "let me go"), 1);
     EXPECT_TRUE(Sent().empty());
+    // Its player is told so.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].toId, netGame.aPlayers[2].id);
+    EXPECT_EQ(notices[0].text, "MP_SAYFAILED");
     EXPECT_EQ(Shown(), std::vector<std::string>{"Wren tried to say: let me go"});
 }
 

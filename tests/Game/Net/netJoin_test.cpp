@@ -264,6 +264,7 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     for (const NetMessage& m : toAnna) types.push_back(m.type);
     ASSERT_EQ(types, (std::vector<uint32_t>{NETMSG_JOIN_RESULT, NETMSG_PLAYER_INFO, NETMSG_ITEM_OWNER,
                                             NETMSG_ACTOR_EQUIPMENT, NETMSG_PLAYER_INFO, NETMSG_ACTOR_EQUIPMENT,
+                                            NETMSG_QUEST_LIST,
                                             NETMSG_PLAYER_INFO, NETMSG_PLAYER_TABLE, NETMSG_PLAYER_NAME,
                                             NETMSG_PLAYER_NAME, NETMSG_PLAYER_NAME}));
     EXPECT_EQ(std::vector<uint8_t>(toAnna[0].payload, toAnna[0].payload + toAnna[0].size),
@@ -272,7 +273,8 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     // carries and wields.
     EXPECT_EQ(toAnna[1].payload[0], 0);
     EXPECT_EQ(toAnna[4].payload[0], 1);
-    EXPECT_EQ(toAnna[6].payload[0], 2);
+    EXPECT_EQ(toAnna[6].size, 1u);  // no quest yet: an empty list
+    EXPECT_EQ(toAnna[7].payload[0], 2);
     EXPECT_EQ(std::vector<uint8_t>(toAnna[2].payload, toAnna[2].payload + toAnna[2].size),
               NetPayloadWriter()
                   .U32(vesna->GetGUID())
