@@ -381,9 +381,21 @@ void GameActor::LoseHumanity(float amount)
 {
     if (netGame.IsClient() || !std::isfinite(amount)) return;
     if (!(actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) || actorType != 0) return;
+    // A network game keeps humanity only when it was made to.
+    if (netGame.IsServer() && !(netGame.gameFlags & NETGAME_FLAG_TRACKHUMANITY)) return;
     SetBaseStat(RPG_STAT_HUMANITY, baseStats[RPG_STAT_HUMANITY] - amount, 0);
     RecomputeStats();
+    if (this == GetCurrentControl() && cuiStatusBar_pOutput) {
+        char args[128] = "";
+        gameString_AppendArgument(args, sizeof args, 'P', GetName());
+        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format("RPG_HUMANITYLOST", args));
+    }
     if (CanAct()) PlayFoleyByName(this, stats[RPG_STAT_HUMANITY] < 20.0f ? "vox_lowhumanity" : "vox_losthumanity");
+    // A client's character: its player learns the new figure and why.
+    if (netGame.IsServer() && IsPlayer() && netGame.FindClientSlotByGuid(GetGUID()) > 0) {
+        netGame.SendPlayerStats(static_cast<GamePlayer*>(this));
+        netGame.SendPrintKLS("RPG_HUMANITYLOSTALT", GetGUID(), 0xFFFFFFFF, 0);
+    }
 }
 
 int GameActor::DropCash(uint32_t amount)

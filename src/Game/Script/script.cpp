@@ -62,6 +62,15 @@ GameThing* KindOf(JNIEnv* env, jobject o, bool (*test)(uint32_t))
 
 // ---- natives with their bodies ----
 
+// The line goes to the program's output as well: before the status bar
+// has its message box it would be lost, and a run that nobody watches (a
+// headless test, a log) reads the story there.
+void EchoLine(const char* line)
+{
+    printf("%s\n", line);
+    fflush(stdout);
+}
+
 // A line to the status bar's message box in a 24-bit colour, shown opaque.
 // A client prints only what the host did not keep for itself (mode 1).
 void PrintLine(jint mode, const char* line, jint color)
@@ -69,33 +78,49 @@ void PrintLine(jint mode, const char* line, jint color)
     if (netGame.IsClient() && mode == 1) return;
     if (cuiStatusBar_pOutput)
         UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFF000000u | static_cast<uint32_t>(color), "%s", line);
-    // The line goes to the program's output as well: before the status bar
-    // has its message box it would be lost, and a run that nobody watches
-    // (a headless test, a log) reads the story there.
-    printf("%s\n", line);
-    fflush(stdout);
+    EchoLine(line);
 }
 
-void JNICALL Console_Print(JNIEnv* env, jclass, jint, jint mode, jstring text, jint color)
+// On the host every mode but its own (1) goes through the session.
+bool ThroughSession(jint mode) { return netGame.IsServer() && mode != 1; }
+
+void JNICALL Console_Print(JNIEnv* env, jclass, jint player, jint mode, jstring text, jint color)
 {
     char line[TEXT_SIZE];
     script_CopyString(env, text, line, sizeof line);
+    if (ThroughSession(mode)) {
+        // The session prints the host's own copy where the mode reaches it.
+        netGame.SendPrint(line, static_cast<uint32_t>(player), static_cast<uint32_t>(color), static_cast<uint32_t>(mode));
+        EchoLine(line);
+        return;
+    }
     PrintLine(mode, line, color);
 }
 
-void JNICALL Console_PrintKLS(JNIEnv* env, jclass, jint, jint mode, jstring key, jint color)
+void JNICALL Console_PrintKLS(JNIEnv* env, jclass, jint player, jint mode, jstring key, jint color)
 {
     char k[TEXT_SIZE];
     script_CopyString(env, key, k, sizeof k);
+    // A localized print reaches one player: another machine's is sent there.
+    if (ThroughSession(mode) && netGame.FindClientSlotByGuid(static_cast<uint32_t>(player)) > 0) {
+        netGame.SendPrintKLS(k, static_cast<uint32_t>(player), static_cast<uint32_t>(color), 0);
+        return;
+    }
     PrintLine(mode, gameString_Get(k), color);
 }
 
-void JNICALL Console_PrintFormatKLS(JNIEnv* env, jclass, jint, jint mode, jstring key, jstring arguments, jint color)
+void JNICALL Console_PrintFormatKLS(JNIEnv* env, jclass, jint player, jint mode, jstring key, jstring arguments,
+                                    jint color)
 {
     char k[NAME_SIZE];
     char args[1024];
     script_CopyString(env, key, k, sizeof k);
     script_CopyString(env, arguments, args, sizeof args);
+    // 1: the host's own character is not among those who were sent it.
+    if (ThroughSession(mode) &&
+        netGame.SendPrintFormatKLS(k, args, static_cast<uint32_t>(player), static_cast<uint32_t>(color),
+                                   static_cast<uint32_t>(mode)) == 1)
+        return;
     char line[1024];
     snprintf(line, sizeof line, "%s", gameString_Format(k, args[0] ? args : nullptr));
     PrintLine(mode, line, color);

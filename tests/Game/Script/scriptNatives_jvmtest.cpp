@@ -351,6 +351,23 @@ TEST_F(ScriptNatives, ClockCalendarPanesAndConsole)
     EXPECT_EQ(lines().size(), 8u);
     Run("TestSystemNatives", "print", -1);
     EXPECT_TRUE(lines().empty());
+    // On the host the session chooses. Every player (2): all four print here
+    // too. The player of the thing (0), which here is no one's character:
+    // the plain and the formatted print reach no one, the localized one and
+    // the formatted one without arguments stay here.
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+    Run("TestSystemNatives", "print", 2);
+    got = lines();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], "100% sure %s %n");
+    EXPECT_EQ(box.GetItem(0)->color, 0xFF102030u);
+    Run("TestSystemNatives", "print", -1);
+    Run("TestSystemNatives", "print", 0);
+    got = lines();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "Hello");
+    EXPECT_EQ(got[1].rfind("Hi ", 0), 0u);
+    netGame = NetGame{};
     cuiStatusBar_pOutput = nullptr;
     gameString_Shutdown();
 }
