@@ -11,16 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netSequence.h"
 #include "Game/Net/netSidesFixture.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
+#include "UI/uiFloatText.h"
+#include "UI/uiResource.h"
 #include "UI/uiTextBox.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kqdWriter.h"
 #include "support/netPacketWriter.h"
+#include "support/uiTestKit.h"
 
 namespace {
 
@@ -298,6 +302,38 @@ TEST_F(Sequences, AFloatingTextAndTheVaultGoToTheirPlayerOnly)
     EXPECT_EQ(sent[1].second.size, 0u);
 }
 
+// A client's character that loses humanity: its player hears why, with
+// its new figures; a game not made to keep humanity takes none.
+TEST_F(Sequences, AClientsCharacterThatLosesHumanityIsToldWithItsNewFigures)
+{
+    gameString_Add("rpg_humanitylostalt", "You feel less human.");
+    wren->actorFlags |= ACTOR_FLAG_HUMANITYENDSGAME;
+    wren->actorType = 0;
+    static_cast<GamePlayer*>(wren)->statMax[RPG_STAT_HUMANITY] = 10.0f;
+    wren->baseStats[RPG_STAT_HUMANITY] = 7.0f;
+    wren->RecomputeStats();
+    Host();
+    wren->LoseHumanity(1.0f);
+    EXPECT_EQ(wren->baseStats[RPG_STAT_HUMANITY], 7.0f);
+    EXPECT_TRUE(Sent().empty());
+
+    netGame.gameFlags |= NETGAME_FLAG_TRACKHUMANITY;
+    wren->LoseHumanity(1.0f);
+    EXPECT_EQ(wren->baseStats[RPG_STAT_HUMANITY], 6.0f);
+    std::vector<uint32_t> types;
+    NetMessage told;
+    for (auto& [slot, m] : SentToSlots()) {
+        EXPECT_EQ(slot, 2u);
+        if (m.type == NETMSG_PLAYER_STATS || m.type == NETMSG_PRINT_KLS) types.push_back(m.type);
+        if (m.type == NETMSG_PRINT_KLS) told = m;
+    }
+    EXPECT_EQ(types, (std::vector<uint32_t>{NETMSG_PLAYER_STATS, NETMSG_PRINT_KLS}));
+    EndSession();
+    BeClient();
+    EXPECT_EQ(AtClient(told), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"You feel less human."});
+}
+
 // A client takes nothing it cannot read whole, and nothing but the host's.
 TEST_F(Sequences, AClientRefusesWhatDoesNotReadAndWhatIsNotTheHosts)
 {
@@ -340,6 +376,47 @@ TEST_F(Sequences, AClientRefusesWhatDoesNotReadAndWhatIsNotTheHosts)
     }
     EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(LoadedQuests().empty());
+}
+
+// A client shows the host's floating text in the font of its size, at its place.
+TEST(SequenceScreens, AClientShowsTheHostsFloatingTextInTheFontOfItsSize)
+{
+    uiTestKit_Startup();
+    ASSERT_EQ(gameString_Startup(), 1);
+    gameString_Add("ui_net_possessed", "Someone else moves you.");
+    StdFont* font = uiResource_LoadFont(UITESTKIT_FONT);
+    ASSERT_NE(font, nullptr);
+    uiResource_apFonts[2] = font;
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[0].id = 1;
+    netGame.localSlot = 2;
+    netGame.Local().role = NETPLAYER_ROLE_CLIENT;
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    netGame.hostId = 1;
+
+    NetFloatText m;
+    stdString_Copy(m.key, sizeof m.key, "UI_NET_POSSESSED");
+    m.life = 3000;
+    m.x = 40;
+    m.y = 120.75f;
+    m.fontSize = 15;
+    NetMessage msg = netSides_Message(NETMSG_FLOAT_TEXT, m, [](auto& io, NetFloatText& x) { return NetFloatText_Fields(io, x); }, 1);
+    EXPECT_EQ(netGame.DispatchClient(msg), 1);
+    ASSERT_NE(uiFloatText_pList, nullptr);
+    EXPECT_EQ(uiFloatText_pList->x, 40.0f);
+    EXPECT_EQ(uiFloatText_pList->y, 120.0f);  // a whole pixel
+    ASSERT_NE(uiFloatText_pList->pTextBox, nullptr);
+    ASSERT_NE(uiFloatText_pList->pTextBox->pFirstItem, nullptr);
+    EXPECT_STREQ(uiFloatText_pList->pTextBox->pFirstItem->pText, "Someone else moves you.");
+    EXPECT_EQ(uiFloatText_pList->pTextBox->pFont, font);
+
+    uiFloatText_ClearAll();
+    uiResource_apFonts[2] = nullptr;
+    uiResource_ReleaseFont(font);
+    netGame = NetGame{};
+    gameString_Shutdown();
+    uiTestKit_Shutdown();
 }
 
 // ---------------------------------------------------------------------------
