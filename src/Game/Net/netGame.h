@@ -519,8 +519,6 @@ struct NetGame {
     int SendQuestAdd(const char* pName);
     int SendQuestFlags(const char* pName, uint32_t flags);
     int SendQuestList(uint32_t id);
-    // The connected client slot (1-7) whose character has the GUID, or -1.
-    int FindClientSlotByGuid(uint32_t guid) const;
     // Client: the messages of this group as the host sends them; each
     // checks every field and answers 0, changing nothing, for what it
     // refuses.

@@ -111,16 +111,6 @@ uint32_t FirstQuests(RpgQuest* (&out)[NETSEQUENCE_MAXQUESTS])
 
 }  // namespace
 
-int NetGame::FindClientSlotByGuid(uint32_t guid) const
-{
-    if (!guid) return -1;
-    for (uint32_t s = 1; s < NETGAME_MAXPLAYERS; ++s) {
-        const NetPlayer& p = aPlayers[s];
-        if (s != localSlot && p.IsConnected() && p.pActor && p.pActor->GetGUID() == guid) return static_cast<int>(s);
-    }
-    return -1;
-}
-
 // --- the host's sends ---------------------------------------------------------------
 
 int NetGame::SendFloatText(const char* pKey, uint32_t playerGuid, uint32_t fontSize, uint32_t life, uint32_t fadeIn,
