@@ -28,7 +28,7 @@
 
 namespace {
 
-class Sequences : public NetSidesTest {
+class StoryTexts : public NetSidesTest {
 protected:
     void SetUp() override
     {
@@ -109,7 +109,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Prints.
 
-TEST_F(Sequences, ATextOfTwoHundredAndFiftyCharactersArrivesAsItsFirstTwoHundredBytes)
+TEST_F(StoryTexts, ATextOfTwoHundredAndFiftyCharactersArrivesAsItsFirstTwoHundredBytes)
 {
     std::string text;
     for (int i = 0; i < 250; ++i) text += static_cast<char>('a' + i % 26);
@@ -142,7 +142,7 @@ TEST_F(Sequences, ATextOfTwoHundredAndFiftyCharactersArrivesAsItsFirstTwoHundred
 
 // Where each mode reaches, the subject (the brigand) with the hero and Wren
 // at the distances given, and what a formatted print answers its caller.
-TEST_F(Sequences, ThePrintModesReachTheirRangesAndTheFormattedPrintSaysWhetherTheHostPrints)
+TEST_F(StoryTexts, ThePrintModesReachTheirRangesAndTheFormattedPrintSaysWhetherTheHostPrints)
 {
     GameWorld* hall = w;
     TestWorld elsewhere{1};
@@ -206,7 +206,7 @@ TEST_F(Sequences, ThePrintModesReachTheirRangesAndTheFormattedPrintSaysWhetherTh
     ASSERT_EQ(foe->TeleportTo(hall, GamePlacement{home, homePlace}), 1);
 }
 
-TEST_F(Sequences, AFormattedPrintAnswersForThePlayerOfTheThingAndArrivesFormatted)
+TEST_F(StoryTexts, AFormattedPrintAnswersForThePlayerOfTheThingAndArrivesFormatted)
 {
     Host();
     char args[400] = "";
@@ -250,7 +250,7 @@ TEST_F(Sequences, AFormattedPrintAnswersForThePlayerOfTheThingAndArrivesFormatte
     EXPECT_EQ(LastColor(), 0x0000FFu);
 }
 
-TEST_F(Sequences, ALocalizedPrintGoesToThePlayerOfTheThingOnly)
+TEST_F(StoryTexts, ALocalizedPrintGoesToThePlayerOfTheThingOnly)
 {
     Host();
     EXPECT_EQ(netGame.SendPrintKLS("UI_NET_POSSESSED", hero->GetGUID(), 0xFFFFFFFF, 0), 0);
@@ -273,7 +273,7 @@ TEST_F(Sequences, ALocalizedPrintGoesToThePlayerOfTheThingOnly)
     EXPECT_EQ(LastColor(), 0xFFFFFFFFu);
 }
 
-TEST_F(Sequences, AFloatingTextAndTheVaultGoToTheirPlayerOnly)
+TEST_F(StoryTexts, AFloatingTextAndTheVaultGoToTheirPlayerOnly)
 {
     Host();
     EXPECT_EQ(netGame.SendFloatText("UI_NET_POSSESSED", wren->GetGUID(), 15, 3000, 200, 400, 1, 320, 240.0f), 1);
@@ -304,7 +304,7 @@ TEST_F(Sequences, AFloatingTextAndTheVaultGoToTheirPlayerOnly)
 
 // A client's character that loses humanity: its player hears why, with
 // its new figures; a game not made to keep humanity takes none.
-TEST_F(Sequences, AClientsCharacterThatLosesHumanityIsToldWithItsNewFigures)
+TEST_F(StoryTexts, AClientsCharacterThatLosesHumanityIsToldWithItsNewFigures)
 {
     gameString_Add("rpg_humanitylostalt", "You feel less human.");
     wren->actorFlags |= ACTOR_FLAG_HUMANITYENDSGAME;
@@ -335,7 +335,7 @@ TEST_F(Sequences, AClientsCharacterThatLosesHumanityIsToldWithItsNewFigures)
 }
 
 // A client takes nothing it cannot read whole, and nothing but the host's.
-TEST_F(Sequences, AClientRefusesWhatDoesNotReadAndWhatIsNotTheHosts)
+TEST_F(StoryTexts, AClientRefusesWhatDoesNotReadAndWhatIsNotTheHosts)
 {
     BeClient();
     auto floatText = [](float y) {
@@ -379,7 +379,7 @@ TEST_F(Sequences, AClientRefusesWhatDoesNotReadAndWhatIsNotTheHosts)
 }
 
 // A client shows the host's floating text in the font of its size, at its place.
-TEST(SequenceScreens, AClientShowsTheHostsFloatingTextInTheFontOfItsSize)
+TEST(StoryTextScreens, AClientShowsTheHostsFloatingTextInTheFontOfItsSize)
 {
     uiTestKit_Startup();
     ASSERT_EQ(gameString_Startup(), 1);
@@ -422,7 +422,7 @@ TEST(SequenceScreens, AClientShowsTheHostsFloatingTextInTheFontOfItsSize)
 // ---------------------------------------------------------------------------
 // Quests.
 
-TEST_F(Sequences, AJoiningPlayerGetsTheQuestsInSlotsZeroTwoAndNineWithTheirFlags)
+TEST_F(StoryTexts, AJoiningPlayerGetsTheQuestsInSlotsZeroTwoAndNineWithTheirFlags)
 {
     for (int i = 0; i < 10; ++i) QuestFile("q" + std::to_string(i));
     Host();
@@ -467,7 +467,7 @@ TEST_F(Sequences, AJoiningPlayerGetsTheQuestsInSlotsZeroTwoAndNineWithTheirFlags
 }
 
 // Eight quests do not fit one list message: the eighth follows it.
-TEST_F(Sequences, AJoiningPlayerGetsTheFirstEightQuestsOfNine)
+TEST_F(StoryTexts, AJoiningPlayerGetsTheFirstEightQuestsOfNine)
 {
     for (int i = 0; i < 9; ++i) QuestFile("q" + std::to_string(i));
     Host();
