@@ -386,6 +386,7 @@ TEST(StoryTextScreens, AClientShowsTheHostsFloatingTextInTheFontOfItsSize)
     gameString_Add("ui_net_possessed", "Someone else moves you.");
     StdFont* font = uiResource_LoadFont(UITESTKIT_FONT);
     ASSERT_NE(font, nullptr);
+    StdFont* const before = uiResource_apFonts[2];
     uiResource_apFonts[2] = font;
     netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
     netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
@@ -412,7 +413,7 @@ TEST(StoryTextScreens, AClientShowsTheHostsFloatingTextInTheFontOfItsSize)
     EXPECT_EQ(uiFloatText_pList->pTextBox->pFont, font);
 
     uiFloatText_ClearAll();
-    uiResource_apFonts[2] = nullptr;
+    uiResource_apFonts[2] = before;
     uiResource_ReleaseFont(font);
     netGame = NetGame{};
     gameString_Shutdown();
