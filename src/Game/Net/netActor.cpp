@@ -86,11 +86,11 @@ int NetGame::HandleActionRequest(uint32_t senderSlot, const NetActionRequest& r)
     // answers to nobody else, and a paused game runs no request.
     const GameActor* own = aPlayers[senderSlot].pActor;
     if (own && own->GetGUID() == r.actorGuid && own == GetCurrentControl()) {
-        // The player is told "UI_NET_POSSESSED" here once the prints are kept in step.
+        SendPrintKLS("UI_NET_POSSESSED", own->GetGUID(), 0xFFFFFFFF, 0);
         return Dropped();
     }
     if (stdClock.gamePaused > 0) {
-        // The player is told "UI_STSBPAUSE" here once the prints are kept in step.
+        if (own) SendPrintKLS("UI_STSBPAUSE", own->GetGUID(), 0xFFFFFFFF, 0);
         return Dropped();
     }
     GameActor* a = CheckSenderActor(senderSlot, r.actorGuid);

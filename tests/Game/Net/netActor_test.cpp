@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -166,8 +167,23 @@ TEST_F(ActorReplication, APausedGameRefusesEveryRequestAndRunsNothing)
     EXPECT_EQ(wren->matrix.pos.x, before.x);
     EXPECT_EQ(coin->pOwner, nullptr);
     EXPECT_EQ(mine->pOwner, wren);
-    // Going on again, the same walk starts.
+    // Each refusal tells Wren why; so does one while the host moves her.
     stdClock.gamePaused = 0;
+    simControl_pCurrentControl = wren;
+    NetActionRequest taken = Req(ACTION_MOVE);
+    taken.surfaceId = FloorId(100, 160);
+    EXPECT_EQ(Server(FromWren(taken)), 0);
+    simControl_pCurrentControl = nullptr;
+    std::vector<std::string> keys;
+    for (auto& [id, m] : Sent()) {
+        EXPECT_EQ(id, wrenId);
+        const char* key = reinterpret_cast<const char*>(m.payload);
+        if (m.type == NETMSG_PRINT_KLS) keys.emplace_back(key, strnlen(key, NETMESSAGE_NAMESIZE));
+    }
+    std::vector<std::string> expected(10, "UI_STSBPAUSE");
+    expected.push_back("UI_NET_POSSESSED");
+    EXPECT_EQ(keys, expected);
+    // Going on again, the same walk starts.
     NetActionRequest walk = Req(ACTION_MOVE);
     walk.surfaceId = FloorId(100, 160);
     EXPECT_EQ(Server(FromWren(walk)), 1);
