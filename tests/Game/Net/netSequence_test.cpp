@@ -14,6 +14,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netSequence.h"
 #include "Game/Net/netSidesFixture.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -77,12 +78,7 @@ protected:
     }
     static NetMessage Raw(uint32_t type, const std::vector<uint8_t>& payload, uint32_t fromId = 1)
     {
-        NetMessage m;
-        m.type = type;
-        m.size = static_cast<uint32_t>(payload.size());
-        std::copy(payload.begin(), payload.end(), m.payload);
-        m.senderId = fromId;
-        return m;
+        return netTest_Received(type, payload, fromId);
     }
     // A quest file of one item under the name.
     void QuestFile(const std::string& name)
