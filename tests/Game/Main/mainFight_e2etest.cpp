@@ -11,7 +11,6 @@
 // on him again until the fight is over.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 
 #include "support/testProgram.h"
 #include "support/testTempDir.h"
+#include "support/testXDisplay.h"
 
 namespace {
 
@@ -35,103 +35,9 @@ constexpr int kViewH = kScreenH * 758 / 1000;
 // through it, is seen from the camera at the start.
 constexpr int kDoorwayX = 513, kDoorwayY = 354;
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool OnPath(const char* tool)
-{
-    const char* path = getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= p.size()) {
-        size_t end = p.find(':', at);
-        if (end == std::string::npos) end = p.size();
-        if (Exists(p.substr(at, end - at) + "/" + tool)) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-// An X server of the test's own, the size of the game's window, so that the
-// window fills the screen and a screen point is a window point.
-class PrivateDisplay {
-public:
-    bool Start()
-    {
-        for (int n = 300; n < 400; ++n) {
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists(sock)) continue;
-            const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-            pid = testProgram_Spawn("/bin/sh", {"-c", "exec Xvfb \"$0\" -screen 0 \"$1\" -nolisten tcp >/dev/null 2>&1",
-                                                ":" + std::to_string(n), screen},
-                                    {});
-            if (pid <= 0) return false;
-            for (int i = 0; i < 100 && !Exists(sock); ++i) {
-                if (testProgram_WaitExit(pid, 0) >= 0) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (Exists(sock) && testProgram_WaitExit(pid, 0) < 0) {
-                name = ":" + std::to_string(n);
-                return true;
-            }
-            // Another server took the number first.
-            testProgram_WaitOrKill(pid, 0);
-            pid = -1;
-        }
-        return false;
-    }
-    ~PrivateDisplay()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            testProgram_WaitOrKill(pid, 5000);
-        }
-    }
-    std::string name;
-
-private:
-    pid_t pid = -1;
-};
-
-// Runs a tool on the display and waits for it: its exit code, -1 if it hung.
-int RunOn(const std::string& display, const std::string& tool, const std::vector<std::string>& args)
-{
-    pid_t p = testProgram_Spawn("/usr/bin/env", [&] {
-        std::vector<std::string> a = {tool};
-        a.insert(a.end(), args.begin(), args.end());
-        return a;
-    }(), {"DISPLAY=" + display});
-    if (p <= 0) return -1;
-    return testProgram_WaitOrKill(p, 10000);
-}
-
-struct Screen {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-};
-
-// The whole screen, read by ImageMagick's import as a binary PPM.
-bool Grab(const std::string& display, const std::string& path, Screen* s)
-{
-    if (RunOn(display, "import", {"-window", "root", "-depth", "8", "ppm:" + path}) != 0) return false;
-    const std::string data = testProgram_ReadFile(path);
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0 || h <= 0)
-        return false;
-    const size_t start = static_cast<size_t>(used) + 1;
-    if (data.size() < start + static_cast<size_t>(w) * h * 3) return false;
-    s->w = w;
-    s->h = h;
-    s->rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(start), data.end());
-    return true;
-}
-
 // The middle of the brigand's green clothes above the status bar, if enough
 // of him shows, and the lowest of them (near his feet).
-bool FindBrigand(const Screen& s, int* x, int* y, int* low)
+bool FindBrigand(const TestXScreen& s, int* x, int* y, int* low)
 {
     long sx = 0, sy = 0, n = 0;
     int lowest = 0;
@@ -154,26 +60,6 @@ bool FindBrigand(const Screen& s, int* x, int* y, int* low)
     return true;
 }
 
-// The game reads the mouse's movements, not where the X pointer is: its
-// cursor starts in the middle of the screen and goes by each movement, so a
-// point is reached by moving there from where the cursor was left.
-class Mouse {
-public:
-    explicit Mouse(const std::string& display) : display(display) {}
-    void ClickAt(int tx, int ty)
-    {
-        RunOn(display, "xdotool", {"mousemove_relative", "--", std::to_string(tx - x), std::to_string(ty - y)});
-        x = tx;
-        y = ty;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame or two sees the cursor there
-        RunOn(display, "xdotool", {"click", "1"});
-    }
-
-private:
-    std::string display;
-    int x = kScreenW / 2, y = kScreenH / 2;
-};
-
 size_t Find(const std::string& text, const std::string& what, size_t from = 0)
 {
     return text.find(what, from);
@@ -183,9 +69,9 @@ size_t Find(const std::string& text, const std::string& what, size_t from = 0)
 
 TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "needs Xvfb, xdotool and import";
-    PrivateDisplay display;
-    ASSERT_TRUE(display.Start()) << "no X server could be started";
+    if (!testX_OnPath("Xvfb") || !testX_OnPath("xdotool") || !testX_OnPath("import")) GTEST_SKIP() << "needs Xvfb, xdotool and import";
+    TestXDisplay display;
+    ASSERT_TRUE(display.Start(300, 399, kScreenW, kScreenH)) << "no X server could be started";
 
     TestTempDir dir;
     std::error_code ec;
@@ -225,7 +111,7 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     ASSERT_TRUE(ready) << testProgram_ReadFile(out) << testProgram_ReadFile(err);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the camera settles behind her
 
-    Mouse mouse(display.name);
+    TestXMouse mouse(display.name, kScreenW / 2, kScreenH / 2);
     mouse.ClickAt(kDoorwayX, kDoorwayY);
     // Look, and click on him whenever he shows. Badly hurt he runs; when he
     // has been out of sight for a while she goes after him, to the floor at
@@ -236,10 +122,10 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     int lastX = -1, lastY = -1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (!dead && running() && std::chrono::steady_clock::now() < until) {
-        Screen s;
+        TestXScreen s;
         int x = 0, y = 0, low = 0;
         ++looks;
-        if (Grab(display.name, shot, &s) && FindBrigand(s, &x, &y, &low)) {
+        if (testX_Grab(display.name, shot, &s) && FindBrigand(s, &x, &y, &low)) {
             mouse.ClickAt(x, y);
             ++clicks;
             unseen = 0;
