@@ -22,6 +22,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simParticle.h"
+#include "Game/UI/cuiSTActorPane.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "math/mathMisc.h"
@@ -85,6 +86,8 @@ void GameActor::Delete() {
     pDisciplines = pCurDiscipline = nullptr;
     DestroyEffects();
     GameThing::Delete();
+    // The storyteller's list of characters loses it.
+    cuiSTActorPane_Refresh();
 }
 
 void GameActor::Update() {

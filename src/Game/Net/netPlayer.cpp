@@ -20,6 +20,7 @@
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/UI/cuiSTControlsPane.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderCamera.h"
 #include "base/stdBytes.h"
@@ -99,6 +100,7 @@ int NetPlayer::Attach(uint32_t newId, GameActor* pPlayer, uint32_t guid)
             simCamera_pWorldCamera->pRenderCamera->SetCurrent();
     }
     netLobby.FillGameInfo();
+    cuiSTControlsPane_RefreshCastList();
     return 1;
 }
 
@@ -149,6 +151,7 @@ void NetPlayer::Drop()
     if (pShop) pShop->End(0);
     if (pConversation) pConversation->Finish(1);
     *this = NetPlayer{};
+    cuiSTControlsPane_RefreshCastList();
 }
 
 void NetPlayer::ResetLocalPlayer(GamePlayer* p)

@@ -7,6 +7,7 @@
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgAdvance.h"
@@ -42,6 +43,9 @@
 #include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiSpLoadSave.h"
+#include "Game/UI/cuiSTActorPane.h"
+#include "Game/UI/cuiSTControlsPane.h"
+#include "Game/UI/cuiSTLocationPane.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -581,6 +585,9 @@ void cui_CloseSidePanes()
     cuiChar_Close();
     cuiQuest_Close();
     cuiDiscipline_Close();
+    if (netGame.bStorytellerMode)
+        for (UiMenu* m : {cuiSTActorPane_pMenu, cuiSTLocationPane_pMenu, cuiSTControlsPane_pMenu})
+            if (m && m->IsOpen()) m->Close();
     cui_UpdateViewport();
 }
 
