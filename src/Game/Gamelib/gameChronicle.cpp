@@ -8,6 +8,7 @@
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMessage.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameScene.h"

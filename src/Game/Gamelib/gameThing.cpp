@@ -323,6 +323,9 @@ int GameThing::AddToWorld(GameWorld* pNewWorld) {
 
 int GameThing::RemoveFromWorld() {
     if (!pWorld) return 0;
+    // On a storytelling host the storyteller's actor takes the place of the
+    // controlled actor that goes.
+    netGame.StorytellerTakesOver(this, 0);
     UnlinkFromSector();
     if (pPrevInWorld) pPrevInWorld->pNextInWorld = pNextInWorld;
     else if (pWorld->pWorldThings == this) pWorld->pWorldThings = pNextInWorld;
@@ -763,6 +766,10 @@ void GameThing::Delete() {
     if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     // The camera borrows its targets: it must not follow a thing that is gone.
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);
+    netGame.StorytellerTakesOver(this, 1);
+    // Nor may control stay on it (the storyteller's actor goes with a world
+    // it stood in).
+    if (netGame.bStorytellerMode && GetCurrentControl() == this) SetCurrentControl(nullptr);
     // The scene and the sectors must not keep a thing that is gone.
     if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
         pScene->aThings[sceneIndex] = nullptr;

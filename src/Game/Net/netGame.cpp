@@ -92,11 +92,14 @@ int NetGame::Close()
     STD_ASSERT(!aPlayers[0].IsConnected());
     // The (now free) local record is slot 0 again.
     localSlot = 0;
-    if (GameThing* st = storytellerGuid ? gameThing_FindByGUID(storytellerGuid) : nullptr) {
+    if (GameActor* st = GetStoryteller()) {
+        // Control must not be left on a thing that is gone.
+        if (GetCurrentControl() == st) SetCurrentControl(nullptr);
         st->Destroy(1);
         st->Delete();
     }
     storytellerGuid = 0;
+    bMovingControl = 0;
     if (netPlayer_pLocalPlayer) NetPlayer::ResetLocalPlayer(netPlayer_pLocalPlayer);
     hostId = 0;
     gameFlags = 0;
@@ -543,7 +546,4 @@ bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const
     return false;
 }
 
-GameThing* NetGame::GetStoryteller() const
-{
-    return nullptr;
-}
+

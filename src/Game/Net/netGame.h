@@ -22,6 +22,7 @@ class GamePlayer;
 class SimCamera;
 struct GamePlacement;
 struct GameScene;
+struct GameSector;
 struct GameSurface;
 struct GameWorld;
 struct Vector3;
@@ -226,8 +227,6 @@ struct NetGame {
     // True when the actor of a player slot in game (among the first eight)
     // stands in the world: the host keeps that location loaded.
     bool HoldsPlayerInWorld(const GameWorld* pWorld) const;
-    // The storyteller's own actor, or null outside storyteller mode.
-    GameThing* GetStoryteller() const;
 
     // Joining: the join request and its answer, the transport's own messages.
     // Host: checks a client's request in order (locked, chronicle, name,
@@ -573,8 +572,27 @@ struct NetGame {
     int OnShopOpen(NetMessage& message);
     int OnShopTrade(NetMessage& message);  // requests on the host, results on a client
 
-    // The storyteller's own actor.
-    // (operations below)
+    // The storyteller's own actor: made on demand from the template
+    // "storyteller", it stands where the host wants to look from.
+    // The actor while the kept GUID names an actor or player; else null, and
+    // the GUID is cleared.
+    GameActor* GetStoryteller();
+    // The actor (made when there is none) takes the thing's place and
+    // becomes the focus and the controlled actor; 0 when there is no actor
+    // or the thing stands in no sector.
+    int MoveStoryteller(GameThing* pCurThing);
+    // The actor (made when there is none) stands at a point of a sector and
+    // becomes the controlled actor and the focus; 0 as above.
+    int PlaceStoryteller(const Vector3& pos, GameSector* pSector);
+    // The actor leaves the world (kept for the next move) and the
+    // storyteller's actor list is drawn again.
+    void RemoveStoryteller();
+    // Host in storyteller mode: the controlled actor is leaving its world
+    // (taken out, or for good: deleted) by other hands than the host's own
+    // move, so the storyteller's actor takes its place. 1 when it did.
+    int StorytellerTakesOver(GameThing* pLeaving, int bForGood);
+    // Set while the host itself moves the actor it controls elsewhere.
+    uint32_t bMovingControl = 0;
 };
 
 extern NetGame netGame;

@@ -136,6 +136,13 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
         // An actor no player plays: only the one the host controls moves, by
         // the host's own hand, and is made again on the clients.
         if (pActor != GetCurrentControl()) return;
+        // The host keeps control of what it moves: the storyteller's actor
+        // does not take over when it leaves its world.
+        struct MovingControl {
+            uint32_t& flag;
+            explicit MovingControl(uint32_t& f) : flag(f) { flag = 1; }
+            ~MovingControl() { flag = 0; }
+        } moving(bMovingControl);
         if (!gameChronicle.LoadLocation(location, 0)) return;
         GameWorld* w = gameChronicle.GetWorld(location);
         if (!w) return;
@@ -197,10 +204,10 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
     p.location = location;
     p.entry = entry;
     p.teleporterEnd = end ? 1 : 0;
-    // The storyteller's actor would take over where the host was looking;
-    // until it exists the host only remembers whom it controlled.
-    if (pActor == GetCurrentControl()) pRememberedControl = GetCurrentControl();
+    // The storyteller's actor takes over where the host was looking.
+    if (pActor == GetCurrentControl() && pActor->GetSector()) MoveStoryteller(pActor);
     pActor->RemoveFromWorld();
+    if (pActor == GetCurrentFocus()) pRememberedControl = GetCurrentControl();
     p.state = NETPLAYER_STATE_READY;
     if (p.pConversation) p.pConversation->Finish(1);
     p.pConversation = nullptr;

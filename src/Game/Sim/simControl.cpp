@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
@@ -129,9 +130,13 @@ GameActor* GetCurrentControl()
 namespace {
 
 // In storyteller mode the storyteller's own actor leaves the world when
-// neither the controlled actor nor the focus is it. The storyteller actor
-// belongs to the multiplayer game, which does not make one yet.
-void StorytellerCheck() {}
+// neither the controlled actor nor the focus is it.
+void StorytellerCheck()
+{
+    if (!netGame.bStorytellerMode) return;
+    GameActor* st = netGame.GetStoryteller();
+    if (st && st != simControl_pCurrentControl && st != GetCurrentFocus()) netGame.RemoveStoryteller();
+}
 
 }  // namespace
 
@@ -260,6 +265,17 @@ bool CursorPoint(Vector3* pPoint, GameSurface** ppSurface)
     if (!cam || !cam->pRenderCamera || !cam->pRenderCamera->pCanvas) return false;
     *ppSurface = simCollision_PickScreen(cam, uiCursor_vScreenPos.x, uiCursor_vScreenPos.y, pPoint);
     return *ppSurface != nullptr;
+}
+
+// The sector of a picked surface, in the world the camera looks into.
+GameSector* SectorOfSurface(const GameSurface* pSurface)
+{
+    const SimCamera* cam = simCamera_pWorldCamera;
+    const GameSector* in = cam ? cam->pInSector : nullptr;
+    GameWorld* w = in ? in->pWorld : nullptr;
+    if (!pSurface || !w) return nullptr;
+    const uint32_t index = pSurface->id >> 22;
+    return index < w->numSectors ? &w->aSectors[index] : nullptr;
 }
 
 // A hand-held weapon whose mode is a utility (a torch, a stake) is the one
@@ -393,6 +409,14 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
         return ActionCast(nullptr, &point, nullptr, flags, pHandItem);
     }
     if (pHandItem) return StoreHandItem(this);
+    if (netGame.bStorytellerMode && netGame.IsServer()) {
+        // The storyteller stands its own actor where it clicked.
+        Vector3 point;
+        GameSurface* pSurface = nullptr;
+        if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_STARTED;
+        if (GameSector* pSector = SectorOfSurface(pSurface)) netGame.PlaceStoryteller(point, pSector);
+        return ACTION_RESULT_STARTED;
+    }
     if (!pCurDiscipline || !pCurDiscipline->pEntry) return ACTION_RESULT_NONE;
     if (pCurDiscipline->pEntry->targetFlags & DISCIPLINE_TARGET_POINT) {
         Vector3 point;
