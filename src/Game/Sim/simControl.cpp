@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
@@ -32,6 +33,10 @@
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiQuest.h"
+#include "Game/UI/cuiSTActorPane.h"
+#include "Game/UI/cuiSTControlsPane.h"
+#include "Game/UI/cuiSTLocationPane.h"
+#include "Game/UI/cuiSTPane.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -546,6 +551,16 @@ void simControl_ProcessHotKeys()
         if (Pressed(SIMKEY_N)) rpgParty.SetPartyMode(PARTYMODE_NEUTRAL, nullptr, 0);
         if (Pressed(SIMKEY_A)) rpgParty.SetPartyMode(PARTYMODE_ATTACK, nullptr, 0);
         if (Pressed(SIMKEY_E)) rpgParty.SetPartyMode(PARTYMODE_DEFENSE, nullptr, 0);
+    }
+    if (netGame.bStorytellerMode) {
+        // The storyteller's panes: A its characters, V its controls, L the locations.
+        const std::pair<int, UiMenu*> panes[] = {
+            {SIMKEY_A, cuiSTActorPane_pMenu}, {SIMKEY_V, cuiSTControlsPane_pMenu}, {SIMKEY_L, cuiSTLocationPane_pMenu}};
+        for (const auto& [key, pane] : panes)
+            if (Pressed(key) && pane) {
+                cuiSound_Play(CUISOUND_PRESS);
+                cuiSTPane_Toggle(pane);
+            }
     }
 
     if (Pressed(SIMKEY_PERIOD) && netGame.IsServer() && netGame.bStorytellerMode && netGame.Local().pActor) {

@@ -81,15 +81,9 @@ void OnButton(UiElement* pElement, int)
 int cuiSTActorPane_Startup()
 {
     if (!STD_ASSERT(!g_bLoaded)) return 1;
-    UiMenu* m = cui_LoadMenu(LAYOUT, cui_bAltSkin);
-    if (!STD_ASSERT(m)) {
-        stdDebug_ReportMissingFile(LAYOUT, "ui");
-        return 0;
-    }
+    UiMenu* m = cuiSTPane_Load(LAYOUT, OnOpen, OnClose);
+    if (!m) return 0;
     cuiSTActorPane_pMenu = m;
-    m->pfnOpen = OnOpen;
-    m->pfnClose = OnClose;
-    m->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     cuiSTActorPane_pList = m->FindTextListBox("stapListBox");
     if (cuiSTActorPane_pList) cuiSTActorPane_pList->pfnSelect = OnSelect;
     cuiSTActorPane_pCurrent = m->FindTextBox("stapCurrentActor");
@@ -112,12 +106,7 @@ int cuiSTActorPane_Startup()
 
 void cuiSTActorPane_Shutdown()
 {
-    if (cuiSTActorPane_pMenu) {
-        cuiSTActorPane_pMenu->pfnClose = nullptr;
-        cuiSTActorPane_pMenu->Close();
-        cuiSTActorPane_pMenu->Destroy();
-    }
-    cuiSTActorPane_pMenu = nullptr;
+    cuiSTPane_Release(&cuiSTActorPane_pMenu);
     cuiSTActorPane_pList = nullptr;
     cuiSTActorPane_pCurrent = nullptr;
     g_pCharMode = nullptr;

@@ -100,15 +100,9 @@ void OnKickAnswer(CuiDialog* pDialog)
 int cuiSTControlsPane_Startup()
 {
     if (!STD_ASSERT(!g_bLoaded)) return 1;
-    UiMenu* m = cui_LoadMenu(LAYOUT, cui_bAltSkin);
-    if (!STD_ASSERT(m)) {
-        stdDebug_ReportMissingFile(LAYOUT, "ui");
-        return 0;
-    }
+    UiMenu* m = cuiSTPane_Load(LAYOUT, OnOpen, OnClose);
+    if (!m) return 0;
     cuiSTControlsPane_pMenu = m;
-    m->pfnOpen = OnOpen;
-    m->pfnClose = OnClose;
-    m->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     m->pfnFrame = OnFrame;
     cuiSTControlsPane_pCastList = m->FindTextListBox("stcpCastList");
     if (cuiSTControlsPane_pCastList) cuiSTControlsPane_pCastList->pfnSelect = OnSelect;
@@ -128,12 +122,7 @@ int cuiSTControlsPane_Startup()
 
 void cuiSTControlsPane_Shutdown()
 {
-    if (cuiSTControlsPane_pMenu) {
-        cuiSTControlsPane_pMenu->pfnClose = nullptr;
-        cuiSTControlsPane_pMenu->Close();
-        cuiSTControlsPane_pMenu->Destroy();
-    }
-    cuiSTControlsPane_pMenu = nullptr;
+    cuiSTPane_Release(&cuiSTControlsPane_pMenu);
     cuiSTControlsPane_pCastList = nullptr;
     cuiSTControlsPane_pSelected = nullptr;
     cuiSTControlsPane_pElapsed = nullptr;

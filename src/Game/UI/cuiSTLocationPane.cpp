@@ -55,15 +55,9 @@ void OnJumpAll(UiElement*, int) { cuiSTLocationPane_JumpAll(); }
 int cuiSTLocationPane_Startup()
 {
     if (!STD_ASSERT(!g_bLoaded)) return 1;
-    UiMenu* m = cui_LoadMenu(LAYOUT, cui_bAltSkin);
-    if (!STD_ASSERT(m)) {
-        stdDebug_ReportMissingFile(LAYOUT, "ui");
-        return 0;
-    }
+    UiMenu* m = cuiSTPane_Load(LAYOUT, OnOpen, OnClose);
+    if (!m) return 0;
     cuiSTLocationPane_pMenu = m;
-    m->pfnOpen = OnOpen;
-    m->pfnClose = OnClose;
-    m->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     cuiSTLocationPane_pList = m->FindTextListBox("stlpListBox");
     if (cuiSTLocationPane_pList) cuiSTLocationPane_pList->pfnSelect = OnSelect;
     cuiSTLocationPane_pName = m->FindTextBox("stlpLocationName");
@@ -76,12 +70,7 @@ int cuiSTLocationPane_Startup()
 
 void cuiSTLocationPane_Shutdown()
 {
-    if (cuiSTLocationPane_pMenu) {
-        cuiSTLocationPane_pMenu->pfnClose = nullptr;
-        cuiSTLocationPane_pMenu->Close();
-        cuiSTLocationPane_pMenu->Destroy();
-    }
-    cuiSTLocationPane_pMenu = nullptr;
+    cuiSTPane_Release(&cuiSTLocationPane_pMenu);
     cuiSTLocationPane_pList = nullptr;
     cuiSTLocationPane_pName = nullptr;
     g_bLoaded = false;

@@ -11,6 +11,7 @@
 #include "UI/uiCheckBox.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
+#include "base/stdDebug.h"
 
 namespace {
 
@@ -61,4 +62,34 @@ GameActor* cuiSTPane_Actor(uint32_t guid)
 {
     GameThing* t = guid ? gameThing_FindByGUID(guid) : nullptr;
     return t && t->IsActor() && !t->IsDestroyed() ? static_cast<GameActor*>(t) : nullptr;
+}
+
+UiMenu* cuiSTPane_Load(const char* pLayout, CuiSTPaneCallback pfnOpen, CuiSTPaneCallback pfnClose)
+{
+    UiMenu* m = cui_LoadMenu(pLayout, cui_bAltSkin);
+    if (!STD_ASSERT(m)) {
+        stdDebug_ReportMissingFile(pLayout, "ui");
+        return nullptr;
+    }
+    m->pfnOpen = pfnOpen;
+    m->pfnClose = pfnClose;
+    m->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
+    return m;
+}
+
+void cuiSTPane_Release(UiMenu** ppMenu)
+{
+    UiMenu* m = *ppMenu;
+    *ppMenu = nullptr;
+    if (!m) return;
+    m->pfnClose = nullptr;
+    m->Close();
+    m->Destroy();
+}
+
+void cuiSTPane_Toggle(UiMenu* pMenu)
+{
+    if (!pMenu) return;
+    if (pMenu->IsOpen()) pMenu->Close();
+    else pMenu->Open();
 }

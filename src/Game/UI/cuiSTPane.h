@@ -7,6 +7,17 @@
 
 class GameActor;
 class GameThing;
+class UiMenu;
+
+using CuiSTPaneCallback = void (*)(UiMenu*);
+
+// Loads a pane's layout with its open and close callbacks and the panes'
+// key handler; null (reported) when the layout cannot be read.
+UiMenu* cuiSTPane_Load(const char* pLayout, CuiSTPaneCallback pfnOpen, CuiSTPaneCallback pfnClose);
+// Closes the pane without its close callback, deletes it and clears the pointer.
+void cuiSTPane_Release(UiMenu** ppMenu);
+// Opens a loaded pane that is closed, closes one that is open.
+void cuiSTPane_Toggle(UiMenu* pMenu);
 
 // Opening: the storyteller bar is shown and open, the pane's box checked
 // and the world view fitted. Closing: the box unchecked, the view fitted.

@@ -6,15 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Game/Gamelib/gameActor.h"
-#include "Game/Gamelib/gameChronicle.h"
-#include "Game/Gamelib/thingFixture.h"
+#include "Game/Net/netStorytellerFixture.h"
 #include "Game/Net/netGame.h"
-#include "Game/Net/netMain.h"
-#include "Game/Net/netMessage.h"
-#include "Game/Net/netPlayer.h"
-#include "Game/Net/netTestPlayers.h"
 #include "Game/Sim/simControl.h"
-#include "platform/platNet.h"
 
 namespace {
 
@@ -25,54 +19,14 @@ int CountInWorld(const GameWorld& w, const GameThing* t)
     return n;
 }
 
-class Storyteller : public ThingTest {
+class Storyteller : public StorytellerHostTest {
 protected:
-    void SetUp() override
-    {
-        ThingTest::SetUp();
-        netPlayer_Shutdown();
-        Templates({{"hero", {{"type", "7"}}}, {"guard", {{"type", "0"}}}, {"lamp", {{"type", "2"}}}});
-        netMessage_Reset();
-        platNet_SetHeadless(true);
-        gameChronicle.Clear();
-        gameChronicle.numLocations = 2;
-        gameChronicle.aLocations[0].pWorld = &hall.world;
-        gameChronicle.aLocations[1].pWorld = &crypt.world;
-        crypt.world.locationNumber = 1;
-        for (uint32_t i = 0; i < crypt.world.numSectors; ++i) crypt.sectors[i].id = (1u << 16) | i;
-    }
-    void TearDown() override
-    {
-        SetCurrentControl(nullptr);
-        SetCurrentFocus(nullptr);
-        // The session's end deletes the storyteller's actor.
-        netGame.Close();
-        for (NetPlayer& p : netGame.aPlayers) p.Drop();
-        netMain_Shutdown();
-        netGame = NetGame{};
-        netMessage_Reset();
-        platNet_SetHeadless(false);
-        gameChronicle.Clear();
-        for (TestWorld* w : {&hall, &crypt})
-            while (w->world.pWorldThings) w->world.pWorldThings->Delete();
-        simControl_Shutdown();
-        netPlayer_Shutdown();
-        ThingTest::TearDown();
-    }
     void StorytellerTemplate() { Templates({{"storyteller", {{"type", "0"}}}}); }
     PlatNetSession* Host()
     {
-        EXPECT_EQ(netGame.Host("Evening", "", nullptr, 0), 1);
-        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        PlatNetSession* dp = StorytellerHostTest::Host();
         EXPECT_EQ(netGame.bStorytellerMode, 1u);
-        return netMain_pDirectPlay;
-    }
-    GameThing* Place(const char* name, TestWorld& w, uint32_t sector, const Matrix34& m)
-    {
-        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(name), &w.world, &w.sectors[sector], m);
-        EXPECT_NE(t, nullptr) << name;
-        if (t) t->AssignGUID();
-        return t;
+        return dp;
     }
     static Matrix34 Turned(float x, float yaw)
     {
@@ -87,8 +41,6 @@ protected:
         for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(x[i], y[i]) << i;
     }
 
-    TestWorld hall{3};
-    TestWorld crypt{2};
 };
 
 TEST_F(Storyteller, MovingOntoAThingInTheSameSectorChangesOnlyMatrixFocusAndControl)
@@ -252,9 +204,6 @@ TEST_F(Storyteller, TheHostsOwnMovesOfItsControlledActorKeepControl)
     EXPECT_EQ(netGame.storytellerGuid, 0u);
 
     // An actor the host controls that it sends to another location stays controlled.
-    GameStartPoint entry{&crypt.sectors[0], At(60.0f), 0, 1};
-    crypt.world.aStartPoints = &entry;
-    crypt.world.numStartPoints = 1;
     GameActor* guard = static_cast<GameActor*>(Place("guard", hall, 1, At(150.0f)));
     SetCurrentControl(guard);
     SetCurrentFocus(guard);
@@ -263,19 +212,14 @@ TEST_F(Storyteller, TheHostsOwnMovesOfItsControlledActorKeepControl)
     EXPECT_EQ(GetCurrentControl(), guard);
     EXPECT_EQ(netGame.storytellerGuid, 0u);
     EXPECT_EQ(netGame.bMovingControl, 0u);
-    crypt.world.aStartPoints = nullptr;
-    crypt.world.numStartPoints = 0;
 }
 
 TEST_F(Storyteller, AClientsCharacterTheHostControlsLeavesItsPlaceToTheActor)
 {
     StorytellerTemplate();
     PlatNetSession* dp = Host();
+    AddClient(dp, 1, "Wren", nullptr, 0.0f);
     NetPlayer& r = netGame.aPlayers[1];
-    r.role = NETPLAYER_ROLE_CLIENT;
-    r.state = NETPLAYER_STATE_INGAME;
-    r.id = dp->AddHeadlessClient();
-    r.pActor = netTest_Character("hero", "Wren");
     ASSERT_EQ(r.pActor->PlaceInWorld(&hall.world, &hall.sectors[2], Turned(230.0f, 45.0f)), 1);
     const Matrix34 where = r.pActor->matrix;
     SetCurrentControl(r.pActor);

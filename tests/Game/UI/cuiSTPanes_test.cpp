@@ -13,15 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Gamelib/gameActor.h"
-#include "Game/Gamelib/gameChronicle.h"
-#include "Game/Gamelib/thingFixture.h"
-#include "Game/Net/netGame.h"
-#include "Game/Net/netMain.h"
-#include "Game/Net/netMessage.h"
-#include "Game/Net/netPlayer.h"
-#include "Game/Net/netTestPlayers.h"
-#include "Game/Sim/simControl.h"
+#include "Game/Net/netStorytellerFixture.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiSTControlsPane.h"
@@ -34,7 +26,6 @@
 #include "UI/uiTextListBox.h"
 #include "base/stdClock.h"
 #include "platform/platFile.h"
-#include "platform/platNet.h"
 #include "support/uiTestKit.h"
 
 namespace {
@@ -48,11 +39,11 @@ std::vector<std::string> Rows(const UiTextBox& box)
     return out;
 }
 
-class STPanes : public ThingTest {
+class STPanes : public StorytellerHostTest {
 protected:
     void SetUp() override
     {
-        ThingTest::SetUp();
+        StorytellerHostTest::SetUp();
         uiTestKit_Startup();
         uiTestKit_AddFont("DefaultFont10.kfd");
         gameString_Startup();
@@ -77,21 +68,9 @@ protected:
         }
         for (const std::string& p : pictures) uiTestKit_AddTga(p, 16, 16, 0xFF404040);
 
-        Templates({{"hero", {{"type", "7"}}}, {"guard", {{"type", "0"}}}, {"lamp", {{"type", "2"}}}});
-        netPlayer_Shutdown();
-        netMessage_Reset();
-        platNet_SetHeadless(true);
-        gameChronicle.Clear();
-        gameChronicle.numLocations = 2;
         stdString_Copy(gameChronicle.aLocations[0].name, sizeof gameChronicle.aLocations[0].name, "hall");
         stdString_Copy(gameChronicle.aLocations[1].name, sizeof gameChronicle.aLocations[1].name, "crypt");
-        gameChronicle.aLocations[0].pWorld = &hall.world;
-        gameChronicle.aLocations[1].pWorld = &crypt.world;
         gameChronicle.curLocation = 0;
-        crypt.world.locationNumber = 1;
-        for (uint32_t i = 0; i < crypt.world.numSectors; ++i) crypt.sectors[i].id = (1u << 16) | i;
-        crypt.world.aStartPoints = &cryptEntry;
-        crypt.world.numStartPoints = 1;
         cuiStatusBar_pOutput = &messages;
 
         ASSERT_EQ(cuiSTActorPane_Startup(), 1);
@@ -106,61 +85,20 @@ protected:
         cuiSTControlsPane_Shutdown();
         uiMenu_FlushDeleted();
         cuiStatusBar_pOutput = nullptr;
-        SetCurrentControl(nullptr);
-        SetCurrentFocus(nullptr);
-        netGame.Close();
-        for (NetPlayer& p : netGame.aPlayers) p.Drop();
-        netMain_Shutdown();
-        netGame = NetGame{};
-        netMessage_Reset();
-        platNet_SetHeadless(false);
-        gameChronicle.Clear();
-        for (TestWorld* w : {&hall, &crypt})
-            while (w->world.pWorldThings) w->world.pWorldThings->Delete();
-        simControl_Shutdown();
-        netPlayer_Shutdown();
         for (const char* n : kLayouts) platFile_RemoveMemoryFile((std::string("ui\\") + n + ".kui").c_str());
         gameString_Shutdown();
         uiTestKit_Shutdown();
         stdClock = StdClock{};
-        ThingTest::TearDown();
-    }
-    // The headless host ("Anna" in slot 0) with clients in slots.
-    PlatNetSession* Host()
-    {
-        EXPECT_EQ(netGame.Host("Evening", "", nullptr, 0), 1);
-        NetPlayer& own = netGame.Local();
-        own.state = NETPLAYER_STATE_INGAME;
-        stdString_Copy(own.name, sizeof own.name, "Anna");
-        return netMain_pDirectPlay;
-    }
-    GamePlayer* AddClient(PlatNetSession* dp, uint32_t slot, const char* name, TestWorld* where, float x)
-    {
-        NetPlayer& r = netGame.aPlayers[slot];
-        r.role = NETPLAYER_ROLE_CLIENT;
-        r.state = NETPLAYER_STATE_INGAME;
-        r.id = dp->AddHeadlessClient();
-        r.pActor = netTest_Character("hero", name);
-        stdString_Copy(r.name, sizeof r.name, name);
-        if (where) {
-            EXPECT_EQ(r.pActor->PlaceInWorld(&where->world, &where->sectors[0], At(x)), 1);
-        }
-        return static_cast<GamePlayer*>(r.pActor);
+        StorytellerHostTest::TearDown();
     }
     GameActor* Guard(TestWorld& w, float x, float health)
     {
-        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find("guard"), &w.world, &w.sectors[x < 100 ? 0 : 1], At(x));
-        EXPECT_NE(t, nullptr);
-        t->AssignGUID();
-        GameActor* a = static_cast<GameActor*>(t);
-        a->health = health;
+        auto* a = static_cast<GameActor*>(Place("guard", w, x < 100 ? 0 : 1, At(x)));
+        if (a) a->health = health;
         return a;
     }
 
     std::vector<std::string> layouts;
-    TestWorld hall{3};
-    TestWorld crypt{2};
-    GameStartPoint cryptEntry{&crypt.sectors[0], At(60.0f), 0, 1};
     UiTextBox messages;
 };
 
@@ -240,7 +178,7 @@ TEST_F(STPanes, TheActorListShowsTheFocusLocationsCharactersAndKeepsItsSelection
     Guard(crypt, 30.0f, 10.0f);  // elsewhere: not listed
     GameActor* gone = Guard(hall, 160.0f, 5.0f);
     gone->Destroy(1);  // destroyed: not listed
-    gameThing_CreateAt(gameutilTemplate_Find("lamp"), &hall.world, &hall.sectors[0], At(10.0f))->AssignGUID();
+    Place("lamp", hall, 0, At(10.0f));
 
     // Without a focus the list stays empty.
     cuiSTActorPane_pMenu->Open();
