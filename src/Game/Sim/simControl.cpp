@@ -36,7 +36,9 @@
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiSTControlsPane.h"
 #include "Game/UI/cuiSTLocationPane.h"
+#include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTPane.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -553,9 +555,11 @@ void simControl_ProcessHotKeys()
         if (Pressed(SIMKEY_E)) rpgParty.SetPartyMode(PARTYMODE_DEFENSE, nullptr, 0);
     }
     if (netGame.bStorytellerMode) {
-        // The storyteller's panes: A its characters, V its controls, L the locations.
+        // The storyteller's panes: A its characters, O the things it can make,
+        // V its controls, L the locations, S the scenes.
         const std::pair<int, UiMenu*> panes[] = {
-            {SIMKEY_A, cuiSTActorPane_pMenu}, {SIMKEY_V, cuiSTControlsPane_pMenu}, {SIMKEY_L, cuiSTLocationPane_pMenu}};
+            {SIMKEY_A, cuiSTActorPane_pMenu}, {SIMKEY_O, cuiSTObjectPane_pMenu}, {SIMKEY_V, cuiSTControlsPane_pMenu},
+            {SIMKEY_L, cuiSTLocationPane_pMenu}, {SIMKEY_S, cuiSTScenePane_pMenu}};
         for (const auto& [key, pane] : panes)
             if (Pressed(key) && pane) {
                 cuiSound_Play(CUISOUND_PRESS);

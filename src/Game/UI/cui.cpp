@@ -46,6 +46,8 @@
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiSTControlsPane.h"
 #include "Game/UI/cuiSTLocationPane.h"
+#include "Game/UI/cuiSTObjectPane.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -586,7 +588,8 @@ void cui_CloseSidePanes()
     cuiQuest_Close();
     cuiDiscipline_Close();
     if (netGame.bStorytellerMode)
-        for (UiMenu* m : {cuiSTActorPane_pMenu, cuiSTLocationPane_pMenu, cuiSTControlsPane_pMenu})
+        for (UiMenu* m : {cuiSTActorPane_pMenu, cuiSTLocationPane_pMenu, cuiSTObjectPane_pMenu, cuiSTScenePane_pMenu,
+                          cuiSTControlsPane_pMenu})
             if (m && m->IsOpen()) m->Close();
     cui_UpdateViewport();
 }
