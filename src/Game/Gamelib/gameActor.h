@@ -397,6 +397,9 @@ public:
     uint8_t team = 8;
     uint8_t originalTeam = 8;
     char* pAuraText = nullptr;
+    // The name the storyteller gave an actor that is no player's character
+    // (with ACTOR_STATE_OWNNAME); a player's goes into its player name.
+    char ownName[32] = {};
     RpgClan* pClan = nullptr;
     float health = 100.0f;
     float maxHealth = 100.0f;

@@ -858,6 +858,7 @@ int gameCheats_Rename(const char* pArgs)
     char name[32];
     std::snprintf(name, sizeof name, "%s", pArgs);
     if (a->IsPlayer()) std::snprintf(static_cast<GamePlayer*>(a)->playerName, 32, "%s", name);
+    else std::snprintf(a->ownName, sizeof a->ownName, "%s", name);
     a->actorState |= ACTOR_STATE_OWNNAME;
     return 1;
 }

@@ -628,6 +628,10 @@ void GameThing::UpdateDynamicLight() {
 }
 
 const char* GameThing::GetName() const {
+    if (IsActor() && !IsPlayer()) {
+        const GameActor* a = static_cast<const GameActor*>(this);
+        if ((a->actorState & ACTOR_STATE_OWNNAME) && a->ownName[0]) return a->ownName;
+    }
     if (IsPlayer()) {
         const GamePlayer* p = static_cast<const GamePlayer*>(this);
         if ((netGame.IsServer() || netGame.IsClient()) && p->playerName[0]) return p->playerName;

@@ -492,12 +492,11 @@ int NetGame::OnDropCashRequest(NetMessage& message)
 
 namespace {
 
-// The text an actor was given (the name the storyteller gave a player's
-// character), or null.
+// The text an actor was given (the name the storyteller gave it), or null.
 const char* OwnText(const GameActor* a)
 {
-    if (!(a->actorState & ACTOR_STATE_OWNNAME) || !a->IsPlayer()) return nullptr;
-    const char* name = static_cast<const GamePlayer*>(a)->playerName;
+    if (!(a->actorState & ACTOR_STATE_OWNNAME)) return nullptr;
+    const char* name = a->IsPlayer() ? static_cast<const GamePlayer*>(a)->playerName : a->ownName;
     return name[0] ? name : nullptr;
 }
 
@@ -536,9 +535,9 @@ int NetGame::OnThingText(NetMessage& message)
     if (!r.Ok() || before == 0 || length > NETACTOR_MAXTEXT) return Refuse(message, "a text that does not read");
     GameActor* a = FindActor(guid);
     if (!a) return 0;
-    // Only a player's character holds a text of its own.
-    if (!a->IsPlayer()) return 0;
-    stdString_Copy(static_cast<GamePlayer*>(a)->playerName, sizeof static_cast<GamePlayer*>(a)->playerName, text);
+    // The name is cut to what an actor holds.
+    if (a->IsPlayer()) stdString_Copy(static_cast<GamePlayer*>(a)->playerName, sizeof static_cast<GamePlayer*>(a)->playerName, text);
+    else stdString_Copy(a->ownName, sizeof a->ownName, text);
     a->actorState |= ACTOR_STATE_OWNNAME;
     return 1;
 }

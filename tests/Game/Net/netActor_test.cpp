@@ -527,6 +527,15 @@ TEST_F(ActorReplication, AGivenNameTravelsAsTheActorsTextAndNoneWithout)
     longer.senderId = 1;
     EXPECT_EQ(netGame.DispatchClient(longer), 0);
     EXPECT_STREQ(p->playerName, "Lady Morn");
+    // An actor that is no player's character is called by its given name too.
+    longer.Begin(NETMSG_THING_TEXT);
+    longer.WriteU32(foe->GetGUID());
+    longer.WriteU8(6);
+    longer.WriteBytes("Grim\0\0", 6);
+    longer.End();
+    longer.cursor = 0;
+    EXPECT_EQ(netGame.DispatchClient(longer), 1);
+    EXPECT_STREQ(foe->GetName(), "Grim");
 }
 
 // ---------------------------------------------------------------------------
