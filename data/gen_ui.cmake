@@ -64,6 +64,8 @@ foreach(texture
     "bsPanel;512;512;16;FF245068;FF204860"
     "mpPanelTop;640;240;16;FF2C2620;FF28221C" "mpPanelBottom;640;240;16;FF2C2620;FF28221C"
     "stopPanel;320;364;16;FF2C2620;FF28221C" "stspPanel;320;364;16;FF2C2620;FF28221C"
+    "sbHeadFrame;84;84;84;FF8A6E48;FF8A6E48" "sbBarBackS;80;8;8;FF281810;FF281810"
+    "sbHealthS;80;8;8;FF30B030;FF30B030" "sbBloodS;80;8;8;FFC01818;FFC01818"
 
     # The alternate skin of a chronicle that asks for it: the panels of the
     # bar, the panes and the boxes again, in a cold blue.
@@ -220,6 +222,30 @@ set(CORVANE_UI_LABELS
   "sbCharButton|48|20|button|Stats"
   "sbInvButton|48|20|button|Items"
   "sbQuestButton|48|20|button|Quests"
+  "sbScrollTrack|12|100|field|"
+  "sbScrollTrackS|12|70|field|"
+  "sbScrollKnob|12|16|knob|"
+  "sbChatField|154|22|field|"
+  "btnSbStoryteller|86|20|button|Storyteller"
+  "stsbTargetField|88|22|field|"
+  "stsbPossessLabel|66|20|label|Possess"
+  "stsbPauseLabel|66|20|label|Pause"
+  "btnStsbPlayer|88|22|sbutton|Player"
+  "btnStsbActors|54|20|sbutton|Actors"
+  "btnStsbPlaces|54|20|sbutton|Places"
+  "btnStsbObjects|54|20|sbutton|Objects"
+  "btnStsbScenes|54|20|sbutton|Scenes"
+  "btnStsbControls|54|20|sbutton|Controls"
+  "btnStsbRevive|54|20|sbutton|Revive"
+  "btnStsbDelete|54|20|sbutton|Delete"
+  "btnStsbGoTo|54|20|sbutton|Go to"
+  "btnStsbAdvance|110|20|sbutton|Advancement"
+  "stsbCharTalk|54|20|plain|Talk"
+  "stsbCharTalkDep|54|20|lit|Talk"
+  "stsbCharNeutral|54|20|plain|Neutral"
+  "stsbCharNeutralDep|54|20|lit|Neutral"
+  "stsbCharEnemy|54|20|plain|Enemy"
+  "stsbCharEnemyDep|54|20|lit|Enemy"
   "scrollKnob|16|24|knob|"
   "scrollTrack|16|272|field|"
   "scrollTrackH|256|20|field|"
@@ -306,9 +332,20 @@ if(EXISTS ${ui_label_font})
       set(px 20)
     endif()
     set(variants)
+    # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
+    # the bars' narrow buttons, "plain" and "lit" one picture each.
     if(kind STREQUAL "button")
       set(px 15)
       list(APPEND variants "${name}|FF3A3024|FFE0D0A0|FF806840" "${name}Over|FF5A4834|FFFFF0C0|FFC0A060")
+    elseif(kind STREQUAL "sbutton")
+      set(px 12)
+      list(APPEND variants "${name}|FF3A3024|FFE0D0A0|FF806840" "${name}Over|FF5A4834|FFFFF0C0|FFC0A060")
+    elseif(kind STREQUAL "plain")
+      set(px 12)
+      list(APPEND variants "${name}|FF3A3024|FFE0D0A0|FF806840")
+    elseif(kind STREQUAL "lit")
+      set(px 12)
+      list(APPEND variants "${name}|FF5A4834|FFFFF0C0|FFC0A060")
     elseif(kind STREQUAL "label")
       list(APPEND variants "${name}|FF2C2620|FFE0D0A0|FF2C2620")
     elseif(kind STREQUAL "knob")

@@ -281,6 +281,7 @@ void platWindow_HandleSdlEvent(const SDL_Event& e)
             if (k == SDLK_BACKSPACE) platWindow_Post(PLATWINDOW_WM_CHAR, 8, 0);
             else if (k == SDLK_TAB) platWindow_Post(PLATWINDOW_WM_CHAR, 9, 0);
             else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) platWindow_Post(PLATWINDOW_WM_CHAR, 13, 0);
+            else if (k == SDLK_ESCAPE) platWindow_Post(PLATWINDOW_WM_CHAR, 27, 0);
             else if (k == SDLK_v && (mod & KMOD_CTRL) && !(mod & KMOD_ALT)) platWindow_Post(PLATWINDOW_WM_CHAR, 22, 0);
             break;
         }

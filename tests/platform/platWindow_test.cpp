@@ -66,7 +66,7 @@ TEST_F(PlatWindowFixture, KeyPressesMakeTheCharactersTextInputLacks)
     const Case cases[] = {
         {SDLK_BACKSPACE, KMOD_NONE, 8}, {SDLK_TAB, KMOD_NONE, 9},     {SDLK_RETURN, KMOD_NONE, 13},
         {SDLK_KP_ENTER, KMOD_NONE, 13}, {SDLK_v, KMOD_LCTRL, 22},     {SDLK_v, KMOD_RCTRL, 22},
-        {SDLK_v, KMOD_NONE, -1},        {SDLK_a, KMOD_LCTRL, -1},     {SDLK_ESCAPE, KMOD_NONE, -1},
+        {SDLK_v, KMOD_NONE, -1},        {SDLK_a, KMOD_LCTRL, -1},     {SDLK_ESCAPE, KMOD_NONE, 27},
     };
     for (const Case& c : cases) {
         platWindow_HandleSdlEvent(KeyDown(c.sym, c.mod));

@@ -15,6 +15,7 @@
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiStatusBarMP.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
@@ -74,6 +75,13 @@ const char* FormatLine(const char* pKey, const char* pName, char letter2, const 
 
 // The box the host's own notices go to: the status bar's, else the lobby's.
 UiTextBox* NoticeBox() { return cuiStatusBar_pOutput ? cuiStatusBar_pOutput : netChat_pLobbyBox; }
+
+// The box chat lines go to: the status bar's chat box, else as the notices.
+UiTextBox* ChatBox()
+{
+    UiTextBox* box = cuiStatusBarMP_ChatOutput();
+    return box ? box : netChat_pLobbyBox;
+}
 
 bool InGame(const NetPlayer& p) { return p.state == NETPLAYER_STATE_INGAME; }
 
@@ -145,7 +153,7 @@ int NetGame::HandleChatRequest(NetMessage& message)
     if (!InGame(sender) || !pSpeaker) return DeliverChat(NETCHAT_LOBBYSAY, text, sender.pActor, slot);
     if (slot != 0 && pSpeaker == GetCurrentControl()) {
         // The storyteller has taken the character over: its player is not heard.
-        if (UiTextBox* box = cuiStatusBar_pOutput)
+        if (UiTextBox* box = cuiStatusBarMP_ChatOutput())
             UiTextBox::PrintfColor(box, NETCHAT_COLOR_TRIEDTOSAY, "%s",
                                    FormatLine("MP_TRIEDTOSAY", pSpeaker->GetName(), 0, nullptr, text));
         TellSlot(slot, "MP_SAYFAILED", NETCHAT_COLOR_NOTICE);
@@ -232,7 +240,7 @@ int NetGame::DeliverChat(uint32_t mode, const char* pText, GameActor* pSpeaker, 
 
     // The storyteller follows whispers and team talk it would not hear.
     if (moderated && mode == NETCHAT_WHISPER && whisperSlot != 0) {
-        if (UiTextBox* box = NoticeBox())
+        if (UiTextBox* box = ChatBox())
             UiTextBox::PrintfColor(box, NETCHAT_COLOR_WHISPER, "%s",
                                    FormatLine("MP_WHISPERALT", pSpeaker->GetName(), 'R', aPlayers[whisperSlot].name, pText));
     }
@@ -240,7 +248,7 @@ int NetGame::DeliverChat(uint32_t mode, const char* pText, GameActor* pSpeaker, 
     if (moderated && mode == NETCHAT_TEAMSAY && own && own->team != pSpeaker->team) {
         char team[12];
         std::snprintf(team, sizeof team, "%d", static_cast<int>(pSpeaker->team));
-        if (UiTextBox* box = NoticeBox())
+        if (UiTextBox* box = ChatBox())
             UiTextBox::PrintfColor(box, NETCHAT_COLOR_TEAMSAY, "%s",
                                    FormatLine("MP_TEAMSAYALT", pSpeaker->GetName(), 'D', team, pText));
     }
@@ -275,7 +283,7 @@ int NetGame::HandleChat(NetMessage& message)
     GameActor* pSpeaker = ActorOf(guid);
     const char* name = pSpeaker ? pSpeaker->GetName() : gameString_Get("MP_SOMEONE");
     const bool inLobby = Local().state == NETPLAYER_STATE_JOINED;
-    UiTextBox* box = inLobby ? netChat_pLobbyBox : cuiStatusBar_pOutput;
+    UiTextBox* box = inLobby ? netChat_pLobbyBox : cuiStatusBarMP_ChatOutput();
     if (!box) return 0;
 
     uint32_t sound = NETCHAT_SOUND_LINE;

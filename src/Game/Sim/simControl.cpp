@@ -192,6 +192,26 @@ bool simControl_ConsoleAllowed()
     return !netGame.IsServer() || (netGame.gameFlags & NETGAME_FLAG_STMODERATION);
 }
 
+void simControl_BeginChat(const char* pText)
+{
+    if (!STD_ASSERT(pStatusBar) || pStatusBar->mode == STATUSBAR_MODE_SP || simControl_bChatActive) return;
+    UiMenu* pBar = pStatusBar->pCurMenu;
+    if (!cuiAdvancement_bOpen && pBar && !pBar->IsOpen()) pBar->Open();
+    pStatusBar->FocusChat(1);
+    if (pText) pStatusBar->SetChatText(pText);
+    simControl_bChatActive = 1;
+}
+
+void simControl_EndChat()
+{
+    if (!STD_ASSERT(pStatusBar) || pStatusBar->mode == STATUSBAR_MODE_SP) return;
+    pStatusBar->FocusChat(0);
+    simControl_bChatActive = 0;
+    // The keys that ended the line are read afresh, so that they do not act
+    // as game keys in this frame.
+    stdInput_Poll();
+}
+
 // --- per-frame input ---------------------------------------------------------------
 
 void simControl_ProcessInput()
@@ -463,6 +483,19 @@ void simControl_ProcessHotKeys()
     GameActor* pControl = GetCurrentControl();
     SimCamera* cam = simCamera_pWorldCamera;
 
+    // The chat keys of a network bar: Enter starts an empty line, ":" an
+    // emote and "/" a whisper.
+    if (pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP) {
+        const char* pChat = nullptr;
+        if (Pressed(SIMKEY_RETURN)) pChat = "";
+        else if (Pressed(SIMKEY_SEMICOLON) && ShiftHeld()) pChat = ":";
+        else if (Pressed(SIMKEY_SLASH)) pChat = "/";
+        if (pChat) {
+            cuiSound_Play(CUISOUND_PRESS);
+            simControl_BeginChat(pChat[0] ? pChat : nullptr);
+            return;
+        }
+    }
     if (Pressed(SIMKEY_PAUSE) && OutsideNetworkGame()) {
         const bool bWasOn = stdClock.gamePaused > 0;
         TogglePause();

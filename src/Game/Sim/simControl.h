@@ -66,6 +66,11 @@ void simControl_ProcessShotKeys();
 void simControl_RestoreCamera();
 bool simControl_DevKeysAllowed();
 bool simControl_ConsoleAllowed();
+// Chat on a network bar: the bar opens (unless advancement mode holds the
+// screen), its chat edit takes the keyboard with the text given (null: an
+// empty line) and no game key is read until EndChat gives the keyboard back.
+void simControl_BeginChat(const char* pText);
+void simControl_EndChat();
 
 // Writes the frame as the next free "SHOT%04d.BMP" in the current folder:
 // 1 written, 0 failed (nothing is left on disk then).

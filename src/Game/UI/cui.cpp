@@ -554,6 +554,7 @@ void cui_EnterGame()
         pStatusBar->RefreshPartySlots();
         cuiDiscipline_Refresh(GetCurrentControl());
         pStatusBar->pCurMenu->Open();
+        pStatusBar->SetTarget(GetCurrentFocus());
     }
     cui_UpdateViewport();
 }

@@ -12,6 +12,12 @@
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiSound.h"
+#include "Game/UI/cuiStatusBarMP.h"
+#include "Game/UI/cuiStatusBarST.h"
+#include "Game/Net/netGame.h"
+#include "Gameutil/gameString.h"
+#include "UI/uiEdit.h"
+#include "UI/uiMain.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/Sim/simCamera.h"
@@ -44,22 +50,6 @@ void OnBarOpen(UiMenu*)
 {
     cui_UpdateViewport();
     if (pStatusBar) pStatusBar->RefreshPartySlots();
-}
-
-void OnBarClose(UiMenu*)
-{
-    cui_CloseSidePanes();
-    if (pStatusBar) pStatusBar->HideDescription(1);
-}
-
-// Each frame: the delayed large box, and the bars follow the party's health
-// and blood as they change (a bar redraws only when its value moves).
-void OnBarFrame(UiMenu*)
-{
-    if (!pStatusBar) return;
-    pStatusBar->UpdateDescription();
-    cuiStatusBar_RefreshVitals();
-    cuiInv_FollowControl();
 }
 
 // The pane buttons toggle their pane.
@@ -101,23 +91,56 @@ void OnInventoryButton(UiElement*, int) { cuiInv_Toggle(); }
 void OnCharacterButton(UiElement*, int) { cuiChar_Toggle(); }
 void OnQuestButton(UiElement*, int) { cuiQuest_Toggle(); }
 
+// The shared elements of the network bars; the pane buttons only when asked.
+void SharedElements(const CuiStatusBar& bar, bool bButtons, UiElement* (&out)[10])
+{
+    UiElement* a[10] = {cuiStatusBarMP_pTextBox, cuiStatusBarMP_pTextScroll, cuiStatusBarMP_pChatBox,
+                        cuiStatusBarMP_pChatScroll, cuiStatusBarMP_pChatEdit};
+    if (bButtons) {
+        a[5] = bar.pInventoryButton;
+        a[6] = bar.pCharacterButton;
+        a[7] = bar.pMapButton;
+        a[8] = bar.pQuestButton;
+        a[9] = bar.pDisciplineButton;
+    }
+    for (int i = 0; i < 10; ++i) out[i] = a[i];
+}
+
 }  // namespace
+
+void cuiStatusBar_OnBarClose(UiMenu*)
+{
+    cui_CloseSidePanes();
+    if (pStatusBar) pStatusBar->HideDescription(1);
+}
+
+// Each frame: the delayed large box, and the bars follow the party's health
+// and blood as they change (a bar redraws only when its value moves).
+void cuiStatusBar_OnBarFrame(UiMenu*)
+{
+    if (!pStatusBar) return;
+    pStatusBar->UpdateDescription();
+    cuiStatusBar_RefreshVitals();
+    cuiInv_FollowControl();
+}
 
 CuiStatusBar::CuiStatusBar(int newMode) : mode(newMode)
 {
     pStatusBar = this;
-    // The network bars come with multiplayer; every role shows the
-    // single-player bar until then.
-    pDescLarge = LoadLayout("ui\\descLargeSP.kui", 0);
-    pSPMenu = cuiStatusBarSP_Open(0);
+    const bool bNetwork = mode != STATUSBAR_MODE_SP;
+    pDescLarge = LoadLayout(bNetwork ? "ui\\descLargeMP.kui" : "ui\\descLargeSP.kui", 0);
+    if (bNetwork) pMPMenu = cuiStatusBarMP_Open();
+    else pSPMenu = cuiStatusBarSP_Open(0);
+    if (mode == STATUSBAR_MODE_SERVER) pSTMenu = cuiStatusBarST_Open();
     pDescSmall = LoadLayout("ui\\descSmall.kui", 0);
     if (pDescSmall) pDescription0 = pDescSmall->FindTextBox("desctext");
     if (pDescLarge) pDescription1 = pDescLarge->FindTextBox("desctext");
     // The boxes only tell: the mouse goes through them to what lies below.
     for (UiMenu* p : {pDescSmall, pDescLarge})
         if (p) p->flags |= UIMENU_NOHOVER | UIMENU_NOFOCUS;
-    pCurMenu = pSPMenu;
+    pCurMenu = bNetwork ? pMPMenu : pSPMenu;
     if (pCurMenu) BindMenu(pCurMenu);
+    if (pSTMenu) ShowMultiplayerBar();
 }
 
 CuiStatusBar::~CuiStatusBar()
@@ -126,7 +149,16 @@ CuiStatusBar::~CuiStatusBar()
     // its items' icons leave it, before the menu holding it goes.
     cuiInv_SetQuickUseGrid(nullptr);
     pQuickUse = nullptr;
-    cuiStatusBarSP_Close();
+    if (pMPMenu) {
+        // The shared elements go with the multiplayer bar, wherever they are.
+        if (uiMain_GetKeyFocus() == cuiStatusBarMP_pChatEdit) uiMain_SetKeyFocus(nullptr);
+        AttachSharedElements(pMPMenu);
+        if (pSTMenu) cuiStatusBarST_Close();
+        pSTMenu = nullptr;
+        cuiStatusBarMP_Close();
+        pMPMenu = nullptr;
+    }
+    if (pSPMenu) cuiStatusBarSP_Close();
     delete pDescLarge;
     delete pDescSmall;
     cuiStatusBar_pOutput = nullptr;
@@ -136,13 +168,18 @@ CuiStatusBar::~CuiStatusBar()
 void CuiStatusBar::BindMenu(UiMenu* pMenu)
 {
     if (!STD_ASSERT(pMenu && (pMenu == pSPMenu || pMenu == pMPMenu || pMenu == pSTMenu))) return;
-    cuiStatusBar_pOutput = pMenu->FindTextBox("sbtextbox");
+    const bool bNetwork = pMenu != pSPMenu;
+    cuiStatusBar_pOutput = bNetwork ? cuiStatusBarMP_pTextBox : pMenu->FindTextBox("sbtextbox");
     if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Show();
-    pInventoryButton = pMenu->FindElement("sbinventorybutton");
-    pCharacterButton = pMenu->FindElement("sbcharacterbutton");
-    pQuestButton = pMenu->FindElement("sbquestbutton");
-    pDisciplineButton = pMenu->FindElement("sbdisciplinebutton");
-    pMapButton = pMenu->FindElement("sbmapbutton");
+    // The pane buttons are where the shared elements are now; the slots and
+    // the bars stay in the multiplayer bar.
+    UiMenu* pButtons = pMenu;
+    if (bNetwork && pMPMenu) pMenu = pMPMenu;
+    pInventoryButton = pButtons->FindElement("sbinventorybutton");
+    pCharacterButton = pButtons->FindElement("sbcharacterbutton");
+    pQuestButton = pButtons->FindElement("sbquestbutton");
+    pDisciplineButton = pButtons->FindElement("sbdisciplinebutton");
+    pMapButton = pButtons->FindElement("sbmapbutton");
     if (pInventoryButton) pInventoryButton->SetCallback(UICALLBACK_LEFTPRESS, OnInventoryButton);
     if (pCharacterButton) pCharacterButton->SetCallback(UICALLBACK_LEFTPRESS, OnCharacterButton);
     if (pQuestButton) pQuestButton->SetCallback(UICALLBACK_LEFTPRESS, OnQuestButton);
@@ -317,6 +354,8 @@ void CuiStatusBar::SetDisciplines(GameActor* pActor)
 void CuiStatusBar::Reset()
 {
     if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+    if (cuiStatusBarMP_pChatBox) cuiStatusBarMP_pChatBox->Clear();
+    if (mode == STATUSBAR_MODE_SERVER && pSTMenu && pCurMenu == pSTMenu) ShowMultiplayerBar();
     if (pQuestButton) pQuestButton->StopFlash();
 }
 
@@ -340,6 +379,7 @@ void CuiStatusBar::DisableButtons(uint32_t bits)
     if (bits & 1) {
         for (UiElement* p : {pInventoryButton, pCharacterButton, pMapButton, pQuestButton, pDisciplineButton})
             if (p) p->Hide();
+        if (cuiStatusBarMP_pSTButton) cuiStatusBarMP_pSTButton->HideAndRestore();
     }
     if (bits & 2) cuiStatusBar_bButtonsEnabled = 0;
     if ((bits & 4) && cuiInv_pGoldButton && cuiInv_pGoldButton->type == UIELEMENTTYPE_BUTTON)
@@ -350,6 +390,8 @@ void CuiStatusBar::EnableButtons()
 {
     for (UiElement* p : {pInventoryButton, pCharacterButton, pMapButton, pQuestButton, pDisciplineButton})
         if (p) p->Show();
+    // The storyteller's button is the host's only.
+    if (cuiStatusBarMP_pSTButton && netGame.IsServer()) cuiStatusBarMP_pSTButton->Show();
     cuiStatusBar_bButtonsEnabled = 1;
     if (cuiInv_pGoldButton && cuiInv_pGoldButton->type == UIELEMENTTYPE_BUTTON)
         static_cast<UiButton*>(cuiInv_pGoldButton)->Enable();
@@ -357,17 +399,96 @@ void CuiStatusBar::EnableButtons()
 
 void CuiStatusBar::EnterAdvancement()
 {
-    // The network bars' shared elements come with multiplayer.
-    if (mode != STATUSBAR_MODE_SP || !cuiAdvancement_pMenu) return;
+    if (!cuiAdvancement_pMenu) return;
+    if (mode != STATUSBAR_MODE_SP) {
+        // The network bars' messages take the place the bar keeps for the
+        // single-player box.
+        if (UiElement* pDummy = cuiAdvancement_pMenu->FindElement("advspdummy")) pDummy->Hide();
+        AttachSharedElements(cuiAdvancement_pMenu);
+        return;
+    }
     for (UiElement* p : {static_cast<UiElement*>(cuiStatusBarSP_pTextBox), cuiStatusBarSP_pTextScroll})
         if (p && p->pMenu != cuiAdvancement_pMenu) cuiAdvancement_pMenu->MoveElement(nullptr, p);
 }
 
 void CuiStatusBar::LeaveAdvancement()
 {
-    if (mode != STATUSBAR_MODE_SP || !pCurMenu) return;
+    if (!pCurMenu) return;
+    if (mode != STATUSBAR_MODE_SP) {
+        AttachSharedElements(pCurMenu);
+        cuiHeads_SetMode(CUIHEADS_MODE_MP);
+        return;
+    }
     for (UiElement* p : {static_cast<UiElement*>(cuiStatusBarSP_pTextBox), cuiStatusBarSP_pTextScroll})
         if (p && p->pMenu != pCurMenu) pCurMenu->MoveElement(nullptr, p);
+    cuiHeads_SetMode(CUIHEADS_MODE_SP);
+}
+
+void CuiStatusBar::ShowStorytellerBar()
+{
+    if (mode != STATUSBAR_MODE_SERVER || !pSTMenu || cuiVault_bOpen) return;
+    if (!(netGame.gameFlags & NETGAME_FLAG_STMODERATION)) return;
+    if (pCurMenu != pSTMenu) {
+        AttachSharedElements(pSTMenu);
+        BindMenu(pSTMenu);
+        pCurMenu = pSTMenu;
+        if (pMPMenu) pMPMenu->Close();
+        pSTMenu->Open();
+    }
+    netGame.bStorytellerMode = (netGame.gameFlags & NETGAME_FLAG_STMODERATION) ? 1 : 0;
+}
+
+void CuiStatusBar::ShowMultiplayerBar()
+{
+    if (mode != STATUSBAR_MODE_SERVER || !pMPMenu) return;
+    AttachSharedElements(pMPMenu);
+    BindMenu(pMPMenu);
+    pCurMenu = pMPMenu;
+    if (pSTMenu) pSTMenu->Close();
+    pMPMenu->Open();
+    netGame.bStorytellerMode = 0;
+    // The storyteller's focus comes back to the actor under control.
+    SetCurrentFocus(GetCurrentControl());
+}
+
+void CuiStatusBar::AttachSharedElements(UiMenu* pMenu)
+{
+    if (!STD_ASSERT(pMenu && (pMenu == pSTMenu || pMenu == pMPMenu || pMenu == cuiAdvancement_pMenu))) return;
+    UiElement* a[10];
+    SharedElements(*this, pMenu != cuiAdvancement_pMenu, a);
+    for (UiElement* p : a)
+        if (p && p->pMenu != pMenu) pMenu->MoveElement(nullptr, p);
+}
+
+void CuiStatusBar::FocusChat(int bOn)
+{
+    UiEdit* pEdit = cuiStatusBarMP_pChatEdit;
+    if (!STD_ASSERT(mode != STATUSBAR_MODE_SP && pEdit)) return;
+    if (bOn) {
+        uiMain_SetKeyFocus(pEdit);
+    } else {
+        if (uiMain_GetKeyFocus() == pEdit) uiMain_SetKeyFocus(nullptr);
+        pEdit->HideCaret();
+    }
+    pEdit->Clear();
+}
+
+void CuiStatusBar::SetChatText(const char* pText)
+{
+    if (cuiStatusBarMP_pChatEdit && pText) cuiStatusBarMP_pChatEdit->SetText(pText);
+}
+
+void CuiStatusBar::SetTarget(GameThing* pThing)
+{
+    if (mode != STATUSBAR_MODE_SERVER || !pSTMenu) return;
+    if (UiTextBox* box = cuiStatusBarST_pTargetDescription) {
+        box->Clear();
+        if (pThing) box->AddText(pThing->GetName(), 0);
+    }
+    if (UiCheckBox* box = cuiStatusBarST_pPossessCheck)
+        box->SetChecked(pThing && pThing->IsActor() && pThing == GetCurrentControl() ? 1 : 0);
+    // The storyteller's actor pane follows the target here once it exists
+    // (cuiSTActorPane_Refresh).
 }
 
 void cuiStatusBar_PaneKeyHandler(UiMenu*)
@@ -397,8 +518,15 @@ void cuiStatusBar_PaneKeyHandler(UiMenu*)
 void cuiStatusBar_RefreshVitals()
 {
     if (!pStatusBar) return;
+    // A network bar's one slot shows the player under control.
+    GamePlayer* apShown[MAX_PARTY_SIZE] = {};
+    if (pStatusBar->mode == STATUSBAR_MODE_SP) {
+        for (int i = 0; i < MAX_PARTY_SIZE; ++i) apShown[i] = rpgParty.aMembers[i];
+    } else if (GameActor* a = GetCurrentControl(); a && a->IsPlayer()) {
+        apShown[0] = static_cast<GamePlayer*>(a);
+    }
     int slot = 0;
-    for (GamePlayer* p : rpgParty.aMembers) {
+    for (GamePlayer* p : apShown) {
         if (!p || slot >= MAX_PARTY_SIZE) continue;
         if (pStatusBar->apIndicators[slot]) {
             bool bLeader = p == rpgParty.pCurrent && rpgParty.numMembers >= 2;
@@ -419,10 +547,31 @@ void cuiStatusBar_RefreshVitals()
     }
 }
 
+void cuiStatusBar_AddVitalsHint(UiTextBox* pBox, const GameActor* pActor)
+{
+    if (!pBox || !pActor) return;
+    const bool bHuman = pActor->actorType == 2;
+    char args[64];
+    std::snprintf(args, sizeof args, "%%h%d%%b%d%%f%d", static_cast<int>(pActor->health),
+                  static_cast<int>(pActor->stats[bHuman ? RPG_STAT_MANA : RPG_STAT_BLOOD]),
+                  static_cast<int>(pActor->stats[bHuman ? RPG_STAT_FAITH : RPG_STAT_FRENZY]));
+    pBox->AddText(gameString_Format(bHuman ? "UI_STATUSIND_ROLLOVERHUMAN" : "UI_STATUSIND_ROLLOVERUNDYING", args), 0);
+}
+
+int cuiStatusBar_RoleMode()
+{
+    if (netGame.IsServer()) return STATUSBAR_MODE_SERVER;
+    if (netGame.IsClient()) return STATUSBAR_MODE_CLIENT;
+    return STATUSBAR_MODE_SP;
+}
+
 void cuiStatusBar_Startup()
 {
-    if (pStatusBar) return;
-    new CuiStatusBar(STATUSBAR_MODE_SP);
+    const int newMode = cuiStatusBar_RoleMode();
+    if (pStatusBar && pStatusBar->mode == newMode) return;
+    // A role change makes the bar again: the old one goes first.
+    if (pStatusBar) cuiStatusBar_Shutdown();
+    new CuiStatusBar(newMode);
 }
 
 void cuiStatusBar_Shutdown()
@@ -439,8 +588,8 @@ UiMenu* cuiStatusBarSP_Open(int bSkin)
     UiMenu* pMenu = LoadLayout("ui\\statusBarSP.kui", bSkin);
     if (!pMenu) return nullptr;
     pMenu->pfnOpen = OnBarOpen;
-    pMenu->pfnClose = OnBarClose;
-    pMenu->pfnFrame = OnBarFrame;
+    pMenu->pfnClose = cuiStatusBar_OnBarClose;
+    pMenu->pfnFrame = cuiStatusBar_OnBarFrame;
     pMenu->pfnAfterDraw = cuiHeads_OnBarDrawn;
     pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     cuiStatusBarSP_pMenu = pMenu;

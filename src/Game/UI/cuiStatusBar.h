@@ -9,6 +9,7 @@
 #include "Game/RPG/rpgParty.h"
 
 class GameActor;
+class GameThing;
 class GamePlayer;
 class UiCheckBox;
 class UiElement;
@@ -69,6 +70,20 @@ public:
     // while a player advances, and back into the shown bar after.
     void EnterAdvancement();
     void LeaveAdvancement();
+    // The host's switch between the multiplayer bar and the storyteller's.
+    void ShowStorytellerBar();
+    void ShowMultiplayerBar();
+    // Moves the network bars' shared elements (message and chat boxes with
+    // their scroll bars, the chat edit, and but for the advancement bar the
+    // pane buttons) into the storyteller, multiplayer or advancement bar.
+    void AttachSharedElements(UiMenu* pMenu);
+    // The chat edit takes the keyboard (on) or gives it back; either way it
+    // is emptied.
+    void FocusChat(int bOn);
+    void SetChatText(const char* pText);
+    // The storyteller bar's target: the thing's name, and the possess box
+    // checked when it is the controlled actor.
+    void SetTarget(GameThing* pThing);
 
     int spSkin = 0;
     UiMenu* pCurMenu = nullptr;
@@ -108,8 +123,16 @@ extern UiTextBox* cuiStatusBar_pOutput;
 // 0 while a store or the vault holds the party slots' clicks off.
 extern int cuiStatusBar_bButtonsEnabled;
 
+// The mode of the local network role: host 2, client 1, else 0.
+int cuiStatusBar_RoleMode();
 // Makes the bar of the local network role (nothing when it exists already).
 void cuiStatusBar_Startup();
+// The callbacks every bar shares: closing closes the side panes and the
+// descriptions, and each frame runs the delayed description and the vitals.
+void cuiStatusBar_OnBarClose(UiMenu* pMenu);
+void cuiStatusBar_OnBarFrame(UiMenu* pMenu);
+// A player's vitals as the portraits' and the head view's hints show them.
+void cuiStatusBar_AddVitalsHint(UiTextBox* pBox, const GameActor* pActor);
 void cuiStatusBar_Shutdown();
 // Refreshes the bars of every party member: their health and blood.
 void cuiStatusBar_RefreshVitals();
