@@ -10,6 +10,8 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiSTObjectPane.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -156,6 +158,21 @@ void OnBack(UiElement*, int)
 
 void OnTarget(UiElement*, int) {}
 
+// A pane's box opens the pane when it is closed and closes it when open.
+void OnObjectPaneBox(UiElement*, int)
+{
+    if (!STD_ASSERT(cuiSTObjectPane_pMenu)) return;
+    if (cuiSTObjectPane_IsOpen()) cuiSTObjectPane_Close();
+    else cuiSTObjectPane_Open();
+}
+
+void OnScenePaneBox(UiElement*, int)
+{
+    if (!STD_ASSERT(cuiSTScenePane_pMenu)) return;
+    if (cuiSTScenePane_IsOpen()) cuiSTScenePane_Close();
+    else cuiSTScenePane_Open();
+}
+
 template <class T>
 T* Find(T* (UiMenu::*pfnFind)(const char*) const, const char* pName, UiElementCallback pfn, int event)
 {
@@ -179,9 +196,11 @@ UiMenu* cuiStatusBarST_Open()
     pMenu->pfnClose = cuiStatusBar_OnBarClose;
     pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     pMenu->pfnFrame = cuiStatusBar_OnBarFrame;
-    // The five pane boxes ("sbActorPaneCheck", "sbLocationPaneCheck",
-    // "sbObjectPaneCheck", "sbScenePaneCheck", "sbControlsPaneCheck") open
-    // and close the storyteller's panes once those panes are made here.
+    // The boxes of the actor, location and controls panes
+    // ("sbActorPaneCheck", "sbLocationPaneCheck", "sbControlsPaneCheck") are
+    // bound here as those panes come.
+    Find(&UiMenu::FindCheckBox, "sbobjectpanecheck", OnObjectPaneBox, UICALLBACK_LEFTPRESS);
+    Find(&UiMenu::FindCheckBox, "sbscenepanecheck", OnScenePaneBox, UICALLBACK_LEFTPRESS);
     cuiStatusBarST_pPauseCheck = Find(&UiMenu::FindCheckBox, "sbpausebutton", OnPause, UICALLBACK_LEFTPRESS);
     cuiStatusBarST_pPossessCheck = Find(&UiMenu::FindCheckBox, "sbpossessbutton", OnPossess, UICALLBACK_LEFTPRESS);
     cuiStatusBarST_pTargetDescription = Find(&UiMenu::FindTextBox, "sbcurrenttarget", OnTarget, UICALLBACK_LEFTCLICK);
@@ -203,6 +222,8 @@ UiMenu* cuiStatusBarST_Open()
     }
     // The storyteller's panes start here, in this order: actors, locations,
     // objects, scenes, controls.
+    cuiSTObjectPane_Startup();
+    cuiSTScenePane_Startup();
     return pMenu;
 }
 
@@ -211,6 +232,8 @@ void cuiStatusBarST_Close()
     if (!STD_ASSERT(cuiStatusBarST_pMenu)) return;
     // The storyteller's panes shut down here: actors, locations, objects,
     // scenes, controls.
+    if (cuiSTObjectPane_bLoaded) cuiSTObjectPane_Shutdown();
+    if (cuiSTScenePane_bLoaded) cuiSTScenePane_Shutdown();
     if (UiButton* b = cuiStatusBarST_pCharModeButton) {
         // The pictures are the bar's: the button lets go of them first.
         b->pNormal = b->pRollover = b->pDepressed = b->pGreyed = nullptr;

@@ -22,6 +22,8 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiHeads.h"
+#include "Game/UI/cuiSTObjectPane.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiStatusBarMP.h"
 #include "Game/UI/cuiStatusBarST.h"
@@ -386,4 +388,27 @@ TEST_F(NetworkBar, PossessingTheControlledActorGivesControlBackToTheHostsCharact
     EXPECT_EQ(GetCurrentControl(), lead);
     EXPECT_EQ(cuiStatusBarST_pPossessCheck->checked, 0);
     EXPECT_EQ(cuiStatusBarST_Possess(nullptr), 0);
+}
+
+// The storyteller's bar brings the object and scene panes, whose boxes open
+// and close them; the bar's end takes the panes with it.
+TEST_F(NetworkBar, TheStorytellerBarsBoxesOpenAndCloseItsPanes)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsStoryteller());
+    ASSERT_TRUE(cuiSTObjectPane_bLoaded);
+    ASSERT_TRUE(cuiSTScenePane_bLoaded);
+    EXPECT_FALSE(cuiSTObjectPane_IsOpen());
+    ClickElement(cuiStatusBarST_pMenu, "sbObjectPaneCheck");
+    EXPECT_TRUE(cuiSTObjectPane_IsOpen());
+    ClickElement(cuiStatusBarST_pMenu, "sbObjectPaneCheck");
+    EXPECT_FALSE(cuiSTObjectPane_IsOpen());
+    ClickElement(cuiStatusBarST_pMenu, "sbScenePaneCheck");
+    EXPECT_TRUE(cuiSTScenePane_IsOpen());
+    ClickElement(cuiStatusBarST_pMenu, "sbScenePaneCheck");
+    EXPECT_FALSE(cuiSTScenePane_IsOpen());
+
+    cuiStatusBar_Shutdown();
+    EXPECT_FALSE(cuiSTObjectPane_bLoaded);
+    EXPECT_FALSE(cuiSTScenePane_bLoaded);
+    cuiStatusBar_Startup();
 }
