@@ -9,6 +9,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiSTPane.h"
+#include "Game/UI/cuiStatusBarST.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
@@ -48,7 +49,7 @@ void OnSelect(int32_t, const char*, uint32_t data)
     GameActor* a = cuiSTPane_Actor(data);
     if (!a) return;
     if (cuiSTActorPane_pCurrent) UiTextBox::Printf(cuiSTActorPane_pCurrent, "%s", Label(a));
-    // cuiStatusBarST_ShowCharMode(a, g_pCharMode) joins here with the storyteller bar.
+    cuiStatusBarST_ShowCharMode(a, g_pCharMode);
 }
 
 void OnOpen(UiMenu*)
@@ -159,14 +160,14 @@ void cuiSTActorPane_Possess()
 {
     GameActor* a = SelectedActor();
     if (!a) return;
-    // cuiStatusBarST_Possess(a) joins here with the storyteller bar.
+    cuiStatusBarST_Possess(a);
 }
 
 void cuiSTActorPane_Revive()
 {
     GameActor* a = SelectedActor();
     if (!a) return;
-    // cuiStatusBarST_Revive(a) joins here with the storyteller bar.
+    cuiStatusBarST_Revive(a);
     cuiSTActorPane_Refresh();
 }
 
@@ -174,7 +175,7 @@ void cuiSTActorPane_Delete()
 {
     GameActor* a = SelectedActor();
     if (!a) return;
-    // cuiStatusBarST_DeleteThing(a), and a redraw when it succeeds, join here with the storyteller bar.
+    if (cuiStatusBarST_DeleteThing(a)) cuiSTActorPane_Refresh();
 }
 
 void cuiSTActorPane_Kill()
@@ -190,6 +191,6 @@ void cuiSTActorPane_NextCharMode()
 {
     GameActor* a = SelectedActor();
     if (!a) return;
-    // cuiStatusBarST_SetCharMode(a, (cuiStatusBarST_GetCharMode(a) + 1) % 3) and the buttons' pictures join here
-    // with the storyteller bar.
+    cuiStatusBarST_SetCharMode(a, (cuiStatusBarST_GetCharMode(a) + 1) % CUISTATUSBARST_NUMMODES);
+    cuiStatusBarST_ShowCharMode(a, g_pCharMode);
 }

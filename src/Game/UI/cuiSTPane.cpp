@@ -26,7 +26,7 @@ void SetBarCheck(const char* pCheckName, int bChecked)
 
 void cuiSTPane_Opened(const char* pCheckName)
 {
-    // CuiStatusBar::ShowStorytellerBar joins here once the storyteller bar is built.
+    if (pStatusBar) pStatusBar->ShowStorytellerBar();
     UiMenu* bar = pStatusBar ? pStatusBar->pSTMenu : nullptr;
     if (bar && !bar->IsOpen()) bar->Open();
     SetBarCheck(pCheckName, 1);

@@ -13,6 +13,7 @@
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBarMP.h"
+#include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiStatusBarST.h"
 #include "Game/Net/netGame.h"
 #include "Gameutil/gameString.h"
@@ -487,8 +488,7 @@ void CuiStatusBar::SetTarget(GameThing* pThing)
     }
     if (UiCheckBox* box = cuiStatusBarST_pPossessCheck)
         box->SetChecked(pThing && pThing->IsActor() && pThing == GetCurrentControl() ? 1 : 0);
-    // The storyteller's actor pane follows the target here once it exists
-    // (cuiSTActorPane_Refresh).
+    cuiSTActorPane_Refresh();
 }
 
 void cuiStatusBar_PaneKeyHandler(UiMenu*)

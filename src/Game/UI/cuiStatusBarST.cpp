@@ -10,7 +10,11 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiSTActorPane.h"
+#include "Game/UI/cuiSTControlsPane.h"
+#include "Game/UI/cuiSTLocationPane.h"
 #include "Game/UI/cuiSTObjectPane.h"
+#include "Game/UI/cuiSTPane.h"
 #include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -145,8 +149,8 @@ void OnRevive(UiElement*, int)
 
 void OnSetGhost(UiElement*, int)
 {
-    // The storyteller's own actor goes to the focus (or the controlled
-    // actor) through NetGame::MoveStoryteller once the session has one.
+    GameThing* t = GetCurrentFocus();
+    netGame.MoveStoryteller(t ? t : GetCurrentControl());
 }
 
 void OnAdvancement(UiElement*, int) { rpgAdvance_BeginHost(); }
@@ -159,19 +163,16 @@ void OnBack(UiElement*, int)
 void OnTarget(UiElement*, int) {}
 
 // A pane's box opens the pane when it is closed and closes it when open.
-void OnObjectPaneBox(UiElement*, int)
+void TogglePane(UiMenu* pPane)
 {
-    if (!STD_ASSERT(cuiSTObjectPane_pMenu)) return;
-    if (cuiSTObjectPane_IsOpen()) cuiSTObjectPane_Close();
-    else cuiSTObjectPane_Open();
+    if (STD_ASSERT(pPane)) cuiSTPane_Toggle(pPane);
 }
 
-void OnScenePaneBox(UiElement*, int)
-{
-    if (!STD_ASSERT(cuiSTScenePane_pMenu)) return;
-    if (cuiSTScenePane_IsOpen()) cuiSTScenePane_Close();
-    else cuiSTScenePane_Open();
-}
+void OnActorPaneBox(UiElement*, int) { TogglePane(cuiSTActorPane_pMenu); }
+void OnLocationPaneBox(UiElement*, int) { TogglePane(cuiSTLocationPane_pMenu); }
+void OnObjectPaneBox(UiElement*, int) { TogglePane(cuiSTObjectPane_pMenu); }
+void OnScenePaneBox(UiElement*, int) { TogglePane(cuiSTScenePane_pMenu); }
+void OnControlsPaneBox(UiElement*, int) { TogglePane(cuiSTControlsPane_pMenu); }
 
 template <class T>
 T* Find(T* (UiMenu::*pfnFind)(const char*) const, const char* pName, UiElementCallback pfn, int event)
@@ -196,11 +197,11 @@ UiMenu* cuiStatusBarST_Open()
     pMenu->pfnClose = cuiStatusBar_OnBarClose;
     pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
     pMenu->pfnFrame = cuiStatusBar_OnBarFrame;
-    // The boxes of the actor, location and controls panes
-    // ("sbActorPaneCheck", "sbLocationPaneCheck", "sbControlsPaneCheck") are
-    // bound here as those panes come.
+    Find(&UiMenu::FindCheckBox, "sbactorpanecheck", OnActorPaneBox, UICALLBACK_LEFTPRESS);
+    Find(&UiMenu::FindCheckBox, "sblocationpanecheck", OnLocationPaneBox, UICALLBACK_LEFTPRESS);
     Find(&UiMenu::FindCheckBox, "sbobjectpanecheck", OnObjectPaneBox, UICALLBACK_LEFTPRESS);
     Find(&UiMenu::FindCheckBox, "sbscenepanecheck", OnScenePaneBox, UICALLBACK_LEFTPRESS);
+    Find(&UiMenu::FindCheckBox, "sbcontrolspanecheck", OnControlsPaneBox, UICALLBACK_LEFTPRESS);
     cuiStatusBarST_pPauseCheck = Find(&UiMenu::FindCheckBox, "sbpausebutton", OnPause, UICALLBACK_LEFTPRESS);
     cuiStatusBarST_pPossessCheck = Find(&UiMenu::FindCheckBox, "sbpossessbutton", OnPossess, UICALLBACK_LEFTPRESS);
     cuiStatusBarST_pTargetDescription = Find(&UiMenu::FindTextBox, "sbcurrenttarget", OnTarget, UICALLBACK_LEFTCLICK);
@@ -222,8 +223,11 @@ UiMenu* cuiStatusBarST_Open()
     }
     // The storyteller's panes start here, in this order: actors, locations,
     // objects, scenes, controls.
+    cuiSTActorPane_Startup();
+    cuiSTLocationPane_Startup();
     cuiSTObjectPane_Startup();
     cuiSTScenePane_Startup();
+    cuiSTControlsPane_Startup();
     return pMenu;
 }
 
@@ -232,8 +236,11 @@ void cuiStatusBarST_Close()
     if (!STD_ASSERT(cuiStatusBarST_pMenu)) return;
     // The storyteller's panes shut down here: actors, locations, objects,
     // scenes, controls.
+    cuiSTActorPane_Shutdown();
+    cuiSTLocationPane_Shutdown();
     if (cuiSTObjectPane_bLoaded) cuiSTObjectPane_Shutdown();
     if (cuiSTScenePane_bLoaded) cuiSTScenePane_Shutdown();
+    cuiSTControlsPane_Shutdown();
     if (UiButton* b = cuiStatusBarST_pCharModeButton) {
         // The pictures are the bar's: the button lets go of them first.
         b->pNormal = b->pRollover = b->pDepressed = b->pGreyed = nullptr;
@@ -286,9 +293,11 @@ int cuiStatusBarST_DeleteThing(GameThing* pThing)
             }
         }
     }
-    // The storyteller's own actor goes to the deleted focus first, through
-    // NetGame::MoveStoryteller once the session has one.
-    if (pThing != GetCurrentControl()) pThing->Destroy(0);
+    // The storyteller's own actor goes to the deleted focus first (and may
+    // take control): the controlled actor before the move is the one kept.
+    const bool bControlled = pThing == GetCurrentControl();
+    if (pThing == GetCurrentFocus()) netGame.MoveStoryteller(pThing);
+    if (!bControlled) pThing->Destroy(0);
     return 1;
 }
 
