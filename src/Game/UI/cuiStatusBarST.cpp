@@ -43,39 +43,9 @@ StdBitmap* g_apModeBitmaps[CUISTATUSBARST_NUMMODES * 2] = {};
 
 const char* const kModeKeys[CUISTATUSBARST_NUMMODES] = {"UI_STSBTALKMODE", "UI_STSBNEUTRALMODE", "UI_STSBENEMYMODE"};
 
-void Say(const char* pText)
-{
-    if (cuiStatusBar_pOutput && pText) cuiStatusBar_pOutput->AddText(pText, 0);
-}
-
-void SayKey(const char* pKey) { Say(gameString_Get(pKey)); }
-
-// A localized text with its "%s" replaced by a name; the name is only text,
-// never a format.
-void SayNamed(const char* pKey, const char* pName)
-{
-    const char* text = gameString_Get(pKey);
-    char line[UITEXTBOX_MAX_LINE + 1] = {};
-    const char* at = std::strstr(text, "%s");
-    if (!at) {
-        Say(text);
-        return;
-    }
-    size_t n = 0;
-    auto put = [&](const char* p, size_t len) {
-        for (size_t i = 0; i < len && n + 1 < sizeof line; ++i) line[n++] = p[i];
-    };
-    put(text, static_cast<size_t>(at - text));
-    put(pName ? pName : "", pName ? std::strlen(pName) : 0);
-    put(at + 2, std::strlen(at + 2));
-    Say(line);
-}
-
-GameActor* FocusActor()
-{
-    GameThing* t = GetCurrentFocus();
-    return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
-}
+// The bar's lines go to the message box as the panes' do.
+void SayKey(const char* pKey) { cuiSTPane_Message(pKey); }
+void SayNamed(const char* pKey, const char* pName) { cuiSTPane_Message(pKey, pName ? pName : ""); }
 
 void SetModeImages(UiButton* pButton, int mode)
 {
@@ -105,13 +75,13 @@ void OnPause(UiElement* pElement, int)
 
 void OnPossess(UiElement*, int)
 {
-    if (GameActor* a = FocusActor()) cuiStatusBarST_Possess(a);
+    if (GameActor* a = cuiSTPane_FocusActor()) cuiStatusBarST_Possess(a);
     else if (pStatusBar) pStatusBar->SetTarget(GetCurrentFocus());
 }
 
 void OnCharMode(UiElement*, int)
 {
-    GameActor* a = FocusActor();
+    GameActor* a = cuiSTPane_FocusActor();
     if (!a) return;
     cuiStatusBarST_SetCharMode(a, (cuiStatusBarST_GetCharMode(a) + 1) % CUISTATUSBARST_NUMMODES);
     cuiStatusBarST_ShowCharMode(a, nullptr);
