@@ -356,7 +356,7 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
     for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s) {
         const NetPlayer& o = aPlayers[s];
         if (s != senderSlot && o.IsConnected() && o.pActor && o.pActor->GetWorld() == w)
-            SendThingPosition(o.pActor, senderSlot);
+            SendThingPosition(o.pActor, p.id);
     }
     for (uint32_t which = 0; which < 2; ++which)
         if (const GameScene* s = SceneOf(w, which)) SendSceneState(s, which, p.id);
@@ -364,9 +364,9 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
         if (t->IsPlayer() || (t->flags & THING_FLAG_LOCAL) || CarriedItem(t)) continue;
         if (!t->pScene) {
             if (t->GetType() != THING_TYPE_EXPLOSION && t->GetType() != THING_TYPE_PROJECTILE)
-                SendThingCreate(t, 0);
+                SendThingCreate(t, p.id);
         } else if (t->moveType != THING_MOVE_NONE) {
-            SendThingPosition(t, senderSlot);
+            SendThingPosition(t, p.id);
         }
         if (t->flags & THING_FLAG_ACTORCHANGED) SendThingStatus(t, static_cast<int32_t>(p.id), 0);
     }

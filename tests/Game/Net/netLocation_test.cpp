@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,14 @@ TEST_F(LocationTest, AReadyClientGetsTheLocationsStateAndIsPlacedAtTheStartPoint
     EXPECT_EQ(wren->GetSector(), &w->aSectors[0]);
     const auto sent = Sent(dp);
     EXPECT_EQ(OfType(sent, NETMSG_SCENE_STATE, a).size(), 1u);  // three slots: one block
+    // Ada's place is told to the newcomer, by its transport id.
+    bool adaPlaced = false;
+    for (const NetMessage& m : OfType(sent, NETMSG_THING_POSITION, a)) {
+        uint32_t guid = 0;
+        std::memcpy(&guid, m.payload, 4);
+        adaPlaced = adaPlaced || guid == netGame.aPlayers[2].pActor->GetGUID();
+    }
+    EXPECT_TRUE(adaPlaced);
     const std::vector<NetMessage> enters = OfType(sent, NETMSG_PLAYER_ENTER);
     // Both players in the hall hear of the arrival.
     ASSERT_EQ(enters.size(), 2u);
