@@ -48,6 +48,9 @@ struct MainPlatformFixture : testing::Test {
         mainPlatform_bChronicleArg = mainPlatform_bLevelArg = mainPlatform_bSceneArg = 0;
         // "-md" parsed here would make the next new game's character another.
         mainPlatform_bMd = 0;
+        // What a test or the options put in the AI's flags (bit 0x1 stops
+        // every actor's thinking) would steer the next test's fighters.
+        aiMain_dwMainFlags = 0;
         stdRegistry_Close();
         platWindow_Reset();
         platWindow_ReleaseInstanceLock();
