@@ -187,7 +187,11 @@ void NetGame::BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& m)
     GameActor* a = aPlayers[slot].pActor;
     if (!STD_ASSERT(a) || !STD_ASSERT(a->IsPlayer())) return;
     GamePlayer* p = static_cast<GamePlayer*>(a);
-    p->actorFlags = m.actorFlags & ~UNBROUGHT_ACTOR_FLAGS;
+    // Coming into the game is no death: a human whose blood its client left
+    // at 0 is built alive, as the client has it, and keeps only the flag the
+    // client sent once its stats are in.
+    const uint32_t sentFlags = m.actorFlags & ~UNBROUGHT_ACTOR_FLAGS;
+    p->actorFlags = sentFlags | ACTOR_FLAG_NOBLOODDEATH;
     p->actorState = m.actorState & ~UNBROUGHT_ACTOR_STATE;
     for (int i = 0; i < NETJOIN_NUMSTATS; ++i) {
         const int stat = netJoin_aStats[i];
@@ -218,6 +222,7 @@ void NetGame::BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& m)
         p->AddEffectByLevel("ef_increasebloodot", 0, 0, 0, 0, 0, 0.0f);
     }
     p->RecomputeStats();
+    p->actorFlags = (p->actorFlags & ~ACTOR_FLAG_NOBLOODDEATH) | (sentFlags & ACTOR_FLAG_NOBLOODDEATH);
     // The scripts hear of the new player when it first enters a location.
     p->actorState |= ACTOR_STATE_JOINED;
 }

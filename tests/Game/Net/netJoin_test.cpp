@@ -465,6 +465,18 @@ TEST_F(Joining, TheHostKeepsTheJoiningCharacterWithinWhatACharacterMayBe)
              EXPECT_NE(p.FindEffectByName("ef_increasebloodot"), nullptr);
              EXPECT_EQ(p.FindEffectByName("ef_decreasefrenzy"), nullptr);
          }},
+        {"a human out of blood",
+         [](NetJoinRequest& m) {
+             m.kind = 2;
+             m.base[2] = 0.0f;  // BLOOD
+         },
+         0,
+         [](const GamePlayer& p) {
+             EXPECT_FALSE(p.actorFlags & ACTOR_FLAG_DEAD);
+             EXPECT_FLOAT_EQ(p.health, 80.0f);
+             EXPECT_FLOAT_EQ(p.stats[RPG_STAT_BLOOD], 0.0f);
+             EXPECT_FALSE(p.actorFlags & ACTOR_FLAG_NOBLOODDEATH) << "afterwards the rules of any human hold";
+         }},
         {"an unknown clan", [](NetJoinRequest& m) { stdString_Copy(m.clanName, 32, "nosuch"); }, 0,
          [](const GamePlayer& p) { EXPECT_EQ(p.pClan, rpgClan_Find("olvenor")); }},
         {"no clan", [](NetJoinRequest&) {}, 0,
