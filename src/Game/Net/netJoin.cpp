@@ -60,6 +60,8 @@ constexpr uint32_t UNBROUGHT_ACTOR_FLAGS = ACTOR_FLAG_DEAD | ACTOR_FLAG_INPARTY;
 constexpr uint32_t UNBROUGHT_ACTOR_STATE = ACTOR_STATE_BEHEADED | ACTOR_STATE_WEAPONOVERRIDE | ACTOR_STATE_BLOCKED |
                                            ACTOR_STATE_TALKING | ACTOR_STATE_BUSY | ACTOR_STATE_FORCEDFRENZY |
                                            ACTOR_STATE_SELECTED | ACTOR_STATE_VITALSCHANGED;
+// Flags whose stat reactions are held while a joining character is built.
+constexpr uint32_t JOIN_HELD_ACTOR_FLAGS = ACTOR_FLAG_NOBLOODDEATH | ACTOR_FLAG_HUMANITYENDSGAME;
 
 // The stats set without marking the actor for its figures to be sent.
 bool UnsyncedStat(int stat)
@@ -187,11 +189,12 @@ void NetGame::BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& m)
     GameActor* a = aPlayers[slot].pActor;
     if (!STD_ASSERT(a) || !STD_ASSERT(a->IsPlayer())) return;
     GamePlayer* p = static_cast<GamePlayer*>(a);
-    // Coming into the game is no death: a human whose blood its client left
-    // at 0 is built alive, as the client has it, and keeps only the flag the
-    // client sent once its stats are in.
+    // Coming into the game is neither a death nor the end of the host's game:
+    // while its stats are set, a human whose blood its client left at 0 does
+    // not die and a conscience without humanity does not end the game. Once
+    // they are in, the character has the flags its client sent.
     const uint32_t sentFlags = m.actorFlags & ~UNBROUGHT_ACTOR_FLAGS;
-    p->actorFlags = sentFlags | ACTOR_FLAG_NOBLOODDEATH;
+    p->actorFlags = (sentFlags | ACTOR_FLAG_NOBLOODDEATH) & ~ACTOR_FLAG_HUMANITYENDSGAME;
     p->actorState = m.actorState & ~UNBROUGHT_ACTOR_STATE;
     for (int i = 0; i < NETJOIN_NUMSTATS; ++i) {
         const int stat = netJoin_aStats[i];
@@ -222,7 +225,7 @@ void NetGame::BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& m)
         p->AddEffectByLevel("ef_increasebloodot", 0, 0, 0, 0, 0, 0.0f);
     }
     p->RecomputeStats();
-    p->actorFlags = (p->actorFlags & ~ACTOR_FLAG_NOBLOODDEATH) | (sentFlags & ACTOR_FLAG_NOBLOODDEATH);
+    p->actorFlags = (p->actorFlags & ~JOIN_HELD_ACTOR_FLAGS) | (sentFlags & JOIN_HELD_ACTOR_FLAGS);
     // The scripts hear of the new player when it first enters a location.
     p->actorState |= ACTOR_STATE_JOINED;
 }

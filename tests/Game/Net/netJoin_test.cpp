@@ -12,6 +12,7 @@
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Main/mainSequence.h"
 #include "Game/Net/netItem.h"
 #include "Game/Net/netJoin.h"
 #include "Game/Net/netLobby.h"
@@ -476,6 +477,17 @@ TEST_F(Joining, TheHostKeepsTheJoiningCharacterWithinWhatACharacterMayBe)
              EXPECT_FLOAT_EQ(p.health, 80.0f);
              EXPECT_FLOAT_EQ(p.stats[RPG_STAT_BLOOD], 0.0f);
              EXPECT_FALSE(p.actorFlags & ACTOR_FLAG_NOBLOODDEATH) << "afterwards the rules of any human hold";
+         }},
+        {"a character with a conscience and no humanity left",
+         [](NetJoinRequest& m) {
+             m.actorFlags = ACTOR_FLAG_HUMANITYENDSGAME;
+             m.base[10] = 0.0f;  // HUMANITY
+         },
+         0,
+         [](const GamePlayer& p) {
+             EXPECT_NE(mainSequence.request, MAINSEQUENCE_REQUEST_ENDGAME) << "the host's game goes on";
+             EXPECT_EQ(p.actorFlags, ACTOR_FLAG_HUMANITYENDSGAME);
+             mainSequence.request = 0;
          }},
         {"an unknown clan", [](NetJoinRequest& m) { stdString_Copy(m.clanName, 32, "nosuch"); }, 0,
          [](const GamePlayer& p) { EXPECT_EQ(p.pClan, rpgClan_Find("olvenor")); }},
