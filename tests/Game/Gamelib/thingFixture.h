@@ -77,6 +77,8 @@ protected:
         gameThing_Shutdown();
         gameutilTemplate_Shutdown();
         netGame = NetGame{};
+        // What a test's host queued for its clients is no later session's.
+        netMessage_ClearPackets();
     }
 
     // Adds templates to one file; each call loads a new file.

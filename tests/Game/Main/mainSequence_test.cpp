@@ -65,6 +65,10 @@ struct MainSequenceFixture : testing::Test {
     {
         // A game left open would keep every module started for the next test.
         if (mainSequence.bGameOpened) mainSequence.Shutdown();
+        // A session or developer mode a test set would change what the next
+        // test's keys do (a host's pause is the session's).
+        netGame = NetGame{};
+        gameOptions = GameOptions{};
         platTime_SetSource(nullptr);
         StdIni::SetFilePath(testSandbox_IniPath());
         mainPlatform_minFrameMs = 0;
