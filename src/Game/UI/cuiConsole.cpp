@@ -395,8 +395,7 @@ int Heads(const char* pArgs)
 
 int StatusTest(const char*)
 {
-    // The storyteller's bar belongs to the multiplayer screens.
-    Print("The storyteller bar is not available.");
+    if (pStatusBar) pStatusBar->ShowStorytellerBar();
     return 0;
 }
 

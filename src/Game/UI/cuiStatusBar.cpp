@@ -35,6 +35,11 @@
 #include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 #include "platform/platTime.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/UI/cuiCursor.h"
+#include "base/stdInput.h"
+#include "Game/Sim/simControl.h"
+#include "math/mathVector.h"
 
 CuiStatusBar* pStatusBar = nullptr;
 UiTextBox* cuiStatusBar_pOutput = nullptr;
@@ -42,6 +47,10 @@ int cuiStatusBar_bButtonsEnabled = 1;
 UiMenu* cuiStatusBarSP_pMenu = nullptr;
 UiTextBox* cuiStatusBarSP_pTextBox = nullptr;
 UiElement* cuiStatusBarSP_pTextScroll = nullptr;
+UiCheckBox* cuiStatusBarSP_pAttackRadio = nullptr;
+UiCheckBox* cuiStatusBarSP_pNeutralRadio = nullptr;
+UiCheckBox* cuiStatusBarSP_pDefenseRadio = nullptr;
+UiElement* cuiStatusBarSP_pRegroupButton = nullptr;
 
 namespace {
 
@@ -105,6 +114,112 @@ void SharedElements(const CuiStatusBar& bar, bool bButtons, UiElement* (&out)[10
         a[9] = bar.pDisciplineButton;
     }
     for (int i = 0; i < 10; ++i) out[i] = a[i];
+}
+
+bool KeyHeld(int key) { return (stdInput_aKeys[key].down & 0x80) != 0; }
+
+void Negative()
+{
+    if (pCuiCursor) pCuiCursor->FlashNegative();
+}
+
+// The player a party slot's element stands for: the hot spot of the slot
+// holds it once the portraits are laid out.
+GamePlayer* SlotPlayer(const UiElement* pElement)
+{
+    if (!pStatusBar || !pElement) return nullptr;
+    for (UiElement* pHot : pStatusBar->apHotspot)
+        if (pHot && pHot == pElement) return reinterpret_cast<GamePlayer*>(pHot->userWord);
+    const uintptr_t slot = pElement->userWord;
+    if (slot >= MAX_PARTY_SIZE || !pStatusBar->apHotspot[slot]) return nullptr;
+    return reinterpret_cast<GamePlayer*>(pStatusBar->apHotspot[slot]->userWord);
+}
+
+void OnPortraitClick(UiElement* pElement, int)
+{
+    if (!cuiStatusBar_bButtonsEnabled) return;
+    GamePlayer* pPlayer = SlotPlayer(pElement);
+    if (!STD_ASSERT(pElement) || !STD_ASSERT(pPlayer)) return;
+    GameActor* pControl = GetCurrentControl();
+    if (pPlayer == pControl) return;
+    if (GameItem* pItem = pControl ? pControl->pHandItem : nullptr) {
+        // A held item dropped on a portrait goes to that member when near.
+        if (mathVector_Distance3(pControl->matrix.pos, pPlayer->matrix.pos) <= 400.0f) {
+            pControl->ClearHeldItem();
+            if (pPlayer->PickUpItem(pItem, 0)) {
+                pItem->PlayFoley(20, pPlayer, nullptr, 0);
+                return;
+            }
+            pControl->SetHeldItem(pItem);
+        }
+        Negative();
+        return;
+    }
+    rpgParty.SetCurrentPlayer(pPlayer);
+}
+
+void OnPortraitRightClick(UiElement* pElement, int)
+{
+    if (!cuiStatusBar_bButtonsEnabled || rpgBuySell_pActive) return;
+    GamePlayer* pPlayer = SlotPlayer(pElement);
+    GameActor* pControl = GetCurrentControl();
+    if (!pPlayer || !pControl) return;
+    if (GameItem* pItem = pControl->pHandItem) {
+        const RpgDisciplineEntry* d = pItem->itemType == ITEM_TYPE_SCROLL ? pItem->pScrollDiscipline : nullptr;
+        if (d && (d->targetFlags & 0x80)) pControl->ActionCast(pPlayer, nullptr, nullptr, 0, pItem);
+        else Negative();
+        return;
+    }
+    RpgDisciplineInstance* pCur = pControl->pCurDiscipline;
+    if (pCur && pCur->pEntry && (pCur->pEntry->targetFlags & 0x80)) pControl->ActionCast(pPlayer, nullptr, pCur, 8, nullptr);
+    else Negative();
+}
+
+void PortraitHint(UiElement* pElement, UiTextBox* pTextBox, int)
+{
+    GamePlayer* pPlayer = SlotPlayer(pElement);
+    if (!pPlayer || !pTextBox || !pStatusBar) return;
+    pStatusBar->ShowDescription(CUI_DESC_SMALL);
+    pTextBox->AddText(pPlayer->GetName(), 0);
+    cuiStatusBar_AddVitalsHint(pTextBox, pPlayer);
+}
+
+void OnPartyToggle(UiElement* pElement, int)
+{
+    GamePlayer* pPlayer = SlotPlayer(pElement);
+    if (!STD_ASSERT(pElement) || !STD_ASSERT(pPlayer)) return;
+    rpgParty.SelectPlayer(rpgParty.IsSelected(pPlayer) ? 0 : 1, pPlayer, 0);
+    if (pStatusBar) pStatusBar->RefreshPartySlots();
+}
+
+void OnStanceRadio(UiElement* pElement, int)
+{
+    const uint32_t mode = pElement == cuiStatusBarSP_pAttackRadio    ? PARTYMODE_ATTACK
+                          : pElement == cuiStatusBarSP_pDefenseRadio ? PARTYMODE_DEFENSE
+                                                                     : PARTYMODE_NEUTRAL;
+    cuiStatusBarSP_SetStance(static_cast<int>(mode));
+    GameActor* pControl = GetCurrentControl();
+    if (pControl && pControl->CanAct()) pControl->PlayFoley(136 + mode, nullptr, nullptr, 0);
+    const bool bOne = KeyHeld(SIMKEY_LCONTROL) || KeyHeld(SIMKEY_RCONTROL) || KeyHeld(SIMKEY_LSHIFT) ||
+                      KeyHeld(SIMKEY_RSHIFT);
+    if (!bOne) {
+        rpgParty.SetPartyMode(mode, nullptr, 0);
+    } else if (pControl && pControl->IsPlayer() && rpgParty.InParty(static_cast<GamePlayer*>(pControl))) {
+        rpgParty.SetPartyMode(mode, static_cast<GamePlayer*>(pControl), 1);
+    }
+}
+
+void OnRegroup(UiElement*, int)
+{
+    if (KeyHeld(SIMKEY_LSHIFT) || KeyHeld(SIMKEY_RSHIFT)) rpgParty.DeselectAll();
+    else rpgParty.SelectAll();
+    if (pStatusBar) pStatusBar->RefreshPartySlots();
+}
+
+void OnRegroupRight(UiElement*, int)
+{
+    rpgParty.DeselectAll();
+    if (pStatusBar) pStatusBar->RefreshPartySlots();
 }
 
 }  // namespace
@@ -221,7 +336,23 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
         apIndicators[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindImageArray, "statusindicators%d", i) : nullptr;
         apHotspot[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindElement, "statushotspot%d", i) : nullptr;
         apParty[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindCheckBox, "statusparty%d", i) : nullptr;
-        if (apHotspot[i]) apHotspot[i]->userWord = static_cast<uintptr_t>(i);
+        if (!bSP) continue;
+        // The frame lies over its hot spot and takes the mouse first: both
+        // answer as the portrait.
+        for (UiElement* p : {static_cast<UiElement*>(apHotspot[i]), static_cast<UiElement*>(apIndicators[i])}) {
+            if (!p) continue;
+            p->SetCallback(UICALLBACK_LEFTPRESS, OnPortraitClick);
+            p->SetCallback(UICALLBACK_RIGHTPRESS, OnPortraitRightClick);
+            p->pfnHint = PortraitHint;
+        }
+        if (apIndicators[i]) apIndicators[i]->userWord = static_cast<uintptr_t>(i);
+        for (UiElement* p : {static_cast<UiElement*>(apParty[i]), static_cast<UiElement*>(apHealth[i]),
+                             static_cast<UiElement*>(apBlood[i]), static_cast<UiElement*>(apFrenzy[i]),
+                             static_cast<UiElement*>(apMana[i]), static_cast<UiElement*>(apFaith[i])}) {
+            if (!p) continue;
+            p->userWord = static_cast<uintptr_t>(i);
+            p->SetCallback(UICALLBACK_LEFTPRESS, OnPartyToggle);
+        }
     }
 }
 
@@ -326,14 +457,27 @@ void CuiStatusBar::RefreshPartySlots()
             apHotspot[slot]->Show();
             apHotspot[slot]->userWord = reinterpret_cast<uintptr_t>(p);
         }
-        if (apParty[slot]) apParty[slot]->SetSelected((p->actorState & ACTOR_STATE_SELECTED) ? 1 : 0);
+        if (apParty[slot]) apParty[slot]->SetChecked(rpgParty.IsSelected(p) ? 1 : 0);
         x += CUISTATUSBAR_PORTRAIT_STEP;
         ++slot;
     }
     cuiStatusBar_RefreshVitals();
 }
 
-void CuiStatusBar::RefreshParty(GameActor*) { RefreshPartySlots(); }
+void CuiStatusBar::RefreshParty(GameActor* pActor)
+{
+    RefreshPartySlots();
+    if (mode != STATUSBAR_MODE_SP || !pActor || pActor != GetCurrentControl() || !pActor->IsPlayer()) return;
+    const GamePlayer* pPlayer = static_cast<const GamePlayer*>(pActor);
+    if (rpgParty.InParty(pPlayer)) cuiStatusBarSP_SetStance(static_cast<int>(rpgParty.GetPartyMode(pPlayer)));
+}
+
+void cuiStatusBarSP_SetStance(int stance)
+{
+    UiCheckBox* a[3] = {cuiStatusBarSP_pAttackRadio, cuiStatusBarSP_pNeutralRadio, cuiStatusBarSP_pDefenseRadio};
+    for (int i = 0; i < 3; ++i)
+        if (a[i]) a[i]->SetChecked(i == stance ? 1 : 0);
+}
 
 void CuiStatusBar::SetDisciplines(GameActor* pActor)
 {
@@ -596,6 +740,16 @@ UiMenu* cuiStatusBarSP_Open(int bSkin)
     cuiStatusBarSP_pTextBox = pMenu->FindTextBox("sbtextbox");
     cuiHeads_SetMode(CUIHEADS_MODE_SP);
     cuiStatusBarSP_pTextScroll = pMenu->FindElement("sbscrollbar");
+    cuiStatusBarSP_pAttackRadio = pMenu->FindCheckBox("sbattackradio");
+    cuiStatusBarSP_pNeutralRadio = pMenu->FindCheckBox("sbneutralradio");
+    cuiStatusBarSP_pDefenseRadio = pMenu->FindCheckBox("sbdefenseradio");
+    for (UiCheckBox* p : {cuiStatusBarSP_pAttackRadio, cuiStatusBarSP_pNeutralRadio, cuiStatusBarSP_pDefenseRadio})
+        if (p) p->SetCallback(UICALLBACK_LEFTPRESS, OnStanceRadio);
+    cuiStatusBarSP_pRegroupButton = pMenu->FindElement("sbregroupbutton");
+    if (cuiStatusBarSP_pRegroupButton) {
+        cuiStatusBarSP_pRegroupButton->SetCallback(UICALLBACK_LEFTCLICK, OnRegroup);
+        cuiStatusBarSP_pRegroupButton->SetCallback(UICALLBACK_RIGHTPRESS, OnRegroupRight);
+    }
     return pMenu;
 }
 
@@ -608,6 +762,8 @@ void cuiStatusBarSP_Close()
     }
     cuiStatusBarSP_pMenu = nullptr;
     cuiStatusBarSP_pTextBox = nullptr;
+    cuiStatusBarSP_pAttackRadio = cuiStatusBarSP_pNeutralRadio = cuiStatusBarSP_pDefenseRadio = nullptr;
+    cuiStatusBarSP_pRegroupButton = nullptr;
     cuiHeads_Release();
     cuiStatusBarSP_pTextScroll = nullptr;
 }

@@ -358,7 +358,7 @@ TEST_F(SampleConsole, DisplaySoundAndCameraCommandsReachTheDriverTheMixerAndTheC
              return false;
          }},
         {"throwgib nosuch", {}, nullptr},
-        {"statustest", {"The storyteller bar is not available."}, nullptr},
+        {"statustest", {}, [] { return !pStatusBar || pStatusBar->pCurMenu == pStatusBar->pSPMenu; }},
         {"playmusic nosuch", {"Couldn't load stream 'nosuch'."}, nullptr},
         {"playambient nosuch", {"Couldn't load stream 'nosuch'."}, nullptr},
         {"stopmusic", {}, nullptr},

@@ -1,0 +1,134 @@
+// The single-player bar's party controls in the running sample game, pressed
+// through the input layer: the stance radios set the party's mode, a party
+// box selects and deselects its member, the regroup button selects everyone,
+// a portrait click hands control to that member, and a portrait's hint tells
+// the member's name and vitals.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/RPG/rpgParty.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiCheckBox.h"
+#include "UI/uiTextBox.h"
+
+#include "Game/UI/cuiScreensFixture.h"
+
+namespace {
+
+class StatusBarParty : public Screens {
+protected:
+    void ClickOn(const UiElement* e, uint8_t button = SDL_BUTTON_LEFT)
+    {
+        ASSERT_NE(e, nullptr);
+        Click(e->pMenu->x + e->x + e->width / 2, e->pMenu->y + e->y + e->height / 2, button);
+    }
+    // A second member beside the lead, standing next to her.
+    GamePlayer* Companion()
+    {
+        GameTemplate* t = gameutilTemplate_Find(lead->templateName);
+        GameThing* thing = t ? gameThing_CreateFromTemplate(t) : nullptr;
+        if (!thing) return nullptr;
+        thing->Finalize();
+        if (!thing->IsPlayer()) return nullptr;
+        GamePlayer* p = static_cast<GamePlayer*>(thing);
+        if (lead->pWorld) p->AddToWorld(lead->pWorld);
+        if (!rpgParty.Add(p)) return nullptr;
+        p->actorState |= ACTOR_STATE_SELECTED;
+        pStatusBar->RefreshPartySlots();
+        return p;
+    }
+};
+
+std::string AllText(const UiTextBox* p)
+{
+    std::string s;
+    for (const UiTextItem* i = p ? p->pFirstItem : nullptr; i; i = i->pNext)
+        if (i->pText) s += std::string(i->pText) + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST_F(StatusBarParty, TheStanceRadiosSetThePartysModeOneChecked)
+{
+    EnterGame();
+    ASSERT_NE(cuiStatusBarSP_pAttackRadio, nullptr);
+    ASSERT_NE(cuiStatusBarSP_pNeutralRadio, nullptr);
+    ASSERT_NE(cuiStatusBarSP_pDefenseRadio, nullptr);
+    const struct {
+        UiCheckBox* radio;
+        uint32_t mode;
+    } cases[] = {{cuiStatusBarSP_pAttackRadio, PARTYMODE_ATTACK},
+                 {cuiStatusBarSP_pDefenseRadio, PARTYMODE_DEFENSE},
+                 {cuiStatusBarSP_pNeutralRadio, PARTYMODE_NEUTRAL}};
+    for (const auto& c : cases) {
+        ClickOn(c.radio);
+        EXPECT_EQ(rpgParty.GetPartyMode(lead), c.mode);
+        for (UiCheckBox* r : {cuiStatusBarSP_pAttackRadio, cuiStatusBarSP_pNeutralRadio, cuiStatusBarSP_pDefenseRadio})
+            EXPECT_EQ(r->checked, r == c.radio ? 1 : 0) << c.mode;
+    }
+    // The bar follows a mode set elsewhere.
+    rpgParty.SetPartyMode(PARTYMODE_ATTACK, nullptr, 0);
+    pStatusBar->RefreshParty(lead);
+    EXPECT_EQ(cuiStatusBarSP_pAttackRadio->checked, 1);
+    EXPECT_EQ(cuiStatusBarSP_pNeutralRadio->checked, 0);
+}
+
+TEST_F(StatusBarParty, PartyBoxesRegroupAndPortraitsSelectAndHandOverControl)
+{
+    EnterGame();
+    GamePlayer* other = Companion();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(rpgParty.numMembers, 2u);
+    const int slot = rpgParty.IndexOf(other);
+    ASSERT_GE(slot, 0);
+    UiCheckBox* box = pStatusBar->apParty[slot];
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(rpgParty.IsSelected(other));
+
+    ClickOn(box);
+    EXPECT_FALSE(rpgParty.IsSelected(other));
+    EXPECT_EQ(box->checked, 0);
+    ClickOn(box);
+    EXPECT_TRUE(rpgParty.IsSelected(other));
+    EXPECT_EQ(box->checked, 1);
+
+    // Regroup selects the whole party.
+    rpgParty.DeselectAll();
+    ClickOn(cuiStatusBarSP_pRegroupButton);
+    EXPECT_TRUE(rpgParty.IsSelected(lead));
+    EXPECT_TRUE(rpgParty.IsSelected(other));
+
+    // Held off while a store or the vault keeps the buttons disabled.
+    UiElement* portrait = pStatusBar->apHotspot[slot];
+    ASSERT_NE(portrait, nullptr);
+    pStatusBar->DisableButtons(2);
+    ClickOn(portrait);
+    EXPECT_EQ(rpgParty.pCurrent, lead);
+    pStatusBar->EnableButtons();
+    ClickOn(portrait);
+    EXPECT_EQ(rpgParty.pCurrent, other);
+    EXPECT_EQ(GetCurrentControl(), other);
+}
+
+TEST_F(StatusBarParty, APortraitsHintTellsTheMembersNameAndVitals)
+{
+    EnterGame();
+    UiElement* portrait = pStatusBar->apHotspot[0];
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_NE(portrait->pfnHint, nullptr);
+    ASSERT_NE(pStatusBar->pDescription0, nullptr);
+    pStatusBar->pDescription0->Clear();
+    portrait->pfnHint(portrait, pStatusBar->pDescription0, 0);
+    const std::string text = AllText(pStatusBar->pDescription0);
+    EXPECT_NE(text.find(lead->GetName()), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(static_cast<int>(lead->health))), std::string::npos) << text;
+    EXPECT_EQ(pStatusBar->bDescShown, 1);
+}
