@@ -142,6 +142,8 @@ void netMain_Shutdown()
 int NetGame::Host(const char* pSessionName, const char*, const char* pPassword, uint32_t)
 {
     if (!netMain_bStartup) netMain_Startup(1);
+    // Nothing queued before a session begins is of that session.
+    netMessage_ClearPackets();
     PlatNetSession* dp = NewTransport();
     if (!dp) return -2;
     netMain_connectAddress = 0;
@@ -183,6 +185,7 @@ int NetGame::Join(const char* pPlayerName, uint32_t address, const uint8_t*, con
 {
     if (!netMain_bStartup) netMain_Startup(1);
     STD_ASSERT(netMain_bStartup);
+    netMessage_ClearPackets();
     GameActor* pLocal = netPlayer_pLocalPlayer;
     STD_ASSERT(netPlayer_pLocalPlayer);
     if (pLocal && gameActor_IsDead(pLocal)) pLocal->Revive(1.0f, 1.0f, 0, 0);
