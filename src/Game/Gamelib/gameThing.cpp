@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simAttachment.h"
@@ -717,6 +718,8 @@ uint32_t GameThing::Destroy(int bNoDestroySpawn) {
     if (IsActor()) static_cast<GameActor*>(this)->ClearEffects(1);
     // A conversation it owns or speaks in ends, aborted.
     rpgConversation_ThingGone(guid);
+    // The player's control moves on to the party's next living member.
+    if (GetCurrentControl() == this && rpgParty.numMembers && !netGame.bStorytellerMode) rpgParty.NextPlayer(1);
     // The record stays good until its next update, or until the end of the
     // frame when nothing updates it.
     gameThing_QueueIfOrphan(this);
@@ -772,8 +775,8 @@ void GameThing::Delete() {
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);
     netGame.StorytellerTakesOver(this, 1);
     // Nor may control stay on it (the storyteller's actor goes with a world
-    // it stood in).
-    if (netGame.bStorytellerMode && GetCurrentControl() == this) SetCurrentControl(nullptr);
+    // it stood in, a possessed actor with no party left to take over).
+    if (GetCurrentControl() == this) SetCurrentControl(nullptr);
     // The scene and the sectors must not keep a thing that is gone.
     if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
         pScene->aThings[sceneIndex] = nullptr;

@@ -86,7 +86,8 @@ int mainSave_ResetCurrent()
 
 int mainSave_ClearCurrent()
 {
-    EmptyCurrent(false);
+    // Before start-up there is no working folder of ours to empty.
+    if (g_bStarted) EmptyCurrent(false);
     return 1;
 }
 

@@ -765,6 +765,7 @@ int MainSequence::StartChronicle(const char* pName)
     mainSave_ResetCurrent();
     gameTeleport_Reset();
     rpgQuest_Clear();
+    cui_ResetStatusBar();
     if (!gameChronicle.Load(pName, 0)) return 0;
     for (uint32_t i = 0; i < gameChronicle.numLocations; ++i)
         if (gameChronicle.aLocations[i].flags & GAMELOCATION_FLAG_PRELOAD) gameChronicle.LoadLocation(i, 0);
@@ -798,6 +799,7 @@ int MainSequence::StartFromLevel(const char* pLevel, const char* pScene)
 {
     STD_ASSERT(!gameChronicle.bActive);
     STD_ASSERT(!bSceneActive);
+    mainSave_ClearCurrent();
     gameChronicle.Reset();
     GameLocation& l = gameChronicle.aLocations[0];
     stdString_Copy(l.name, sizeof l.name, pLevel ? pLevel : "");
@@ -956,6 +958,13 @@ int MainSequence::EnterLocation(uint32_t location, int32_t entry, int bRestoring
         netGame.ReportLocationLoaded(location, entry);
         return 1;
     }
+    // A possessed actor does not come along: the possession ends and control
+    // goes back to the party's own player.
+    if (GameActor* c = GetCurrentControl();
+        c && c->AIIsPossessed() && rpgParty.pCurrent && rpgParty.pCurrent->pAIState) {
+        c->RemoveEffectsByType(28, 0, 999999.9f, 1);
+        SetCurrentControl(rpgParty.pCurrent);
+    }
     if (!gameChronicle.LoadLocation(location, bRestoring)) return 0;
     GameLocation& l = gameChronicle.aLocations[location];
     if (!STD_ASSERT(l.pWorld)) return 0;
@@ -977,8 +986,10 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     stdClock.gamePaused = 0;
 
     cui_EnterGame();
+    worldEffects_ResetTwinkle();
     simAnimate_Open();
     simExplosion_Open();
+    rpgCastList_Open(pWorld);
     rpgParty.BeginScene(pWorld, entry);
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->PlaceAtSceneStart(pWorld);
     mainSequence_PlaceCameraAtStart(pWorld, entry);
@@ -1059,6 +1070,7 @@ void MainSequence::EndScene(GameWorld* pWorld)
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearTargets();
     rpgConversation_Close();
     rpgParty.EndScene();
+    rpgCastList_Close();
     simExplosion_Close();
     simAnimate_Close();
     bSceneActive = 0;
@@ -1078,10 +1090,14 @@ void MainSequence::EndRunningGame()
     STD_ASSERT(!gameChronicle.bActive && !bSceneActive);
     rpgParty.RemoveAll();
     rpgParty.Clear();
+    // A possessed actor held is gone with its world.
+    SetCurrentControl(nullptr);
     uiCursor_pCurIcon = nullptr;
     rpgQuest_Clear();
     rpgConversation_Reset();
+    if (rpgBuySell_bStartup) rpgBuySell_Reset();
     aiMain_dwMainFlags = 0;
+    mainSave_ClearCurrent();
 }
 
 int MainSequence::RestartAtReviveLocation()

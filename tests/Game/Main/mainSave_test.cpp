@@ -197,3 +197,28 @@ TEST_F(MainSaveTest, EverySceneStartSavesIntoSlotZeroButARestoredEntryDoesNot)
 }
 
 }  // namespace
+
+namespace {
+
+// The working folder holds the running game's locations only: a game ended
+// leaves it empty, and a game started from a level never reads the state a
+// chronicle left of its location 0.
+TEST_F(MainSaveTest, TheWorkingFolderIsEmptiedAtTheEndOfAGameAndForAGameFromALevel)
+{
+    Scene()->aThings[0]->SetPos({33.0f, 20.0f, 0.0f});
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    ASSERT_TRUE(tree.Exists("SaveGames/__Current__/location_0.ksw"));
+    mainSequence.EndChronicle();
+    ASSERT_EQ(mainSequence.StartFromLevel("rooms", "a.ksd"), 1);
+    ASSERT_NE(Scene(), nullptr);
+    EXPECT_FLOAT_EQ(Scene()->aThings[0]->matrix.pos.x, 40.0f);
+
+    Scene()->aThings[0]->SetPos({33.0f, 20.0f, 0.0f});
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    ASSERT_TRUE(tree.Exists("SaveGames/__Current__/location_0.ksw"));
+    mainSequence.EndRunningGame();
+    EXPECT_FALSE(tree.Exists("SaveGames/__Current__/location_0.ksw"));
+    EXPECT_TRUE(tree.Exists("SaveGames/__Current__"));
+}
+
+}  // namespace

@@ -17,7 +17,12 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/AI/aiMain.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
+#include "Game/World/worldEffects.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
 #include "Game/UI/cuiMainMenu.h"
@@ -90,6 +95,7 @@ struct MainSequenceRequestTest : testing::Test {
         gameTeleport_Startup();
         simAnimate_Startup();
         simExplosion_Startup();
+        rpgCastList_Startup();
         netGame = NetGame{};
         gameChronicle.Clear();
         mainSequence = MainSequence{};
@@ -110,6 +116,8 @@ struct MainSequenceRequestTest : testing::Test {
         mainPlatform_bCutscenes = 1;
         mainPlatform_bStartChronicle = mainPlatform_bStartLevel = mainPlatform_bStartScene = 0;
         mainPlatform_chronicleName[0] = mainPlatform_levelName[0] = mainPlatform_sceneName[0] = 0;
+        SetCurrentControl(nullptr);
+        rpgCastList_Shutdown();
         simExplosion_Shutdown();
         simAnimate_Shutdown();
         gameTeleport_Shutdown();
@@ -349,4 +357,104 @@ TEST_F(MainSequenceRequestTest, ATeleporterTakesThePartyBetweenItsPortalsAndAOne
     mainSequence.EndChronicle();
     rpgParty.RemoveAll();
     rpgParty.Clear();
+}
+
+namespace {
+
+GameThing* PlaceIn(GameWorld* w, const char* tpl, float x)
+{
+    GameThing* t = gameThing_CreateByName(tpl, 0);
+    if (!t) return nullptr;
+    Matrix34 m = mathMatrix_identity;
+    m.pos = {x, 50, 0};
+    return t->PlaceInWorld(w, &w->aSectors[0], m) ? t : nullptr;
+}
+
+void LoadCast()
+{
+    KotWriter kot;
+    kot.Add("lead").modifiers.push_back(kotWriter_Make("type", "7", nullptr));
+    kot.Add("townsman").modifiers.push_back(kotWriter_Make("type", "0", nullptr));
+    const std::vector<uint8_t> b = kot.Build();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("cast.kot", b.data(), b.size()), nullptr);
+}
+
+}  // namespace
+
+// The actors of a location are its conversations' cast while its scene runs,
+// and the lens-flare twinkle starts anew with every scene.
+TEST_F(MainSequenceRequestTest, ASceneStartListsTheLocationsCastAndStartsTheTwinkleAnew)
+{
+    LoadCast();
+    worldEffects_twinkle.bOn = 1;
+    worldEffects_twinkle.nextStart = 99999999;
+    NewGame();
+    EXPECT_EQ(rpgCastList_bOpen, 1u);
+    EXPECT_EQ(worldEffects_twinkle.bOn, 0u);
+    EXPECT_EQ(worldEffects_twinkle.nextStart, stdClock.gameTime + 5000);
+    GameThing* t = PlaceIn(gameChronicle.GetWorld(0), "townsman", 80);
+    ASSERT_TRUE(t && t->IsActor());
+    static_cast<GameActor*>(t)->pCastName = "townsman";
+
+    // In the crypt he is nobody's; back in the hall he speaks his lines.
+    ASSERT_EQ(mainSequence.TakeExit(3, &actor), 1);
+    mainSequence.ProcessRequest();
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_EQ(rpgCastList_FindActor("townsman"), nullptr);
+    ASSERT_EQ(mainSequence.TakeExit(5, &actor), 1);
+    mainSequence.ProcessRequest();
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(rpgCastList_FindActor("Townsman"), t);
+    mainSequence.EndChronicle();
+    EXPECT_EQ(rpgCastList_bOpen, 0u);
+    EXPECT_EQ(rpgCastList_FindActor("townsman"), nullptr);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A possessed actor stays in its location: the party's lead takes control
+// back when the party leaves or the actor is destroyed, and the end of the
+// game holds no actor and no shop of the game it ended.
+TEST_F(MainSequenceRequestTest, ControlComesBackToThePartyFromAnActorLeftOrDestroyedAndTheEndOfTheGameHoldsNothing)
+{
+    LoadCast();
+    NewGame();
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GameThing* lead = PlaceIn(hall, "lead", 60);
+    GameThing* victim = PlaceIn(hall, "townsman", 90);
+    ASSERT_TRUE(lead && lead->IsPlayer() && victim && victim->IsActor());
+    ASSERT_TRUE(rpgParty.Add(static_cast<GamePlayer*>(lead)));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(static_cast<GamePlayer*>(lead)));
+    GameActor* leadActor = static_cast<GameActor*>(lead);
+    GameActor* victimActor = static_cast<GameActor*>(victim);
+    leadActor->pAIState = new AIState;
+    leadActor->pAIState->pActor = leadActor;
+    victimActor->pAIState = new AIState;
+    victimActor->pAIState->pActor = victimActor;
+    victimActor->pAIState->flags |= AISTATE_POSSESSED;
+    SetCurrentControl(victimActor);
+
+    ASSERT_EQ(mainSequence.TakeExit(3, &actor), 1);
+    mainSequence.ProcessRequest();
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_EQ(GetCurrentControl(), leadActor);
+
+    // A controlled actor that is destroyed hands control to the party.
+    SetCurrentControl(victimActor);
+    victim->Destroy(1);
+    EXPECT_EQ(GetCurrentControl(), leadActor);
+
+    GameThing* keeper = PlaceIn(gameChronicle.GetWorld(1), "townsman", 1080);
+    ASSERT_TRUE(keeper);
+    ASSERT_EQ(rpgBuySell_Startup(), 1);
+    const char wares[] = "; nothing for sale\n";
+    ASSERT_EQ(rpgBuySell_AddFromText("wares", wares, sizeof wares - 1, keeper, "t", 0, 2.0f, 1.0f, 0, 1, 0), 1);
+    ASSERT_EQ(rpgBuySell_Count(), 1);
+    SetCurrentControl(static_cast<GameActor*>(keeper));
+    mainSequence.RequestMainMenu(0);
+    mainSequence.ProcessRequest();
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(GetCurrentControl(), nullptr);
+    EXPECT_EQ(rpgBuySell_Count(), 0);
+    rpgBuySell_Shutdown();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
