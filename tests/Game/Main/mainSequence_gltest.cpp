@@ -726,6 +726,24 @@ TEST_F(RunningGame, TheStatusBarComesBackWhenACutsceneEnds)
     EXPECT_EQ(simCamera_pWorldCamera->mode, SIMCAMERA_MODE_THIRDPERSON);
 }
 
+// A new game after the main menu starts with none of the last game's
+// messages in the status bar.
+TEST_F(RunningGame, ANewGameStartsWithAnEmptyMessageBox)
+{
+    UseTestClock();
+    RunFrames(3);
+    ASSERT_TRUE(cuiStatusBar_pOutput && mainSequence.bSceneActive);
+    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", "a message of the last game");
+    ASSERT_GT(cuiStatusBar_pOutput->numItems, 0);
+    mainSequence.RequestMainMenu(0);
+    RunFrames(2);
+    ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    RunFrames(3);
+    ASSERT_TRUE(mainSequence.bSceneActive);
+    EXPECT_EQ(cuiStatusBar_pOutput->numItems, 0);
+}
+
 namespace {
 
 void Key(SDL_Scancode sc)
