@@ -16,6 +16,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
@@ -85,6 +86,8 @@ void GameActor::Delete() {
     rpgDiscipline_FreeInstances(pDisciplines);
     pDisciplines = pCurDiscipline = nullptr;
     DestroyEffects();
+    // Conversations and scripts find it by its cast name no more.
+    rpgCastList_RemoveActor(this);
     GameThing::Delete();
     // The storyteller's list of characters loses it.
     cuiSTActorPane_Refresh();

@@ -80,6 +80,21 @@ int rpgCastList_AddActor(GameActor* pActor)
     return 1;
 }
 
+void rpgCastList_RemoveActor(const GameActor* pActor)
+{
+    auto drop = [pActor](GameActor** list, uint32_t& count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (list[i] != pActor) continue;
+            std::memmove(&list[i], &list[i + 1], (count - i - 1) * sizeof(GameActor*));
+            list[--count] = nullptr;
+            return;
+        }
+    };
+    if (!pActor) return;
+    drop(rpgCastList_apParty, rpgCastList_numParty);
+    drop(rpgCastList_apActors, rpgCastList_numActors);
+}
+
 GameActor* rpgCastList_FindActor(const char* pName)
 {
     if (!rpgCastList_bStartup || !pName) return nullptr;

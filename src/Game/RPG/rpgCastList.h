@@ -20,6 +20,8 @@ int rpgCastList_Open(GameWorld* pWorld);
 void rpgCastList_Close();
 // 0 when 64 are entered or the name is entered already.
 int rpgCastList_AddActor(GameActor* pActor);
+// An actor that goes leaves both tables, so no entry points at it.
+void rpgCastList_RemoveActor(const GameActor* pActor);
 // Party members of the name win over world actors; names in any case.
 GameActor* rpgCastList_FindActor(const char* pName);
 // Enters the party members given (slot order) and takes them out of the

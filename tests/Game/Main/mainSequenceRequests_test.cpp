@@ -405,6 +405,10 @@ TEST_F(MainSequenceRequestTest, ASceneStartListsTheLocationsCastAndStartsTheTwin
     mainSequence.ProcessRequest();
     ASSERT_EQ(gameChronicle.curLocation, 0u);
     EXPECT_EQ(rpgCastList_FindActor("Townsman"), t);
+    // Once he is gone, his name finds nobody.
+    t->RemoveFromWorld();
+    t->Delete();
+    EXPECT_EQ(rpgCastList_FindActor("townsman"), nullptr);
     mainSequence.EndChronicle();
     EXPECT_EQ(rpgCastList_bOpen, 0u);
     EXPECT_EQ(rpgCastList_FindActor("townsman"), nullptr);
