@@ -396,6 +396,12 @@ jint JNICALL Thing_SetMoveType(JNIEnv* env, jobject o, jint type)
     GameThing* t = script_ThingOf(env, o);
     if (!t || type < 0 || type > 3) return -1;
     const jint old = static_cast<jint>(t->moveType);
+    // The three movers share one block: a new type starts from a clear one,
+    // or a tracker's figures would be read as a walker's route and freed.
+    if (t->moveType != static_cast<uint32_t>(type)) {
+        if (t->moveType == THING_MOVE_WALK) t->WalkState().Free();
+        t->move = {};
+    }
     t->moveType = static_cast<uint32_t>(type);
     return old;
 }

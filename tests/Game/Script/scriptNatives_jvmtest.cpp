@@ -426,6 +426,25 @@ TEST_F(ScriptNatives, AScriptBuiltTrackOfFourFramesMovesAThing)
                   "|false|false|false|-1|false|false|false");
 }
 
+// The move block is one place for a walker's, a tracker's or a physics
+// thing's state: a script that changes the move type starts the new mover
+// afresh, so a swing's figures are never taken for a walker's route.
+TEST_F(ScriptNatives, AChangedMoveTypeStartsItsMoverAfresh)
+{
+    TestWorld tw(1);
+    auto* door = New<GameProp>(THING_TYPE_PROP);
+    ASSERT_EQ(door->PlaceInWorld(&tw.world, &tw.sectors[0], At(10.0f)), 1);
+    door->moveType = THING_MOVE_TRACK;
+    EXPECT_EQ(Run("TestMotionNatives", "retype", door->GetGUID()), "true|true|true|true|2|false|1|1|false");
+    EXPECT_EQ(door->moveType, static_cast<uint32_t>(THING_MOVE_TRACK));
+    EXPECT_EQ(door->TrackState().trackFlags, 0u);
+    door->moveType = THING_MOVE_WALK;
+    EXPECT_EQ(door->WalkState().aRoutePoints, nullptr);
+    EXPECT_EQ(door->WalkState().numRoutePoints, 0u);
+    // Deleted as a walker, it frees no route it does not have.
+    door->Delete();
+}
+
 TEST_F(ScriptNatives, DynamicLightsAndAttachments)
 {
     TestWorld tw(1);

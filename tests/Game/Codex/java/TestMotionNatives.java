@@ -37,6 +37,15 @@ public class TestMotionNatives extends Codex {
         return a;
     }
 
+    // A swing about frame 1, then the thing made a walker and back into a tracker.
+    public static String retype(int guid) {
+        CodexThing t = new CodexThing(guid);
+        return t.AllocateFrames(2) + "|" + t.SetFrameOrientation(1, new float[] {0.0f, 0.0f, 1.0f}) + "|"
+                + t.SetFramePosition(1, new float[] {30.0f, 70.0f, 5.0f}) + "|" + t.RotatePivot(1, 90.0f) + "|"
+                + t.SetMoveType(1) + "|" + t.IsMoving() + "|" + t.SetMoveType(1) + "|" + t.SetMoveType(2) + "|"
+                + t.IsMoving();
+    }
+
     public static String clearTrack(int guid) {
         CodexThing t = new CodexThing(guid);
         return t.ClearFrames() + "|" + t.GetNumFrames() + "|" + t.RotatePivot(0, 0.0f) + "|" + t.MoveToFrame(0, 1.0f)
