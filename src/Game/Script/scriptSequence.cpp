@@ -144,10 +144,14 @@ jint JNICALL Sequence_ClearLocationFlags(JNIEnv* env, jclass, jstring name, jint
     return static_cast<jint>(l->flags);
 }
 jint JNICALL Sequence_GetPortalLocation(JNIEnv*, jclass) { return static_cast<jint>(gameChronicle.portalLocation); }
-// A location of the list (compared unsigned, so a negative one is none) and its entry.
+// A location of the list and one of its entries (compared unsigned, so a
+// negative one is none): a saved game whose entry is past them is refused
+// when it is read back.
 jboolean SetLocationEntry(jint location, jint entry, uint32_t* pLocation, uint32_t* pEntry)
 {
-    if (static_cast<uint32_t>(location) >= gameChronicle.numLocations) return JNI_FALSE;
+    if (static_cast<uint32_t>(location) >= gameChronicle.numLocations ||
+        static_cast<uint32_t>(entry) >= GAMELOCATION_MAXEXITS)
+        return JNI_FALSE;
     *pLocation = static_cast<uint32_t>(location);
     *pEntry = static_cast<uint32_t>(entry);
     return JNI_TRUE;

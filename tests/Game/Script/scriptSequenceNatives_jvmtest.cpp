@@ -53,8 +53,11 @@ TEST_F(SequenceNatives, LocationsTheirFlagsAndExits)
     EXPECT_EQ(gameChronicle.aLocations[0].aExits[1].toLocation, 1);
     EXPECT_EQ(gameChronicle.aLocations[0].aExits[1].toEntry, 3u);
     EXPECT_EQ(gameChronicle.aLocations[0].aExits[0].flags & GAMELOCATION_EXIT_CLOSED, 0u);
-    // The portal and revive locations take only a location of the list.
-    EXPECT_EQ(S("portals"), "true|1|false|false|true|1|false|5|-1");
+    // The portal and revive locations take only a location of the list, and
+    // an entry of its 32: a saved game holding another could not be read back.
+    EXPECT_EQ(S("portals"), "true|1|false|false|true|1|false|5|-1|false|false");
+    EXPECT_EQ(gameChronicle.portalLocation, 1u);
+    EXPECT_EQ(gameChronicle.reviveLocation, 1u);
     EXPECT_EQ(gameChronicle.portalEntry, 4u);
     EXPECT_EQ(gameChronicle.reviveEntry, 2u);
 }

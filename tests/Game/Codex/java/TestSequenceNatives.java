@@ -27,7 +27,8 @@ public class TestSequenceNatives extends Codex {
                 + CodexSequence.SetPortalLocation(2, 0) + "|" + CodexSequence.SetPortalLocation(-1, 0) + "|"
                 + CodexSequence.SetReviveLocation(1, 2) + "|" + CodexSequence.GetReviveLocation() + "|"
                 + CodexSequence.SetReviveLocation(5, 0) + "|" + CodexSequence.GetChronicleInfoFlags() + "|"
-                + CodexSequence.GetKSSIndex();
+                + CodexSequence.GetKSSIndex() + "|" + CodexSequence.SetPortalLocation(0, 32) + "|"
+                + CodexSequence.SetReviveLocation(0, -1);
     }
 
     public static String flags(int unused) {
