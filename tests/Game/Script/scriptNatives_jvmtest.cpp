@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMain.h"
+#include "Game/Main/mainSequence.h"
+#include "base/stdClock.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameActor.h"
@@ -559,6 +562,55 @@ TEST_F(ScriptNatives, TheSampleHallLiftsALitCrateBesideThePlayerAndNamesIt)
     gameChronicle.numScripts = 0;
     gameChronicle.aScripts[0] = nullptr;
     cuiStatusBar_pOutput = nullptr;
+    DestroyWorld(w);
+}
+
+// Every native of every class, called with what a script should never pass
+// (null, short or non-finite arrays, texts that name files elsewhere, GUIDs
+// and indexes out of range, non-finite numbers), on a thing of its own kind
+// and on a GUID nobody has: each answers its failure value, none throws, and
+// the game is still whole after it.
+TEST_F(ScriptNatives, EveryNativeRefusesBadArgumentsWithoutACrash)
+{
+    Templates({{"man", {{"type", "0"}}}, {"hero", {{"type", "7"}}}, {"rock", {{"type", "2"}}},
+               {"note", {{"type", "1"}}}, {"blade", {{"type", "5"}}}, {"coat", {{"type", "6"}}},
+               {"zone", {{"type", "3"}}}, {"bolt", {{"type", "4"}}}});
+    GameWorld* w = Room();
+    ASSERT_NE(w, nullptr);
+    gameChronicle.numLocations = 1;
+    gameChronicle.aLocations[0].pWorld = w;
+    gameChronicle.curLocation = 0;
+    auto place = [&](const char* name, float x) {
+        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(name), w, &w->aSectors[0], At(x, 50.0f, 0.0f));
+        EXPECT_NE(t, nullptr) << name;
+        return t ? t->GetGUID() : 0u;
+    };
+    struct Case { const char* cls; const char* tpl; };
+    const Case cases[] = {
+        {"Codex", nullptr},          {"CodexConsole", nullptr},   {"CodexSystem", nullptr},
+        {"CodexSequence", nullptr},  {"CodexCamera", nullptr},    {"CodexSound", nullptr},
+        {"CodexQuest", nullptr},     {"CodexCollision", nullptr}, {"CodexWorld", nullptr},
+        {"CodexSector", nullptr},    {"CodexThing", "rock"},      {"CodexActor", "man"},
+        {"CodexPlayer", "hero"},     {"CodexItem", "note"},       {"CodexItem", "blade"},
+        {"CodexProp", "rock"},       {"CodexRegion", "zone"},     {"CodexProjectile", "bolt"},
+    };
+    // What the calls change beyond the things is given back for the tests after.
+    const StdClock clock = stdClock;
+    const uint32_t aiFlags = aiMain_dwMainFlags;
+    float x = 10.0f;
+    for (const Case& c : cases) {
+        const uint32_t guid = c.tpl ? place(c.tpl, x += 4.0f) : 0u;
+        for (uint32_t g : {guid, 987654u}) {
+            const std::vector<std::string> r = Split(Run("TestBadArguments", "sweep", g, c.cls));
+            ASSERT_EQ(r.size(), 2u) << c.cls;
+            EXPECT_NE(r[0], "0") << c.cls;
+            EXPECT_EQ(r[1], "0") << c.cls << " on " << g;
+        }
+    }
+    gameChronicle.Clear();
+    mainSequence = MainSequence{};
+    stdClock = clock;
+    aiMain_dwMainFlags = aiFlags;
     DestroyWorld(w);
 }
 
