@@ -454,7 +454,8 @@ int GameThing::Save(uint32_t file)
         w.U32(pCodex->guid);
     }
     if (!WriteAll(w, file)) return 0;
-    if (pCodex && !codexMain_SaveScript(pCodex, file, 1)) return 0;
+    // A thing's script is rebuilt from the arguments its record keeps.
+    if (pCodex && !codexMain_SaveScript(pCodex, file, 0)) return 0;
     StdByteWriter k;
     WriteKind(this, k);
     if (!WriteAll(k, file)) return 0;

@@ -28,6 +28,7 @@
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameProp.h"
 #include "Game/Gamelib/gameRegion.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Script/script.h"
@@ -35,6 +36,7 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "support/kilWriter.h"
+#include "support/testTempDir.h"
 #include "Game/Script/scriptNativesFixture.h"
 
 namespace {
@@ -611,6 +613,81 @@ TEST_F(ScriptNatives, EveryNativeRefusesBadArgumentsWithoutACrash)
     mainSequence = MainSequence{};
     stdClock = clock;
     aiMain_dwMainFlags = aiFlags;
+    DestroyWorld(w);
+}
+
+// A static String field of a test class, read and written.
+std::string StaticText(const char* cls, const char* field)
+{
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass(cls);
+    jfieldID f = env->GetStaticFieldID(c, field, "Ljava/lang/String;");
+    auto s = static_cast<jstring>(env->GetStaticObjectField(c, f));
+    char out[256];
+    codexMain_CopyString(env, s, out, sizeof out);
+    env->DeleteLocalRef(s);
+    env->DeleteLocalRef(c);
+    return out;
+}
+void SetStaticText(const char* cls, const char* field, const char* text)
+{
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass(cls);
+    jfieldID f = env->GetStaticFieldID(c, field, "Ljava/lang/String;");
+    jstring s = env->NewStringUTF(text);
+    env->SetStaticObjectField(c, f, s);
+    env->DeleteLocalRef(s);
+    env->DeleteLocalRef(c);
+}
+
+// A scripted thing of a saved game comes back with its script built from
+// the parameters it saved, as the scene built it: a thing's record keeps its
+// script's arguments, only the chronicle's scripts are rebuilt without them.
+TEST_F(ScriptNatives, ASavedThingsScriptIsRebuiltWithItsOwnArguments)
+{
+    Templates({{"rock", {{"type", "2"}}}});
+    GameWorld* w = Room();
+    ASSERT_NE(w, nullptr);
+    GameThing* t = gameThing_CreateAt(gameutilTemplate_Find("rock"), w, &w->aSectors[0], At(50.0f, 50.0f, 0.0f));
+    ASSERT_NE(t, nullptr);
+    t->pCodex = codexMain_CreateScript("TestCtor");
+    ASSERT_NE(t->pCodex, nullptr);
+    t->pCodex->pThing = t;
+    CodexParam* p = t->pCodex->params;
+    p[0].kind = CODEX_PARAM_INT;
+    p[0].value[0] = 5;
+    p[1].kind = CODEX_PARAM_FLOAT;
+    const float f = 2.5f;
+    memcpy(&p[1].value[0], &f, 4);
+    p[2].kind = CODEX_PARAM_TEXT;
+    p[2].pText = new char[3]{'a', 'b', 0};
+    ASSERT_EQ(codexMain_InstantiateThing(t, nullptr, 0), 1);
+    const uint32_t scriptGuid = t->pCodex->guid;
+    const std::string built = std::to_string(scriptGuid) + ":5:2.5:ab";
+    EXPECT_EQ(StaticText("TestCtor", "seen"), built);
+
+    TestTempDir dir;
+    const std::string path = dir.File("thing.bin");
+    StdFileHandle out = stdFile_OpenFullPath(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(gameSave_WriteThing(t, out), 1);
+    stdFile_Close(out);
+    t->Delete();
+    SetStaticText("TestCtor", "seen", "");
+
+    StdFileHandle in = stdFile_OpenFullPath(path.c_str(), "rb");
+    ASSERT_TRUE(in);
+    stdFile_Seek(in, 0, 2);
+    const long end = stdFile_Tell(in);
+    stdFile_Seek(in, 0, 0);
+    GameSaveCursor cursor(in, end);
+    int skipped = 0;
+    GameThing* back = gameSave_RestoreThing(cursor, w, nullptr, &skipped);
+    stdFile_Close(in);
+    ASSERT_NE(back, nullptr) << cursor.Error();
+    ASSERT_NE(back->pCodex, nullptr);
+    EXPECT_EQ(back->pCodex->guid, scriptGuid);
+    EXPECT_EQ(StaticText("TestCtor", "seen"), built);
     DestroyWorld(w);
 }
 
