@@ -759,7 +759,8 @@ int codexMain_UpdateTimers()
         CodexScript* s = t->pCodex;
         STD_ASSERT(s->numTimers > 0);
         if (s->numTimers > 0) --s->numTimers;
-        bool drop = !netGame.IsServer() && s->pThing && s->pThing->GetWorld() != current;
+        // A carried item is in no world of its own: it is where its owner is.
+        bool drop = !netGame.IsServer() && s->pThing && script_FindWorld(s->pThing, 0) != current;
         if (!drop) codexMessage_SendTimer(s, t->id, t->values);
         delete t;
     }

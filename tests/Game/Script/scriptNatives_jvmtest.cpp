@@ -691,4 +691,75 @@ TEST_F(ScriptNatives, ASavedThingsScriptIsRebuiltWithItsOwnArguments)
     DestroyWorld(w);
 }
 
+// On a single-player game a due timer of a thing's script fires only where
+// the game is: a thing in another location's world drops it, a carried item
+// is where its owner is; the host fires them all.
+TEST_F(ScriptNatives, TimersFireForThingsOfTheCurrentWorldAndForItemsCarriedThere)
+{
+    Templates({{"man", {{"type", "0"}}}, {"rock", {{"type", "2"}}}, {"note", {{"type", "1"}}}});
+    GameWorld* here = Room();
+    GameWorld* there = Room();
+    ASSERT_TRUE(here && there);
+    gameChronicle.numLocations = 2;
+    gameChronicle.aLocations[0].pWorld = here;
+    gameChronicle.aLocations[1].pWorld = there;
+    gameChronicle.curLocation = 0;
+    GameThing* owner = gameThing_CreateAt(gameutilTemplate_Find("man"), here, &here->aSectors[0], At(50.0f));
+    GameThing* away = gameThing_CreateAt(gameutilTemplate_Find("rock"), there, &there->aSectors[0], At(50.0f));
+    auto* carried = static_cast<GameItem*>(Make("note"));
+    ASSERT_TRUE(owner && away && carried && owner->IsActor());
+    carried->AssignGUID();
+    carried->pOwner = static_cast<GameActor*>(owner);
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    auto script = [](GameThing* t) {
+        t->pCodex = codexMain_CreateScript("TestEvents");
+        t->pCodex->pThing = t;
+        EXPECT_EQ(codexMain_InstantiateThing(t, nullptr, 0), 1);
+        return t->pCodex;
+    };
+    CodexScript* mine = script(owner);
+    CodexScript* far = script(away);
+    CodexScript* its = script(carried);
+    ASSERT_TRUE(mine && far && its);
+    const float v[4] = {};
+    auto lines = [&] {
+        std::string out;
+        for (int32_t i = 0; box.GetItem(i); ++i) out += std::string(box.GetItem(i)->pText) + "|";
+        box.Clear();
+        return out;
+    };
+    // The calls the scripts of the class were told of.
+    auto calls = [] {
+        JNIEnv* env = codexMain_pJavaEnv;
+        jclass c = env->FindClass("TestEvents");
+        const jint n = env->GetStaticIntField(c, env->GetStaticFieldID(c, "calls", "I"));
+        env->DeleteLocalRef(c);
+        return n;
+    };
+    for (bool host : {false, true}) {
+        netGame = NetGame{};
+        if (host) MakeHost();
+        const jint before = calls();
+        codexMain_AddTimer(mine, 1, stdClock.gameTime, v);
+        codexMain_AddTimer(far, 2, stdClock.gameTime, v);
+        codexMain_AddTimer(its, 3, stdClock.gameTime, v);
+        codexMain_UpdateTimers();
+        EXPECT_EQ(calls() - before, host ? 3 : 2);
+        if (!host) {
+            const std::string at = " at " + std::to_string(stdClock.gameTime) + "|";
+            EXPECT_EQ(lines(), "timer 3" + at + "timer 1" + at);
+        }
+        EXPECT_EQ(far->numTimers, 0);
+        EXPECT_EQ(codexMain_pTimers, nullptr);
+    }
+    netGame = NetGame{};
+    cuiStatusBar_pOutput = nullptr;
+    carried->pOwner = nullptr;
+    carried->Delete();
+    gameChronicle.Clear();
+    DestroyWorld(there);
+    DestroyWorld(here);
+}
+
 }  // namespace
