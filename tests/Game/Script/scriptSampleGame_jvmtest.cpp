@@ -1,0 +1,118 @@
+// Every native of the script classes called in the running sample chronicle
+// (the hall loaded, its camera, status bar, party and scripts live on a real
+// Java machine) with what a script should never pass: none throws or brings
+// the game down, and the game's frames go on after it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "base/stdClock.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "support/recordDriverControl.h"
+#include "support/sampleData.h"
+#include "support/testGame.h"
+#include "support/testSandbox.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+// The sweeping class of the script tests, found on the class path or, when
+// this process's machine was made without it, handed to the machine's own
+// class loader, which knows the interface classes.
+jclass Sweeper(JNIEnv* env)
+{
+    if (jclass c = env->FindClass("TestBadArguments")) return c;
+    env->ExceptionClear();
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(CORVANE_BINARY_DIR "/tests/jvm/codex/TestBadArguments.class", "rb")) {
+        uint8_t chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    if (bytes.empty()) return nullptr;
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    jmethodID get = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = env->CallStaticObjectMethod(loaderClass, get);
+    return env->DefineClass("TestBadArguments", loader, reinterpret_cast<const jbyte*>(bytes.data()),
+                            static_cast<jsize>(bytes.size()));
+}
+
+TEST(SampleGameNatives, EveryNativeRefusesBadArgumentsInTheRunningGame)
+{
+    // The game's clock and the AI's switches outlive the game: what the calls
+    // set in them is given back for the tests after.
+    const StdClock clock = stdClock;
+    const uint32_t aiFlags = aiMain_dwMainFlags;
+    TestTempDir dir;
+    ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
+    TestScopedCwd cwd(dir.Path());
+    StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+    RecordDriverControl driver;
+    ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+    ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
+    ASSERT_EQ(codexMain_bStartup, 1u);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(rpgParty.pCurrent, nullptr);
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass sweeper = Sweeper(env);
+    ASSERT_NE(sweeper, nullptr);
+    jmethodID sweep = env->GetStaticMethodID(sweeper, "sweep", "(ILjava/lang/String;)Ljava/lang/String;");
+    ASSERT_NE(sweep, nullptr);
+    auto first = [&](uint32_t type) -> uint32_t {
+        for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+            if (t->GetType() == type && t != rpgParty.pCurrent && !t->IsDestroyed()) return t->GetGUID();
+        return 0;
+    };
+    struct Case { const char* cls; uint32_t guid; };
+    const Case cases[] = {
+        {"Codex", 0},           {"CodexConsole", 0},     {"CodexSystem", 0},
+        {"CodexSequence", 0},   {"CodexCamera", 0},      {"CodexSound", 0},
+        {"CodexQuest", 0},      {"CodexCollision", 0},   {"CodexWorld", 12345678},
+        {"CodexSector", 0},     {"CodexThing", first(THING_TYPE_PROP)},
+        {"CodexActor", first(THING_TYPE_ACTOR)},         {"CodexItem", first(THING_TYPE_ITEM)},
+        {"CodexProp", first(THING_TYPE_PROP)},           {"CodexRegion", first(THING_TYPE_REGION)},
+        {"CodexProjectile", first(THING_TYPE_PROJECTILE)},
+        {"CodexPlayer", rpgParty.pCurrent->GetGUID()},
+    };
+    for (const Case& c : cases) {
+        jstring name = env->NewStringUTF(c.cls);
+        auto answer = static_cast<jstring>(env->CallStaticObjectMethod(sweeper, sweep, static_cast<jint>(c.guid), name));
+        ASSERT_FALSE(env->ExceptionCheck()) << c.cls;
+        char out[1024];
+        codexMain_CopyString(env, answer, out, sizeof out);
+        env->DeleteLocalRef(answer);
+        env->DeleteLocalRef(name);
+        const std::string text = out;
+        const size_t bar = text.find('|');
+        ASSERT_NE(bar, std::string::npos) << c.cls << ": " << text;
+        EXPECT_NE(text.substr(0, bar), "0") << c.cls;
+        EXPECT_EQ(text.substr(bar + 1), "0") << c.cls << " on " << c.guid;
+    }
+    // What the calls asked of the game (a jump, a save, a new scene) is
+    // carried out by the frames that follow, which go on.
+    for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    env->DeleteLocalRef(sweeper);
+    testGame_StopSample();
+    StdIni::SetFilePath(testSandbox_IniPath());
+    stdClock = clock;
+    aiMain_dwMainFlags = aiFlags;
+    stdDebug_nAssertions = 0;
+}
+
+}  // namespace
