@@ -341,11 +341,12 @@ jboolean JNICALL Codex_AddBuySell(JNIEnv* env, jclass, jint script, jstring list
 
 jboolean JNICALL Codex_ExecuteBuySell(JNIEnv*, jclass, jint script, jint keeper, jint customer, jint flags)
 {
+    // The script is the one told of the trade's end: it must be a live one.
+    CodexScript* s = ScriptOf(script);
     GameThing* k = ThingOfGuid(keeper);
-    if (!k) return JNI_FALSE;
-    return rpgBuySell_Execute(k, static_cast<uint32_t>(flags), static_cast<uint32_t>(customer), ScriptOf(script), 0)
-               ? JNI_TRUE
-               : JNI_FALSE;
+    if (!s || !k) return JNI_FALSE;
+    return rpgBuySell_Execute(k, static_cast<uint32_t>(flags), static_cast<uint32_t>(customer), s, 0) ? JNI_TRUE
+                                                                                                       : JNI_FALSE;
 }
 
 // Kept for old scripts: trading is opened and ended by the shop itself.

@@ -94,4 +94,35 @@ TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
 }
 
+// A script opens trading in its own name: a script GUID that names nobody's
+// opens nothing, and the keeper's own script opens it.
+TEST_F(SampleShop, TradingOpensOnlyForALiveScript)
+{
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    GameActor* keeper = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
+    ASSERT_TRUE(keeper && keeper->pCodex);
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass codex = env->FindClass("Codex");
+    jmethodID add = env->GetStaticMethodID(codex, "AddBuySell", "(ILjava/lang/String;ILjava/lang/String;IFFI)Z");
+    jmethodID open = env->GetStaticMethodID(codex, "ExecuteBuySell", "(IIII)Z");
+    ASSERT_TRUE(add && open);
+    const jint script = static_cast<jint>(keeper->pCodex->guid);
+    const jint k = static_cast<jint>(keeper->GetGUID()), customer = static_cast<jint>(lead->GetGUID());
+    jstring list = env->NewStringUTF("sample.kst");
+    jstring title = env->NewStringUTF("SHOP_TITLE");
+    ASSERT_TRUE(env->CallStaticBooleanMethod(codex, add, script, list, k, title, 0, 1.0f, 1.0f, 0));
+    EXPECT_FALSE(env->CallStaticBooleanMethod(codex, open, 987654, k, customer, 0));
+    EXPECT_EQ(rpgBuySell_pActive, nullptr);
+    EXPECT_TRUE(env->CallStaticBooleanMethod(codex, open, script, k, customer, 0));
+    EXPECT_NE(rpgBuySell_pActive, nullptr);
+    rpgBuySell_EndActive();
+    env->DeleteLocalRef(title);
+    env->DeleteLocalRef(list);
+    env->DeleteLocalRef(codex);
+}
+
 }  // namespace
