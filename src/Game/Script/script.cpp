@@ -22,6 +22,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderWorld.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiDialog.h"
@@ -1008,9 +1009,11 @@ GameProjectile* ProjectileOf(JNIEnv* env, jobject o)
     return static_cast<GameProjectile*>(script_ProjectileOf(env, o));
 }
 
-// An item's flags are replicated at once from the host.
-void SendItemFlags(GameItem* item)
+// An item's flags are replicated at once from the host; bit 0x2 changes what
+// the rollover tells of it, which is shown again.
+void SendItemFlags(GameItem* item, jint bits)
 {
+    if (bits & static_cast<jint>(ITEM_FLAG_EFFECTPRICE)) cui_RefreshRollover();
     if (!netGame.IsServer()) return;
     if (!(item->flags & THING_FLAG_LOCAL)) netGame.SendThingStatus(item, -1, 0);
     item->flags |= THING_FLAG_ACTORCHANGED;
@@ -1026,7 +1029,7 @@ jint JNICALL Item_SetItemFlags(JNIEnv* env, jobject o, jint bits)
     GameItem* i = ItemOf(env, o);
     if (!i) return 0;
     const jint old = SetBits(i->itemFlags, bits);
-    SendItemFlags(i);
+    SendItemFlags(i, bits);
     return old;
 }
 jint JNICALL Item_ClearItemFlags(JNIEnv* env, jobject o, jint bits)
@@ -1034,7 +1037,7 @@ jint JNICALL Item_ClearItemFlags(JNIEnv* env, jobject o, jint bits)
     GameItem* i = ItemOf(env, o);
     if (!i) return 0;
     const jint old = ClearBits(i->itemFlags, bits);
-    SendItemFlags(i);
+    SendItemFlags(i, bits);
     return old;
 }
 jint JNICALL Item_GetNextInventoryItem(JNIEnv* env, jobject o)

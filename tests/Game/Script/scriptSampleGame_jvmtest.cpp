@@ -17,6 +17,9 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -50,43 +53,69 @@ jclass Sweeper(JNIEnv* env)
                             static_cast<jsize>(bytes.size()));
 }
 
-TEST(SampleGameNatives, EveryNativeRefusesBadArgumentsInTheRunningGame)
-{
-    // The game's clock and the AI's switches outlive the game: what the calls
-    // set in them is given back for the tests after.
+// The sample chronicle started in this process with its scripts.
+class SampleGameNatives : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
+        cwd = std::make_unique<TestScopedCwd>(dir.Path());
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
+        ASSERT_EQ(codexMain_bStartup, 1u);
+        hall = gameChronicle.GetWorld(0);
+        ASSERT_NE(hall, nullptr);
+        ASSERT_NE(rpgParty.pCurrent, nullptr);
+    }
+    void TearDown() override
+    {
+        testGame_StopSample();
+        StdIni::SetFilePath(testSandbox_IniPath());
+        // The game's clock and the AI's switches outlive the game: what the
+        // calls set in them is given back for the tests after.
+        stdClock = clock;
+        aiMain_dwMainFlags = aiFlags;
+        stdDebug_nAssertions = 0;
+    }
+    // The first thing of a kind in the hall, other than the party's lead.
+    GameThing* First(uint32_t type) const
+    {
+        for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+            if (t->GetType() == type && t != rpgParty.pCurrent && !t->IsDestroyed()) return t;
+        return nullptr;
+    }
+    uint32_t FirstGuid(uint32_t type) const
+    {
+        const GameThing* t = First(type);
+        return t ? t->GetGUID() : 0;
+    }
+
     const StdClock clock = stdClock;
     const uint32_t aiFlags = aiMain_dwMainFlags;
     TestTempDir dir;
-    ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
-    TestScopedCwd cwd(dir.Path());
-    StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
     TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+    std::unique_ptr<TestScopedCwd> cwd;
     RecordDriverControl driver;
-    ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-    ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
-    ASSERT_EQ(codexMain_bStartup, 1u);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    ASSERT_NE(hall, nullptr);
-    ASSERT_NE(rpgParty.pCurrent, nullptr);
+    GameWorld* hall = nullptr;
+};
+
+TEST_F(SampleGameNatives, EveryNativeRefusesBadArgumentsInTheRunningGame)
+{
     JNIEnv* env = codexMain_pJavaEnv;
     jclass sweeper = Sweeper(env);
     ASSERT_NE(sweeper, nullptr);
     jmethodID sweep = env->GetStaticMethodID(sweeper, "sweep", "(ILjava/lang/String;)Ljava/lang/String;");
     ASSERT_NE(sweep, nullptr);
-    auto first = [&](uint32_t type) -> uint32_t {
-        for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-            if (t->GetType() == type && t != rpgParty.pCurrent && !t->IsDestroyed()) return t->GetGUID();
-        return 0;
-    };
     struct Case { const char* cls; uint32_t guid; };
     const Case cases[] = {
         {"Codex", 0},           {"CodexConsole", 0},     {"CodexSystem", 0},
         {"CodexSequence", 0},   {"CodexCamera", 0},      {"CodexSound", 0},
         {"CodexQuest", 0},      {"CodexCollision", 0},   {"CodexWorld", 12345678},
-        {"CodexSector", 0},     {"CodexThing", first(THING_TYPE_PROP)},
-        {"CodexActor", first(THING_TYPE_ACTOR)},         {"CodexItem", first(THING_TYPE_ITEM)},
-        {"CodexProp", first(THING_TYPE_PROP)},           {"CodexRegion", first(THING_TYPE_REGION)},
-        {"CodexProjectile", first(THING_TYPE_PROJECTILE)},
+        {"CodexSector", 0},     {"CodexThing", FirstGuid(THING_TYPE_PROP)},
+        {"CodexActor", FirstGuid(THING_TYPE_ACTOR)},     {"CodexItem", FirstGuid(THING_TYPE_ITEM)},
+        {"CodexProp", FirstGuid(THING_TYPE_PROP)},       {"CodexRegion", FirstGuid(THING_TYPE_REGION)},
+        {"CodexProjectile", FirstGuid(THING_TYPE_PROJECTILE)},
         {"CodexPlayer", rpgParty.pCurrent->GetGUID()},
     };
     for (const Case& c : cases) {
@@ -108,11 +137,38 @@ TEST(SampleGameNatives, EveryNativeRefusesBadArgumentsInTheRunningGame)
     for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
     env->DeleteLocalRef(sweeper);
-    testGame_StopSample();
-    StdIni::SetFilePath(testSandbox_IniPath());
-    stdClock = clock;
-    aiMain_dwMainFlags = aiFlags;
-    stdDebug_nAssertions = 0;
+}
+
+// The item flag 0x2 changes what an item's rollover tells, so a script that
+// sets or clears it has the rollover shown again; other bits leave it.
+TEST_F(SampleGameNatives, AnItemsPriceFlagShowsItsRolloverAgain)
+{
+    GameThing* item = First(THING_TYPE_ITEM);
+    if (!item) item = rpgParty.pCurrent->pInventory;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(pStatusBar && pStatusBar->pDescription0);
+    UiTextBox* box = pStatusBar->pDescription0;
+    cui_pRolloverThing = item;
+    auto shown = [&] { return box->GetItem(0) && box->GetItem(0)->pText ? std::string(box->GetItem(0)->pText) : ""; };
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass("CodexItem");
+    jmethodID make = env->GetMethodID(c, "<init>", "(I)V");
+    jobject o = env->NewObject(c, make, static_cast<jint>(item->GetGUID()));
+    jmethodID set = env->GetMethodID(c, "SetItemFlags", "(I)I");
+    jmethodID clear = env->GetMethodID(c, "ClearItemFlags", "(I)I");
+    ASSERT_TRUE(o && set && clear);
+    for (jmethodID m : {set, clear}) {
+        box->Clear();
+        box->AddText("stale", 0);
+        env->CallIntMethod(o, m, 0x4);
+        EXPECT_EQ(shown(), "stale");
+        env->CallIntMethod(o, m, 0x2);
+        EXPECT_NE(shown(), "stale");
+        EXPECT_NE(shown(), "");
+    }
+    cui_pRolloverThing = nullptr;
+    env->DeleteLocalRef(o);
+    env->DeleteLocalRef(c);
 }
 
 }  // namespace
