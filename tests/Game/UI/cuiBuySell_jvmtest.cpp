@@ -47,6 +47,15 @@ protected:
         EXPECT_EQ(stdDebug_nAssertions, 0u);
     }
 
+    // The hall's shopkeeper, or null.
+    static GameActor* Keeper()
+    {
+        GameWorld* hall = gameChronicle.GetWorld(0);
+        for (GameThing* t = hall ? hall->pWorldThings : nullptr; t; t = t->pNextInWorld)
+            if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) return static_cast<GameActor*>(t);
+        return nullptr;
+    }
+
     TestTempDir dir;
     TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
     std::unique_ptr<TestScopedCwd> cwd;
@@ -58,9 +67,7 @@ TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead);
-    GameActor* keeper = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
+    GameActor* keeper = Keeper();
     ASSERT_NE(keeper, nullptr);
     ASSERT_NE(keeper->pCodex, nullptr);
 
@@ -98,13 +105,9 @@ TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)
 // opens nothing, and the keeper's own script opens it.
 TEST_F(SampleShop, TradingOpensOnlyForALiveScript)
 {
-    GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
-    ASSERT_TRUE(hall && lead);
-    GameActor* keeper = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
-    ASSERT_TRUE(keeper && keeper->pCodex);
+    GameActor* keeper = Keeper();
+    ASSERT_TRUE(lead && keeper && keeper->pCodex);
     JNIEnv* env = codexMain_pJavaEnv;
     jclass codex = env->FindClass("Codex");
     jmethodID add = env->GetStaticMethodID(codex, "AddBuySell", "(ILjava/lang/String;ILjava/lang/String;IFFI)Z");
