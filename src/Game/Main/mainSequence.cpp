@@ -626,8 +626,9 @@ void MainSequence::ProcessRequest()
     request = 0;
     switch (r) {
         case MAINSEQUENCE_REQUEST_MAINMENU:
-            // The in-game panes and the lobby belong to the game screens and
-            // the network session.
+            // Nothing of the game stays up over the menus: no pane, no first
+            // person view, no cursor hidden by a cutscene.
+            if (cui_bStartup) cui_CloseGamePanes();
             if (mode == MAINSEQUENCE_MODE_GAME || mode == MAINSEQUENCE_MODE_PAUSED) EndRunningGame();
             if (netLobby.IsOpen()) {
                 // Back to the lobby, out of the game hosted or joined.
@@ -1166,8 +1167,27 @@ int MainSequence::DoEndGame(uint32_t reason)
                 mainSequence_ShowEndGame(gameString_Get("RPG_ENDGAME_PARTYDEAD"), "RPG_ENDGAME_PRESSESC");
             return 1;
         case MAINSEQUENCE_ENDGAME_HUMANITY: {
-            if (bSession) return 0;  // the host's frenzy comes with multiplayer
             char names[256] = "";
+            if (bSession) {
+                // In a session the game goes on: the host sends every player
+                // whose humanity is gone into frenzy, and the one at this
+                // machine is told.
+                auto lost = [](const GameActor* a) {
+                    return a && (a->actorType == 0 || a->actorType == 1) && a->stats[RPG_STAT_HUMANITY] == 0.0f;
+                };
+                if (netGame.IsServer()) {
+                    for (NetPlayer& p : netGame.aPlayers) {
+                        if (!p.IsConnected() || !lost(p.pActor)) continue;
+                        p.pActor->ClearEffects(1);
+                        p.pActor->Frenzy(0);
+                    }
+                }
+                GameActor* me = netGame.Local().pActor;
+                if (!lost(me)) return 0;
+                gameString_AppendArgument(names, sizeof names, 'P', me->GetName());
+                mainSequence_ShowEndGame(gameString_Format("RPG_ENDGAME_HUMANITYLOST", names), "RPG_ENDGAME_PRESSESCMP");
+                return 0;
+            }
             for (uint32_t i = 0; i < rpgParty.numMembers; ++i) {
                 GamePlayer* p = rpgParty.aMembers[i];
                 if (!p) continue;

@@ -726,6 +726,22 @@ TEST_F(RunningGame, TheStatusBarComesBackWhenACutsceneEnds)
     EXPECT_EQ(simCamera_pWorldCamera->mode, SIMCAMERA_MODE_THIRDPERSON);
 }
 
+// A chronicle that ends in a cutscene goes to the menus with the cursor
+// shown again.
+TEST_F(RunningGame, AnEndingInACutsceneLeavesTheCursorShownOverTheMenus)
+{
+    UseTestClock();
+    RunFrames(3);
+    ASSERT_TRUE(simCamera_pWorldCamera && mainSequence.bSceneActive);
+    simCamera_pWorldCamera->BeginCutscene(0);
+    RunFrames(1);
+    ASSERT_EQ(uiCursor_bVisible, 0);
+    mainSequence.EndGame(MAINSEQUENCE_ENDGAME_FINISHED);
+    RunFrames(3);
+    ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(uiCursor_bVisible, 1);
+}
+
 // A new game after the main menu starts with none of the last game's
 // messages in the status bar.
 TEST_F(RunningGame, ANewGameStartsWithAnEmptyMessageBox)

@@ -12,6 +12,7 @@
 #include "Game/RPG/disciplineTables.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netActor.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
@@ -292,6 +293,38 @@ TEST_F(SessionMessages, WhatTheHostSaysOfASlotMakesThatPlayersCharacterOnAClient
     netGame.aPlayers[4].Drop();
     EXPECT_EQ(netGame.DispatchClient(info), 0);
     EXPECT_EQ(netGame.aPlayers[4].pActor, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Humanity lost in a session does not end the game: the host sends every
+// player whose humanity is gone into frenzy, and only those.
+TEST_F(SessionMessages, LostHumanityInASessionSendsThosePlayersIntoFrenzyAndTheGameGoesOn)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t wrenId = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Moss");
+    GameActor* wren = netGame.aPlayers[1].pActor;
+    GameActor* moss = netGame.aPlayers[2].pActor;
+    ASSERT_TRUE(wren && moss);
+    wren->stats[RPG_STAT_HUMANITY] = 0.0f;
+    moss->stats[RPG_STAT_HUMANITY] = 3.0f;
+    Sent(dp);
+    EXPECT_EQ(mainSequence.DoEndGame(MAINSEQUENCE_ENDGAME_HUMANITY), 0);
+    std::vector<uint32_t> frenzied;
+    for (auto& [to, m] : Sent(dp)) {
+        if (m.type != NETMSG_ACTION) continue;
+        NetMessageReader r(m);
+        NetActionEvent e;
+        ASSERT_TRUE(NetActionEvent_Fields(r, e));
+        if (e.code == NETACTOR_EVENT_FRENZY) frenzied.push_back(e.actorGuid);
+        EXPECT_EQ(to, wrenId);
+    }
+    EXPECT_EQ(frenzied, std::vector<uint32_t>{wren->GetGUID()});
+    EXPECT_EQ(mainSequence.request, 0u);
+    EXPECT_FALSE(wren->actorFlags & ACTOR_FLAG_DEAD);
 }
 
 }  // namespace
