@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -138,7 +139,8 @@ const char* mainSave_GetCurrentDir()
 
 const char* mainSave_GetSlotDir(uint32_t slot)
 {
-    const bool bNetwork = netGame.IsServer() || netGame.IsClient();
+    // The lobby's own saved games: also before a game is hosted from it.
+    const bool bNetwork = netLobby.IsOpen() || netGame.IsServer() || netGame.IsClient();
     std::snprintf(g_path, sizeof g_path, "%s\\%s%u", SAVE_ROOT, bNetwork ? "MP" : "SP", slot);
     return g_path;
 }

@@ -10,6 +10,8 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgBuySell.h"
@@ -144,7 +146,9 @@ int MainSequence::WriteMainFile(const char* pFolder)
     ok = ok && WriteTreasure(f);
     ok = ok && WriteShops(f);
     ok = ok && WriteEffects(f);
-    ok = ok && rpgParty.Save(f, 1);
+    // A network game's characters are the session's, not a party's: such a
+    // game has no party section and is restored from the lobby.
+    ok = ok && (netGame.Local().IsConnected() || rpgParty.Save(f, 1));
     ok = ok && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
@@ -191,7 +195,7 @@ int MainSequence::ReadMainFile(const char* pFolder)
         {"treasure", ReadTreasure},
         {"shops", ReadShops},
         {"effects", ReadEffects},
-        {"party", [](uint32_t h, uint32_t a) { return rpgParty.Restore(h, a); }},
+        {"party", [](uint32_t h, uint32_t a) { return netLobby.IsOpen() ? 1 : rpgParty.Restore(h, a); }},
     };
     for (const Section& s : sections) {
         mainSave_lastError[0] = 0;

@@ -6,6 +6,8 @@
 #include "Game/Main/mainSave.h"
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Net/netLobby.h"
+#include "Game/Net/netPlayer.h"
 #include "Game/RPG/disciplineTables.h"
 
 #include "mainSaveFixture.h"
@@ -219,6 +221,55 @@ TEST_F(MainSaveTest, TheWorkingFolderIsEmptiedAtTheEndOfAGameAndForAGameFromALev
     mainSequence.EndRunningGame();
     EXPECT_FALSE(tree.Exists("SaveGames/__Current__/location_0.ksw"));
     EXPECT_TRUE(tree.Exists("SaveGames/__Current__"));
+}
+
+}  // namespace
+
+namespace {
+
+// While the network lobby is open, before a game is hosted from it as well
+// as in one, the load and save screens use the multiplayer slots.
+TEST_F(MainSaveTest, TheNetworkLobbyUsesTheMultiplayerSlots)
+{
+    EXPECT_STREQ(mainSave_GetSlotDir(3), "SaveGames\\SP3");
+    struct Lobby {
+        Lobby() { netLobby.state = NETLOBBY_STATE_LOBBY; }
+        ~Lobby() { netLobby.state = 0; }
+    } lobby;
+    EXPECT_STREQ(mainSave_GetSlotDir(3), "SaveGames\\MP3");
+    netLobby.state = NETLOBBY_STATE_HOSTING;
+    EXPECT_STREQ(mainSave_GetSlotDir(29), "SaveGames\\MP29");
+}
+
+// A game saved in a network session has no party section (its characters
+// come with the session), and the lobby restores it without one.
+TEST_F(MainSaveTest, AGameSavedInANetworkSessionHasNoPartySectionAndTheLobbyRestoresIt)
+{
+    mainSequence.saveSlotRequested = 6;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    const size_t single = tree.Read("SaveGames/SP6/!main.ksg").size();
+    {
+        struct Session {
+            Session()
+            {
+                netGame.Local().state = NETPLAYER_STATE_INGAME;
+                netGame.Local().role = NETPLAYER_ROLE_SERVER;
+            }
+            ~Session() { netGame = NetGame{}; }
+        } session;
+        ASSERT_TRUE(netGame.IsServer());
+        ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    }
+    const size_t network = tree.Read("SaveGames/MP6/!main.ksg").size();
+    // At least the section's tag, cash, four words, four modes, count and current.
+    EXPECT_GE(single, network + 48);
+    mainSequence.EndRunningGame();
+    struct Lobby {
+        Lobby() { netLobby.state = NETLOBBY_STATE_LOBBY; }
+        ~Lobby() { netLobby.state = 0; }
+    } lobby;
+    ASSERT_EQ(mainSequence.PrepareRestore(6), 1) << mainSave_lastError;
+    EXPECT_EQ(gameChronicle.bActive, 1u);
 }
 
 }  // namespace
