@@ -1097,7 +1097,10 @@ void MainSequence::EndRunningGame()
     rpgQuest_Clear();
     rpgConversation_Reset();
     if (rpgBuySell_bStartup) rpgBuySell_Reset();
+    // What scripts set goes with the game; the player's own casting and
+    // quick-use choices stand for the next one.
     aiMain_dwMainFlags = 0;
+    gameOptions.ApplyControls();
     mainSave_ClearCurrent();
 }
 

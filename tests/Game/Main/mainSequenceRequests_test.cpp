@@ -462,3 +462,26 @@ TEST_F(MainSequenceRequestTest, ControlComesBackToThePartyFromAnActorLeftOrDestr
     rpgBuySell_Shutdown();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
+
+// The end of a game clears what scripts set in the AI's flags, but the
+// player's casting and quick-use choices of the options stand for the next.
+TEST_F(MainSequenceRequestTest, TheEndOfAGameKeepsThePlayersCastingChoices)
+{
+    const uint32_t options = gameOptions.flags[1];
+    struct Restore {
+        uint32_t word;
+        ~Restore()
+        {
+            gameOptions.flags[1] = word;
+            aiMain_dwMainFlags = 0;
+        }
+    } restore{options};
+    gameOptions.flags[1] = GAMEOPTIONS_USEQUICKDISC | GAMEOPTIONS_CASTBUFF | GAMEOPTIONS_CASTDAMAGE;
+    gameOptions.ApplyControls();
+    NewGame();
+    aiMain_dwMainFlags |= AIMAIN_NONPCHEAL;
+    mainSequence.RequestMainMenu(0);
+    mainSequence.ProcessRequest();
+    ASSERT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(aiMain_dwMainFlags, AIMAIN_FLAG_QUICKDISC | AIMAIN_FLAG_NOCASTHEALING | AIMAIN_FLAG_NOCASTSPECIAL);
+}
