@@ -1195,7 +1195,9 @@ int MainSequence::DoEndGame(uint32_t reason)
                 GamePlayer* p = rpgParty.aMembers[i];
                 if (!p) continue;
                 p->actorFlags |= ACTOR_FLAG_DEAD;
-                if (p->stats[RPG_STAT_HUMANITY] == 0.0f) gameString_AppendArgument(names, sizeof names, 'P', p->GetName());
+                if (p->stats[RPG_STAT_HUMANITY] != 0.0f) continue;
+                gameString_AppendArgument(names, sizeof names, 'P', p->GetName());
+                p->PlayHeadMotion(6, 0);  // the frenzy on its face
             }
             mainSequence_ShowEndGame(gameString_Format("RPG_ENDGAME_HUMANITYLOST", names), "RPG_ENDGAME_PRESSESC");
             return 1;

@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
@@ -421,6 +422,39 @@ TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)
     EXPECT_FLOAT_EQ(head->action.rate, 15.0f);
     EXPECT_EQ(hero->PlayHeadMotion(8, 0), -1);  // not in the set
     hero->Delete();
+}
+
+// When the humanity of the party is lost, the member whose humanity is gone
+// shows the frenzy on its face; the others do not.
+TEST_F(ActorMotions, LostHumanityShowsTheFrenzyOnTheFaceOfWhoLostIt)
+{
+    KadAnimation a;
+    a.duration = 15.0f;
+    std::vector<uint8_t> anim = kadWriter_Write(a);
+    KmsWriter w;
+    for (std::string n : {"head_idle", "head_frenzy"}) {
+        platFile_AddMemoryFile(("3D/Anims/" + n + ".kad").c_str(), anim.data(), anim.size());
+        w.Motion(n, n);
+    }
+    platFile_AddMemoryFile("3D/Motions/head.kms", w.text.data(), w.text.size());
+    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_HEADMODEL", "body.kod"}, {"PLAYER_HEADMOTION", "head"}}}});
+    GamePlayer* lost = static_cast<GamePlayer*>(Make("hero"));
+    GamePlayer* kept = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_TRUE(lost && kept && lost->pHeadModel && kept->pHeadModel);
+    ASSERT_TRUE(rpgParty.Add(lost) && rpgParty.Add(kept));
+    lost->stats[RPG_STAT_HUMANITY] = 0.0f;
+    kept->stats[RPG_STAT_HUMANITY] = 4.0f;
+    auto face = [](const GamePlayer* p) {
+        const RenderKeyframeTrack& k = p->pHeadModel->pMixer->action;
+        return std::string(k.pAnim ? k.pAnim->name : "");
+    };
+    EXPECT_EQ(mainSequence.DoEndGame(MAINSEQUENCE_ENDGAME_HUMANITY), 1);
+    EXPECT_EQ(face(lost), "head_frenzy");
+    EXPECT_EQ(face(kept), "");
+    EXPECT_TRUE(kept->actorFlags & ACTOR_FLAG_DEAD);
+    rpgParty.Clear();
+    lost->Delete();
+    kept->Delete();
 }
 
 TEST_F(ActorMotions, ABladeTrailWithoutAStreakIsNotKept)
