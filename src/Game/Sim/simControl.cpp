@@ -19,6 +19,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
+#include "Game/Sim/simPlayer.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/RPG/rpgBuySell.h"
@@ -42,6 +43,8 @@
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiStatusBarST.h"
+#include "UI/uiCheckBox.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -54,6 +57,7 @@
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
 #include "math/mathAngle.h"
+#include "math/mathMisc.h"
 #include "platform/platFile.h"
 
 GameActor* simControl_pCurrentControl = nullptr;
@@ -101,15 +105,6 @@ void TogglePause()
 void SelectPartyMember(uint32_t index)
 {
     if (index < MAX_PARTY_SIZE) rpgParty.SetCurrentPlayerByIndex(index);
-}
-
-void NextCharacter()
-{
-    if (!OutsideNetworkGame() || rpgParty.numMembers == 0) return;
-    uint32_t cur = 0;
-    for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
-        if (rpgParty.aMembers[i] == rpgParty.pCurrent) cur = i;
-    SelectPartyMember((cur + 1) % rpgParty.numMembers);
 }
 
 // Third-person mouse look: half a degree per unit, both axes inverted.
@@ -165,6 +160,8 @@ void SetCurrentFocus(GameThing* pThing)
 {
     simControl_focusGUID = pThing ? pThing->guid : 0;
     if (pThing && simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(pThing);
+    // The storyteller's bar names the thing in focus.
+    if (pStatusBar) pStatusBar->SetTarget(pThing);
     StorytellerCheck();
 }
 
@@ -248,8 +245,11 @@ void simControl_ProcessInput()
             case SIMCAMERA_MODE_FREE:
                 MoveCursor();
                 // A game without a party stands in the free camera: the
-                // escape menu and the map are still the player's way out.
-                if (!GetCurrentControl()) simControl_ProcessScreenKeys();
+                // map is still the player's, as the escape menu is.
+                if (!GetCurrentControl() && Pressed(SIMKEY_M) && !simControl_bChatActive) {
+                    cuiSound_Play(CUISOUND_PRESS);
+                    cuiMap_Open();
+                }
                 simControl_ProcessFreeCameraKeys();
                 simControl_ProcessClicks();
                 break;
@@ -325,6 +325,13 @@ uint32_t StoreHandItem(GameActor* a)
     return ACTION_RESULT_NONE;
 }
 
+// The party's current player whom the AI drives (frenzied, afraid, a
+// possessed body) takes no orders from the mouse.
+bool OutOfPlayersHands(const GameActor* a)
+{
+    return a->AIIsOutOfControl() && rpgParty.pCurrent && rpgParty.pCurrent == a;
+}
+
 }  // namespace
 
 void simControl_ProcessClicks()
@@ -359,6 +366,7 @@ uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)
         if (pTarget->type != THING_TYPE_REGION) SetCurrentFocus(pTarget);
         return ACTION_RESULT_STARTED;
     }
+    if (OutOfPlayersHands(this)) return ACTION_RESULT_FAILED;
     switch (pTarget->GetDefaultAction()) {
         case ACTION_ATTACK:
             if (GameWeapon* w = UtilityWeaponInHand(this)) OverrideWeapon(w, 0, 0);
@@ -370,13 +378,16 @@ uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)
             return ActionPickup(static_cast<GameItem*>(pTarget), flags);
         }
         case ACTION_ACTIVATE: return ActionActivate(pTarget, flags);
-        case ACTION_UNSTAKE: return ActionUnstake(static_cast<GameActor*>(pTarget));
+        case ACTION_UNSTAKE:
+            if (!pTarget->IsActor()) return ACTION_RESULT_FAILED;
+            return ActionUnstake(static_cast<GameActor*>(pTarget));
         default: return ACTION_RESULT_FAILED;
     }
 }
 
 uint32_t GameActor::ClickGround(uint32_t flags)
 {
+    if (OutOfPlayersHands(this)) return ACTION_RESULT_FAILED;
     Vector3 point;
     GameSurface* pSurface = nullptr;
     if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_FAILED;
@@ -401,6 +412,7 @@ uint32_t GameActor::RightClickThing(GameThing* pTarget, uint32_t flags)
     // A scroll in the hand is cast at the thing when the actor may use it;
     // any other hand item goes back into the inventory, and with no room the
     // current discipline is cast after all.
+    if (OutOfPlayersHands(this)) return ACTION_RESULT_FAILED;
     if (pHandItem && pHandItem->itemType == ITEM_TYPE_SCROLL)
         return CanUseItem(pHandItem) ? ActionCast(pTarget, nullptr, nullptr, flags, pHandItem) : ACTION_RESULT_FAILED;
     if (pHandItem && StoreHandItem(this) == ACTION_RESULT_NONE) return ACTION_RESULT_NONE;
@@ -429,6 +441,7 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
         }
         return ACTION_RESULT_STARTED;
     }
+    if (OutOfPlayersHands(this)) return ACTION_RESULT_FAILED;
     if (pHandItem && pHandItem->itemType == ITEM_TYPE_SCROLL && CanUseItem(pHandItem)) {
         Vector3 point;
         GameSurface* pSurface = nullptr;
@@ -503,13 +516,25 @@ void simControl_ProcessHotKeys()
     }
     if (Pressed(SIMKEY_TAB)) {
         cuiSound_Play(CUISOUND_CHARACTERCHANGE);
-        NextCharacter();
+        simPlayer_SelectNextPlayer();
+        // Now and then the character taken up answers with a word.
+        GameActor* a = GetCurrentControl();
+        if (a && a->actionMode == ACTION_NONE && !a->IsMoving() && a->busyUntil <= stdClock.gameTime &&
+            a->CanAct() && static_cast<float>(mathMisc_Rand()) / MATHMISC_RAND_MAX < 0.2f)
+            a->PlayFoley(148, nullptr, nullptr, 0);
     }
     // Escape ends the running conversation, or else opens the escape menu.
     simControl_ProcessScreenKeys();
     if (Pressed(SIMKEY_SPACE)) {
         cuiSound_Play(CUISOUND_PRESS);
         rpgConversation_SkipLine(0);
+    }
+    // F11 shows or hides the status bar's own menu.
+    if (Pressed(SIMKEY_F11) && pStatusBar && pStatusBar->pCurMenu) {
+        cuiSound_Play(CUISOUND_PRESS);
+        UiMenu* pBar = pStatusBar->pCurMenu;
+        if ((pBar->flags & UIMENU_OPEN) && pBar->IsOpen()) pBar->Close();
+        else pBar->Open();
     }
     if (Pressed(SIMKEY_Q)) {
         cuiSound_Play(CUISOUND_PRESS);
@@ -537,6 +562,12 @@ void simControl_ProcessHotKeys()
     if (Pressed(SIMKEY_SPACE)) {
         cuiSound_Play(CUISOUND_PRESS);
         if (pControl) pControl->CancelAction(0, 0);
+    }
+    // R presses and lets go of the single-player bar's regroup button.
+    if (Pressed(SIMKEY_R) && cuiStatusBarSP_pRegroupButton) {
+        cuiSound_Play(CUISOUND_PRESS);
+        cuiStatusBarSP_pRegroupButton->OnLeftPress();
+        cuiStatusBarSP_pRegroupButton->OnLeftClick();
     }
     if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
         rpgParty.InParty(static_cast<const GamePlayer*>(pControl))) {
@@ -582,6 +613,13 @@ void simControl_ProcessHotKeys()
         if (Pressed(SIMKEY_F6 + i)) SelectPartyMember(static_cast<uint32_t>(i));
     for (int i = 0; i < 5; ++i)
         if (Pressed(SIMKEY_F1 + i) && pControl) pControl->UseQuickUseItem(i);
+    // The host's backslash switches between the multiplayer and the
+    // storyteller's bars.
+    if (Pressed(SIMKEY_BACKSLASH) && netGame.IsServer() && pStatusBar) {
+        cuiSound_Play(CUISOUND_PRESS);
+        if (pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
+        else pStatusBar->ShowStorytellerBar();
+    }
     if (OutsideNetworkGame()) {
         if (Pressed(SIMKEY_N)) rpgParty.SetPartyMode(PARTYMODE_NEUTRAL, nullptr, 0);
         if (Pressed(SIMKEY_A)) rpgParty.SetPartyMode(PARTYMODE_ATTACK, nullptr, 0);
@@ -598,6 +636,11 @@ void simControl_ProcessHotKeys()
                 cuiSound_Play(CUISOUND_PRESS);
                 cuiSTPane_Toggle(pane);
             }
+        // P presses the storyteller bar's pause button.
+        if (Pressed(SIMKEY_P) && cuiStatusBarST_pPauseCheck) {
+            cuiSound_Play(CUISOUND_PRESS);
+            cuiStatusBarST_pPauseCheck->OnLeftPress();
+        }
     }
 
     if (Pressed(SIMKEY_PERIOD) && netGame.IsServer() && netGame.bStorytellerMode && netGame.Local().pActor) {
@@ -631,6 +674,13 @@ void simControl_ProcessFreeCameraKeys()
     SimCamera* cam = simCamera_pWorldCamera;
     if (!cam) return;
     simControl_ProcessDebugKeys();
+    // Escape ends a conversation or a trade, or else opens the escape menu.
+    if (Pressed(SIMKEY_ESCAPE)) {
+        cuiSound_Play(CUISOUND_PRESS);
+        if (rpgConversation_pCurrent) rpgConversation_Abort(0);
+        else if (cuiBuySell_bOpen) rpgBuySell_EndActive();
+        else cuiEscapeMenu_Open();
+    }
     if (cam->mode != SIMCAMERA_MODE_FREE) return;
     if (Pressed(SIMKEY_P) && CtrlHeld()) {
         cam->SetThirdPerson();
@@ -704,6 +754,7 @@ void simControl_ProcessPathKeys()
             UiTextBox::Printf(cuiStatusBar_pOutput, "Playback speed %f.", static_cast<double>(speed));
         }
     }
+    if (rpgConversation_pCurrent && Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);
 }
 
 void simControl_ProcessShotKeys()

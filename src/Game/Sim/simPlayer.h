@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GameWorld;
+class GameThing;
 
 extern uint32_t simPlayer_bStarted;
 
@@ -14,6 +15,15 @@ int simPlayer_Startup(GameWorld* pWorld);
 void simPlayer_Shutdown();
 void simPlayer_Close(GameWorld* pWorld);
 void simPlayer_RefreshControl();
+// The next-character key: with the storyteller's bar up the focus moves to
+// the next network player standing in a world; a possessed body is let go;
+// otherwise the party's next member takes control (in developer mode with
+// Left Shift or Right held, the next player thing of the world, joining the
+// party). Nothing more in a network session.
+void simPlayer_SelectNextPlayer();
+// The next thing of kind player in the world's list after pAfter (from the
+// head when null), wrapping once to the head; null when there is none.
+GameThing* simPlayer_FindNextPlayerThing(GameWorld* pWorld, GameThing* pAfter);
 
 int simPlayer_Save(uint32_t file, uint32_t arg);
 int simPlayer_Restore(uint32_t file, uint32_t arg);

@@ -6,12 +6,15 @@
 
 #include <cmath>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
@@ -238,4 +241,96 @@ TEST_F(Clicks, ARightClickCastsTheCurrentDisciplineAtTheThingOrWhereItNeeds)
     hero = nullptr;
     man->Delete();
     rpgDiscipline_Shutdown();
+}
+
+TEST_F(Clicks, APartyLeaderTheAIDrivesTakesNoClicks)
+{
+    ASSERT_TRUE(hero->IsPlayer());
+    GameThing* lever = Place("lever", 200, 128);
+    simThing_FindFloors(w);
+    rpgParty.pCurrent = static_cast<GamePlayer*>(hero);
+    AIState state;
+    hero->pAIState = &state;
+    // Frenzied, afraid or possessed, the leader goes its own way; each of the
+    // four clicks fails.
+    for (const auto& [mode, aiFlags] : {std::pair<uint32_t, uint32_t>{AIMODE_FRENZIED, 0u},
+                                        {AIMODE_AFRAID, 0u},
+                                        {AIMODE_PARTY, AISTATE_POSSESSED}}) {
+        state.mode = mode;
+        state.flags = aiFlags;
+        Over(100, 140);
+        EXPECT_EQ(hero->ClickGround(0), ACTION_RESULT_FAILED) << mode;
+        EXPECT_EQ(hero->RightClickGround(0), ACTION_RESULT_FAILED) << mode;
+        EXPECT_EQ(hero->ClickThing(lever, 0), ACTION_RESULT_FAILED) << mode;
+        EXPECT_EQ(hero->RightClickThing(lever, 0), ACTION_RESULT_FAILED) << mode;
+        EXPECT_EQ(hero->actionMode, ACTION_NONE) << mode;
+    }
+    // Once the AI lets go the same click walks.
+    state.mode = AIMODE_PARTY;
+    state.flags = 0;
+    Click(SDL_BUTTON_LEFT);
+    EXPECT_EQ(hero->actionMode, ACTION_MOVE);
+    hero->pAIState = nullptr;
+    rpgParty.pCurrent = nullptr;
+}
+
+TEST_F(Clicks, TabTakesTheNextCharacterTheWayTheGameStandsIt)
+{
+    GamePlayer* second = static_cast<GamePlayer*>(Place("hero", 200, 128));
+    ASSERT_TRUE(second && second->IsPlayer());
+    GamePlayer* lead = static_cast<GamePlayer*>(hero);
+    auto tab = [] {
+        KeyDown(SDL_SCANCODE_TAB, true);
+        KeyDown(SDL_SCANCODE_TAB, false);
+        stdInput_Poll();
+        simControl_ProcessInput();
+    };
+
+    // The storyteller's Tab moves the focus through the players standing in a
+    // world, past one that stands in none, and round to slot 0.
+    GamePlayer loose;
+    netGame.bStorytellerMode = 1;
+    netGame.aPlayers[0].pActor = lead;
+    netGame.aPlayers[3].pActor = second;
+    netGame.aPlayers[5].pActor = &loose;
+    SetCurrentFocus(lead);
+    tab();
+    EXPECT_EQ(GetCurrentFocus(), second);
+    tab();
+    EXPECT_EQ(GetCurrentFocus(), lead);
+    EXPECT_EQ(GetCurrentControl(), hero);
+    for (NetPlayer& p : netGame.aPlayers) p.pActor = nullptr;
+    netGame.bStorytellerMode = 0;
+
+    // In developer mode Shift+Tab takes up the world's next player thing into
+    // the party; a plain Tab goes round the party.
+    ASSERT_TRUE(rpgParty.Add(lead));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(lead));
+    tab();
+    EXPECT_EQ(GetCurrentControl(), lead);
+    gameOptions.flags[0] |= GAMEOPTIONS_DEVMODE;
+    KeyDown(SDL_SCANCODE_LSHIFT, true);
+    tab();
+    KeyDown(SDL_SCANCODE_LSHIFT, false);
+    EXPECT_TRUE(rpgParty.InParty(second));
+    EXPECT_EQ(rpgParty.pCurrent, second);
+    EXPECT_EQ(GetCurrentControl(), second);
+    tab();
+    EXPECT_EQ(GetCurrentControl(), lead);
+
+    // Controlling a possessed body, Tab lets it go rather than passing to the
+    // next member.
+    AIState possessor, body;
+    possessor.mode = AIMODE_POSSESSING;
+    body.flags = AISTATE_POSSESSED;
+    lead->pAIState = &possessor;
+    GameActor* pBody = static_cast<GameActor*>(Place("hero", 100, 100));
+    pBody->pAIState = &body;
+    SetCurrentControl(pBody);
+    tab();
+    EXPECT_EQ(GetCurrentControl(), pBody);
+    EXPECT_EQ(rpgParty.pCurrent, lead);
+    lead->pAIState = nullptr;
+    pBody->pAIState = nullptr;
+    rpgParty.Clear();
 }
