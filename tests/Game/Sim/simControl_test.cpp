@@ -21,6 +21,9 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "Game/UI/cuiEdgeScroll.h"
+#include "Game/UI/cuiStatusBarST.h"
+#include "Game/Net/netGame.h"
+#include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
 #include "base/stdClock.h"
 #include "base/stdInput.h"
@@ -578,4 +581,24 @@ TEST_F(SimControlShot, F12TakesAShotInAnyCameraMode)
     simCamera_pWorldCamera = nullptr;
     platInput_Reset();
     EXPECT_TRUE(platFile_Exists(dir.File("SHOT0000.BMP").c_str()));
+}
+
+TEST_F(SimControlTest, TheStorytellersPKeyPressesItsPauseButton)
+{
+    UiCheckBox pause;
+    static int presses;
+    presses = 0;
+    pause.SetCallback(UICALLBACK_LEFTPRESS, [](UiElement*, int) { ++presses; });
+    cuiStatusBarST_pPauseCheck = &pause;
+    Frame({}, SIMKEY_P);  // not the storyteller: nothing
+    EXPECT_EQ(presses, 0);
+    netGame.bStorytellerMode = 1;
+    Frame({}, SIMKEY_P);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(pause.checked, 1);
+    Frame({}, SIMKEY_P);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(pause.checked, 0);
+    netGame.bStorytellerMode = 0;
+    cuiStatusBarST_pPauseCheck = nullptr;
 }

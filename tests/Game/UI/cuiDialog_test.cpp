@@ -12,6 +12,8 @@
 
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
@@ -241,6 +243,23 @@ TEST_F(DialogTest, TheEscapeMenuStopsGameTimeUntilItCloses)
         EXPECT_EQ(stdClock.gamePaused, 0) << c.pButton;
         EXPECT_EQ(mainSequence.request, c.request) << c.pButton;
     }
+}
+
+TEST_F(DialogTest, EscapeInTheFreeCameraOpensTheEscapeMenuToo)
+{
+    cuiEscapeMenu_Startup();
+    SimCamera cam;
+    cam.mode = SIMCAMERA_MODE_FREE;
+    simCamera_pWorldCamera = &cam;
+    GameActor lead;
+    SetCurrentControl(&lead);
+    PressKey(SIMKEY_ESCAPE);
+    simControl_ProcessFreeCameraKeys();
+    EXPECT_TRUE(cuiEscapeMenu_IsOpen());
+    EXPECT_EQ(stdClock.gamePaused, 1);
+    cuiEscapeMenu_Close();
+    SetCurrentControl(nullptr);
+    simCamera_pWorldCamera = nullptr;
 }
 
 TEST_F(DialogTest, ANetworkGameLoadsItsOwnVariantWithoutStoppingTime)

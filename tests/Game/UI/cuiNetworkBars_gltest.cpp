@@ -412,3 +412,21 @@ TEST_F(NetworkBar, TheStorytellerBarsBoxesOpenAndCloseItsPanes)
     EXPECT_FALSE(cuiSTScenePane_bLoaded);
     cuiStatusBar_Startup();
 }
+
+// The focus the storyteller picks is named in its bar; the host's backslash
+// switches between the multiplayer and the storyteller's bars.
+TEST_F(NetworkBar, TheStorytellersFocusIsNamedAndBackslashSwitchesTheBars)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsStoryteller());
+    ASSERT_NE(cuiStatusBarST_pTargetDescription, nullptr);
+    EXPECT_EQ(Last(cuiStatusBarST_pTargetDescription), other->GetName());
+    SetCurrentFocus(lead);
+    EXPECT_EQ(Last(cuiStatusBarST_pTargetDescription), lead->GetName());
+
+    GameKey(SDL_SCANCODE_BACKSLASH);
+    EXPECT_EQ(pStatusBar->pCurMenu, cuiStatusBarMP_pMenu);
+    EXPECT_EQ(netGame.bStorytellerMode, 0u);
+    GameKey(SDL_SCANCODE_BACKSLASH);
+    EXPECT_EQ(pStatusBar->pCurMenu, cuiStatusBarST_pMenu);
+    EXPECT_EQ(netGame.bStorytellerMode, 1u);
+}

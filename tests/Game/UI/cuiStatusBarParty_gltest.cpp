@@ -132,3 +132,22 @@ TEST_F(StatusBarParty, APortraitsHintTellsTheMembersNameAndVitals)
     EXPECT_NE(text.find(std::to_string(static_cast<int>(lead->health))), std::string::npos) << text;
     EXPECT_EQ(pStatusBar->bDescShown, 1);
 }
+
+TEST_F(StatusBarParty, KeyRRegroupsAndF11HidesAndShowsTheBar)
+{
+    EnterGame();
+    GamePlayer* other = Companion();
+    ASSERT_NE(other, nullptr);
+    rpgParty.DeselectAll();
+    GameKey(SDL_SCANCODE_R);
+    EXPECT_TRUE(rpgParty.IsSelected(lead));
+    EXPECT_TRUE(rpgParty.IsSelected(other));
+
+    UiMenu* bar = pStatusBar->pCurMenu;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsOpen());
+    GameKey(SDL_SCANCODE_F11);
+    EXPECT_FALSE(bar->IsOpen());
+    GameKey(SDL_SCANCODE_F11);
+    EXPECT_TRUE(bar->IsOpen());
+}
