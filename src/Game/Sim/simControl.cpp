@@ -48,6 +48,7 @@
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
+#include "Render/renderModel.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
 #include "UI/uiMain.h"
@@ -145,9 +146,15 @@ void StorytellerCheck()
 void SetCurrentControl(GameActor* pActor)
 {
     simControl_pCurrentControl = pActor;
+    // A short white flash marks the character taken up.
+    constexpr uint32_t kControlShell = RENDERINSTANCE_BOUNCEONCE | 0x1000;
+    if (pActor && pActor->pRenderModel)
+        pActor->pRenderModel->SetShell("shellSprite_white", kControlShell, 0.0f, 1.0f, 0.2f, 1);
     StorytellerCheck();
     // The hot slots and an open discipline pane show the new actor's.
     cuiDiscipline_Refresh(pActor);
+    // The cursor shows what the new actor holds.
+    cui_ResetCursor();
 }
 
 GameThing* GetCurrentFocus()
@@ -561,7 +568,12 @@ void simControl_ProcessHotKeys()
     // Space skips the line above and stops the character here: two clicks.
     if (Pressed(SIMKEY_SPACE)) {
         cuiSound_Play(CUISOUND_PRESS);
-        if (pControl) pControl->CancelAction(0, 0);
+        if (pControl) {
+            pControl->CancelAction(0, 0);
+            // A walk of no action of its own (a busy actor's, a script's)
+            // stops too.
+            if (!netGame.IsClient()) pControl->StopWalk();
+        }
     }
     // R presses and lets go of the single-player bar's regroup button.
     if (Pressed(SIMKEY_R) && cuiStatusBarSP_pRegroupButton) {
@@ -621,9 +633,13 @@ void simControl_ProcessHotKeys()
         else pStatusBar->ShowStorytellerBar();
     }
     if (OutsideNetworkGame()) {
-        if (Pressed(SIMKEY_N)) rpgParty.SetPartyMode(PARTYMODE_NEUTRAL, nullptr, 0);
-        if (Pressed(SIMKEY_A)) rpgParty.SetPartyMode(PARTYMODE_ATTACK, nullptr, 0);
-        if (Pressed(SIMKEY_E)) rpgParty.SetPartyMode(PARTYMODE_DEFENSE, nullptr, 0);
+        // The bar's stance radios show the mode the keys set.
+        for (const auto& [key, mode] : {std::pair{SIMKEY_N, PARTYMODE_NEUTRAL}, std::pair{SIMKEY_A, PARTYMODE_ATTACK},
+                                        std::pair{SIMKEY_E, PARTYMODE_DEFENSE}})
+            if (Pressed(key)) {
+                rpgParty.SetPartyMode(mode, nullptr, 0);
+                cuiStatusBarSP_SetStance(static_cast<int>(mode));
+            }
     }
     if (netGame.bStorytellerMode) {
         // The storyteller's panes: A its characters, O the things it can make,

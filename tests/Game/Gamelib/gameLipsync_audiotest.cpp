@@ -18,6 +18,7 @@
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgConversation.h"
+#include "Game/Sim/simControl.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -317,3 +318,19 @@ TEST_F(LipsyncTest, AConversationsSpeakerMovesItsMouthWithItsVoiceUntilTheLineEn
 }
 
 }  // namespace
+
+// The character the player takes up flashes white once, as a talker does.
+TEST_F(LipsyncTest, TakingControlOfAnActorFlashesItsWhiteShell)
+{
+    actor = static_cast<GameActor*>(gameThing_CreateByName("guard", 0));
+    ASSERT_NE(actor, nullptr);
+    RenderModelInstance* model = actor->pRenderModel;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->pShellMaterial, nullptr);
+    SetCurrentControl(actor);
+    ASSERT_NE(model->pShellMaterial, nullptr);
+    EXPECT_STREQ(model->pShellMaterial->name, "shellSprite_white");
+    EXPECT_TRUE(model->flags & RENDERINSTANCE_SHELLFADE);
+    EXPECT_TRUE(model->flags & RENDERINSTANCE_BOUNCEONCE);
+    SetCurrentControl(nullptr);
+}

@@ -17,6 +17,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
 #include "Game/UI/cui.h"
@@ -333,4 +334,21 @@ TEST_F(Clicks, TabTakesTheNextCharacterTheWayTheGameStandsIt)
     lead->pAIState = nullptr;
     pBody->pAIState = nullptr;
     rpgParty.Clear();
+}
+
+TEST_F(Clicks, SpaceStopsAWalkThatIsNoActionOfItsOwn)
+{
+    Over(100, 140);
+    Vector3 point;
+    GameSurface* floor = simCollision_PickScreen(&cam, uiCursor_vScreenPos.x, uiCursor_vScreenPos.y, &point);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_TRUE(hero->SendToPos(point, floor, 60.0f));
+    Frames(2);
+    ASSERT_TRUE(hero->IsMoving());
+    EXPECT_EQ(hero->actionMode, ACTION_NONE);
+    KeyDown(SDL_SCANCODE_SPACE, true);
+    KeyDown(SDL_SCANCODE_SPACE, false);
+    stdInput_Poll();
+    simControl_ProcessInput();
+    EXPECT_FALSE(hero->IsMoving());
 }

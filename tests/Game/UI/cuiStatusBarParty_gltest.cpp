@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include <string>
+#include <tuple>
 
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -150,4 +151,18 @@ TEST_F(StatusBarParty, KeyRRegroupsAndF11HidesAndShowsTheBar)
     EXPECT_FALSE(bar->IsOpen());
     GameKey(SDL_SCANCODE_F11);
     EXPECT_TRUE(bar->IsOpen());
+}
+
+TEST_F(StatusBarParty, TheStanceKeysCheckTheirRadio)
+{
+    EnterGame();
+    for (const auto& [key, radio, mode] :
+         {std::tuple{SDL_SCANCODE_A, cuiStatusBarSP_pAttackRadio, PARTYMODE_ATTACK},
+          std::tuple{SDL_SCANCODE_E, cuiStatusBarSP_pDefenseRadio, PARTYMODE_DEFENSE},
+          std::tuple{SDL_SCANCODE_N, cuiStatusBarSP_pNeutralRadio, PARTYMODE_NEUTRAL}}) {
+        GameKey(key);
+        EXPECT_EQ(rpgParty.GetPartyMode(lead), mode);
+        for (UiCheckBox* r : {cuiStatusBarSP_pAttackRadio, cuiStatusBarSP_pNeutralRadio, cuiStatusBarSP_pDefenseRadio})
+            EXPECT_EQ(r->checked, r == radio ? 1 : 0) << mode;
+    }
 }
