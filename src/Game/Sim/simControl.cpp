@@ -151,8 +151,11 @@ void SetCurrentControl(GameActor* pActor)
     if (pActor && pActor->pRenderModel)
         pActor->pRenderModel->SetShell("shellSprite_white", kControlShell, 0.0f, 1.0f, 0.2f, 1);
     StorytellerCheck();
-    // The hot slots and an open discipline pane show the new actor's.
+    // The hot slots and an open discipline pane show the new actor's, and
+    // so does the character sheet (the inventory and vault panes follow the
+    // controlled actor by themselves); advancement keeps the sheet it shows.
     cuiDiscipline_Refresh(pActor);
+    if (pActor && !cuiAdvancement_bOpen) cuiChar_Refresh(pActor);
     // The cursor shows what the new actor holds.
     cui_ResetCursor();
 }

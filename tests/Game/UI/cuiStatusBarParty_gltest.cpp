@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiTextBox.h"
@@ -165,4 +166,20 @@ TEST_F(StatusBarParty, TheStanceKeysCheckTheirRadio)
         for (UiCheckBox* r : {cuiStatusBarSP_pAttackRadio, cuiStatusBarSP_pNeutralRadio, cuiStatusBarSP_pDefenseRadio})
             EXPECT_EQ(r->checked, r == radio ? 1 : 0) << mode;
     }
+}
+
+TEST_F(StatusBarParty, TheCharacterSheetFollowsTheMemberTakenUp)
+{
+    EnterGame();
+    GamePlayer* other = Companion();
+    ASSERT_NE(other, nullptr);
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), lead);
+    GameKey(SDL_SCANCODE_TAB);
+    ASSERT_EQ(GetCurrentControl(), other);
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), other);
+    GameKey(SDL_SCANCODE_F6);
+    ASSERT_EQ(GetCurrentControl(), lead);
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), lead);
 }
