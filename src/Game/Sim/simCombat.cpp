@@ -81,11 +81,12 @@ bool Held(int key) { return (stdInput_aKeys[key].down & 0x80) != 0; }
 
 bool ShiftHeld() { return Held(SIMKEY_LSHIFT) || Held(SIMKEY_RSHIFT); }
 
-// Whether the AI drives the actor the player controls: a possession hands
-// it to the AI.
-bool AIDrives(const GameActor* a) { return a->pAIState && (a->pAIState->flags & AISTATE_POSSESSED); }
-
 bool IsPartysCurrent(const GameActor* a) { return a && a == static_cast<const GameActor*>(rpgParty.pCurrent); }
+
+// Whether the AI drives the actor the player controls: the party's lead
+// while it is frenzied, afraid or possessed. A body the player possesses is
+// the player's to drive.
+bool AIDrives(const GameActor* a) { return a->AIIsOutOfControl() && IsPartysCurrent(a); }
 
 // The sound type of what a blow or a missile strikes: a shield or body
 // armor sounds when the blow did no harm, else the victim itself.

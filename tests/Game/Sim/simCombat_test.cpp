@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameExplosion.h"
@@ -18,7 +20,11 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
+#include "Game/UI/cui.h"
+#include "base/stdInput.h"
 #include "Gameutil/gameString.h"
 
 namespace {
@@ -466,3 +472,40 @@ TEST_F(Blasts, AnExplosionWithoutAScriptGoesQuietly)
 }
 
 }  // namespace
+
+// With the repeat option and the button held, the swing goes on at the thing
+// under the mouse: for a body the player possesses, but not for a lead the
+// AI drives.
+TEST_F(Combat, AHeldButtonRepeatsTheAttackUnlessTheAIDrivesTheLead)
+{
+    GameActor* hero = Fighter("fighter", 100, 128);
+    GameActor* foe = Fighter("fighter", 160, 128);
+    hero->team = 1;  // sides apart: a foe, not an ally
+    foe->team = 2;
+    const uint32_t savedOptions = gameOptions.flags[0];
+    gameOptions.flags[0] |= GAMEOPTIONS_REPEATATTACK;
+    AIState state;
+    state.pActor = hero;
+    hero->pAIState = &state;
+    SetCurrentControl(hero);
+    cui_pRolloverThing = foe;
+    stdInput_aKeys[STDINPUT_MOUSE_LEFT].down = 0x80;
+    for (const auto& [flags, bLead, bRepeats] : {std::tuple{AISTATE_POSSESSED, false, true},
+                                                 std::tuple{AISTATE_POSSESSED, true, false}}) {
+        state.flags = flags;
+        rpgParty.pCurrent = bLead ? static_cast<GamePlayer*>(static_cast<GameThing*>(hero)) : nullptr;
+        hero->CancelAction(0, 1);
+        hero->busyUntil = 0;
+        ASSERT_EQ(hero->ActionAttack(foe, 0, ACTION_FLAG_ONLYINREACH), ACTION_RESULT_STARTED);
+        ASSERT_EQ(hero->actionMode, ACTION_SWING);
+        stdClock.gameTime = hero->busyUntil;
+        Frames(1);
+        EXPECT_EQ(hero->actionMode != ACTION_NONE, bRepeats) << bLead;
+    }
+    stdInput_aKeys[STDINPUT_MOUSE_LEFT].down = 0;
+    cui_pRolloverThing = nullptr;
+    rpgParty.pCurrent = nullptr;
+    hero->pAIState = nullptr;
+    SetCurrentControl(nullptr);
+    gameOptions.flags[0] = savedOptions;
+}
