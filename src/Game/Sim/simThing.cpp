@@ -266,8 +266,10 @@ int GameThing::IsVisibleTo(GameThing* pViewer)
     } else if (IsActor() && pViewer->IsActor() &&
                static_cast<GameActor*>(this)->IsAlly(static_cast<GameActor*>(pViewer))) {
         factor = 0.5f;
+    } else if (netGame.bStorytellerMode) {
+        // The storyteller sees everything whole.
+        factor = 1.0f;
     } else {
-        // The storyteller's bar, which shows everything whole, is not built.
         const int32_t k = static_cast<int32_t>(pViewer->perception) - m;
         if (k < 0) return 0;
         factor = k == 0 ? 0.3f : k == 1 ? 0.5f : 1.0f;

@@ -4,6 +4,7 @@
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
+#include "Game/Net/netGame.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
@@ -146,3 +147,33 @@ TEST_F(ActorModels, BrokenContainersLeaveDebrisThatFadesAndGoes) {
 }
 
 }  // namespace
+
+// A stealthy actor is not drawn for a viewer who cannot perceive it, dimly
+// for one just able to, and whole for the storyteller.
+TEST_F(ActorModels, AStealthyActorIsSeenByPerceptionAndWholeByTheStoryteller) {
+    GameActor* hidden = static_cast<GameActor*>(Make("guard"));
+    GameActor* viewer = static_cast<GameActor*>(Make("guard"));
+    ASSERT_TRUE(hidden->pRenderModel && viewer->pRenderModel);
+    hidden->team = 2;  // not allies
+    viewer->team = 1;
+    hidden->stealth = 3;
+    const struct {
+        uint8_t perception;
+        int drawn;
+        float factor;
+    } cases[] = {{2, 0, 1.0f}, {3, 1, 0.3f}, {4, 1, 0.5f}, {5, 1, 1.0f}};
+    for (const auto& c : cases) {
+        hidden->pRenderModel->SetViewAlpha(1.0f);
+        viewer->perception = c.perception;
+        EXPECT_EQ(hidden->IsVisibleTo(viewer), c.drawn) << int{c.perception};
+        EXPECT_FLOAT_EQ(hidden->pRenderModel->fSeeThrough, c.factor) << int{c.perception};
+    }
+    viewer->perception = 0;
+    netGame.bStorytellerMode = 1;
+    hidden->pRenderModel->SetViewAlpha(0.3f);
+    EXPECT_EQ(hidden->IsVisibleTo(viewer), 1);
+    EXPECT_FLOAT_EQ(hidden->pRenderModel->fSeeThrough, 1.0f);
+    netGame.bStorytellerMode = 0;
+    hidden->Delete();
+    viewer->Delete();
+}
