@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgActor.h"
@@ -97,6 +98,15 @@ void DropDeathLoot(GameActor* a)
         if (!item->RemoveFromInventory(0, 1)) break;
         PlaceByCorpse(item, a);
     }
+}
+
+// Pedestrians and guards are not taken away as corpses: a revival puts
+// them back where the level placed them.
+bool StaysAfterDeath(const GameActor* a)
+{
+    return !a->IsPlayer() && a->pAIState &&
+           (a->pAIState->defaultMode == AIMODE_PEDWANDER ||
+            (a->pAIClass && a->pAIClass->searchStyle == AISEARCH_GUARD));
 }
 
 }  // namespace
@@ -272,9 +282,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
         }
     } else {
         fadeTime = now + 30000;
-        const bool stays = pAIState && (pAIState->defaultMode == AIMODE_PEDWANDER ||
-                                        (pAIClass && pAIClass->searchStyle == AISEARCH_GUARD));
-        if (!client && !stays) expireTime = now + 35000;
+        if (!client && !StaysAfterDeath(this)) expireTime = now + 35000;
     }
     RemoveSourcedEffects(pWorld);
     if (killer && (actorFlags & ACTOR_FLAG_INNOCENT) && killer != this)
@@ -293,8 +301,18 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     // host's new ones.
     if (netGame.IsServer()) netGame.SendRevive(this, healthFraction, bloodFraction, 0);
     if (actorFlags & ACTOR_FLAG_DEAD) {
+        if (StaysAfterDeath(this) && pWorld) {
+            if (GameSector* s = pWorld->FindSectorOfPoint(startMatrix.pos)) {
+                matrix = startMatrix;
+                if (pSector) SetSector(s);
+                else AddToSector(s);
+                UpdateFloor(1);
+            }
+        }
         actorFlags &= ~(ACTOR_FLAG_DEAD | ACTOR_FLAG_STAKED);
+        // Alive again, the corpse is no longer taken away.
         fadeTime = 0;
+        expireTime = 0;
         if (pShapeShift) EndShapeShift();
     }
     actorState &= ~ACTOR_STATE_FORCEDFRENZY;
@@ -317,6 +335,10 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     actorState |= ACTOR_STATE_VITALSCHANGED;
     if (pRenderModel) pRenderModel->SetAlpha(1.0f, 0);
     PlayStanceMotion(1);
+    // The weapon part death hid is shown again.
+    if (pRenderModel && pRenderModel->apSubModels[1]) pRenderModel->apSubModels[1]->flags &= ~RENDERINSTANCE_HIDDEN;
+    // Whatever episode death broke off ends; a pet stays its master's.
+    if (pAIState && !(pAIState->flags & AISTATE_PET)) pAIState->RestoreDefaultMode();
     if (bSound && CanAct()) PlayFoleyByName(this, "death_awaken");
     return 1;
 }

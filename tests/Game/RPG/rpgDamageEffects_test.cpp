@@ -526,6 +526,9 @@ TEST_F(DamageEffects, TheDeathMotionFollowsHowTheActorDied)
     ASSERT_EQ(loose->pRenderModel->SetSubModel("body5.kod", 1), 1);
     loose->PlayDeathEffects(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f);
     EXPECT_TRUE(loose->pRenderModel->apSubModels[1]->flags & RENDERINSTANCE_HIDDEN);
+    // Brought back to life, it shows its weapon again.
+    ASSERT_EQ(loose->Revive(1.0f, 1.0f, 0, 0), 1);
+    EXPECT_FALSE(loose->pRenderModel->apSubModels[1]->flags & RENDERINSTANCE_HIDDEN);
     loose->Delete();
 
     // Bursting: always with 0x20, and with 0x40 above 80 only.

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/RPG/rpgActor.h"
 #include "Game/RPG/rpgEffects.h"
@@ -320,6 +323,64 @@ TEST_F(Damage, AurasAndStatTexts)
     EXPECT_STREQ(rpgActor_GetStatText(RPG_STAT_WITS), gameString_Get("RPG_STAT_WITS"));
     EXPECT_EQ(rpgActor_GetStatText(19), nullptr);
     EXPECT_EQ(rpgActor_GetStatText(-1), nullptr);
+}
+
+// Corpses in the sample hall: who is taken away, and where a revival
+// leaves them.
+class Corpses : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        Templates({{"walker", sampleLevel_WalkerMods("0")}});
+    }
+    GameActor* Walker(uint32_t defaultMode)
+    {
+        GameActor* a = static_cast<GameActor*>(Place("walker", 40, 128));
+        if (!a) return nullptr;
+        a->maxHealth = a->health = 50.0f;
+        a->pAIState = new AIState;
+        a->pAIState->pActor = a;
+        a->pAIState->mode = a->pAIState->defaultMode = defaultMode;
+        return a;
+    }
+    // Away from where the level put it, and caught up in a fight.
+    static void Wander(GameActor* a, GameWorld* w)
+    {
+        a->matrix.pos = {140.0f, 128.0f, 0.0f};
+        a->SetSector(w->FindSectorOfPoint({140.0f, 128.0f, 1.0f}));
+        a->pAIState->mode = AIMODE_AFRAID;
+    }
+};
+
+TEST_F(Corpses, ARevivedActorIsNotTakenAwayAndTakesUpItsOwnWaysAgain)
+{
+    // A fighter's corpse is taken away 35 s after death; alive again, it stays.
+    GameActor* fighter = Walker(AIMODE_ENEMYSEARCH);
+    ASSERT_NE(fighter, nullptr);
+    Wander(fighter, w);
+    ASSERT_EQ(fighter->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 60.0f, 0), 1);
+    EXPECT_EQ(fighter->expireTime, stdClock.gameTime + 35000);
+    ASSERT_EQ(fighter->Revive(1.0f, 1.0f, 0, 0), 1);
+    ASSERT_EQ(fighter->expireTime, 0u);
+    EXPECT_EQ(fighter->pAIState->mode, AIMODE_ENEMYSEARCH);
+    // It gets up where it fell.
+    EXPECT_FLOAT_EQ(fighter->matrix.pos.x, 140.0f);
+    stdClock.gameTime += 40000;
+    Frame(0.05f);
+    EXPECT_FALSE(fighter->IsDestroyed());
+
+    // A pedestrian's corpse stays, and a revival puts it back where it was placed.
+    GameActor* walker = Walker(AIMODE_PEDWANDER);
+    ASSERT_NE(walker, nullptr);
+    Wander(walker, w);
+    ASSERT_EQ(walker->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 60.0f, 0), 1);
+    EXPECT_EQ(walker->expireTime, 0u);
+    ASSERT_EQ(walker->Revive(1.0f, 1.0f, 0, 0), 1);
+    EXPECT_FLOAT_EQ(walker->matrix.pos.x, 40.0f);
+    EXPECT_FLOAT_EQ(walker->matrix.pos.y, 128.0f);
+    EXPECT_EQ(walker->pSector, w->FindSectorOfPoint({40.0f, 128.0f, 1.0f}));
+    EXPECT_EQ(walker->pAIState->mode, AIMODE_PEDWANDER);
 }
 
 }  // namespace
