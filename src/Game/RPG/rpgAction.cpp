@@ -405,14 +405,14 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
         busyUntil = 0;
         break;
     case ACTION_FEEDING:
-    case ACTION_FEEDINGALLY: StopFeeding(0); break;
+    case ACTION_FEEDINGALLY: StopFeeding(bNoSync); break;
     case ACTION_FEDUPON:
     case ACTION_FEDUPONALLY: {
         // The feeder lets go; a victim whose feeder is gone is simply freed.
         GameThing* t = GetActionTarget();
         GameActor* f = t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
         if (f && (f->actionMode == ACTION_FEEDING || f->actionMode == ACTION_FEEDINGALLY) && f->actionTarget == guid) {
-            f->StopFeeding(0);
+            f->StopFeeding(bNoSync);
             if (actionMode == ACTION_NONE) break;
         }
         ClearAction();

@@ -75,6 +75,7 @@ void ReleaseVictim(GameActor* v, bool bAlly)
     v->pActionItem = nullptr;
     v->busyUntil = 0;
     v->Unrestrain();
+    if (v->pAIState) v->pAIState->OnFeedEnd();
     Motion(v, bAlly ? "feedreleasedwrist" : "feedreleased", true);
 }
 
@@ -159,6 +160,8 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
                       !(v->actorFlags & (ACTOR_FLAG_ACTIVATE | ACTOR_FLAG_NOCLICK)) && v->pWeapon && v->team != 10;
     if (roll) {
         const float chance = rpgFeed_Chance(this, v);
+        // The victim knows it is set upon, whatever the roll.
+        if (v->pAIState) v->pAIState->OnAttacked(this);
         const float r = static_cast<float>(mathMisc_Rand()) / 32767.0f * 100.0f;
         if (r > chance) {
             FeedRefused(v);
@@ -198,6 +201,13 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     busyUntil = stdClock.gameTime + 1000;
     Foley(this, "kiss");
     if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_FEEDSTART, v, &v->matrix.pos);
+    if (v->pAIState) v->pAIState->OnFedUpon(this);
+    // A feeder's own mind leaves it to its meal for a while.
+    if (pAIState && pAIClass) {
+        const uint32_t pause = IsPlayer() && (actorFlags & ACTOR_FLAG_INPARTY) ? 9000 : 4000;
+        pAIState->nextThink = stdClock.gameTime + pause +
+                              static_cast<uint32_t>(mathMisc_RandomFraction() * static_cast<float>(pAIClass->feedDuration));
+    }
     codexMessage_SendActorFeed(this, v, 0);
     nextStepTime = stdClock.gameTime + FEED_TICK_MS;
 }
@@ -227,6 +237,9 @@ void GameActor::UpdateFeeding()
     if (mathMisc_RandomFraction() < 0.1f) Foley(v, "bloodpointdrain");
     v->AddEffectByValue("ef_decreaseblood", 0, -FEED_BLOOD_PER_TICK, guid, 0, 0, 0.0f);
     nextStepTime = stdClock.gameTime + ((actorFlags & ACTOR_FLAG_FEEDFAST) ? FEED_FAST_TICK_MS : FEED_TICK_MS);
+    if (netGame.IsClient()) return;
+    // Those about hear the victim.
+    if (v->pAIState) v->pAIState->OnFeedTick();
     codexMessage_SendActorFeed(this, v, 1);
 }
 
@@ -240,6 +253,7 @@ void GameActor::UpdateFedUpon()
     if (held) return;
     ClearAction();
     Unrestrain();
+    if (pAIState) pAIState->OnFeedEnd();
 }
 
 void GameActor::StopFeeding(int bFromHost)

@@ -18,6 +18,7 @@
 #include "Render/renderModel.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
+#include "support/aiClassWriter.h"
 #include "support/kadWriter.h"
 #include "support/kedWriter.h"
 #include "support/kmsWriter.h"
@@ -125,6 +126,7 @@ TEST_F(Feeding, ASleepingTownsmansBloodFillsTheFeederThreePointsASecondUntilInte
     GameActor* v = Townsman(140, 128, 40.0f);
     ASSERT_NE(v, nullptr);
     v->pAIState = new AIState;
+    v->pAIState->pActor = v;
     v->pAIState->mode = 5;
     ASSERT_NE(v->pMotionSet, nullptr);
     ASSERT_EQ(feeder->ActionFeed(v, 0), ACTION_RESULT_STARTED);
@@ -152,6 +154,64 @@ TEST_F(Feeding, ASleepingTownsmansBloodFillsTheFeederThreePointsASecondUntilInte
     RunUntil([] { return false; }, 3000);
     EXPECT_FLOAT_EQ(Blood(feeder), f);
     EXPECT_FLOAT_EQ(Blood(v), b);
+}
+
+TEST_F(Feeding, TheVictimsMindHearsOfTheFeedAndAPedestrianFleesItsFeederOnceLetGo)
+{
+    // A pedestrian caught asleep: it takes the feeder for its target at the
+    // embrace and is afraid of it when let go.
+    // Blood enough that letting go never drains it.
+    GameActor* v = Townsman(90, 128, 90.0f);
+    ASSERT_NE(v, nullptr);
+    v->RecomputeStats();  // the pool first, which bounds the blood
+    v->SetBaseStat(RPG_STAT_BLOOD, 90.0f, 1);
+    v->RecomputeStats();
+    ASSERT_FLOAT_EQ(Blood(v), 90.0f);
+    v->pAIState = new AIState;
+    v->pAIState->pActor = v;
+    v->pAIState->mode = AIMODE_ASLEEP;
+    v->pAIState->defaultMode = AIMODE_PEDWANDER;
+    feeder->StartFeeding(v, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    EXPECT_EQ(v->pAIState->target, feeder->GetGUID());
+    const float before = Blood(v);
+    ASSERT_TRUE(RunUntil([&] { return Blood(v) < before; }, 2000));
+    feeder->busyUntil = 0;
+    feeder->StopFeeding(0);
+    ASSERT_EQ(v->actionMode, ACTION_NONE);
+    EXPECT_EQ(v->pAIState->mode, AIMODE_AFRAID);
+    EXPECT_EQ(v->pAIState->target, feeder->GetGUID());
+
+    // A feeder with a mind of its own leaves the meal to run its course.
+    GameActor* w = Townsman(140, 128, 40.0f);
+    ASSERT_NE(w, nullptr);
+    AiClassWriter mind;
+    mind.Seconds("feedDuration", 2.0);
+    feeder->pAIClass = aiMain_LoadClassText(mind.text.data(), mind.text.size());
+    ASSERT_NE(feeder->pAIClass, nullptr);
+    ASSERT_EQ(feeder->pAIClass->feedDuration, 2000u);
+    feeder->pAIState = new AIState;
+    feeder->pAIState->pActor = feeder;
+    feeder->busyUntil = 0;
+    feeder->StartFeeding(w, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    EXPECT_GE(feeder->pAIState->nextThink, stdClock.gameTime + 4000);
+    EXPECT_LE(feeder->pAIState->nextThink, stdClock.gameTime + 4000 + feeder->pAIClass->feedDuration);
+}
+
+TEST_F(Feeding, AClientTakesTheHostsCancelOfAFeedAsItStandsAndAsksNothingBack)
+{
+    GameActor* v = Townsman(90, 128, 40.0f);
+    ASSERT_NE(v, nullptr);
+    feeder->StartFeeding(v, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    feeder->CancelAction(1, 1);
+    EXPECT_EQ(feeder->actionMode, ACTION_NONE);
+    EXPECT_EQ(v->actionMode, ACTION_NONE);
+    EXPECT_LE(feeder->busyUntil, stdClock.gameTime + 1000);  // not held for an answer
+    netGame = NetGame{};
 }
 
 TEST_F(Feeding, AVictimRunDryIsDrainedAndDies)
