@@ -11,6 +11,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCursor.h"
 #include "Game/World/worldEffects.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -281,6 +282,8 @@ void GameActor::UpdateMove() {
         return;
     }
     nextStepTime = stdClock.gameTime + MOVE_STEP_MS;
+    // The player steers a walk by keeping the button down.
+    if (this == GetCurrentControl() && !AIIsOutOfControl()) simControl_FollowHeldButton(this);
 }
 
 void GameActor::UpdatePickup() {
@@ -327,12 +330,15 @@ void GameActor::UpdateUseItemAtPos() {
     StopMoving();
     GameThing* t = GetActionTarget();
     const bool reached = FlatDistance(matrix.pos, actionPoint) <= DROP_REACH;
+    bool dropped = false;
     if (reached && t && t->IsItem() && Carries(this, static_cast<GameItem*>(t))) {
         GameItem* it = static_cast<GameItem*>(t);
         ClearAction();
-        DropItemAt(it, actionPoint, FindFloor(actionPoint));
+        dropped = DropItemAt(it, actionPoint, FindFloor(actionPoint)) != 0;
     }
     CancelAction(0, 1);
+    // The player sees that nothing was put down.
+    if (!dropped && this == GetCurrentControl() && pCuiCursor) pCuiCursor->FlashNegative();
 }
 
 int GameActor::ApproachTarget() {

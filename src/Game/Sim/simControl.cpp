@@ -54,6 +54,7 @@
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
+#include "math/mathVector.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
@@ -367,6 +368,19 @@ void simControl_ProcessClicks()
         result = pThing ? a->ClickThing(pThing, f) : a->ClickGround(f);
     }
     if (result == ACTION_RESULT_FAILED && pCuiCursor) pCuiCursor->FlashNegative();
+}
+
+int simControl_FollowHeldButton(GameActor* a)
+{
+    // Held since an earlier frame, and no pane taking the mouse.
+    if (!a || !Held(SIMKEY_MOUSE_LEFT) || Pressed(SIMKEY_MOUSE_LEFT) || uiMain_pFocusMenu) return 0;
+    Vector3 point;
+    GameSurface* pSurface = nullptr;
+    if (!CursorPoint(&point, &pSurface)) return 0;
+    if (!pSurface->pGroup || !(pSurface->pGroup->flags & SURFACEGROUP_FLOOR)) return 0;
+    if (mathVector_Distance3(point, a->matrix.pos) <= 50.0f) return 0;
+    const uint32_t flags = ACTION_FLAG_NOMARKER | (ShiftHeld() ? 0x1u : 0u);
+    return a->ActionMove(point, pSurface, flags) == ACTION_RESULT_STARTED ? 1 : 0;
 }
 
 uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)

@@ -55,6 +55,9 @@ void SetCurrentFocus(GameThing* pThing);
 
 void simControl_ProcessInput();
 void simControl_ProcessClicks();
+// While the left button stays held after a click on the floor, the walk of
+// the controlled actor follows the cursor: 1 when it was sent on anew.
+int simControl_FollowHeldButton(GameActor* pActor);
 // Escape (the running conversation ends, else the escape menu opens) and M
 // (the map).
 void simControl_ProcessScreenKeys();

@@ -19,6 +19,7 @@
 #include "Game/RPG/rpgAction.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
+#include "Game/UI/cuiCursor.h"
 #include "Game/World/worldEffects.h"
 
 namespace {
@@ -353,6 +354,19 @@ TEST_F(Actions, PuttingAnItemDownAtAPoint)
     ASSERT_EQ(hero_->ActionUseItemAtPos({from.x, 20, 0}, FloorAt(from.x, 20), coin, ACTION_FLAG_ONLYINREACH),
               ACTION_RESULT_STARTED);
     EXPECT_NEAR(std::hypot(coin->matrix.pos.x - from.x, coin->matrix.pos.y - from.y), 50.0f, 0.01f);
+
+    // Gone from the actor on the way: nothing is put down, and the player's
+    // cursor says so.
+    cuiCursor_Startup();
+    ASSERT_EQ(hero_->PickUpItem(coin, 0), 1);
+    ASSERT_EQ(hero_->ActionUseItemAtPos({200, 200, 0}, FloorAt(200, 200), coin, 0), ACTION_RESULT_STARTED);
+    ASSERT_EQ(hero_->DropItemAt(coin, hero_->matrix.pos, hero_->pFloor), 1);
+    const Vector3 left = coin->matrix.pos;
+    const uint32_t flashes = cuiCursor_nNegativeFlashes;
+    UntilIdle(hero_);
+    EXPECT_EQ(cuiCursor_nNegativeFlashes, flashes + 1);
+    EXPECT_FLOAT_EQ(coin->matrix.pos.x, left.x);
+    cuiCursor_Shutdown();
 }
 
 TEST_F(Actions, StandingStillAndLettingGo)

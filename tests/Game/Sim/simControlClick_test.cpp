@@ -142,6 +142,38 @@ TEST_F(Clicks, ALeftClickOnTheFloorWalksThePlayerThere)
     EXPECT_NEAR(hero->matrix.pos.y, 140.0f, 8.0f);
 }
 
+TEST_F(Clicks, HoldingTheLeftButtonSteersTheWalkAfterTheCursor)
+{
+    Over(100, 140);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    platInput_HandleEvent(e);
+    stdInput_Poll();
+    simControl_ProcessInput();
+    ASSERT_EQ(hero->actionMode, ACTION_MOVE);
+    EXPECT_NEAR(hero->actionPoint.x, 100.0f, 1.0f);
+    // Still held, the cursor goes elsewhere: the walk turns after it.
+    Over(120, 100);
+    for (int i = 0; i < 10; ++i) {
+        stdInput_Poll();
+        Frames(1);
+    }
+    ASSERT_EQ(hero->actionMode, ACTION_MOVE);
+    EXPECT_NEAR(hero->actionPoint.x, 120.0f, 1.0f);
+    EXPECT_NEAR(hero->actionPoint.y, 100.0f, 1.0f);
+    // Let go, the cursor leads nowhere.
+    e.type = SDL_MOUSEBUTTONUP;
+    platInput_HandleEvent(e);
+    stdInput_Poll();
+    Over(110, 150);
+    for (int i = 0; i < 10; ++i) {
+        stdInput_Poll();
+        Frames(1);
+    }
+    EXPECT_NEAR(hero->actionPoint.x, 120.0f, 1.0f);
+}
+
 TEST_F(Clicks, ALeftClickOnAPropActivatesIt)
 {
     GameThing* lever = Place("lever", 200, 128);
