@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameArmor.h"
 #include "Game/Gamelib/gameCheats.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameWeapon.h"
@@ -26,9 +27,11 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"
+#include "UI/uiMain.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "base/stdInput.h"
 
 namespace {
 
@@ -407,6 +410,15 @@ int GameActor::AddToInventory(GameItem* pItem, int bFromHost)
     // Cash is gone once taken: the clients hear of it first.
     const bool host = netGame.IsServer();
     const bool cash = IsCash(pItem);
+    // With the inventory open, or with Alt held, the player takes the item
+    // in hand to put it where it wants it. A client's hand follows the host's
+    // word, which places it.
+    const bool bAlt = (stdInput_aKeys[SIMKEY_LMENU].down & 0x80) != 0;
+    if (this == static_cast<GameActor*>(rpgParty.pCurrent) && !netGame.IsClient() && !uiMain_pDragElement && !cash &&
+        pItem->itemType != ITEM_TYPE_PICKUP && !pHandItem && (cuiInv_IsOpen() || bAlt) && SetHeldItem(pItem)) {
+        if (host) netGame.SendItemPickup(this, pItem);
+        return 1;
+    }
     if (host && cash) netGame.SendItemPickup(this, pItem);
     if (PickUpItem(pItem, bFromHost) || (!pHandItem && SetHeldItem(pItem))) {
         if (host && !cash) netGame.SendItemPickup(this, pItem);

@@ -15,7 +15,9 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgInventory.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
 #include "UI/uiIcon.h"
+#include "base/stdInput.h"
 
 namespace {
 
@@ -111,6 +113,31 @@ TEST_F(Inventory, AFullInventoryPutsTheItemInTheHandAndThenRefuses)
     EXPECT_EQ(hero->PickUpItem(second, 0), 0);
     EXPECT_EQ(second->GetWorld(), w);  // it stays where it lay
     EXPECT_EQ(second->pOwner, nullptr);
+}
+
+TEST_F(Inventory, WithAltHeldThePlayerTakesWhatItPicksUpInHand)
+{
+    ASSERT_TRUE(rpgParty.Add(hero));
+    rpgParty.pCurrent = hero;
+    GameItem* potion = Item("potion");
+    ASSERT_EQ(hero->AddToInventory(potion, 0), 1);
+    EXPECT_EQ(potion->curGrid, ITEM_SLOT_QUICKUSE);
+    EXPECT_EQ(hero->pHandItem, nullptr);
+
+    stdInput_aKeys[SIMKEY_LMENU].down = 0x80;
+    GameItem* helmet = Item("helmet");
+    GameItem* box = Item("box", 120, 100);
+    const int tookHelmet = hero->AddToInventory(helmet, 0);
+    // The hand is full now: the next goes to the grid.
+    const int tookBox = hero->AddToInventory(box, 0);
+    stdInput_aKeys[SIMKEY_LMENU].down = 0;
+    ASSERT_EQ(tookHelmet, 1);
+    EXPECT_EQ(hero->pHandItem, helmet);
+    EXPECT_EQ(helmet->pHolder, hero);
+    EXPECT_EQ(helmet->curGrid, 0u);
+    EXPECT_EQ(helmet->GetWorld(), nullptr);
+    ASSERT_EQ(tookBox, 1);
+    EXPECT_EQ(box->curGrid, ITEM_SLOT_INVENTORY);
 }
 
 TEST_F(Inventory, CashBecomesThePartysMoney)
