@@ -356,6 +356,11 @@ void RpgParty::StopAll(int bSelectedOnly, int bForce)
         if (!p || (bSelectedOnly && !(p->actorState & ACTOR_STATE_SELECTED))) continue;
         p->CancelAction(0, bForce);
         p->StopMoving();
+        // Unless a power drives it, its mind lets go of the fight too.
+        if (p->pAIState && !p->AIIsOutOfControl()) {
+            p->pAIState->SetTarget(nullptr, 1);
+            p->pAIState->nextThink = stdClock.gameTime + 100;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainSequence.h"
@@ -222,7 +223,18 @@ TEST_F(Party, ModesAndSelection)
     // A member's mode moves down with it.
     rpgParty.Remove(a[0], 1);
     EXPECT_EQ(rpgParty.GetPartyMode(a[1]), PARTYMODE_DEFENSE);
+    // Regrouping calls the members off their fights, unless a power drives them.
+    for (GamePlayer* m : {a[1], a[2]}) {
+        m->pAIState = new AIState;
+        m->pAIState->pActor = m;
+        m->pAIState->mode = m->pAIState->defaultMode = AIMODE_PARTY;
+        m->pAIState->target = a[0]->guid;
+    }
+    a[2]->pAIState->mode = AIMODE_AFRAID;
     rpgParty.SelectAll();
+    EXPECT_EQ(a[1]->pAIState->target, 0u);
+    EXPECT_EQ(a[1]->pAIState->nextThink, stdClock.gameTime + 100);
+    EXPECT_EQ(a[2]->pAIState->target, a[0]->guid);
     EXPECT_TRUE(rpgParty.IsSelected(a[1]) && rpgParty.IsSelected(a[2]));
     EXPECT_FALSE(rpgParty.IsSelected(a[0]));
     rpgParty.SelectPlayer(0, a[2], 1);
