@@ -75,7 +75,7 @@ void ReleaseVictim(GameActor* v, bool bAlly)
     v->pActionItem = nullptr;
     v->busyUntil = 0;
     v->Unrestrain();
-    if (v->pAIState) v->pAIState->OnFeedEnd();
+    if (v->pAIState && !netGame.IsClient()) v->pAIState->OnFeedEnd();
     Motion(v, bAlly ? "feedreleasedwrist" : "feedreleased", true);
 }
 
@@ -201,9 +201,9 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     busyUntil = stdClock.gameTime + 1000;
     Foley(this, "kiss");
     if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_FEEDSTART, v, &v->matrix.pos);
-    if (v->pAIState) v->pAIState->OnFedUpon(this);
+    if (v->pAIState && !netGame.IsClient()) v->pAIState->OnFedUpon(this);
     // A feeder's own mind leaves it to its meal for a while.
-    if (pAIState && pAIClass) {
+    if (pAIState && pAIClass && !netGame.IsClient()) {
         const uint32_t pause = IsPlayer() && (actorFlags & ACTOR_FLAG_INPARTY) ? 9000 : 4000;
         pAIState->nextThink = stdClock.gameTime + pause +
                               static_cast<uint32_t>(mathMisc_RandomFraction() * static_cast<float>(pAIClass->feedDuration));
@@ -253,7 +253,7 @@ void GameActor::UpdateFedUpon()
     if (held) return;
     ClearAction();
     Unrestrain();
-    if (pAIState) pAIState->OnFeedEnd();
+    if (pAIState && !netGame.IsClient()) pAIState->OnFeedEnd();
 }
 
 void GameActor::StopFeeding(int bFromHost)

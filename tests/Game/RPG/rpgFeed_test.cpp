@@ -189,6 +189,7 @@ TEST_F(Feeding, TheVictimsMindHearsOfTheFeedAndAPedestrianFleesItsFeederOnceLetG
     mind.Seconds("feedDuration", 2.0);
     feeder->pAIClass = aiMain_LoadClassText(mind.text.data(), mind.text.size());
     ASSERT_NE(feeder->pAIClass, nullptr);
+    feeder->pAIClass->refCount = 1;  // the feeder's own, let go with its mind
     ASSERT_EQ(feeder->pAIClass->feedDuration, 2000u);
     feeder->pAIState = new AIState;
     feeder->pAIState->pActor = feeder;
