@@ -19,6 +19,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgText.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiIcon.h"
@@ -681,7 +682,15 @@ int GameItem::Use(int32_t charges, int bFromHost)
     if (!netGame.IsClient() && !codexMessage_SendUsed(this, owner)) return 0;
     if (netGame.IsServer()) netGame.SendItemUse(owner, this, charges);
     Foley(this, "use");
-    if (itemType == ITEM_TYPE_DOCUMENT) return 0;  // its text opens with the reading pane
+    if (itemType == ITEM_TYPE_DOCUMENT) {
+        // Its text opens for its reader; the document is not used up.
+        // The document must still be one of those read: a new chronicle's
+        // reading frees the old ones.
+        const RpgTextDocument* d = rpgText_bStartup ? rpgText_pList : nullptr;
+        while (d && d != pText) d = d->pNext;
+        if (d) rpgText_Execute(0, owner->GetGUID(), 0, d->name, 0);
+        return 0;
+    }
     if (itemType != ITEM_TYPE_CHARGED) ApplyUseEffects();
     return SpendCharges(charges);
 }

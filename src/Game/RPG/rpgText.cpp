@@ -18,6 +18,7 @@
 #include "base/stdString.h"
 
 uint32_t rpgText_bStartup = 0;
+RpgTextDocument* rpgText_pList = nullptr;
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr size_t RPGTEXT_MAXFILEBYTES = 8u << 20;
 constexpr size_t RPGTEXT_FILENAMELEN = 128;
 
 StdHashtable* rpgText_pTable = nullptr;
-RpgTextDocument* rpgText_pList = nullptr;
 char rpgText_lastError[256];
 
 bool StartsNoCase(const char* p, size_t n, const char* tag)

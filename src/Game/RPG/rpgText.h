@@ -28,6 +28,8 @@ struct RpgTextDocument {
 };
 
 extern uint32_t rpgText_bStartup;
+// Every document read, newest first.
+extern RpgTextDocument* rpgText_pList;
 
 int rpgText_Startup();
 void rpgText_Shutdown();

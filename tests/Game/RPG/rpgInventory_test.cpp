@@ -15,9 +15,16 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgInventory.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgText.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiRead.h"
 #include "UI/uiIcon.h"
+#include "UI/uiMenu.h"
+#include "base/stdClock.h"
+#include "base/stdFile.h"
 #include "base/stdInput.h"
+#include "platform/platFile.h"
+#include "support/ktxWriter.h"
 
 namespace {
 
@@ -138,6 +145,39 @@ TEST_F(Inventory, WithAltHeldThePlayerTakesWhatItPicksUpInHand)
     EXPECT_EQ(helmet->GetWorld(), nullptr);
     ASSERT_EQ(tookBox, 1);
     EXPECT_EQ(box->curGrid, ITEM_SLOT_INVENTORY);
+}
+
+TEST_F(Inventory, UsingADocumentOpensItsTextForItsReader)
+{
+    stdFile_Startup();
+    ASSERT_EQ(rpgText_Startup(), 1);
+    KtxWriter k;
+    k.Text("letter", "none", 0).Title("A Letter").Paragraph(0xE0D0A0).Raw("Come to the crypt.").End();
+    platFile_AddMemoryFile("Strings/letters.ktx", k.text.data(), k.text.size());
+    ASSERT_EQ(rpgText_LoadFile("letters.ktx"), 1);
+    const std::string kui = "name=readTextBox\n"
+                            "element textbox name=readTextBox pos=0,40 size=300,200\n"
+                            "element textbox name=mpReadTextTitle pos=0,250 size=300,20\n"
+                            "element button name=readOkButton pos=0,0 size=64,16\n";
+    platFile_AddMemoryFile("Ui/ReadTextBox.kui", kui.data(), kui.size());
+    ModList letter = ItemMods("0", "13");
+    letter.push_back({"ITEM_TEXT", "letter"});
+    Templates({{"letter", letter}});
+    GameItem* it = Item("letter");
+    ASSERT_NE(it, nullptr);
+    ASSERT_NE(it->pText, nullptr);
+    ASSERT_EQ(hero->PickUpItem(it, 0), 1);
+    stdClock.gamePaused = 0;
+    EXPECT_EQ(it->Use(1, 0), 0);
+    const bool shown = cuiRead_IsOpen();
+    cuiRead_Close();
+    uiMenu_FlushDeleted();
+    rpgText_Shutdown();
+    platFile_ClearMemoryFiles();
+    stdFile_Shutdown();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(it->IsDestroyed());  // read, not used up
+    EXPECT_EQ(it->pOwner, hero);
 }
 
 TEST_F(Inventory, CashBecomesThePartysMoney)
