@@ -136,6 +136,7 @@ void rpgAdvance_BeginHost()
     g_bNetwork = true;
     g_turn = 0;
     BeginTurn(static_cast<GamePlayer*>(a));
+    if (cuiChar_pMenu) cuiAdvancement_Open();
 }
 
 void rpgAdvance_End(int bFinish)

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cui.h"
@@ -186,6 +187,31 @@ TEST_F(StatusBar, AdvancementTakesTheMessageBoxIntoItsBarAndGivesItBack)
     EXPECT_EQ(First(out), "The crypt lies below the hall.");
     MoveTo(320, 300);
     EXPECT_GT(BrightIn(ReadFrame(), out->x, out->y, out->x + out->width, out->y + out->height), 40);
+}
+
+// The storyteller's advancement for the session's players opens the bar for
+// the host's own character first.
+TEST_F(StatusBar, TheHostsAdvancementForItsPlayersOpensTheBarOnItsOwnCharacter)
+{
+    EnterGame();
+    lead->experience = 5000;
+    NetPlayer& host = netGame.aPlayers[0];
+    const auto role = host.role;
+    const auto state = host.state;
+    GameActor* const actor = host.pActor;
+    host.role = NETPLAYER_ROLE_SERVER;
+    host.state = NETPLAYER_STATE_INGAME;
+    host.pActor = lead;
+    rpgAdvance_BeginHost();
+    const bool open = cuiAdvancement_bOpen != 0;
+    GamePlayer* turn = rpgAdvance_pPlayer;
+    host.role = role;
+    host.state = state;
+    host.pActor = actor;
+    cuiAdvancement_Close(0);
+    EXPECT_EQ(turn, lead);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
 }
 
 // The message box lies over the bar's panel: lines that scroll up out of it,
