@@ -22,6 +22,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
@@ -195,6 +196,8 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
     UpdateWoundLevel(before);
     PlayDamageEffects(pSource, kind, type, amount);
     if (pAIState) pAIState->OnDamaged(pSource, type, amount);
+    // The rollover under the mouse tells the new health.
+    if (this == cui_pRolloverThing) cui_RefreshRollover();
     return amount;
 }
 

@@ -37,6 +37,7 @@
 #include "Game/Sim/simParticle.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgQuest.h"
+#include "Game/RPG/rpgRollover.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiEffects.h"
@@ -1415,6 +1416,12 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     ASSERT_NE(line, nullptr);
     EXPECT_STREQ(line->pText, "A shade");
     EXPECT_EQ(line->color, 0xFFFF7C7Cu);  // 255 x 20 / 41
+    // Hurt while under the mouse, her name tells it at once.
+    ASSERT_GT(shade->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 10.0f, 1, 0), 0.0f);
+    line = pStatusBar->pDescription0->pFirstItem;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->color, rpgRollover_HealthColor(shade->health, shade->maxHealth));
+    EXPECT_NE(line->color, 0xFFFF7C7Cu);
 
     // Out on the floor before her, clear of the bar along the bottom.
     sword->SetPos({128.0f, 150.0f, 0.0f});
