@@ -11,8 +11,10 @@
 #include "UI/uiCursor.h"
 #include "UI/uiElement.h"
 #include "UI/uiIcon.h"
+#include "UI/uiImageArray.h"
 #include "UI/uiMenu.h"
 #include "UI/uiScrollBar.h"
+#include "base/stdBitmap.h"
 #include "base/stdDebug.h"
 #include "support/recordDriverControl.h"
 #include "support/uiTestKit.h"
@@ -226,4 +228,69 @@ TEST_F(UiMainTest, ShutdownClosesEveryLayerAndDeletesWhatWaitsSoAStartIsLikeTheF
     uiMain_Startup();
     EXPECT_EQ(uiMain_pFocusMenu, nullptr);
     delete dialog;
+}
+
+// Which of two overlapping elements of a layout takes the mouse: the one that
+// comes later among its siblings, which is also the one composited over the
+// other. A layout line after the first goes in right after the first element,
+// so of two lines after the first the earlier one comes later; a child comes
+// after its parent; the first line comes before everything.
+namespace {
+
+class UiLayoutPickTest : public UiToolkitTest {};
+
+}  // namespace
+
+TEST_F(UiLayoutPickTest, TheElementDrawnOverTheOtherTakesTheClickAndTheHover)
+{
+    uiTestKit_AddTga("red", 20, 20, 0xFFFF0000);
+    uiTestKit_AddTga("blue", 10, 10, 0xFF0000FF);
+    struct Line {
+        bool bFrame;  // the image array, else the static spot inside it
+        std::vector<std::string> extra;
+    };
+    struct Case {
+        const char* pWhat;
+        std::vector<Line> lines;  // in layout order, after the ground (unless bFirst)
+        bool bNoGround;
+        const char* pWinner;
+    };
+    const Case cases[] = {
+        {"spot laid after the frame", {{true, {}}, {false, {}}}, false, "frame"},
+        {"spot laid before the frame", {{false, {}}, {true, {}}}, false, "spot"},
+        {"spot a child of the frame", {{true, {}}, {false, {"parent=frame"}}}, false, "spot"},
+        {"frame the layout's first line", {{true, {}}, {false, {}}}, true, "spot"},
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        if (!c.bNoGround) Make<UiElement>({"name=ground", "pos=100,100", "size=8,8"});
+        for (const Line& l : c.lines) {
+            std::vector<std::string> tokens = l.bFrame
+                ? std::vector<std::string>{"name=frame", "pos=10,10", "size=20,20", "image0=red"}
+                : std::vector<std::string>{"name=spot", "pos=15,15", "size=10,10", "bitmap=blue"};
+            tokens.insert(tokens.end(), l.extra.begin(), l.extra.end());
+            UiElement* e = l.bFrame ? static_cast<UiElement*>(Make<UiImageArray>(tokens)) : Make<UiElement>(tokens);
+            e->SetCallback(UICALLBACK_LEFTPRESS, LogPress);
+            e->SetCallback(UICALLBACK_LEFTCLICK, LogClick);
+        }
+        menu->Open();
+        // A click in the middle of the spot, pressed and released there.
+        uiCursor_SetPosition(20.0f, 479.0f - 20.0f);
+        uiMain_Update();
+        ASSERT_NE(uiMain_pHoverElement, nullptr) << c.pWhat;
+        EXPECT_STREQ(uiMain_pHoverElement->name, c.pWinner) << c.pWhat;
+        uiMain_HandleEvent(UIEVENT_LEFTPRESS, 0);
+        uiMain_Update();
+        uiMain_HandleEvent(UIEVENT_LEFTRELEASE, 0);
+        EXPECT_EQ(g_log, (std::vector<std::string>{std::string("press ") + c.pWinner,
+                                                   std::string("click ") + c.pWinner}))
+            << c.pWhat;
+        // What the panel shows there is the winner's picture.
+        const uint32_t shown = uiTestKit_Pixel(menu->pFirstQuad->pBitmap, 20, 20);
+        const uint32_t red = stdBitmap_ConvertColor(255, 0, 0, 255, STDBITMAP_ARGB1555);
+        const uint32_t blue = stdBitmap_ConvertColor(0, 0, 255, 255, STDBITMAP_ARGB1555);
+        EXPECT_EQ(shown, std::string(c.pWinner) == "frame" ? red : blue) << c.pWhat;
+        menu->Close();
+        for (const char* n : {"spot", "frame", "ground"}) delete menu->FindElement(n);
+    }
 }
