@@ -337,8 +337,9 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
         apHotspot[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindElement, "statushotspot%d", i) : nullptr;
         apParty[i] = bSP ? FindNumbered(pMenu, &UiMenu::FindCheckBox, "statusparty%d", i) : nullptr;
         if (!bSP) continue;
-        // The frame lies over its hot spot and takes the mouse first: both
-        // answer as the portrait.
+        // The bar's layout lays each frame before its hot spot, so the frame
+        // comes after the hot spot among the bar's elements: it is drawn over
+        // it and takes the mouse. Both answer as the portrait.
         for (UiElement* p : {static_cast<UiElement*>(apHotspot[i]), static_cast<UiElement*>(apIndicators[i])}) {
             if (!p) continue;
             p->SetCallback(UICALLBACK_LEFTPRESS, OnPortraitClick);
