@@ -431,3 +431,40 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
     EXPECT_EQ(cuiChar_StepGeneration(8, 1), 9);
     EXPECT_EQ(cuiChar_StepGeneration(8, 0), 7);
 }
+
+// A figure of the sheet that changes while the sheet is shown leaves nothing
+// of the figure before on the panel: a long number that becomes a short one,
+// and then another short one, shows only the short one on the panel's own
+// ground.
+TEST_F(Panes, AChangingFigureOfTheSheetLeavesNothingOfTheOneBefore)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    UiTextBox* box = cuiChar_pMenu->FindTextBox("charExperience");
+    ASSERT_NE(box, nullptr);
+    MoveTo(630, 470);
+    const int x0 = box->pMenu->x + box->x, y0 = box->pMenu->y + box->y;
+    // Beyond the first figure's place, to the box's right edge.
+    const int beyond = x0 + 12, x1 = x0 + box->width;
+    const auto panel = [](uint32_t c) { return Near(c, 0x3A3430) || Near(c, 0x36302C); };
+    const uint32_t totals[] = {88888, 1, 7};
+    for (uint32_t total : totals) {
+        lead->totalExperience = total;
+        cuiChar_RefreshExperience(lead);
+        Frames(1);
+        ASSERT_EQ(Text(box), std::to_string(total));
+        const Frame f = ReadFrame();
+        int bright = 0;
+        for (int y = y0; y < y0 + box->height; ++y)
+            for (int x = beyond; x < x1; ++x) {
+                const uint32_t c = ColourAt(f, x, y);
+                bright += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 300 ? 1 : 0;
+            }
+        if (total > 9) EXPECT_GT(bright, 10) << total;
+        else EXPECT_EQ(bright, 0) << total;
+        // The box's ground is the panel's, not a plate of its own.
+        const uint32_t ground = ColourAt(f, x1 - 2, y0 + 2);
+        EXPECT_TRUE(panel(ground)) << total << " " << std::hex << ground;
+    }
+}
