@@ -8,6 +8,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiOptions.h"
 #include "UI/uiButton.h"
 #include "UI/uiMenu.h"
 #include "base/stdClock.h"
@@ -35,6 +36,12 @@ void Save(UiElement*, int)
 {
     cuiEscapeMenu_Close();
     mainSequence.request = MAINSEQUENCE_REQUEST_SAVEPANE;
+}
+
+void Options(UiElement*, int)
+{
+    cuiEscapeMenu_Close();
+    cuiOptions_Open();
 }
 
 void Load(UiElement*, int)
@@ -91,9 +98,7 @@ void LoadVariant(int bMP)
     m->pfnKeyHandler = Keys;
     m->pfnOpen = OnOpen;
     Bind(m, "emResumeButton", Close);
-    // The options screen is not joined to the running game yet: the button
-    // only closes the menu.
-    Bind(m, "emOptionsButton", Close);
+    Bind(m, "emOptionsButton", Options);
     Bind(m, "emQuitButton", Quit);
     if (bMP) {
         Bind(m, "emmpSaveButton", Save);
