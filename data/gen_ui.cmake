@@ -4,7 +4,7 @@
 # the eight mouse cursors, the journal's panel and quest pictures, the conversation
 # pane's, the reading box's and the feed bar's panels, the effects' icons, the subtitles' clear ground, and the message, input and escape
 # boxes' panels and buttons; the panels, fields, check boxes and map markers of the
-# front-end and option screens; the discipline and shop panes' panels, tabs and arrows;
+# front-end and option screens and the black margins around them; the discipline and shop panes' panels, tabs and arrows;
 # the alternate skin's panels.
 set(ui_outputs)
 foreach(texture
@@ -44,6 +44,8 @@ foreach(texture
     "holyIcon;16;16;16;FFFFFFFF;FFFFFFFF" "iceIcon;16;16;16;FFC0FFFF;FFC0FFFF"
 
     "menuPanelTop;512;256;16;FF2C2620;FF28221C" "menuPanelBottom;512;128;16;FF2C2620;FF28221C"
+    "menuMarginSide;64;480;480;FF000000;FF000000" "menuMarginEdge;512;48;48;FF000000;FF000000"
+    "creditsBackLeft;512;480;480;FF000000;FF000000" "creditsBackTop;128;416;416;FF000000;FF000000"
     "dialogPanel;512;256;16;FF34302A;FF302C26" "creditsBar;128;64;64;FF2C2620;FF2C2620"
     "checkOff;20;20;20;FF181410;FF181410" "checkOn;20;20;4;FFE0C060;FFB09040"
     "locationIndicator;24;24;24;FFC0A060;FFC0A060" "locationIndicatorOver;24;24;24;FFFFE090;FFFFE090"
@@ -77,6 +79,8 @@ foreach(texture
     "emPanelmd;256;256;16;FF242C44;FF20283C" "dlgPanelmd;256;128;16;FF242C44;FF20283C"
     "convPanelmd;512;104;16;FF242C44;FF20283C" "subtitleBackmd;512;100;100;00000000;00000000"
     "menuPanelTopmd;512;256;16;FF1C2438;FF182032" "menuPanelBottommd;512;128;16;FF1C2438;FF182032"
+    "menuMarginSidemd;64;480;480;FF000000;FF000000" "menuMarginEdgemd;512;48;48;FF000000;FF000000"
+    "creditsBackLeftmd;512;480;480;FF000000;FF000000" "creditsBackTopmd;128;416;416;FF000000;FF000000"
     "soakSlice0MD;24;16;16;FF181C28;FF181C28" "soakSlice1MD;24;16;16;FF182838;FF182838"
     "soakSlice2MD;24;16;16;FF183848;FF183848" "soakSlice3MD;24;16;16;FF185060;FF185060"
     "soakSlice4MD;24;16;16;FF186878;FF186878" "soakSlice5MD;24;16;16;FF188090;FF188090"

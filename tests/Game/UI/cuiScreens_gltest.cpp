@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Main/mainPlatform.h"
@@ -219,4 +221,73 @@ TEST_F(Screens, ControlOptionsSurviveOkButNotCancelAndAModeChangeSurvivesARestar
     EXPECT_EQ(gameOptions.flags[1], before & ~GAMEOPTIONS_CASTHEALING);
     EXPECT_EQ(ReadFrame().width, 800u);
     ExpectButtonAt(206, 306, "the main menu after the restart");
+}
+
+// Outside a game the cursor moves only while a menu lies under it: every
+// full screen is a menu over the whole screen, so the margins beside a panel
+// never leave the player without a cursor, clicks and keys.
+TEST_F(Screens, EveryFullScreenTakesTheMouseOnItsMarginsAndItsListsShowThePanelBehindThem)
+{
+    const auto expectMargins = [this](UiMenu* pMenu, const char* pWhat) {
+        ASSERT_NE(pMenu, nullptr) << pWhat;
+        ASSERT_TRUE(pMenu->IsOpen()) << pWhat;
+        for (const auto& p : {std::pair{8, 240}, std::pair{632, 240}, std::pair{320, 8}, std::pair{320, 472}}) {
+            MoveTo(p.first, p.second);
+            EXPECT_EQ(uiMain_pFocusMenu, pMenu) << pWhat << " at " << p.first << "," << p.second;
+            EXPECT_EQ(static_cast<int>(uiCursor_vPos.x), p.first) << pWhat;
+        }
+        MoveTo(320, 240);
+    };
+    expectMargins(cuiMainMenu_pMenu, "main menu");
+    ClickElement(cuiMainMenu_pMenu, "mmSingle");
+    expectMargins(cuiSp_pMenu, "single-player menu");
+    ClickElement(cuiSp_pMenu, "spLoadButton");
+    Frames(1);
+    expectMargins(cuiSpLoad_pMenu, "load screen");
+    Key(SDL_SCANCODE_ESCAPE);
+    Key(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(cuiMainMenu_pMenu->IsOpen());
+    ClickElement(cuiMainMenu_pMenu, "mmCredits");
+    expectMargins(cuiCredits_pMenu, "credits");
+    Key(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(cuiCredits_pMenu, nullptr);
+
+    ClickElement(cuiMainMenu_pMenu, "mmOptions");
+    expectMargins(cuiOptions_pMenu, "options");
+    const struct {
+        const char* pButton;
+        UiMenu** ppMenu;
+    } screens[] = {{"opGameplayButton", &cuiOptionsGameplay_pMenu},
+                   {"opControlsButton", &cuiOptionsControls_pMenu},
+                   {"opSoundButton", &cuiOptionsSound_pMenu},
+                   {"opDisplayButton", &cuiOptionsDisplay_pMenu}};
+    for (const auto& s : screens) {
+        ClickElement(cuiOptions_pMenu, s.pButton);
+        expectMargins(*s.ppMenu, s.pButton);
+        if (*s.ppMenu != cuiOptionsDisplay_pMenu) Key(SDL_SCANCODE_ESCAPE);
+    }
+    // The mode list lies over the hub's first button: the list's ground is
+    // the display screen's panel, not what the hub drew there.
+    Frames(2);
+    const uint32_t ground = ColourAt(ReadFrame(), 320, 316);
+    EXPECT_TRUE(Near(ground, PANEL) || Near(ground, 0x28221C)) << std::hex << ground;
+    ClickElement(cuiOptionsDisplay_pMenu, "opDisAdvancedOptionsButton");
+    expectMargins(cuiOptionsDisplayAdv_pMenu, "advanced display options");
+    Key(SDL_SCANCODE_ESCAPE);
+    Key(SDL_SCANCODE_ESCAPE);
+    ClickElement(cuiOptions_pMenu, "opDoneButton");
+    ASSERT_EQ(cuiOptions_pMenu, nullptr);
+
+    // In a game the options and the map pause it, and stand in for the world.
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    GameKey(SDL_SCANCODE_M);
+    expectMargins(cuiMap_pMenu, "map");
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(cuiMap_pMenu, nullptr);
+    GameKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(cuiEscapeMenu_IsOpen());
+    ClickElement(cuiEscapeMenu_pMenu, "emOptionsButton");
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
+    expectMargins(cuiOptions_pMenu, "options in a game");
+    ClickElement(cuiOptions_pMenu, "opDoneButton");
 }
