@@ -21,7 +21,6 @@ foreach(texture
     "readPanel;448;352;16;FF34302A;FF302C26" "feedPanel;128;16;16;FF201010;FF201010"
     "subtitleBack;512;100;100;00000000;00000000" "efPoison;32;32;8;FF40C040;FF208020" "efArmour;32;32;8;FF90A0B0;FF607080" "efMend;32;32;8;FFC04060;FF802040"
     "dlgPanel;256;128;16;FF3A3A44;FF32323C" "dlgEdit;256;16;8;FF181818;FF141414"
-    "dlgOk;64;16;8;FF407040;FF305830" "dlgCancel;64;16;8;FF704040;FF583030"
     "emPanel;256;256;16;FF3A3A44;FF32323C" "emButton;128;16;8;FF605848;FF504838"
     "emButtonGrey;128;16;8;FF404040;FF383838"
 
@@ -224,12 +223,23 @@ set(CORVANE_UI_LABELS
   "opsoSurroundLabel|240|20|label|Surround"
   "opsoTitle|320|32|label|Sound"
   "sbCharButton|48|20|button|Stats"
+  "sbDiscButton|48|20|button|Discs"
   "sbInvButton|48|20|button|Items"
   "sbQuestButton|48|20|button|Quests"
   "sbRegroupButton|48|12|button|Regroup"
   "sbAttackLabel|40|8|label|Attack"
   "sbNeutralLabel|40|8|label|Neutral"
   "sbDefenseLabel|40|8|label|Defend"
+  "dlgOk|64|16|button|OK"
+  "dlgCancel|64|16|button|Cancel"
+  "emResume|128|16|button|Resume"
+  "emSave|128|16|button|Save Game"
+  "emSaveGrey|128|16|label|Save Game"
+  "emLoad|128|16|button|Load Game"
+  "emOptions|128|16|button|Options"
+  "emQuit|128|16|button|Quit to Menu"
+  "emRevive|128|16|button|Revive"
+  "emReviveGrey|128|16|label|Revive"
   "sbScrollTrack|12|100|field|"
   "sbScrollTrackS|12|70|field|"
   "sbScrollKnob|12|16|knob|"
@@ -360,6 +370,12 @@ if(EXISTS ${ui_label_font})
       list(APPEND variants "${name}|FFC0A060|FFC0A060|FF806840")
     else()
       list(APPEND variants "${name}|FF14100C|FF14100C|FF806840")
+    endif()
+    # A picture lower than its type (the bar's stance labels, 8 high) gets a
+    # type that fits in it, so that its word is not cut.
+    math(EXPR fit "${h} - 1")
+    if(px GREATER fit)
+      set(px ${fit})
     endif()
     foreach(v IN LISTS variants)
       string(REPLACE "|" ";" vf "${v}")

@@ -54,7 +54,10 @@ protected:
     {
         uiTestKit_Startup();
         uiTestKit_AddFont("DefaultFont10.kfd");
-        for (const char* t : {"dlgPanel", "dlgEdit", "dlgOk", "dlgCancel", "emPanel", "emButton", "emButtonGrey"})
+        for (const char* t : {"dlgPanel", "dlgEdit", "dlgOk", "dlgCancel", "emPanel", "emButton", "emButtonGrey",
+                              "emResume", "emResumeOver", "emSave", "emSaveOver", "emSaveGrey", "emLoad", "emLoadOver",
+                              "emOptions", "emOptionsOver", "emQuit", "emQuitOver", "emRevive", "emReviveOver",
+                              "emReviveGrey"})
             uiTestKit_AddTga(std::string(t) + ".tga", 16, 16, 0xFF404040);
         for (const char* n : kLayouts) {
             std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/" + n + ".kui", std::ios::binary);

@@ -23,6 +23,7 @@
 #include "UI/uiCursor.h"
 #include "UI/uiElement.h"
 #include "UI/uiMenu.h"
+#include "UI/uiScrollBar.h"
 #include "UI/uiTextListBox.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -167,6 +168,22 @@ protected:
         // mouse position is measured.
         const int y = pList->pMenu->y + pList->y + pList->scrollY + item->y + item->height / 2 + 1;
         Click(x, y);
+    }
+    // Drags a slider along its bar by dx points of the layout space.
+    void DragSlider(UiScrollSlider* s, int dx)
+    {
+        ASSERT_NE(s, nullptr);
+        const int x = s->pMenu->x + s->x + s->width / 2, y = s->pMenu->y + s->y + s->height / 2;
+        MoveTo(x, y);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        Push(e);
+        Frames(1);
+        for (int i = 1; i <= 4; ++i) MoveTo(x + dx * i / 4, y);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        Frames(2);
     }
     void Key(SDL_Scancode sc)
     {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Main/mainPlatform.h"
@@ -290,4 +291,46 @@ TEST_F(Screens, EveryFullScreenTakesTheMouseOnItsMarginsAndItsListsShowThePanelB
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_PAUSED);
     expectMargins(cuiOptions_pMenu, "options in a game");
     ClickElement(cuiOptions_pMenu, "opDoneButton");
+}
+
+// A moved slider leaves its track as the track was, and each button of the
+// escape menu shows its own word.
+TEST_F(Screens, ASliderLeavesNoKnobBehindAndTheEscapeMenusButtonsDiffer)
+{
+    ClickElement(cuiMainMenu_pMenu, "mmOptions");
+    ClickElement(cuiOptions_pMenu, "opSoundButton");
+    ASSERT_NE(cuiOptionsSound_pMenu, nullptr);
+    UiScrollBar* bar = cuiOptionsSound_pMenu->FindScrollBar("opsoMusicScroll");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->pSlider, nullptr);
+    const UiScrollSlider* knob = bar->pSlider;
+    const int kx = cuiOptionsSound_pMenu->x + knob->x + knob->width / 2;
+    const int ky = cuiOptionsSound_pMenu->y + knob->y + knob->height / 2;
+    MoveTo(320, 240);
+    const uint32_t knobColour = ColourAt(ReadFrame(), kx, ky);
+    DragSlider(bar->pSlider, -120);
+    MoveTo(320, 240);
+    ASSERT_LT(knob->x + knob->width, kx - cuiOptionsSound_pMenu->x);
+    const uint32_t after = ColourAt(ReadFrame(), kx, ky);
+    EXPECT_FALSE(Near(after, knobColour)) << std::hex << after;
+    Key(SDL_SCANCODE_ESCAPE);
+    ClickElement(cuiOptions_pMenu, "opDoneButton");
+
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    GameKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(cuiEscapeMenu_IsOpen());
+    Frames(1);
+    const Frame f = ReadFrame();
+    // The middle line of each button, in the frame.
+    std::vector<std::vector<uint32_t>> lines;
+    for (const char* name : {"emResumeButton", "emSaveButton", "emLoadButton", "emOptionsButton", "emQuitButton"}) {
+        const UiElement* b = cuiEscapeMenu_pMenu->FindElement(name);
+        ASSERT_NE(b, nullptr) << name;
+        std::vector<uint32_t> line;
+        for (int x = b->x; x < b->x + b->width; ++x)
+            line.push_back(ColourAt(f, cuiEscapeMenu_pMenu->x + x, cuiEscapeMenu_pMenu->y + b->y + b->height / 2));
+        for (const auto& other : lines) EXPECT_NE(line, other) << name;
+        lines.push_back(line);
+    }
+    Key(SDL_SCANCODE_ESCAPE);
 }

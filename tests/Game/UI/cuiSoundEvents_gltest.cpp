@@ -58,22 +58,6 @@ protected:
         gameMixer_pMixer->StopAll();
         return h;
     }
-    // Drags a slider along its bar by dx points of the layout space.
-    void DragSlider(UiScrollSlider* s, int dx)
-    {
-        ASSERT_NE(s, nullptr);
-        const int x = s->pMenu->x + s->x + s->width / 2, y = s->pMenu->y + s->y + s->height / 2;
-        MoveTo(x, y);
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        Push(e);
-        Frames(1);
-        for (int i = 1; i <= 4; ++i) MoveTo(x + dx * i / 4, y);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        Frames(2);
-    }
 };
 
 }  // namespace
