@@ -11,6 +11,8 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -233,7 +235,28 @@ TEST_F(StatusBar, TheMessageBoxLeavesNoTraceOfLinesThatAreGone)
     EXPECT_EQ(BrightIn(ReadFrame(), x0, y0, x0 + out->width, y0 + out->height), 0);
 }
 
-// Which chronicle flags ask for the alternate skin: bit 0 without bit 1.
+// The portraits of a party of four are laid from x 168 to 472 at y 2 (64
+// high): no other part of the bar lies under them, and the lines of the
+// message box are wrapped to its width.
+TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsMessages)
+{
+    EnterGame();
+    ASSERT_NE(cuiStatusBarSP_pMenu, nullptr);
+    const UiMenu* bar = cuiStatusBarSP_pMenu;
+    const int x0 = 320 - 32 - 3 * 40, x1 = x0 + 3 * 80 + 64, y0 = 2, y1 = 66;
+    for (UiElement* e = bar->NextElement(nullptr); e; e = bar->NextElement(e)) {
+        if (!strncasecmp(e->name, "statusIndicators", 16) || !strncasecmp(e->name, "statusHotspot", 13)) continue;
+        const bool bClear = e->x + e->width <= x0 || e->x >= x1 || e->y + e->height <= y0 || e->y >= y1;
+        EXPECT_TRUE(bClear) << e->name << " at " << e->x << "," << e->y;
+    }
+    UiTextBox* out = cuiStatusBar_pOutput;
+    ASSERT_NE(out, nullptr);
+    UiTextBox::Printf(out, "%s", "The hall has waited for you, wanderer. Walk where you will.");
+    Frames(1);
+    ASSERT_NE(out->pLastItem, nullptr);
+    EXPECT_GT(out->pLastItem->numLines, 1) << "one line, cut at the box's edge";
+}
+
 TEST(ChronicleSkin, BitZeroWithoutBitOneAsksForTheAlternateSkin)
 {
     const struct {
