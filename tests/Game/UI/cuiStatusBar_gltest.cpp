@@ -237,8 +237,8 @@ TEST_F(StatusBar, TheMessageBoxLeavesNoTraceOfLinesThatAreGone)
 
 // The portraits of a party of four are laid from x 168 to 472 at y 2 (64
 // high): no other part of the bar lies under them, and the lines of the
-// message box are wrapped to its width.
-TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsMessages)
+// message box and of the large description box are wrapped to their width.
+TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsTexts)
 {
     EnterGame();
     ASSERT_NE(cuiStatusBarSP_pMenu, nullptr);
@@ -255,6 +255,14 @@ TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsMessages)
     Frames(1);
     ASSERT_NE(out->pLastItem, nullptr);
     EXPECT_GT(out->pLastItem->numLines, 1) << "one line, cut at the box's edge";
+    // So are a long description's in the large description box.
+    ASSERT_NE(pStatusBar, nullptr);
+    UiTextBox* large = pStatusBar->pDescription1;
+    ASSERT_NE(large, nullptr);
+    UiTextBox::Printf(large, "%s", "The townsman of the hall asked you to see what stirs in the crypt below it.");
+    Frames(1);
+    ASSERT_NE(large->pLastItem, nullptr);
+    EXPECT_GT(large->pLastItem->numLines, 1);
 }
 
 TEST(ChronicleSkin, BitZeroWithoutBitOneAsksForTheAlternateSkin)
