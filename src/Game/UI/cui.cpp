@@ -540,6 +540,7 @@ void cui_EnterGame()
     // The front end's music stops where play begins.
     cuiSound_StopScreenMusic();
     cui_pLastRolloverThing = nullptr;
+    cuiInv_ForgetShown();
     cuiOptions_Release();
     cuiMainMenu_Close();
     cuiSp_Close();

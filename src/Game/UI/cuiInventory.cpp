@@ -247,6 +247,8 @@ void cuiInv_FollowControl()
     cuiVault_Refresh(a);
 }
 
+void cuiInv_ForgetShown() { g_shownGuid = 0; }
+
 bool cuiInv_IsOpen() { return cuiInv_pMenu && (cuiInv_pMenu->flags & UIMENU_OPEN) && cuiInv_pMenu->IsOpen(); }
 
 void cuiInv_Open()

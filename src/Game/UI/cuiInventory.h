@@ -40,6 +40,9 @@ void cuiInv_RefreshCash();
 // to another actor (or the shown one is gone); the status bar's frame runs it
 // so that its quick-use slot follows too.
 void cuiInv_FollowControl();
+// A scene that starts anew (a restored game keeps its characters' GUIDs)
+// has new items: the grids are filled again on the next frame.
+void cuiInv_ForgetShown();
 // The wear slot that holds the icon's item under its current grid id.
 weargrid* cuiInv_FindWearSlot(UiIcon* pIcon);
 void cuiInv_OnCashButton(UiElement* pElement, int argument);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
@@ -30,6 +31,7 @@
 #include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
 #include "UI/uiEdit.h"
+#include "UI/uiIcon.h"
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
@@ -333,4 +335,30 @@ TEST_F(Screens, ASliderLeavesNoKnobBehindAndTheEscapeMenusButtonsDiffer)
         lines.push_back(line);
     }
     Key(SDL_SCANCODE_ESCAPE);
+}
+
+// A restored game's characters keep their GUIDs but come with new items: the
+// quick-use slot of the bar shows the restored belt, not an empty one.
+TEST_F(Screens, ARestoredGameShowsItsBeltInTheQuickUseSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
+    ASSERT_NE(pStatusBar, nullptr);
+    const auto beltIcon = []() -> UiElement* {
+        GameActor* a = rpgParty.pCurrent;
+        for (GameItem* i = a ? a->pInventory : nullptr; i; i = i->pNextInInventory)
+            if (i->curGrid == ITEM_SLOT_QUICKUSE) return i->pIcon;
+        return nullptr;
+    };
+    Frames(1);
+    ASSERT_NE(beltIcon(), nullptr);
+    EXPECT_EQ(beltIcon()->pParent, pStatusBar->pQuickUse);
+    ASSERT_EQ(mainSave_SlotExists(0), 1);
+    const uint32_t guid = rpgParty.pCurrent->GetGUID();
+    mainSequence.RequestRestore(0);
+    Frames(3);
+    ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    ASSERT_NE(rpgParty.pCurrent, nullptr);
+    EXPECT_EQ(rpgParty.pCurrent->GetGUID(), guid);
+    ASSERT_NE(beltIcon(), nullptr);
+    EXPECT_EQ(beltIcon()->pParent, pStatusBar->pQuickUse);
 }
