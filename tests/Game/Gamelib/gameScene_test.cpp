@@ -525,8 +525,11 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->pStaticScene, nullptr);
     GameScene* s = w->pStaticScene;
-    ASSERT_EQ(s->numThings, 7u);
-    for (uint32_t i = 0; i < 7; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
+    ASSERT_EQ(s->numThings, 8u);
+    for (uint32_t i = 0; i < 8; ++i) ASSERT_NE(s->aThings[i], nullptr) << i;
+    // Last, the stairs down to the crypt in the cellar.
+    EXPECT_STREQ(s->aThings[7]->templateName, "stairsdown");
+    EXPECT_EQ(s->aThings[7]->GetSector(), &w->aSectors[1]);
     EXPECT_EQ(s->aThings[0]->GetSector(), &w->aSectors[0]);
     EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[1]);
     EXPECT_TRUE(s->aThings[2]->IsActor());

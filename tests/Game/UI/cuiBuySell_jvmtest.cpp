@@ -25,28 +25,12 @@
 #include "support/testGame.h"
 #include "support/testSandbox.h"
 #include "support/testTempDir.h"
+#include "support/sampleGameTest.h"
 
 namespace {
 
-class SampleShop : public testing::Test {
+class SampleShop : public SampleGameTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
-        cwd = std::make_unique<TestScopedCwd>(dir.Path());
-        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
-        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-        stdDebug_nAssertions = 0;
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
-        ASSERT_EQ(codexMain_bStartup, 1u);
-    }
-    void TearDown() override
-    {
-        testGame_StopSample();
-        StdIni::SetFilePath(testSandbox_IniPath());
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-    }
-
     // The hall's shopkeeper, or null.
     static GameActor* Keeper()
     {
@@ -55,11 +39,6 @@ protected:
             if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) return static_cast<GameActor*>(t);
         return nullptr;
     }
-
-    TestTempDir dir;
-    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
-    std::unique_ptr<TestScopedCwd> cwd;
-    RecordDriverControl driver;
 };
 
 TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)

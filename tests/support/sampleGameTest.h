@@ -1,0 +1,42 @@
+#pragma once
+// The running sample chronicle with its scripts on a real Java machine, as
+// the run script starts it (without its cutscenes and sound), on a copy of
+// the sample data tree, with the recording raster driver.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Game/Codex/codexMain.h"
+#include "base/stdDebug.h"
+#include "base/stdIni.h"
+#include "support/recordDriverControl.h"
+#include "support/sampleData.h"
+#include "support/testGame.h"
+#include "support/testSandbox.h"
+#include "support/testTempDir.h"
+
+class SampleGameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
+        cwd = std::make_unique<TestScopedCwd>(dir.Path());
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+        stdDebug_nAssertions = 0;
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
+        ASSERT_EQ(codexMain_bStartup, 1u);
+    }
+    void TearDown() override
+    {
+        testGame_StopSample();
+        StdIni::SetFilePath(testSandbox_IniPath());
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+
+    TestTempDir dir;
+    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
+    std::unique_ptr<TestScopedCwd> cwd;
+    RecordDriverControl driver;
+};
