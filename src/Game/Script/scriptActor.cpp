@@ -21,6 +21,7 @@
 #include "Game/Script/scriptNative.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -116,6 +117,8 @@ jboolean JNICALL Actor_SetActorClan(JNIEnv* env, jobject o, jstring name)
     if (!a) return JNI_FALSE;
     // No clan of the name leaves the actor's own: still a success.
     a->SetClanByName(Name(env, name).text);
+    // The character pane shows the controlled actor's clan.
+    if (a == GetCurrentControl()) cuiChar_Refresh(a);
     return JNI_TRUE;
 }
 jint JNICALL Actor_GetActorTeam(JNIEnv* env, jobject o)
@@ -807,6 +810,8 @@ jboolean JNICALL Player_SetPlayerName(JNIEnv* env, jobject o, jstring name)
     GamePlayer* p = PlayerOf(env, o);
     if (!p) return JNI_FALSE;
     script_CopyString(env, name, p->playerName, sizeof p->playerName);
+    // The character pane shows the current player's name.
+    if (p == rpgParty.pCurrent) cuiChar_Refresh(p);
     return JNI_TRUE;
 }
 jboolean JNICALL Player_AwardPlayerExperience(JNIEnv* env, jobject o, jint amount)

@@ -17,8 +17,11 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -167,6 +170,36 @@ TEST_F(SampleGameNatives, AnItemsPriceFlagShowsItsRolloverAgain)
         EXPECT_NE(shown(), "");
     }
     cui_pRolloverThing = nullptr;
+    env->DeleteLocalRef(o);
+    env->DeleteLocalRef(c);
+}
+
+// A script that renames the current player or changes the controlled
+// actor's clan has the character pane show it at once.
+TEST_F(SampleGameNatives, TheCharacterPaneShowsANameOrClanAScriptGives)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_EQ(GetCurrentControl(), lead);
+    cuiChar_Open();
+    ASSERT_TRUE(cuiChar_IsOpen() && cuiChar_pMenu);
+    auto text = [](const char* box) {
+        UiTextBox* b = cuiChar_pMenu->FindTextBox(box);
+        UiTextItem* i = b ? b->GetItem(0) : nullptr;
+        return i && i->pText ? std::string(i->pText) : std::string();
+    };
+    const std::string clan = text("charClan");
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass("CodexPlayer");
+    jobject o = env->NewObject(c, env->GetMethodID(c, "<init>", "(I)V"), static_cast<jint>(lead->GetGUID()));
+    jstring name = env->NewStringUTF("Mira");
+    jstring other = env->NewStringUTF("human");
+    ASSERT_TRUE(env->CallBooleanMethod(o, env->GetMethodID(c, "SetPlayerName", "(Ljava/lang/String;)Z"), name));
+    EXPECT_EQ(text("charName"), "Mira");
+    ASSERT_TRUE(env->CallBooleanMethod(o, env->GetMethodID(c, "SetActorClan", "(Ljava/lang/String;)Z"), other));
+    EXPECT_NE(text("charClan"), clan);
+    cuiChar_Close();
+    env->DeleteLocalRef(other);
+    env->DeleteLocalRef(name);
     env->DeleteLocalRef(o);
     env->DeleteLocalRef(c);
 }
