@@ -583,7 +583,14 @@ jboolean JNICALL Actor_SetActorDisciplineLevel(JNIEnv* env, jobject o, jstring n
     if (!DisciplineOf(a, n.text) && !a->AddDiscipline(n.text, 0)) return JNI_FALSE;
     a->SetDisciplineLevel(n.text, level, 0);
     RpgDisciplineInstance* d = DisciplineOf(a, n.text);
-    return d && d->level == level ? JNI_TRUE : JNI_FALSE;
+    if (!d || d->level != level) return JNI_FALSE;
+    // A network player's character: its machine is told of the discipline.
+    if (netGame.IsServer() && d->pEntry) {
+        for (uint32_t slot = 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS); ++slot)
+            if (netGame.aPlayers[slot].IsConnected() && netGame.aPlayers[slot].pActor == a)
+                netGame.SendDisciplines(d->pEntry->name, d->level, slot);
+    }
+    return JNI_TRUE;
 }
 jboolean JNICALL Actor_SetActorDisciplineSlot(JNIEnv* env, jobject o, jstring name, jint slot)
 {

@@ -13,6 +13,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "support/kcdWriter.h"
 #include "support/kddWriter.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Script/scriptNativesFixture.h"
@@ -149,6 +150,18 @@ TEST_F(ActorNatives, EffectsByIdAndByNameAndDisciplines)
     netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
     netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
     EXPECT_EQ(Split(A("disciplines", actor->GetGUID()))[2], "false");
+    // On the host, a network player's character has each level it is given
+    // sent to that player's machine: 2, then -1.
+    netGame = NetGame{};
+    MakeHost();
+    netGame.aPlayers[3].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[3].pActor = actor;
+    netMessage_ClearPackets();
+    EXPECT_EQ(A("disciplines", actor->GetGUID()), "-1|false|true|2|true|-1|false|true|false");
+    uint32_t sent = 0;
+    for (const NetMessage& m : netTest_InPacket(netMessage_aPackets[3])) sent += m.type == NETMSG_DISCIPLINES ? 1 : 0;
+    EXPECT_EQ(sent, 2u);
+    netMessage_ClearPackets();
     netGame = NetGame{};
 }
 
