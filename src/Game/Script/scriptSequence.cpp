@@ -254,7 +254,16 @@ void JNICALL Sequence_SetupAdvance(JNIEnv* env, jclass, jstring location, jstrin
     script_CopyString(env, scene, s, sizeof s);
     if (l >= 0 && gameChronicle.bActive) mainSequence.SetupAdvance(static_cast<uint32_t>(l), s, entry);
 }
-void JNICALL Sequence_Advance(JNIEnv*, jclass, jint guid) { mainSequence.Advance(static_cast<uint32_t>(guid)); }
+void JNICALL Sequence_Advance(JNIEnv*, jclass, jint guid)
+{
+    // On a host another player's character advances on that player's machine.
+    GamePlayer* p = netGame.IsServer() ? PlayerOfGuid(guid) : nullptr;
+    if (p && netGame.FindSlotByActor(p) > 0) {
+        netGame.SendAdvance(p, 1);
+        return;
+    }
+    mainSequence.Advance(static_cast<uint32_t>(guid));
+}
 void JNICALL Sequence_Vault(JNIEnv*, jclass, jint guid)
 {
     cuiVault_Open(static_cast<uint32_t>(guid), 0, (gameChronicle.infoFlags & 0x1) ? 1 : 0);

@@ -8,6 +8,8 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Script/scriptNativesFixture.h"
 #include "base/stdBytes.h"
@@ -104,6 +106,22 @@ TEST_F(SequenceNatives, FlowChangesArePostedOnTheMainSequence)
     EXPECT_STREQ(mainSequence.advanceScene, "crypt2");
     EXPECT_EQ(mainSequence.advanceEntry, 1);
     EXPECT_EQ(mainSequence.advancePlayer, actor->GetGUID());
+    // On a host another player's character is sent into advancement on its
+    // own machine; nothing opens here.
+    auto* remote = New<GamePlayer>(THING_TYPE_PLAYER);
+    MakeHost();
+    netGame.aPlayers[2].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[2].pActor = remote;
+    netMessage_ClearPackets();
+    mainSequence.request = 0;
+    S("advance", remote->GetGUID());
+    EXPECT_EQ(mainSequence.request, 0u);
+    const std::vector<NetMessage> sent = netTest_InPacket(netMessage_aPackets[2]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, NETMSG_PLAYER_ADVANCE);
+    netMessage_ClearPackets();
+    netGame = NetGame{};
+    remote->Delete();
 
     // A chronicle that is no file, or a name that is a path, changes nothing.
     mainSequence.request = 0;
