@@ -135,8 +135,9 @@ jboolean JNICALL Emitter_SetEmitterFloatMember(JNIEnv* env, jobject o, jint id, 
 }
 uint32_t ColorByte(float c)
 {
+    // A component that is no number counts as 0, like one below the scale.
     const float r = std::nearbyint(c);
-    return r <= 0.0f ? 0u : (r >= 255.0f ? 255u : static_cast<uint32_t>(r));
+    return !(r > 0.0f) ? 0u : (r >= 255.0f ? 255u : static_cast<uint32_t>(r));
 }
 jboolean JNICALL Emitter_SetEmitterVectorMember(JNIEnv* env, jobject o, jint id, jfloatArray a)
 {

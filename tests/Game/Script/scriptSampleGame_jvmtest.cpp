@@ -88,6 +88,13 @@ protected:
             if (t->GetType() == type && t != rpgParty.pCurrent && !t->IsDestroyed()) return t;
         return nullptr;
     }
+    // The first thing of the hall with a particle emitter (the torch's fire).
+    uint32_t EmitterGuid() const
+    {
+        for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+            if (t->pEmitter) return t->GetGUID();
+        return 0;
+    }
     uint32_t FirstGuid(uint32_t type) const
     {
         const GameThing* t = First(type);
@@ -120,6 +127,7 @@ TEST_F(SampleGameNatives, EveryNativeRefusesBadArgumentsInTheRunningGame)
         {"CodexProp", FirstGuid(THING_TYPE_PROP)},       {"CodexRegion", FirstGuid(THING_TYPE_REGION)},
         {"CodexProjectile", FirstGuid(THING_TYPE_PROJECTILE)},
         {"CodexPlayer", rpgParty.pCurrent->GetGUID()},
+        {"CodexThing", EmitterGuid()},
     };
     for (const Case& c : cases) {
         jstring name = env->NewStringUTF(c.cls);

@@ -80,9 +80,9 @@ TEST_F(WorldNatives, EmitterMembersByTypeAndTheSwitch)
     const Case cases[] = {
         // Member 2 keeps the magnitude; 520 is gas only, 540 fire only; 560 is
         // taken by a liquid and changes nothing; colours are set, never read.
-        {EMITTER_TYPE_GAS, "1|smoke|100|true|1500|-1|-1|10.0|0.5|-1.0|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true"},
-        {EMITTER_TYPE_FIRE, "2|smoke|100|true|1500|-1|-1|10.0|-1.0|0.25|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true"},
-        {EMITTER_TYPE_LIQUID, "3|smoke|100|true|1500|4|-1|10.0|-1.0|-1.0|true|-1.0|true|4.0|true|false|-1,-1,-1|true|true"},
+        {EMITTER_TYPE_GAS, "1|smoke|100|true|1500|-1|-1|10.0|0.5|-1.0|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true|true"},
+        {EMITTER_TYPE_FIRE, "2|smoke|100|true|1500|-1|-1|10.0|-1.0|0.25|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true|true"},
+        {EMITTER_TYPE_LIQUID, "3|smoke|100|true|1500|4|-1|10.0|-1.0|-1.0|true|-1.0|true|4.0|true|false|-1,-1,-1|true|true|true"},
     };
     for (const Case& c : cases) {
         GameThing* t = New<GameThing>(THING_TYPE_PROP);
@@ -97,15 +97,17 @@ TEST_F(WorldNatives, EmitterMembersByTypeAndTheSwitch)
         t->pEmitter = e;
         EXPECT_EQ(W("emitter", t->GetGUID()), c.expected) << c.type;
         EXPECT_EQ(e->lifespan, 1500u);
-        // 127.6 rounds to 128; the top byte is the template's.
+        // 127.6 rounds to 128; the top byte is the template's. A component
+        // that is no number is 0, the infinities are held to 0-255.
         EXPECT_EQ(e->startColor, 0x7FFF8000u);
+        EXPECT_EQ(e->endColor & 0x00FFFFFFu, 0x0000FF00u);
         EXPECT_EQ(e->flags & EMITTER_FLAG_NODRAW, 0u);
         t->Delete();
     }
     // Without an emitter or a thing: the failure values, and the vector
     // member still a new {-1, -1, -1}.
     GameThing* bare = New<GameThing>(THING_TYPE_PROP);
-    const char* none = "0|***ERR:EmitterName***|-1|false|-1|-1|-1|-1.0|-1.0|-1.0|false|-1.0|false|-1.0|false|false|-1,-1,-1|false|false";
+    const char* none = "0|***ERR:EmitterName***|-1|false|-1|-1|-1|-1.0|-1.0|-1.0|false|-1.0|false|-1.0|false|false|-1,-1,-1|false|false|false";
     EXPECT_EQ(W("emitter", bare->GetGUID()), none);
     EXPECT_EQ(W("emitter", 987654), none);
     bare->Delete();

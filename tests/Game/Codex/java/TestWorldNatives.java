@@ -17,7 +17,8 @@ public class TestWorldNatives extends Codex {
                 + t.SetEmitterFloatMember(562, 4.0f) + "|" + t.GetEmitterFloatMember(562) + "|"
                 + t.SetEmitterVectorMember(1000, new float[] {255.0f, 127.6f, 0.0f}) + "|"
                 + t.SetEmitterVectorMember(1002, new float[] {1.0f, 1.0f, 1.0f}) + "|" + v(t.GetEmitterVectorMember(1000))
-                + "|" + t.DisableEmitter() + "|" + t.EnableEmitter();
+                + "|" + t.DisableEmitter() + "|" + t.EnableEmitter() + "|"
+                + t.SetEmitterVectorMember(1001, new float[] {Float.NaN, Float.POSITIVE_INFINITY, Float.NEGATIVE_INFINITY});
     }
 
     // The world of a location index (or 12345678 for the current one).
