@@ -5,6 +5,8 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePath.h"
+#include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
@@ -137,15 +139,18 @@ bool GameActor::CanBeInterrupted() const {
 // ---------------------------------------------------------------------------
 // Start operations.
 
-uint32_t GameActor::ActionMove(const Vector3& point, GameSurface* pSurface, uint32_t actionFlags) {
+uint32_t GameActor::ActionMove(const Vector3& target, GameSurface* pSurface, uint32_t actionFlags) {
     if (ActionGate() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if (!pSurface || (actorFlags & ACTOR_FLAG_LOCKED)) return ACTION_RESULT_FAILED;
     if (actionFlags & ACTION_FLAG_ONLYINREACH) {
-        LookAtPos(point, 0);
+        LookAtPos(target, 0);
         return ACTION_RESULT_NONE;
     }
-    if (!(actionFlags & ACTION_FLAG_NOSPACETEST) && simCollision_ThingOverlapsAt(this, point))
+    if (!(actionFlags & ACTION_FLAG_NOSPACETEST) && simCollision_ThingOverlapsAt(this, target))
         return ACTION_RESULT_FAILED;
+    // The goal keeps the walker's girth inside the walkable part of its floor.
+    Vector3 point = target;
+    if (pSurface->pPathNode) pSurface->pPathNode->ClampPosition(&point, collide ? radius : 0.0f, pSurface);
     if (actionMode != ACTION_MOVE && CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if (netGame.IsClient()) return SendRequest(ACTION_MOVE, nullptr, pSurface, point, actionFlags, CLIENT_BUSY_MS);
     actionSpeed = ChooseSpeed(point, actionFlags, true);
@@ -297,7 +302,9 @@ void GameActor::UpdatePickup() {
     if (IsWithinRange(t, PICKUP_REACH)) {
         StopMoving();
         ClearAction();
-        PickUpItem(static_cast<GameItem*>(t), 0);
+        // Taken as every pick-up is: its script may refuse, and a host
+        // tells the clients.
+        AddToInventory(static_cast<GameItem*>(t), 0);
         return;
     }
     ApproachTarget();

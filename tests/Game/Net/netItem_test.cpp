@@ -384,6 +384,16 @@ TEST_F(ItemReplication, AUseIsTheHostsAndTheClientRepeatsItsCharges)
     EXPECT_EQ(vial->amount, 2u);
 }
 
+TEST_F(ItemReplication, AnItemTheHostsActorTakesFromTheFloorIsReplayed)
+{
+    GameItem* sword = static_cast<GameItem*>(Place("sword", foe->matrix.pos.x + 10.0f, foe->matrix.pos.y));
+    ASSERT_NE(sword, nullptr);
+    Host();
+    ASSERT_EQ(foe->ActionPickup(sword, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(sword->pOwner, foe);
+    EXPECT_EQ(SentOfType(NETMSG_ITEM_PICKUP).size(), 1u);
+}
+
 TEST_F(ItemReplication, TheHostsPickUpsAndDropsAreReplayed)
 {
     GameItem* sword = Item("sword");

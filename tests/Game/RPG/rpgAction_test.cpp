@@ -10,6 +10,8 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePath.h"
+#include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
@@ -154,6 +156,30 @@ TEST_F(Actions, WalksOverPicksUpAndASecondClickStartsNothing)
     EXPECT_FALSE(hero_->IsMoving());
     // Already carried: nothing to pick up.
     EXPECT_EQ(hero_->ActionPickup(coin, 0), ACTION_RESULT_FAILED);
+}
+
+TEST_F(Actions, AMoveStopsTheWalkersGirthShortOfTheEdgeOfItsFloorsPathNode)
+{
+    hero_ = Hero();
+    GameSurface* floor = FloorAt(200, 128);
+    ASSERT_TRUE(floor && hero_->pFloor);
+    // The node's walkable part ends at x = 250: inside while 250 - x is at least the girth.
+    GamePathPlane edge{-1.0f, 0.0f, -250.0f};
+    GamePathNode node{};
+    node.numPlanes = 1;
+    node.aPlanes = &edge;
+    GamePathNode* const own[2] = {floor->pPathNode, hero_->pFloor->pPathNode};
+    GameSurface* const start = hero_->pFloor;
+    floor->pPathNode = start->pPathNode = &node;
+    const uint32_t result = hero_->ActionMove({248, 128, 0}, floor, ACTION_FLAG_NOSPACETEST);
+    const Vector3 goal = hero_->actionPoint;
+    hero_->StopMoving();
+    hero_->CancelAction(0, 1);
+    floor->pPathNode = own[0];
+    start->pPathNode = own[1];
+    ASSERT_EQ(result, ACTION_RESULT_STARTED);
+    EXPECT_NEAR(goal.x, 250.0f - hero_->radius, 0.2f);
+    EXPECT_NEAR(goal.y, 128.0f, 0.01f);
 }
 
 TEST_F(Actions, WalkOrRunByFlagsAndDistance)
