@@ -19,6 +19,7 @@
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiMenu.h"
 #include "Render/rasterLib.h"
@@ -874,6 +875,9 @@ void SimCamera::BeginCutscene(uint32_t playerGUID)
     if (mode == SIMCAMERA_MODE_SHOT) return;
     if (GameActor* pControl = GetCurrentControl())
         pControl->renderFlags &= ~(SIMCAMERA_RENDER_HIDDEN | SIMCAMERA_RENDER_FADED);
+    // The cutscene takes the screen: advancement ends as accepted, then the
+    // bar's panes close.
+    cuiAdvancement_Close(1);
     if (pStatusBar) pStatusBar->CloseAll();
     uiCursor_Hide();
     pfnUpdate = &SimCamera::UpdateShot;

@@ -23,6 +23,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiCursor.h"
@@ -337,6 +338,26 @@ TEST_F(Panes, TheVaultKeepsItemsOutOfTheCarriedGrid)
 // spends experience on a stat, the reset button undoes it and OK accepts;
 // the game stands still meanwhile. A human's sheet shows mana and faith, and
 // a sheet of an actor that is deleted closes.
+// A cutscene that begins while the lead is in advancement mode ends the
+// advancement as accepted, and the game goes on under the cutscene.
+TEST_F(Panes, ACutsceneEndsAdvancement)
+{
+    EnterGame();
+    lead->experience = 5000;
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    simCamera_pWorldCamera->BeginCutscene(0);
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    simCamera_pWorldCamera->EndCutscene(0);
+    Frames(2);
+    EXPECT_EQ(simCamera_pWorldCamera->mode, static_cast<uint32_t>(SIMCAMERA_MODE_THIRDPERSON));
+}
+
 TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
 {
     EnterGame();
