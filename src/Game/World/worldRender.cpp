@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Sim/simControl.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/UI/cui.h"
 #include "Game/World/worldEffects.h"
@@ -494,8 +496,9 @@ void GameThing::Render(const WorldRenderView* pCamera, uint32_t renderPassFlags)
     if (mirror && (flags & THING_FLAG_NOTINMIRROR)) drawModel = false;
     if (!mirror && (renderFlags & THING_RENDER_FIRSTPERSON)) drawModel = false;
     if (drawModel) {
-        // Whether the controlled actor may see the thing is asked here once
-        // the simulation's visibility test exists; until then every thing is seen.
+        // A thing the controlled actor cannot perceive is not drawn, nor what
+        // it carries; one it barely perceives is drawn see-through.
+        if (GameActor* pViewer = GetCurrentControl(); pViewer && !IsVisibleTo(pViewer)) return;
         pRenderModel->ApplyMixer();
         if ((renderFlags & THING_RENDER_TRANSLUCENT) || pRenderModel->fAlpha < 1.0f) {
             if (worldRender_numDeferred < WORLDRENDER_MAX_DEFERRED) worldRender_apDeferred[worldRender_numDeferred++] = this;

@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Sim/simControl.h"
 #include "Game/World/worldEffects.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -389,4 +390,43 @@ TEST_F(WorldRenderTest, TranslucentThingsComeLastFarthestFirstAndCastNoShadow)
         t.pRenderModel->Destroy(1);
         t.pRenderModel = nullptr;
     }
+}
+
+// What the controlled actor cannot perceive is not drawn, and what it only
+// just perceives is drawn see-through; without a controlled actor all is seen.
+TEST_F(WorldRenderTest, AThingTheControlledActorCannotPerceiveIsNotDrawn)
+{
+    Load(0x1000, 0x1000);
+    GameThing hidden;
+    hidden.type = THING_TYPE_PROP;
+    hidden.matrix = mathMatrix_identity;
+    hidden.matrix.pos = {70, 50, 50};
+    hidden.stealth = 3;
+    hidden.pRenderModel = Strip();
+    ASSERT_NE(hidden.pRenderModel, nullptr);
+    hidden.pSector = &world->aSectors[0];
+    world->aSectors[0].pThings = &hidden;
+    GameActor viewer;
+    const auto savedDraw = funcModel_Draw;
+    funcModel_Draw = RecordModel;
+    struct Case {
+        bool bControlled;
+        uint8_t perception;
+        size_t drawn;
+        float seeThrough;
+    } cases[] = {{false, 0, 1, 1.0f}, {true, 2, 0, 1.0f}, {true, 3, 1, 0.3f}, {true, 4, 1, 0.5f}, {true, 9, 1, 1.0f}};
+    for (const Case& c : cases) {
+        viewer.perception = c.perception;
+        SetCurrentControl(c.bControlled ? &viewer : nullptr);
+        hidden.pRenderModel->fSeeThrough = 1.0f;
+        worldRenderTest_drawn.clear();
+        Draw();
+        EXPECT_EQ(worldRenderTest_drawn.size(), c.drawn) << int(c.perception);
+        EXPECT_FLOAT_EQ(hidden.pRenderModel->fSeeThrough, c.seeThrough) << int(c.perception);
+    }
+    SetCurrentControl(nullptr);
+    funcModel_Draw = savedDraw;
+    world->aSectors[0].pThings = nullptr;
+    hidden.pRenderModel->Destroy(1);
+    hidden.pRenderModel = nullptr;
 }
