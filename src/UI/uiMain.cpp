@@ -154,8 +154,13 @@ void uiMain_DrawPolygon(const float* pPoints, const float* pUVs, uint32_t count,
     if (!pBitmap->hTexture) pBitmap->Precache();
     RasterVertex aVertices[UIMAIN_MAX_POLYGON_POINTS] = {};
     for (uint32_t i = 0; i < count; ++i) {
-        aVertices[i].x = pPoints[i * 3] * uiMain_fScaleX - 0.5f;
-        aVertices[i].y = pPoints[i * 3 + 1] * uiMain_fScaleY - 0.5f;
+        // No half-pixel pull toward the origin: the driver's pixel centres
+        // lie at halves, so a corner on a whole coordinate already puts each
+        // texel on its pixel. Pulled back half a pixel, a quad's edge row
+        // would sample half outside its bitmap and show the rows of its far
+        // edge there (a panel's top row along its bottom edge).
+        aVertices[i].x = pPoints[i * 3] * uiMain_fScaleX;
+        aVertices[i].y = pPoints[i * 3 + 1] * uiMain_fScaleY;
         aVertices[i].z = pPoints[i * 3 + 2];
         aVertices[i].u = pUVs[i * 2];
         // The toolkit's v counts from the first stored row, which is the

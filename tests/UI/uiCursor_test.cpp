@@ -64,9 +64,9 @@ TEST_F(UiCursorTest, HotSpotsAndTextureCoordinatesOfADrawnCursor)
     // The driver's v counts from the top of the bitmap: 1 - the cursor's v.
     struct Case { uint32_t kind; const char* corners; };
     const Case cases[] = {
-        {UICURSOR_HOTSPOT_CENTER, "(83.5,115.5 uv 0,1) (115.5,115.5 uv 0.25,1) (115.5,83.5 uv 0.25,0.5)"},
-        {UICURSOR_HOTSPOT_TOPLEFT, "(99.5,131.5 uv 0,1) (131.5,131.5 uv 0.25,1) (131.5,99.5 uv 0.25,0.5)"},
-        {UICURSOR_HOTSPOT_BOTTOMRIGHT, "(67.5,99.5 uv 0,1) (99.5,99.5 uv 0.25,1) (99.5,67.5 uv 0.25,0.5)"},
+        {UICURSOR_HOTSPOT_CENTER, "(84,116 uv 0,1) (116,116 uv 0.25,1) (116,84 uv 0.25,0.5)"},
+        {UICURSOR_HOTSPOT_TOPLEFT, "(100,132 uv 0,1) (132,132 uv 0.25,1) (132,100 uv 0.25,0.5)"},
+        {UICURSOR_HOTSPOT_BOTTOMRIGHT, "(68,100 uv 0,1) (100,100 uv 0.25,1) (100,68 uv 0.25,0.5)"},
     };
     uiCursor_SetPosition(100.0f, 100.0f);
     for (const Case& c : cases) {

@@ -203,7 +203,7 @@ TEST(UiMainDraw, PolygonIsScaledToTheScreenAndColourPacked)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "funcTexture_PreCacheMipMap ");
     EXPECT_EQ(calls[1].rfind("funcDraw_ScreenFaceImmediate 1 f11 h", 0), 0u) << calls[1];
-    EXPECT_NE(calls[1].find("c80FF1000 (1023.5,767.5 uv 0.5,0)"), std::string::npos) << calls[1];
+    EXPECT_NE(calls[1].find("c80FF1000 (1024,768 uv 0.5,0)"), std::string::npos) << calls[1];
     uiMain_SetScreenSize(640.0f, 480.0f);
 }
 

@@ -156,3 +156,69 @@ TEST_F(UiMenuGlTest, LayoutMenuDrawsItsQuadWithTheElementCompositedIn)
     EXPECT_EQ(At(200, 50), 0x000000u);
     menu->Destroy();
 }
+
+// Two panels meet at layout y 70; a box laid off-centre across that seam keeps
+// its lower nine rows in the lower panel and its upper nine in the upper one,
+// each at its own place in that panel's bitmap, and is drawn whole.
+TEST_F(UiMenuGlTest, BoxAcrossTwoPanelsLandsInBothAtItsPlace)
+{
+    constexpr int kBoxX = 57, kBoxY = 61, kBoxW = 30, kBoxH = 18;
+    constexpr uint32_t kTop = 0xFF0000FFu, kBottom = 0xFF008080u;
+    // Each row its own colour: green below the seam, red above, the row in blue.
+    TgaImage box = tgaWriter_MakeImage(kBoxW, kBoxH);
+    for (int r = 0; r < kBoxH; ++r)
+        for (int c = 0; c < kBoxW; ++c) box.At(c, r) = (r < 9 ? 0xFF00FF00u : 0xFFFF0000u) | uint32_t(r * 8 + 4);
+    std::vector<uint8_t> bytes = tgaWriter_Write(box);
+    platFile_AddMemoryFile("box.tga", bytes.data(), bytes.size());
+    AddTga("top.tga", 96, 64, kTop);
+    AddTga("bottom.tga", 96, 48, kBottom);
+    UiMenu* menu = LoadLayout(
+        "name=seam\n"
+        "pos=0,0\n"
+        "quad mat=top.tga pos=40,70 size=96,64\n"
+        "quad mat=bottom.tga pos=40,22 size=96,48\n"
+        "element static name=box pos=57,61 size=30,18 bitmap=box\n");
+    menu->Open();
+    uiMain_Update();
+    funcMain_Clear(0, 0);
+    EXPECT_EQ(uiMain_Draw(), 1);
+
+    // Every pixel of both panels' bitmaps against the layout: the box's pixel
+    // where the box lies over it, else the panel's own.
+    int numQuads = 0;
+    for (UiQuad* q = menu->pFirstQuad; q; q = q->pNext, ++numQuads) {
+        ASSERT_NE(q->pBitmap, nullptr);
+        ASSERT_EQ(stdBitmap_BytesPerPixel(q->pBitmap->pixelType), 4u);
+        const uint32_t ground = q->y == 70 ? kTop : kBottom;
+        int wrong = 0;
+        for (int j = 0; j < q->height; ++j) {
+            for (int i = 0; i < q->width; ++i) {
+                const uint8_t* p = q->pBitmap->pPixels + (size_t(j) * q->pBitmap->width + i) * 4;
+                uint32_t got = (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+                int X = q->x + i, Y = q->y + j;
+                bool inBox = X >= kBoxX && X < kBoxX + kBoxW && Y >= kBoxY && Y < kBoxY + kBoxH;
+                uint32_t want = inBox ? box.At(X - kBoxX, Y - kBoxY) : ground;
+                if (got != want && wrong++ < 3)
+                    ADD_FAILURE() << "quad at y " << q->y << ", row " << j << " column " << i << ": " << std::hex
+                                  << got << " not " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "quad at y " << q->y;
+    }
+    EXPECT_EQ(numQuads, 2);
+
+    // The frame at half scale, y downward: the box's upper part red, its lower
+    // part green, the lower panel's bottom rows its own colour.
+    EXPECT_EQ(At(36, 202) & 0xFFFF00u, 0xFF0000u);  // layout y 74-76
+    EXPECT_EQ(At(36, 207) & 0xFFFF00u, 0x00FF00u);  // layout y 64-66
+    EXPECT_EQ(At(36, 227), kBottom & 0xFFFFFFu);     // layout y 24-26
+    EXPECT_EQ(At(36, 180), kTop & 0xFFFFFFu);        // layout y 114-116
+    // The rows along each panel's bottom edge show that panel's own bottom
+    // row, nothing of its top row: the lower panel's last row stays its
+    // colour below the box, the upper panel's first row over the box is red.
+    EXPECT_EQ(At(36, 228), kBottom & 0xFFFFFFu);     // layout y 22-24
+    EXPECT_EQ(At(60, 228), kBottom & 0xFFFFFFu);
+    EXPECT_EQ(At(36, 204) & 0xFFFF00u, 0xFF0000u);  // layout y 70-72
+    EXPECT_EQ(At(60, 204), kTop & 0xFFFFFFu);
+    menu->Destroy();
+}

@@ -197,10 +197,10 @@ TEST_F(UiMenuTest, MirroredQuadAndDrawGoThroughTheDriver)
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], "funcTexture_PreCacheMipMap ");
     EXPECT_EQ(calls[1].rfind("funcTexture_RecacheHandle", 0), 0u);
-    // Bottom-left corner at (100 + 10, 480 - 50 - 20) less half a pixel; the
+    // Bottom-left corner at (100 + 10, 480 - 50 - 20); the
     // driver's v counts from the top of the bitmap.
     EXPECT_NE(calls[2].find("f11"), std::string::npos);
-    EXPECT_NE(calls[2].find("cFFFFFFFF (109.5,409.5 uv 0.5,1) (173.5,409.5 uv 0,1) (173.5,377.5 uv 0,0.5)"),
+    EXPECT_NE(calls[2].find("cFFFFFFFF (110,410 uv 0.5,1) (174,410 uv 0,1) (174,378 uv 0,0.5)"),
               std::string::npos)
         << calls[2];
     driver.Reset();

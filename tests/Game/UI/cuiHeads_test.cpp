@@ -208,7 +208,7 @@ TEST_F(Heads, FlatPortraitsStandInTheFramesAndADeadMembersIsGrey)
         SCOPED_TRACE(i);
         EXPECT_EQ(q[i].colour, colours[i]);
         // 80 units square, from x - 40 to x + 40 and up from y = 478, at
-        // twice the UI space (the driver's points stand half a pixel back).
+        // twice the UI space.
         const float x = 240.0f + 80.0f * static_cast<float>(i);
         EXPECT_NEAR(q[i].x0, (x - 40.0f) * 2.0f, 1.0f);
         EXPECT_NEAR(q[i].x1, (x + 40.0f) * 2.0f, 1.0f);
