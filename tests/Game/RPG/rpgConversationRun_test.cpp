@@ -221,6 +221,28 @@ TEST_F(ConversationRun, ASpeakerWhoDiesOrGoesEndsIt)
     Run(100);
 }
 
+// An actor that is deleted leaves the cast list: its name no longer finds
+// it, and a line it would have spoken goes to nobody.
+TEST_F(ConversationRun, AnActorDeletedMidSceneLeavesTheCastList)
+{
+    ASSERT_EQ(rpgCastList_FindActor("TOWNSMAN"), townsman);
+    GameActor* ivo = static_cast<GameActor*>(gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(70.0f)));
+    ASSERT_NE(ivo, nullptr);
+    ivo->pCastName = "ivo";
+    ASSERT_EQ(rpgCastList_AddActor(ivo), 1);
+    GameActor* party[] = {ivo};
+    rpgCastList_SetParty(party, 1);
+    townsman->Delete();
+    townsman = nullptr;
+    ivo->Delete();
+    EXPECT_EQ(rpgCastList_FindActor("townsman"), nullptr);
+    EXPECT_EQ(rpgCastList_FindActor("ivo"), nullptr);
+    ASSERT_EQ(rpgConversation_Execute(player->GetGUID(), 0, conv, 0, nullptr, 0), 1);
+    Run(10);
+    ASSERT_NE(Cur(), nullptr);
+    EXPECT_EQ(conv->pSections[0].pLines[0].target, 0u);
+}
+
 TEST_F(ConversationRun, LevelCloseEndsTheRun)
 {
     Start();
