@@ -9,8 +9,10 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/Gamelib/gameMixer.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiRead.h"
+#include "UI/uiFloatText.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
@@ -261,6 +263,10 @@ int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, con
     }
     const RpgTextDocument* d = ShownDocument(pName);
     if (!d) return 0;
+    // Nothing floats over the page, and a first-person view steps back.
+    uiFloatText_ClearAll();
+    if (simCamera_pWorldCamera && simCamera_pWorldCamera->mode == SIMCAMERA_MODE_FIRSTPERSON)
+        simCamera_pWorldCamera->SetThirdPerson();
     if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
     const int shown = cuiRead_Open(scriptGUID, playerGUID, extra, pName);
     if (!shown && !netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);

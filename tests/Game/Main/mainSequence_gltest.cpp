@@ -29,6 +29,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
+#include "UI/uiFloatText.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/RPG/rpgClan.h"
@@ -904,8 +905,10 @@ bool NearColour(uint32_t c, uint32_t want)
 
 GameActor* Townsman()
 {
+    // The hall's shopkeeper is a talker too: the townsman is the one of his name.
     for (GameThing* t = gameChronicle.GetWorld(0)->pWorldThings; t; t = t->pNextInWorld)
-        if (t->type == THING_TYPE_ACTOR && (static_cast<GameActor*>(t)->actorFlags & ACTOR_FLAG_ACTIVATENPC))
+        if (t->type == THING_TYPE_ACTOR && (static_cast<GameActor*>(t)->actorFlags & ACTOR_FLAG_ACTIVATENPC) &&
+            !std::strcmp(t->GetName(), "Townsman"))
             return static_cast<GameActor*>(t);
     return nullptr;
 }
@@ -940,6 +943,8 @@ TEST_F(RunningGame, TheTownsmansAnswersStandInThePaneAndAClickChoosesOne)
     RpgConversation* talk = rpgConversation_FindOrLoad("sample", "townsman");
     ASSERT_NE(talk, nullptr);
     ASSERT_EQ(rpgConversation_Execute(lead->GetGUID(), townsman->GetGUID(), talk, CONVFLAG_ABORTABLE, nullptr, 0), 1);
+    // The scene's cast list names him: his lines are his to speak.
+    EXPECT_EQ(talk->pSections[0].pLines[0].target, townsman->GetGUID());
     ASSERT_TRUE(UntilAnswering());
     DumpFrame(ReadFrame(), "talk");
     ASSERT_TRUE(cuiConversation_bLoaded);
@@ -989,7 +994,14 @@ TEST_F(RunningGame, TheHallsNoteReadsIntoTheReadingBox)
     Frames(3);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_NE(lead, nullptr);
+    // A floating text and a first-person view give way to the page.
+    ASSERT_NE(uiFloatText_Display(mainSequence_pTitleFont, "Over the page", 8000, 0, 0, 1, 0, 200, 0.0f), nullptr);
+    ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    simCamera_pWorldCamera->SetFirstPerson();
+    ASSERT_EQ(simCamera_pWorldCamera->mode, static_cast<uint32_t>(SIMCAMERA_MODE_FIRSTPERSON));
     ASSERT_EQ(rpgText_Execute(0, lead->GetGUID(), 0, "note_hall", 0), 1);
+    EXPECT_EQ(uiFloatText_pList, nullptr);
+    EXPECT_EQ(simCamera_pWorldCamera->mode, static_cast<uint32_t>(SIMCAMERA_MODE_THIRDPERSON));
     ASSERT_TRUE(cuiRead_IsOpen());
     EXPECT_EQ(stdClock.gamePaused, 1);
     ASSERT_TRUE(cuiRead_pTextBox && cuiRead_pTitle);
