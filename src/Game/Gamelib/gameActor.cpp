@@ -275,6 +275,28 @@ void GameActor::ShowFists(int bShow) {
     actorState &= ~ACTOR_STATE_FISTS;
 }
 
+namespace {
+
+void SetPartHidden(RenderModelInstance* pModel, uint32_t slot, bool bHidden) {
+    RenderModelInstance* part = pModel ? pModel->apSubModels[slot] : nullptr;
+    if (!part) return;
+    if (bHidden) part->flags |= RENDERINSTANCE_HIDDEN;
+    else part->flags &= ~RENDERINSTANCE_HIDDEN;
+}
+
+}  // namespace
+
+void GameActor::ShowWeaponModel() { SetPartHidden(pRenderModel, 1, false); }
+
+void GameActor::HideWeaponModel() {
+    if (actorState & (ACTOR_STATE_WEAPONOVERRIDE | ACTOR_STATE_KEEPFISTSHAPESHIDDEN)) return;
+    SetPartHidden(pRenderModel, 1, true);
+}
+
+void GameActor::ShowShieldModel() { SetPartHidden(pRenderModel, 2, false); }
+
+void GameActor::HideShieldModel() { SetPartHidden(pRenderModel, 2, true); }
+
 void GameActor::HideFistShapes() {
     for (RenderModelInstance* m : {pRenderModel, pRenderModel ? pRenderModel->apSubModels[0] : nullptr}) {
         if (!m) continue;

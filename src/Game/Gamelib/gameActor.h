@@ -161,6 +161,13 @@ public:
     void ShowFists(int bShow);
     void HideFistShapes();
     void ShowFistShapes();
+    // The wielded weapon's and the shield's model parts shown or hidden
+    // (a conversation puts them away); an overriding weapon and fists that
+    // must stay hidden keep the weapon part as it is.
+    void ShowWeaponModel();
+    void HideWeaponModel();
+    void ShowShieldModel();
+    void HideShieldModel();
     void SetUtilityItem(GameItem* pItem);
     void OverrideWeapon(GameWeapon* pOverride, int bHideShield, int bHideFistShapes);
     void CancelOverrideWeapon();

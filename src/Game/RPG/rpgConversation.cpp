@@ -24,6 +24,7 @@
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiSubtitle.h"
+#include "Render/renderModel.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "base/stdClock.h"
@@ -523,10 +524,17 @@ void Start(RpgConversationInstance* r)
     for (uint32_t i = 0; i < r->numConvActors; ++i) {
         GameActor* a = ActorOf(r->convActors[i].guid);
         if (!a) continue;
+        if (a->pRenderModel) a->pRenderModel->DisableGlow();
         a->CancelAction(0, 1);
         a->StopMoving();
         if (!(r->flags & CONVFLAG_NOMOTIONS)) PlayListen(a);
         a->actorState |= ACTOR_STATE_BLOCKED;
+        // A player character talks with empty hands.
+        if (a->IsPlayer() && !(r->flags & CONVFLAG_KEEPWEAPONS)) {
+            a->HideWeaponModel();
+            a->HideShieldModel();
+            a->ShowFists(1);
+        }
     }
     r->nextStepMs = stdClock.gameTime ? stdClock.gameTime : 1;
 }
@@ -546,7 +554,14 @@ void Stop(RpgConversationInstance* r)
     for (uint32_t i = 0; i < r->numConvActors; ++i) {
         GameActor* a = ActorOf(r->convActors[i].guid);
         if (!a) continue;
+        if (a->pRenderModel) a->pRenderModel->EnableGlow();
         a->actorState &= ~ACTOR_STATE_BLOCKED;
+        // A dead one's weapon stays put away as its death left it.
+        if (a->IsPlayer() && !(r->flags & CONVFLAG_KEEPFISTS) && !gameActor_IsDead(a)) {
+            a->ShowWeaponModel();
+            a->ShowShieldModel();
+            a->ShowFists(0);
+        }
         if (!gameActor_IsDead(a)) a->PlayStanceMotion(0);
     }
     if (rpgConversation_pCurrent == r) rpgConversation_pCurrent = nullptr;

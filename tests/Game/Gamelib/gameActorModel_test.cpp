@@ -5,11 +5,13 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgConversation.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
+#include "support/kcoWriter.h"
 #include "support/kodWriter.h"
 #include "thingFixture.h"
 
@@ -27,6 +29,7 @@ protected:
                               "guard_leather_F"})
             Put(n);
         Templates({{"guard", {{"type", "0"}, {"model", "guard.kod"}, {"modelflags", "0"}, {"MODELSCALE", "2"}}},
+                   {"hero", {{"type", "7"}, {"model", "guard.kod"}, {"modelflags", "0"}}},
                    {"sword", {{"type", "5"}, {"WEAPON_MODEL", "sword"}}},
                    {"nomodel", {{"type", "5"}}},
                    {"buckler", {{"type", "6"}, {"ARMOR_MODEL", "buckler"}}},
@@ -106,6 +109,54 @@ TEST_F(ActorModels, ShieldArmorAndFists) {
     EXPECT_EQ(guard->pRenderModel->apSubModels[0], nullptr);
     EXPECT_FALSE(guard->pRenderModel->flags & RENDERINSTANCE_HIDDEN);
     guard->Delete();
+}
+
+// A player character talks with empty hands: the conversation puts its
+// weapon and shield parts away and shows its fists, and gives them back at
+// its end; the flags keep the weapons in hand or the fists at the end.
+TEST_F(ActorModels, AConversationPutsThePlayersWeaponAndShieldAway) {
+    GameActor* hero = static_cast<GameActor*>(Make("hero"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->IsPlayer());
+    ASSERT_NE(hero->pRenderModel, nullptr);
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    GameArmor* buckler = static_cast<GameArmor*>(Make("buckler"));
+    ASSERT_TRUE(hero->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0));
+    ASSERT_TRUE(hero->PlaceItemInGrid(buckler, ICON_FLAGID_MAIN, 0));
+    hero->SetWeapon(sword);
+    hero->SetShield(buckler);
+    ASSERT_TRUE(hero->pRenderModel->apSubModels[1] && hero->pRenderModel->apSubModels[2]);
+    KcoWriter w;
+    w.Conversation("pause").Event("start").Delay("1");
+    platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
+    ASSERT_EQ(rpgConversation_Startup(), 1);
+    rpgConversation_Open();
+    RpgConversation* c = rpgConversation_FindOrLoad("pause", "pause");
+    ASSERT_NE(c, nullptr);
+    auto hidden = [&](int slot) { return (hero->pRenderModel->apSubModels[slot]->flags & RENDERINSTANCE_HIDDEN) != 0; };
+
+    ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, 0, nullptr, 0), 1);
+    EXPECT_TRUE(hidden(1));
+    EXPECT_TRUE(hidden(2));
+    EXPECT_TRUE(hero->actorState & ACTOR_STATE_FISTS);
+    EXPECT_TRUE(hero->pRenderModel->flags & RENDERINSTANCE_NOGLOW);
+    rpgConversation_End();
+    EXPECT_FALSE(hidden(1));
+    EXPECT_FALSE(hidden(2));
+    EXPECT_FALSE(hero->actorState & ACTOR_STATE_FISTS);
+    EXPECT_FALSE(hero->pRenderModel->flags & RENDERINSTANCE_NOGLOW);
+
+    ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, CONVFLAG_KEEPWEAPONS, nullptr, 0), 1);
+    EXPECT_FALSE(hidden(1));
+    EXPECT_FALSE(hero->actorState & ACTOR_STATE_FISTS);
+    rpgConversation_End();
+
+    ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, CONVFLAG_KEEPFISTS, nullptr, 0), 1);
+    rpgConversation_End();
+    EXPECT_TRUE(hidden(1));
+    EXPECT_TRUE(hero->actorState & ACTOR_STATE_FISTS);
+    rpgConversation_Shutdown();
+    hero->Delete();
 }
 
 TEST_F(ActorModels, MissingModelsMakeNoInstance) {
