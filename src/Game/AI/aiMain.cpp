@@ -594,6 +594,8 @@ void AIState::Think()
     if (a->actorFlags & ACTOR_FLAG_NOTHINK) return;
     if (nextThink > now) return;
     if (aiMain_dwMainFlags & (AIMAIN_DISABLED | AIMAIN_STDISABLED)) return;
+    // A world whose scripts hold its AI (world flag 0x2) keeps its actors still.
+    if (a->pWorld && (a->pWorld->state & 0x2)) return;
     usedSomething = attacked = 0;
     switch (mode) {
         case AIMODE_PARTY:

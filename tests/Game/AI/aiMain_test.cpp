@@ -276,7 +276,7 @@ TEST_F(AiStates, ADeadTargetIsNotKeptButStillWakesTheActor)
     EXPECT_EQ(s->target, 0u);
 }
 
-TEST_F(AiStates, SwitchesStopTheThinkButNotTheActorsNoticing)
+TEST_F(AiStates, SwitchesAndAHeldWorldStopTheThinkButNotTheActorsNoticing)
 {
     PutClass("brute", AiClassWriter::Brute());
     Cast("brute");
@@ -291,6 +291,12 @@ TEST_F(AiStates, SwitchesStopTheThinkButNotTheActorsNoticing)
         EXPECT_EQ(foe->pAIState->target, 0u);
         aiMain_ClearMainFlags(bit);
     }
+    // A world whose scripts hold its AI keeps its fighters from searching.
+    ASSERT_NE(foe->pWorld, nullptr);
+    foe->pWorld->state |= 0x2;
+    Frames(20);
+    EXPECT_EQ(foe->pAIState->target, 0u);
+    foe->pWorld->state &= ~0x2u;
     aiMain_SetMainFlags(AIMAIN_NOHUNT);
     Frames(20);
     EXPECT_EQ(foe->pAIState->target, 0u);
