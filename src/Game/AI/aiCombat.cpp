@@ -307,7 +307,8 @@ void AIState::CombatParty()
 {
     const uint32_t now = stdClock.gameTime;
     nextThink = now + (pClass ? pClass->attackRate : 2000);
-    // A member too far from its leader is the party AI's to judge.
+    // A member that has gone too far from its leader lets its foe go.
+    if (!target || (rpgParty.pCurrent && PartyTooFarFromLeader())) return;
     GameActor* t = KeptTarget(this);
     if (!t) return;
     if (IsLeaveAlone(t)) {
@@ -351,6 +352,8 @@ void AIState::CombatPet()
 {
     const uint32_t now = stdClock.gameTime;
     nextThink = now + (pClass ? pClass->attackRate : 2000);
+    // So does a pet too far from its master.
+    if (!target || PetTooFarFromMaster()) return;
     GameActor* t = KeptTarget(this);
     if (!t) return;
     if (IsLeaveAlone(t) || !pActor->pWeapon) {

@@ -263,6 +263,27 @@ TEST_F(AiForced, DominatedActorsArePetsThatFollowTheirMasterAndItsFightsFourAtMo
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// A pet farther from its master than its class's break distance lets its
+// foe go at its combat step; near the master it keeps it.
+TEST_F(AiForced, APetTooFarFromItsMasterLetsItsFoeGo)
+{
+    ASSERT_NO_FATAL_FAILURE(Lead());
+    aiMain_SetMainFlags(AIMAIN_NOHUNT);
+    GameActor* pet = Put("foe", 120, 200);
+    GameActor* other = Put("hero", 200, 200);   // of the other team
+    ASSERT_TRUE(pet && other && pet->pAIState);
+    ASSERT_NE(Power(pet, "ef_dominate", 0), 0u);
+    ASSERT_TRUE(pet->AIIsPet());
+    pet->pAIState->SetTarget(other, 0);
+    pet->pAIState->CombatPet();
+    EXPECT_EQ(pet->pAIState->target, other->GetGUID()) << "near its master";
+    pet->pAIClass->breakDist = 50.0f;   // about 108 units from the hero
+    pet->pAIState->CombatPet();
+    EXPECT_EQ(pet->pAIState->target, 0u);
+    aiMain_ClearMainFlags(AIMAIN_NOHUNT);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(AiForced, AReleasedSummonedPetFleesItsMasterAndIsGoneFiveSecondsLater)
 {
     ASSERT_NO_FATAL_FAILURE(Lead());

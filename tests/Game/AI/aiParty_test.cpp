@@ -112,6 +112,30 @@ TEST_F(AiParty, OnlyTheAttackStanceSeeksAFight)
     aiMain_ClearMainFlags(AIMAIN_NOHUNT);
 }
 
+// A member that has gone farther from the lead than its class's break
+// distance (scaled by its stance) lets its foe go at its combat step.
+TEST_F(AiParty, AMemberTooFarFromTheLeadLetsItsFoeGo)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(60, 128, 330, 128));
+    GameActor* foe = Put("foe", 400, 128);
+    ASSERT_TRUE(foe && foe->pAIState);
+    aiMain_SetMainFlags(AIMAIN_NOHUNT);
+    mate->pAIClass->breakDist = 120.0f;   // 270 units apart
+    const struct {
+        uint32_t stance;
+        bool keeps;
+    } rows[] = {{PARTYMODE_NEUTRAL, false}, {PARTYMODE_ATTACK, true}, {PARTYMODE_DEFENSE, false}};
+    for (const auto& r : rows) {
+        rpgParty.SetPartyMode(r.stance, mate, 1);
+        mate->pAIState->SetTarget(foe, 0);
+        ASSERT_EQ(mate->pAIState->target, foe->GetGUID());
+        mate->pAIState->CombatParty();
+        EXPECT_EQ(mate->pAIState->target != 0, r.keeps) << "stance " << r.stance;
+    }
+    aiMain_ClearMainFlags(AIMAIN_NOHUNT);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(AiParty, TheCallToArmsReachesMembersByStanceFeedingAndTheTargetTheyHave)
 {
     ASSERT_NO_FATAL_FAILURE(Form(60, 128, 60, 80));
