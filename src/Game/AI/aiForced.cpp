@@ -13,6 +13,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 
@@ -52,10 +53,11 @@ void BindPet(GameActor* pMaster, GameActor* pPet)
     pMaster->pAIState->pPets->Add(pPet);
 }
 
-// Control, and the camera with it, pass to another actor of the player's.
+// Control, the panes and the camera pass to another actor of the player's.
 void HandControlTo(GameActor* a)
 {
     SetCurrentControl(a);
+    cui_RefreshPanes(a);
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(a);
 }
 

@@ -31,6 +31,7 @@
 #include "Game/Sim/simCamera.h"
 #include "UI/uiFloatText.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
@@ -447,6 +448,26 @@ GameActor* FindActor(GameWorld* w, const char* pTemplate)
 }
 
 }  // namespace
+
+// A lead who possesses the brigand steers him with the panes showing him, and
+// gets control and its own panes back when the possession ends.
+TEST_F(RunningGame, APossessingLeadHandsItsPanesToItsVictimAndTakesThemBack)
+{
+    UseTestClock();
+    RunFrames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead && lead->pAIState);
+    GameActor* brigand = FindActor(hall, "brigand");
+    ASSERT_TRUE(brigand && brigand->pAIState);
+    ASSERT_NE(cuiChar_pMenu, nullptr);
+    ASSERT_TRUE(lead->pAIState->EnterPossessing(brigand));
+    EXPECT_EQ(GetCurrentControl(), brigand);
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), brigand);
+    lead->pAIState->LeavePossessing(brigand->GetGUID());
+    EXPECT_EQ(GetCurrentControl(), lead);
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), lead);
+}
 
 // The cellar's brigand stands behind the doorway's wall, out of the hall's
 // sight: it notices the lead in the doorway, runs up and attacks, and, with a
