@@ -674,7 +674,8 @@ void Step(RpgConversationInstance* r)
             a.durationMs = duration;
             a.line = r->line;
             a.section = r->section;
-            a.pText = v->text.c_str();
+            stdString_Copy(a.text, sizeof a.text, v->text.c_str());
+            a.pText = a.text;
             a.flags = line.flags;
             // The pane lists it; a click on it or its number key chooses it.
             cuiConversation_AddResponse(a.pText, r->numAnswers - 1);
@@ -777,6 +778,7 @@ int rpgConversation_ChooseAnswer(uint32_t index)
     if (!r) return 0;
     if (!r->bAwaitingAnswer || r->bClosing || index >= r->numAnswers) return 1;
     RpgConversationAnswer a = r->answers[index];
+    a.pText = a.text;
     const RpgConversationActor& p0 = r->convActors[0];
     StopAllVoices(r);
     // The chosen answer's sound goes to a voice; the others are let go.

@@ -122,8 +122,11 @@ struct RpgConversationAnswer {
     uint32_t durationMs = 0;
     int32_t line = 0;
     int32_t section = 0;
-    const char* pText = "";      // the voice line's text
+    const char* pText = "";      // the voice line's text, held in text
     uint32_t flags = 0;
+    // A line without a voice of its own shows its key from a buffer the
+    // next lookup reuses: the answer keeps its own copy.
+    char text[RPGCONV_TEXTLEN] = {};
 };
 
 // A voice that may still be sounding: its sound (a reference held) and the

@@ -243,6 +243,28 @@ TEST_F(ConversationRun, AnActorDeletedMidSceneLeavesTheCastList)
     EXPECT_EQ(conv->pSections[0].pLines[0].target, 0u);
 }
 
+// Answers whose voice lines are missing show their keys; the chosen one's
+// key is the one said, not the last one looked up.
+TEST_F(ConversationRun, AnswersWithoutVoiceLinesKeepTheirOwnKeys)
+{
+    KcoWriter w;
+    w.Conversation("lost").Event("start").Line("hello", "townsman");
+    w.AnswerReturn("no_such_first", 1).AnswerReturn("no_such_second", 2);
+    platFile_AddMemoryFile("Conversations/lost.kco", w.text.data(), w.text.size());
+    RpgConversation* lost = rpgConversation_FindOrLoad("lost", "lost");
+    ASSERT_NE(lost, nullptr);
+    ASSERT_EQ(rpgConversation_Execute(player->GetGUID(), 0, lost, 0, nullptr, 0), 1);
+    RunToAnswers();
+    ASSERT_NE(Cur(), nullptr);
+    ASSERT_EQ(Cur()->numAnswers, 2u);
+    EXPECT_STREQ(Cur()->answers[0].pText, "no_such_first");
+    EXPECT_STREQ(Cur()->answers[1].pText, "no_such_second");
+    ASSERT_EQ(rpgConversation_ChooseAnswer(0), 1);
+    EXPECT_EQ(Cur()->subtitle, P + "no_such_first");
+    Run(5000);
+    EXPECT_EQ(Cur(), nullptr);
+}
+
 TEST_F(ConversationRun, LevelCloseEndsTheRun)
 {
     Start();
