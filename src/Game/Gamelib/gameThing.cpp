@@ -775,8 +775,15 @@ void GameThing::Delete() {
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);
     netGame.StorytellerTakesOver(this, 1);
     // Nor may control stay on it (the storyteller's actor goes with a world
-    // it stood in, a possessed actor with no party left to take over).
-    if (GetCurrentControl() == this) SetCurrentControl(nullptr);
+    // it stood in). Outside the storyteller's mode it goes back to the
+    // party's current player, as at the end of a possession, or to nobody
+    // when no party is left to take over.
+    if (GetCurrentControl() == this) {
+        GameActor* back = netGame.bStorytellerMode ? nullptr : rpgParty.pCurrent;
+        if (back == this) back = nullptr;
+        SetCurrentControl(back);
+        if (back && simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(back);
+    }
     // The scene and the sectors must not keep a thing that is gone.
     if (pScene && pScene->aThings && sceneIndex < pScene->numThings && pScene->aThings[sceneIndex] == this)
         pScene->aThings[sceneIndex] = nullptr;

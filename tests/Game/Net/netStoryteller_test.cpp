@@ -236,4 +236,50 @@ TEST_F(Storyteller, AClientsCharacterTheHostControlsLeavesItsPlaceToTheActor)
     EXPECT_EQ(GetCurrentFocus(), st);
 }
 
+// Outside the storyteller's mode a host, like a single player, steers its
+// party's player or an actor it possesses.
+class OutsideStoryteller : public StorytellerHostTest {};
+
+TEST_F(OutsideStoryteller, ADeletedControlledActorGivesControlBackToThePartysPlayerOrToNobody)
+{
+    for (const bool hosting : {true, false}) {
+        SCOPED_TRACE(hosting ? "a host" : "no session");
+        if (hosting) {
+            Host();
+            netGame.bStorytellerMode = 0;
+        }
+        GamePlayer* own = netTest_Character("hero", "Anna");
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(own->PlaceInWorld(&hall.world, &hall.sectors[0], At(20.0f)), 1);
+        ASSERT_TRUE(rpgParty.Add(own));
+        ASSERT_TRUE(rpgParty.SetCurrentPlayer(own));
+
+        // Deleted at once, and destroyed to go at its next update.
+        GameActor* guard = static_cast<GameActor*>(Place("guard", hall, 1, At(150.0f)));
+        SetCurrentControl(guard);
+        guard->Delete();
+        EXPECT_EQ(GetCurrentControl(), own);
+        EXPECT_EQ(GetCurrentFocus(), own);
+        guard = static_cast<GameActor*>(Place("guard", hall, 1, At(160.0f)));
+        SetCurrentControl(guard);
+        guard->Destroy(1);
+        hall.UpdateAll();
+        EXPECT_EQ(GetCurrentControl(), own);
+
+        // With no party player left, nobody.
+        ASSERT_EQ(rpgParty.Remove(own, 1), 1);
+        guard = static_cast<GameActor*>(Place("guard", hall, 1, At(170.0f)));
+        SetCurrentControl(guard);
+        guard->Delete();
+        EXPECT_EQ(GetCurrentControl(), nullptr);
+        EXPECT_EQ(netGame.storytellerGuid, 0u);
+        own->Delete();
+        netGame.Close();
+        for (NetPlayer& p : netGame.aPlayers) p.Drop();
+        netMain_Shutdown();
+        netGame = NetGame{};
+        rpgParty = RpgParty{};
+    }
+}
+
 }  // namespace
