@@ -283,6 +283,8 @@ static int SendToClients(NetMessage& message, uint32_t exceptId, int bGuaranteed
 
 int NetGame::SendToLocation(NetMessage& message, const GameWorld* pWorld, uint32_t exceptId, int bGuaranteed)
 {
+    // No world is no location: a null would match every player between two.
+    if (!pWorld) return 0;
     return SendToClients(message, exceptId, bGuaranteed, [pWorld](const NetPlayer& p) {
         return p.state == NETPLAYER_STATE_INGAME && p.pActor && p.pActor->GetWorld() == pWorld;
     });

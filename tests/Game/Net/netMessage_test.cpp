@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
@@ -199,9 +200,13 @@ TEST_F(NetMessageTest, TheHostsSendsToManyPickTheirSlots)
     EXPECT_EQ(netMessage_aPackets[1].length, 3u);
     EXPECT_EQ(netMessage_aPackets[2].length, 3u);
     EXPECT_EQ(netMessage_aPackets[3].length, 6u);
-    // Nobody's actor stands in a world here.
-    netGame.SendToLocation(Build(NETMSG_FOLEY, 1), nullptr, 0, 1);
+    // No world is no location: a client whose character stands in none
+    // (between locations) is not sent to.
+    GameActor between;
+    netGame.aPlayers[3].pActor = &between;
+    EXPECT_EQ(netGame.SendToLocation(Build(NETMSG_FOLEY, 1), nullptr, 0, 1), 0);
     EXPECT_EQ(netMessage_aPackets[3].length, 6u);
+    netGame.aPlayers[3].pActor = nullptr;
     EXPECT_EQ(stdDebug_nAssertions, assertions);
 
     // A client may not send to many.
