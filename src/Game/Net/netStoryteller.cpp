@@ -25,6 +25,9 @@ GameActor* EnsureStoryteller(NetGame& g)
         t->Delete();
         return nullptr;
     }
+    // It is the host's eye, no part of the story: neither a saved game nor
+    // a location's state file keeps it.
+    t->flags |= THING_FLAG_NOSAVE;
     g.storytellerGuid = t->GetGUID();
     return static_cast<GameActor*>(t);
 }

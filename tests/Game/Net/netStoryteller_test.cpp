@@ -9,6 +9,7 @@
 #include "Game/Net/netStorytellerFixture.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simControl.h"
+#include "Game/World/worldSave.h"
 
 namespace {
 
@@ -234,6 +235,27 @@ TEST_F(Storyteller, AClientsCharacterTheHostControlsLeavesItsPlaceToTheActor)
     ExpectSameMatrix(st->matrix, where);
     EXPECT_EQ(GetCurrentControl(), st);
     EXPECT_EQ(GetCurrentFocus(), st);
+}
+
+TEST_F(Storyteller, TheActorIsNeverSavedWithTheLocationItStandsIn)
+{
+    StorytellerTemplate();
+    Host();
+    GameThing* guard = Place("guard", hall, 1, At(150.0f));
+    ASSERT_EQ(netGame.MoveStoryteller(guard), 1);
+    GameActor* st = netGame.GetStoryteller();
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->GetWorld(), &hall.world);
+    EXPECT_EQ(worldSave_ShouldSaveThing(guard), 1);
+    EXPECT_EQ(worldSave_ShouldSaveThing(st), 0);
+
+    // Nor is the one made again after the first was destroyed.
+    st->Destroy(1);
+    hall.UpdateAll();
+    ASSERT_EQ(netGame.PlaceStoryteller(Vector3{160.0f, 50.0f, 0.0f}, &hall.sectors[1]), 1);
+    st = netGame.GetStoryteller();
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(worldSave_ShouldSaveThing(st), 0);
 }
 
 // Outside the storyteller's mode a host, like a single player, steers its
