@@ -835,7 +835,17 @@ int rpgConversation_End()
 
 void rpgConversation_ThingGone(uint32_t guid)
 {
-    RpgConversationInstance* r = rpgConversation_pCurrent;
-    if (!r || !guid) return;
-    if (r->ownerGUID == guid || r->playerGUID == guid || r->speakerGUID == guid) r->Finish(1);
+    if (!guid) return;
+    auto involves = [guid](const RpgConversationInstance* r) {
+        return r->ownerGUID == guid || r->playerGUID == guid || r->speakerGUID == guid;
+    };
+    if (RpgConversationInstance* r = rpgConversation_pCurrent; r && involves(r)) r->Finish(1);
+    // A host's records of its clients' talks end too: a record left behind
+    // would keep its player and its owner from ever talking again.
+    for (NetPlayer& p : netGame.aPlayers) {
+        RpgConversationInstance* r = p.pConversation;
+        if (!r || !involves(r)) continue;
+        p.pConversation = nullptr;
+        r->Finish(1);
+    }
 }

@@ -322,6 +322,27 @@ TEST_F(Sequences, AClientsPlayerTalksOnItsOwnMachineAndTheHostHearsHowItEnds)
     EXPECT_EQ(rpgConversation_Execute(wren->GetGUID(), foe->GetGUID(), conv, 0, nullptr, 0), 1);
 }
 
+TEST_F(Sequences, AClientsTalkEndsOnTheHostWhenItsOwnerIsDestroyed)
+{
+    Host();
+    netGame.gameFlags |= NETGAME_FLAG_AUTOSTORYTELLER;
+    ASSERT_EQ(rpgConversation_Execute(wren->GetGUID(), foe->GetGUID(), conv, 0, nullptr, 0), 1);
+    ASSERT_NE(netGame.aPlayers[2].pConversation, nullptr);
+    // Another thing's end leaves it running.
+    GameActor* passer = Actor("man", 90, 128);
+    passer->Destroy(1);
+    EXPECT_NE(netGame.aPlayers[2].pConversation, nullptr);
+
+    // The record goes with its owner, as the host's own talk would, and
+    // what Wren's program still reports of it is refused.
+    foe->Destroy(1);
+    EXPECT_EQ(netGame.aPlayers[2].pConversation, nullptr);
+    const uint32_t refused = netGame.numRefused;
+    NetConvEvent end{NETCONV_EVENT_ENDED, 7, 0, 0, 0};
+    EXPECT_EQ(FromWren(NETMSG_CONV_EVENT, end, kConvEvent), 0);
+    EXPECT_EQ(netGame.numRefused, refused + 1);
+}
+
 TEST_F(Sequences, AConversationEventWithoutARunningConversationIsIgnored)
 {
     Host();
