@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -360,22 +362,25 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
     }
     for (uint32_t which = 0; which < 2; ++which)
         if (const GameScene* s = SceneOf(w, which)) SendSceneState(s, which, p.id);
-    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
-        if (t->IsPlayer() || (t->flags & THING_FLAG_LOCAL) || CarriedItem(t)) continue;
-        if (!t->pScene) {
-            if (t->GetType() != THING_TYPE_EXPLOSION && t->GetType() != THING_TYPE_PROJECTILE)
-                SendThingCreate(t, p.id);
-        } else if (t->moveType != THING_MOVE_NONE) {
-            SendThingPosition(t, p.id);
-        }
-        if (t->flags & THING_FLAG_ACTORCHANGED) SendThingStatus(t, static_cast<int32_t>(p.id), 0);
-    }
-    // A second pass tells the new player what the actors and things are
-    // doing: pedestrians and searchers that came back to life, the texts
-    // actors were given, weapons held that are not their own fists, the
-    // animations that play and the attachments.
+    // One walk over the world's things: each is made on the new player's
+    // machine (or placed, when its scene made it there already), then told
+    // what it is doing: pedestrians and searchers that came back to life,
+    // the texts actors were given, weapons held that are not their own
+    // fists, the animations that play. The attachments wait for the end of
+    // the walk, since a carried thing may come later in the list than its
+    // carrier and must be made first.
+    std::vector<std::pair<GameThing*, const SimAttachment*>> attachments;  // carrier, record
     for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
         if (t->flags & THING_FLAG_LOCAL) continue;
+        if (!t->IsPlayer() && !CarriedItem(t)) {
+            if (!t->pScene) {
+                if (t->GetType() != THING_TYPE_EXPLOSION && t->GetType() != THING_TYPE_PROJECTILE)
+                    SendThingCreate(t, p.id);
+            } else if (t->moveType != THING_MOVE_NONE) {
+                SendThingPosition(t, p.id);
+            }
+            if (t->flags & THING_FLAG_ACTORCHANGED) SendThingStatus(t, static_cast<int32_t>(p.id), 0);
+        }
         if (t->IsActor()) {
             GameActor* actor = static_cast<GameActor*>(t);
             const AIState* ai = actor->pAIState;
@@ -388,12 +393,13 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
             if (weapon && weapon != actor->pUnarmedWeapon) SendItemOwner(weapon, 0, NETLOCATION_WEAPONBITS, p.id);
         }
         SendPlayingAnimations(t, p.id);
-        for (SimAttachment* r = t->pFirstAttachment; r; r = r->pNext) {
-            if (!r->pThing) continue;
-            Angles3 angles;
-            mathMatrix_ToAngles(r->relative, &angles);
-            SendAttach(r->pThing, t, r->node, r->relative.pos, angles, r->attachFlags, p.id);
-        }
+        for (const SimAttachment* r = t->pFirstAttachment; r; r = r->pNext)
+            if (r->pThing) attachments.emplace_back(t, r);
+    }
+    for (const auto& [carrier, r] : attachments) {
+        Angles3 angles;
+        mathMatrix_ToAngles(r->relative, &angles);
+        SendAttach(r->pThing, carrier, r->node, r->relative.pos, angles, r->attachFlags, p.id);
     }
     if (!p.EnterLocation()) return 0;
     if (a->actorState & NETLOCATION_JOINEDMARK) {

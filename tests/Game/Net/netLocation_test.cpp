@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -334,11 +335,12 @@ TEST_F(LocationTest, ANewPlayerHearsOfTheWeaponsHeldTheAnimationsHeldAndTheAttac
         return t;
     };
     // A guard with a sword in its hand and a lamp on its head, waving at
-    // the end of its wave; an idle guard with only its fists.
+    // the end of its wave; an idle guard with only its fists. The lamp,
+    // made first, comes after its carrier in the world's list.
+    GameThing* lamp = Make("lamp", 80);
     auto* guard = static_cast<GameActor*>(Make("guard", 80));
     auto* idle = static_cast<GameActor*>(Make("guard", 90));
     auto* sword = static_cast<GameItem*>(Make("sword", 80));
-    GameThing* lamp = Make("lamp", 80);
     ASSERT_TRUE(guard && idle && sword && lamp);
     ASSERT_EQ(guard->PickUpItem(sword, 0), 1);
     guard->pWeapon = static_cast<GameWeapon*>(sword);
@@ -387,6 +389,24 @@ TEST_F(LocationTest, ANewPlayerHearsOfTheWeaponsHeldTheAnimationsHeldAndTheAttac
     EXPECT_NEAR(at.offset[0], 0.0f, 1e-4f);
     EXPECT_NEAR(at.angles[2], 90.0f, 1e-3f);  // the yaw
     EXPECT_EQ(at.flags, SIMATTACH_DESTROY);
+    // Nothing is told of a thing the new player has not been given yet.
+    std::vector<uint32_t> made;
+    for (const NetMessage& m : OfType(sent, NETMSG_THING_CREATE, a))
+        made.push_back(Read<NetThingCreate>(m, NetThingCreate_Fields<NetMessageReader>).guid);
+    auto madeBefore = [&](uint32_t guid, size_t at) {
+        for (size_t i = 0; i < at; ++i)
+            if (sent[i].first == a && sent[i].second.type == NETMSG_THING_CREATE &&
+                Read<NetThingCreate>(sent[i].second, NetThingCreate_Fields<NetMessageReader>).guid == guid)
+                return true;
+        return false;
+    };
+    ASSERT_NE(std::find(made.begin(), made.end(), lamp->GetGUID()), made.end());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].first != a || sent[i].second.type != NETMSG_ATTACH) continue;
+        const auto att = Read<NetAttach>(sent[i].second, NetAttach_Fields<NetMessageReader>);
+        EXPECT_TRUE(madeBefore(att.guid, i)) << "the carried thing is made after it is attached";
+        EXPECT_TRUE(madeBefore(att.toGuid, i)) << "the carrier is made after it carries";
+    }
     // All of it before the arrival.
     size_t lastState = 0, enter = 0;
     for (size_t i = 0; i < sent.size(); ++i) {
