@@ -8,31 +8,21 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gamePlayer.h"
-#include "Game/Gamelib/thingFixture.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/Net/netTestPlayers.h"
+#include "Game/Net/netTwoLocationsFixture.h"
 #include "Game/Sim/simControl.h"
 #include "base/stdString.h"
 #include "platform/platNet.h"
 
-class StorytellerHostTest : public ThingTest {
+class StorytellerHostTest : public NetTwoLocationsTest {
 protected:
     void SetUp() override
     {
-        ThingTest::SetUp();
-        netPlayer_Shutdown();
-        Templates({{"hero", {{"type", "7"}}}, {"guard", {{"type", "0"}}}, {"lamp", {{"type", "2"}}}});
-        netMessage_Reset();
-        platNet_SetHeadless(true);
-        gameChronicle.Clear();
-        gameChronicle.numLocations = 2;
-        gameChronicle.aLocations[0].pWorld = &hall.world;
-        gameChronicle.aLocations[1].pWorld = &crypt.world;
-        crypt.world.locationNumber = 1;
-        for (uint32_t i = 0; i < crypt.world.numSectors; ++i) crypt.sectors[i].id = (1u << 16) | i;
+        SetUpLocations({{"hero", {{"type", "7"}}}, {"guard", {{"type", "0"}}}, {"lamp", {{"type", "2"}}}});
         crypt.world.aStartPoints = &cryptEntry;
         crypt.world.numStartPoints = 1;
     }
@@ -46,13 +36,7 @@ protected:
         netMain_Shutdown();
         netGame = NetGame{};
         netMessage_Reset();
-        platNet_SetHeadless(false);
-        gameChronicle.Clear();
-        for (TestWorld* w : {&hall, &crypt})
-            while (w->world.pWorldThings) w->world.pWorldThings->Delete();
-        simControl_Shutdown();
-        netPlayer_Shutdown();
-        ThingTest::TearDown();
+        TearDownLocations();
     }
     // The headless host, its own slot named "Anna".
     PlatNetSession* Host()
@@ -78,15 +62,5 @@ protected:
         }
         return static_cast<GamePlayer*>(r.pActor);
     }
-    GameThing* Place(const char* name, TestWorld& w, uint32_t sector, const Matrix34& m)
-    {
-        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(name), &w.world, &w.sectors[sector], m);
-        EXPECT_NE(t, nullptr) << name;
-        if (t) t->AssignGUID();
-        return t;
-    }
-
-    TestWorld hall{3};
-    TestWorld crypt{2};
     GameStartPoint cryptEntry{&crypt.sectors[0], At(60.0f), 0, 1};
 };

@@ -26,6 +26,7 @@
 #include "Game/Net/netTestMessages.h"
 #include "Game/Net/netTestPlayers.h"
 #include "Game/Net/netThing.h"
+#include "Game/Net/netTwoLocationsFixture.h"
 #include "base/stdString.h"
 #include "math/mathMatrix.h"
 #include "platform/platNet.h"
@@ -35,37 +36,21 @@ namespace {
 
 using Sends = std::vector<std::pair<uint32_t, NetMessage>>;
 
-class ThingReplication : public ThingTest {
+class ThingReplication : public NetTwoLocationsTest {
 protected:
     void SetUp() override
     {
-        ThingTest::SetUp();
-        netPlayer_Shutdown();
-        Templates({{"hero", {{"type", "7"}}},
-                   {"guard", {{"type", "0"}}},
-                   {"coin", {{"type", "1"}}},
-                   {"sword", {{"type", "5"}}},
-                   {"chest", {{"type", "8"}}},
-                   {"lamp", {{"type", "2"}}}});
-        netMessage_Reset();
-        platNet_SetHeadless(true);
-        // Two loaded locations: the hall (0) and the crypt (1).
-        gameChronicle.Clear();
-        gameChronicle.numLocations = 2;
-        gameChronicle.aLocations[0].pWorld = &hall.world;
-        gameChronicle.aLocations[1].pWorld = &crypt.world;
-        crypt.world.locationNumber = 1;
-        for (uint32_t i = 0; i < crypt.world.numSectors; ++i) crypt.sectors[i].id = (1u << 16) | i;
+        SetUpLocations({{"hero", {{"type", "7"}}},
+                        {"guard", {{"type", "0"}}},
+                        {"coin", {{"type", "1"}}},
+                        {"sword", {{"type", "5"}}},
+                        {"chest", {{"type", "8"}}},
+                        {"lamp", {{"type", "2"}}}});
     }
     void TearDown() override
     {
         netTest_EndSession();
-        platNet_SetHeadless(false);
-        gameChronicle.Clear();
-        for (TestWorld* w : {&hall, &crypt})
-            while (w->world.pWorldThings) w->world.pWorldThings->Delete();
-        netPlayer_Shutdown();
-        ThingTest::TearDown();
+        TearDownLocations();
     }
 
     PlatNetSession* Host()
@@ -86,13 +71,6 @@ protected:
             EXPECT_EQ(r.pActor->PlaceInWorld(&where->world, &where->sectors[0], At(20.0f)), 1);
         }
         return r.id;
-    }
-    GameThing* Place(const char* name, TestWorld& w, uint32_t sector, const Matrix34& m)
-    {
-        GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(name), &w.world, &w.sectors[sector], m);
-        EXPECT_NE(t, nullptr) << name;
-        if (t) t->AssignGUID();
-        return t;
     }
     // What went out, per destination id.
     static Sends Sent(PlatNetSession* dp) { return netTest_Sent(dp); }
@@ -122,9 +100,6 @@ protected:
         mathMatrix_FromAnglesPos(&m, Angles3{0.0f, 0.0f, yaw}, Vector3{x, 37.5f, 4.0f});
         return m;
     }
-
-    TestWorld hall{3};
-    TestWorld crypt{2};
 };
 
 TEST_F(ThingReplication, ACreationReachesTheClientsInTheThingsWorldAndMakesTheSameThingThere)
