@@ -600,16 +600,26 @@ int GameThing::AllocateDynamicLight(int bMaterial) {
     if (bMaterial) l->pMaterial = gameThing_GetMaterial("lightblob");
     pDynamicLight = l;
     flags |= THING_FLAG_LIGHTON;
+    MarkLightNews();
     return 1;
+}
+
+void GameThing::MarkLightNews() {
+    // A light given or taken once the thing is made (a script's) is not in
+    // its template: a host's clients hear of it with the thing's status.
+    if ((flags & THING_FLAG_FINALIZED) && !IsDestroyed() && netGame.IsServer())
+        flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
 }
 
 void GameThing::ClearDynamicLight() {
     // Running ramps write into the light: they end with it.
     if (pDynamicLight && (flags & THING_FLAG_TIMEDANIMS)) simAnimate_CancelData(pDynamicLight, sizeof *pDynamicLight);
     if (pDynamicLight && pDynamicLight->pMaterial) pDynamicLight->pMaterial->Release();
+    const bool had = pDynamicLight != nullptr;
     delete pDynamicLight;
     pDynamicLight = nullptr;
     flags &= ~THING_FLAG_LIGHTON;
+    if (had) MarkLightNews();
 }
 
 void GameThing::UpdateDynamicLight() {

@@ -253,6 +253,9 @@ public:
 
     int AllocateDynamicLight(int bMaterial);
     void ClearDynamicLight();
+    // On a host: a light that came or went after the thing was made is sent
+    // with its status at its next update.
+    void MarkLightNews();
     void UpdateDynamicLight();
 
     // Motions of the thing's motion set on its model (gameMotion): the length

@@ -426,8 +426,15 @@ int NetGame::OnThingStatus(NetMessage& message)
     const float vitals[3] = {m.blood, m.mana, m.frenzy};
     if (t->IsActor() && !Finite(vitals, 3)) return Refuse(message, "a status with a bad number");
     t->renderFlags = m.renderFlags;
+    const bool hadLight = t->pDynamicLight != nullptr;
     t->flags = (m.flags & ~LOCAL_THING_FLAGS) | (t->flags & LOCAL_THING_FLAGS);
     t->collide = m.collide;
+    // The flag of a light says the host's thing has one: this side's copy
+    // gets one too (the default light: its colour and reach travel in no
+    // message), or loses its own, so the flag never names a light that is
+    // not there.
+    if ((m.flags & THING_FLAG_LIGHTON) && !hadLight) t->AllocateDynamicLight(1);
+    else if (!(m.flags & THING_FLAG_LIGHTON) && hadLight) t->ClearDynamicLight();
     switch (t->GetType()) {
     case THING_TYPE_ACTOR:
     case THING_TYPE_PLAYER: {

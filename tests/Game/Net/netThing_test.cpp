@@ -293,6 +293,43 @@ TEST_F(ThingReplication, AStatusCarriesTheStateOfEachKindAndTheClientTakesIt)
     }
 }
 
+// A light a script gives a thing once it is made is in no template: the
+// host sends the thing's status, and the client's copy takes a light of its
+// own while the host's has one.
+TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t id = AddClient(dp, 1, NETPLAYER_STATE_INGAME, &hall);
+    GameThing* crate = Place("lamp", hall, 1, At(150.0f));
+    ASSERT_TRUE(crate->flags & THING_FLAG_FINALIZED);
+    ASSERT_EQ(crate->pDynamicLight, nullptr);
+    Sent(dp);
+    std::vector<NetMessage> statuses;
+    auto update = [&] {
+        crate->Update();
+        for (const auto& [to, m] : Sent(dp))
+            if (to == id && m.type == NETMSG_THING_STATUS) statuses.push_back(m);
+    };
+    ASSERT_EQ(crate->AllocateDynamicLight(1), 1);
+    update();
+    crate->ClearDynamicLight();
+    update();
+    ASSERT_EQ(statuses.size(), 2u);
+    // Once sent, the light is no news.
+    update();
+    EXPECT_EQ(statuses.size(), 2u);
+
+    BecomeClient(1);
+    ASSERT_EQ(Deliver(statuses[0]), 1);
+    ASSERT_NE(crate->pDynamicLight, nullptr);
+    EXPECT_TRUE(crate->flags & THING_FLAG_LIGHTON);
+    EXPECT_FLOAT_EQ(crate->pDynamicLight->light.range, 200.0f);
+    ASSERT_EQ(Deliver(statuses[0]), 1);  // twice: still one light
+    ASSERT_EQ(Deliver(statuses[1]), 1);
+    EXPECT_EQ(crate->pDynamicLight, nullptr);
+    EXPECT_FALSE(crate->flags & THING_FLAG_LIGHTON);
+}
+
 TEST_F(ThingReplication, AStatusWithAKindOfAnotherLengthOrOfAnotherThingIsIgnored)
 {
     PlatNetSession* dp = Host();
