@@ -105,9 +105,9 @@ set(ui_label_font ${CORVANE_FONT_DIR}/DejaVuSans.ttf)
 set(CORVANE_UI_LABELS
   "btnAdvanced|144|32|button|Advanced"
   "btnBuy|96|32|button|Buy"
-  "btnBuyGrey|96|32|label|Buy"
+  "btnBuyGrey|96|32|grey|Buy"
   "btnSell|96|32|button|Sell"
-  "btnSellGrey|96|32|label|Sell"
+  "btnSellGrey|96|32|grey|Sell"
   "btnShopDone|96|32|button|Done"
   "discLevels0|80|16|label|- - - - -"
   "discLevels1|80|16|label|* - - - -"
@@ -305,9 +305,9 @@ set(CORVANE_UI_LABELS
   "btnMpCreate|84|32|button|Create"
   "btnMpLeave|84|32|button|Leave"
   "btnMpStart|84|32|button|Start"
-  "btnMpStartGrey|84|32|label|Start"
+  "btnMpStartGrey|84|32|grey|Start"
   "btnMpCharacter|84|32|button|Character"
-  "btnMpCharacterGrey|84|32|label|Character"
+  "btnMpCharacterGrey|84|32|grey|Character"
   "mpcgTitle|320|32|label|Create Game"
   "mpcgNameLabel|160|20|label|Game name"
   "mpcgPWLabel|132|20|label|Password"
@@ -355,10 +355,14 @@ if(EXISTS ${ui_label_font})
     endif()
     set(variants)
     # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
-    # the bars' narrow buttons, "plain" and "lit" one picture each.
+    # the bars' narrow buttons, "plain" and "lit" one picture each, "grey"
+    # a button's greyed one, laid out as the button (type size, frame) but dimmed.
     if(kind STREQUAL "button")
       set(px 15)
       list(APPEND variants "${name}|FF3A3024|FFE0D0A0|FF806840" "${name}Over|FF5A4834|FFFFF0C0|FFC0A060")
+    elseif(kind STREQUAL "grey")
+      set(px 15)
+      list(APPEND variants "${name}|FF2C2620|FF7C7262|FF4C4234")
     elseif(kind STREQUAL "sbutton")
       set(px 12)
       list(APPEND variants "${name}|FF3A3024|FFE0D0A0|FF806840" "${name}Over|FF5A4834|FFFFF0C0|FFC0A060")

@@ -1,0 +1,94 @@
+// The sample's greyed button pictures, as the data build makes them: each
+// is laid out as its button (the same type size, its text whole inside the
+// frame) and only dimmed, so a greyed button reads as the button it is.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;  // row 0 the bottom row
+    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * width + x]; }
+};
+
+// An uncompressed 32-bit TGA, as the label tool writes it; empty when not.
+Picture ReadTga(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture p;
+    if (b.size() < 18 || b[2] != 2 || b[16] != 32) return p;
+    const int w = b[12] | b[13] << 8, h = b[14] | b[15] << 8;
+    const size_t at = 18u + b[0];
+    if (b.size() < at + static_cast<size_t>(w) * h * 4) return p;
+    p.width = w;
+    p.height = h;
+    p.argb.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < p.argb.size(); ++i) {
+        const uint8_t* q = &b[at + i * 4];
+        p.argb[i] = static_cast<uint32_t>(q[3]) << 24 | q[2] << 16 | q[1] << 8 | q[0];
+    }
+    if (b[17] & 0x20) {  // stored top row first
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(p.argb.begin() + y * w, p.argb.begin() + (y + 1) * w, p.argb.begin() + (h - 1 - y) * w);
+    }
+    return p;
+}
+
+int Brightness(uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); }
+
+// The columns inside the frame where text was drawn over the back colour,
+// and the brightest of its pixels.
+struct Ink {
+    int first = -1, last = -1, brightest = 0;
+};
+Ink InkOf(const Picture& p)
+{
+    Ink ink;
+    const uint32_t back = p.At(1, 1);
+    for (int x = 1; x < p.width - 1; ++x)
+        for (int y = 1; y < p.height - 1; ++y) {
+            if (p.At(x, y) == back) continue;
+            if (ink.first < 0) ink.first = x;
+            ink.last = x;
+            ink.brightest = std::max(ink.brightest, Brightness(p.At(x, y)));
+        }
+    return ink;
+}
+
+TEST(GreyedPictures, EachGreyedButtonIsItsButtonDimmed)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "btnMpCharacterGrey.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    for (const char* name : {"btnMpStart", "btnMpCharacter", "btnBuy", "btnSell"}) {
+        SCOPED_TRACE(name);
+        const Picture button = ReadTga(dir + name + ".tga");
+        const Picture grey = ReadTga(dir + name + "Grey.tga");
+        ASSERT_GT(button.width, 2);
+        ASSERT_EQ(grey.width, button.width);
+        ASSERT_EQ(grey.height, button.height);
+        const Ink a = InkOf(button), b = InkOf(grey);
+        ASSERT_GE(b.first, 0) << "no text";
+        // The text is whole: it keeps clear of the frame on both sides ...
+        EXPECT_GT(b.first, 1);
+        EXPECT_LT(b.last, grey.width - 2);
+        // ... and stands where the button's does, in the same type (a glyph's
+        // faintest edge may vanish into one back colour and not the other).
+        EXPECT_NEAR(b.first, a.first, 1);
+        EXPECT_NEAR(b.last, a.last, 1);
+        // A frame as the button's, and text dimmer than the button's.
+        EXPECT_NE(grey.At(0, 0), grey.At(1, 1));
+        EXPECT_LT(b.brightest, a.brightest);
+    }
+}
+
+}  // namespace
