@@ -15,11 +15,13 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiSTObjectPane.h"
@@ -279,6 +281,43 @@ TEST_F(NetworkBar, TheHeadHintShowsThePlayersVitalsAndNothingForAnotherActor)
 // The host's storyteller button brings the storyteller's bar with the
 // messages, the chat and the pane buttons moved into it; its player button
 // takes them back to the multiplayer bar.
+// In a network game the messages, the chat and its entry come into the
+// advancement bar at the places they keep in the network bars: none of them
+// lies over accept or undo, and a click on accept accepts.
+TEST_F(NetworkBar, TheAdvancementBarsButtonsStayClearOfTheSharedElements)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsHost());
+    lead->experience = 5000;
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_NE(cuiAdvancement_pMenu, nullptr);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    auto boxOf = [](const UiElement* e) {
+        Box b{e->x, e->y, e->x + e->width, e->y + e->height};
+        return b;
+    };
+    const UiElement* shared[] = {cuiStatusBarMP_pTextBox, cuiStatusBarMP_pTextScroll, cuiStatusBarMP_pChatBox,
+                                 cuiStatusBarMP_pChatScroll, cuiStatusBarMP_pChatEdit};
+    for (const char* name : {"ADVokButton", "ADVresetButton"}) {
+        const UiElement* button = cuiAdvancement_pMenu->FindElement(name);
+        ASSERT_NE(button, nullptr) << name;
+        const Box b = boxOf(button);
+        for (const UiElement* e : shared) {
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->pMenu, cuiAdvancement_pMenu);
+            const Box o = boxOf(e);
+            const bool overlap = o.x0 < b.x1 && b.x0 < o.x1 && o.y0 < b.y1 && b.y0 < o.y1;
+            EXPECT_FALSE(overlap) << name << " lies under " << e->name;
+        }
+    }
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(cuiStatusBarMP_pChatEdit->pMenu, cuiStatusBarMP_pMenu);
+}
+
 TEST_F(NetworkBar, TheStorytellerBarTakesTheSharedElementsAndGivesThemBack)
 {
     ASSERT_NO_FATAL_FAILURE(EnterAsStoryteller());
