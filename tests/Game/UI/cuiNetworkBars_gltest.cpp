@@ -24,6 +24,7 @@
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiHeads.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -281,6 +282,30 @@ TEST_F(NetworkBar, TheHeadHintShowsThePlayersVitalsAndNothingForAnotherActor)
 // The host's storyteller button brings the storyteller's bar with the
 // messages, the chat and the pane buttons moved into it; its player button
 // takes them back to the multiplayer bar.
+// A client opens the vault only when its host says so: its own asking does
+// nothing, and the host's vault message opens the pane for the character
+// under its control.
+TEST_F(NetworkBar, AClientOpensTheVaultWhenTheHostSendsTheVaultMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsClient());
+    cuiVault_Open(lead->GetGUID(), 0, 0);
+    EXPECT_EQ(cuiVault_bOpen, 0);
+
+    NetMessage vault;
+    vault.type = NETMSG_VAULT;
+    vault.size = 0;
+    vault.senderId = 1;
+    vault.senderSlot = 0;
+    ASSERT_EQ(netGame.DispatchClient(vault), 1);
+    Frames(2);
+    ASSERT_EQ(cuiVault_bOpen, 1);
+    ASSERT_NE(cuiVault_pMenu, nullptr);
+    EXPECT_TRUE(cuiVault_pMenu->IsOpen());
+    EXPECT_TRUE(cuiInv_IsOpen());
+    ClickElement(cuiVault_pMenu, "vaultOKButton");
+    EXPECT_EQ(cuiVault_bOpen, 0);
+}
+
 // In a network game the messages, the chat and its entry come into the
 // advancement bar at the places they keep in the network bars: none of them
 // lies over accept or undo, and a click on accept accepts.

@@ -1,8 +1,9 @@
 // The single-player bar's party controls in the running sample game, pressed
 // through the input layer: the stance radios set the party's mode, a party
 // box selects and deselects its member, the regroup button selects everyone,
-// a portrait click hands control to that member, and a portrait's hint tells
-// the member's name and vitals.
+// a portrait click hands control (or the held item) to that member, a right
+// click casts on them, and a portrait's hint tells the member's name and
+// vitals.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <string>
 #include <tuple>
 
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/UI/cuiCharacter.h"
@@ -182,4 +185,64 @@ TEST_F(StatusBarParty, TheCharacterSheetFollowsTheMemberTakenUp)
     GameKey(SDL_SCANCODE_F6);
     ASSERT_EQ(GetCurrentControl(), lead);
     EXPECT_EQ(cuiChar_GetDisplayedActor(), lead);
+}
+
+TEST_F(StatusBarParty, APortraitClickHandsTheHeldItemToANearMemberOnly)
+{
+    EnterGame();
+    GamePlayer* other = Companion();
+    ASSERT_NE(other, nullptr);
+    UiElement* portrait = pStatusBar->apHotspot[rpgParty.IndexOf(other)];
+    ASSERT_NE(portrait, nullptr);
+    GameThing* t = gameThing_CreateFromTemplate(gameutilTemplate_Find("sword"));
+    ASSERT_TRUE(t && t->IsItem());
+    auto* sword = static_cast<GameItem*>(t);
+    ASSERT_EQ(lead->PickUpItem(sword, 1), 1);
+    ASSERT_EQ(lead->SetHeldItem(sword), 1);
+
+    // Too far: the item stays in the hand and control stays.
+    other->matrix.pos = {lead->matrix.pos.x + 600.0f, lead->matrix.pos.y, lead->matrix.pos.z};
+    ClickOn(portrait);
+    EXPECT_EQ(lead->pHandItem, sword);
+    EXPECT_EQ(rpgParty.pCurrent, lead);
+
+    // Near: the member takes it; control stays with the giver.
+    other->matrix.pos = {lead->matrix.pos.x + 40.0f, lead->matrix.pos.y, lead->matrix.pos.z};
+    ClickOn(portrait);
+    EXPECT_EQ(lead->pHandItem, nullptr);
+    EXPECT_EQ(sword->pOwner, other);
+    EXPECT_EQ(rpgParty.pCurrent, lead);
+    EXPECT_EQ(GetCurrentControl(), lead);
+}
+
+TEST_F(StatusBarParty, ARightClickOnAPortraitCastsOnThatMemberWhatMayTargetTheParty)
+{
+    EnterGame();
+    GamePlayer* other = Companion();
+    ASSERT_NE(other, nullptr);
+    other->matrix.pos = {lead->matrix.pos.x + 40.0f, lead->matrix.pos.y, lead->matrix.pos.z};
+    UiElement* portrait = pStatusBar->apHotspot[rpgParty.IndexOf(other)];
+    ASSERT_NE(portrait, nullptr);
+    // A discipline for the party's members and one for oneself alone.
+    static const char kEntries[] =
+        "sharedmend\tblood discMend DiscBloodMend - 90 0 0 300 0 0 100 0 0 0 0 0 100 100 100 100 100 - - - - - -\n"
+        "selfmend\tblood discMend DiscBloodMend - 1 0 0 0 0 0 100 0 0 0 0 0 100 100 100 100 100 - - - - - -\n";
+    ASSERT_GT(rpgDiscipline_LoadEntriesText(kEntries, sizeof kEntries - 1), 0);
+    struct {
+        const char* name;
+        bool casts;
+    } cases[] = {{"selfmend", false}, {"sharedmend", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lead->CancelAction(1, 0);
+        lead->SetActionTarget(nullptr);
+        ASSERT_EQ(lead->SetDisciplineLevel(c.name, 1, 0), 1);
+        RpgDisciplineInstance* d = lead->FindDiscipline(c.name);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(lead->SetCurrentDiscipline(d), 1);
+        ClickOn(portrait, SDL_BUTTON_RIGHT);
+        EXPECT_EQ(lead->actionTarget == other->GetGUID(), c.casts);
+        // Control stays with the caster.
+        EXPECT_EQ(rpgParty.pCurrent, lead);
+    }
 }
