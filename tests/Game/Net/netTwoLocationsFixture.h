@@ -22,6 +22,8 @@ protected:
     void SetUpLocations(const std::vector<std::pair<std::string, ModList>>& templates)
     {
         ThingTest::SetUp();
+        // Control and focus another suite left name none of this test's things.
+        simControl_Shutdown();
         netPlayer_Shutdown();
         Templates(templates);
         netMessage_Reset();
