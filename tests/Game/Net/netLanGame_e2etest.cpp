@@ -39,7 +39,7 @@ struct Point {
     int x, y;
 };
 constexpr Point kMultiplayer{320, 214}, kLocalNetwork{320, 234};  // main menu, multiplayer selection
-constexpr Point kAccept{366, 422};                                 // the advancement bar
+constexpr Point kAccept{598, 406};                                 // the advancement bar
 constexpr Point kCharacterOk{536, 448};                            // the character selection
 constexpr Point kJoin{230, 448}, kCreate{320, 448}, kStart{500, 448};  // the lobby's buttons
 // The lobby's game list.
