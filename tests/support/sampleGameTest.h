@@ -18,6 +18,8 @@
 
 class SampleGameTest : public testing::Test {
 protected:
+    // A suite may name, in its constructor, a class path to put before the
+    // sample's own (its test classes).
     void SetUp() override
     {
         ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
@@ -25,7 +27,7 @@ protected:
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         stdDebug_nAssertions = 0;
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", pClassPath));
         ASSERT_EQ(codexMain_bStartup, 1u);
     }
     void TearDown() override
@@ -39,4 +41,5 @@ protected:
     TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
     std::unique_ptr<TestScopedCwd> cwd;
     RecordDriverControl driver;
+    const char* pClassPath = nullptr;
 };

@@ -27,32 +27,23 @@
 #include "base/stdIni.h"
 #include "support/recordDriverControl.h"
 #include "support/sampleData.h"
+#include "support/sampleGameTest.h"
 #include "support/testGame.h"
 #include "support/testSandbox.h"
 #include "support/testTempDir.h"
 
 namespace {
 
-class ConsoleScript : public testing::Test {
+class ConsoleScript : public SampleGameTest {
 protected:
+    // The test classes come first on the class path, the sample's own after them.
+    ConsoleScript() { pClassPath = CORVANE_BINARY_DIR "/tests/jvm"; }
     void SetUp() override
     {
-        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
-        cwd = std::make_unique<TestScopedCwd>(dir.Path());
-        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
-        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-        stdDebug_nAssertions = 0;
-        // The test classes come first on the class path, the sample's own after them.
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", CORVANE_BINARY_DIR "/tests/jvm"));
-        ASSERT_EQ(codexMain_bStartup, 1u);
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(cuiConsole_bStartup, 1u);
         ASSERT_GE(rpgParty.numMembers, 1u);
-    }
-    void TearDown() override
-    {
-        testGame_StopSample();
-        StdIni::SetFilePath(testSandbox_IniPath());
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
     }
 
     // The script's answers to the lines (joined by ";").
@@ -84,11 +75,6 @@ protected:
             if (!strcasecmp(t->templateName, name) && !(t->flags & THING_FLAG_DESTROYED)) ++n;
         return n;
     }
-
-    TestTempDir dir;
-    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
-    std::unique_ptr<TestScopedCwd> cwd;
-    RecordDriverControl driver;
 };
 
 TEST_F(ConsoleScript, LinesFromAScriptSpawnAThingChangeLocationAndTheSavedGameKeepsBoth)
