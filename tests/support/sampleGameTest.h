@@ -18,8 +18,9 @@
 
 class SampleGameTest : public testing::Test {
 protected:
-    // A suite may name, in its constructor, a class path to put before the
-    // sample's own (its test classes).
+    // The test classes come first on the class path, the sample's own after
+    // them. One Java machine serves the whole process with the class path of
+    // whichever test made it, so every suite names the same folder.
     void SetUp() override
     {
         ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
@@ -41,5 +42,5 @@ protected:
     TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
     std::unique_ptr<TestScopedCwd> cwd;
     RecordDriverControl driver;
-    const char* pClassPath = nullptr;
+    const char* pClassPath = CORVANE_BINARY_DIR "/tests/jvm";
 };

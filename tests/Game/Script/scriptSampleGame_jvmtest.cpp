@@ -65,7 +65,9 @@ protected:
         cwd = std::make_unique<TestScopedCwd>(dir.Path());
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", nullptr));
+        // The test classes' folder, as every suite of the process names it:
+        // the one Java machine keeps the class path of the test that made it.
+        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", CORVANE_BINARY_DIR "/tests/jvm"));
         ASSERT_EQ(codexMain_bStartup, 1u);
         hall = gameChronicle.GetWorld(0);
         ASSERT_NE(hall, nullptr);

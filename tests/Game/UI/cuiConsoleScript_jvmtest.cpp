@@ -36,8 +36,6 @@ namespace {
 
 class ConsoleScript : public SampleGameTest {
 protected:
-    // The test classes come first on the class path, the sample's own after them.
-    ConsoleScript() { pClassPath = CORVANE_BINARY_DIR "/tests/jvm"; }
     void SetUp() override
     {
         SampleGameTest::SetUp();
