@@ -16,6 +16,10 @@ struct PlatInputDevice {
     uint32_t count = 0;
     // Mouse state between two state reads.
     PlatInputMouseState state{};
+    // Keys and buttons whose last record handed to the reader was a press
+    // (by record offset), and the time of the device's last event.
+    std::array<uint8_t, PLATINPUT_MAX_BUFFER> aDelivered{};
+    uint32_t lastTime = 0;
 };
 
 static PlatInputDevice platInput_aDevices[2];
@@ -167,10 +171,29 @@ static void platInput_Queue(PlatInputDevice& dev, uint32_t offset, uint32_t data
     uint32_t slot = (dev.head + dev.count) % PLATINPUT_MAX_BUFFER;
     dev.aQueue[slot] = PlatInputEvent{offset, data, timeStamp, platInput_sequence++};
     ++dev.count;
+    dev.lastTime = timeStamp;
 }
 
-static void platInput_Lose(PlatInputDevice& dev)
+static bool platInput_IsAxis(const PlatInputDevice& dev, uint32_t offset)
 {
+    return dev.kind == PLATINPUT_MOUSE && offset < PLATINPUT_MOUSE_BUTTON0;
+}
+
+// The window system lets go of every key while the window is away (the key
+// releases come just before the loss of the focus, and go with the records
+// the loss drops), so a key the reader last saw pressed is handed to it as
+// released once the device is taken back; a key still held is pressed again
+// by the window system when the focus returns. Without this a key held while
+// leaving the window (the Alt of an Alt+Tab) would stay down for good.
+static void platInput_QueueReleases(PlatInputDevice& dev)
+{
+    for (uint32_t offset = 0; offset < dev.aDelivered.size(); ++offset)
+        if (dev.aDelivered[offset]) platInput_Queue(dev, offset, 0, dev.lastTime);
+}
+
+static void platInput_Lose(PlatInputDevice& dev, uint32_t timeStamp)
+{
+    dev.lastTime = timeStamp;
     if (!dev.bAcquired) return;
     dev.bAcquired = false;
     dev.bLost = true;
@@ -240,8 +263,8 @@ void platInput_HandleEvent(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             platInput_bFocus = false;
-            platInput_Lose(kbd);
-            platInput_Lose(mouse);
+            platInput_Lose(kbd, e.window.timestamp);
+            platInput_Lose(mouse, e.window.timestamp);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             platInput_bFocus = true;
         }
@@ -286,6 +309,7 @@ int32_t platInput_Acquire(PlatInputDevice* pDevice)
     pDevice->head = 0;
     pDevice->count = 0;
     pDevice->state = PlatInputMouseState{};
+    platInput_QueueReleases(*pDevice);
     if (pDevice->kind == PLATINPUT_MOUSE) platInput_SetRelativeMouse(true);
     return PLATINPUT_OK;
 }
@@ -311,7 +335,10 @@ int32_t platInput_GetDeviceData(PlatInputDevice* pDevice, PlatInputEvent* pEvent
     if (wanted > 0 && !pEvents) return PLATINPUT_ERR_INVALIDPARAM;
     uint32_t n = 0;
     while (n < wanted && pDevice->count > 0) {
-        pEvents[n++] = pDevice->aQueue[pDevice->head];
+        const PlatInputEvent& ev = pDevice->aQueue[pDevice->head];
+        if (!platInput_IsAxis(*pDevice, ev.offset) && ev.offset < pDevice->aDelivered.size())
+            pDevice->aDelivered[ev.offset] = (ev.data & 0x80) ? 1 : 0;
+        pEvents[n++] = ev;
         pDevice->head = (pDevice->head + 1) % PLATINPUT_MAX_BUFFER;
         --pDevice->count;
     }

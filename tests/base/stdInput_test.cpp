@@ -38,10 +38,11 @@ void Move(int32_t dx, int32_t dy)
     Push(e);
 }
 
-void Focus(bool bGained)
+void Focus(bool bGained, uint32_t time = 0)
 {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
+    e.window.timestamp = time;
     e.window.event = bGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     Push(e);
 }
@@ -173,6 +174,44 @@ TEST_F(StdInputTest, LostDevicesAreTakenBackByThePollAfterTheFocusReturns)
     stdInput_Poll();
     EXPECT_EQ(stdInput_aKeys[17].down, 0u);
     EXPECT_EQ(stdInput_mouseDX, 2);
+}
+
+// Leaving the window with a key or button held: the window system lets go of
+// them just before the focus goes, and those releases go with the loss. Once
+// the window is back every key the table shows down is let go, at the time
+// the focus went; nothing is let go that the table never saw pressed.
+TEST_F(StdInputTest, KeysHeldWhenTheFocusWentAreLetGoWhenItReturns)
+{
+    Key(SDL_SCANCODE_LALT, true, 100);
+    Button(SDL_BUTTON_RIGHT, true, 110);
+    stdInput_Poll();
+    ASSERT_EQ(stdInput_aKeys[0x38].down, 0x80u);
+    ASSERT_EQ(stdInput_aKeys[257].down, 0x80u);
+    Key(SDL_SCANCODE_LALT, false, 150);
+    Button(SDL_BUTTON_RIGHT, false, 150);
+    Key(SDL_SCANCODE_Q, true, 150);  // pressed and lost with the focus, never seen
+    Focus(false, 150);
+    stdInput_Poll();
+    EXPECT_EQ(stdInput_aKeys[0x38].down, 0x80u);  // away: the last state stays
+
+    Focus(true, 900);
+    stdInput_Acquire();  // the window is activated
+    stdInput_Poll();
+    for (int entry : {0x38, 257}) {
+        const StdInputKey& k = stdInput_aKeys[entry];
+        EXPECT_EQ(k.down, 0u) << entry;
+        EXPECT_EQ(k.releaseFrame, stdInput_frameCount) << entry;
+        EXPECT_EQ(k.releaseTime, 150u) << entry;
+    }
+    EXPECT_EQ(stdInput_aKeys[0x38].held, 50u);
+    EXPECT_EQ(stdInput_aKeys[16].releaseFrame, 0u);
+
+    // Released once: the next return of the focus lets go of nothing more.
+    Focus(false, 1000);
+    Focus(true, 1100);
+    stdInput_Acquire();
+    stdInput_Poll();
+    EXPECT_NE(stdInput_aKeys[0x38].releaseFrame, stdInput_frameCount);
 }
 
 TEST_F(StdInputTest, ActivationAcquiresAgain)
