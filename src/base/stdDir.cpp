@@ -89,8 +89,20 @@ int stdDir_Create(const char* path) { return platFile_CreateFolder(path); }
 
 int stdDir_Exists(const char* path)
 {
+    if (!path) return 0;
+    // Separators after the last name (a shell completes a folder with one)
+    // name that folder, which must then be one; the search pattern's last
+    // element would otherwise be empty and match nothing.
+    size_t len = std::strlen(path);
+    const size_t full = len;
+    while (len > 1 && stdPath_IsSeparator(path[len - 1])) --len;
     StdDirEntry e;
-    return stdDir_FindFirst(path, -1, nullptr, &e);
+    if (len == full) return stdDir_FindFirst(path, -1, nullptr, &e);
+    char folder[sizeof e.name];
+    if (len >= sizeof folder) return 0;
+    std::memcpy(folder, path, len);
+    folder[len] = 0;
+    return stdDir_FindFirst(folder, -1, nullptr, &e) && e.isFolder ? 1 : 0;
 }
 
 int stdDir_Remove(const char* path) { return platFile_RemoveFolder(path); }

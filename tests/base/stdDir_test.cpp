@@ -72,6 +72,12 @@ TEST(StdDir, ExistsCreateDeleteRemove)
     EXPECT_EQ(stdDir_Exists((tree.Path() + "\\savegames\\SLOT1").c_str()), 1);
     EXPECT_EQ(stdDir_Exists((tree.Path() + "\\savegames\\slot1\\!MAIN.KSG").c_str()), 1);
     EXPECT_EQ(stdDir_Exists((tree.Path() + "\\savegames\\slot2").c_str()), 0);
+    // A folder written with a separator after it, as a shell completes one
+    // ("-user mods/"), is that folder; a file so written is nothing.
+    EXPECT_EQ(stdDir_Exists((tree.Path() + "/savegames/slot1/").c_str()), 1);
+    EXPECT_EQ(stdDir_Exists((tree.Path() + "\\savegames\\slot1\\\\").c_str()), 1);
+    EXPECT_EQ(stdDir_Exists((tree.Path() + "/savegames/slot1/!main.ksg/").c_str()), 0);
+    EXPECT_EQ(stdDir_Exists((tree.Path() + "/savegames/slot2/").c_str()), 0);
     EXPECT_NE(stdDir_Create((tree.Path() + "\\savegames\\Slot2").c_str()), 0);
     EXPECT_TRUE(tree.Exists("SaveGames/Slot2"));
     EXPECT_EQ(stdDir_Remove((tree.Path() + "\\savegames\\slot1").c_str()), 0);  // not empty
