@@ -23,6 +23,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simParticle.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiSTActorPane.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
@@ -174,6 +175,8 @@ void GameActor::SetWeapon(GameWeapon* pNewWeapon) {
         }
     }
     PlayStanceMotion(0);
+    // An open character sheet shows the new weapon's damage.
+    cuiChar_RefreshWeapon(this);
 }
 
 void GameActor::PutOnBladeTrail() {
@@ -426,6 +429,8 @@ void GameActor::SetStat(int i, float v) {
         }
         default: break;
     }
+    // An open character sheet follows the figure.
+    cuiChar_RefreshStat(this, i);
 }
 
 void GameActor::SetBaseStat(int i, float v, int bNoSync) {
@@ -443,17 +448,20 @@ void GameActor::SetBaseStat(int i, float v, int bNoSync) {
     if (i == RPG_STAT_BLOOD && v > stats[RPG_STAT_BLOODPOOL]) v = stats[RPG_STAT_BLOODPOOL];
     if (i == RPG_STAT_MANA && v > stats[RPG_STAT_MANAPOOL]) v = stats[RPG_STAT_MANAPOOL];
     baseStats[i] = v;
+    cuiChar_RefreshStat(this, i);
     if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
 }
 
 void GameActor::SetSoak(int i, float v) {
     if (!STD_ASSERT(i >= 0 && i < DAMAGE_NUMTYPES)) return;
     soaks[i] = v;
+    cuiChar_RefreshSoak(this, i);
 }
 
 void GameActor::SetBaseSoak(int i, float v) {
     if (!STD_ASSERT(i >= 0 && i < DAMAGE_NUMTYPES)) return;
     baseSoaks[i] = v;
+    cuiChar_RefreshSoak(this, i);
 }
 
 void GameActor::SetHealth(float v, int bNoSync) {

@@ -12,6 +12,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderBitmap.h"
 #include "UI/uiIcon.h"
@@ -104,12 +105,14 @@ void GamePlayer::SetStatMin(int i, float v) {
     if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
     statMin[i] = v;
     if (stats[i] < v) stats[i] = v;
+    cuiChar_RefreshStat(this, i);
 }
 
 void GamePlayer::SetStatMax(int i, float v) {
     if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
     statMax[i] = v;
     if (stats[i] > v) stats[i] = v;
+    cuiChar_RefreshStat(this, i);
 }
 
 void GamePlayer::PlayHeadIdle() {
@@ -143,6 +146,7 @@ void GamePlayer::AwardExperience(int32_t amount) {
     totalExperience = add(totalExperience);
     uint32_t rank = GetRank();
     if (rank > oldRank) GainRank(rank);
+    cuiChar_RefreshExperience(this);
     if (netGame.IsServer()) {
         for (int s = 1; s < NETGAME_MAXPLAYERS; ++s)
             if (netGame.aPlayers[s].IsConnected() && netGame.aPlayers[s].pActor == this) netGame.SendPlayerStats(this);

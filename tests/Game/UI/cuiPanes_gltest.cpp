@@ -20,6 +20,7 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgParty.h"
@@ -451,6 +452,39 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
     EXPECT_EQ(cuiChar_StepGeneration(13, 1), 13);
     EXPECT_EQ(cuiChar_StepGeneration(8, 1), 9);
     EXPECT_EQ(cuiChar_StepGeneration(8, 0), 7);
+}
+
+// The open sheet follows its figures as the rules change them under it: a
+// stat, a base stat, a soak, the experience and the weapon's damage show at
+// once, without the sheet being opened again.
+TEST_F(Panes, TheOpenSheetFollowsTheFiguresAsTheyChange)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    ASSERT_NE(lead->pUnarmedWeapon, nullptr);
+
+    lead->SetStat(RPG_STAT_STRENGTH, 7.0f);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charStrength")), "7");
+    lead->SetBaseStat(RPG_STAT_DEXTERITY, 6.0f, 1);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseDexterity")), "6");
+    const float pool = lead->stats[RPG_STAT_BLOODPOOL];
+    ASSERT_GE(pool, 3.0f);
+    lead->SetStat(RPG_STAT_BLOOD, pool - 3.0f);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBlood")), std::to_string(static_cast<int>(pool - 3.0f)));
+    lead->SetSoak(DAMAGE_LETHAL, 4.0f);
+    lead->SetBaseSoak(DAMAGE_LETHAL, 3.0f);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charLethal")), "4");
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseLethal")), "3");
+    const uint32_t total = lead->totalExperience;
+    lead->AwardExperience(25);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charExperience")), std::to_string(total + 25));
+
+    lead->pUnarmedWeapon->modes[0].damage = 13;
+    lead->pUnarmedWeapon->curMode = 0;
+    lead->SetWeapon(nullptr);
+    EXPECT_EQ(lead->pWeapon, lead->pUnarmedWeapon);
+    EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charDamage")), "13");
 }
 
 // A figure of the sheet that changes while the sheet is shown leaves nothing
