@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/World/worldEffects.h"
+#include "Game/World/worldRender.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -237,6 +238,7 @@ void GameWorld::Destroy()
 {
     FreeScenesAndThings(this);
     worldEffects_ForgetWorld(this);
+    worldRender_ForgetWorld(this);
     for (uint32_t i = 0; i < numMaterials; ++i) ReleaseMaterial(aMaterials[i]);
     for (uint32_t i = 0; i < numLightMaps; ++i) ReleaseMaterial(aLightMaps[i]);
     delete[] aMaterials;

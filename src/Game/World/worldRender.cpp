@@ -511,8 +511,9 @@ void GameThing::Render(const WorldRenderView* pCamera, uint32_t renderPassFlags)
     }
     if (pRenderModel && (pRenderModel->flags & WORLDRENDER_INSTANCE_NOATTACH)) return;
     // Carried things are left out of their sector's pass and drawn with their
-    // carrier, in its light (a carrier never carries itself, so this ends).
-    const uint32_t nAttached = GetNumAttachments();
+    // carrier, in its light (a carrier never carries itself, so this ends);
+    // the carrier the first-person camera looks out of shows none of them.
+    const uint32_t nAttached = (renderFlags & THING_RENDER_FIRSTPERSON) ? 0 : GetNumAttachments();
     for (uint32_t i = 0; i < nAttached; ++i) {
         GameThing* a = GetNthAttachment(i);
         if (!a) continue;
@@ -542,6 +543,16 @@ void worldRender_DrawDeferredThings()
     worldRender_numDeferred = 0;
 }
 
+void worldRender_ForgetWorld(const GameWorld* pWorld)
+{
+    for (GameVisibleSectors* l : {&worldRender_visibleSectors, &worldRender_reflectionSectors}) {
+        bool ours = false;
+        for (uint32_t i = 0; i < l->numSectors && !ours; ++i)
+            ours = !l->aSectors[i].pSector || l->aSectors[i].pSector->pWorld == pWorld;
+        if (ours) l->numSectors = 0;
+    }
+}
+
 // ---- the frame ------------------------------------------------------------------
 
 void worldRender_Draw(GameWorld* pWorld, const WorldRenderView* pCamera)
@@ -553,7 +564,9 @@ void worldRender_Draw(GameWorld* pWorld, const WorldRenderView* pCamera)
     const uint32_t rflags = renderOptions.renderFlags;
     const uint32_t dflags = renderOptions.detailFlags;
 
-    if (!worldRender_Frozen()) {
+    // A freeze keeps the last frame's sectors; with none kept (a new world)
+    // the list is built as in any frame.
+    if (!worldRender_Frozen() || worldRender_visibleSectors.numSectors == 0) {
         cam->SetCurrent();
         if ((worldRender_locationFlags & WORLDRENDER_LOCATION_FOGCLEAR) || (rflags & RENDER_FLAG_FOGCLEAR) ||
             (dflags & RENDER_DETAIL_NOHWTRANSFORM))

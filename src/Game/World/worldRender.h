@@ -97,6 +97,9 @@ constexpr uint32_t WORLDRENDER_LOCATION_FOGCLEAR = 0x40;
 
 void worldRender_Draw(GameWorld* pWorld, const WorldRenderView* pCamera);
 void worldRender_DrawDeferredThings();
+// Called as a world goes: the visible-sector lists (which a frozen frame
+// draws again) let go of its sectors.
+void worldRender_ForgetWorld(const GameWorld* pWorld);
 void worldRender_ChooseThingLights(GameThing* pThing, uint32_t maxLights);
 // qsort-style order of chosen lights: constant lights last, then stronger first.
 int worldRender_CompareLights(const WorldChosenLight* a, const WorldChosenLight* b);

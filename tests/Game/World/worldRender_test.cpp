@@ -189,6 +189,18 @@ TEST_F(WorldRenderTest, WorldOffAndSectorFreeze)
     const std::vector<std::string> frozen = Draw();
     EXPECT_TRUE(Starting(frozen, "funcMain_Clear").empty());
     EXPECT_EQ(GroupModes(frozen).size(), 2u);
+
+    // A world that goes while frozen (a location change) takes its sectors
+    // out of the kept list; the next world's first frame builds its own.
+    world->Destroy();
+    world = nullptr;
+    EXPECT_EQ(worldRender_visibleSectors.numSectors, 0u);
+    Load(0x1000, 0x1000);
+    const std::vector<std::string> next = Draw();
+    EXPECT_EQ(Starting(next, "funcMain_Clear").size(), 1u);
+    ASSERT_EQ(worldRender_visibleSectors.numSectors, 2u);
+    EXPECT_EQ(worldRender_visibleSectors.aSectors[0].pSector, &world->aSectors[0]);
+    camera->SetMatrix(m);
     mainPlatform_debugFlags &= ~WORLDRENDER_DEBUG_FREEZE;
     Draw();
     EXPECT_EQ(worldRender_visibleSectors.numSectors, 1u);
@@ -262,6 +274,12 @@ TEST_F(WorldRenderTest, CarriedThingsAreDrawnWithTheirCarrierOnly)
     ASSERT_EQ(carrier.Attach(&lamp, -1, Vector3{0, 0, 10}, Angles3{0, 0, 0}, 0), 1);
     std::vector<std::string> calls = Draw();
     EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 2u);  // the twinkles' list and the lamp's
+    // The carrier the first-person camera looks out of shows nothing it
+    // carries either: it would hang in front of the eye.
+    carrier.renderFlags = THING_RENDER_FIRSTPERSON;
+    calls = Draw();
+    EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 1u);
+    carrier.renderFlags = 0;
     carrier.renderFlags |= THING_RENDER_HIDDEN;  // a hidden carrier hides what it carries
     calls = Draw();
     EXPECT_EQ(Starting(calls, "funcDraw_HaloList").size(), 1u);
