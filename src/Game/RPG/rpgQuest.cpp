@@ -18,6 +18,7 @@
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
@@ -35,6 +36,11 @@ constexpr uint32_t FOLEY_QUESTCOMPLETE = 147;
 
 StdHashtable* rpgQuest_pTable = nullptr;
 char rpgQuest_lastReport[256];
+// The quest whose change was last told and the frame it was told in: a
+// script that sets a quest's flags and its items' flags in one go has made
+// one change to the journal, and the player is told of it once.
+int32_t rpgQuest_lastReportedGuid = -1;
+uint32_t rpgQuest_lastReportTick = 0;
 
 void FreeIcon(UiIcon*& pIcon)
 {
@@ -84,6 +90,10 @@ void PlayControlFoley(uint32_t mode)
 void Report(const RpgQuest* q)
 {
     cuiQuest_Refresh();
+    if (q && rpgQuest_lastReportedGuid == static_cast<int32_t>(q->guid) && rpgQuest_lastReportTick == stdClock.tickCount)
+        return;
+    rpgQuest_lastReportedGuid = q ? static_cast<int32_t>(q->guid) : -1;
+    rpgQuest_lastReportTick = stdClock.tickCount;
     if (pStatusBar && pStatusBar->pQuestButton && !cuiQuest_IsOpen()) pStatusBar->pQuestButton->Flash(500, 1000000);
     stdString_Printf(rpgQuest_lastReport, sizeof rpgQuest_lastReport, "%s %s", gameString_Get("UI_QUESTCHANGED"),
                      q ? q->pName : "");
@@ -91,6 +101,24 @@ void Report(const RpgQuest* q)
 }
 
 // A quest's own flags changed here: a host gives its clients the new flags.
+void ForgetReport()
+{
+    rpgQuest_lastReportedGuid = -1;
+    rpgQuest_lastReportTick = 0;
+}
+
+// An item's flags OR-ed with the bits; the done bit shows the item's picture
+// and gives its value to the party the first time it is set.
+void OrItemFlags(RpgQuestItem& it, uint32_t bits)
+{
+    const uint32_t before = it.flags;
+    it.flags |= bits;
+    if (!(before & RPGQUEST_FLAG_DONE) && (it.flags & RPGQUEST_FLAG_DONE)) {
+        it.flags |= RPGQUEST_FLAG_SHOWICON;
+        AwardParty(it.value);
+    }
+}
+
 void ReportFlags(const RpgQuest* q)
 {
     if (netGame.IsServer()) netGame.SendQuestFlags(q->name, q->flags);
@@ -208,7 +236,9 @@ bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes)
             RpgQuestItem& it = q->pItems[itemsRead];
             it.numSteps = l.count < 1 ? 1u : static_cast<uint32_t>(l.count);
             if (it.curStep >= it.numSteps) it.curStep = it.numSteps - 1;
-            it.SetFlags(static_cast<uint32_t>(l.flags));
+            // The file only fills the journal: the load that read it tells
+            // the player once.
+            OrItemFlags(it, static_cast<uint32_t>(l.flags));
             SetTexts(it.nameKey, it.descKey, &it.pName, &it.pDesc, l);
             it.value = l.value;
             stdString_Copy(it.iconName, sizeof it.iconName, l.iconName);
@@ -306,12 +336,7 @@ bool RestoreQuest(uint32_t file, RpgQuest* q)
 
 void RpgQuestItem::SetFlags(uint32_t bits)
 {
-    const uint32_t before = flags;
-    flags |= bits;
-    if (!(before & RPGQUEST_FLAG_DONE) && (flags & RPGQUEST_FLAG_DONE)) {
-        flags |= RPGQUEST_FLAG_SHOWICON;
-        AwardParty(value);
-    }
+    OrItemFlags(*this, bits);
     Changed();
 }
 
@@ -373,6 +398,7 @@ int rpgQuest_Startup()
     if (!rpgQuest_pTable) return 0;
     std::memset(rpgQuest_apQuests, 0, sizeof rpgQuest_apQuests);
     rpgQuest_lastReport[0] = 0;
+    ForgetReport();
     rpgQuest_bStartup = 1;
     return 1;
 }
@@ -387,6 +413,7 @@ void rpgQuest_Shutdown()
     if (rpgQuest_pTable) stdHashtable_Destroy(rpgQuest_pTable);
     rpgQuest_pTable = nullptr;
     rpgQuest_lastReport[0] = 0;
+    ForgetReport();
     rpgQuest_bStartup = 0;
 }
 
@@ -455,6 +482,7 @@ void rpgQuest_Unload(uint32_t guid)
     if (!q) return;
     if (rpgQuest_pTable) stdHashtable_Remove(rpgQuest_pTable, q->name);
     rpgQuest_apQuests[guid] = nullptr;
+    if (rpgQuest_lastReportedGuid == static_cast<int32_t>(guid)) ForgetReport();
     FreeQuest(q);
     cuiQuest_Refresh();
 }

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kqdWriter.h"
@@ -189,6 +193,36 @@ TEST_F(QuestTest, TheDoneBitGivesItsExperienceOnceEachTimeItIsSet)
     EXPECT_EQ(rpgQuest_Load("other", 0), nullptr);
     rpgParty = RpgParty{};
     hero->Delete();
+}
+
+// The player is told once of each change: a new quest once, not once more
+// for each of its items, and a quest finished with its items in one go once.
+TEST_F(QuestTest, EachChangeOfTheJournalIsToldOnce)
+{
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    auto shown = [&box] {
+        std::vector<std::string> out;
+        for (UiTextItem* i = box.pFirstItem; i; i = i->pNext) out.emplace_back(i->pText ? i->pText : "");
+        return out;
+    };
+    const std::string told = "Your journal has changed: text of q_crypt";
+    Add("crypt", Crypt());
+    RpgQuest* q = rpgQuest_Load("crypt", 0);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->pItems[1].flags, 0x10u);   // the file's item flags are still taken
+    EXPECT_EQ(shown(), std::vector<std::string>{told});
+
+    ++stdClock.tickCount;
+    q->pItems[0].SetFlags(RPGQUEST_FLAG_DONE);
+    q->pItems[1].SetFlags(RPGQUEST_FLAG_DONE);
+    q->SetFlags(RPGQUEST_FLAG_DONE);
+    EXPECT_EQ(shown(), std::vector<std::string>(2, told));
+    // A later frame's change is a change of its own.
+    ++stdClock.tickCount;
+    q->pItems[1].ClearFlags(RPGQUEST_FLAG_DONE);
+    EXPECT_EQ(shown(), std::vector<std::string>(3, told));
+    cuiStatusBar_pOutput = nullptr;
 }
 
 TEST_F(QuestTest, SixtyFourQuestsFillTheSlotsAndAFreedSlotIsTakenFirst)
