@@ -1,10 +1,13 @@
-// The sample location's chronicle script: greets the player when a scene of
-// the location begins, plays the opening cutscene the first time, lifts a
-// lit crate beside them, and tells the time every minute of game time after.
+// The sample location's chronicle script: the first scene of the chronicle
+// greets the player, plays the opening cutscene and lifts a lit crate beside
+// them; every scene tells the time every minute of game time after.
 // The opening's end leaves a floating hint on the screen.
 public class SampleHall extends Codex {
-    // Chronicle flag 0: the opening has been seen; 1: Ivo has joined.
-    static final int OPENING_SEEN = 0, IVO_JOINED = 1;
+    // Chronicle flag 0: the opening has been seen; 1: Ivo has joined; 2: the
+    // player has been greeted and given the crate. The flags are saved with
+    // the game, so a scene begun again (coming back from the crypt, a game
+    // loaded) neither greets again nor adds crates.
+    static final int OPENING_SEEN = 0, IVO_JOINED = 1, GREETED = 2;
     static final int MINUTE = 1, SECOND_SHOT = 2, FLIGHT = 3;
 
     int minutes;
@@ -13,8 +16,10 @@ public class SampleHall extends Codex {
     public SampleHall() {}
 
     public void beginscene(int player, int unused) {
-        CodexConsole.Print(player, 0, "Welcome to the hall.", 0xF0E0A0);
-        raiseCrate(player);
+        if (!CodexSequence.SetChronicleFlag(GREETED)) {
+            CodexConsole.Print(player, 0, "Welcome to the hall.", 0xF0E0A0);
+            raiseCrate(player);
+        }
         KillTimer(guid, MINUTE);
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
         if (!CodexSequence.SetChronicleFlag(OPENING_SEEN)) opening(player);

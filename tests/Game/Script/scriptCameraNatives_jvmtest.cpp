@@ -2,6 +2,7 @@
 // a real machine.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Game/Codex/codexMain.h"
@@ -191,9 +192,19 @@ TEST_F(CameraNatives, TheSampleOpeningShowsTwoShotsALineAndAFlightThenGivesContr
     camera.SkipPath();
     EXPECT_EQ(last(), "The hall is yours.");
     EXPECT_TRUE(camera.pfnUpdate == &SimCamera::UpdateThirdPerson);
-    // Seen once: a scene begun again greets without the opening.
+    // Once a chronicle: a scene begun again (back from the crypt) neither
+    // greets nor plays the opening nor lifts another crate.
+    auto crates = [w] {
+        int n = 0;
+        for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) n += !strcmp(t->templateName, "crate");
+        return n;
+    };
+    const int cratesBefore = crates();
+    const std::string lastBefore = last();
     codexMessage_SendBeginScene(w, player->GetGUID());
-    EXPECT_EQ(last(), "The crate rises, glowing.");
+    EXPECT_EQ(last(), lastBefore);
+    EXPECT_EQ(crates(), cratesBefore);
+    EXPECT_TRUE(camera.pfnUpdate == &SimCamera::UpdateThirdPerson);
 
     // A player who is not there: the opening ends at once and nothing is framed.
     gameChronicle.ClearAllChronicleFlags();
