@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameThing.h"
 
 #include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/Sim/simAnimate.h"
@@ -319,6 +320,8 @@ int GameThing::AddToWorld(GameWorld* pNewWorld) {
     if (head) head->pPrevInWorld = this;
     pNewWorld->pWorldThings = this;
     pWorld = pNewWorld;
+    // Conversations and scripts find a named actor that comes mid-scene too.
+    if (IsActor()) rpgCastList_ActorEntered(static_cast<GameActor*>(this), pNewWorld);
     return 1;
 }
 

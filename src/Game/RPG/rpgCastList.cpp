@@ -15,6 +15,7 @@ GameActor* rpgCastList_apParty[RPGCAST_MAXPARTY];
 uint32_t rpgCastList_numParty = 0;
 GameActor* rpgCastList_apActors[RPGCAST_MAXACTORS];
 uint32_t rpgCastList_numActors = 0;
+const GameWorld* rpgCastList_pWorld = nullptr;   // the world the list is open for
 
 bool HasName(const GameActor* a) { return a && a->pCastName && a->pCastName[0]; }
 
@@ -50,6 +51,7 @@ void rpgCastList_Shutdown()
     rpgCastList_numParty = 0;
     rpgCastList_numActors = 0;
     rpgCastList_bOpen = 0;
+    rpgCastList_pWorld = nullptr;
     rpgCastList_bStartup = 0;
 }
 
@@ -58,6 +60,7 @@ int rpgCastList_Open(GameWorld* pWorld)
     if (!rpgCastList_bStartup || rpgCastList_bOpen || !pWorld) return 0;
     rpgCastList_numActors = 0;
     rpgCastList_bOpen = 1;
+    rpgCastList_pWorld = pWorld;
     for (GameThing* t = pWorld->pWorldThings; t && rpgCastList_numActors < RPGCAST_MAXACTORS; t = t->pNextInWorld) {
         if (!t->IsActor()) continue;
         GameActor* a = static_cast<GameActor*>(t);
@@ -70,6 +73,7 @@ void rpgCastList_Close()
 {
     rpgCastList_numActors = 0;
     rpgCastList_bOpen = 0;
+    rpgCastList_pWorld = nullptr;
 }
 
 int rpgCastList_AddActor(GameActor* pActor)
@@ -78,6 +82,13 @@ int rpgCastList_AddActor(GameActor* pActor)
     if (FindIn(rpgCastList_apActors, rpgCastList_numActors, pActor->pCastName)) return 0;
     rpgCastList_apActors[rpgCastList_numActors++] = pActor;
     return 1;
+}
+
+void rpgCastList_ActorEntered(GameActor* pActor, const GameWorld* pWorld)
+{
+    if (!rpgCastList_bOpen || !pWorld || pWorld != rpgCastList_pWorld || InParty(pActor)) return;
+    if (pActor && (pActor->actorFlags & ACTOR_FLAG_INPARTY)) return;
+    rpgCastList_AddActor(pActor);
 }
 
 void rpgCastList_RemoveActor(const GameActor* pActor)

@@ -20,6 +20,10 @@ int rpgCastList_Open(GameWorld* pWorld);
 void rpgCastList_Close();
 // 0 when 64 are entered or the name is entered already.
 int rpgCastList_AddActor(GameActor* pActor);
+// An actor that comes into the open world during its scene (spawned by a
+// script, the console or the host) is entered as the world's own are at
+// the scene's start; a party member is found through the party instead.
+void rpgCastList_ActorEntered(GameActor* pActor, const GameWorld* pWorld);
 // An actor that goes leaves both tables, so no entry points at it.
 void rpgCastList_RemoveActor(const GameActor* pActor);
 // Party members of the name win over world actors; names in any case.

@@ -221,6 +221,29 @@ TEST_F(ConversationRun, ASpeakerWhoDiesOrGoesEndsIt)
     Run(100);
 }
 
+// A named actor that comes into the open world mid-scene (a script's or the
+// host's spawn) is found by its name as the scene's own actors are; one made
+// in another world is not, nor one that has gone again.
+TEST_F(ConversationRun, ANamedActorSpawnedMidSceneJoinsTheCastList)
+{
+    // An actor's cast name is its cast id's text in the string table.
+    ASSERT_EQ(gameString_Startup(), 1);
+    gameString_Add("acolyte", "Acolyte");
+    Templates({{"acolyte", {{"type", "0"}, {"CASTID", "acolyte"}}}});
+    GameActor* acolyte = static_cast<GameActor*>(gameThing_Spawn(player, gameutilTemplate_Find("acolyte"), 0));
+    ASSERT_NE(acolyte, nullptr);
+    EXPECT_EQ(rpgCastList_FindActor("Acolyte"), acolyte);
+    // One of that name in another world is not entered.
+    TestWorld other{1};
+    GameActor* far = static_cast<GameActor*>(
+        gameThing_CreateAt(gameutilTemplate_Find("acolyte"), &other.world, &other.sectors[0], At(50.0f)));
+    ASSERT_NE(far, nullptr);
+    acolyte->Delete();
+    EXPECT_EQ(rpgCastList_FindActor("acolyte"), nullptr);
+    far->Delete();
+    gameString_Shutdown();
+}
+
 // An actor that is deleted leaves the cast list: its name no longer finds
 // it, and a line it would have spoken goes to nobody.
 TEST_F(ConversationRun, AnActorDeletedMidSceneLeavesTheCastList)
