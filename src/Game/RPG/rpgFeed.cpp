@@ -77,6 +77,7 @@ void ReleaseVictim(GameActor* v, bool bAlly)
     v->Unrestrain();
     if (v->pAIState && !netGame.IsClient()) v->pAIState->OnFeedEnd();
     Motion(v, bAlly ? "feedreleasedwrist" : "feedreleased", true);
+    v->ShowWeaponModel();
 }
 
 }  // namespace
@@ -170,9 +171,12 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     }
     StopMoving();
     v->StopMoving();
+    // The mouth does the work: the feeder's weapon is put away until it lets go.
+    HideWeaponModel();
     const bool bWilling = IsPlayer() && !AIIsFrenzied() && IsAlly(v);
     if (bWilling && v->stats[RPG_STAT_BLOOD] <= ALLY_BLOOD_FLOOR) {
         Foley(v, "vox_partyfeedno");
+        ShowWeaponModel();
         FeedRefused(v);
         return;
     }
@@ -180,6 +184,7 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     if (bWilling) {
         // A willing ally turns to the feeder and is not held.
         Foley(v, "vox_partyfeedok");
+        v->HideWeaponModel();
         Face(v, this);
         m = v->matrix;
     } else {
@@ -253,6 +258,8 @@ void GameActor::UpdateFedUpon()
     if (held) return;
     ClearAction();
     Unrestrain();
+    // A willing ally whose feeder went takes its weapon up again.
+    ShowWeaponModel();
     if (pAIState && !netGame.IsClient()) pAIState->OnFeedEnd();
 }
 
@@ -283,6 +290,7 @@ void GameActor::StopFeeding(int bFromHost)
         ReleaseVictim(v, bAlly);
         codexMessage_SendActorFeed(this, v, 2);
     }
+    ShowWeaponModel();
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
     pActionItem = nullptr;
@@ -311,6 +319,7 @@ void GameActor::DrainVictim(GameActor* v)
     if (!(v->actorFlags & ACTOR_FLAG_DEAD)) v->Kill(this, DAMAGEKIND_FEED, 0, 0.0f, 0);
     Motion(v, "deathdrained", false);
     codexMessage_SendActorFeed(this, v, 3);
+    ShowWeaponModel();
 }
 
 void GameActor::FeedRefused(GameActor* v)

@@ -71,6 +71,7 @@ protected:
         post.push_back({"model", "body.kod"});
         post.push_back({"motionset", "stiff"});
         ModList hero = sampleLevel_WalkerMods("7");
+        hero.push_back({"model", "body.kod"});
         // Team 8 takes every actor without a side effect for an ally.
         hero.push_back({"ACTOR_TEAM", "1"});
         Templates({{"hero", hero}, {"townsman", townsman}, {"post", post}});
@@ -249,6 +250,64 @@ TEST_F(Feeding, AWillingAllyGivesBloodDownToTenAndNoFurther)
     EXPECT_FLOAT_EQ(Blood(ally), 11.0f);
     EXPECT_EQ(ally->actionMode, ACTION_NONE);
     EXPECT_EQ(ally->actorFlags & ACTOR_FLAG_DEAD, 0u);
+}
+
+// The feeder's weapon is put away for the feed and taken up again however
+// the feed ends; a willing ally puts its own away too.
+TEST_F(Feeding, WeaponsAreHiddenWhileFeedingAndShownAgainAfter)
+{
+    auto weaponHidden = [](GameActor* a) {
+        RenderModelInstance* w = a->pRenderModel ? a->pRenderModel->apSubModels[1] : nullptr;
+        EXPECT_NE(w, nullptr);
+        return w && (w->flags & RENDERINSTANCE_HIDDEN) != 0;
+    };
+    ASSERT_NE(feeder->pRenderModel, nullptr);
+    ASSERT_EQ(feeder->pRenderModel->SetSubModel("body.kod", 1), 1);
+    GamePlayer* ally = static_cast<GamePlayer*>(Place("hero", 90, 160));
+    ASSERT_NE(ally, nullptr);
+    ASSERT_EQ(ally->pRenderModel->SetSubModel("body.kod", 1), 1);
+    for (int i = 0; i < ACTOR_NUMSTATS; ++i) ally->statMax[i] = 1000.0f;
+    ally->SetBaseStat(RPG_STAT_BLOODPOOL, 100.0f, 1);
+
+    // Let go of a townsman.
+    GameActor* v = Townsman(90, 128, 40.0f);
+    ASSERT_NE(v, nullptr);
+    feeder->StartFeeding(v, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    EXPECT_TRUE(weaponHidden(feeder));
+    feeder->CancelAction(0, 1);
+    EXPECT_FALSE(weaponHidden(feeder));
+
+    // A townsman drained to death.
+    GameActor* dry = Townsman(90, 100, 2.0f);
+    ASSERT_NE(dry, nullptr);
+    feeder->busyUntil = 0;
+    feeder->StartFeeding(dry, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    EXPECT_TRUE(weaponHidden(feeder));
+    ASSERT_TRUE(RunUntil([&] { return feeder->actionMode != ACTION_FEEDING; }, 4000));
+    EXPECT_NE(dry->actorFlags & ACTOR_FLAG_DEAD, 0u);
+    EXPECT_FALSE(weaponHidden(feeder));
+
+    // An ally too low to give refuses, and the feeder's weapon stays in hand.
+    ally->SetBaseStat(RPG_STAT_BLOOD, 10.0f, 1);
+    ally->RecomputeStats();
+    feeder->busyUntil = 0;
+    feeder->StartFeeding(ally, 0);
+    EXPECT_EQ(feeder->actionMode, ACTION_NONE);
+    EXPECT_FALSE(weaponHidden(feeder));
+    EXPECT_FALSE(weaponHidden(ally));
+    // A willing ally gives its wrist until it stops by itself.
+    ally->SetBaseStat(RPG_STAT_BLOOD, 14.0f, 1);
+    ally->RecomputeStats();
+    feeder->busyUntil = 0;
+    feeder->StartFeeding(ally, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDINGALLY);
+    EXPECT_TRUE(weaponHidden(feeder));
+    EXPECT_TRUE(weaponHidden(ally));
+    ASSERT_TRUE(RunUntil([&] { return feeder->actionMode == ACTION_NONE; }, 5000));
+    EXPECT_FALSE(weaponHidden(feeder));
+    EXPECT_FALSE(weaponHidden(ally));
 }
 
 TEST_F(Feeding, AVictimWithoutTheEmbraceIsRefusedAndMarked)
