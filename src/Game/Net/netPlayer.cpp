@@ -253,7 +253,9 @@ int NetGame::OnAdvance(const NetPlayerAdvance& m)
     if (!t || !t->IsPlayer() || t != rpgParty.GetCurrentPlayer()) return 0;
     GamePlayer* p = static_cast<GamePlayer*>(t);
     p->experience = m.experience;
-    rpgAdvance_Begin(p);
+    // A value of 0 tells that the host finished this player's turn: it
+    // starts nothing here.
+    if (m.value) rpgAdvance_Begin(p);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgInventory.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
@@ -261,6 +262,15 @@ int RpgBuySellPlace::Buy(uint32_t recordId)
     if (GetBuyPrice(e->pRecord) > pCustomer->GetCash()) {
         if (pCustomer->CanAct()) Foley(pCustomer, "vox_cannotafford");
         PlaySound(pCustomer, AltVariant() ? CUISOUND_SHOPREFUSEDALT : CUISOUND_SHOPREFUSED);
+        return 0;
+    }
+    // A ware with a picture needs a place in the inventory grid; a remote
+    // customer's grid is tidied first. This is decided before the sale is
+    // heard, so a client is not told "bought" for what its host refuses.
+    if (RemoteSlot(pCustomer) > 0) pCustomer->ArrangeInventory();
+    if (e->pRecord->iconName[0] &&
+        !rpgInventory_HasFreeCell(pCustomer, static_cast<int32_t>(e->pRecord->iconSize), ITEM_SLOT_INVENTORY)) {
+        Foley(pCustomer, "vox_inventoryfull");
         return 0;
     }
     PlaySound(pCustomer, CUISOUND_BOUGHT);

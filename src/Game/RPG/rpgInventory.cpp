@@ -86,11 +86,11 @@ bool Wearable(GameItem* item) { return (IconOf(item)->iconGrids & ITEM_SLOT_WEAR
 
 // A free rectangle of the grid for the item's top-left corner, rows from the
 // top, each row from the left; the item itself takes no room.
-bool FindFreeCell(const GameActor* a, GameItem* item, uint32_t location, int32_t* pX, int32_t* pY)
+bool FindFreeRect(const GameActor* a, const GameItem* item, int32_t w, int32_t h, uint32_t location, int32_t* pX,
+                  int32_t* pY)
 {
     int32_t gw = 0, gh = 0;
     if (!rpgInventory_GridSize(location, &gw, &gh)) return false;
-    const int32_t w = Wide(item), h = High(item);
     for (int32_t y = 0; y + h <= gh; ++y)
         for (int32_t x = 0; x + w <= gw; ++x) {
             bool free = true;
@@ -106,6 +106,11 @@ bool FindFreeCell(const GameActor* a, GameItem* item, uint32_t location, int32_t
             }
         }
     return false;
+}
+
+bool FindFreeCell(const GameActor* a, GameItem* item, uint32_t location, int32_t* pX, int32_t* pY)
+{
+    return FindFreeRect(a, item, Wide(item), High(item), location, pX, pY);
 }
 
 void RefreshPane(const GameActor* a);
@@ -257,6 +262,18 @@ int GameActor::HasFreeGridCell(GameItem* pItem, uint32_t location) const
     if (!(IconOf(pItem)->iconGrids & location)) return 0;
     int32_t x, y;
     return FindFreeCell(this, pItem, location, &x, &y) ? 1 : 0;
+}
+
+int rpgInventory_HasFreeCell(const GameActor* pActor, int32_t iconShape, uint32_t location)
+{
+    if (!pActor || (location != ITEM_SLOT_QUICKUSE && location != ITEM_SLOT_INVENTORY)) return 0;
+    UiIcon shape;
+    cuiIcon_SetSize(&shape, iconShape);
+    int32_t x, y;
+    return FindFreeRect(pActor, nullptr, shape.cellsWide > 0 ? shape.cellsWide : 1,
+                        shape.cellsHigh > 0 ? shape.cellsHigh : 1, location, &x, &y)
+               ? 1
+               : 0;
 }
 
 GameItem* GameActor::FindItemInGrid(uint32_t location, int32_t x, int32_t y) const

@@ -15,6 +15,9 @@ constexpr uint32_t RPGITEM_EFFECT_USE = 0x2;
 
 // The cells of a grid location; false for a location that is no grid.
 bool rpgInventory_GridSize(uint32_t location, int32_t* pWide, int32_t* pHigh);
+// Whether the actor's grid has room for an item of that icon shape (the
+// template's "iconsize"), before any such item exists.
+int rpgInventory_HasFreeCell(const GameActor* pActor, int32_t iconShape, uint32_t location);
 // Moves an item another actor carries or holds into this actor's grids (or
 // hand): 1 when it went, else it stays where it was.
 int rpgInventory_GiveItem(GameItem* pItem, GameActor* pTo);

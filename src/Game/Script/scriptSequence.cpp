@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgAdvance.h"
 #include "Game/Script/scriptNative.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiSTScenePane.h"
@@ -256,7 +257,12 @@ void JNICALL Sequence_SetupAdvance(JNIEnv* env, jclass, jstring location, jstrin
 }
 void JNICALL Sequence_Advance(JNIEnv*, jclass, jint guid)
 {
-    // On a host another player's character advances on that player's machine.
+    // On a host no GUID means every network player in turn, and another
+    // player's character advances on that player's machine.
+    if (netGame.IsServer() && guid == 0) {
+        rpgAdvance_BeginHost();
+        return;
+    }
     GamePlayer* p = netGame.IsServer() ? PlayerOfGuid(guid) : nullptr;
     if (p && netGame.FindSlotByActor(p) > 0) {
         netGame.SendAdvance(p, 1);

@@ -14,6 +14,7 @@
 #include "Game/Net/netPlayer.h"
 #include "Game/Net/netTestPlayers.h"
 #include "Game/RPG/disciplineTables.h"
+#include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgParty.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderKeyframe.h"
@@ -437,6 +438,25 @@ TEST_F(NetPlayerMessages, TheHostsFiguresReachOnlyTheLocalCharacterAndOnlyWhenTh
     EXPECT_FLOAT_EQ(mine->health, 60.0f);
     EXPECT_FLOAT_EQ(mine->baseStats[RPG_STAT_STRENGTH], 4.0f);
     EXPECT_FLOAT_EQ(mine->baseStats[RPG_STAT_GENERATION], 9.0f);
+}
+
+// The host's advance message opens advancement for the client's current
+// player; the same message with 0 tells that the host finished that
+// player's turn, and opens nothing.
+TEST_F(NetPlayerMessages, TheHostsAdvanceStartsAdvancementAndItsEndStartsNone)
+{
+    ASSERT_EQ(rpgAdvance_Startup(), 1);
+    rpgParty.pCurrent = mine;
+    NetPlayerAdvance end{mine->GetGUID(), 25, 0};
+    EXPECT_EQ(netGame.OnAdvance(end), 1);
+    EXPECT_EQ(mine->experience, 25u);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    NetPlayerAdvance begin{mine->GetGUID(), 30, 1};
+    EXPECT_EQ(netGame.OnAdvance(begin), 1);
+    EXPECT_EQ(rpgAdvance_pPlayer, mine);
+    EXPECT_EQ(mine->experience, 30u);
+    rpgAdvance_Shutdown();
+    rpgParty.pCurrent = nullptr;
 }
 
 TEST_F(NetPlayerMessages, AClientsReportChangesOnlyItsOwnCharacterWithinTheJoinsBounds)

@@ -12,7 +12,10 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTreasure.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netMessage.h"
 #include "base/stdBytes.h"
+#include "base/stdString.h"
 #include "support/kttWriter.h"
 
 namespace {
@@ -170,6 +173,35 @@ TEST_F(Shop, AFullInventoryTakesNoMoney)
     EXPECT_EQ(shop->Buy(0), 0);
     EXPECT_EQ(hero->GetCash(), cash);
     EXPECT_EQ(hero->CountInventory(), count);
+}
+
+// A ware with a picture needs room in the grid before anything is paid or
+// asked: a client with a full grid sends its host no request.
+TEST_F(Shop, AWareWithAPictureIsRefusedAtOnceWhenTheGridIsFull)
+{
+    hero->SetCash(100000);
+    stdString_Copy(shop->items[0].pRecord->iconName, sizeof shop->items[0].pRecord->iconName, "bladeicon");
+    while (shop->Buy(0)) {
+    }
+    EXPECT_EQ(hero->CountInventory(), 10);
+    const uint32_t cash = hero->GetCash();
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netMessage_ClearPackets();
+    EXPECT_EQ(shop->Buy(0), 0);
+    EXPECT_EQ(netMessage_aPackets[0].count, 0u);
+    EXPECT_EQ(hero->GetCash(), cash);
+    netGame = NetGame{};
+    // Room made again: the client's request goes.
+    GameItem* first = hero->pInventory;
+    ASSERT_NE(first, nullptr);
+    first->RemoveFromInventory(0, 0);
+    first->Delete();
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    EXPECT_EQ(shop->Buy(0), 1);
+    netGame = NetGame{};
+    netMessage_ClearPackets();
 }
 
 TEST_F(Shop, SellingPaysForWhatLeavesTheInventory)

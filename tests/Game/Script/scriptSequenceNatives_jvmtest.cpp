@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netTestMessages.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgAdvance.h"
 #include "Game/Script/scriptNativesFixture.h"
 #include "base/stdBytes.h"
 
@@ -120,8 +121,17 @@ TEST_F(SequenceNatives, FlowChangesArePostedOnTheMainSequence)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, NETMSG_PLAYER_ADVANCE);
     netMessage_ClearPackets();
+    // No GUID on a host: the network players advance in turn, the host's own first.
+    auto* mine = New<GamePlayer>(THING_TYPE_PLAYER);
+    netGame.aPlayers[0].pActor = mine;
+    ASSERT_EQ(rpgAdvance_Startup(), 1);
+    S("advance", 0);
+    EXPECT_EQ(mainSequence.request, 0u);
+    EXPECT_EQ(rpgAdvance_pPlayer, mine);
+    rpgAdvance_Shutdown();
     netGame = NetGame{};
     remote->Delete();
+    mine->Delete();
 
     // A chronicle that is no file, or a name that is a path, changes nothing.
     mainSequence.request = 0;
