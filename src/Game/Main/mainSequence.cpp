@@ -330,6 +330,7 @@ void MainSequence::UpdateMovieSequence()
             if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearAllEffects();
             rpgQuest_Reset();
             rpgParty.Clear();
+            stdClock.ResetGame();
             StartChronicle(mainPlatform_chronicleName);
             mainSequence_ReleaseMessage(0);
             frameFlags = MAINSEQUENCE_FLAGS_GAME;
@@ -791,6 +792,8 @@ int MainSequence::NewChronicle(const char* pName)
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearAllEffects();
     rpgQuest_Reset();
     rpgParty.Clear();
+    // A new game's time starts at nought: its saves are titled by it.
+    stdClock.ResetGame();
     const int ok = StartChronicle(pName);
     STD_ASSERT(!ok || (gameChronicle.bActive && bSceneActive));
     return ok;
@@ -801,6 +804,7 @@ int MainSequence::StartFromLevel(const char* pLevel, const char* pScene)
     STD_ASSERT(!gameChronicle.bActive);
     STD_ASSERT(!bSceneActive);
     mainSave_ClearCurrent();
+    stdClock.ResetGame();
     gameChronicle.Reset();
     GameLocation& l = gameChronicle.aLocations[0];
     stdString_Copy(l.name, sizeof l.name, pLevel ? pLevel : "");
@@ -1107,6 +1111,10 @@ void MainSequence::EndRunningGame()
 int MainSequence::RestartAtReviveLocation()
 {
     mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
+    // The restarted game begins with no location state of the last one,
+    // unless the session keeps it.
+    if (!(netGame.gameFlags & NETGAME_FLAG_KEEPLOCATIONS)) mainSave_ResetCurrent();
+    cui_ResetStatusBar();
     stdClock.ResetGame();
     if (!STD_ASSERT(!bSceneActive)) return 0;
     if (simCamera_pWorldCamera) {

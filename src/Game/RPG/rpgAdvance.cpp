@@ -79,6 +79,16 @@ bool MaySpend(const GamePlayer* p)
     return netGame.Local().pActor == p;
 }
 
+// The host of a session with storyteller moderation.
+bool Moderated() { return netGame.IsServer() && (netGame.gameFlags & NETGAME_FLAG_STMODERATION); }
+
+// The storyteller's raises are free: the host in storyteller mode first
+// gives the player what the raise costs.
+void GiveStorytellersRaise(GamePlayer* p, int32_t cost)
+{
+    if (Moderated() && netGame.bStorytellerMode && cost > 0) p->AwardExperience(cost);
+}
+
 void FreeCopies(RpgDisciplineInstance* p)
 {
     while (p) {
@@ -267,8 +277,18 @@ int32_t rpgAdvance_GetStatCost(const GamePlayer* pPlayer, int stat)
 int rpgAdvance_RaiseStat(GamePlayer* pPlayer, int stat)
 {
     if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !MaySpend(pPlayer)) return 0;
+    // A moderating host's Shift takes a point back, free of cost.
+    if (Moderated() && simControl_bShiftDown && ValidStat(stat)) {
+        if (!(pPlayer->baseStats[stat] - 1.0f >= 1.0f)) return 0;
+        pPlayer->SetBaseStat(stat, pPlayer->baseStats[stat] - 1.0f, 0);
+        pPlayer->ApplyEffectType(3, static_cast<uint32_t>(stat));
+        cuiChar_Refresh(pPlayer);
+        return 1;
+    }
     const int32_t cost = rpgAdvance_GetStatCost(pPlayer, stat);
-    if (cost < 0 || pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
+    if (cost < 0) return 0;
+    GiveStorytellersRaise(pPlayer, cost);
+    if (pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
     pPlayer->experience -= static_cast<uint32_t>(cost);
     pPlayer->SetBaseStat(stat, pPlayer->baseStats[stat] + 1.0f, 0);
     pPlayer->ApplyEffectType(3, static_cast<uint32_t>(stat));
@@ -300,9 +320,10 @@ int rpgAdvance_RaiseDiscipline(GamePlayer* pPlayer, const char* pName)
 {
     if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !MaySpend(pPlayer)) return 0;
     const int32_t cost = rpgAdvance_GetDisciplineCost(pPlayer, pName);
-    if (cost < 0 || pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
-    RpgDisciplineInstance* d = pPlayer->FindDiscipline(pName);
+    RpgDisciplineInstance* d = cost < 0 ? nullptr : pPlayer->FindDiscipline(pName);
     if (!d) return 0;
+    GiveStorytellersRaise(pPlayer, cost);
+    if (pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
     pPlayer->experience -= static_cast<uint32_t>(cost);
     pPlayer->SetDisciplineLevel(pName, d->level + 1, 0);
     if (netGame.IsServer() || netGame.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;

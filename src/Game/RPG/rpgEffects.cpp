@@ -14,9 +14,12 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiEffects.h"
 #include "Render/renderBitmap.h"
 #include "Gameutil/gameString.h"
@@ -284,9 +287,16 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     RpgEffectInstance** link = &pEffects;
     while (*link) link = &(*link)->pNext;
     *link = inst;
+    const uint32_t t = e->type;
+    // The storyteller moving an actor of the host's (not the party's own)
+    // is not taken over by a power that would drive its mind.
+    if (IsAIModeType(t) && netGame.IsServer() && this == GetCurrentControl() &&
+        this != static_cast<const GameActor*>(rpgParty.GetCurrentPlayer())) {
+        inst->flags |= EFFECTINST_FLAG_REMOVED;
+        return inst->id;
+    }
 
     ApplyEffectType(e->type, e->index);
-    const uint32_t t = e->type;
     if (t == 1 || t == 4 || t == 7 || t == 9) inst->flags |= EFFECTINST_FLAG_APPLIED;
     const uint32_t newId = inst->id;
     // The clients hear of the instance before what it does at once (a

@@ -227,6 +227,27 @@ TEST_F(MainSaveTest, TheWorkingFolderIsEmptiedAtTheEndOfAGameAndForAGameFromALev
 
 namespace {
 
+// A network game restarted at its revive location begins without the
+// location states of the game before, unless its options keep them; its
+// game time starts again.
+TEST_F(MainSaveTest, TheReviveRestartEmptiesTheWorkingFolderUnlessTheSessionKeepsIt)
+{
+    for (const uint32_t keep : {0u, NETGAME_FLAG_KEEPLOCATIONS}) {
+        ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_1.ksw", std::vector<uint8_t>(16, 1)));
+        if (mainSequence.bSceneActive) mainSequence.EndScene(gameChronicle.aLocations[gameChronicle.curLocation].pWorld);
+        netGame = NetGame{};
+        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        netGame.Local().role = NETPLAYER_ROLE_SERVER;
+        netGame.gameFlags = keep;
+        stdClock.gameTime = 90000;
+        ASSERT_EQ(mainSequence.RestartAtReviveLocation(), 1) << keep;
+        EXPECT_EQ(mainSequence.bSceneActive, 1u);
+        EXPECT_EQ(tree.Exists("SaveGames/__Current__/location_1.ksw"), keep != 0) << keep;
+        EXPECT_LT(stdClock.gameTime, 90000u);
+        netGame = NetGame{};
+    }
+}
+
 // While the network lobby is open, before a game is hosted from it as well
 // as in one, the load and save screens use the multiplayer slots.
 TEST_F(MainSaveTest, TheNetworkLobbyUsesTheMultiplayerSlots)

@@ -153,6 +153,21 @@ TEST_F(MainSequenceRequestTest, ANewGameStartsTheChronicleAtItsFirstLocation)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// A game after another starts its own time, whether from a chronicle or
+// from a level, so its saves are not titled with the game before's time.
+TEST_F(MainSequenceRequestTest, ANewGameStartsItsGameTimeAnew)
+{
+    for (const uint32_t fromChronicle : {1u, 0u}) {
+        if (gameChronicle.bActive) mainSequence.EndRunningGame();
+        mainPlatform_bStartChronicle = fromChronicle;
+        std::snprintf(mainPlatform_levelName, sizeof mainPlatform_levelName, "hall");
+        std::snprintf(mainPlatform_sceneName, sizeof mainPlatform_sceneName, "hall_s.ksd");
+        stdClock.gameTime = 3600000;
+        NewGame();
+        EXPECT_LT(stdClock.gameTime, 3600000u) << fromChronicle;
+    }
+}
+
 TEST_F(MainSequenceRequestTest, AnExitChangesLocationWhenItsRequestRunsAndTheReverseExitLeadsBack)
 {
     NewGame();

@@ -8,6 +8,8 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/Net/netGame.h"
+#include "Game/Sim/simControl.h"
 #include "support/kcdWriter.h"
 #include "support/kddWriter.h"
 
@@ -143,6 +145,44 @@ TEST_F(Advance, DisciplinesCostLessInTheClansOwnGroups)
     EXPECT_EQ(rpgAdvance_RaiseDiscipline(player, "mend"), 0);
     EXPECT_EQ(player->experience, 60u);
     EXPECT_EQ(player->GetDisciplineLevel("sight"), -1);
+}
+
+// On a host with storyteller moderation the storyteller's raises are
+// free, and Shift takes a stat's point back instead, down to 1.
+TEST_F(Advance, AModeratingStorytellerRaisesFreeAndShiftLowers)
+{
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[0].pActor = player;
+    netGame.gameFlags = NETGAME_FLAG_STMODERATION;
+    Base(RPG_STAT_STRENGTH, 10);
+    player->AddDiscipline("mend", 0);
+    player->experience = 0;
+    // Played, not told: the raise costs as ever.
+    EXPECT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 0);
+    netGame.bStorytellerMode = 1;
+    ASSERT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 1);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_STRENGTH], 11.0f);
+    EXPECT_EQ(player->experience, 0u);
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(player, "mend"), 1);
+    EXPECT_EQ(player->GetDisciplineLevel("mend"), 0);   // learned
+    EXPECT_EQ(player->experience, 0u);
+
+    simControl_bShiftDown = 1;
+    ASSERT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_STRENGTH), 1);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_STRENGTH], 10.0f);
+    Base(RPG_STAT_WITS, 1);
+    EXPECT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_WITS), 0);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_WITS], 1.0f);
+    // Without moderation Shift changes nothing.
+    netGame.gameFlags = 0;
+    netGame.bStorytellerMode = 0;
+    player->experience = 1000;
+    ASSERT_EQ(rpgAdvance_RaiseStat(player, RPG_STAT_WITS), 1);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_WITS], 2.0f);
+    EXPECT_EQ(player->experience, 996u);
+    simControl_bShiftDown = 0;
+    netGame = NetGame{};
 }
 
 TEST_F(Advance, UndoPutsBackTheTurnsStartAsOftenAsAsked)

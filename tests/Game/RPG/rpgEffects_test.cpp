@@ -8,7 +8,11 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/thingFixture.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simControl.h"
 #include "base/stdBytes.h"
 #include "support/kedWriter.h"
 
@@ -31,8 +35,9 @@ protected:
         w.Add({"ef_speed", "none", 0, "none", 17, 0, 1, 0, 0, 0, 0, {0.5f, 1, 1, 1, 1, 1}});
         w.Add({"ef_cure", "none", 0, "none", 3, 2, 5, 0x4, 0, 0, 0, {-1, 0, 0, 0, 0, 0}});
         w.Add({"ef_unsaved", "none", 0, "none", 3, 3, 5, 0x100, 0, 0, 0, {1, 0, 0, 0, 0, 0}});
+        w.Add({"ef_fear", "none", 0, "none", 25, 0, 5, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1}});
         kept = rpgEffects_LoadText(w.text.data(), w.text.size());
-        Templates({{"man", {{"type", "0"}}}});
+        Templates({{"man", {{"type", "0"}}}, {"hero", {{"type", "7"}}}});
         actor = static_cast<GameActor*>(Make("man"));
         ASSERT_NE(actor, nullptr);
         actor->RecomputeStats();
@@ -272,6 +277,31 @@ TEST_F(Effects, ExpandingAndBlinking)
     stdClock.gameTime = 105520 - 1;  // 20 ms into the next
     Frame(1);
     EXPECT_FLOAT_EQ(actor->FindEffect(timed)->iconAlpha, 120.0f);
+}
+
+// On a host, the actor the storyteller moves (the host's control, not the
+// party's player) shrugs off a power that would drive its mind; the party's
+// own player does not.
+TEST_F(Effects, TheActorTheStorytellerMovesShrugsOffMindPowers)
+{
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_NE(hero, nullptr);
+    MakeHost();
+    rpgParty.pCurrent = hero;
+    SetCurrentControl(actor);
+    const uint32_t id = actor->AddEffectByLevel("ef_fear", 5000, 0, hero->GetGUID(), 0, 0, 0.0f);
+    EXPECT_NE(id, 0u);
+    RpgEffectInstance* shrugged = actor->FindEffectByName("ef_fear");
+    EXPECT_TRUE(!shrugged || !shrugged->IsLive());
+    SetCurrentControl(hero);
+    ASSERT_NE(hero->AddEffectByLevel("ef_fear", 5000, 0, actor->GetGUID(), 0, 0, 0.0f), 0u);
+    RpgEffectInstance* felt = hero->FindEffectByName("ef_fear");
+    ASSERT_NE(felt, nullptr);
+    EXPECT_TRUE(felt->IsLive());
+    SetCurrentControl(nullptr);
+    rpgParty.pCurrent = nullptr;
+    netGame = NetGame{};
+    hero->Delete();
 }
 
 TEST_F(Effects, ShutdownForgetsTheTableAndTheIds)
