@@ -307,6 +307,9 @@ int NetGame::FreeSlot(uint32_t slot)
     NetPlayer& p = aPlayers[slot];
     if (IsServer()) AnnounceDeparture(p);
     p.Drop();
+    // What waited for the player who went is nobody's: the next one to take
+    // the slot must not receive it.
+    netMessage_aPackets[slot].Clear();
     netLobby.FillGameInfo();
     return 1;
 }
@@ -384,7 +387,9 @@ void NetGame::SendPlayerLeft(uint32_t slot, uint32_t exceptId)
     NetMessage& m = outMessage;
     m.Begin(NETMSG_PLAYER_LEFT);
     m.WriteU32(slot);
-    SendToAllInGame(m, exceptId, 1);
+    // Every client holds the slot's record, those still in the lobby too:
+    // each must let it go, or a new player in that slot is never made there.
+    SendToAll(m, exceptId, 1);
 }
 
 void NetGame::SendPing()
@@ -454,6 +459,8 @@ int NetGame::OnPlayerLeft(NetMessage& message)
     if (!IsClient() || slot >= NETGAME_MAXPLAYERS || slot == localSlot) return 0;
     if (cuiStatusBar_pOutput)
         UiTextBox::Printf(cuiStatusBar_pOutput, "%s %s", aPlayers[slot].name, gameString_Get("UI_NET_HASLEFT"));
+    if (netLobby.IsOpen())
+        UiTextBox::Printf(netLobby.pChatOutput, "%s %s", aPlayers[slot].name, gameString_Get("UI_NET_HASLEFT"));
     if (slot == 0) {
         // The host is gone: so is the game.
         mainSequence.RequestMainMenu(0);

@@ -119,7 +119,7 @@ struct NetGame {
     // to one transport id, or with 0 to every connected client, and then each
     // connected slot's name. 0 without a session as host.
     int SendPlayerTable(uint32_t id);
-    // Host: a slot's player left, to every client in game but the leaver.
+    // Host: a slot's player left, to every connected client but the leaver.
     void SendPlayerLeft(uint32_t slot, uint32_t exceptId);
     // Client: the request for its first location once the game starts.
     void RequestFirstLocation();

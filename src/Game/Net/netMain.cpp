@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
@@ -168,6 +169,8 @@ int NetGame::Host(const char* pSessionName, const char*, const char* pPassword, 
     bStorytellerMode = 1;
 
     AttachLocal(id, NETPLAYER_ROLE_SERVER);
+    // A new session's world thinks: a storyteller's switch of an earlier one is gone.
+    aiMain_STEnable();
     if (GameActor* a = Local().pActor) {
         // Everything the host's character carries gets a number of the host's.
         Local().ReassignGUIDs();

@@ -20,6 +20,9 @@
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiSTControlsPane.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderCamera.h"
@@ -138,7 +141,17 @@ void NetPlayer::ReassignGUIDs()
 void NetPlayer::Drop()
 {
     if (id) netGame.DestroyTransportPlayer(id);
-    if (pActor && rpgAdvance_pPlayer == pActor) rpgAdvance_End(0);
+    if (pActor && rpgAdvance_pPlayer == pActor) {
+        // The host's round of advancement goes on with the next player
+        // waiting for a turn; with none it is over, and the panes show the
+        // controlled actor again instead of a turn nobody can accept.
+        if (pActor == netPlayer_pLocalPlayer || !netGame.IsServer()) {
+            rpgAdvance_End(0);
+        } else if (!rpgAdvance_Next()) {
+            cuiAdvancement_Close(1);
+            if (GameActor* a = GetCurrentControl()) cui_RefreshPanes(a);
+        }
+    }
     if (pActor) {
         if (pActor == netPlayer_pLocalPlayer) {
             pActor->RemoveFromWorld();

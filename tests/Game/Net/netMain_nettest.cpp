@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netChat.h"
@@ -76,6 +77,7 @@ protected:
         platNet_SetWaitHook(nullptr, nullptr);
         platNet_SetSettings(PlatNetSettings{});
         platNet_SetLoopbackOnly(false);
+        aiMain_STEnable();
     }
     void UsePort(uint16_t port)
     {
@@ -135,8 +137,10 @@ protected:
 
 TEST_F(NetMainTest, HostingMakesTheServerPlayerThatClientsFindAndJoin)
 {
+    aiMain_STDisable();
     ASSERT_EQ(netGame.Host("Hall of Ash", "host", "ravens", 0), 1);
     EXPECT_TRUE(netGame.IsServer());
+    EXPECT_FALSE(aiMain_GetMainFlags() & AIMAIN_STDISABLED);  // the session's world thinks
     EXPECT_EQ(netGame.hostId, PLATNET_SERVERID);
     EXPECT_EQ(netGame.Local().id, PLATNET_SERVERID);
     EXPECT_EQ(netGame.sessionState, 1u);

@@ -13,11 +13,13 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netActor.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/Net/netSessionFixture.h"
 #include "Game/Net/netTestPlayers.h"
+#include "Game/RPG/rpgAdvance.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
@@ -99,6 +101,7 @@ TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostRelaysIt)
     PlatNetSession* dp = Host();
     const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
     const uint32_t b = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Ada");
+    const uint32_t d = AddClient(dp, 5, NETPLAYER_STATE_JOINED, "Dell");  // still in the lobby
     NetMessage other = Received(NETMSG_PLAYER_LEFT, {3}, a);
     EXPECT_EQ(netGame.DispatchServer(other), 0);
     NetMessage huge = Received(NETMSG_PLAYER_LEFT, {200}, a);
@@ -115,17 +118,23 @@ TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostRelaysIt)
     // The transport's word that the player is gone frees the slot and tells the rest.
     EXPECT_EQ(netGame.PlayerLeft(a), 1);
     EXPECT_FALSE(netGame.aPlayers[2].IsConnected());
-    // Then the leaver's character goes, on every machine.
+    // Every client hears it, the one still in the lobby too; then the
+    // leaver's character goes from the world of those in game.
     const auto told = Sent(dp);
-    ASSERT_EQ(told.size(), 2u);
+    ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[0].first, b);
     EXPECT_EQ(std::vector<uint8_t>(told[0].second.payload, told[0].second.payload + 4),
               (std::vector<uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ(told[1].first, b);
     EXPECT_EQ(told[1].second.type, NETMSG_THING_DESTROY);
+    EXPECT_EQ(told[2].first, d);
+    EXPECT_EQ(told[2].second.type, NETMSG_PLAYER_LEFT);
     // The player's name, then the text ("UI_NET_HASDISCONNECTED", empty without a string table).
     ASSERT_EQ(Lines(box).size(), 1u);
     EXPECT_EQ(Lines(box)[0].rfind("Wren ", 0), 0u);
+    // Nothing meant for the leaver waits in its slot for the next player there.
+    const uint32_t c = AddClient(dp, 2, NETPLAYER_STATE_JOINED, "Cole");
+    for (const auto& [to, m] : Sent(dp)) EXPECT_NE(to, c) << "type " << m.type;
 }
 
 TEST_F(SessionMessages, AClientFreesTheSlotOfAPlayerWhoLeftAndEndsTheGameWhenTheHostDoes)
@@ -153,6 +162,34 @@ TEST_F(SessionMessages, AClientFreesTheSlotOfAPlayerWhoLeftAndEndsTheGameWhenThe
     EXPECT_EQ(lines[0].rfind("Wren ", 0), 0u);
     EXPECT_EQ(lines[1].rfind("Host ", 0), 0u);
     EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+}
+
+// A client still in the lobby lets a departed player's slot go as well, and
+// its lobby's chat says who left.
+TEST_F(SessionMessages, AClientInTheLobbyFreesTheSlotOfAPlayerWhoLeft)
+{
+    BeClient(3);
+    netGame.Local().state = NETPLAYER_STATE_JOINED;
+    UiTextBox chat;
+    struct LobbyUp {
+        explicit LobbyUp(UiTextBox* p)
+        {
+            netLobby.state = NETLOBBY_STATE_JOINED;
+            netLobby.pChatOutput = p;
+        }
+        ~LobbyUp() { netLobby = NetLobby{}; }
+    } lobby(&chat);
+    NetPlayer& wren = netGame.aPlayers[2];
+    wren.role = NETPLAYER_ROLE_CLIENT;
+    wren.state = NETPLAYER_STATE_JOINED;
+    wren.pActor = Character("Wren");
+    stdString_Copy(wren.name, sizeof wren.name, "Wren");
+    NetMessage left = Received(NETMSG_PLAYER_LEFT, {2, 0, 0, 0}, 1);
+    EXPECT_EQ(netGame.DispatchClient(left), 1);
+    EXPECT_FALSE(wren.IsConnected());
+    EXPECT_EQ(gameThing_numLive, 0u);
+    ASSERT_EQ(Lines(chat).size(), 1u);
+    EXPECT_EQ(Lines(chat)[0].rfind("Wren ", 0), 0u);
 }
 
 TEST_F(SessionMessages, APingComesBackToItsSenderAndTheClientPrintsTheRoundTrip)
@@ -325,6 +362,28 @@ TEST_F(SessionMessages, LostHumanityInASessionSendsThosePlayersIntoFrenzyAndTheG
     EXPECT_EQ(frenzied, std::vector<uint32_t>{wren->GetGUID()});
     EXPECT_EQ(mainSequence.request, 0u);
     EXPECT_FALSE(wren->actorFlags & ACTOR_FLAG_DEAD);
+}
+
+// A player who goes while the host's round of advancement is at its turn
+// hands the round on to the next player waiting; the last one's going ends it.
+TEST_F(SessionMessages, APlayerWhoGoesDuringItsAdvancementTurnHandsTheRoundOn)
+{
+    struct AdvanceRules {
+        AdvanceRules() { rpgAdvance_Startup(); }
+        ~AdvanceRules() { rpgAdvance_Shutdown(); }
+    } rules;
+    PlatNetSession* dp = Host();
+    netGame.Local().pActor = Character("Host");
+    const uint32_t wren = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    const uint32_t moss = AddClient(dp, 4, NETPLAYER_STATE_INGAME, "Moss");
+    rpgAdvance_BeginHost();
+    ASSERT_EQ(rpgAdvance_pPlayer, netGame.Local().pActor);
+    ASSERT_EQ(rpgAdvance_Next(), 1);
+    ASSERT_EQ(rpgAdvance_pPlayer, netGame.aPlayers[2].pActor);
+    EXPECT_EQ(netGame.PlayerLeft(wren), 1);
+    EXPECT_EQ(rpgAdvance_pPlayer, netGame.aPlayers[4].pActor);
+    EXPECT_EQ(netGame.PlayerLeft(moss), 1);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
 }
 
 }  // namespace
