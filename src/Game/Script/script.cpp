@@ -1362,8 +1362,10 @@ jint script_PlayFoleyMode(GameThing* t, jint mode)
 jint script_PlayMotion(GameThing* t, jint id, jboolean flags, jfloat speed)
 {
     if (!t || id < 1 || id > 257) return -1;
-    if (netGame.IsServer()) netGame.SendMotion(t, static_cast<uint32_t>(id), flags ? 1 : 0, speed, 0);
-    return t->PlayMotion(static_cast<uint32_t>(id), flags ? 1 : 0, speed);
+    const int length = t->PlayMotion(static_cast<uint32_t>(id), flags ? 1 : 0, speed);
+    // The clients are told only of a motion that really plays here.
+    if (length >= 1 && netGame.IsServer()) netGame.SendMotion(t, static_cast<uint32_t>(id), flags ? 1 : 0, speed, 0);
+    return length;
 }
 
 void script_StopMotion(GameThing* t, bool bOverlay)

@@ -27,6 +27,7 @@
 #include "Game/Net/netTestPlayers.h"
 #include "Game/Net/netThing.h"
 #include "Game/Net/netTwoLocationsFixture.h"
+#include "Game/Script/scriptNative.h"
 #include "base/stdString.h"
 #include "math/mathMatrix.h"
 #include "platform/platNet.h"
@@ -620,6 +621,9 @@ TEST_F(ThingReplication, AMotionNotToItsOwnerReachesTheOthersAndAnAttachmentRepe
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].first, wren);
     netGame.SendMotion(mine, 256, 0, 30.0f, 0);  // no room for it on the wire
+    EXPECT_TRUE(Sent(dp).empty());
+    // A script's motion that does not play here (no motion set) is not sent.
+    EXPECT_EQ(script_PlayMotion(mine, 145, JNI_FALSE, 30.0f), -1);
     EXPECT_TRUE(Sent(dp).empty());
 
     GameThing* torch = Place("lamp", hall, 0, At(25.0f));
