@@ -110,6 +110,7 @@ struct GfxBatchKey {
     GLuint texture = 0;
     uint8_t blend = GFX_BLEND_NONE;
     bool depthTest = false, depthWrite = false, filter = false;
+    bool clampEdges = false;  // texture coordinates stop at the edges instead of repeating
     float alphaRef = 0.0f;
     int32_t viewport[4] = {0, 0, 0, 0};  // OpenGL's: x, y from the bottom, width, height
     int32_t scissor[4] = {0, 0, 0, 0};   // the clip rectangle: x0, y0, x1, y1, y downward
@@ -137,7 +138,8 @@ void gfxDraw_Fan(const std::vector<GfxVertex>& poly, std::vector<GfxVertex>& out
 // A material's own blending and masking added to a face's flags.
 uint32_t gfxDraw_MaterialFlags(const RenderMaterial* pMaterial, uint32_t flags);
 void gfxDraw_Shutdown();
-void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D);
+void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
+                       bool bClampEdges = false);
 // World point to clip space through the current camera; false without one.
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut);
 void gfxDraw_Fill(RasterLib* pLib);
@@ -167,6 +169,9 @@ void gfxMaterial_DrawScreenFace(const RenderMaterial* pMaterial, const float* pR
 // layer of the material, each layer with its texture, offsets and the blend
 // of its particle pass; without a material once, untextured, with the flags.
 void gfxMaterial_DrawListLayers(const RenderMaterial* pMaterial, const std::vector<GfxVertex>& tris, uint32_t flags);
+// Shifts triangles' texture coordinates by the slide offsets of the
+// material's first layer (nothing without a material or a slide).
+void gfxMaterial_SlideFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
 
 // gfxModel: a model instance through its bone states (funcModel_Draw).
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);

@@ -185,7 +185,10 @@ void Draw_ScreenFaceImmediate(uint32_t count, const RasterVertex* pVerts, uint32
     }
     g_tris.clear();
     gfxDraw_Fan(g_poly, g_tris);
-    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, false);
+    // A screen face shows its bitmap once (interface quads, cursors, icons):
+    // filtered or scaled, its edge texels must not take in the far edge's.
+    gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, false,
+                      true);
     ++gfx.stats.numScreenFaces;
 }
 
@@ -465,7 +468,8 @@ bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
     return true;
 }
 
-void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D)
+void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
+                       bool bClampEdges)
 {
     if (!gfxMain_Ready() || !pVerts || count < 3) return;
     GfxBatchKey k;
@@ -494,6 +498,7 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
     else if (flags & RASTER_FACE_MODULATE) k.blend = GFX_BLEND_MODULATE;
     else if (flags & RASTER_FACE_BLEND) k.blend = GFX_BLEND_ALPHA;
     k.filter = (flags & RASTER_FACE_FILTER) != 0;
+    k.clampEdges = bClampEdges;
     k.alphaRef = gfxDraw_AlphaRef(flags, k.depthWrite);
     const bool fog = world && gfx.fogMode != 0 && !(gfx.pOptions && (gfx.pOptions->detailFlags & RENDER_DETAIL_NOFOG));
     if (fog) {

@@ -5,8 +5,8 @@
 // scissor and fog) stays the same, and drawn in one call when it changes,
 // at a flush of the cache, and before anything reads or writes the frame or
 // a texture outside this layer. Vertices stream through one buffer written
-// front to back and orphaned when full; texture filtering lives in two
-// sampler objects, not in per-draw texture parameters.
+// front to back and orphaned when full; texture filtering and edge
+// addressing live in four sampler objects, not in per-draw texture parameters.
 #include "gfxCore.h"
 
 #include <cstring>
@@ -31,7 +31,8 @@ struct Shadow {
 Shadow g_gl;
 GfxBatchKey g_key;
 std::vector<GfxVertex> g_batch;
-GLuint g_samplers[2] = {0, 0};  // unfiltered, filtered
+// Unfiltered and filtered, repeating; then the same two stopping at the edges.
+GLuint g_samplers[4] = {0, 0, 0, 0};
 size_t g_streamBytes = 0, g_streamOffset = 0;
 
 void blendFor(uint8_t mode, GLenum* src, GLenum* dst)
@@ -72,7 +73,7 @@ void apply(const GfxBatchKey& k)
         }
     }
     gfxState_BindTexture(k.texture);
-    const GLuint sampler = g_samplers[k.filter ? 1 : 0];
+    const GLuint sampler = g_samplers[(k.filter ? 1 : 0) + (k.clampEdges ? 2 : 0)];
     if (!g_gl.bKnown || g_gl.sampler != sampler) glBindSampler(0, g_gl.sampler = sampler);
     if (!g_gl.bKnown || g_gl.alphaRef != k.alphaRef) glUniform1f(gfx.uFaceAlphaRef, g_gl.alphaRef = k.alphaRef);
     if (!g_gl.bKnown || g_gl.fogMode != k.fogMode) glUniform1i(gfx.uFaceFogMode, g_gl.fogMode = k.fogMode);
@@ -94,19 +95,20 @@ void apply(const GfxBatchKey& k)
 bool GfxBatchKey::operator==(const GfxBatchKey& o) const
 {
     return texture == o.texture && blend == o.blend && depthTest == o.depthTest && depthWrite == o.depthWrite &&
-           filter == o.filter && alphaRef == o.alphaRef && fogMode == o.fogMode &&
+           filter == o.filter && clampEdges == o.clampEdges && alphaRef == o.alphaRef && fogMode == o.fogMode &&
            std::memcmp(viewport, o.viewport, sizeof viewport) == 0 && std::memcmp(scissor, o.scissor, sizeof scissor) == 0 &&
            (!fogMode || (std::memcmp(fog, o.fog, sizeof fog) == 0 && std::memcmp(fogColor, o.fogColor, sizeof fogColor) == 0));
 }
 
 bool gfxState_Startup()
 {
-    glGenSamplers(2, g_samplers);
-    for (int i = 0; i < 2; ++i) {
+    glGenSamplers(4, g_samplers);
+    for (int i = 0; i < 4; ++i) {
+        const GLint wrap = i >= 2 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glSamplerParameteri(g_samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glSamplerParameteri(g_samplers[i], GL_TEXTURE_MAG_FILTER, i ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_MAG_FILTER, (i & 1) ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_T, wrap);
     }
     glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
     g_streamBytes = GFX_STREAM_BYTES;
@@ -117,13 +119,13 @@ bool gfxState_Startup()
     g_batch.clear();
     g_batch.reserve(GFX_STREAM_BYTES / sizeof(GfxVertex) / 4);
     gfxState_Invalidate();
-    return g_samplers[0] && g_samplers[1];
+    return g_samplers[0] && g_samplers[1] && g_samplers[2] && g_samplers[3];
 }
 
 void gfxState_Shutdown()
 {
-    if (g_samplers[0]) glDeleteSamplers(2, g_samplers);
-    g_samplers[0] = g_samplers[1] = 0;
+    if (g_samplers[0]) glDeleteSamplers(4, g_samplers);
+    for (GLuint& s : g_samplers) s = 0;
     g_batch = std::vector<GfxVertex>();
     g_key = GfxBatchKey{};
     g_streamBytes = g_streamOffset = 0;

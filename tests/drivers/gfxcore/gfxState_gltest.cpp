@@ -111,6 +111,30 @@ TEST_F(GfxStateTest, ReCachesKeepTheHandleWhetherTheSizeStaysOrChanges)
     funcTexture_UncacheMipMap(&b);
 }
 
+TEST_F(GfxStateTest, AFilteredScreenFaceKeepsItsEdgeTexelsToThemselves)
+{
+    // Two texels, red on the left, blue on the right, stretched over the
+    // whole frame with filtering: the outermost columns show their own texel
+    // alone, not a blend with the far edge's.
+    uint8_t pixels[8] = {0, 0, 255, 255, 255, 0, 0, 255};
+    RenderBitmap b = {};
+    b.pixelType = RENDER_BITMAP_ARGB8888;
+    b.width = 2;
+    b.height = 1;
+    b.pPixels = pixels;
+    const RasterTextureHandle h = funcTexture_PreCacheMipMap(&b);
+    ASSERT_NE(h, 0u);
+    funcMain_Clear(0, 0);
+    RasterVertex v[4] = {};
+    const float xy[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) v[i].x = xy[i][0], v[i].y = xy[i][1], v[i].u = uv[i][0], v[i].v = uv[i][1];
+    funcDraw_ScreenFaceImmediate(4, v, RASTER_FACE_FILTER, h, 0xFFFFFFFF);
+    ExpectRgb(At(0, H / 2), 255, 0, 0, "left edge");
+    ExpectRgb(At(W - 1, H / 2), 0, 0, 255, "right edge");
+    funcTexture_UncacheMipMap(&b);
+}
+
 TEST_F(GfxStateTest, FacesUnderOneStateShareABatchAndKeepTheirOrderAcrossChanges)
 {
     uint8_t redPixel[4] = {0, 0, 255, 255}, greenPixel[4] = {0, 255, 0, 255};
