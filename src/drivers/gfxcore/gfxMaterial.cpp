@@ -131,3 +131,15 @@ void gfxMaterial_DrawListLayers(const RenderMaterial* m, const std::vector<GfxVe
         gfxDraw_Triangles(shifted.data(), count, texture, passFlags, true);
     }
 }
+
+void gfxMaterial_SlideFirstLayer(const RenderMaterial* m, GfxVertex* pVerts, uint32_t count)
+{
+    if (!m || !pVerts) return;
+    const RenderMaterialLayer& layer = m->aLayers[0];
+    const float du = std::isfinite(layer.u) ? layer.u : 0.0f, dv = std::isfinite(layer.v) ? layer.v : 0.0f;
+    if (du == 0.0f && dv == 0.0f) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        pVerts[i].u += du;
+        pVerts[i].v -= dv;  // v is stored from the top
+    }
+}

@@ -91,6 +91,9 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     // whichever is drawn first.
     if (mode == MODE_SEETHROUGH) flags |= RASTER_FACE_BLEND | RASTER_FACE_TEXALPHA;
     if (mode == MODE_MIRROR) flags |= RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE;
+    // A sliding material moves its texels over the wall (water, lava); the
+    // light map stays where it lies.
+    gfxMaterial_SlideFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
     gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), gfxTexture_OfMaterial(pGroup->pMaterial),
                       flags, true);
     if (lightTex) {

@@ -10,6 +10,7 @@
 
 #include "Render/renderCamera.h"
 #include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderMain.h"
 #include "Render/renderModel.h"
 #include "Render/renderOptions.h"
@@ -207,4 +208,59 @@ TEST_F(GfxModelTest, LightsAddedForTheModelShadeItsVertices)
     float none[3] = {0, 0, 0};
     funcLight_SetAmbient(none);
     inst->Destroy(1);
+}
+
+TEST_F(GfxModelTest, ASlidingMaterialMovesItsTexelsOverTheMesh)
+{
+    // One quad of the hinge, its texture running red, red, blue, blue from
+    // left to right; half a texture's width of slide swaps the halves.
+    KodModel m = Hinge();
+    m.bones.resize(1);
+    m.vertices.resize(4);
+    m.faces.resize(2);
+    m.meshes.resize(1);
+    for (int i = 0; i < 4; ++i) {
+        m.vertices[i].pos[2] = (i >> 1) ? 20.0f : -20.0f;
+        m.vertices[i].u = static_cast<float>(i & 1);
+        m.vertices[i].v = static_cast<float>(i >> 1);
+        m.vertices[i].color = 0xFFFFFFFFu;
+    }
+    std::vector<uint8_t> kod = kodWriter_Write(m);
+    platFile_AddMemoryFile("3D/Models/flow.kod", kod.data(), kod.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("flow");
+    ASSERT_NE(inst, nullptr);
+
+    RenderBitmap stripes = {};
+    uint8_t texels[16] = {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    stripes.pixelType = RENDER_BITMAP_ARGB8888;
+    stripes.width = 4;
+    stripes.height = 1;
+    stripes.pPixels = texels;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&stripes), 0u);
+    RenderMaterial* lava = new RenderMaterial();
+    lava->aLayers[0].pBitmap = &stripes;
+    inst->pMeshStates[0].pMaterial = lava;
+
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+    auto blue = [](const std::vector<uint8_t>& f, int x, int y) {
+        const uint8_t* p = &f[(static_cast<size_t>(y) * W + x) * 3];
+        return p[2] > 200 && p[0] < 60;
+    };
+    for (float u : {0.0f, 0.5f}) {
+        SCOPED_TRACE(u);
+        lava->aLayers[0].u = u;
+        funcMain_Clear(0, 0);
+        ASSERT_EQ(inst->Draw(world, 0), 1);
+        std::vector<uint8_t> f = Frame();
+        const bool slid = u != 0.0f;
+        EXPECT_EQ(Red(f, W / 2 - 4, H / 2), !slid);
+        EXPECT_EQ(blue(f, W / 2 - 4, H / 2), slid);
+        EXPECT_EQ(Red(f, W / 2 + 4, H / 2), slid);
+        EXPECT_EQ(blue(f, W / 2 + 4, H / 2), !slid);
+    }
+    inst->Destroy(1);
+    funcTexture_UncacheMipMap(&stripes);
+    lava->aLayers[0].pBitmap = nullptr;
+    lava->Release();
 }

@@ -262,4 +262,55 @@ TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
     grate->Release();
 }
 
+// A sliding material: half a texture's width of slide moves a red-and-blue
+// wall's halves over each other.
+TEST_F(GfxSurfaceTest, ASlidingMaterialMovesItsTexelsOverTheWall)
+{
+    RenderBitmap* stripes = renderBitmap_CreateBlank(4, 1, RENDER_BITMAP_ARGB8888);
+    ASSERT_NE(stripes, nullptr);
+    const uint8_t texels[16] = {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255};  // red, red, blue, blue
+    std::memcpy(stripes->pPixels, texels, sizeof texels);
+    RenderMaterial* water = new RenderMaterial();
+    water->aLayers[0].pBitmap = stripes;
+    water->aLayers[0].bOwnsBitmap = 1;
+
+    const float hw = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f), hh = hw * H / W;
+    const float pool[] = {-hw, 100, -hh, hw, 100, -hh, hw, 100, hh, -hw, 100, hh};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    GameSectorVert records[4] = {};
+    for (uint16_t i = 0; i < 4; ++i) {
+        records[i].vertexIndex = i;
+        std::memcpy(records[i].aData, uv[i], sizeof uv[i]);
+    }
+    GameSurface surface = {};
+    GameSurfaceGroup group = {};
+    surface.pGroup = &group;
+    surface.numVertices = 4;
+    surface.pVertexRecords = records;
+    group.pMaterial = water;
+    group.pSurfaces = &surface;
+    group.numSurfaces = 1;
+
+    LookNorth(0, 0, 0);
+    funcDraw_SetVertexPool(pool, 4);
+    const struct {
+        float u;
+        bool redOnTheLeft;
+    } cases[] = {{0.0f, true}, {0.5f, false}, {-0.5f, false}, {1.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.u);
+        water->aLayers[0].u = c.u;
+        funcMain_Clear(0, 0);
+        ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+        const Rgb left = At(8, H / 2), right = At(W - 9, H / 2);
+        const Rgb& red = c.redOnTheLeft ? left : right;
+        const Rgb& blue = c.redOnTheLeft ? right : left;
+        EXPECT_GT(red.r, 200);
+        EXPECT_LT(red.b, 60);
+        EXPECT_GT(blue.b, 200);
+        EXPECT_LT(blue.r, 60);
+    }
+    water->Release();
+}
+
 }  // namespace
