@@ -172,6 +172,11 @@ void Draw_ScreenFaceImmediate(uint32_t count, const RasterVertex* pVerts, uint32
 {
     if (!gfxMain_Ready() || !pVerts || count < 3 || count > GFX_MAX_FACE_VERTS) return;
     g_poly.clear();
+    // A face whose coordinates stay inside its bitmap shows it once (an
+    // interface quad, a cursor, an icon): filtered or scaled, its edge texels
+    // must not take in the far edge's. One whose coordinates run past the
+    // bitmap tiles it.
+    bool inside = true;
     for (uint32_t i = 0; i < count; ++i) {
         const RasterVertex& s = pVerts[i];
         if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
@@ -180,15 +185,14 @@ void Draw_ScreenFaceImmediate(uint32_t count, const RasterVertex* pVerts, uint32
         // Texture rows are stored bottom first; v runs from the top.
         v.u = s.u;
         v.v = 1.0f - s.v;
+        inside = inside && s.u >= 0.0f && s.u <= 1.0f && s.v >= 0.0f && s.v <= 1.0f;
         setColor(v, color);
         g_poly.push_back(v);
     }
     g_tris.clear();
     gfxDraw_Fan(g_poly, g_tris);
-    // A screen face shows its bitmap once (interface quads, cursors, icons):
-    // filtered or scaled, its edge texels must not take in the far edge's.
     gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_Get(hTexture), flags, false,
-                      true);
+                      inside);
     ++gfx.stats.numScreenFaces;
 }
 

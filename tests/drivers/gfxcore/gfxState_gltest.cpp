@@ -111,11 +111,10 @@ TEST_F(GfxStateTest, ReCachesKeepTheHandleWhetherTheSizeStaysOrChanges)
     funcTexture_UncacheMipMap(&b);
 }
 
-TEST_F(GfxStateTest, AFilteredScreenFaceKeepsItsEdgeTexelsToThemselves)
+TEST_F(GfxStateTest, AFilteredScreenFaceKeepsItsEdgeTexelsToThemselvesAndTilesPastItsBitmap)
 {
     // Two texels, red on the left, blue on the right, stretched over the
-    // whole frame with filtering: the outermost columns show their own texel
-    // alone, not a blend with the far edge's.
+    // whole frame with filtering.
     uint8_t pixels[8] = {0, 0, 255, 255, 255, 0, 0, 255};
     RenderBitmap b = {};
     b.pixelType = RENDER_BITMAP_ARGB8888;
@@ -124,14 +123,27 @@ TEST_F(GfxStateTest, AFilteredScreenFaceKeepsItsEdgeTexelsToThemselves)
     b.pPixels = pixels;
     const RasterTextureHandle h = funcTexture_PreCacheMipMap(&b);
     ASSERT_NE(h, 0u);
-    funcMain_Clear(0, 0);
-    RasterVertex v[4] = {};
-    const float xy[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) v[i].x = xy[i][0], v[i].y = xy[i][1], v[i].u = uv[i][0], v[i].v = uv[i][1];
-    funcDraw_ScreenFaceImmediate(4, v, RASTER_FACE_FILTER, h, 0xFFFFFFFF);
+    auto draw = [&](float uRight) {
+        funcMain_Clear(0, 0);
+        RasterVertex v[4] = {};
+        const float xy[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+        const float uv[4][2] = {{0, 0}, {uRight, 0}, {uRight, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) v[i].x = xy[i][0], v[i].y = xy[i][1], v[i].u = uv[i][0], v[i].v = uv[i][1];
+        funcDraw_ScreenFaceImmediate(4, v, RASTER_FACE_FILTER, h, 0xFFFFFFFF);
+    };
+    // Shown once: the outermost columns show their own texel alone, not a
+    // blend with the far edge's.
+    draw(1.0f);
     ExpectRgb(At(0, H / 2), 255, 0, 0, "left edge");
     ExpectRgb(At(W - 1, H / 2), 0, 0, 255, "right edge");
+    // Coordinates past the bitmap repeat it (filtering mixes in a little of
+    // the neighbouring texel between the texel centres).
+    draw(2.0f);
+    const Rgb red = At(W / 2 + W / 8, H / 2), blue = At(W - W / 8, H / 2);
+    EXPECT_GT(red.r, 230);
+    EXPECT_LT(red.b, 25);
+    EXPECT_GT(blue.b, 230);
+    EXPECT_LT(blue.r, 25);
     funcTexture_UncacheMipMap(&b);
 }
 
