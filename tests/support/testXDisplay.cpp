@@ -18,6 +18,18 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+// The process an X server's lock file names (the server writes its own), or
+// -1 for none.
+pid_t LockOwner(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    long pid = -1;
+    if (std::fscanf(f, "%ld", &pid) != 1) pid = -1;
+    std::fclose(f);
+    return static_cast<pid_t>(pid);
+}
+
 }  // namespace
 
 bool testX_OnPath(const char* tool)
@@ -44,11 +56,17 @@ bool TestXDisplay::Start(int first, int last, int w, int h)
                                              ":" + std::to_string(n), screen},
                                  {});
         if (pid_ <= 0) return false;
-        for (int i = 0; i < 100 && !Exists(sock); ++i) {
+        // Two tests that found the number free at once both start a server
+        // on it, and the socket the loser sees is the winner's: the number
+        // is ours only once the server's lock file names our server.
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        bool ours = false;
+        for (int i = 0; i < 100 && !ours; ++i) {
             if (testProgram_WaitExit(pid_, 0) >= 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ours = Exists(sock) && LockOwner(lock) == pid_;
+            if (!ours) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        if (Exists(sock) && testProgram_WaitExit(pid_, 0) < 0) {
+        if (ours && testProgram_WaitExit(pid_, 0) < 0) {
             name = ":" + std::to_string(n);
             return true;
         }
