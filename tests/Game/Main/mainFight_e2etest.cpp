@@ -36,7 +36,11 @@ constexpr int kViewH = kScreenH * 758 / 1000;
 constexpr int kDoorwayX = 513, kDoorwayY = 354;
 
 // The middle of the brigand's green clothes above the status bar, if enough
-// of him shows, and the lowest of them (near his feet).
+// of him shows, and the lowest of them (near his feet). Green is well above
+// both red and blue in them whatever the light: lit, or standing in the
+// cellar's doorway with the cellar's light behind him, where the side turned
+// to the hall is barely brighter than black. Nothing else in the hall or
+// the cellar is green.
 bool FindBrigand(const TestXScreen& s, int* x, int* y, int* low)
 {
     long sx = 0, sy = 0, n = 0;
@@ -46,7 +50,7 @@ bool FindBrigand(const TestXScreen& s, int* x, int* y, int* low)
         for (int i = 0; i < s.w; ++i) {
             const unsigned char* p = &s.rgb[(static_cast<size_t>(j) * s.w + i) * 3];
             const int r = p[0], g = p[1], b = p[2];
-            if (g > 40 && g > r * 3 / 2 + 8 && g > b * 3 / 2 + 8) {
+            if (g >= 18 && 5 * g > 8 * std::max(r, b) + 15) {
                 sx += i;
                 sy += j;
                 ++n;
