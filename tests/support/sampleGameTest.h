@@ -1,13 +1,17 @@
 #pragma once
 // The running sample chronicle with its scripts on a real Java machine, as
 // the run script starts it (without its cutscenes and sound), on a copy of
-// the sample data tree, with the recording raster driver.
+// the sample data tree, with the recording raster driver. A suite may add to
+// the command line, or start it without the test classes and the Java
+// machine (pClassPath null, in a suite that has none), by setting the members
+// in its constructor. No assertion may fire in a test.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "Game/Codex/codexMain.h"
+#include "Render/renderOptions.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
 #include "support/recordDriverControl.h"
@@ -28,12 +32,18 @@ protected:
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         stdDebug_nAssertions = 0;
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", pClassPath));
-        ASSERT_EQ(codexMain_bStartup, 1u);
+        // The start names the recording driver in the render options, and a
+        // test may change them: the tests after get them back.
+        savedOptions = renderOptions;
+        ASSERT_TRUE(testGame_StartSample(pCommandLine, pClassPath));
+        if (pClassPath) {
+            ASSERT_EQ(codexMain_bStartup, 1u);
+        }
     }
     void TearDown() override
     {
         testGame_StopSample();
+        renderOptions = savedOptions;
         StdIni::SetFilePath(testSandbox_IniPath());
         EXPECT_EQ(stdDebug_nAssertions, 0u);
     }
@@ -42,5 +52,7 @@ protected:
     TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
     std::unique_ptr<TestScopedCwd> cwd;
     RecordDriverControl driver;
+    const char* pCommandLine = "-chron sample.ksc -window -nocutscenes -nosound";
     const char* pClassPath = CORVANE_BINARY_DIR "/tests/jvm";
+    RenderOptions savedOptions{};
 };

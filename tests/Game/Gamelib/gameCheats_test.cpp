@@ -49,6 +49,7 @@
 #include "base/stdInput.h"
 #include "support/recordDriverControl.h"
 #include "support/sampleData.h"
+#include "support/sampleGameTest.h"
 #include "support/testGame.h"
 #include "support/testSandbox.h"
 #include "support/testTempDir.h"
@@ -63,17 +64,18 @@ struct CheatCase {
     std::function<bool()> effect;
 };
 
-class SampleConsole : public testing::Test {
+class SampleConsole : public SampleGameTest {
 protected:
+    // This suite has no Java machine: the sample runs without its scripts.
+    SampleConsole()
+    {
+        pCommandLine = "-chron sample.ksc -window -nocutscenes -nosound -console";
+        pClassPath = nullptr;
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
-        cwd = std::make_unique<TestScopedCwd>(dir.Path());
-        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
-        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-        stdDebug_nAssertions = 0;
-        savedOptions = renderOptions;
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound -console", nullptr));
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(gameChronicle.curLocation, 0u);
         hall = gameChronicle.GetWorld(0);
         ASSERT_NE(hall, nullptr);
@@ -89,12 +91,9 @@ protected:
     }
     void TearDown() override
     {
-        testGame_StopSample();
-        renderOptions = savedOptions;
+        SampleGameTest::TearDown();
+        // The frame-rate command's limit outlives the game.
         mainPlatform_minFrameMs = 0;
-        mainPlatform_minFrameMs = 0;
-        StdIni::SetFilePath(testSandbox_IniPath());
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
     }
 
     // Runs every case: what it printed, in order, then its effect.
@@ -137,13 +136,8 @@ protected:
         return s;
     }
 
-    TestTempDir dir;
-    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
-    std::unique_ptr<TestScopedCwd> cwd;
-    RecordDriverControl driver;
     GameWorld* hall = nullptr;
     GamePlayer* hero = nullptr;
-    RenderOptions savedOptions{};
 };
 
 TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
