@@ -32,7 +32,11 @@ void uiCursor_Shutdown()
         uiCursor_pLimitStack = p->pNext;
         delete p;
     }
+    // The cursors belong to their makers; a later start has none set, and
+    // shows the cursor as the program's first start does.
+    uiCursor_pCurrent = uiCursor_pPrevious = nullptr;
     uiCursor_pCurIcon = nullptr;
+    uiCursor_bVisible = 1;
 }
 
 void uiCursor_PushLimit(float x0, float y0, float x1, float y1)

@@ -105,3 +105,19 @@ TEST_F(UiCursorTest, AttachingAndDetachingAnIconRestoresTheCursor)
     uiCursor_pCurrent = uiCursor_pPrevious = nullptr;
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
+
+// A cut scene hides the cursor and the game sets its own images; a start
+// after a shutdown shows the cursor again and names no image that went.
+TEST_F(UiCursorTest, ShutdownForgetsTheImagesAndAStartShowsTheCursorAgain)
+{
+    UiCursor arrow{}, other{};
+    uiCursor_Set(&arrow);
+    uiCursor_Set(&other);
+    uiCursor_Hide();
+    ASSERT_EQ(uiMain_Shutdown(), 1);
+    ASSERT_EQ(uiMain_Startup(), 1);
+    EXPECT_EQ(uiCursor_Get(), nullptr);
+    EXPECT_EQ(uiCursor_pPrevious, nullptr);
+    EXPECT_EQ(uiCursor_pCurIcon, nullptr);
+    EXPECT_EQ(uiCursor_IsVisible(), 1);
+}
