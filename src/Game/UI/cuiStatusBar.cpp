@@ -397,12 +397,9 @@ void CuiStatusBar::ShowDescription(int kind)
     }
     if (bDescShown) return;
     bDescDelayed = 0;
-    if (pDescSmall) {
-        pDescSmall->Open();
-        pDescSmall->FadeIn(kFadeSeconds);
-    }
+    // The fade opens a closed box itself; one opened first would not fade.
+    if (pDescSmall) pDescSmall->FadeIn(kFadeSeconds);
     if (kind == 2 && pDescLarge) {
-        pDescLarge->Open();
         pDescLarge->FadeIn(kFadeSeconds);
     } else if (kind == 3) {
         bDescDelayed = 1;
@@ -426,10 +423,7 @@ void CuiStatusBar::UpdateDescription()
 {
     if (!bDescDelayed || static_cast<int32_t>(platTime_GetMilliseconds() - descShowTime) < 0) return;
     bDescDelayed = 0;
-    if (pDescLarge) {
-        pDescLarge->Open();
-        pDescLarge->FadeIn(kFadeSeconds);
-    }
+    if (pDescLarge) pDescLarge->FadeIn(kFadeSeconds);
 }
 
 void CuiStatusBar::RefreshPartySlots()

@@ -29,6 +29,7 @@
 #include "UI/uiCheckBox.h"
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"
+#include "platform/platTime.h"
 
 #include "Game/UI/cuiScreensFixture.h"
 
@@ -189,6 +190,40 @@ TEST_F(StatusBar, AdvancementTakesTheMessageBoxIntoItsBarAndGivesItBack)
     EXPECT_EQ(First(out), "The crypt lies below the hall.");
     MoveTo(320, 300);
     EXPECT_GT(BrightIn(ReadFrame(), out->x, out->y, out->x + out->width, out->y + out->height), 40);
+}
+
+// The description boxes fade in over 0.3 s: shown, the small box starts
+// clear and grows solid, and the large box that waits fades in too when its
+// time comes.
+TEST_F(StatusBar, TheDescriptionBoxesFadeIn)
+{
+    EnterGame();
+    ASSERT_TRUE(pStatusBar && pStatusBar->pDescSmall && pStatusBar->pDescLarge);
+    MoveTo(320, 300);
+    Frames(2);
+    ASSERT_EQ(pStatusBar->bDescShown, 0);
+    UiMenu* small = pStatusBar->pDescSmall;
+    UiMenu* large = pStatusBar->pDescLarge;
+    pStatusBar->ShowDescription(CUI_DESC_SMALLTHENLARGE);
+    EXPECT_TRUE(small->IsOpen());
+    EXPECT_TRUE(small->flags & UIMENU_FADEIN);
+    EXPECT_FALSE(large->IsOpen());
+    Frames(1);
+    EXPECT_LT(small->DrawAlpha(), small->maxAlpha);
+
+    pStatusBar->descShowTime = platTime_GetMilliseconds();
+    Frames(1);
+    EXPECT_TRUE(large->IsOpen());
+    EXPECT_TRUE(large->flags & UIMENU_FADEIN);
+    EXPECT_LT(large->DrawAlpha(), large->maxAlpha);
+    for (int k = 0; k < 100 && (large->flags & UIMENU_FADEIN); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Frames(1);
+    }
+    EXPECT_FALSE(small->flags & UIMENU_FADEIN);
+    EXPECT_FALSE(large->flags & UIMENU_FADEIN);
+    EXPECT_EQ(large->DrawAlpha(), large->maxAlpha);
+    EXPECT_TRUE(small->IsOpen() && large->IsOpen());
 }
 
 // The storyteller's advancement for the session's players opens the bar for
