@@ -672,10 +672,18 @@ void cuiStatusBar_RefreshVitals()
             pStatusBar->apIndicators[slot]->SetImage(bLeader ? 1 : 0);
         }
         SetBar(pStatusBar->apHealth[slot], p->health, p->maxHealth);
-        SetBar(pStatusBar->apBlood[slot], p->stats[RPG_STAT_BLOOD], p->stats[RPG_STAT_BLOODPOOL]);
-        SetBar(pStatusBar->apFrenzy[slot], p->stats[RPG_STAT_FRENZY], 100.0f);
-        HideBar(pStatusBar->apMana[slot]);
-        HideBar(pStatusBar->apFaith[slot]);
+        // A human spends mana and keeps faith; the others blood and frenzy.
+        if (p->actorType == 2) {
+            SetBar(pStatusBar->apMana[slot], p->stats[RPG_STAT_MANA], p->stats[RPG_STAT_MANAPOOL]);
+            SetBar(pStatusBar->apFaith[slot], p->stats[RPG_STAT_FAITH], 100.0f);
+            HideBar(pStatusBar->apBlood[slot]);
+            HideBar(pStatusBar->apFrenzy[slot]);
+        } else {
+            SetBar(pStatusBar->apBlood[slot], p->stats[RPG_STAT_BLOOD], p->stats[RPG_STAT_BLOODPOOL]);
+            SetBar(pStatusBar->apFrenzy[slot], p->stats[RPG_STAT_FRENZY], 100.0f);
+            HideBar(pStatusBar->apMana[slot]);
+            HideBar(pStatusBar->apFaith[slot]);
+        }
         ++slot;
     }
     // Slots without a member show no bars.

@@ -223,6 +223,9 @@ protected:
                         {"name=statusHealth" + s, "pos=0,30", "size=64,4", "bitmap=back.tga", "fillbitmap=fill.tga"});
             bar.Element("progressbar",
                         {"name=statusBlood" + s, "pos=0,40", "size=64,4", "bitmap=back.tga", "fillbitmap=fill.tga"});
+            for (const char* kind : {"Frenzy", "Mana", "Faith"})
+                bar.Element("progressbar", {std::string("name=status") + kind + s, "pos=0,50", "size=64,4",
+                                            "bitmap=back.tga", "fillbitmap=fill.tga"});
         }
         AddLayout("ui\\statusBarSP.kui", kuiWriter_Write(bar));
         KuiLayout desc;
@@ -334,6 +337,40 @@ TEST_F(CuiStatusBarTest, TheBarsFollowHealthAndBloodEachFrame)
     uiMain_Update();
     EXPECT_EQ(pStatusBar->apHealth[0]->FilledWidth(), 16);
     EXPECT_EQ(pStatusBar->apBlood[0]->FilledWidth(), 16);
+}
+
+// A human's slot shows mana against its pool and faith out of 100 where the
+// others show blood and frenzy.
+TEST_F(CuiStatusBarTest, AHumansBarsAreManaAndFaithTheOthersBloodAndFrenzy)
+{
+    GamePlayer* undying = AddPlayer();
+    GamePlayer* human = AddPlayer();
+    human->actorType = 2;
+    for (GamePlayer* p : {undying, human}) {
+        p->stats[RPG_STAT_BLOODPOOL] = 20.0f;
+        p->stats[RPG_STAT_BLOOD] = 5.0f;
+        p->stats[RPG_STAT_FRENZY] = 75.0f;
+        p->stats[RPG_STAT_MANAPOOL] = 40.0f;
+        p->stats[RPG_STAT_MANA] = 30.0f;
+        p->stats[RPG_STAT_FAITH] = 50.0f;
+    }
+    pStatusBar->pCurMenu->Open();
+    struct Want {
+        UiProgressBar* pBar;
+        int32_t filled;  // -1: hidden
+    } wants[] = {
+        {pStatusBar->apBlood[0], 16},  {pStatusBar->apFrenzy[0], 48}, {pStatusBar->apMana[0], -1},
+        {pStatusBar->apFaith[0], -1},  {pStatusBar->apBlood[1], -1},  {pStatusBar->apFrenzy[1], -1},
+        {pStatusBar->apMana[1], 48},   {pStatusBar->apFaith[1], 32},
+    };
+    for (const Want& w : wants) {
+        ASSERT_NE(w.pBar, nullptr);
+        SCOPED_TRACE(w.pBar->name);
+        EXPECT_EQ(w.pBar->IsHidden(), w.filled < 0);
+        if (w.filled >= 0) {
+            EXPECT_EQ(w.pBar->FilledWidth(), w.filled);
+        }
+    }
 }
 
 TEST_F(CuiStatusBarTest, TheOpenBarAndSidePanesFitTheWorldView)
