@@ -123,6 +123,39 @@ TEST_F(StatusBarParty, PartyBoxesRegroupAndPortraitsSelectAndHandOverControl)
     EXPECT_EQ(GetCurrentControl(), other);
 }
 
+// A member who joins moves the lead's frame aside, and one who leaves takes
+// his frame with him: where no frame stands now the bar shows its panel.
+TEST_F(StatusBarParty, AFrameThatMovesAsideOrGoesLeavesThePanelBehind)
+{
+    // The panel's two checker colours and the frames' (data/gen_ui.cmake).
+    const auto bPanel = [](uint32_t c) { return Near(c, 0x4C443A) || Near(c, 0x443C32); };
+    EnterGame();
+    MoveTo(320, 300);
+    Frames(1);
+    ASSERT_EQ(rpgParty.numMembers, 1u);
+    // The lead's frame alone spans 288 to 352.
+    EXPECT_FALSE(bPanel(ColourAt(ReadFrame(), 320, 3)));
+
+    GamePlayer* other = Companion();
+    ASSERT_NE(other, nullptr);
+    Frames(1);
+    // Two frames, 248 to 312 and 328 to 392: the middle is bare again.
+    uint32_t c = ColourAt(ReadFrame(), 320, 3);
+    EXPECT_TRUE(bPanel(c)) << std::hex << c;
+    c = ColourAt(ReadFrame(), 390, 3);
+    EXPECT_FALSE(bPanel(c)) << std::hex << c;
+
+    ASSERT_EQ(rpgParty.Remove(other, 0), 1);
+    pStatusBar->RefreshPartySlots();
+    Frames(1);
+    // The lead's frame is back in the middle; the other's place is bare.
+    c = ColourAt(ReadFrame(), 390, 3);
+    EXPECT_TRUE(bPanel(c)) << std::hex << c;
+    c = ColourAt(ReadFrame(), 250, 3);
+    EXPECT_TRUE(bPanel(c)) << std::hex << c;
+    EXPECT_FALSE(bPanel(ColourAt(ReadFrame(), 320, 3)));
+}
+
 TEST_F(StatusBarParty, APortraitsHintTellsTheMembersNameAndVitals)
 {
     EnterGame();

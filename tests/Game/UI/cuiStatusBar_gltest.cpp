@@ -280,7 +280,9 @@ TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsTexts)
     const UiMenu* bar = cuiStatusBarSP_pMenu;
     const int x0 = 320 - 32 - 3 * 40, x1 = x0 + 3 * 80 + 64, y0 = 2, y1 = 66;
     for (UiElement* e = bar->NextElement(nullptr); e; e = bar->NextElement(e)) {
-        if (!strncasecmp(e->name, "statusIndicators", 16) || !strncasecmp(e->name, "statusHotspot", 13)) continue;
+        if (!strncasecmp(e->name, "statusIndicators", 16) || !strncasecmp(e->name, "statusHotspot", 13) ||
+            !strcasecmp(e->name, "statusPortraits"))
+            continue;
         const bool bClear = e->x + e->width <= x0 || e->x >= x1 || e->y + e->height <= y0 || e->y >= y1;
         EXPECT_TRUE(bClear) << e->name << " at " << e->x << "," << e->y;
     }
