@@ -381,13 +381,17 @@ int NetGame::OnThingCreate(NetMessage& message)
     if (!tpl || !w || m.sector >= w->numSectors) return 0;
     GameThing* t = gameThing_CreateAt(tpl, w, &w->aSectors[m.sector], MatrixOf(m.angles, m.position));
     if (!t) return 0;
-    t->SetGUID(m.guid);
+    // The last word of an item's or a prop's creation is its own: a
+    // creation cut short of it is refused whole.
     uint32_t extra = 0;
-    if (CarriesCharges(t)) {
-        if (r.U32(extra)) static_cast<GameItem*>(t)->amount = extra;
-    } else if (t->GetType() == THING_TYPE_PROP) {
-        if (r.U32(extra)) static_cast<GameProp*>(t)->propFlags = extra;
+    const bool bItem = CarriesCharges(t), bProp = t->GetType() == THING_TYPE_PROP;
+    if ((bItem || bProp) && !r.U32(extra)) {
+        t->Delete();
+        return Refuse(message, "a creation cut short");
     }
+    t->SetGUID(m.guid);
+    if (bItem) static_cast<GameItem*>(t)->amount = extra;
+    else if (bProp) static_cast<GameProp*>(t)->propFlags = extra;
     return 1;
 }
 

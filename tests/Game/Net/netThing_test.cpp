@@ -156,6 +156,7 @@ TEST_F(ThingReplication, ACreationNamingWhatTheClientLacksMakesNothing)
         payload("lamp", 2, 0, 50.0f),        // no such location
         payload("lamp", 1, 2, 150.0f),       // the crypt has two sectors
         payload("lamp", 0, 0, NAN),          // not a number
+        payload("lamp", 1, 1, 150.0f),       // a prop without its state word
     };
     for (const auto& b : bad) {
         EXPECT_EQ(Deliver(Received(NETMSG_THING_CREATE, b)), 0);
