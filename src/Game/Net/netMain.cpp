@@ -128,6 +128,10 @@ void netMain_CloseSession()
 
 void netMain_Shutdown()
 {
+    // The session object starts the next run as it started this one: no
+    // character file chosen, nothing counted.
+    netGame.Close();
+    netGame = NetGame{};
     netMain_pSession.reset();
     netMain_pDirectPlay = nullptr;
     for (NetMainSession& s : netMain_aSessions) s = NetMainSession{};

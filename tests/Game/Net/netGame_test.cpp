@@ -4,6 +4,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/Net/netTestPlayers.h"
@@ -115,6 +116,16 @@ TEST_F(Session, TheHostFreesTheSlotOfAClientWhosePlayerIsGoneAndNothingElse)
     Fill(4, NETPLAYER_ROLE_CLIENT, NETPLAYER_STATE_INGAME, Character("Guest"), 6);
     EXPECT_EQ(netGame.PlayerLeft(6), 0);
     EXPECT_TRUE(netGame.aPlayers[4].IsConnected());
+}
+
+// The network's shutdown leaves the session object as a first start finds it.
+TEST_F(Session, ShutdownForgetsTheCharacterFileAndTheRefusals)
+{
+    ASSERT_EQ(netGame.SetPlayerFilename("ada"), 1);
+    netGame.Refuse();
+    netMain_Shutdown();
+    EXPECT_EQ(netGame.GetPlayerFilename(), nullptr);
+    EXPECT_EQ(netGame.numRefused, 0u);
 }
 
 }  // namespace
