@@ -179,6 +179,27 @@ static bool platInput_IsAxis(const PlatInputDevice& dev, uint32_t offset)
     return dev.kind == PLATINPUT_MOUSE && offset < PLATINPUT_MOUSE_BUTTON0;
 }
 
+// A mouse reports its motion far more often than a frame lasts (a fast mouse
+// a thousand times a second), and a record for every report would fill the
+// buffer within a long frame (a load, a save), so that the button records
+// after them were dropped and a released button stayed down. Motion on an
+// axis since the last button record or wheel turn is one record, its
+// movement summed; the order of buttons and motion is kept.
+static void platInput_QueueMotion(PlatInputDevice& dev, uint32_t axis, int32_t delta, uint32_t timeStamp)
+{
+    if (!dev.bCreated || !dev.bAcquired) return;
+    for (uint32_t back = 0; back < dev.count && back < 2; ++back) {
+        PlatInputEvent& ev = dev.aQueue[(dev.head + dev.count - 1 - back) % PLATINPUT_MAX_BUFFER];
+        if (ev.offset != PLATINPUT_MOUSE_X && ev.offset != PLATINPUT_MOUSE_Y) break;
+        if (ev.offset != axis) continue;
+        ev.data += static_cast<uint32_t>(delta);  // wraps as the signed sum would
+        ev.timeStamp = timeStamp;
+        dev.lastTime = timeStamp;
+        return;
+    }
+    platInput_Queue(dev, axis, static_cast<uint32_t>(delta), timeStamp);
+}
+
 // The window system lets go of every key while the window is away (the key
 // releases come just before the loss of the focus, and go with the records
 // the loss drops), so a key the reader last saw pressed is handed to it as
@@ -246,8 +267,8 @@ void platInput_HandleEvent(const SDL_Event& e)
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse.bAcquired) return;
         mouse.state.x += e.motion.xrel;
         mouse.state.y += e.motion.yrel;
-        if (e.motion.xrel) platInput_Queue(mouse, PLATINPUT_MOUSE_X, static_cast<uint32_t>(e.motion.xrel), e.motion.timestamp);
-        if (e.motion.yrel) platInput_Queue(mouse, PLATINPUT_MOUSE_Y, static_cast<uint32_t>(e.motion.yrel), e.motion.timestamp);
+        if (e.motion.xrel) platInput_QueueMotion(mouse, PLATINPUT_MOUSE_X, e.motion.xrel, e.motion.timestamp);
+        if (e.motion.yrel) platInput_QueueMotion(mouse, PLATINPUT_MOUSE_Y, e.motion.yrel, e.motion.timestamp);
         return;
     }
     case SDL_MOUSEWHEEL: {

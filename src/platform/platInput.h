@@ -7,7 +7,9 @@
 // time stamp), the way the buffered devices the input module was written for
 // deliver them: a keyboard record's offset is the scan code (DIK numbering),
 // a mouse record's offset is 0, 4 or 8 for the X, Y and wheel axes and
-// 12 + n for button n. Wheel turns come in steps of 120 per notch.
+// 12 + n for button n. Wheel turns come in steps of 120 per notch. Motion
+// on the X or Y axis since the last button or wheel record is one record with
+// the movement summed, so a fast mouse cannot crowd the buttons out.
 //
 // A device must be acquired before it queues or delivers anything. Devices
 // are foreground devices: while the window has no input focus they cannot be

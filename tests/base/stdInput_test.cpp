@@ -123,6 +123,26 @@ TEST_F(StdInputTest, MovementAndWheelAreForOnePoll)
     EXPECT_EQ(stdInput_mouseDZ, 0);
 }
 
+// A long frame (a load, a save) with a fast mouse moving all through it: a
+// report every millisecond on both axes. The click in it is still seen, and
+// so is every unit of the movement.
+TEST_F(StdInputTest, AClickAmidALongFrameOfMotionIsNotCrowdedOut)
+{
+    for (int i = 0; i < 600; ++i) Move(1, -1);
+    Button(SDL_BUTTON_LEFT, true, 10);
+    for (int i = 0; i < 600; ++i) Move(1, 1);
+    Button(SDL_BUTTON_LEFT, false, 20);
+    for (int i = 0; i < 600; ++i) Move(-1, 0);
+    stdInput_Poll();
+    const StdInputKey& left = stdInput_aKeys[256];
+    EXPECT_EQ(left.down, 0u);
+    EXPECT_EQ(left.pressFrame, stdInput_frameCount);
+    EXPECT_EQ(left.releaseFrame, stdInput_frameCount);
+    EXPECT_EQ(left.held, 10u);
+    EXPECT_EQ(stdInput_mouseDX, 600);
+    EXPECT_EQ(stdInput_mouseDY, 0);
+}
+
 TEST_F(StdInputTest, LeftDragStartsOnlyPastTwoUnitsAndEndsOnRelease)
 {
     Button(SDL_BUTTON_LEFT, true);
