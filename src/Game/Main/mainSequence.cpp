@@ -1111,9 +1111,9 @@ void MainSequence::EndRunningGame()
 int MainSequence::RestartAtReviveLocation()
 {
     mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
-    // The restarted game begins with no location state of the last one,
-    // unless the session keeps it.
-    if (!(netGame.gameFlags & NETGAME_FLAG_KEEPLOCATIONS)) mainSave_ResetCurrent();
+    // The game begins with no location state of another, except a restored
+    // saved game's, which the working folder holds.
+    if (!(netGame.gameFlags & NETGAME_FLAG_SAVEDGAME)) mainSave_ResetCurrent();
     cui_ResetStatusBar();
     stdClock.ResetGame();
     if (!STD_ASSERT(!bSceneActive)) return 0;

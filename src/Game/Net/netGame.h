@@ -37,8 +37,6 @@ constexpr int NETGAME_MAXPLAYERS = 8;
 // storyteller's controls.
 constexpr uint32_t NETGAME_FLAG_PASSWORD = 0x4;        // a password is asked for
 constexpr uint32_t NETGAME_FLAG_LOCKED = 0x8;          // no new players
-// The restart at the revive location keeps the working save folder.
-constexpr uint32_t NETGAME_FLAG_KEEPLOCATIONS = 0x40;
 constexpr uint32_t NETGAME_FLAG_COMMSLOCKED = 0x80;    // chat locked
 constexpr uint32_t NETGAME_FLAG_COMBATIVE = 0x100;     // joining characters get team 0
 constexpr uint32_t NETGAME_FLAG_TRACKHUMANITY = 0x200;

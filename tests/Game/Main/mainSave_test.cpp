@@ -227,12 +227,12 @@ TEST_F(MainSaveTest, TheWorkingFolderIsEmptiedAtTheEndOfAGameAndForAGameFromALev
 
 namespace {
 
-// A network game restarted at its revive location begins without the
-// location states of the game before, unless its options keep them; its
-// game time starts again.
-TEST_F(MainSaveTest, TheReviveRestartEmptiesTheWorkingFolderUnlessTheSessionKeepsIt)
+// A network game started at its revive location begins without the
+// location states of the game before, unless it is a restored saved game
+// (whose states the working folder holds); its game time starts again.
+TEST_F(MainSaveTest, TheReviveRestartEmptiesTheWorkingFolderUnlessASavedGameIsHosted)
 {
-    for (const uint32_t keep : {0u, NETGAME_FLAG_KEEPLOCATIONS}) {
+    for (const uint32_t keep : {0u, NETGAME_FLAG_SAVEDGAME}) {
         ASSERT_TRUE(tree.Write("SaveGames/__Current__/location_1.ksw", std::vector<uint8_t>(16, 1)));
         if (mainSequence.bSceneActive) mainSequence.EndScene(gameChronicle.aLocations[gameChronicle.curLocation].pWorld);
         netGame = NetGame{};
