@@ -749,13 +749,28 @@ int gameCheats_Speed(const char* pArgs)
     return 1;
 }
 
-int gameCheats_Advancement(const char*)
+int gameCheats_Advancement(const char* pArgs)
 {
+    if (netGame.IsServer()) {
+        int slot = 0;
+        // Without a slot the session's players advance in turn.
+        if (!ReadInt(pArgs, &slot)) {
+            rpgAdvance_BeginHost();
+            return 1;
+        }
+        if (slot < 0 || slot >= NETGAME_MAXPLAYERS) return 0;
+        const NetPlayer& np = netGame.aPlayers[slot];
+        if (np.state != NETPLAYER_STATE_INGAME || !np.pActor || !np.pActor->IsPlayer()) return 0;
+        auto* p = static_cast<GamePlayer*>(np.pActor);
+        // Another player's character advances on that player's machine.
+        if (slot > 0) netGame.SendAdvance(p, 1);
+        else rpgAdvance_Begin(p);
+        return 1;
+    }
     if (!ControlledPlayer()) {
         Print("The current control must be a player.");
         return 0;
     }
-    // The network roles' turns come with the message layer.
     rpgAdvance_Begin(ControlledPlayer());
     return 1;
 }
@@ -860,6 +875,8 @@ int gameCheats_Rename(const char* pArgs)
     if (a->IsPlayer()) std::snprintf(static_cast<GamePlayer*>(a)->playerName, 32, "%s", name);
     else std::snprintf(a->ownName, sizeof a->ownName, "%s", name);
     a->actorState |= ACTOR_STATE_OWNNAME;
+    // The storyteller's bar names its target by the new name.
+    if (pStatusBar) pStatusBar->SetTarget(a);
     return 1;
 }
 

@@ -185,6 +185,8 @@ void OnRaiseStat(UiElement* pElement, int)
     if (!STD_ASSERT(cuiAdvancement_bOpen) || !STD_ASSERT(rpgAdvance_pPlayer) || !pElement) return;
     const int stat = static_cast<int>(pElement->userWord);
     if (rpgAdvance_RaiseStat(rpgAdvance_pPlayer, stat)) cuiChar_Refresh(rpgAdvance_pPlayer);
+    // The button's hint under the mouse tells the next raise's cost.
+    cui_RefreshRollover();
 }
 
 void OnAddExperienceEntered(CuiDialog* pDialog)

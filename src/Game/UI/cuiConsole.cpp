@@ -17,6 +17,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netChat.h"
+#include "Game/Net/netMessage.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Sim/simCamera.h"
@@ -178,8 +179,11 @@ int Framerate(const char* pArgs)
 
 int Netstat(const char*)
 {
-    // Outside a session nothing is sent or received.
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Network tx=%f, rx=%f, queue=%d.", 0.0, 0.0, 0);
+    float out = 0.0f, in = 0.0f;
+    uint32_t queued = 0;
+    netMessage_GetBandwidth(&out, &in, &queued);
+    UiTextBox::Printf(cuiStatusBar_pOutput, "Network tx=%f, rx=%f, queue=%d.", static_cast<double>(out),
+                      static_cast<double>(in), static_cast<int>(queued));
     return 1;
 }
 

@@ -332,17 +332,29 @@ void cuiItem_RemoveIcon(UiIcon* pIcon)
     }
 }
 
+namespace {
+
+// The item's rollover in the description boxes. On the bar (the quick-use
+// slot) the details follow a moment later, as they do for an item in the
+// world; on a pane both boxes show at once.
+void ItemHint(const UiElement* pWhere, GameItem* pItem, UiTextBox* pTextBox)
+{
+    if (!pStatusBar) return;
+    pStatusBar->ShowDescription(pStatusBar->IsCurrentMenu(pWhere) ? CUI_DESC_SMALLTHENLARGE : CUI_DESC_BOTH);
+    pItem->FillRollover(pTextBox, pStatusBar->pDescription1);
+}
+
+}  // namespace
+
 void cuiItem_IconHint(UiElement* pElement, UiTextBox* pTextBox, int)
 {
     if (!STD_ASSERT(pElement) || !STD_ASSERT(pElement->type == UIELEMENTTYPE_ICON) || !STD_ASSERT(pTextBox)) return;
     GameItem* pItem = ItemOf(static_cast<UiIcon*>(pElement));
-    if (!STD_ASSERT(pItem) || !pStatusBar) return;
-    pStatusBar->ShowDescription(1);
-    pTextBox->Clear();
-    UiTextBox::Printf(pTextBox, "%s", pItem->GetName());
+    if (!STD_ASSERT(pItem)) return;
+    ItemHint(pElement, pItem, pTextBox);
 }
 
-void cuiItem_WearSlotHint(UiElement* pElement, UiTextBox* pTextBox, int argument)
+void cuiItem_WearSlotHint(UiElement* pElement, UiTextBox* pTextBox, int)
 {
     if (!STD_ASSERT(pElement) || !STD_ASSERT(pElement->type == CUIELEMENTTYPE_WEARGRID)) return;
     GameItem* pItem = static_cast<weargrid*>(pElement)->pItem;
@@ -350,7 +362,8 @@ void cuiItem_WearSlotHint(UiElement* pElement, UiTextBox* pTextBox, int argument
         if (pStatusBar) pStatusBar->HideDescription(0);
         return;
     }
-    cuiItem_IconHint(pItem->pIcon, pTextBox, argument);
+    // A worn item's icon lies in no menu: the slot tells where the hint is.
+    if (STD_ASSERT(pTextBox)) ItemHint(pElement, pItem, pTextBox);
 }
 
 int cuiItem_PlaceItem(GameActor* pActor, UiIconGrid* pGrid, UiIcon* pIcon, int32_t x, int32_t y)
@@ -568,6 +581,8 @@ void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin)
     }
     if (cuiVault_bOpen || !pControl || !pControl->IsPlayer()) return;
     cui_CloseGamePanes();
+    // The vault is the player's: the storyteller's bar gives way to the player's own.
+    if (pStatusBar && pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
     const bool bNetwork = netGame.IsServer() || netGame.IsClient();
     UiMenu* pMenu = cui_LoadMenu("ui\\vaultPane.kui", bNetwork ? 0 : bSkin);
     if (!STD_ASSERT(pMenu)) return;

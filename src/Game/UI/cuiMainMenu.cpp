@@ -313,12 +313,13 @@ void cuiCredits_Update(UiMenu*)
 {
     if (!cuiCredits_pMenu) return;
     const uint32_t now = stdClock.gameTime;
-    const uint32_t since = now - cuiCredits_lastTime;
+    // After a spacer the last time lies ahead of now for a while: signed.
+    const int32_t since = static_cast<int32_t>(now - cuiCredits_lastTime);
     if (cuiCredits_nextEntry >= cuiCredits_numEntries) {
-        if (since > CREDITS_END_MS) cuiCredits_Close();
+        if (since > static_cast<int32_t>(CREDITS_END_MS)) cuiCredits_Close();
         return;
     }
-    if (since <= CREDITS_INTERVAL_MS) return;
+    if (since <= static_cast<int32_t>(CREDITS_INTERVAL_MS)) return;
     const CuiCreditsEntry& e = cuiCredits_aEntries[cuiCredits_nextEntry];
     if (!std::strncmp(e.text, "<>", 2)) {
         // A spacer: nothing shows, and the next line waits a little longer.
@@ -326,10 +327,11 @@ void cuiCredits_Update(UiMenu*)
         ++cuiCredits_nextEntry;
         return;
     }
-    if (since < CREDITS_LIFE_MS) {
+    if (since < static_cast<int32_t>(CREDITS_LIFE_MS)) {
+        const uint32_t elapsed = static_cast<uint32_t>(since);
         StdFont* pFont = std::strstr(e.label, "TITLE") ? cuiCredits_pTitleFont : cuiCredits_pTextFont;
-        const uint32_t y = 40 + static_cast<uint32_t>(0.02f * static_cast<float>(since - CREDITS_INTERVAL_MS));
-        uiFloatText_Display(pFont, e.text, CREDITS_LIFE_MS - since, 2000, 2000, 1, CentredX(pFont, e.text), y, 20.0f);
+        const uint32_t y = 40 + static_cast<uint32_t>(0.02f * static_cast<float>(elapsed - CREDITS_INTERVAL_MS));
+        uiFloatText_Display(pFont, e.text, CREDITS_LIFE_MS - elapsed, 2000, 2000, 1, CentredX(pFont, e.text), y, 20.0f);
     }
     ++cuiCredits_nextEntry;
     cuiCredits_lastTime = now;

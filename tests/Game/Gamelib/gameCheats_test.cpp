@@ -458,6 +458,32 @@ TEST_F(SampleConsole, OnANetworkHostSlotsAreCheckedAndStorytellerCommandsActOnTh
     };
     RunCases(cases);
     EXPECT_EQ(cuiConsole_Execute("hello again"), 1);
+
+    // "advancement" on the host: without a slot the session's players
+    // advance in turn, the host's own first.
+    Run("advancement");
+    EXPECT_EQ(rpgAdvance_pPlayer, h);
+    EXPECT_EQ(cuiAdvancement_bOpen, 1);
+    cuiAdvancement_Accept();
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    // A slot of a remote player in the game tells that player to advance;
+    // a slot without one, or past the last, does nothing.
+    auto remote = std::make_unique<GamePlayer>();
+    netGame.aPlayers[3].role = NETPLAYER_ROLE_CLIENT;
+    netGame.aPlayers[3].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[3].pActor = remote.get();
+    netMessage_ClearPackets();
+    for (const char* pLine : {"advancement 2", "advancement 8", "advancement -1"}) {
+        Run(pLine);
+        EXPECT_EQ(netMessage_aPackets[3].length, 0u) << pLine;
+        EXPECT_EQ(rpgAdvance_pPlayer, nullptr) << pLine;
+    }
+    Run("advancement 3");
+    ASSERT_GE(netMessage_aPackets[3].length, 2u);
+    EXPECT_EQ(netMessage_aPackets[3].data[1], NETMSG_PLAYER_ADVANCE);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    netMessage_Reset();
     netGame = NetGame{};
 }
 

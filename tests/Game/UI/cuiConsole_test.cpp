@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Main/mainPlatform.h"
+#include "Game/Net/netMessage.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -307,6 +308,22 @@ TEST_F(ConsoleTest, DisplaySwitchesSetTheirBitsAndSayWhatTheyDid)
             EXPECT_EQ(now != 0, c.set == 1) << c.line;
         }
     }
+}
+
+// "netstat" reports the message layer's traffic since its last reading.
+TEST_F(ConsoleTest, NetstatReportsTheMessageLayersTraffic)
+{
+    netMessage_Reset();
+    NetMessage m;
+    m.Begin(NETMSG_CHAT);
+    m.size = 98;
+    NetPacket packet;
+    ASSERT_EQ(packet.AddMessage(m, 0, 0), 1);  // 100 bytes counted as sent
+    packet.Clear();
+    const auto printed = Run("netstat");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0], "Network tx=100.000000, rx=0.000000, queue=0.");
+    netMessage_Reset();
 }
 
 TEST_F(ConsoleTest, RenderNumbersAreStoredWithinTheirLimits)

@@ -143,10 +143,15 @@ TEST_F(CuiScreensTest, CreditsRiseOneLineEachIntervalASpacerWaitsLongerAndTheScr
     at(13603);
     EXPECT_EQ(FloatTexts(), 2u);
     EXPECT_EQ(cuiCredits_nextEntry, 3u);
+    // Frames during the spacer's extra wait show nothing and skip nothing.
+    at(13620);
+    EXPECT_EQ(cuiCredits_nextEntry, 3u);
     at(15103);
     EXPECT_EQ(cuiCredits_nextEntry, 3u);
     at(15104);
     EXPECT_EQ(cuiCredits_nextEntry, 4u);
+    ASSERT_EQ(FloatTexts(), 3u);
+    EXPECT_FLOAT_EQ(uiFloatText_pList->y, 40.0f);
     // 21000 ms after the last line the screen closes by itself.
     at(36104);
     EXPECT_NE(cuiCredits_pMenu, nullptr);

@@ -24,6 +24,7 @@
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiHeads.h"
+#include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTScenePane.h"
@@ -363,6 +364,23 @@ TEST_F(NetworkBar, TheStorytellerBarTakesTheSharedElementsAndGivesThemBack)
     EXPECT_EQ(pStatusBar->pQuestButton->pMenu, cuiStatusBarMP_pMenu);
 }
 
+// The vault opened on the host in storyteller mode is the player's: the
+// storyteller's bar gives way to the player's own while it is open.
+TEST_F(NetworkBar, TheVaultLeavesTheStorytellerBar)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsStoryteller());
+    ASSERT_EQ(pStatusBar->pCurMenu, cuiStatusBarST_pMenu);
+    ASSERT_EQ(GetCurrentControl(), lead);
+    cuiVault_Open(lead->GetGUID(), 0, 0);
+    Frames(2);
+    ASSERT_EQ(cuiVault_bOpen, 1);
+    EXPECT_EQ(pStatusBar->pCurMenu, cuiStatusBarMP_pMenu);
+    EXPECT_FALSE(cuiStatusBarST_pMenu->IsOpen());
+    EXPECT_EQ(netGame.bStorytellerMode, 0u);
+    cuiVault_Close();
+    EXPECT_EQ(cuiVault_bOpen, 0);
+}
+
 // Each press of the attitude button moves the focus on to the next of talk,
 // neutral and enemy and back, with a line in the message box and the
 // actor's status sent to the clients each time.
@@ -493,4 +511,10 @@ TEST_F(NetworkBar, TheStorytellersFocusIsNamedAndBackslashSwitchesTheBars)
     GameKey(SDL_SCANCODE_BACKSLASH);
     EXPECT_EQ(pStatusBar->pCurMenu, cuiStatusBarST_pMenu);
     EXPECT_EQ(netGame.bStorytellerMode, 1u);
+
+    // The console's "rename" names the focus anew, and the bar shows the new name.
+    SetCurrentFocus(other);
+    ASSERT_EQ(cuiConsole_Execute("rename Bob"), 1);
+    EXPECT_STREQ(other->GetName(), "Bob");
+    EXPECT_EQ(Last(cuiStatusBarST_pTargetDescription), "Bob");
 }

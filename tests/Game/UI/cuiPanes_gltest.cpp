@@ -157,12 +157,28 @@ TEST_F(Panes, TheInventoryPaneMovesItemsBetweenGridsSlotsAndTheHand)
     ASSERT_EQ(sword->pIcon->pParent, cuiInv_apGrids[0]);
     EXPECT_TRUE(Near(ColourOfMiddle(sword->pIcon), SWORD)) << std::hex << ColourOfMiddle(sword->pIcon);
     EXPECT_EQ(Text(cuiInv_pGold), "250");
-    // The mouse on an item names it in the description box.
+    // The mouse on an item names it in the description box and, on the
+    // pane, tells its details in the large box at once.
     MoveTo(sword->pIcon->pMenu->x + sword->pIcon->x + 10, sword->pIcon->pMenu->y + sword->pIcon->y + 10);
     Frames(1);
     ASSERT_NE(pStatusBar->pDescription0, nullptr);
-    EXPECT_EQ(Text(pStatusBar->pDescription0), sword->GetName());
+    ASSERT_NE(pStatusBar->pDescription1, nullptr);
+    EXPECT_NE(Text(pStatusBar->pDescription0).find(sword->GetName()), std::string::npos)
+        << Text(pStatusBar->pDescription0);
     EXPECT_TRUE(pStatusBar->bDescShown);
+    EXPECT_NE(pStatusBar->pDescription1->pFirstItem, nullptr);
+    ASSERT_NE(pStatusBar->pDescLarge, nullptr);
+    EXPECT_TRUE(pStatusBar->pDescLarge->IsOpen());
+    EXPECT_FALSE(pStatusBar->bDescDelayed);
+    // On the bar's quick-use slot the details wait their moment.
+    pStatusBar->HideDescription(1);
+    MoveTo(shortsword->pIcon->pMenu->x + shortsword->pIcon->x + 5,
+           shortsword->pIcon->pMenu->y + shortsword->pIcon->y + 5);
+    Frames(1);
+    EXPECT_TRUE(pStatusBar->bDescShown);
+    EXPECT_TRUE(pStatusBar->bDescDelayed);
+    MoveTo(630, 470);
+    Frames(1);
 
     UiIconGrid* grid = cuiInv_apGrids[0];
     UiIconGrid* quick = cuiInv_apGrids[CUIINV_QUICKUSE];
@@ -395,6 +411,11 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
     ClickMiddle(raise);
     EXPECT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength + 1.0f);
     EXPECT_EQ(lead->experience, 5000u - static_cast<uint32_t>(cost));
+    // The hint under the mouse follows the raise: it tells the next cost.
+    const int32_t next = rpgAdvance_GetStatCost(lead, RPG_STAT_STRENGTH);
+    ASSERT_NE(next, cost);
+    EXPECT_NE(Text(pStatusBar->pDescription0).find(std::to_string(next)), std::string::npos)
+        << Text(pStatusBar->pDescription0);
     EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseStrength")), std::to_string(static_cast<int>(strength) + 1));
     EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charEarnedExp")), std::to_string(5000 - cost));
     ClickElement(cuiAdvancement_pMenu, "ADVresetButton");
