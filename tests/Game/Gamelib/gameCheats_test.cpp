@@ -109,6 +109,16 @@ protected:
             }
         }
     }
+    // "advancement" puts the player into advancement mode; its OK leaves it.
+    void AdvanceAndAccept(GamePlayer* p)
+    {
+        Run("advancement");
+        EXPECT_EQ(rpgAdvance_pPlayer, p);
+        EXPECT_EQ(cuiAdvancement_bOpen, 1);
+        cuiAdvancement_Accept();
+        EXPECT_EQ(cuiAdvancement_bOpen, 0);
+        EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    }
     std::vector<std::string> Run(const std::string& line)
     {
         cuiStatusBar_pOutput->Clear();
@@ -221,12 +231,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
 
     // Advancement mode for the controlled player, left again by its OK; the
     // vault opens beside the inventory pane.
-    Run("advancement");
-    EXPECT_EQ(rpgAdvance_pPlayer, h);
-    EXPECT_EQ(cuiAdvancement_bOpen, 1);
-    cuiAdvancement_Accept();
-    EXPECT_EQ(cuiAdvancement_bOpen, 0);
-    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    AdvanceAndAccept(h);
     // On a network client its OK tells the host what the player spent.
     netMessage_ClearPackets();
     netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
@@ -461,12 +466,7 @@ TEST_F(SampleConsole, OnANetworkHostSlotsAreCheckedAndStorytellerCommandsActOnTh
 
     // "advancement" on the host: without a slot the session's players
     // advance in turn, the host's own first.
-    Run("advancement");
-    EXPECT_EQ(rpgAdvance_pPlayer, h);
-    EXPECT_EQ(cuiAdvancement_bOpen, 1);
-    cuiAdvancement_Accept();
-    EXPECT_EQ(cuiAdvancement_bOpen, 0);
-    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    AdvanceAndAccept(h);
     // A slot of a remote player in the game tells that player to advance;
     // a slot without one, or past the last, does nothing.
     auto remote = std::make_unique<GamePlayer>();
