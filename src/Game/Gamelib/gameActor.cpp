@@ -469,6 +469,7 @@ void GameActor::SetHealth(float v, int bNoSync) {
     if (v < 0.0f) v = 0.0f;
     if (v > maxHealth) v = maxHealth;
     health = v;
+    if (v != old) cuiChar_RefreshHealth(this);
     if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
 }
 

@@ -18,6 +18,7 @@
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiHeads.h"
+#include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCheckBox.h"
@@ -158,6 +159,14 @@ bool ShownOn(const GameActor* a)
 
 GamePlayer* AsPlayer(GameActor* a) { return a && a->IsPlayer() ? static_cast<GamePlayer*>(a) : nullptr; }
 
+void ShowHealth(const GameActor* pActor)
+{
+    if (!ShownOn(pActor)) return;
+    Write(g.pHealth, pActor->health);
+    Write(g.pMaxHealth, pActor->maxHealth);
+    Bar(g.pHealthBar, pActor->health, pActor->maxHealth);
+}
+
 void HideRaiseButtons()
 {
     for (UiElement* p : cuiChar_apAdvButtons) SetShown(p, false);
@@ -253,8 +262,7 @@ void OnCharFrame(UiMenu* pMenu)
         if (!cuiAdvancement_bOpen) pMenu->Close();
         return;
     }
-    auto* a = static_cast<GameActor*>(t);
-    cuiChar_RefreshHealth(a);
+    ShowHealth(static_cast<GameActor*>(t));
 }
 
 void OnAdvOk(UiElement*, int) { cuiAdvancement_Accept(); }
@@ -433,10 +441,12 @@ void cuiChar_RefreshHealth(GameActor* pActor)
 {
     if (!STD_ASSERT(pActor)) return;
     cuiStatusBar_RefreshVitals();
-    if (!ShownOn(pActor)) return;
-    Write(g.pHealth, pActor->health);
-    Write(g.pMaxHealth, pActor->maxHealth);
-    Bar(g.pHealthBar, pActor->health, pActor->maxHealth);
+    ShowHealth(pActor);
+    // The storyteller's list of the focus's location shows every health.
+    if (netGame.bStorytellerMode && cuiSTActorPane_pMenu && cuiSTActorPane_pMenu->IsOpen()) {
+        const GameThing* pFocus = GetCurrentFocus();
+        if (pFocus && pFocus->GetWorld() && pFocus->GetWorld() == pActor->GetWorld()) cuiSTActorPane_Refresh();
+    }
 }
 
 void cuiChar_RefreshStat(GameActor* pActor, int statIndex)

@@ -219,6 +219,24 @@ TEST_F(STPanes, TheActorListShowsTheFocusLocationsCharactersAndKeepsItsSelection
     (void)wren;
 }
 
+// A character of the focus's location that is hurt or healed shows its new
+// health in the list at once.
+TEST_F(STPanes, TheActorListFollowsTheHealthOfTheFocusLocationsCharacters)
+{
+    Host();
+    GameActor* guard = Guard(hall, 150.0f, 42.7f);
+    GameActor* other = Guard(crypt, 30.0f, 10.0f);
+    netGame.bStorytellerMode = 1;
+    cuiSTActorPane_pMenu->Open();
+    SetCurrentFocus(guard);
+    cuiSTActorPane_Refresh();
+    ASSERT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 42)"}));
+    guard->SetHealth(7.0f, 0);
+    EXPECT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 7)"}));
+    other->SetHealth(3.0f, 0);
+    EXPECT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 7)"}));
+}
+
 TEST_F(STPanes, KillingFromThePaneKillsEvenAnUnkillableCharacter)
 {
     Host();
