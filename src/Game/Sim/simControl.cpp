@@ -240,7 +240,7 @@ void simControl_ProcessInput()
             if (stdInput_bDragStarted) uiMain_HandleEvent(6, 0);
             if (stdInput_bDragging) uiMain_HandleEvent(5, 0);
         }
-        if (!simControl_bChatActive && uiMain_pFocusMenu) uiMain_pFocusMenu->CallKeyHandler();
+        if (!simControl_bChatActive && !cuiConsole_HoldsKeys() && uiMain_pFocusMenu) uiMain_pFocusMenu->CallKeyHandler();
     } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && cam) {
         switch (cam->mode) {
             case SIMCAMERA_MODE_THIRDPERSON:
@@ -508,7 +508,7 @@ void simControl_ProcessScreenKeys()
 
 void simControl_ProcessHotKeys()
 {
-    if (simControl_bChatActive || cuiVault_bOpen || cuiAdvancement_bOpen) return;
+    if (simControl_bChatActive || cuiVault_bOpen || cuiAdvancement_bOpen || cuiConsole_HoldsKeys()) return;
     // A trade holds every key but Escape, which ends it.
     if (cuiBuySell_bOpen) {
         if (Pressed(SIMKEY_ESCAPE)) {

@@ -56,6 +56,8 @@ constexpr int kModelFrozen = 0x20000;
 
 // The camera side "camtest side" switches, used as the mirror of its shots.
 uint32_t g_cameraSide = 0;
+// The input frame whose keys were typed into the line before it closed.
+uint32_t g_keysHeldUntil = 0;
 
 void Print(const char* pText) { UiTextBox::Printf(cuiStatusBar_pOutput, "%s", pText); }
 
@@ -753,6 +755,7 @@ void cuiConsole_Shutdown()
     cuiConsole_numHistory = 0;
     cuiConsole_historyPos = 0;
     g_cameraSide = 0;
+    g_keysHeldUntil = 0;
     gameCheats_Reset();
     cuiConsole_bStartup = 0;
 }
@@ -874,13 +877,29 @@ void cuiConsole_OnKey(UiElement*, int c)
 void cuiConsole_Open()
 {
     if (!cuiConsole_bStartup || !cuiConsole_pMenu) return;
+    // The key that closed it is read in the next frame: it must not open it again.
+    if (g_keysHeldUntil && stdInput_frameCount == g_keysHeldUntil) return;
     cuiConsole_pMenu->Open();
-    if (cuiConsole_pEditBox) cuiConsole_pMenu->SetFocus(cuiConsole_pEditBox);
+    if (cuiConsole_pEditBox) {
+        cuiConsole_pMenu->SetFocus(cuiConsole_pEditBox);
+        // The keyboard types into the line wherever the mouse is.
+        uiMain_SetKeyFocus(cuiConsole_pEditBox);
+    }
 }
 
 void cuiConsole_Close()
 {
-    if (cuiConsole_pMenu && cuiConsole_pMenu->IsOpen()) cuiConsole_pMenu->Close();
+    if (!cuiConsole_pMenu || !cuiConsole_pMenu->IsOpen()) return;
+    cuiConsole_pMenu->Close();
+    if (cuiConsole_pEditBox && uiMain_GetKeyFocus() == cuiConsole_pEditBox) {
+        uiMain_SetKeyFocus(nullptr);
+        cuiConsole_pEditBox->HideCaret();
+    }
+    // The keys typed into the line come to the game as pressed keys in the
+    // next frame (Escape, Enter, the console key): they are the console's.
+    g_keysHeldUntil = stdInput_frameCount + 1;
 }
 
 bool cuiConsole_IsOpen() { return cuiConsole_pMenu && cuiConsole_pMenu->IsOpen(); }
+
+bool cuiConsole_HoldsKeys() { return cuiConsole_IsOpen() || (g_keysHeldUntil && stdInput_frameCount == g_keysHeldUntil); }

@@ -50,3 +50,6 @@ void cuiConsole_OnKey(UiElement* pElement, int c);
 void cuiConsole_Open();
 void cuiConsole_Close();
 bool cuiConsole_IsOpen();
+// True while the console takes the keyboard: open, or in the input frame
+// after it closed, whose pressed keys were typed into it.
+bool cuiConsole_HoldsKeys();

@@ -36,6 +36,9 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiFps.h"
+#include "UI/uiEdit.h"
+#include "UI/uiMain.h"
+#include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderCamera.h"
@@ -412,7 +415,31 @@ TEST_F(SampleConsole, TheConsoleKeyOpensItOnlyWithTheConsoleOptionAndCtrlFSwitch
     Press(SIMKEY_GRAVE);
     simControl_ProcessHotKeys();
     EXPECT_TRUE(cuiConsole_IsOpen());
+    // The open console takes the keyboard wherever the mouse is: a letter is
+    // typed into its line and is no game key (D would open the disciplines).
+    ASSERT_NE(cuiConsole_pEditBox, nullptr);
+    EXPECT_EQ(uiMain_GetKeyFocus(), cuiConsole_pEditBox);
+    uiMain_HandleEvent(UIEVENT_CHAR, 'd');
+    ++stdInput_frameCount;
+    Press(SIMKEY_D);
+    simControl_ProcessHotKeys();
+    EXPECT_STREQ(cuiConsole_pEditBox->GetText(), "d");
+    EXPECT_FALSE(cuiDiscipline_IsOpen());
+    // The console key typed into the line closes it, and the same key read as
+    // pressed in the next frame does not open it again; a later press does.
+    uiMain_HandleEvent(UIEVENT_CHAR, '`');
+    EXPECT_FALSE(cuiConsole_IsOpen());
+    EXPECT_EQ(uiMain_GetKeyFocus(), nullptr);
+    ++stdInput_frameCount;
+    Press(SIMKEY_GRAVE);
+    simControl_ProcessHotKeys();
+    EXPECT_FALSE(cuiConsole_IsOpen());
+    ++stdInput_frameCount;
+    Press(SIMKEY_GRAVE);
+    simControl_ProcessHotKeys();
+    EXPECT_TRUE(cuiConsole_IsOpen());
     cuiConsole_Close();
+    ++stdInput_frameCount;
     gameOptions.flags[0] &= ~GAMEOPTIONS_CONSOLE;
     Press(SIMKEY_GRAVE);
     simControl_ProcessHotKeys();
