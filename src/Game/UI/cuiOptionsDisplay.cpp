@@ -431,8 +431,10 @@ void cuiOptionsDisplay_OnOk(UiElement*, int)
     RenderPreset& p = renderOptions_aPresets[level];
     if ((p.optionFlags & RENDER_OPTION_32BIT) != (renderOptions.optionFlags & RENDER_OPTION_32BIT)) {
         // The player's texture depth survives a change of level.
+        // The preset's texture flag is that bit as the render options keep and
+        // save it: set for 32-bit textures.
         p.optionFlags = (p.optionFlags & ~RENDER_OPTION_32BIT) | (renderOptions.optionFlags & RENDER_OPTION_32BIT);
-        p.bOptionFlag2 = (renderOptions.optionFlags & RENDER_OPTION_32BIT) ? 0 : 1;
+        p.bOptionFlag2 = (renderOptions.optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
         bChanged = true;
     }
     renderOptions.SetDetailLevel(level);

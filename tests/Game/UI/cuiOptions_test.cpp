@@ -242,6 +242,30 @@ TEST_F(CuiOptionsTest, OkSwitchesTheModeAndARefusedModeIsSetBack)
     EXPECT_EQ(renderOptions.savedScreenWidth, 800u);
 }
 
+// A change of level keeps the player's texture depth, as the render options
+// keep it (their flag is the option bit) and so as they will save it.
+TEST_F(CuiOptionsTest, AChangeOfLevelKeepsThePlayersTextureDepth)
+{
+    device.numModes = 1;
+    device.aModes[0] = Mode(640, 480, 32);
+    device.numDevices = 1;
+    for (const bool b32 : {true, false}) {
+        SCOPED_TRACE(b32 ? "32-bit" : "16-bit");
+        renderOptions.SetDetailLevel(2);
+        renderOptions_aPresets[1].optionFlags = b32 ? 0u : RENDER_OPTION_32BIT;
+        renderOptions_aPresets[1].bOptionFlag2 = b32 ? 0u : 1u;
+        renderOptions.optionFlags = b32 ? RENDER_OPTION_32BIT : 0u;
+        renderOptions.bOptionFlag2 = b32 ? 1u : 0u;
+        cuiOptionsDisplay_Open();
+        Press(cuiOptionsDisplay_pMenu, "opDisDetailLess");
+        Press(cuiOptionsDisplay_pMenu, "opDisOkButton");
+        EXPECT_EQ(renderOptions.curDetailLevel, 1u);
+        EXPECT_EQ((renderOptions.optionFlags & RENDER_OPTION_32BIT) != 0, b32);
+        EXPECT_EQ(renderOptions.bOptionFlag2 != 0, b32);
+        if (cuiDialog_pMessageBox) Press(cuiDialog_pMessageBox->pMenu, "mbOkButton");
+    }
+}
+
 TEST_F(CuiOptionsTest, DetailLevelsStopAtTheirEndsAndAnotherDeviceAlwaysWarns)
 {
     device.numModes = 1;
