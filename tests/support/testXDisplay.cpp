@@ -63,7 +63,11 @@ bool TestXDisplay::Start(int first, int last, int w, int h)
         bool ours = false;
         for (int i = 0; i < 100 && !ours; ++i) {
             if (testProgram_WaitExit(pid_, 0) >= 0) break;
-            ours = Exists(sock) && LockOwner(lock) == pid_;
+            // A lock file is written whole before it is put in place: one
+            // that names another server means the number is taken.
+            const pid_t owner = LockOwner(lock);
+            if (owner > 0 && owner != pid_) break;
+            ours = owner == pid_ && Exists(sock);
             if (!ours) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (ours && testProgram_WaitExit(pid_, 0) < 0) {
