@@ -250,8 +250,10 @@ jint JNICALL Sector_FindAtPos(JNIEnv* env, jobject, jfloatArray pos, jint hint)
 {
     GameSector* s = gameChronicle.GetSectorById(static_cast<uint32_t>(hint));
     Vector3 p;
-    // The hint names the world to search: without one there is nothing to find.
-    if (!STD_ASSERT(s) || !GetVec(env, pos, &p)) return 0;
+    // The hint names the world to search: without one there is nothing to
+    // find. A script's bad hint is refused, not asserted: an assertion in the
+    // running game takes the display down.
+    if (!s || !GetVec(env, pos, &p)) return 0;
     if (s->ContainsPoint(p)) return static_cast<jint>(s->id);
     GameSector* found = s->pWorld ? s->pWorld->FindSectorOfPoint(p) : nullptr;
     return static_cast<jint>(found ? found->id : s->id);

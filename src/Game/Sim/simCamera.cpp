@@ -640,7 +640,11 @@ void SimCamera::RecomputeShot(uint32_t type)
 
 void SimCamera::SetupCutscene(GameThing* pA, GameThing* pB, uint32_t playerGUID)
 {
-    if (!pA) return;
+    // A thing in no place of the world (carried in a pack) has nothing to
+    // frame: as a missing one, it starts no cutscene, and a B of that kind
+    // leaves a one-target shot.
+    if (!pA || !pA->GetSector()) return;
+    if (pB && !pB->GetSector()) pB = nullptr;
     BeginCutscene(playerGUID);
     // A remote player's cutscene is framed on that player's machine, through
     // the network session's camera messages: the host's camera of that
@@ -725,8 +729,9 @@ void SimCamera::SetShot(uint32_t type, uint32_t variant, uint32_t distanceIndex,
 void SimCamera::UpdateShot()
 {
     if (shotType == 0) return;
-    // A target A that is gone freezes the camera; a B that is gone leaves a one-target shot.
-    if (!pTargetA || (targetAGUID && !gameThing_FindByGUID(targetAGUID))) return;
+    // A target A that is gone, or taken out of the world into a pack, freezes
+    // the camera; a B that is gone leaves a one-target shot.
+    if (!pTargetA || (targetAGUID && !gameThing_FindByGUID(targetAGUID)) || !pTargetA->GetSector()) return;
     if (targetBGUID && !gameThing_FindByGUID(targetBGUID)) {
         pTargetB = nullptr;
         targetBGUID = 0;

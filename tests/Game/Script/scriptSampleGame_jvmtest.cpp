@@ -28,6 +28,7 @@
 #include "base/stdIni.h"
 #include "support/recordDriverControl.h"
 #include "support/sampleData.h"
+#include "support/sampleGameTest.h"
 #include "support/testGame.h"
 #include "support/testSandbox.h"
 #include "support/testTempDir.h"
@@ -57,31 +58,23 @@ jclass Sweeper(JNIEnv* env)
 }
 
 // The sample chronicle started in this process with its scripts.
-class SampleGameNatives : public testing::Test {
+class SampleGameNatives : public SampleGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
-        cwd = std::make_unique<TestScopedCwd>(dir.Path());
-        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
-        ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
-        // The test classes' folder, as every suite of the process names it:
-        // the one Java machine keeps the class path of the test that made it.
-        ASSERT_TRUE(testGame_StartSample("-chron sample.ksc -window -nocutscenes -nosound", CORVANE_BINARY_DIR "/tests/jvm"));
-        ASSERT_EQ(codexMain_bStartup, 1u);
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
         hall = gameChronicle.GetWorld(0);
         ASSERT_NE(hall, nullptr);
         ASSERT_NE(rpgParty.pCurrent, nullptr);
     }
     void TearDown() override
     {
-        testGame_StopSample();
-        StdIni::SetFilePath(testSandbox_IniPath());
+        SampleGameTest::TearDown();
         // The game's clock and the AI's switches outlive the game: what the
         // calls set in them is given back for the tests after.
         stdClock = clock;
         aiMain_dwMainFlags = aiFlags;
-        stdDebug_nAssertions = 0;
     }
     // The first thing of a kind in the hall, other than the party's lead.
     GameThing* First(uint32_t type) const
@@ -105,10 +98,6 @@ protected:
 
     const StdClock clock = stdClock;
     const uint32_t aiFlags = aiMain_dwMainFlags;
-    TestTempDir dir;
-    TestScopedEnv xdg{"XDG_CONFIG_HOME", dir.Path().c_str()};
-    std::unique_ptr<TestScopedCwd> cwd;
-    RecordDriverControl driver;
     GameWorld* hall = nullptr;
 };
 

@@ -173,10 +173,11 @@ TEST_F(WorldNatives, SectorsByPackedIdAndTheirPortals)
     // else the hint itself.
     EXPECT_EQ(W("find", 0), "0|1|0");
     EXPECT_EQ(W("find", 2), "0|1|2");
+    // A hint naming no loaded sector is a script's mistake: refused, with no
+    // assertion (which would take the running game's display down).
     stdDebug_nAssertions = 0;
     EXPECT_EQ(W("find", 99), "0|0|0");
-    EXPECT_GT(stdDebug_nAssertions, 0u);
-    stdDebug_nAssertions = 0;
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
     a->Delete();
 }
 

@@ -654,4 +654,26 @@ TEST_F(SimCameraShotTest, LostTargetsFreezeOrReduceTheShot)
     EXPECT_EQ(cam->position.x, held.x);  // the camera holds still
 }
 
+// A target taken out of the world into a pack (no sector) is framed as a
+// missing one: no cutscene starts on it, a B of that kind leaves a one-target
+// shot, and one taken mid-shot holds the camera, with no assertion.
+TEST_F(SimCameraShotTest, TargetsInNoPlaceOfTheWorldAreNotFramed)
+{
+    b.pSector = nullptr;
+    cam->SetupCutscene(&b, nullptr, 0);
+    EXPECT_NE(cam->mode, static_cast<uint32_t>(SIMCAMERA_MODE_SHOT));
+    cam->SetupCutscene(&a, &b, 0);
+    ASSERT_EQ(cam->mode, static_cast<uint32_t>(SIMCAMERA_MODE_SHOT));
+    EXPECT_EQ(cam->pTargetB, nullptr);
+
+    cam->SetShot(2, 2, 2, 0, 0, 0);
+    Frames(2, 16);
+    const Vector3 held = cam->position;
+    a.pSector = nullptr;
+    Frames(3, 16);
+    EXPECT_EQ(cam->position.x, held.x);
+    EXPECT_EQ(cam->position.y, held.y);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 }  // namespace
