@@ -45,6 +45,7 @@
 #include "base/stdString.h"
 #include "math/mathMatrix.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameMessage.h"
@@ -1152,12 +1153,18 @@ void mainSequence_ShowEndGame(const char* pText, const char* pPressKey)
     uiFloatText_ClearAll();
     StdFont* font = uiFloatText_pDefaultFont;
     if (!font || !pText) return;
-    mainSequence_pMessage = uiFloatText_Display(font, pText, 7200000, 500, 0, 2, 20, 430, 0.0f);
+    // A floating text is as wide as the text it is made with: made with both
+    // lines (split at the line feed), it is wide enough for the second line
+    // too, which a longer key would otherwise have cut short. The message is
+    // copied first: both texts may come from the one string buffer.
+    char both[512];
+    const int n = std::snprintf(both, sizeof both, "%s\n", pText);
+    if (n > 0 && static_cast<size_t>(n) < sizeof both)
+        std::snprintf(both + n, sizeof both - static_cast<size_t>(n), "%s", gameString_Get(pPressKey));
+    mainSequence_pMessage = uiFloatText_Display(font, both, 7200000, 500, 0, 2, 20, 430, 0.0f);
     // The credits, a script or a scene change may clear every floating text
     // while the message stands: the handle then forgets it.
     if (mainSequence_pMessage) mainSequence_pMessage->ppHandle = &mainSequence_pMessage;
-    if (mainSequence_pMessage && mainSequence_pMessage->pTextBox)
-        UiTextBox::Printf(mainSequence_pMessage->pTextBox, "%s", gameString_Get(pPressKey));
 }
 
 }  // namespace

@@ -33,8 +33,10 @@
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "UI/uiFloatText.h"
 #include "UI/uiScrollBar.h"
 #include "UI/uiTextBox.h"
+#include "base/stdFont.h"
 
 #include "Game/UI/cuiScreensFixture.h"
 
@@ -182,7 +184,23 @@ TEST_F(UiSounds, EachEventOfPlayStartsItsOwnSound)
     // With the party dead the end-game message shows; the program shut
     // down and started again frees it only once.
     for (int i = 0; i < 20 && !mainSequence_pMessage; ++i) Frames(1);
-    EXPECT_NE(mainSequence_pMessage, nullptr);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    // Both of its lines, the message and the key to press, show whole: the
+    // text is as wide as the wider of them.
+    const UiTextBox* said = mainSequence_pMessage->pTextBox;
+    ASSERT_TRUE(said && said->pFont);
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < said->numItems; ++i) {
+        const UiTextItem* item = said->GetItem(i);
+        ASSERT_TRUE(item && item->pText);
+        for (const char *p = item->pText, *end; ; p = end + 1) {
+            end = std::strchr(p, '\n');
+            lines.emplace_back(p, end ? static_cast<size_t>(end - p) : std::strlen(p));
+            if (!end) break;
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_LE(stdFont_GetStringWidth(said->pFont, line.c_str()), said->width) << line;
     Stop();
     EXPECT_EQ(mainSequence_pMessage, nullptr);
     Start();
