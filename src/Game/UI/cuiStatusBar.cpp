@@ -91,9 +91,11 @@ void SetBar(UiProgressBar* pBar, float value, float maximum)
     if (pBar->IsHidden()) pBar->Show();
 }
 
+// A bar gives the panel under it back (its hide image): a slot whose member
+// has gone shows no frozen bars.
 void HideBar(UiProgressBar* pBar)
 {
-    if (pBar && !pBar->IsHidden()) pBar->Hide();
+    if (pBar && !pBar->IsHidden()) pBar->HideAndRestore();
 }
 
 // The pane buttons toggle their panes.
@@ -517,8 +519,10 @@ void CuiStatusBar::CloseAll()
 void CuiStatusBar::DisableButtons(uint32_t bits)
 {
     if (bits & 1) {
+        // Each gives the panel under it back (its hide image), or it would
+        // stay drawn there, dead to the mouse.
         for (UiElement* p : {pInventoryButton, pCharacterButton, pMapButton, pQuestButton, pDisciplineButton})
-            if (p) p->Hide();
+            if (p) p->HideAndRestore();
         if (cuiStatusBarMP_pSTButton) cuiStatusBarMP_pSTButton->HideAndRestore();
     }
     if (bits & 2) cuiStatusBar_bButtonsEnabled = 0;

@@ -21,6 +21,7 @@
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiCheckBox.h"
+#include "UI/uiProgressBar.h"
 #include "UI/uiTextBox.h"
 
 #include "Game/UI/cuiScreensFixture.h"
@@ -148,9 +149,16 @@ TEST_F(StatusBarParty, AFrameThatMovesAsideOrGoesLeavesThePanelBehind)
     ASSERT_EQ(rpgParty.Remove(other, 0), 1);
     pStatusBar->RefreshPartySlots();
     Frames(1);
-    // The lead's frame is back in the middle; the other's place is bare.
+    // The lead's frame is back in the middle; the other's place is bare, and
+    // so are the places of his bars.
     c = ColourAt(ReadFrame(), 390, 3);
     EXPECT_TRUE(bPanel(c)) << std::hex << c;
+    for (const UiProgressBar* bar : {pStatusBar->apHealth[1], pStatusBar->apBlood[1]}) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->IsHidden());
+        c = ColourAt(ReadFrame(), bar->pMenu->x + bar->x + 2, bar->pMenu->y + bar->y + bar->height / 2);
+        EXPECT_TRUE(bPanel(c)) << bar->name << std::hex << " " << c;
+    }
     c = ColourAt(ReadFrame(), 250, 3);
     EXPECT_TRUE(bPanel(c)) << std::hex << c;
     EXPECT_FALSE(bPanel(ColourAt(ReadFrame(), 320, 3)));

@@ -226,6 +226,33 @@ TEST_F(StatusBar, TheDescriptionBoxesFadeIn)
     EXPECT_TRUE(small->IsOpen() && large->IsOpen());
 }
 
+// While a store or the vault holds the pane buttons off, they are gone from
+// the bar, the panel showing where they were; given back, they show again.
+TEST_F(StatusBar, ThePaneButtonsHeldOffLeaveThePanelAndComeBack)
+{
+    // The panel's two checker colours (data/gen_ui.cmake).
+    const auto bPanel = [](uint32_t c) { return Near(c, 0x4C443A) || Near(c, 0x443C32); };
+    EnterGame();
+    ASSERT_NE(pStatusBar, nullptr);
+    MoveTo(320, 300);
+    Frames(1);
+    const UiElement* buttons[] = {pStatusBar->pInventoryButton, pStatusBar->pCharacterButton,
+                                  pStatusBar->pQuestButton, pStatusBar->pDisciplineButton};
+    for (const UiElement* b : buttons) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(Near(FaceOf(b), BUTTON)) << b->name << std::hex << " " << FaceOf(b);
+    }
+    pStatusBar->DisableButtons(1);
+    Frames(1);
+    for (const UiElement* b : buttons) {
+        EXPECT_TRUE(b->IsHidden()) << b->name;
+        EXPECT_TRUE(bPanel(FaceOf(b))) << b->name << std::hex << " " << FaceOf(b);
+    }
+    pStatusBar->EnableButtons();
+    Frames(1);
+    for (const UiElement* b : buttons) EXPECT_TRUE(Near(FaceOf(b), BUTTON)) << b->name << std::hex << " " << FaceOf(b);
+}
+
 // The storyteller's advancement for the session's players opens the bar for
 // the host's own character first.
 TEST_F(StatusBar, TheHostsAdvancementForItsPlayersOpensTheBarOnItsOwnCharacter)
