@@ -25,5 +25,27 @@ foreach(texture "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "
     DEPENDS mktga VERBATIM)
   list(APPEND material_outputs ${out})
 endforeach()
+# The world effects' own materials, so none of them falls back to the
+# magenta "dflt": round spots for the light pools a light throws on the walls
+# and floor (added), the blob and silhouette shadows (darkening), the lens
+# flare twinkles (added) and the walk-target marker (blended by its alpha);
+# plain black and white for the camera's fade and flash, and black for a
+# wall without a material.
+function(corvane_effect_texture name)
+  set(out ${CORVANE_GAMEDATA}/Materials/${name}.tga)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Materials
+    COMMAND mktga ${ARGN} ${out}
+    DEPENDS mktga VERBATIM)
+  set(material_outputs ${material_outputs} ${out} PARENT_SCOPE)
+endfunction()
+corvane_effect_texture(lightblob radial 64 64 FFFFFFFF FF000000)
+corvane_effect_texture(shadowblob radial 64 64 FF808080 FF000000)
+corvane_effect_texture(silshadow radial 64 64 FF808080 FF000000)
+corvane_effect_texture(lensflare_object radial 32 32 FFFFFFFF FF000000)
+corvane_effect_texture(walktarget radial 32 32 FFFFFFFF 00FFFFFF)
+corvane_effect_texture(fade checker 8 8 8 FF000000 FF000000)
+corvane_effect_texture(whiteFlash checker 8 8 8 FFFFFFFF FFFFFFFF)
+corvane_effect_texture(black checker 8 8 8 FF000000 FF000000)
 add_custom_target(corvane_data_materials DEPENDS ${material_outputs})
 add_dependencies(corvane_data corvane_data_materials)

@@ -293,3 +293,34 @@ TEST_F(RenderMaterialTest, TheSampleTreeHoldsTheFallbackMaterial)
     EXPECT_NE(m->aLayers[0].pBitmap->hTexture, 0u);
     m->Release();
 }
+
+// The world effects and the camera name these materials; none of them may
+// come out as the magenta fallback (a checkered light pool on every floor).
+TEST_F(RenderMaterialTest, TheSampleTreeHoldsTheWorldEffectsMaterials)
+{
+    const std::string tree = CORVANE_BINARY_DIR "/gamedata";
+    if (!std::filesystem::exists(tree + "/Materials/dflt.tga")) GTEST_SKIP() << "the sample tree was not built";
+    stdFile_SetExtraRoot(tree.c_str());
+    for (const char* name :
+         {"lightblob", "shadowblob", "silshadow", "walktarget", "lensflare_object", "fade", "whiteFlash", "black"}) {
+        SCOPED_TRACE(name);
+        RenderMaterial* m = renderMaterial_Get(name, 0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_STREQ(m->name, name);
+        ASSERT_NE(m->aLayers[0].pBitmap, nullptr);
+        EXPECT_NE(m->aLayers[0].pBitmap->hTexture, 0u);
+        m->Release();
+    }
+    // A light pool is a round spot: bright in the middle, nothing at the rim.
+    RenderBitmap* spot = renderBitmap_Get("lightblob", RENDERBITMAP_GET_ALPHA4 | RENDERBITMAP_GET_NOREDUCE);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(spot->pixelType, static_cast<uint32_t>(RENDER_BITMAP_ARGB4444));
+    auto red = [&](int x, int y) {
+        const uint8_t* p = spot->pPixels + 2 * (static_cast<size_t>(y) * spot->width + x);
+        return (p[1] & 0x0F);
+    };
+    EXPECT_GE(red(spot->width / 2, spot->height / 2), 14);
+    EXPECT_EQ(red(0, 0), 0);
+    EXPECT_EQ(red(spot->width - 1, spot->height / 2), 0);
+    spot->Release();
+}
