@@ -91,9 +91,37 @@ protected:
         return Rgb{((v >> 11) & 31) * 255 / 31, ((v >> 5) & 63) * 255 / 63, (v & 31) * 255 / 31};
     }
 
+    // A hand-made group of one square surface, 100 ahead of a camera at the
+    // origin looking north, filling the view, its texture once across it.
+    GameSurfaceGroup& OneSurfaceFillingTheView(RenderMaterial* pMaterial)
+    {
+        const float hw = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f), hh = hw * H / W;
+        const float pool[] = {-hw, 100, -hh, hw, 100, -hh, hw, 100, hh, -hw, 100, hh};
+        std::memcpy(viewPool, pool, sizeof pool);
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (uint16_t i = 0; i < 4; ++i) {
+            viewRecords[i] = GameSectorVert{};
+            viewRecords[i].vertexIndex = i;
+            std::memcpy(viewRecords[i].aData, uv[i], sizeof uv[i]);
+        }
+        viewSurface = GameSurface{};
+        viewGroup = GameSurfaceGroup{};
+        viewSurface.pGroup = &viewGroup;
+        viewSurface.numVertices = 4;
+        viewSurface.pVertexRecords = viewRecords;
+        viewGroup.pMaterial = pMaterial;
+        viewGroup.pSurfaces = &viewSurface;
+        viewGroup.numSurfaces = 1;
+        return viewGroup;
+    }
+
     GameWorld* world = nullptr;
     RenderCanvas* canvas = nullptr;
     RenderCamera* camera = nullptr;
+    float viewPool[12] = {};
+    GameSectorVert viewRecords[4] = {};
+    GameSurface viewSurface = {};
+    GameSurfaceGroup viewGroup = {};
 };
 
 TEST_F(GfxSurfaceTest, TheHallsWallShowsItsLightMap)
@@ -220,22 +248,7 @@ TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
     grate->aLayers[0].bOwnsBitmap = 1;
     grate->flags |= RENDERMATERIAL_MASKED;
 
-    const float hw = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f), hh = hw * H / W;
-    const float pool[] = {-hw, 100, -hh, hw, 100, -hh, hw, 100, hh, -hw, 100, hh};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    GameSectorVert records[4] = {};
-    for (uint16_t i = 0; i < 4; ++i) {
-        records[i].vertexIndex = i;
-        std::memcpy(records[i].aData, uv[i], sizeof uv[i]);
-    }
-    GameSurface surface = {};
-    GameSurfaceGroup group = {};
-    surface.pGroup = &group;
-    surface.numVertices = 4;
-    surface.pVertexRecords = records;
-    group.pMaterial = grate;
-    group.pSurfaces = &surface;
-    group.numSurfaces = 1;
+    GameSurfaceGroup& group = OneSurfaceFillingTheView(grate);
 
     const float wallPos[] = {-400, 200, -400, 400, 200, -400, 400, 200, 400, -400, 200, 400};
     const float red[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
@@ -243,7 +256,7 @@ TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
         SCOPED_TRACE(mode);
         LookNorth(0, 0, 0);
         funcMain_Clear(0, 0);
-        funcDraw_SetVertexPool(pool, 4);
+        funcDraw_SetVertexPool(viewPool, 4);
         ASSERT_EQ(funcDraw_SurfaceGroup(&group, mode), 1);
         funcDraw_Face(4, wallPos, 0, 0, nullptr, red, 0);
         // Opposite quarters match: two show the bars, two the wall.
@@ -274,25 +287,10 @@ TEST_F(GfxSurfaceTest, ASlidingMaterialMovesItsTexelsOverTheWall)
     water->aLayers[0].pBitmap = stripes;
     water->aLayers[0].bOwnsBitmap = 1;
 
-    const float hw = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f), hh = hw * H / W;
-    const float pool[] = {-hw, 100, -hh, hw, 100, -hh, hw, 100, hh, -hw, 100, hh};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    GameSectorVert records[4] = {};
-    for (uint16_t i = 0; i < 4; ++i) {
-        records[i].vertexIndex = i;
-        std::memcpy(records[i].aData, uv[i], sizeof uv[i]);
-    }
-    GameSurface surface = {};
-    GameSurfaceGroup group = {};
-    surface.pGroup = &group;
-    surface.numVertices = 4;
-    surface.pVertexRecords = records;
-    group.pMaterial = water;
-    group.pSurfaces = &surface;
-    group.numSurfaces = 1;
+    GameSurfaceGroup& group = OneSurfaceFillingTheView(water);
 
     LookNorth(0, 0, 0);
-    funcDraw_SetVertexPool(pool, 4);
+    funcDraw_SetVertexPool(viewPool, 4);
     const struct {
         float u;
         bool redOnTheLeft;
