@@ -29,8 +29,9 @@ endforeach()
 # magenta "dflt": round spots for the light pools a light throws on the walls
 # and floor (added), the blob and silhouette shadows (darkening), the lens
 # flare twinkles (added) and the walk-target marker (blended by its alpha);
-# plain black and white for the camera's fade and flash, and black for a
-# wall without a material.
+# plain black and white for the camera's fade and flash, the white flash of
+# the shell a model takes when it becomes controlled or talks, and black for
+# a wall without a material.
 function(corvane_effect_texture name)
   set(out ${CORVANE_GAMEDATA}/Materials/${name}.tga)
   add_custom_command(OUTPUT ${out}
@@ -46,6 +47,7 @@ corvane_effect_texture(lensflare_object radial 32 32 FFFFFFFF FF000000)
 corvane_effect_texture(walktarget radial 32 32 FFFFFFFF 00FFFFFF)
 corvane_effect_texture(fade checker 8 8 8 FF000000 FF000000)
 corvane_effect_texture(whiteFlash checker 8 8 8 FFFFFFFF FFFFFFFF)
+corvane_effect_texture(shellSprite_white checker 8 8 8 FFFFFFFF FFFFFFFF)
 corvane_effect_texture(black checker 8 8 8 FF000000 FF000000)
 add_custom_target(corvane_data_materials DEPENDS ${material_outputs})
 add_dependencies(corvane_data corvane_data_materials)

@@ -294,15 +294,17 @@ TEST_F(RenderMaterialTest, TheSampleTreeHoldsTheFallbackMaterial)
     m->Release();
 }
 
-// The world effects and the camera name these materials; none of them may
-// come out as the magenta fallback (a checkered light pool on every floor).
+// The world effects, the camera and the shell flash of control and talk name
+// these materials; none of them may come out as the magenta fallback (a
+// checkered light pool on every floor).
 TEST_F(RenderMaterialTest, TheSampleTreeHoldsTheWorldEffectsMaterials)
 {
     const std::string tree = CORVANE_BINARY_DIR "/gamedata";
     if (!std::filesystem::exists(tree + "/Materials/dflt.tga")) GTEST_SKIP() << "the sample tree was not built";
     stdFile_SetExtraRoot(tree.c_str());
     for (const char* name :
-         {"lightblob", "shadowblob", "silshadow", "walktarget", "lensflare_object", "fade", "whiteFlash", "black"}) {
+         {"lightblob", "shadowblob", "silshadow", "walktarget", "lensflare_object", "fade", "whiteFlash", "black",
+          "shellSprite_white"}) {
         SCOPED_TRACE(name);
         RenderMaterial* m = renderMaterial_Get(name, 0);
         ASSERT_NE(m, nullptr);
