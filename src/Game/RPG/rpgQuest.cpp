@@ -100,7 +100,7 @@ void Report(const RpgQuest* q)
     if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", rpgQuest_lastReport);
 }
 
-// A quest's own flags changed here: a host gives its clients the new flags.
+// A new journal tells its first change whatever the last one told.
 void ForgetReport()
 {
     rpgQuest_lastReportedGuid = -1;
@@ -119,6 +119,7 @@ void OrItemFlags(RpgQuestItem& it, uint32_t bits)
     }
 }
 
+// A quest's own flags changed here: a host gives its clients the new flags.
 void ReportFlags(const RpgQuest* q)
 {
     if (netGame.IsServer()) netGame.SendQuestFlags(q->name, q->flags);
