@@ -21,6 +21,7 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTreasure.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiSound.h"
@@ -72,6 +73,15 @@ const char* const kDeathVox[DAMAGE_NUMTYPES] = {
 const char* const kDeathBody[DAMAGE_NUMTYPES] = {"death",     "death_lethal", "death_aggravated", "death_electric",
                                                  "death_fire", "death_sun",    "death_holy",       "death_cold",
                                                  "death_poison", "death_disease"};
+
+// Prints the text of the key, its "%P" the actor's name, to the status output.
+void PrintAboutSelf(GameActor* a, const char* pKey)
+{
+    if (!cuiStatusBar_pOutput) return;
+    char args[128] = "";
+    gameString_AppendArgument(args, sizeof args, 'P', a->GetName());
+    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format(pKey, args));
+}
 
 bool IsFrenzied(const GameActor* a)
 {
@@ -376,12 +386,21 @@ void GameActor::Frenzy(int bForced)
         RemoveEffectByName("ef_decreasefrenzy", 0);
         if (!bForced) AddEffectByLevel("ef_decreasefrenzyfast", 0, 1, 0, 0, 0, 0.0f);
     }
+    // The one at this machine sees red as the beast takes over.
+    if (this == GetCurrentControl() && simCamera_pWorldCamera)
+        simCamera_pWorldCamera->AddFlash(0.0f, 255.0f, 800, 0xFF0000u, 1);
+    // Some blood pays for each frenzy with a little of its looks.
+    if (pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) && mathMisc_RandomFraction() < 0.1f) {
+        SetBaseStat(RPG_STAT_APPEARANCE, baseStats[RPG_STAT_APPEARANCE] - 1.0f, 0);
+        ApplyEffectType(3, RPG_STAT_APPEARANCE);
+    }
     CancelAction(0, 1);
     if (busyUntil <= stdClock.gameTime && !(actorFlags & ACTOR_FLAG_DEAD) && !(actorState & ACTOR_STATE_DISABLED)) {
         const int32_t len = PlayMotion(gameMotion_FindMotionId("frenzy"), 0, 30.0f);
         if (len > 0) busyUntil = stdClock.gameTime + static_cast<uint32_t>(len);
     }
     if (pAIState) pAIState->EnterFrenzy();
+    PrintAboutSelf(this, "RPG_FRENZY");
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(6, 0);
     if (netGame.IsServer()) netGame.SendAction(this, 23);
 }
@@ -398,6 +417,7 @@ void GameActor::Unfrenzy()
         AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);
     }
     if (pAIState) pAIState->LeaveFrenzy();
+    PrintAboutSelf(this, "RPG_UNFRENZY");
     SetWoundLevel(GetWoundLevel(), 0);
     if (netGame.IsServer()) netGame.SendAction(this, 24);
 }

@@ -196,7 +196,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"damageme lots", {"Usage: damageme <amount> [<damageType>]"}, nullptr},
         {"killme", {"Anna falls into torpor."}, [h] { return gameActor_IsDead(h); }},
         {"revive", {}, [h] { return !gameActor_IsDead(h) && h->health > 99.0f; }},
-        {"frenzyme", {}, nullptr},
+        {"frenzyme", {"Anna gives in to the beast."}, nullptr},
         {"poisonme 3 1", {}, [h] { return h->FindEffectByName("ef_poison") != nullptr; }},
         {"diseaseme", {}, [h] { return h->FindEffectByName("ef_disease") != nullptr; }},
         {"poisonme later", {"Usage: poisonme <duration> [<level>]"}, nullptr},

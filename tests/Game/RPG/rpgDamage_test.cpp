@@ -13,7 +13,12 @@
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/RPG/rpgActor.h"
+#include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "math/mathMisc.h"
 #include "support/kedWriter.h"
@@ -308,6 +313,82 @@ TEST_F(Damage, FrenzyStartsAndEndsUnderItsConditions)
     actor->actorFlags |= ACTOR_FLAG_STAKED;
     actor->Frenzy(0);
     EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
+}
+
+TEST_F(Damage, AFrenzyIsToldFlashesRedForTheOneHereAndCanCostAClanItsLooks)
+{
+    gameString_Shutdown();
+    ASSERT_EQ(gameString_Startup(), 1);
+    gameString_Add("RPG_FRENZY", "%P rages.");
+    gameString_Add("RPG_UNFRENZY", "%P calms.");
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    SimCamera camera;
+    simCamera_pWorldCamera = &camera;
+    auto shown = [&box] {
+        std::vector<std::string> out;
+        for (UiTextItem* i = box.pFirstItem; i; i = i->pNext) out.emplace_back(i->pText ? i->pText : "");
+        return out;
+    };
+    auto flashes = [&camera] {
+        std::vector<const SimCameraEffect*> out;
+        for (const SimCameraEffect& e : camera.aEffects)
+            if (e.handle && e.kind == SIMCAMERA_EFFECT_FLASH) out.push_back(&e);
+        return out;
+    };
+
+    // Someone else's frenzy is told, but the screen stays.
+    Reset(0);
+    const std::string name = actor->GetName();
+    SetCurrentControl(nullptr);
+    actor->Frenzy(0);
+    EXPECT_TRUE(flashes().empty());
+    actor->Unfrenzy();
+    EXPECT_EQ(shown(), (std::vector<std::string>{name + " rages.", name + " calms."}));
+
+    // The one at this machine sees red: 0 to 255 and back over 800 ms.
+    SetCurrentControl(actor);
+    actor->Frenzy(0);
+    ASSERT_EQ(flashes().size(), 1u);
+    const SimCameraEffect* f = flashes()[0];
+    EXPECT_EQ(f->returnOrColor, 0xFF0000u);
+    EXPECT_FLOAT_EQ(f->startValue, 0.0f);
+    EXPECT_FLOAT_EQ(f->endValue, 255.0f);
+    EXPECT_EQ(f->durationOrColor, 400u);  // a returning flash spends half going up
+    EXPECT_EQ(f->flashReturn, 1u);
+    actor->Unfrenzy();
+    SetCurrentControl(nullptr);
+
+    // A clan whose blood costs its looks loses a point of appearance in about
+    // one frenzy of ten; another clan never does.
+    RpgClan vain;
+    vain.flags3 = CLAN_FLAG3_FRENZYCOSTSAPPEARANCE;
+    RpgClan plain;
+    for (RpgClan* clan : {&vain, &plain}) {
+        Reset(0);
+        actor->pClan = clan;
+        actor->baseStats[RPG_STAT_APPEARANCE] = actor->stats[RPG_STAT_APPEARANCE] = 300.0f;
+        mathMisc_dwRandomState = 12345u;
+        int drops = 0;
+        for (int i = 0; i < 200; ++i) {
+            const float before = actor->baseStats[RPG_STAT_APPEARANCE];
+            actor->Frenzy(0);
+            actor->Unfrenzy();
+            drops += actor->baseStats[RPG_STAT_APPEARANCE] < before;
+        }
+        EXPECT_FLOAT_EQ(actor->stats[RPG_STAT_APPEARANCE], actor->baseStats[RPG_STAT_APPEARANCE]);
+        if (clan == &vain) {
+            EXPECT_GT(drops, 8);
+            EXPECT_LT(drops, 35);
+            EXPECT_FLOAT_EQ(actor->baseStats[RPG_STAT_APPEARANCE], 300.0f - static_cast<float>(drops));
+        } else {
+            EXPECT_EQ(drops, 0);
+        }
+        actor->pClan = nullptr;
+    }
+    simCamera_pWorldCamera = nullptr;
+    cuiStatusBar_pOutput = nullptr;
+    gameString_Shutdown();
 }
 
 TEST_F(Damage, AurasAndStatTexts)
