@@ -56,11 +56,13 @@ void Motion(GameActor* a, const char* pName, bool bBusy)
 
 GameActor* AsActor(GameThing* t) { return t && t->IsActor() && !t->IsDestroyed() ? static_cast<GameActor*>(t) : nullptr; }
 
+// The feeder's level of "Feed" as the discipline rules give it: -1 known but
+// not learned, -2 without it, so an actor that lacks the power feeds worse.
 int32_t FeedLevel(const GameActor* a)
 {
     for (const RpgDisciplineInstance* d = a->pDisciplines; d; d = d->pNext)
-        if (d->pEntry && strcasecmp(d->pEntry->name, "Feed") == 0) return d->level > 0 ? d->level : 0;
-    return 0;
+        if (d->pEntry && strcasecmp(d->pEntry->name, "Feed") == 0) return d->level;
+    return -2;
 }
 
 bool IsLocal(const GameActor* a) { return a == GetCurrentControl(); }

@@ -3,12 +3,15 @@
 // drained victim, the willing ally, the refused victim, the chance's
 // bounds, and stakes that free themselves or are pulled.
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgFeed.h"
 #include "Game/Sim/simThing.h"
@@ -321,18 +324,40 @@ TEST_F(Feeding, AVictimWithoutTheEmbraceIsRefusedAndMarked)
     EXPECT_EQ(feeder->ActionFeed(feeder, 0), ACTION_RESULT_NONE);
 }
 
-TEST_F(Feeding, TheChanceStaysBetweenFiveAndNinetyFive)
+TEST_F(Feeding, TheChanceWeighsTheFeedLevelAndBothWitsAndStaysBetweenFiveAndNinetyFive)
 {
     GameActor* v = Townsman(90, 128, 40.0f);
     ASSERT_NE(v, nullptr);
+    // The feeder's "Feed" instance, linked only while a case asks for one.
+    RpgDisciplineEntry feed;
+    std::snprintf(feed.name, sizeof feed.name, "%s", "feed");
+    RpgDisciplineInstance mine;
+    mine.pEntry = &feed;
+    constexpr int32_t NONE = -3;  // no instance at all
     struct Case {
+        int32_t level;
         float feederWits, victimWits, chance;
-    } cases[] = {{0, 50, 5}, {10, 8, 5}, {30, 10, 20}, {100, 0, 95}, {60, 5, 55}};
+    } cases[] = {
+        // 20 x level + feeder's wits - victim's wits, held to 5..95.
+        {NONE, 63, 7, 16},    // without the power its level counts as -2
+        {-1, 63, 7, 36},      // known but not learned: -1
+        {0, 63, 7, 56},
+        {2, 37, 11, 66},
+        {3, 29, 3, 86},
+        {4, 17, 6, 91},
+        {4, 41, 6, 95},       // 115 held to 95
+        {NONE, 30, 10, 5},    // -20 held to 5
+        {1, 0, 50, 5},
+    };
     for (const Case& c : cases) {
+        mine.level = c.level;
+        feeder->pDisciplines = c.level == NONE ? nullptr : &mine;
         feeder->stats[RPG_STAT_WITS] = c.feederWits;
         v->stats[RPG_STAT_WITS] = c.victimWits;
-        EXPECT_FLOAT_EQ(rpgFeed_Chance(feeder, v), c.chance) << c.feederWits << " vs " << c.victimWits;
+        EXPECT_FLOAT_EQ(rpgFeed_Chance(feeder, v), c.chance)
+            << "level " << c.level << ", " << c.feederWits << " vs " << c.victimWits;
     }
+    feeder->pDisciplines = nullptr;
 }
 
 TEST_F(Feeding, AStakedActorFreesItselfAfterTwentySecondsAndADeadOneOnlyLetsGo)
