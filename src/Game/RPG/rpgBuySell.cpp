@@ -1,3 +1,4 @@
+#include <cmath>
 #include "Game/RPG/rpgBuySell.h"
 
 #include <cstring>
@@ -239,7 +240,8 @@ uint32_t RpgBuySellPlace::GetBuyPrice(const RpgTreasureProto* r) const
     if (!r) return 0;
     double p = r->GetPrice();
     if (!(r->itemFlags & 0x8)) p = static_cast<double>(static_cast<uint64_t>(p * buyFactor));
-    if (pCustomer) p = static_cast<double>(static_cast<uint64_t>((1.3 - 0.6000000000000001 * Manipulation(pCustomer) * 0.01) * p));
+    // A MANIPULATION past 216 makes the factor negative: such a price is the least one.
+    if (pCustomer) p = std::trunc((1.3 - 0.6000000000000001 * Manipulation(pCustomer) * 0.01) * p);
     if (!(p >= 1)) return 1;
     return p >= 2147483647.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(p);
 }

@@ -204,6 +204,54 @@ TEST_F(Shop, AWareWithAPictureIsRefusedAtOnceWhenTheGridIsFull)
     netMessage_ClearPackets();
 }
 
+TEST_F(Shop, PricesFollowTheShopsFactorsAndTheCustomersManipulation)
+{
+    // Buying: the ware's price x 1.5, then x (1.3 - 0.006 x M), whole, at least 1.
+    const RpgTreasureProto* blade = shop->FindEntry(0)->pRecord;    // 40, so 60
+    const RpgTreasureProto* lantern = shop->FindEntry(1)->pRecord;  // 10, so 15
+    struct BuyCase {
+        const RpgTreasureProto* ware;
+        float manipulation;
+        uint32_t price;
+    } buys[] = {
+        {blade, 37, 64},    // 60 x 1.078 = 64.68
+        {blade, 83, 48},    // 60 x 0.802 = 48.12
+        {lantern, 13, 18},  // 15 x 1.222 = 18.33
+        {blade, -20, 85},   // 60 x 1.42 = 85.2
+        {blade, 216, 1},    // 60 x 0.004 = 0.24
+        {blade, 250, 1},    // a negative factor
+    };
+    for (const BuyCase& c : buys) {
+        hero->stats[RPG_STAT_MANIPULATION] = c.manipulation;
+        EXPECT_EQ(shop->GetBuyPrice(c.ware), c.price) << c.manipulation;
+    }
+    shop->pCustomer = nullptr;
+    EXPECT_EQ(shop->GetBuyPrice(blade), 60u);
+    shop->pCustomer = hero;
+
+    // Selling: the item's cost x 0.5, a quarter of that for a found item, then
+    // x (0.7 + 0.006 x M), whole, at least 1.
+    GameItem* found = Carried("blade");  // 40 x 0.5 / 4 = 5
+    GameItem* bought = Carried("blade");  // 20
+    bought->itemFlags |= 0x2;  // as a bought item carries it
+    struct SellCase {
+        GameItem* item;
+        float manipulation;
+        uint32_t price;
+    } sells[] = {
+        {found, 37, 4},     // 5 x 0.922 = 4.61
+        {found, 83, 5},     // 5 x 1.198 = 5.99
+        {found, 0, 3},      // 5 x 0.7 = 3.5
+        {bought, 37, 18},   // 20 x 0.922 = 18.44
+        {bought, 83, 23},   // 20 x 1.198 = 23.96
+        {bought, -150, 1},  // a negative factor
+    };
+    for (const SellCase& c : sells) {
+        hero->stats[RPG_STAT_MANIPULATION] = c.manipulation;
+        EXPECT_EQ(shop->GetSellPrice(c.item), c.price) << c.manipulation;
+    }
+}
+
 TEST_F(Shop, SellingPaysForWhatLeavesTheInventory)
 {
     hero->stats[RPG_STAT_MANIPULATION] = 50;
