@@ -67,15 +67,12 @@ UiIcon* LoadIcon(const char* pName)
     return icon;
 }
 
-// The quest's value goes to every living member of the party; the party
-// splits nothing in single play, and a client is given its share by the host.
+// The quest's value goes to the party as a kill's does: alone every living
+// member gets all of it, a host shares it among the session's players.
 void AwardParty(uint32_t amount)
 {
     if (!amount || netGame.IsClient()) return;
-    for (uint32_t i = 0; i < rpgParty.numMembers && i < static_cast<uint32_t>(MAX_PARTY_SIZE); ++i) {
-        GamePlayer* p = rpgParty.aMembers[i];
-        if (p && !gameActor_IsDead(p)) p->AwardExperience(static_cast<int32_t>(amount > 100000000u ? 100000000u : amount));
-    }
+    rpgParty_AwardPartyExperience(rpgParty.pCurrent, static_cast<int32_t>(amount > 100000000u ? 100000000u : amount));
 }
 
 void PlayControlFoley(uint32_t mode)

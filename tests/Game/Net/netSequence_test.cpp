@@ -463,6 +463,25 @@ TEST_F(StoryTexts, AJoiningPlayerGetsTheQuestsInSlotsZeroTwoAndNineWithTheirFlag
     EXPECT_EQ(rpgQuest_Find("q9")->flags, 0x30u);
 }
 
+TEST_F(StoryTexts, ADoneQuestSharesItsExperienceAmongTheSessionsPlayers)
+{
+    KqdWriter w;
+    w.Quest(1, 0, "q_hunt", "q_hunt_desc", "none", 37);
+    w.Item(1, 0, "q_item", "q_item_desc", "none", 0);
+    platFile_AddMemoryFile("Quests/hunt.kqd", w.text.data(), w.text.size());
+    files.push_back("Quests/hunt.kqd");
+    Host();
+    auto* me = static_cast<GamePlayer*>(hero);
+    auto* her = static_cast<GamePlayer*>(wren);
+    for (GamePlayer* p : {me, her}) p->experience = p->totalExperience = 0;
+    RpgQuest* q = rpgQuest_Load("hunt", 0);
+    ASSERT_NE(q, nullptr);
+    // 37 between the host's character and Wren's is 18 each.
+    q->SetFlags(RPGQUEST_FLAG_DONE);
+    EXPECT_EQ(me->totalExperience, 18u);
+    EXPECT_EQ(her->totalExperience, 18u);
+}
+
 // Eight quests do not fit one list message: the eighth follows it.
 TEST_F(StoryTexts, AJoiningPlayerGetsTheFirstEightQuestsOfNine)
 {
