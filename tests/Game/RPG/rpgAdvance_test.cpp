@@ -147,6 +147,42 @@ TEST_F(Advance, DisciplinesCostLessInTheClansOwnGroups)
     EXPECT_EQ(player->GetDisciplineLevel("sight"), -1);
 }
 
+TEST_F(Advance, EachLevelCostsTheBaseTimesItsFactorAndTheClansCutDownToAWholeNumber)
+{
+    // Second disciplines of their groups, with an uneven base of 137: the
+    // level factors 1.0, 1.4, 2.0, 4.0, 8.0, times 1.25 outside the clan's groups.
+    KddWriter d;
+    KddRow ward;
+    ward.name = "ward";
+    ward.group = "blood";
+    ward.experienceCost = 137;
+    d.Add(ward);
+    KddRow push = ward;
+    push.name = "push";
+    push.group = "force";
+    d.Add(push);
+    rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
+    player->AddDiscipline("ward", 0);
+    player->AddDiscipline("push", 0);
+    struct Case {
+        int32_t level;  // the level held; the cost is of the next
+        int32_t own, outsider;
+    } cases[] = {
+        {-1, 137, 171},  // 137 x 1.25 = 171.25
+        {0, 191, 239},   // 137 x 1.4 = 191.8; x 1.25 = 239.75
+        {1, 274, 342},   // 137 x 2 = 274; x 1.25 = 342.5
+        {2, 548, 685},
+        {3, 1096, 1370},
+        {4, -1, -1},
+    };
+    for (const Case& c : cases) {
+        player->FindDiscipline("ward")->level = c.level;
+        player->FindDiscipline("push")->level = c.level;
+        EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "ward"), c.own) << c.level;
+        EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "push"), c.outsider) << c.level;
+    }
+}
+
 // On a host with storyteller moderation the storyteller's raises are
 // free, and Shift takes a stat's point back instead, down to 1.
 TEST_F(Advance, AModeratingStorytellerRaisesFreeAndShiftLowers)
