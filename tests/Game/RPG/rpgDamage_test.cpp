@@ -315,6 +315,81 @@ TEST_F(Damage, FrenzyStartsAndEndsUnderItsConditions)
     EXPECT_EQ(actor->FindEffectByName("ef_frenzy"), nullptr);
 }
 
+TEST_F(Damage, WhatLandsAfterTheSoakByKindOfBlowAndVictim)
+{
+    Templates({{"hero", {{"type", "7"}}}});
+    GameActor* hero = static_cast<GameActor*>(Make("hero"));
+    GameActor* other = static_cast<GameActor*>(Make("hero"));
+    ASSERT_TRUE(hero && other && hero->IsPlayer());
+    RpgClan isserin;
+    isserin.id = 2;
+    RpgClan tolvek;
+    tolvek.id = 1;
+    struct Case {
+        const char* what;
+        GameActor* victim;
+        RpgClan* clan;
+        GameThing* source;
+        uint32_t kind, type;
+        float amount, dealt;
+    } cases[] = {
+        {"a player and another's projectile", hero, nullptr, nullptr, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 9.75f},
+        {"a player and a player's projectile", hero, nullptr, other, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 13},
+        {"a player and a blade", hero, nullptr, nullptr, DAMAGEKIND_MELEE, DAMAGE_LETHAL, 13, 13},
+        {"no player and a projectile", actor, nullptr, nullptr, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 13},
+        {"faith on clan 2", actor, &isserin, nullptr, DAMAGEKIND_OTHER, DAMAGE_FAITH, 7, 10.5f},
+        {"fire on clan 2", actor, &isserin, nullptr, DAMAGEKIND_OTHER, DAMAGE_FIRE, 7, 7},
+        {"faith on clan 1", actor, &tolvek, nullptr, DAMAGEKIND_OTHER, DAMAGE_FAITH, 7, 7},
+        {"both on a player of clan 2", hero, &isserin, nullptr, DAMAGEKIND_MISSILE, DAMAGE_FAITH, 7, 7.875f},
+    };
+    for (const Case& c : cases) {
+        GameActor* v = c.victim;
+        v->DestroyEffects();
+        v->actorType = 0;
+        v->actorFlags = 0;
+        v->maxHealth = v->health = 100.0f;
+        for (float& k : v->soaks) k = 0.0f;
+        for (float& k : v->stats) k = 0.0f;
+        v->pClan = c.clan;
+        EXPECT_NEAR(v->Damage(c.source, c.kind, c.type, c.amount, 1, 0), c.dealt, 1e-4f) << c.what;
+        EXPECT_NEAR(v->health, 100.0f - c.dealt, 1e-4f) << c.what;
+        v->pClan = nullptr;
+    }
+    hero->Delete();
+    other->Delete();
+}
+
+TEST_F(Damage, TheFrenzyABlowStirsByRatingBloodWitsAndFire)
+{
+    struct Case {
+        float rating, blood, wits;
+        uint32_t type;
+        float amount, gain;
+    } cases[] = {
+        // (0.015 x rating + 0.5) x (2 - 0.015 x blood) x amount, x 1.25 for fire,
+        // x (1 - 0.008 x wits) above 20 wits.
+        {13, 37, 20, DAMAGE_NORMAL, 7, 7.029925f},  // 0.695 x 1.445 x 7
+        {13, 37, 20, DAMAGE_FIRE, 7, 8.787406f},
+        {13, 37, 27, DAMAGE_NORMAL, 7, 5.511461f},  // x 0.784
+        {41, 0, 33, DAMAGE_FIRE, 3, 6.1548f},       // 1.115 x 2 x 3 x 1.25 x 0.736
+        {0, 120, 0, DAMAGE_LETHAL, 9, 0.9f},        // 0.5 x 0.2 x 9
+    };
+    for (const Case& c : cases) {
+        Reset(0);
+        actor->stats[RPG_STAT_FRENZYRATING] = c.rating;
+        actor->stats[RPG_STAT_BLOOD] = c.blood;
+        actor->stats[RPG_STAT_WITS] = c.wits;
+        actor->Damage(nullptr, DAMAGEKIND_OTHER, c.type, c.amount, 1, 0);
+        EXPECT_NEAR(actor->baseStats[RPG_STAT_FRENZY], c.gain, 1e-4f) << c.rating << " " << c.blood << " " << c.wits;
+    }
+    // Healing calms by the amount healed.
+    Reset(0);
+    actor->health = 50.0f;
+    actor->baseStats[RPG_STAT_FRENZY] = actor->stats[RPG_STAT_FRENZY] = 20.0f;
+    actor->Heal(6.5f);
+    EXPECT_NEAR(actor->baseStats[RPG_STAT_FRENZY], 13.5f, 1e-4f);
+}
+
 TEST_F(Damage, AFrenzyIsToldFlashesRedForTheOneHereAndCanCostAClanItsLooks)
 {
     gameString_Shutdown();
