@@ -530,8 +530,10 @@ jboolean JNICALL Thing_SetPosition(JNIEnv* env, jobject o, jfloatArray a)
 {
     GameThing* t = script_ThingOf(env, o);
     Vector3 p;
-    // The sector search starts from the thing's own room: one in none cannot move.
-    if (!t || !GetVec(env, a, &p) || !STD_ASSERT(t->GetSector())) return JNI_FALSE;
+    // The sector search starts from the thing's own room: one in none (an
+    // item carried in an inventory, a thing not placed yet) cannot move. A
+    // script reaches such things in play, so the call is refused, not asserted.
+    if (!t || !GetVec(env, a, &p) || !t->GetSector()) return JNI_FALSE;
     Angles3 ang;
     mathMatrix_ToAngles(t->matrix, &ang);
     Matrix34 m;

@@ -399,10 +399,12 @@ TEST_F(ScriptNatives, PositionsVelocitiesAndFacing)
     };
     for (const Case& c : cases) EXPECT_EQ(Run("TestMotionNatives", c.method, c.guid), c.expected) << c.method;
     EXPECT_EQ(prop->GetSector(), &tw.sectors[1]);
-    // A thing in no sector cannot be moved: there is no room to start the search from.
+    // A thing in no sector cannot be moved: there is no room to start the
+    // search from. Scripts reach such things in play (a carried item), so the
+    // call is refused without an assertion.
     stdDebug_nAssertions = 0;
     EXPECT_EQ(Split(Run("TestMotionNatives", "place", loose->GetGUID()))[1], "false");
-    EXPECT_EQ(stdDebug_nAssertions, 1u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
     stdDebug_nAssertions = 0;
     ball->Delete();
     loose->Delete();

@@ -35,15 +35,16 @@
 
 namespace {
 
-// The sweeping class of the script tests, found on the class path or, when
-// this process's machine was made without it, handed to the machine's own
-// class loader, which knows the interface classes.
-jclass Sweeper(JNIEnv* env)
+// A test class, found on the class path or, when this process's machine was
+// made without it, handed to the machine's own class loader, which knows the
+// interface classes.
+jclass TestClass(JNIEnv* env, const char* name)
 {
-    if (jclass c = env->FindClass("TestBadArguments")) return c;
+    if (jclass c = env->FindClass(name)) return c;
     env->ExceptionClear();
     std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(CORVANE_BINARY_DIR "/tests/jvm/codex/TestBadArguments.class", "rb")) {
+    const std::string path = std::string(CORVANE_BINARY_DIR "/tests/jvm/codex/") + name + ".class";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
         uint8_t chunk[4096];
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
@@ -53,7 +54,7 @@ jclass Sweeper(JNIEnv* env)
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
     jmethodID get = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
     jobject loader = env->CallStaticObjectMethod(loaderClass, get);
-    return env->DefineClass("TestBadArguments", loader, reinterpret_cast<const jbyte*>(bytes.data()),
+    return env->DefineClass(name, loader, reinterpret_cast<const jbyte*>(bytes.data()),
                             static_cast<jsize>(bytes.size()));
 }
 
@@ -104,7 +105,7 @@ protected:
 TEST_F(SampleGameNatives, EveryNativeRefusesBadArgumentsInTheRunningGame)
 {
     JNIEnv* env = codexMain_pJavaEnv;
-    jclass sweeper = Sweeper(env);
+    jclass sweeper = TestClass(env, "TestBadArguments");
     ASSERT_NE(sweeper, nullptr);
     jmethodID sweep = env->GetStaticMethodID(sweeper, "sweep", "(ILjava/lang/String;)Ljava/lang/String;");
     ASSERT_NE(sweep, nullptr);
@@ -201,6 +202,43 @@ TEST_F(SampleGameNatives, TheCharacterPaneShowsANameOrClanAScriptGives)
     env->DeleteLocalRef(name);
     env->DeleteLocalRef(o);
     env->DeleteLocalRef(c);
+}
+
+// A modder's script that calls natives on things that are gone, with GUIDs
+// of nothing, missing names and numbers out of range, in the running game:
+// each call is refused with its failure value (the script's table of rows
+// names every row that answered otherwise), no assertion fires and the
+// frames go on.
+TEST_F(SampleGameNatives, AModdersBadCallsAreRefusedWithTheirFailureValues)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameThing* carried = lead->pInventory;
+    ASSERT_NE(carried, nullptr);
+    const uint32_t item = FirstGuid(THING_TYPE_ITEM) ? FirstGuid(THING_TYPE_ITEM) : FirstGuid(THING_TYPE_WEAPON);
+    CodexScript* script = gameChronicle.numScripts ? gameChronicle.aScripts[0] : nullptr;
+    ASSERT_TRUE(item && FirstGuid(THING_TYPE_ACTOR) && FirstGuid(THING_TYPE_PROP) && script);
+    char named[256];
+    std::snprintf(named, sizeof named, "player=%u actor=%u item=%u carried=%u prop=%u script=%u world=12345678",
+                  lead->GetGUID(), FirstGuid(THING_TYPE_ACTOR), item, carried->GetGUID(), FirstGuid(THING_TYPE_PROP),
+                  script->guid);
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass modder = TestClass(env, "TestModderScript");
+    ASSERT_NE(modder, nullptr);
+    jmethodID run = env->GetStaticMethodID(modder, "run", "(Ljava/lang/String;)Ljava/lang/String;");
+    ASSERT_NE(run, nullptr);
+    jstring words = env->NewStringUTF(named);
+    auto answer = static_cast<jstring>(env->CallStaticObjectMethod(modder, run, words));
+    ASSERT_FALSE(env->ExceptionCheck());
+    const char* text = env->GetStringUTFChars(answer, nullptr);
+    const std::string wrong = text ? text : "no answer";
+    env->ReleaseStringUTFChars(answer, text);
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    env->DeleteLocalRef(answer);
+    env->DeleteLocalRef(words);
+    env->DeleteLocalRef(modder);
 }
 
 }  // namespace
