@@ -1,6 +1,7 @@
 // The natives of the world camera (cutscene shots, paths and screen effects)
 // and of the mixer (sounds, music, ambience and spoken lines).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +14,7 @@
 #include "Game/Script/scriptNative.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiSubtitle.h"
 #include "Render/renderWorld.h"
 #include "UI/uiTextBox.h"
 #include "base/stdPath.h"
@@ -235,11 +236,15 @@ jstring JNICALL Sound_GetAmbientName(JNIEnv* env, jobject)
 void JNICALL Sound_SetAmbientVolume(JNIEnv*, jobject, jint v) { gameMixer_SetAmbientVolume(ScriptVolume(v)); }
 jint JNICALL Sound_GetAmbientVolume(JNIEnv*, jobject) { return gameMixer_GetAmbientVolume(); }
 
-// A spoken line's text where the player reads it: the game interface's
-// message box, which stands in for the subtitle box.
-void ShowSubtitle(const char* text)
+// A spoken line's text in the game interface's subtitle box, high on the
+// screen, for the line's time and a little more to read it by.
+constexpr int32_t SUBTITLE_EXTRA_MS = 1250;
+void ShowSubtitle(const char* text, uint32_t ms)
 {
-    if (cuiStatusBar_pOutput) UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFFFFFFu, "%s", text);
+    cuiSubtitle_Open(1);
+    cuiSubtitle_AddLine(text);
+    cuiSubtitle_SetDuration(static_cast<int32_t>(std::min<uint32_t>(ms, 0x7FFFFFFF - SUBTITLE_EXTRA_MS)) +
+                            SUBTITLE_EXTRA_MS);
     printf("%s\n", text);
     fflush(stdout);
 }
@@ -252,7 +257,8 @@ jfloat JNICALL Sound_PlayVoice(JNIEnv* env, jobject, jint speaker, jstring name,
     if (!t) return 0.0f;
     const GameVoiceLine* line = gameVoice_Find(n);
     GameSound* s = line->sound[0] ? gameSound_Get(line->sound, 0, 1) : nullptr;
-    if (!s || (gameOptions.flags[0] & GAMEOPTIONS_FORCESUBTITLES)) ShowSubtitle(line->text.c_str());
+    if (!s || (gameOptions.flags[0] & GAMEOPTIONS_FORCESUBTITLES))
+        ShowSubtitle(line->text.c_str(), s ? s->duration : gameVoice_EstimateDuration(line->text.c_str()));
     if (!s) return 0.0f;
     if (!gameMixer_pMixer) {
         gameSound_Release(s, 0);

@@ -13,6 +13,7 @@
 #include "Game/Script/scriptNativesFixture.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiSubtitle.h"
 #include "UI/uiTextBox.h"
 #include "base/stdFile.h"
 
@@ -131,15 +132,21 @@ TEST_F(CameraNatives, VolumesNamesRefusedSoundsAndALineWithoutASound)
     ASSERT_NE(s, nullptr);
     s->pThing = speaker;
     UiTextBox box;
-    cuiStatusBar_pOutput = &box;
+    cuiSubtitle_pTextBox = &box;
     const std::string who = std::to_string(speaker->GetGUID());
     // 150 and -5 (unsigned) cap at 100; a line with no sound shows its text
-    // and lasts no time; no name and no speaker say nothing.
+    // in the subtitle box for its estimated time (500 ms and 350 a word) and
+    // 1250 ms more, and lasts no time; no name and no speaker say nothing.
     EXPECT_EQ(C("sound", s->guid, who.c_str()), "100|100|40|100|25|||false|false|40|0|0|0|0|0|0.0|0.0|0.0");
     ASSERT_NE(box.GetItem(0), nullptr);
     EXPECT_STREQ(box.GetItem(0)->pText, "LINE_HELLO");
     EXPECT_EQ(box.GetItem(1), nullptr);
-    cuiStatusBar_pOutput = nullptr;
+    EXPECT_EQ(cuiSubtitle_bTimed, 1);
+    EXPECT_EQ(cuiSubtitle_timeLeft, 500 + 350 + 1250);
+    cuiSubtitle_pTextBox = nullptr;
+    cuiSubtitle_timeLeft = 0;
+    cuiSubtitle_bTimed = 0;
+    cuiSubtitle_bAltColour = 0;
     s->pThing = nullptr;
     codexMain_DestroyScript(s);
     gameMixer_SetMusicVolume(100);
@@ -154,6 +161,8 @@ TEST_F(CameraNatives, TheSampleOpeningShowsTwoShotsALineAndAFlightThenGivesContr
     ASSERT_NE(player, nullptr);
     UiTextBox box;
     cuiStatusBar_pOutput = &box;
+    UiTextBox subtitles;
+    cuiSubtitle_pTextBox = &subtitles;
     auto last = [&box] {
         std::string text;
         for (int32_t i = 0; UiTextItem* item = box.GetItem(i); ++i) text = item->pText ? item->pText : "";
@@ -181,7 +190,10 @@ TEST_F(CameraNatives, TheSampleOpeningShowsTwoShotsALineAndAFlightThenGivesContr
     codexMain_UpdateTimers();
     EXPECT_EQ(camera.shotType, 3u);
     EXPECT_EQ(camera.shotMirror, 1u);
-    EXPECT_EQ(last(), "hall_intro");  // no voice table here: the line shows its key
+    // No voice table here: the line shows its key, in the subtitle box.
+    ASSERT_NE(subtitles.GetItem(0), nullptr);
+    EXPECT_STREQ(subtitles.GetItem(0)->pText, "hall_intro");
+    EXPECT_NE(last(), "hall_intro");
     // The flight through the hall, read from the data tree's paths.
     stdClock.gameTime += 2000;
     codexMain_UpdateTimers();
@@ -219,6 +231,10 @@ TEST_F(CameraNatives, TheSampleOpeningShowsTwoShotsALineAndAFlightThenGivesContr
     gameChronicle.aScripts[0] = nullptr;
     codexMain_DestroyScript(s);
     cuiStatusBar_pOutput = nullptr;
+    cuiSubtitle_pTextBox = nullptr;
+    cuiSubtitle_timeLeft = 0;
+    cuiSubtitle_bTimed = 0;
+    cuiSubtitle_bAltColour = 0;
     DestroyWorld(w);
     stdFile_Shutdown();
 }
