@@ -253,6 +253,9 @@ void JNICALL Sequence_SetupAdvance(JNIEnv* env, jclass, jstring location, jstrin
     const int32_t l = LocationNamed(env, location);
     char s[NAME_SIZE];
     script_CopyString(env, scene, s, sizeof s);
+    // The scene becomes the location's scene file: a plain name only (none
+    // keeps the location's own scene).
+    if (s[0] && !stdPath_IsPlainName(s, NAME_SIZE - 1)) return;
     if (l >= 0 && gameChronicle.bActive) mainSequence.SetupAdvance(static_cast<uint32_t>(l), s, entry);
 }
 void JNICALL Sequence_Advance(JNIEnv*, jclass, jint guid)

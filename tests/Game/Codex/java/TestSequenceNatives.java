@@ -76,6 +76,9 @@ public class TestSequenceNatives extends Codex {
     public static String advance(int guid) {
         CodexSequence.SetupAdvance("Nowhere", "x", 1);
         CodexSequence.SetupAdvance("Crypt", "crypt2", 1);
+        // A scene is a file of the scenes folder: one named elsewhere is refused.
+        CodexSequence.SetupAdvance("Hall", "../../../../etc/passwd", 0);
+        CodexSequence.SetupAdvance("Hall", "..\\x", 0);
         CodexSequence.Advance(guid);
         return "";
     }
