@@ -779,6 +779,17 @@ bool GameThing::HasNoUpdater() const {
 }
 
 void GameThing::Delete() {
+    // Its own script and every script that captured it hear it go (a thing
+    // with no script of its own is often watched through a capture), before
+    // anything lets go of it: whatever the scripts do with it then (attach
+    // to it, aim the camera at it, play a sound at it, take control of it)
+    // is undone by the teardown below, so nothing keeps it once it is freed.
+    codexMessage_SendDestroyed(this);
+    codexMain_ReleaseAllCaptures(this);
+    if (pCodex) {
+        codexMain_DestroyScript(pCodex);
+        pCodex = nullptr;
+    }
     if (flags & THING_FLAG_TIMEDANIMS) simAnimate_CancelThing(this);
     // Neither the carrier nor the carried may keep a pointer to a thing that is gone.
     simAttachment_Unlink(this);
@@ -809,12 +820,6 @@ void GameThing::Delete() {
                     if (sec.numRegions) --sec.numRegions;
                 }
         }
-    }
-    if (pCodex) codexMessage_SendDestroyed(this);
-    codexMain_ReleaseAllCaptures(this);
-    if (pCodex) {
-        codexMain_DestroyScript(pCodex);
-        pCodex = nullptr;
     }
     UnlinkFromSector();
     RemoveFromWorld();

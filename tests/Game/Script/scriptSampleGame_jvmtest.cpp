@@ -17,6 +17,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
@@ -239,6 +240,52 @@ TEST_F(SampleGameNatives, AModdersBadCallsAreRefusedWithTheirFailureValues)
     env->DeleteLocalRef(answer);
     env->DeleteLocalRef(words);
     env->DeleteLocalRef(modder);
+}
+
+// A thing that only a free-standing script captured: the script hears it
+// go (with its capture's argument) though the thing has no script of its
+// own, and what the script does with the thing while it goes (attaching
+// another to it, the camera on it, a new capture, a light, a track, a
+// trigger) leaves nothing pointing at it once it is freed.
+TEST_F(SampleGameNatives, AThingsCapturingScriptHearsItGoAndKeepsNothingOfIt)
+{
+    GameThing* watched = nullptr;
+    GameThing* other = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld) {
+        if (t->GetType() != THING_TYPE_PROP || t->pCodex || t->pAttachedTo || t->pFirstAttachment) continue;
+        if (!watched) watched = t;
+        else if (!other) other = t;
+    }
+    ASSERT_TRUE(watched && other);
+    const uint32_t guid = watched->GetGUID();
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = TestClass(env, "TestModderEvents");
+    ASSERT_NE(c, nullptr);
+    jmethodID watch = env->GetStaticMethodID(c, "watch", "(II)I");
+    jmethodID heard = env->GetStaticMethodID(c, "heard", "(I)Ljava/lang/String;");
+    ASSERT_TRUE(watch && heard);
+    const jint script = env->CallStaticIntMethod(c, watch, static_cast<jint>(guid), static_cast<jint>(other->GetGUID()));
+    ASSERT_NE(script, 0);
+    watched->Destroy(0);
+    for (int i = 0; i < 5; ++i) mainSequence.Frame(0);
+    ASSERT_EQ(gameThing_FindByGUID(guid), nullptr);
+    auto answer = static_cast<jstring>(env->CallStaticObjectMethod(c, heard, 0));
+    ASSERT_FALSE(env->ExceptionCheck());
+    char text[512];
+    codexMain_CopyString(env, answer, text, sizeof text);
+    EXPECT_NE(std::string(text).find("destroyed " + std::to_string(guid) + " 7;"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("triggered 9;"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("timer 5;"), std::string::npos) << text;
+    EXPECT_EQ(other->pAttachedTo, nullptr);
+    ASSERT_NE(simCamera_pWorldCamera, nullptr);
+    EXPECT_NE(simCamera_pWorldCamera->pTargetA, watched);
+    EXPECT_NE(simCamera_pWorldCamera->pTargetB, watched);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    if (CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script))) codexMain_DestroyScript(s);
+    env->DeleteLocalRef(answer);
+    env->DeleteLocalRef(c);
 }
 
 }  // namespace
