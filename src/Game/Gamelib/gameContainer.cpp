@@ -37,7 +37,8 @@ int GameContainer::Open(GameThing* pOpener) {
     } else {
         Destroy(0);
     }
-    // Destroy only marks: the record is good for the script's event.
-    if (pCodex) codexMessage_SendKilled(this, pOpener);
+    // Destroy only marks: the record is good for the script's event, which
+    // its captures hear too, though it has no script of its own.
+    codexMessage_SendKilled(this, pOpener);
     return 1;
 }

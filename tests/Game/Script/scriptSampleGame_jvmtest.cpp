@@ -13,6 +13,7 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
@@ -283,6 +284,36 @@ TEST_F(SampleGameNatives, AThingsCapturingScriptHearsItGoAndKeepsNothingOfIt)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
     for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    if (CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script))) codexMain_DestroyScript(s);
+    env->DeleteLocalRef(answer);
+    env->DeleteLocalRef(c);
+}
+
+// A chest that only another script captured: the script hears it opened,
+// with the opener, though the chest has no script of its own.
+TEST_F(SampleGameNatives, AContainersCapturingScriptHearsItOpened)
+{
+    GameContainer* chest = nullptr;
+    for (GameThing* t = hall->pWorldThings; t && !chest; t = t->pNextInWorld)
+        if (t->GetType() == THING_TYPE_CONTAINER && !t->pCodex) chest = static_cast<GameContainer*>(t);
+    ASSERT_NE(chest, nullptr);
+    const uint32_t guid = chest->GetGUID();
+    GamePlayer* opener = rpgParty.pCurrent;
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = TestClass(env, "TestModderEvents");
+    ASSERT_NE(c, nullptr);
+    const jint script = env->CallStaticIntMethod(c, env->GetStaticMethodID(c, "watch", "(II)I"),
+                                                 static_cast<jint>(guid), 0);
+    ASSERT_NE(script, 0);
+    ASSERT_EQ(chest->Open(opener), 1);
+    auto answer = static_cast<jstring>(
+        env->CallStaticObjectMethod(c, env->GetStaticMethodID(c, "heard", "(I)Ljava/lang/String;"), 0));
+    char text[512];
+    codexMain_CopyString(env, answer, text, sizeof text);
+    EXPECT_NE(std::string(text).find("killed " + std::to_string(guid) + " " + std::to_string(opener->GetGUID()) + " 7;"),
+              std::string::npos)
+        << text;
+    for (int i = 0; i < 5; ++i) mainSequence.Frame(0);
     if (CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script))) codexMain_DestroyScript(s);
     env->DeleteLocalRef(answer);
     env->DeleteLocalRef(c);

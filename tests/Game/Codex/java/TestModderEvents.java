@@ -37,6 +37,10 @@ public class TestModderEvents extends Codex {
         SetTimer(guid, 0, 5, 0.0f, 0.0f, 0.0f, 0.0f);
     }
 
+    public void killed(int thing, int killer, int arg) {
+        told.append("killed ").append(thing).append(" ").append(killer).append(" ").append(arg).append(";");
+    }
+
     public void triggered(int thing, int a, int b, float f0, float f1, float f2, float f3, int arg) {
         told.append("triggered ").append(arg).append(";");
     }
