@@ -237,10 +237,17 @@ void JNICALL Sound_SetAmbientVolume(JNIEnv*, jobject, jint v) { gameMixer_SetAmb
 jint JNICALL Sound_GetAmbientVolume(JNIEnv*, jobject) { return gameMixer_GetAmbientVolume(); }
 
 // A spoken line's text in the game interface's subtitle box, high on the
-// screen, for the line's time and a little more to read it by.
+// screen, for the line's time and a little more to read it by. A box a
+// conversation holds open takes the line among its own and stays as it is.
 constexpr int32_t SUBTITLE_EXTRA_MS = 1250;
 void ShowSubtitle(const char* text, uint32_t ms)
 {
+    if (cuiSubtitle_IsOpen() && !cuiSubtitle_bTimed) {
+        cuiSubtitle_AddLine(text);
+        printf("%s\n", text);
+        fflush(stdout);
+        return;
+    }
     cuiSubtitle_Open(1);
     cuiSubtitle_AddLine(text);
     cuiSubtitle_SetDuration(static_cast<int32_t>(std::min<uint32_t>(ms, 0x7FFFFFFF - SUBTITLE_EXTRA_MS)) +

@@ -23,6 +23,7 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiSubtitle.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
@@ -316,6 +317,47 @@ TEST_F(SampleGameNatives, AContainersCapturingScriptHearsItOpened)
     for (int i = 0; i < 5; ++i) mainSequence.Frame(0);
     if (CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script))) codexMain_DestroyScript(s);
     env->DeleteLocalRef(answer);
+    env->DeleteLocalRef(c);
+}
+
+// A line a script speaks without a sound stands in the subtitle box high on
+// the screen for its time; spoken while a conversation holds the box open
+// low, it joins the conversation's lines and the box stays as it was.
+TEST_F(SampleGameNatives, AScriptsSpokenLineStandsInTheSubtitleBox)
+{
+    ASSERT_TRUE(cuiSubtitle_pMenu && cuiSubtitle_pTextBox);
+    cuiSubtitle_SetDuration(0);
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = env->FindClass("CodexSound");
+    jobject o = env->NewObject(c, env->GetMethodID(c, "<init>", "(I)V"), 0);
+    jmethodID speak = env->GetMethodID(c, "PlayVoice", "(ILjava/lang/String;I)F");
+    jstring line = env->NewStringUTF("no_such_line");
+    const jint who = static_cast<jint>(rpgParty.pCurrent->GetGUID());
+    auto last = [] {
+        std::string text;
+        for (int32_t i = 0; UiTextItem* item = cuiSubtitle_pTextBox->GetItem(i); ++i) text = item->pText ? item->pText : "";
+        return text;
+    };
+    EXPECT_EQ(env->CallFloatMethod(o, speak, who, line, 100), 0.0f);
+    EXPECT_TRUE(cuiSubtitle_IsOpen());
+    EXPECT_EQ(cuiSubtitle_bTimed, 1);
+    EXPECT_EQ(cuiSubtitle_pMenu->y, CUISUBTITLE_Y_HIGH);
+    EXPECT_EQ(cuiSubtitle_timeLeft, 500 + 350 + 1250);
+    EXPECT_EQ(last(), "no_such_line");
+    cuiSubtitle_SetDuration(0);
+    // A conversation's box, low and held open.
+    cuiSubtitle_Open(0);
+    cuiSubtitle_AddLine("A line of the talk.");
+    EXPECT_EQ(env->CallFloatMethod(o, speak, who, line, 100), 0.0f);
+    EXPECT_TRUE(cuiSubtitle_IsOpen());
+    EXPECT_EQ(cuiSubtitle_bTimed, 0);
+    EXPECT_EQ(cuiSubtitle_pMenu->y, CUISUBTITLE_Y_LOW);
+    EXPECT_EQ(last(), "no_such_line");
+    ASSERT_NE(cuiSubtitle_pTextBox->GetItem(0), nullptr);
+    EXPECT_STREQ(cuiSubtitle_pTextBox->GetItem(0)->pText, "A line of the talk.");
+    cuiSubtitle_SetDuration(0);
+    env->DeleteLocalRef(line);
+    env->DeleteLocalRef(o);
     env->DeleteLocalRef(c);
 }
 
