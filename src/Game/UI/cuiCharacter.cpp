@@ -143,11 +143,13 @@ void Bar(UiProgressBar* p, float value, float maximum)
     p->SetValue(value);
 }
 
+// A hidden element that keeps the panel under it (its hide image) gives it
+// back, or its last picture would stay on the sheet.
 void SetShown(UiElement* p, bool bShown)
 {
     if (!p) return;
     if (bShown && p->IsHidden()) p->Show();
-    else if (!bShown && !p->IsHidden()) p->Hide();
+    else if (!bShown && !p->IsHidden()) p->HideAndRestore();
 }
 
 bool IsHuman(const GameActor* a) { return a->actorType == kCreatureHuman; }

@@ -92,7 +92,8 @@ void ShowTabs()
         if (!pBox) continue;
         const int t = p->firstVisibleTab + i;
         if (t < 0 || t >= static_cast<int>(p->aTabs.size())) {
-            if (!pBox->IsHidden()) pBox->Hide();
+            // The panel under it comes back (its hide image).
+            if (!pBox->IsHidden()) pBox->HideAndRestore();
             pBox->userWord = 0;
             continue;
         }
@@ -120,7 +121,8 @@ void ShowRows()
         }
         if (g.apSlotTexts[i]) g.apSlotTexts[i]->Clear();
         if (g.apSlotDots[i]) g.apSlotDots[i]->SetImage(0);
-        if (g.apAdvancementButtons[i] && !g.apAdvancementButtons[i]->IsHidden()) g.apAdvancementButtons[i]->Hide();
+        if (g.apAdvancementButtons[i] && !g.apAdvancementButtons[i]->IsHidden())
+            g.apAdvancementButtons[i]->HideAndRestore();
     }
     DisciplineTab* t = CurrentTab();
     if (!t) {

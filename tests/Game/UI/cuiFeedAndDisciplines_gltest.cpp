@@ -150,6 +150,13 @@ TEST_F(FeedAndRows, TheDisciplinePanesRaiseButtonsRaiseAndUndoInAdvancement)
         ASSERT_NE(raise(i), nullptr);
         EXPECT_TRUE(raise(i)->IsHidden()) << i;
     }
+    // The panel where the middle (the sign) of the rows' raise buttons
+    // stands in advancement mode.
+    const auto signOf = [&](const UiElement* e) {
+        return ColourAt(ReadFrame(), pane->x + e->x + e->width / 2, pane->y + e->y + e->height / 2);
+    };
+    MoveTo(630, 470);
+    const uint32_t panel[2] = {signOf(raise(0)), signOf(raise(1))};
     GameKey(SDL_SCANCODE_D);
 
     lead->experience = 5000;
@@ -167,6 +174,7 @@ TEST_F(FeedAndRows, TheDisciplinePanesRaiseButtonsRaiseAndUndoInAdvancement)
     const uint32_t face =
         ColourAt(ReadFrame(), pane->x + boltRaise->x + 3, pane->y + boltRaise->y + 3);
     EXPECT_TRUE(Near(face, BUTTON)) << std::hex << face;
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(Near(signOf(raise(i)), panel[i])) << i << std::hex << " " << signOf(raise(i));
     UiImageArray* dots = pane->FindImageArray("slot1dots");
     ASSERT_NE(dots, nullptr);
     auto dotsShow = [&](int32_t lv) { return dots->pSurface == dots->FindImage(lv + 1)->pBitmap; };
@@ -215,4 +223,49 @@ TEST_F(FeedAndRows, TheDisciplinePanesRaiseButtonsRaiseAndUndoInAdvancement)
     EXPECT_EQ(cuiAdvancement_bOpen, 0);
     EXPECT_EQ(bolt->level, level);
     EXPECT_FALSE(cuiDiscipline_IsOpen());
+
+    // Out of advancement mode the pane shows the panel where the buttons were.
+    GameKey(SDL_SCANCODE_D);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    MoveTo(630, 470);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(raise(i)->IsHidden()) << i;
+        EXPECT_TRUE(Near(signOf(raise(i)), panel[i])) << i << std::hex << " " << signOf(raise(i));
+    }
+}
+
+// A tab of a group the character no longer has goes from the pane, and the
+// panel shows where it stood: a second group, of a discipline of its own,
+// gives the lead a second tab, and taking that discipline away takes it.
+TEST_F(FeedAndRows, ATabOfAGroupNoLongerHeldLeavesThePanel)
+{
+    EnterGame();
+    const char kGroup[] = "shadow\tdiscBlood 300 0\n";
+    const char kEntry[] = "shadowstep\tshadow discMend DiscBloodMend - 1 0 0 0 0 0 100 2 3 4 5 6 "
+                          "4000 3500 3000 2500 2000 - - - - - -\n";
+    ASSERT_EQ(rpgDiscipline_LoadGroupsText(kGroup, sizeof kGroup - 1), 1);
+    ASSERT_EQ(rpgDiscipline_LoadEntriesText(kEntry, sizeof kEntry - 1), 1);
+    GameKey(SDL_SCANCODE_D);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    UiMenu* pane = cuiDiscipline_pMenu;
+    UiElement* second = pane->FindElement("discTab1");
+    ASSERT_NE(second, nullptr);
+    const auto faceOf = [&] { return ColourAt(ReadFrame(), pane->x + second->x + 3, pane->y + second->y + 3); };
+    MoveTo(630, 470);
+    EXPECT_TRUE(second->IsHidden());
+    const uint32_t panel = faceOf();
+
+    ASSERT_NE(lead->AddDiscipline("shadowstep", 0), nullptr);
+    ASSERT_EQ(lead->SetDisciplineLevel("shadowstep", 0, 0), 1);
+    cuiDiscipline_Refresh(lead);
+    MoveTo(630, 470);
+    ASSERT_FALSE(second->IsHidden());
+    const uint32_t tab = faceOf();
+    ASSERT_FALSE(Near(tab, panel)) << std::hex << tab;
+
+    ASSERT_EQ(lead->RemoveDiscipline("shadowstep"), 1);
+    cuiDiscipline_Refresh(lead);
+    MoveTo(630, 470);
+    EXPECT_TRUE(second->IsHidden());
+    EXPECT_TRUE(Near(faceOf(), panel)) << std::hex << faceOf();
 }

@@ -475,6 +475,46 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
     EXPECT_EQ(cuiChar_StepGeneration(8, 0), 7);
 }
 
+// Out of advancement mode the sheet shows none of the raise buttons it had
+// in it: where each stood, the panel shows again as it did before.
+TEST_F(Panes, TheRaiseButtonsLeaveThePanelWhenAdvancementEnds)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    const UiElement* raise[] = {cuiChar_apAdvButtons[RPG_STAT_STRENGTH], cuiChar_apAdvButtons[RPG_STAT_APPEARANCE]};
+    // The middle of a button, where its sign stands.
+    const auto signOf = [&](const UiElement* e) {
+        return ColourAt(ReadFrame(), e->pMenu->x + e->x + e->width / 2, e->pMenu->y + e->y + e->height / 2);
+    };
+    MoveTo(630, 470);
+    uint32_t before[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(raise[i], nullptr);
+        before[i] = signOf(raise[i]);
+    }
+    GameKey(SDL_SCANCODE_C);
+
+    lead->experience = 5000;
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    MoveTo(630, 470);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(Near(signOf(raise[i]), before[i])) << raise[i]->name << std::hex << " " << signOf(raise[i]);
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    ASSERT_EQ(cuiAdvancement_bOpen, 0);
+
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    MoveTo(630, 470);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(raise[i]->IsHidden());
+        EXPECT_TRUE(Near(signOf(raise[i]), before[i])) << raise[i]->name << std::hex << " " << signOf(raise[i]);
+    }
+}
+
 // The open sheet follows its figures as the rules change them under it: a
 // stat, a base stat, a soak, the experience and the weapon's damage show at
 // once, without the sheet being opened again.
