@@ -431,13 +431,21 @@ int uiMenu_UpdateAll()
     if (!pFocus) pFocus = uiMenu_FindFocusMenu(uiMenu_pLayerStack);
     uiMain_pFocusMenu = pFocus;
     int n = 0;
-    for (UiMenuLayer* pLayer : {uiMenu_pLayerStack, uiMenu_pOnTopLayer}) {
+    // Each layer is read when its turn comes: an update of the stack's menus
+    // may free the on-top layer.
+    for (int pass = 0; pass < 2; ++pass) {
+        UiMenuLayer* pLayer = pass == 0 ? uiMenu_pLayerStack : uiMenu_pOnTopLayer;
         if (!pLayer) continue;
         for (UiMenu* p = pLayer->pFirst; p;) {
-            UiMenu* pNextMenu = p->pNext;  // an update may close the menu
+            UiMenu* pNextMenu = p->pNext;
             p->Update();
             ++n;
-            p = pNextMenu;
+            // An update may close the menu itself or the one after it: the
+            // walk goes on from the menu while it stays in the layer, else
+            // from the one that came after it, so no menu misses its frame.
+            if (p->pLayer == pLayer) p = p->pNext;
+            else if (pNextMenu && pNextMenu->pLayer == pLayer) p = pNextMenu;
+            else p = nullptr;
         }
     }
     return n;

@@ -28,6 +28,18 @@ void OnClose(UiMenu* m) { g_log.push_back(std::string("close ") + m->name); }
 void OnMusic(UiMenu* m, const char* music) { g_log.push_back(std::string("music ") + m->name + " " + music); }
 void DestroySelf(UiMenu* m) { m->Destroy(); }
 void KeyHandler(UiMenu* m) { g_log.push_back(std::string("keys ") + m->name); }
+void LogFrame(UiMenu* m) { g_log.push_back(std::string("frame ") + m->name); }
+UiMenu* g_pCloseOnFrame = nullptr;
+void CloseAnother(UiMenu* m)
+{
+    LogFrame(m);
+    if (g_pCloseOnFrame) g_pCloseOnFrame->Close();
+}
+void CloseOnTopLayer(UiMenu* m)
+{
+    LogFrame(m);
+    uiMenu_CloseOnTopLayer();
+}
 
 class UiMenuTest : public testing::Test {
 protected:
@@ -247,6 +259,36 @@ TEST_F(UiMenuTest, DestroyingAMenuFromItsOwnCallbackIsSafe)
     m->Destroy();     // a second destroy does not queue it twice
     uiMain_Update();  // freed here
     EXPECT_EQ(uiMenu_pDeleteList, nullptr);
+}
+
+// A menu whose frame closes the menu after it in its layer, or closes the
+// whole on-top layer, takes no frame from the menus after those: each one
+// still open is updated in the same pass.
+TEST_F(UiMenuTest, AnUpdateThatClosesAnotherMenuLeavesTheRestOfTheirFrames)
+{
+    UiMenu* a = Make("a");
+    UiMenu* b = Make("b");
+    UiMenu* c = Make("c");
+    a->pfnFrame = CloseAnother;
+    b->pfnFrame = c->pfnFrame = LogFrame;
+    for (UiMenu* m : {a, b, c}) m->Open();
+    g_pCloseOnFrame = b;
+    uiMenu_UpdateAll();
+    g_pCloseOnFrame = nullptr;
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame a", "close b", "frame c"}));
+
+    // The on-top layer freed from a frame of the stack's menus is not
+    // walked afterwards; the stack's menus after that one still run.
+    g_log.clear();
+    UiMenu* top = Make("top");
+    top->flags |= UIMENU_ONTOP;
+    top->pfnFrame = LogFrame;
+    top->Open();
+    ASSERT_NE(uiMenu_pOnTopLayer, nullptr);
+    a->pfnFrame = CloseOnTopLayer;
+    EXPECT_EQ(uiMenu_UpdateAll(), 2);
+    EXPECT_EQ(uiMenu_pOnTopLayer, nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame a", "close top", "frame c"}));
 }
 
 TEST_F(UiMenuTest, FindByTypeAndDuplicateNames)
