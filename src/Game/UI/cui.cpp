@@ -314,6 +314,9 @@ int cui_PreloadMenu(const char* pLayoutName)
     pMenu->flags |= UIMENU_OPEN;
     pMenu->Draw(static_cast<float>(pMenu->x), static_cast<float>(pMenu->y));
     pMenu->flags &= ~UIMENU_OPEN;
+    // The drawn screen is shown: it stands while the work that follows (a
+    // level's load, a join) holds the frame loop up.
+    renderMain_Present(1);
     delete pMenu;
     return 1;
 }

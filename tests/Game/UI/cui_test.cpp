@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Gamelib/gamePlayer.h"
@@ -12,6 +13,7 @@
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderCamera.h"
+#include "Render/renderMain.h"
 #include "UI/uiMain.h"
 #include "UI/uiImageArray.h"
 #include "UI/uiMenu.h"
@@ -21,6 +23,7 @@
 #include "base/stdDebug.h"
 #include "platform/platFile.h"
 #include "support/kuiWriter.h"
+#include "support/recordDriverControl.h"
 #include "support/uiTestKit.h"
 
 namespace {
@@ -110,6 +113,32 @@ TEST_F(CuiLayoutTest, AFileThatCannotBeOpenedGivesNoMenu)
 {
     EXPECT_EQ(cui_LoadMenu("ui\\missing.kui", 0), nullptr);
     EXPECT_EQ(cui_LoadMenu(nullptr, 0), nullptr);
+}
+
+// A preloaded screen is drawn once and shown (the frame presented), and it
+// leaves no menu open behind it; a layout that is not there draws and shows
+// nothing.
+TEST_F(CuiLayoutTest, APreloadedScreenIsDrawnAndPresentedOnce)
+{
+    RecordDriverControl driver;
+    ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
+    ASSERT_EQ(renderMain_LoadDll(RecordDriverControl::Path().c_str()), 1);
+    AddLayout("ui\\Loading.kui", kuiWriter_Write(Sample()));
+    driver.Reset();
+    EXPECT_EQ(cui_PreloadMenu("ui\\loading.kui"), 1);
+    // The swap comes after the menu's faces, once; only the menu's own
+    // textures going with it follow.
+    const std::vector<std::string> calls = driver.Calls();
+    const auto swap = std::find(calls.begin(), calls.end(), "funcMain_Swap 1");
+    ASSERT_NE(swap, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "funcMain_Swap 1"), 1);
+    EXPECT_NE(std::find_if(calls.begin(), swap, [](const std::string& c) { return c.rfind("funcDraw_", 0) == 0; }),
+              swap);
+    for (auto c = swap + 1; c != calls.end(); ++c) EXPECT_EQ(c->rfind("funcTexture_Uncache", 0), 0u) << *c;
+    EXPECT_EQ(uiMenu_GetTopLayerMenu(), nullptr);
+    driver.Reset();
+    EXPECT_EQ(cui_PreloadMenu("ui\\nothere.kui"), 0);
+    EXPECT_TRUE(driver.Calls().empty());
 }
 
 TEST_F(CuiLayoutTest, ABadLineIsDroppedAndTheRestOfTheFileRead)
