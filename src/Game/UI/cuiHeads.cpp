@@ -84,10 +84,11 @@ void DrawPortrait(const GamePlayer* p, float x, float y)
                        bDead ? tint[1] : white, bDead ? tint[2] : white, bDead ? tint[3] : white);
 }
 
+// The row starts where the first of all n members' portraits stands; a
+// member without a head model takes no place, so the heads before it stay
+// in their own frames.
 void DrawModels(GamePlayer* const* apPlayers, int n)
 {
-    int withHead = 0;
-    for (int i = 0; i < n; ++i) withHead += apPlayers[i]->pHeadModel ? 1 : 0;
     renderMain_ClearLights();
     const float black[3] = {0.0f, 0.0f, 0.0f};
     renderMain_SetAmbient(black);
@@ -97,7 +98,7 @@ void DrawModels(GamePlayer* const* apPlayers, int n)
         RenderModelInstance* head = apPlayers[i]->pHeadModel;
         if (!head) continue;
         Matrix34 m = mathMatrix_identity;
-        m.pos = Vector3{cuiHeads_ModelX(drawn++, withHead) + cuiHeads_offset[0], cuiHeads_offset[1], cuiHeads_offset[2]};
+        m.pos = Vector3{cuiHeads_ModelX(drawn++, n) + cuiHeads_offset[0], cuiHeads_offset[1], cuiHeads_offset[2]};
         head->Draw(m, 0);
     }
     if (funcDraw_FlushCache) funcDraw_FlushCache(1);

@@ -14,6 +14,7 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgAdvance.h"
@@ -28,6 +29,7 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiOptions.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "Render/renderOptions.h"
@@ -212,6 +214,29 @@ TEST_F(Heads, TheAdvancedDisplayOptionChoosesTheFlatPortrait)
     const Frame f = Look();
     EXPECT_GT(CountIn(f, 288, 2, 352, 66, Portrait), 3500);
     EXPECT_EQ(CountIn(f, 280, 2, 360, 82, Cloth), 0);
+}
+
+// Brother Ivo has no head model: with him second in the party her head
+// stands in her own frame, the left one of the two (centred on 280), not
+// between the frames.
+TEST_F(Heads, WithAHeadlessSecondMemberHerHeadStaysInHerOwnFrame)
+{
+    EnterGame();
+    GameThing* thing = gameThing_CreateFromTemplate(gameutilTemplate_Find("companion"));
+    ASSERT_NE(thing, nullptr);
+    thing->Finalize();
+    ASSERT_TRUE(thing->IsPlayer());
+    auto* ivo = static_cast<GamePlayer*>(thing);
+    EXPECT_EQ(ivo->pHeadModel, nullptr);
+    ivo->AddToWorld(lead->pWorld);
+    ASSERT_TRUE(rpgParty.Add(ivo));
+    pStatusBar->RefreshPartySlots();
+    const Frame f = Look();
+    int x0 = 640, x1 = -1;
+    for (int x = 200; x < 440; ++x)
+        if (CountIn(f, x, 2, x + 1, 82, Cloth) > 2) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    ASSERT_GE(x1, x0);
+    EXPECT_NEAR((x0 + x1) * 0.5, 280.0, 4.0) << x0 << " " << x1;
 }
 
 // The talk with the townsman closes the status bar and her head with it;
