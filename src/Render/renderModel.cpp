@@ -685,8 +685,10 @@ int RenderModelInstance::Draw(const Matrix34& world, uint32_t drawFlags)
     }
     if (drawFlags & RENDERMODEL_DRAW_ROLLOVER) flags |= RENDERINSTANCE_GLOW;
     else flags &= ~RENDERINSTANCE_GLOW;
+    // The glow lifts each light channel toward at least 150 as it grows, so a
+    // dim model brightens smoothly instead of first going darker.
     if (fGlow != 0.0f)
-        for (float& c : lightColor) c = (c > 150.0f ? c : 150.0f) * fGlow;
+        for (float& c : lightColor) c += ((c > 150.0f ? c : 150.0f) - c) * fGlow;
     if (funcLight_NewModel) funcLight_NewModel(this);
     if (!(flags & RENDERINSTANCE_HIDDEN)) {
         pModel->LoadTextures();
@@ -901,6 +903,13 @@ void RenderModelInstance::EnableGlow()
         if (sub) sub->EnableGlow();
 }
 
+void RenderModelInstance::SetHighlightColor(uint32_t argb)
+{
+    highlightColor = argb;
+    for (RenderModelInstance* sub : apSubModels)
+        if (sub) sub->SetHighlightColor(argb);
+}
+
 // ---------------------------------------------------------------- meshes
 
 static int renderModel_SetMeshHidden(RenderModelInstance* inst, const char* name, bool hide)
@@ -972,6 +981,7 @@ int RenderModelInstance::SetSubModel(const char* name, uint32_t slot)
     sub->fAlpha = fAlpha;
     sub->flags &= ~RENDERINSTANCE_FADING;
     sub->fDetail = fDetail;
+    sub->highlightColor = highlightColor;
     apSubModels[slot] = sub;
     return 1;
 }
@@ -1004,6 +1014,7 @@ RenderModelInstance* RenderModelInstance::SetModel(const char* name)
     inst->fAlphaTarget = fAlphaTarget;
     inst->fAlphaRate = fAlphaRate;
     inst->fSeeThrough = fSeeThrough;
+    inst->highlightColor = highlightColor;
     inst->scale = scale;
     inst->scaleTarget = scaleTarget;
     inst->scaleStart = scaleStart;

@@ -157,6 +157,9 @@ struct RenderModelInstance {
     float fLastLODDepth;
     uint32_t lastMixFrame;
     float fGlow;
+    // The rollover highlight's colour (ARGB) the UI chose for what a click on
+    // the thing would do; 0 leaves the glow its plain grey.
+    uint32_t highlightColor;
     float fAlpha, fAlphaTarget, fAlphaRate;
     float fSeeThrough;
     Vector3 scaleTarget, scaleStart;
@@ -192,6 +195,7 @@ struct RenderModelInstance {
     void ShowMeshIndex(uint32_t index);
     void DisableGlow();
     void EnableGlow();
+    void SetHighlightColor(uint32_t argb);
     int ReadVertexLighting(uint32_t count, StdByteReader& file);
     void Reset();
     int Destroy(int bReleaseModel);

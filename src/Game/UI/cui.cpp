@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameThing.h"
@@ -51,6 +52,7 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
+#include "Render/renderModel.h"
 #include "Render/renderOptions.h"
 #include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"
@@ -279,6 +281,17 @@ void ShowThingRollover(GameThing* pThing)
 
 }  // namespace
 
+uint32_t cui_HighlightColor(const GameThing* pThing)
+{
+    if (!pThing) return 0;
+    switch (pThing->GetDefaultAction()) {
+        case ACTION_ATTACK: return 0xFF600000u;
+        case ACTION_PICKUP: return 0xFF005050u;
+        case ACTION_ACTIVATE: return pThing->IsActor() ? 0xFF000050u : 0xFF505000u;
+        default: return 0xFF104040u;
+    }
+}
+
 UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
 {
     if (!pFileName) return nullptr;
@@ -458,7 +471,11 @@ void cui_Update()
                 if (cui_pLastEffectIcon && pStatusBar) pStatusBar->HideDescription(0);
                 cui_pLastEffectIcon = nullptr;
                 cui_pRolloverThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
-                if (cui_pRolloverThing != cui_pLastRolloverThing) ShowThingRollover(cui_pRolloverThing);
+                if (cui_pRolloverThing != cui_pLastRolloverThing) {
+                    if (cui_pRolloverThing && cui_pRolloverThing->pRenderModel)
+                        cui_pRolloverThing->pRenderModel->SetHighlightColor(cui_HighlightColor(cui_pRolloverThing));
+                    ShowThingRollover(cui_pRolloverThing);
+                }
             }
         }
         cui_pLastRolloverThing = cui_pRolloverThing;

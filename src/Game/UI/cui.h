@@ -99,6 +99,9 @@ extern int cui_bAltSkin;
 // world drawing highlights it.
 extern GameThing* cui_pRolloverThing;
 extern GameThing* cui_pLastRolloverThing;
+// The colour (ARGB) the thing under the mouse glows in, told by what a click
+// on it would do.
+uint32_t cui_HighlightColor(const GameThing* pThing);
 extern int cui_bPickBlocked;
 extern UiElement* cui_pLastHoverElement;
 // The effect icon the mouse was last over (its name is shown), or null.

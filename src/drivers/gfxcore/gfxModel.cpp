@@ -3,7 +3,8 @@
 // front end computed for this draw), lit by the lights added for this model
 // (or, without any, by the instance's light colour), coloured by its baked
 // lighting and vertex colour and faded by its alpha; then the rollover glow
-// and the material shell as additive passes over the same faces.
+// (in the highlight colour the UI chose) and the material shell as additive
+// passes over the same faces.
 #include "gfxCore.h"
 
 #include <cmath>
@@ -127,6 +128,20 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
     return g_modelTris.size() >= 3;
 }
 
+// The rollover glow's additive colour at strength glow: the highlight colour
+// (ARGB) the UI chose, or, with none chosen, a plain grey brightening.
+void gfxModel_GlowColor(uint32_t argb, float glow, float* rgba)
+{
+    if (argb & 0x00FFFFFFu) {
+        rgba[0] = glow * ((argb >> 16) & 0xFF) / 255.0f;
+        rgba[1] = glow * ((argb >> 8) & 0xFF) / 255.0f;
+        rgba[2] = glow * (argb & 0xFF) / 255.0f;
+    } else {
+        rgba[0] = rgba[1] = rgba[2] = glow * 0.3f;
+    }
+    rgba[3] = 1.0f;
+}
+
 }  // namespace
 
 int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t)
@@ -144,7 +159,14 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
     const float alpha = gfxModel_Unit(inst->fAlpha) * gfxModel_Unit(inst->fSeeThrough);
     const float base[4] = {light[0], light[1], light[2], alpha};
     const uint32_t faceFlags = RASTER_FACE_FILTER | (alpha < 1.0f ? RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE : 0);
-    const float glow = gfxModel_Unit(inst->fGlow);
+    // Sub-models keep no glow of their own: worn and wielded parts glow with
+    // the model they hang on, in the colour the UI chose for it.
+    const float glow = gfxModel_Unit(inst->fGlow > owner->fGlow ? inst->fGlow : owner->fGlow);
+    const bool bGlow = glow > 0.0f && !(inst->flags & RENDERINSTANCE_NOGLOW) && !(owner->flags & RENDERINSTANCE_NOGLOW);
+    const uint32_t highlight = inst->highlightColor ? inst->highlightColor : owner->highlightColor;
+    const bool bTintGlow = (highlight & 0x00FFFFFFu) != 0;
+    float glowRGB[4];
+    gfxModel_GlowColor(highlight, glow, glowRGB);
     const bool shell = (inst->flags & RENDERINSTANCE_SHELL) && inst->pShellMaterial && inst->fShellAlpha > 0.0f;
 
     int drawn = 0;
@@ -158,12 +180,15 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
                           gfxDraw_MaterialFlags(s.pMaterial, faceFlags), true);
         gfx.stats.numFaces += n / 3;
         ++drawn;
-        if (glow > 0.0f && !(inst->flags & RENDERINSTANCE_NOGLOW)) {
-            const float g[4] = {glow * 0.3f, glow * 0.3f, glow * 0.3f, 1.0f};
-            if (gfxModel_MeshTriangles(inst, s, g, 0.0f, false))
-                gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
-                                  gfxTexture_OfMaterial(s.pMaterial),
-                                  RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
+        if (bGlow && gfxModel_MeshTriangles(inst, s, glowRGB, 0.0f, false)) {
+            // A chosen colour lies evenly over the mesh, so that dark texels
+            // take the tint too; masked and see-through textures keep their
+            // holes. The plain glow brightens the texture.
+            const bool bHoles = s.pMaterial && (s.pMaterial->flags & (RENDERMATERIAL_MASKED | RENDERMATERIAL_TEXALPHA));
+            const bool bTextured = !bTintGlow || bHoles;
+            gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
+                              bTextured ? gfxTexture_OfMaterial(s.pMaterial) : 0,
+                              RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
         }
         if (shell) {
             // The shell sits a little outside the surface, along the normals.

@@ -1437,12 +1437,18 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     ASSERT_NE(pStatusBar, nullptr);
     ASSERT_TRUE(pStatusBar->pDescription0 && pStatusBar->pDescription1);
     shade->SetHealth(20.0f, 1);  // of 40
+    // The shade is drawn in a borrowed body, so that her glow has a model to colour.
+    if (!shade->pRenderModel) shade->pRenderModel = renderModel_CreateInstanceByName("brigand");
+    ASSERT_NE(shade->pRenderModel, nullptr);
 
     Vector3 at = shade->matrix.pos;
     at.z += 36.0f;
     CursorOver(at);
     Frames(2);
     ASSERT_EQ(cui_pRolloverThing, shade);
+    // Her model glows in the colour of what a click would do to her.
+    EXPECT_EQ(shade->pRenderModel->highlightColor, cui_HighlightColor(shade));
+    EXPECT_EQ(shade->GetDefaultAction() == ACTION_ATTACK, shade->pRenderModel->highlightColor == 0xFF600000u);
     EXPECT_TRUE(pStatusBar->bDescShown);
     EXPECT_FALSE(pStatusBar->bDescDelayed);
     const UiTextItem* line = pStatusBar->pDescription0->pFirstItem;
@@ -1463,6 +1469,8 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     CursorOver(at);
     Frames(2);
     ASSERT_EQ(cui_pRolloverThing, sword);
+    ASSERT_NE(sword->pRenderModel, nullptr);
+    EXPECT_EQ(sword->pRenderModel->highlightColor, 0xFF005050u);  // to be picked up
     line = pStatusBar->pDescription0->pFirstItem;
     ASSERT_NE(line, nullptr);
     EXPECT_STREQ(line->pText, sword->GetName());

@@ -108,3 +108,42 @@ TEST_F(CuiPick, AWallBetweenGivesNoPick)
     cam.pInSector = nullptr;
     EXPECT_EQ(cui_PickThing(320, 240), nullptr);
 }
+
+// The glow of the thing under the mouse tells what a click on it would do.
+TEST_F(CuiPick, TheHighlightColourFollowsWhatAClickWouldDo)
+{
+    Templates({{"door", {{"type", "2"}}},
+               {"chest", {{"type", "8"}}},
+               {"urn", {{"type", "8"}, {"CONTAINERHEALTH", "5"}}},
+               {"zone", {{"type", "3"}}}});
+    struct Case {
+        const char* name;
+        int team;
+        uint32_t actorFlags;
+        uint32_t action;
+        uint32_t color;
+    } cases[] = {
+        {"man", 2, 0, ACTION_ATTACK, 0xFF600000u},                        // a foe
+        {"urn", 0, 0, ACTION_ATTACK, 0xFF600000u},                        // breaks open
+        {"coin", 0, 0, ACTION_PICKUP, 0xFF005050u},
+        {"man", 2, ACTOR_FLAG_ACTIVATENPC, ACTION_ACTIVATE, 0xFF000050u},  // talks
+        {"door", 0, 0, ACTION_ACTIVATE, 0xFF505000u},
+        {"chest", 0, 0, ACTION_ACTIVATE, 0xFF505000u},
+        {"man", 1, ACTOR_FLAG_STAKED, ACTION_UNSTAKE, 0xFF104040u},       // an ally to free
+        {"man", 1, 0, ACTION_NONE, 0xFF104040u},                          // an ally
+        {"zone", 0, 0, ACTION_NONE, 0xFF104040u},
+    };
+    for (const Case& c : cases) {
+        GameThing* t = At(c.name, 60, 50);
+        ASSERT_NE(t, nullptr) << c.name;
+        if (t->IsActor()) {
+            auto* a = static_cast<GameActor*>(t);
+            a->team = static_cast<uint8_t>(c.team);
+            a->actorFlags |= c.actorFlags;
+        }
+        ASSERT_EQ(t->GetDefaultAction(), c.action) << c.name << " " << c.actorFlags;
+        EXPECT_EQ(cui_HighlightColor(t), c.color) << c.name << " " << c.actorFlags;
+        t->Delete();
+    }
+    EXPECT_EQ(cui_HighlightColor(nullptr), 0u);
+}

@@ -264,3 +264,100 @@ TEST_F(GfxModelTest, ASlidingMaterialMovesItsTexelsOverTheMesh)
     lava->aLayers[0].pBitmap = nullptr;
     lava->Release();
 }
+
+// The model under the mouse glows: its light lifts toward 150 as the glow
+// grows, and an additive pass in the highlight colour the UI chose tints it
+// (plain grey with none chosen). Its worn parts glow with it.
+TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
+{
+    // A white quad left of the view's centre; its sub-model one to the right.
+    auto quad = [](float x0, float x1) {
+        KodModel m = Hinge();
+        m.bones.resize(1);
+        m.vertices.resize(4);
+        m.faces.resize(2);
+        m.meshes.resize(1);
+        for (int i = 0; i < 4; ++i) {
+            m.vertices[i].pos[0] = (i & 1) ? x1 : x0;
+            m.vertices[i].pos[2] = (i >> 1) ? 10.0f : -10.0f;
+            m.vertices[i].bone = 0;
+            m.vertices[i].color = 0xFFFFFFFFu;
+        }
+        return kodWriter_Write(m);
+    };
+    std::vector<uint8_t> body = quad(-20, -2), shield = quad(2, 20);
+    platFile_AddMemoryFile("3D/Models/body.kod", body.data(), body.size());
+    platFile_AddMemoryFile("3D/Models/shield.kod", shield.data(), shield.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("body");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->SetSubModel("shield", 0), 1);
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+
+    struct Case {
+        uint32_t color;
+        float glow;
+        int r, g, b;
+    } cases[] = {
+        {0, 0.0f, 100, 100, 100},              // no glow: the light alone
+        {0, 1.0f, 226, 226, 226},              // no colour chosen: grey
+        {0xFF600000u, 1.0f, 246, 150, 150},    // attack
+        {0xFF600000u, 0.5f, 173, 125, 125},    // fading: half the lift, half the tint
+        {0xFF005050u, 1.0f, 150, 230, 230},    // pick up
+        {0xFF000050u, 1.0f, 150, 150, 230},    // talk to
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.color << " " << c.glow);
+        inst->SetHighlightColor(c.color);
+        inst->fGlow = c.glow;
+        for (float& l : inst->lightColor) l = 100.0f;  // world lighting refills it every frame
+        ++renderMain_frameNum;
+        funcMain_Clear(0, 0);
+        ASSERT_EQ(inst->Draw(world, c.glow > 0.0f ? RENDERMODEL_DRAW_ROLLOVER : 0), 1);
+        std::vector<uint8_t> f = Frame();
+        for (int x : {W / 2 - 6, W / 2 + 6}) {  // the model and its sub-model alike
+            SCOPED_TRACE(x);
+            const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + x) * 3];
+            EXPECT_NEAR(p[0], c.r, 4);
+            EXPECT_NEAR(p[1], c.g, 4);
+            EXPECT_NEAR(p[2], c.b, 4);
+        }
+    }
+    // A dark green texel takes the red tint too.
+    uint8_t green[4] = {0, 160, 0, 255};  // blue, green, red, alpha
+    RenderBitmap greenBitmap = {};
+    greenBitmap.pixelType = RENDER_BITMAP_ARGB8888;
+    greenBitmap.width = greenBitmap.height = 1;
+    greenBitmap.pPixels = green;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&greenBitmap), 0u);
+    RenderMaterial* cloth = new RenderMaterial();
+    cloth->aLayers[0].pBitmap = &greenBitmap;
+    inst->pMeshStates[0].pMaterial = cloth;
+    inst->SetHighlightColor(0xFF600000u);
+    inst->fGlow = 1.0f;
+    for (float& l : inst->lightColor) l = 100.0f;
+    funcMain_Clear(0, 0);
+    ASSERT_EQ(inst->Draw(world, RENDERMODEL_DRAW_ROLLOVER), 1);
+    std::vector<uint8_t> tinted = Frame();
+    const uint8_t* t = &tinted[(static_cast<size_t>(H / 2) * W + W / 2 - 6) * 3];
+    EXPECT_NEAR(t[0], 96, 4);
+    EXPECT_NEAR(t[1], 94, 4);  // 160 x 150 / 255
+    EXPECT_NEAR(t[2], 0, 4);
+    inst->pMeshStates[0].pMaterial = nullptr;
+    funcTexture_UncacheMipMap(&greenBitmap);
+    cloth->aLayers[0].pBitmap = nullptr;
+    cloth->Release();
+
+    // A model that may not glow shows none, whatever colour it was given.
+    inst->DisableGlow();
+    inst->SetHighlightColor(0xFF600000u);
+    inst->fGlow = 1.0f;
+    for (float& l : inst->lightColor) l = 100.0f;
+    funcMain_Clear(0, 0);
+    ASSERT_EQ(inst->Draw(world, RENDERMODEL_DRAW_ROLLOVER), 1);
+    std::vector<uint8_t> f = Frame();
+    const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + W / 2 - 6) * 3];
+    EXPECT_EQ(p[0], p[1]);
+    inst->Destroy(1);
+}
+
