@@ -331,3 +331,4 @@ constexpr uint32_t RASTER_FACE_FILTER = 0x8;       // bilinear filtering
 constexpr uint32_t RASTER_FACE_DARKEN = 0x10;      // darkens what is there by the colour (shadows)
 constexpr uint32_t RASTER_FACE_ADDITIVE = 0x20;    // adds to what is there
 constexpr uint32_t RASTER_FACE_MODULATE = 0x40;    // multiplies what is there by the colour (light maps)
+constexpr uint32_t RASTER_FACE_SUBTRACT = 0x80;    // takes the colour away from what is there

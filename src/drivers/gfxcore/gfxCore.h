@@ -83,7 +83,8 @@ struct GfxState
 extern GfxState gfx;
 
 // Faces drawn with any of these combine with what is there; others cover it.
-constexpr uint32_t GFX_BLENDING_FLAGS = RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE | RASTER_FACE_DARKEN | RASTER_FACE_MODULATE;
+constexpr uint32_t GFX_BLENDING_FLAGS =
+    RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE | RASTER_FACE_DARKEN | RASTER_FACE_MODULATE | RASTER_FACE_SUBTRACT;
 
 // The alpha below which a face's texels are left out (no colour, no depth):
 // a masked face that covers keeps the texels at least half opaque. A blended
@@ -105,6 +106,7 @@ constexpr uint8_t GFX_BLEND_ALPHA = 1;
 constexpr uint8_t GFX_BLEND_ADD = 2;
 constexpr uint8_t GFX_BLEND_DARKEN = 3;
 constexpr uint8_t GFX_BLEND_MODULATE = 4;
+constexpr uint8_t GFX_BLEND_SUBTRACT = 5;
 
 struct GfxBatchKey {
     GLuint texture = 0;
@@ -172,6 +174,11 @@ void gfxMaterial_DrawListLayers(const RenderMaterial* pMaterial, const std::vect
 // Shifts triangles' texture coordinates by the slide offsets of the
 // material's first layer (nothing without a material or a slide).
 void gfxMaterial_SlideFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
+// The brightness (0..1) a glow ramp's light style gives a glowing layer of
+// the material now; 1 for any other layer or material.
+float gfxMaterial_GlowLevel(const RenderMaterial* pMaterial, uint32_t layer);
+// Scales triangles' colours by the glow level of the material's first layer.
+void gfxMaterial_GlowFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
 
 // gfxModel: a model instance through its bone states (funcModel_Draw).
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);

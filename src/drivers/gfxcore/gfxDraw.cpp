@@ -402,6 +402,7 @@ uint32_t gfxDraw_MaterialFlags(const RenderMaterial* m, uint32_t flags)
 {
     if (!m) return flags;
     if (m->flags & RENDERMATERIAL_ADDBLEND) flags |= RASTER_FACE_ADDITIVE;
+    if (m->flags & RENDERMATERIAL_SUBBLEND) flags |= RASTER_FACE_SUBTRACT;
     if (m->flags & (RENDERMATERIAL_MASKED | RENDERMATERIAL_TEXALPHA)) flags |= RASTER_FACE_TEXALPHA;
     return flags;
 }
@@ -497,7 +498,8 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
         k.viewport[2] = static_cast<GLint>(gfx.width);
         k.viewport[3] = static_cast<GLint>(gfx.height);
     }
-    if (flags & RASTER_FACE_ADDITIVE) k.blend = GFX_BLEND_ADD;
+    if (flags & RASTER_FACE_SUBTRACT) k.blend = GFX_BLEND_SUBTRACT;
+    else if (flags & RASTER_FACE_ADDITIVE) k.blend = GFX_BLEND_ADD;
     else if (flags & RASTER_FACE_DARKEN) k.blend = GFX_BLEND_DARKEN;
     else if (flags & RASTER_FACE_MODULATE) k.blend = GFX_BLEND_MODULATE;
     else if (flags & RASTER_FACE_BLEND) k.blend = GFX_BLEND_ALPHA;

@@ -30,6 +30,9 @@ uint32_t gfxMaterial_PassFlags(uint32_t type)
     case RENDERPASS_SOLIDGLOW:
     case RENDERPASS_FULL_ADD:
         return RASTER_FACE_BLEND | RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE;
+    case RENDERPASS_SUBPARTICLE:
+    case RENDERPASS_FULL_SUB:
+        return RASTER_FACE_BLEND | RASTER_FACE_FILTER | RASTER_FACE_SUBTRACT;
     case RENDERPASS_FULLMODULATE:
     case RENDERPASS_LIGHTMAP:
     case RENDERPASS_DETAILMODULATE:
@@ -39,6 +42,8 @@ uint32_t gfxMaterial_PassFlags(uint32_t type)
         return RASTER_FACE_BLEND | RASTER_FACE_FILTER | RASTER_FACE_TEXALPHA;
     }
 }
+
+bool gfxMaterial_IsGlowPass(uint32_t type) { return type == RENDERPASS_GLOW || type == RENDERPASS_SOLIDGLOW; }
 
 void gfxMaterial_Corner(float x, float y, float u, float v, uint32_t argb, GfxVertex& out)
 {
@@ -72,7 +77,7 @@ void gfxMaterial_DrawScreenFace(const RenderMaterial* m, const float* pRect, con
         if (!flags) continue;
         GLuint texture = gfxTexture_OfBitmap(layer.pBitmap);
         uint32_t argb = color;
-        if ((m->flags & RENDERMATERIAL_GLOWRAMP) && (layer.type == RENDERPASS_GLOW || layer.type == RENDERPASS_SOLIDGLOW)) {
+        if ((m->flags & RENDERMATERIAL_GLOWRAMP) && gfxMaterial_IsGlowPass(layer.type)) {
             // The glow ramp's grey level scales the layer's colour.
             uint32_t level = m->glowColor & 0xFF;
             uint32_t r = ((argb >> 16) & 0xFF) * level / 255, g = ((argb >> 8) & 0xFF) * level / 255;
@@ -119,7 +124,8 @@ void gfxMaterial_DrawListLayers(const RenderMaterial* m, const std::vector<GfxVe
         // The first layer shows the current frame of a material with frames.
         GLuint texture = i == 0 ? gfxTexture_OfMaterial(m) : gfxTexture_OfBitmap(layer.pBitmap);
         const float du = std::isfinite(layer.u) ? layer.u : 0.0f, dv = std::isfinite(layer.v) ? layer.v : 0.0f;
-        if (du == 0.0f && dv == 0.0f) {
+        const float glow = gfxMaterial_GlowLevel(m, i);
+        if (du == 0.0f && dv == 0.0f && glow == 1.0f) {
             gfxDraw_Triangles(tris.data(), count, texture, passFlags, true);
             continue;
         }
@@ -127,6 +133,7 @@ void gfxMaterial_DrawListLayers(const RenderMaterial* m, const std::vector<GfxVe
         for (GfxVertex& v : shifted) {
             v.u += du;
             v.v -= dv;  // v is stored from the top
+            v.r *= glow, v.g *= glow, v.b *= glow;
         }
         gfxDraw_Triangles(shifted.data(), count, texture, passFlags, true);
     }
@@ -142,4 +149,19 @@ void gfxMaterial_SlideFirstLayer(const RenderMaterial* m, GfxVertex* pVerts, uin
         pVerts[i].u += du;
         pVerts[i].v -= dv;  // v is stored from the top
     }
+}
+
+float gfxMaterial_GlowLevel(const RenderMaterial* m, uint32_t i)
+{
+    if (!m || !(m->flags & RENDERMATERIAL_GLOWRAMP) || i >= RENDERMATERIAL_MAX_LAYERS) return 1.0f;
+    if (!gfxMaterial_IsGlowPass(m->aLayers[i].type)) return 1.0f;
+    return static_cast<float>(m->glowColor & 0xFF) / 255.0f;
+}
+
+void gfxMaterial_GlowFirstLayer(const RenderMaterial* m, GfxVertex* pVerts, uint32_t count)
+{
+    if (!pVerts) return;
+    const float glow = gfxMaterial_GlowLevel(m, 0);
+    if (glow == 1.0f) return;
+    for (uint32_t i = 0; i < count; ++i) pVerts[i].r *= glow, pVerts[i].g *= glow, pVerts[i].b *= glow;
 }

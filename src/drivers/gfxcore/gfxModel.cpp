@@ -176,6 +176,7 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true)) continue;
         const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
         gfxMaterial_SlideFirstLayer(s.pMaterial, g_modelTris.data(), n);
+        gfxMaterial_GlowFirstLayer(s.pMaterial, g_modelTris.data(), n);
         gfxDraw_Triangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial),
                           gfxDraw_MaterialFlags(s.pMaterial, faceFlags), true);
         gfx.stats.numFaces += n / 3;

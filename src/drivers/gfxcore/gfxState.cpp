@@ -20,7 +20,7 @@ struct Shadow {
     bool bKnown = false;
     GLuint fbo = 0, program = 0, vao = 0, texture = 0, sampler = 0;
     bool blend = false, depthTest = false, depthMask = true, scissor = false;
-    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
+    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO, blendEquation = GL_FUNC_ADD;
     GLint viewport[4] = {0, 0, 0, 0};
     GLint scissorBox[4] = {0, 0, 0, 0};
     float alphaRef = -1.0f;
@@ -38,7 +38,8 @@ size_t g_streamBytes = 0, g_streamOffset = 0;
 void blendFor(uint8_t mode, GLenum* src, GLenum* dst)
 {
     switch (mode) {
-    case GFX_BLEND_ADD: *src = GL_SRC_ALPHA, *dst = GL_ONE; break;
+    case GFX_BLEND_ADD:
+    case GFX_BLEND_SUBTRACT: *src = GL_SRC_ALPHA, *dst = GL_ONE; break;
     case GFX_BLEND_DARKEN: *src = GL_ZERO, *dst = GL_ONE_MINUS_SRC_COLOR; break;
     case GFX_BLEND_MODULATE: *src = GL_ZERO, *dst = GL_SRC_COLOR; break;
     default: *src = GL_SRC_ALPHA, *dst = GL_ONE_MINUS_SRC_ALPHA; break;
@@ -71,6 +72,9 @@ void apply(const GfxBatchKey& k)
             g_gl.blendSrc = src;
             g_gl.blendDst = dst;
         }
+        // A subtractive face takes its colour from what is there.
+        const GLenum eq = k.blend == GFX_BLEND_SUBTRACT ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD;
+        if (!g_gl.bKnown || g_gl.blendEquation != eq) glBlendEquation(g_gl.blendEquation = eq);
     }
     gfxState_BindTexture(k.texture);
     const GLuint sampler = g_samplers[(k.filter ? 1 : 0) + (k.clampEdges ? 2 : 0)];

@@ -94,6 +94,7 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     // A sliding material moves its texels over the wall (water, lava); the
     // light map stays where it lies.
     gfxMaterial_SlideFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
+    gfxMaterial_GlowFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
     gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), gfxTexture_OfMaterial(pGroup->pMaterial),
                       flags, true);
     if (lightTex) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Render/renderBitmap.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
@@ -123,4 +124,47 @@ TEST_F(GfxMaterialTest, SlidingOffsetsMoveTheTexture)
     l.u = 0.5f;
     Draw(0.0f, 0.0f, 0.25f, 1.0f);
     Expect(At(W / 2, H / 2), 0, 255, 0, "slid half a texture to the right");
+}
+
+TEST_F(GfxMaterialTest, SubtractivePassesTakeTheirColourAway)
+{
+    const uint32_t white = 0xFFFFFFFFu, quarter = 0xFF404040u, red = 0xFFFF0000u, blue = 0xFF0000FFu;
+    Layer(0, Texture(white, white, white, white), RENDERPASS_RGB);
+    Layer(1, Texture(quarter, quarter, quarter, quarter), RENDERPASS_SUBPARTICLE);
+    Draw();
+    Expect(At(W / 2, H / 2), 191, 191, 191, "white less a quarter");
+    Layer(2, Texture(red, red, red, red), RENDERPASS_FULL_SUB);
+    Draw();
+    Expect(At(W / 2, H / 2), 0, 191, 191, "then less red");
+    // The next layer that blends covers again.
+    Layer(3, Texture(blue, blue, blue, blue), RENDERPASS_RGB);
+    Draw();
+    Expect(At(W / 2, H / 2), 0, 0, 255, "covered by blue");
+}
+
+TEST_F(GfxMaterialTest, AGlowRampDimsTheGlowLayerWhereverTheMaterialIsDrawn)
+{
+    const uint32_t white = 0xFFFFFFFFu;
+    Layer(0, Texture(white, white, white, white), RENDERPASS_GLOW);
+    material->flags |= RENDERMATERIAL_GLOWRAMP;
+    material->glowColor = 0xFF808080u;  // the light style at half
+    Draw();
+    Expect(At(W / 2, H / 2), 128, 128, 128, "screen face");
+    // The same material over a sprite in the world.
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    camera->SetMatrix(mathMatrix_identity);
+    funcCamera_SetCurrent(camera);
+    funcMain_Clear(0, 0);
+    RasterSprite sprite = {0, 100, 0, 20, 0xFFFFFFFF, 0};
+    funcDraw_SpriteList(material, &sprite, 1, 0);
+    Expect(At(W / 2, H / 2), 128, 128, 128, "sprite");
+    material->glowColor = 0xFFFFFFFFu;
+    funcMain_Clear(0, 0);
+    funcDraw_SpriteList(material, &sprite, 1, 0);
+    Expect(At(W / 2, H / 2), 255, 255, 255, "sprite at full glow");
+    funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
 }

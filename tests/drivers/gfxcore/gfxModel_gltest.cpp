@@ -6,6 +6,7 @@
 #include "support/gfxDeviceTest.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Render/renderCamera.h"
@@ -361,3 +362,67 @@ TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
     inst->Destroy(1);
 }
 
+// A mesh's material draws as it does elsewhere: "subblend" takes its colour
+// away from what is behind, and a glow ramp dims a glowing layer.
+TEST_F(GfxModelTest, AMeshTakesItsMaterialsSubtractionAndGlowRamp)
+{
+    KodModel m = Hinge();
+    m.bones.resize(1);
+    m.vertices.resize(4);
+    m.faces.resize(2);
+    m.meshes.resize(1);
+    for (int i = 0; i < 4; ++i) {
+        m.vertices[i].pos[2] = (i >> 1) ? 20.0f : -20.0f;
+        m.vertices[i].color = 0xFFFFFFFFu;
+    }
+    std::vector<uint8_t> kod = kodWriter_Write(m);
+    platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("pane");
+    ASSERT_NE(inst, nullptr);
+    uint8_t grey[4] = {64, 64, 64, 255}, white[4] = {255, 255, 255, 255};
+    RenderBitmap greyBitmap = {}, whiteBitmap = {};
+    for (auto [b, px] : {std::pair{&greyBitmap, grey}, std::pair{&whiteBitmap, white}}) {
+        b->pixelType = RENDER_BITMAP_ARGB8888;
+        b->width = b->height = 1;
+        b->pPixels = px;
+        ASSERT_NE(funcTexture_PreCacheMipMap(b), 0u);
+    }
+    RenderMaterial* mat = new RenderMaterial();
+    inst->pMeshStates[0].pMaterial = mat;
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+
+    struct Case {
+        const char* name;
+        uint32_t flags, type, glowColor;
+        RenderBitmap* bitmap;
+        uint32_t background;
+        int expected;
+    } cases[] = {
+        {"subblend", RENDERMATERIAL_SUBBLEND, RENDERPASS_SUBPARTICLE, 0xFFFFFFFFu, &greyBitmap, 0xFFFFFFFFu, 191},
+        {"glow ramp at half", RENDERMATERIAL_GLOWRAMP, RENDERPASS_GLOW, 0xFF808080u, &whiteBitmap, 0xFF000000u, 128},
+        {"glow ramp, no glow layer", RENDERMATERIAL_GLOWRAMP, RENDERPASS_RGB, 0xFF808080u, &whiteBitmap, 0xFF000000u,
+         255},
+    };
+    const float screen[4] = {0, 0, W, H};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mat->flags = c.flags;
+        mat->glowColor = c.glowColor;
+        mat->aLayers[0].pBitmap = c.bitmap;
+        mat->aLayers[0].type = mat->aLayers[0].type2 = mat->aLayers[0].type3 = c.type;
+        funcMain_Clear(0, 0);
+        funcDraw_ScreenFace(nullptr, screen, nullptr, c.background, nullptr);
+        for (float& l : inst->lightColor) l = 0.0f;
+        ++renderMain_frameNum;
+        ASSERT_EQ(inst->Draw(world, 0), 1);
+        std::vector<uint8_t> f = Frame();
+        const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + W / 2) * 3];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.expected, 4) << k;
+    }
+    inst->Destroy(1);
+    funcTexture_UncacheMipMap(&greyBitmap);
+    funcTexture_UncacheMipMap(&whiteBitmap);
+    mat->aLayers[0].pBitmap = nullptr;
+    mat->Release();
+}
