@@ -217,12 +217,12 @@ struct RasterStripPair
 {
     float bottom[3];
     float top[3];
-    float u;
+    float uBottom, uTop;  // texture coordinates at each end
     float vBottom, vTop;
     float colorBottom[4]; // r, g, b, a 0..255
     float colorTop[4];
 };
-static_assert(sizeof(RasterStripPair) == 68);
+static_assert(sizeof(RasterStripPair) == 72);
 
 // ---------------------------------------------------------------------------
 // Frame statistics and the locked frame buffer.

@@ -35,14 +35,17 @@ void FanFrom(const Matrix34& m, float size, uint32_t color, RasterFan* f)
     simParticle_ColorFloats(color, f->color);
 }
 
-void SetPair(RasterStripPair* p, const Vector3& bottom, const Vector3& top, float u, float vBottom, float vTop,
-             uint32_t colorBottom, uint32_t colorTop)
+// One pair of a strip: its two ends with their texture coordinates (u, v at
+// the bottom; u, v at the top) and colours.
+void SetPair(RasterStripPair* p, const Vector3& bottom, const Vector3& top, float uBottom, float uTop, float vBottom,
+             float vTop, uint32_t colorBottom, uint32_t colorTop)
 {
     for (int k = 0; k < 3; ++k) {
         p->bottom[k] = bottom[k];
         p->top[k] = top[k];
     }
-    p->u = u;
+    p->uBottom = uBottom;
+    p->uTop = uTop;
     p->vBottom = vBottom;
     p->vTop = vTop;
     simParticle_ColorFloats(colorBottom, p->colorBottom);
@@ -257,7 +260,7 @@ int SimEmitterRing::Draw(int)
             Vector3 top = bottom;
             mathVector_Add3(&top, up);
             const float u = i == n ? textureRate : static_cast<float>(i) * textureRate / static_cast<float>(n);
-            SetPair(&g_pairs[i], bottom, top, u, 0.0f, 1.0f, bottomColor, topColor);
+            SetPair(&g_pairs[i], bottom, top, u, u, 0.0f, 1.0f, bottomColor, topColor);
         }
         funcDraw_QuadStrip(g_pairs, n + 1, pMaterial, 0);
     }
@@ -334,8 +337,9 @@ int SimEmitterTrail::Draw(int)
         const SimTrailSegment& s = particles[(nextParticle + k) % total];
         if (!(s.life > 0.0f)) continue;
         const uint32_t c = simParticle_LerpColor(startColor, endColor, s.life);
-        // Along the ribbon runs the age, across it the blade from start to end.
-        SetPair(&g_pairs[n++], s.a, s.b, s.life, 0.0f, 1.0f, c, c);
+        // Across the ribbon u runs over the blade from start to end, along it v
+        // is the age.
+        SetPair(&g_pairs[n++], s.a, s.b, 0.0f, 1.0f, s.life, s.life, c, c);
     }
     return n ? funcDraw_QuadStrip(g_pairs, n, pMaterial, 0) : 0;
 }
@@ -489,8 +493,8 @@ int SimEmitterBeam::Draw(int)
             simParticle_Madd(&lo, side, -b.width / 2.0f);
             simParticle_Madd(&hi, side, b.width / 2.0f);
             const float v = (d + b.textureOffset) / texHeight;
-            // The strip's u runs along it; across, bottom 0 and top 1.
-            SetPair(&g_pairs[inBatch++], lo, hi, v, 0.0f, 1.0f, color, color);
+            // Across the beam u runs from 0 to 1; along it v, a texel a unit.
+            SetPair(&g_pairs[inBatch++], lo, hi, 0.0f, 1.0f, v, v, color, color);
             if (inBatch == SIMPARTICLE_BEAM_BATCH && i + 1 < n) {
                 total += funcDraw_QuadStrip(g_pairs, inBatch, pMaterial, 0);
                 g_pairs[0] = g_pairs[inBatch - 1];  // the next batch goes on from here

@@ -369,7 +369,7 @@ int Draw_QuadStrip(const RasterStripPair* pPairs, uint32_t count, RenderMaterial
         const RasterStripPair* a = &pPairs[i];
         const RasterStripPair* b = &pPairs[i + 1];
         const float* pos[4] = {a->bottom, b->bottom, b->top, a->top};
-        const float us[4] = {a->u, b->u, b->u, a->u};
+        const float us[4] = {a->uBottom, b->uBottom, b->uTop, a->uTop};
         const float vs[4] = {a->vBottom, b->vBottom, b->vTop, a->vTop};
         const float* cs[4] = {a->colorBottom, b->colorBottom, b->colorTop, a->colorTop};
         bool ok = true;

@@ -555,7 +555,11 @@ TEST_F(ParticleTest, ARingDrawsItsBandsAndNeverFinishes)
     ASSERT_EQ(pairs.size(), 9u);
     EXPECT_NEAR(pairs[0].bottom[0] - 50.0f, 21.0f, 0.05f);  // grown by the default 10 a second
     EXPECT_NEAR(pairs[0].top[2] - pairs[0].bottom[2], 10.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(pairs[8].u, 2.0f);
+    EXPECT_FLOAT_EQ(pairs[8].uBottom, 2.0f);  // around the ring runs u, up it v
+    EXPECT_FLOAT_EQ(pairs[8].uTop, 2.0f);
+    EXPECT_FLOAT_EQ(pairs[4].uBottom, 1.0f);
+    EXPECT_FLOAT_EQ(pairs[4].vBottom, 0.0f);
+    EXPECT_FLOAT_EQ(pairs[4].vTop, 1.0f);
     EXPECT_FLOAT_EQ(pairs[8].bottom[0], pairs[0].bottom[0]);
     Run(e, 3000);
     EXPECT_EQ(e->Step(0.1f), 1);
@@ -590,7 +594,14 @@ TEST_F(ParticleTest, ATrailGrowsOnlyDuringAFlaggedSwingAndKeeps300Segments)
     ASSERT_EQ(g_drawn.strips.size(), 1u);
     const auto& pairs = g_drawn.strips[0];
     EXPECT_NEAR(pairs.back().bottom[0] - pairs.back().top[0], 20.0f, 1e-3f);  // start and end points of the blade
-    EXPECT_GT(pairs.back().u, pairs.front().u);  // the oldest first
+    // Across the ribbon u runs from the blade's start to its end, along it v
+    // is the age, the oldest first.
+    EXPECT_GT(pairs.back().vBottom, pairs.front().vBottom);
+    for (const RasterStripPair& p : pairs) {
+        EXPECT_FLOAT_EQ(p.uBottom, 0.0f);
+        EXPECT_FLOAT_EQ(p.uTop, 1.0f);
+        EXPECT_FLOAT_EQ(p.vTop, p.vBottom);
+    }
     actor->pWeapon = nullptr;
     actor->actionMode = 0;
     weapon->Delete();
@@ -623,6 +634,12 @@ TEST_F(ParticleTest, ABeamReachesTheSecondStopOfItsTrackInJaggedOrSineSegments)
     ASSERT_EQ(g_drawn.strips.size(), 1u);
     const RasterStripPair& last = g_drawn.strips[0].back();
     EXPECT_NEAR((last.bottom[0] + last.top[0]) / 2.0f, 95.0f, 1e-3f);
+    // Across the beam u runs from 0 to 1; along it v grows with the distance.
+    const RasterStripPair& first = g_drawn.strips[0].front();
+    EXPECT_FLOAT_EQ(last.uBottom, 0.0f);
+    EXPECT_FLOAT_EQ(last.uTop, 1.0f);
+    EXPECT_FLOAT_EQ(last.vBottom, last.vTop);
+    EXPECT_GT(last.vBottom, first.vBottom);
 
     SimEmitter* wave = Emitter("wave", thing);
     Run(wave, 100);

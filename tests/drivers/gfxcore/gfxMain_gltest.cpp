@@ -420,3 +420,68 @@ TEST_F(GfxcoreTest, EveryEntrySurvivesTheDriversShutdown)
     RenderCamera::Destroy(camera);
     renderMain_FreeCanvas(canvas);
 }
+
+// A strip's texture runs across it by the u of each pair's two ends and along
+// it by their v; a subtractive particle material takes its colour away from
+// what is there.
+TEST_F(GfxcoreTest, StripsTakeEachEndsTextureCoordinatesAndSubtractiveParticlesDarken)
+{
+    // Four texels: red, red, green, green from u 0 to 1.
+    uint8_t pixels[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    RenderBitmap bitmap = {};
+    bitmap.pixelType = RENDER_BITMAP_ARGB8888;
+    bitmap.width = 4;
+    bitmap.height = 1;
+    bitmap.pPixels = pixels;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&bitmap), 0u);
+    RenderMaterial material;
+    material.aLayers[0].pBitmap = &bitmap;
+
+    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
+    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
+    camera->SetCanvas(canvas);
+    camera->SetMatrix(mathMatrix_identity);
+    funcCamera_SetCurrent(camera);
+
+    // Two pairs side by side 100 ahead, each from z -30 (u 0) to z 30 (u 1).
+    RasterStripPair pairs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        RasterStripPair& p = pairs[i];
+        p.bottom[0] = p.top[0] = i ? 30.0f : -30.0f;
+        p.bottom[1] = p.top[1] = 100;
+        p.bottom[2] = -30;
+        p.top[2] = 30;
+        p.uBottom = 0.0f;
+        p.uTop = 1.0f;
+        p.vBottom = p.vTop = static_cast<float>(i);
+        for (int k = 0; k < 4; ++k) p.colorBottom[k] = p.colorTop[k] = 255.0f;
+    }
+    funcMain_Clear(0, 0);
+    EXPECT_EQ(funcDraw_QuadStrip(pairs, 2, &material, 0), 2);
+    ExpectPixel(At(W / 2, H / 2 + 5), 255, 0, 0, "the bottom end's half");
+    ExpectPixel(At(W / 2, H / 2 - 5), 0, 255, 0, "the top end's half");
+
+    // A grey sprite of a subtractive material over a white screen.
+    uint8_t grey[4] = {64, 64, 64, 255};
+    RenderBitmap greyBitmap = {};
+    greyBitmap.pixelType = RENDER_BITMAP_ARGB8888;
+    greyBitmap.width = greyBitmap.height = 1;
+    greyBitmap.pPixels = grey;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&greyBitmap), 0u);
+    RenderMaterial smoke;
+    smoke.flags |= RENDERMATERIAL_SUBBLEND;
+    smoke.aLayers[0].pBitmap = &greyBitmap;
+    smoke.aLayers[0].type = smoke.aLayers[0].type2 = smoke.aLayers[0].type3 = RENDERPASS_SUBPARTICLE;
+    const float screen[4] = {0, 0, W, H};
+    funcDraw_ScreenFace(nullptr, screen, nullptr, 0xFFFFFFFF, nullptr);
+    RasterSprite sprite = {0, 100, 0, 20, 0xFFFFFFFF, 0};
+    funcDraw_SpriteList(&smoke, &sprite, 1, 0);
+    ExpectPixel(At(W / 2, H / 2), 191, 191, 191, "white less the grey");
+    ExpectPixel(At(1, 1), 255, 255, 255, "around the sprite");
+
+    funcCamera_SetCurrent(nullptr);
+    RenderCamera::Destroy(camera);
+    renderMain_FreeCanvas(canvas);
+    funcTexture_UncacheMipMap(&greyBitmap);
+    funcTexture_UncacheMipMap(&bitmap);
+}
