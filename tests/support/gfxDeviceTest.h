@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Render/rasterLib.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
@@ -50,6 +52,18 @@ inline void gfxDeviceTest_Options(RenderOptions& o, int width, int height)
     o.screenDepth = 32;
 }
 
+// A bitmap of the given pixels (ARGB8888, blue first in each pixel) made a
+// driver texture; the caller uncaches it.
+inline void gfxDeviceTest_Bitmap(RenderBitmap& b, uint8_t* pPixels, int width, int height)
+{
+    b = RenderBitmap{};
+    b.pixelType = RENDER_BITMAP_ARGB8888;
+    b.width = static_cast<uint16_t>(width);
+    b.height = static_cast<uint16_t>(height);
+    b.pPixels = pPixels;
+    EXPECT_NE(funcTexture_PreCacheMipMap(&b), 0u);
+}
+
 class GfxDeviceTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -72,8 +86,29 @@ protected:
         funcMain_SetGamma(1.0, 1.0, 1.0);
     }
 
+    // A camera at the origin looking along +y over the whole frame, made the
+    // driver's current one.
+    void StartWorldCamera(int width, int height)
+    {
+        worldCanvas = renderMain_NewCanvas(0, 0, 0, width - 1, height - 1);
+        worldCamera = RenderCamera::Create(90, 0, 1, 1000, 1);
+        worldCamera->SetCanvas(worldCanvas);
+        worldCamera->SetMatrix(mathMatrix_identity);
+        funcCamera_SetCurrent(worldCamera);
+    }
+    void StopWorldCamera()
+    {
+        if (!worldCamera) return;
+        funcCamera_SetCurrent(nullptr);
+        RenderCamera::Destroy(worldCamera);
+        renderMain_FreeCanvas(worldCanvas);
+        worldCamera = nullptr;
+        worldCanvas = nullptr;
+    }
+
     void StopDevice()
     {
+        StopWorldCamera();
         funcMain_Close();
         funcMain_Shutdown();
         if (window) SDL_DestroyWindow(window);
@@ -83,4 +118,6 @@ protected:
     SDL_Window* window = nullptr;
     RenderOptions options;
     RasterDeviceInfo* device = nullptr;
+    RenderCanvas* worldCanvas = nullptr;
+    RenderCamera* worldCamera = nullptr;
 };

@@ -428,20 +428,11 @@ TEST_F(GfxcoreTest, StripsTakeEachEndsTextureCoordinatesAndSubtractiveParticlesD
 {
     // Four texels: red, red, green, green from u 0 to 1.
     uint8_t pixels[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255};
-    RenderBitmap bitmap = {};
-    bitmap.pixelType = RENDER_BITMAP_ARGB8888;
-    bitmap.width = 4;
-    bitmap.height = 1;
-    bitmap.pPixels = pixels;
-    ASSERT_NE(funcTexture_PreCacheMipMap(&bitmap), 0u);
+    RenderBitmap bitmap;
+    gfxDeviceTest_Bitmap(bitmap, pixels, 4, 1);
     RenderMaterial material;
     material.aLayers[0].pBitmap = &bitmap;
-
-    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
-    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
-    camera->SetCanvas(canvas);
-    camera->SetMatrix(mathMatrix_identity);
-    funcCamera_SetCurrent(camera);
+    StartWorldCamera(W, H);
 
     // Two pairs side by side 100 ahead, each from z -30 (u 0) to z 30 (u 1).
     RasterStripPair pairs[2] = {};
@@ -463,11 +454,8 @@ TEST_F(GfxcoreTest, StripsTakeEachEndsTextureCoordinatesAndSubtractiveParticlesD
 
     // A grey sprite of a subtractive material over a white screen.
     uint8_t grey[4] = {64, 64, 64, 255};
-    RenderBitmap greyBitmap = {};
-    greyBitmap.pixelType = RENDER_BITMAP_ARGB8888;
-    greyBitmap.width = greyBitmap.height = 1;
-    greyBitmap.pPixels = grey;
-    ASSERT_NE(funcTexture_PreCacheMipMap(&greyBitmap), 0u);
+    RenderBitmap greyBitmap;
+    gfxDeviceTest_Bitmap(greyBitmap, grey, 1, 1);
     RenderMaterial smoke;
     smoke.flags |= RENDERMATERIAL_SUBBLEND;
     smoke.aLayers[0].pBitmap = &greyBitmap;
@@ -479,9 +467,7 @@ TEST_F(GfxcoreTest, StripsTakeEachEndsTextureCoordinatesAndSubtractiveParticlesD
     ExpectPixel(At(W / 2, H / 2), 191, 191, 191, "white less the grey");
     ExpectPixel(At(1, 1), 255, 255, 255, "around the sprite");
 
-    funcCamera_SetCurrent(nullptr);
-    RenderCamera::Destroy(camera);
-    renderMain_FreeCanvas(canvas);
+    StopWorldCamera();
     funcTexture_UncacheMipMap(&greyBitmap);
     funcTexture_UncacheMipMap(&bitmap);
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "Render/renderBitmap.h"
-#include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
@@ -151,11 +150,7 @@ TEST_F(GfxMaterialTest, AGlowRampDimsTheGlowLayerWhereverTheMaterialIsDrawn)
     Draw();
     Expect(At(W / 2, H / 2), 128, 128, 128, "screen face");
     // The same material over a sprite in the world.
-    RenderCanvas* canvas = renderMain_NewCanvas(0, 0, 0, W - 1, H - 1);
-    RenderCamera* camera = RenderCamera::Create(90, 0, 1, 1000, 1);
-    camera->SetCanvas(canvas);
-    camera->SetMatrix(mathMatrix_identity);
-    funcCamera_SetCurrent(camera);
+    StartWorldCamera(W, H);
     funcMain_Clear(0, 0);
     RasterSprite sprite = {0, 100, 0, 20, 0xFFFFFFFF, 0};
     funcDraw_SpriteList(material, &sprite, 1, 0);
@@ -164,7 +159,5 @@ TEST_F(GfxMaterialTest, AGlowRampDimsTheGlowLayerWhereverTheMaterialIsDrawn)
     funcMain_Clear(0, 0);
     funcDraw_SpriteList(material, &sprite, 1, 0);
     Expect(At(W / 2, H / 2), 255, 255, 255, "sprite at full glow");
-    funcCamera_SetCurrent(nullptr);
-    RenderCamera::Destroy(camera);
-    renderMain_FreeCanvas(canvas);
+    StopWorldCamera();
 }

@@ -6,7 +6,6 @@
 #include "support/gfxDeviceTest.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "Render/renderCamera.h"
@@ -56,6 +55,26 @@ KodModel Hinge()
     quad(-20, 0, 0);
     quad(0, 20, 1);
     m.bounds[0] = -20, m.bounds[1] = -1, m.bounds[2] = -20, m.bounds[3] = 20, m.bounds[4] = 1, m.bounds[5] = 20;
+    return m;
+}
+
+// One white quad facing the camera, x from x0 to x1 and z from -20 to 20,
+// its texture once over it.
+KodModel Quad(float x0, float x1)
+{
+    KodModel m = Hinge();
+    m.bones.resize(1);
+    m.vertices.resize(4);
+    m.faces.resize(2);
+    m.meshes.resize(1);
+    for (int i = 0; i < 4; ++i) {
+        m.vertices[i].pos[0] = (i & 1) ? x1 : x0;
+        m.vertices[i].pos[2] = (i >> 1) ? 20.0f : -20.0f;
+        m.vertices[i].bone = 0;
+        m.vertices[i].u = static_cast<float>(i & 1);
+        m.vertices[i].v = static_cast<float>(i >> 1);
+        m.vertices[i].color = 0xFFFFFFFFu;
+    }
     return m;
 }
 
@@ -213,20 +232,9 @@ TEST_F(GfxModelTest, LightsAddedForTheModelShadeItsVertices)
 
 TEST_F(GfxModelTest, ASlidingMaterialMovesItsTexelsOverTheMesh)
 {
-    // One quad of the hinge, its texture running red, red, blue, blue from
-    // left to right; half a texture's width of slide swaps the halves.
-    KodModel m = Hinge();
-    m.bones.resize(1);
-    m.vertices.resize(4);
-    m.faces.resize(2);
-    m.meshes.resize(1);
-    for (int i = 0; i < 4; ++i) {
-        m.vertices[i].pos[2] = (i >> 1) ? 20.0f : -20.0f;
-        m.vertices[i].u = static_cast<float>(i & 1);
-        m.vertices[i].v = static_cast<float>(i >> 1);
-        m.vertices[i].color = 0xFFFFFFFFu;
-    }
-    std::vector<uint8_t> kod = kodWriter_Write(m);
+    // One quad, its texture running red, red, blue, blue from left to
+    // right; half a texture's width of slide swaps the halves.
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-10, 10));
     platFile_AddMemoryFile("3D/Models/flow.kod", kod.data(), kod.size());
     RenderModelInstance* inst = renderModel_CreateInstanceByName("flow");
     ASSERT_NE(inst, nullptr);
@@ -272,21 +280,7 @@ TEST_F(GfxModelTest, ASlidingMaterialMovesItsTexelsOverTheMesh)
 TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
 {
     // A white quad left of the view's centre; its sub-model one to the right.
-    auto quad = [](float x0, float x1) {
-        KodModel m = Hinge();
-        m.bones.resize(1);
-        m.vertices.resize(4);
-        m.faces.resize(2);
-        m.meshes.resize(1);
-        for (int i = 0; i < 4; ++i) {
-            m.vertices[i].pos[0] = (i & 1) ? x1 : x0;
-            m.vertices[i].pos[2] = (i >> 1) ? 10.0f : -10.0f;
-            m.vertices[i].bone = 0;
-            m.vertices[i].color = 0xFFFFFFFFu;
-        }
-        return kodWriter_Write(m);
-    };
-    std::vector<uint8_t> body = quad(-20, -2), shield = quad(2, 20);
+    std::vector<uint8_t> body = kodWriter_Write(Quad(-20, -2)), shield = kodWriter_Write(Quad(2, 20));
     platFile_AddMemoryFile("3D/Models/body.kod", body.data(), body.size());
     platFile_AddMemoryFile("3D/Models/shield.kod", shield.data(), shield.size());
     RenderModelInstance* inst = renderModel_CreateInstanceByName("body");
@@ -294,6 +288,19 @@ TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
     ASSERT_EQ(inst->SetSubModel("shield", 0), 1);
     Matrix34 world = mathMatrix_identity;
     world.pos = Vector3{0, 50, 0};
+
+    // One frame of the model drawn glowing by glow in the colour, its light
+    // as world lighting leaves it every frame; the pixel at x on the middle row.
+    auto drawGlowing = [&](uint32_t color, float glow) {
+        inst->SetHighlightColor(color);
+        inst->fGlow = glow;
+        for (float& l : inst->lightColor) l = 100.0f;
+        ++renderMain_frameNum;
+        funcMain_Clear(0, 0);
+        EXPECT_EQ(inst->Draw(world, glow > 0.0f ? RENDERMODEL_DRAW_ROLLOVER : 0), 1);
+        return Frame();
+    };
+    auto at = [](const std::vector<uint8_t>& f, int x) { return &f[(static_cast<size_t>(H / 2) * W + x) * 3]; };
 
     struct Case {
         uint32_t color;
@@ -309,41 +316,25 @@ TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.color << " " << c.glow);
-        inst->SetHighlightColor(c.color);
-        inst->fGlow = c.glow;
-        for (float& l : inst->lightColor) l = 100.0f;  // world lighting refills it every frame
-        ++renderMain_frameNum;
-        funcMain_Clear(0, 0);
-        ASSERT_EQ(inst->Draw(world, c.glow > 0.0f ? RENDERMODEL_DRAW_ROLLOVER : 0), 1);
-        std::vector<uint8_t> f = Frame();
+        std::vector<uint8_t> f = drawGlowing(c.color, c.glow);
         for (int x : {W / 2 - 6, W / 2 + 6}) {  // the model and its sub-model alike
             SCOPED_TRACE(x);
-            const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + x) * 3];
-            EXPECT_NEAR(p[0], c.r, 4);
-            EXPECT_NEAR(p[1], c.g, 4);
-            EXPECT_NEAR(p[2], c.b, 4);
+            EXPECT_NEAR(at(f, x)[0], c.r, 4);
+            EXPECT_NEAR(at(f, x)[1], c.g, 4);
+            EXPECT_NEAR(at(f, x)[2], c.b, 4);
         }
     }
     // A dark green texel takes the red tint too.
     uint8_t green[4] = {0, 160, 0, 255};  // blue, green, red, alpha
-    RenderBitmap greenBitmap = {};
-    greenBitmap.pixelType = RENDER_BITMAP_ARGB8888;
-    greenBitmap.width = greenBitmap.height = 1;
-    greenBitmap.pPixels = green;
-    ASSERT_NE(funcTexture_PreCacheMipMap(&greenBitmap), 0u);
+    RenderBitmap greenBitmap;
+    gfxDeviceTest_Bitmap(greenBitmap, green, 1, 1);
     RenderMaterial* cloth = new RenderMaterial();
     cloth->aLayers[0].pBitmap = &greenBitmap;
     inst->pMeshStates[0].pMaterial = cloth;
-    inst->SetHighlightColor(0xFF600000u);
-    inst->fGlow = 1.0f;
-    for (float& l : inst->lightColor) l = 100.0f;
-    funcMain_Clear(0, 0);
-    ASSERT_EQ(inst->Draw(world, RENDERMODEL_DRAW_ROLLOVER), 1);
-    std::vector<uint8_t> tinted = Frame();
-    const uint8_t* t = &tinted[(static_cast<size_t>(H / 2) * W + W / 2 - 6) * 3];
-    EXPECT_NEAR(t[0], 96, 4);
-    EXPECT_NEAR(t[1], 94, 4);  // 160 x 150 / 255
-    EXPECT_NEAR(t[2], 0, 4);
+    std::vector<uint8_t> tinted = drawGlowing(0xFF600000u, 1.0f);
+    EXPECT_NEAR(at(tinted, W / 2 - 6)[0], 96, 4);
+    EXPECT_NEAR(at(tinted, W / 2 - 6)[1], 94, 4);  // 160 x 150 / 255
+    EXPECT_NEAR(at(tinted, W / 2 - 6)[2], 0, 4);
     inst->pMeshStates[0].pMaterial = nullptr;
     funcTexture_UncacheMipMap(&greenBitmap);
     cloth->aLayers[0].pBitmap = nullptr;
@@ -351,14 +342,8 @@ TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
 
     // A model that may not glow shows none, whatever colour it was given.
     inst->DisableGlow();
-    inst->SetHighlightColor(0xFF600000u);
-    inst->fGlow = 1.0f;
-    for (float& l : inst->lightColor) l = 100.0f;
-    funcMain_Clear(0, 0);
-    ASSERT_EQ(inst->Draw(world, RENDERMODEL_DRAW_ROLLOVER), 1);
-    std::vector<uint8_t> f = Frame();
-    const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + W / 2 - 6) * 3];
-    EXPECT_EQ(p[0], p[1]);
+    std::vector<uint8_t> plain = drawGlowing(0xFF600000u, 1.0f);
+    EXPECT_EQ(at(plain, W / 2 - 6)[0], at(plain, W / 2 - 6)[1]);
     inst->Destroy(1);
 }
 
@@ -366,27 +351,14 @@ TEST_F(GfxModelTest, TheRolloverGlowTintsTheModelInItsHighlightColour)
 // away from what is behind, and a glow ramp dims a glowing layer.
 TEST_F(GfxModelTest, AMeshTakesItsMaterialsSubtractionAndGlowRamp)
 {
-    KodModel m = Hinge();
-    m.bones.resize(1);
-    m.vertices.resize(4);
-    m.faces.resize(2);
-    m.meshes.resize(1);
-    for (int i = 0; i < 4; ++i) {
-        m.vertices[i].pos[2] = (i >> 1) ? 20.0f : -20.0f;
-        m.vertices[i].color = 0xFFFFFFFFu;
-    }
-    std::vector<uint8_t> kod = kodWriter_Write(m);
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-10, 10));
     platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
     RenderModelInstance* inst = renderModel_CreateInstanceByName("pane");
     ASSERT_NE(inst, nullptr);
     uint8_t grey[4] = {64, 64, 64, 255}, white[4] = {255, 255, 255, 255};
-    RenderBitmap greyBitmap = {}, whiteBitmap = {};
-    for (auto [b, px] : {std::pair{&greyBitmap, grey}, std::pair{&whiteBitmap, white}}) {
-        b->pixelType = RENDER_BITMAP_ARGB8888;
-        b->width = b->height = 1;
-        b->pPixels = px;
-        ASSERT_NE(funcTexture_PreCacheMipMap(b), 0u);
-    }
+    RenderBitmap greyBitmap, whiteBitmap;
+    gfxDeviceTest_Bitmap(greyBitmap, grey, 1, 1);
+    gfxDeviceTest_Bitmap(whiteBitmap, white, 1, 1);
     RenderMaterial* mat = new RenderMaterial();
     inst->pMeshStates[0].pMaterial = mat;
     Matrix34 world = mathMatrix_identity;
