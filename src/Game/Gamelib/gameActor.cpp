@@ -469,6 +469,8 @@ void GameActor::SetHealth(float v, int bNoSync) {
     if (v < 0.0f) v = 0.0f;
     if (v > maxHealth) v = maxHealth;
     health = v;
+    // A set health (a revival of sorts, a rank, a host's word) ends a fear.
+    if (pAIState && pAIState->mode == AIMODE_AFRAID) pAIState->LeaveAfraid();
     if (v != old) cuiChar_RefreshHealth(this);
     if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
 }

@@ -81,4 +81,25 @@ TEST_F(AiFear, ALockedActorIsNotMadeAfraidAndTheEndOfFearLeavesOtherModesAlone)
     EXPECT_EQ(man->pAIState->mode, AIMODE_DONOTHING);
 }
 
+TEST_F(AiFear, SettingTheHealthEndsAFearAndLeavesOtherModesAlone)
+{
+    GameActor* hero = Put("hero", 60, 128);
+    GameActor* man = Put("friend", 140, 128);
+    ASSERT_TRUE(hero && man && man->pAIState);
+    simControl_pCurrentControl = hero;
+    Frames(5);
+    const uint32_t own = man->pAIState->mode;
+    man->health = man->maxHealth * 0.5f;
+    ASSERT_NE(man->AddEffectByLevel("ef_fear", 60000, 0, hero->GetGUID(), 0, 0, 0.0f), 0u);
+    ASSERT_EQ(man->pAIState->mode, AIMODE_AFRAID);
+    man->SetHealth(man->maxHealth, 0);
+    EXPECT_EQ(man->pAIState->mode, own) << "a healed actor is no longer afraid";
+    EXPECT_EQ(man->pAIState->target, 0u);
+
+    man->pAIState->SetMode(AIMODE_DONOTHING, 0);
+    man->SetHealth(1.0f, 0);
+    EXPECT_EQ(man->pAIState->mode, AIMODE_DONOTHING);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 }  // namespace
