@@ -100,6 +100,9 @@ void GameActor::Update() {
         if (pAIState && !netGame.IsClient()) pAIState->Think();
         if (pRenderModel && pMotionSet) gameLipsync_Update(this);
         if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) EndTalk();
+        // Effects first: the action's step sees this frame's stats, and an
+        // effect that kills or disables the actor stops it before it acts.
+        if (rpgEffects_bStartup) UpdateEffects();
         UpdateAction();
         // Carried things expire and animate with their carrier.
         for (GameItem* it = pInventory; it;) {
@@ -108,7 +111,6 @@ void GameActor::Update() {
             it = next;
         }
         if (pHandItem) pHandItem->Update();
-        if (rpgEffects_bStartup) UpdateEffects();
         if (fadeTime && fadeTime <= stdClock.gameTime) {
             fadeTime = 0;
             if (pRenderModel) pRenderModel->SetAlpha(0.0f, 4800);

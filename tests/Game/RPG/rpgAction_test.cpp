@@ -19,10 +19,12 @@
 #include "Game/Net/netActor.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgAction.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/World/worldEffects.h"
+#include "support/kedWriter.h"
 
 namespace {
 
@@ -429,6 +431,44 @@ TEST_F(Actions, AStunnedActorCannotActUntilItPasses)
     hero_->Stun(3000);
     EXPECT_FALSE(hero_->actorState & ACTOR_STATE_TALKING);
     mainSequence.mode = 0;
+}
+
+// Actors whose effects run: a poison that kills at its first tick.
+class ActionsWithEffects : public Actions {
+protected:
+    void SetUp() override
+    {
+        Actions::SetUp();
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        KedWriter k;
+        k.AddStandard();
+        k.Add({"ef_venom", "none", 0, "none", 8, DAMAGE_POISON, 5, 0, 1000, 0, 0, {500, 500, 500, 500, 500, 500}});
+        rpgEffects_LoadText(k.text.data(), k.text.size());
+    }
+    void TearDown() override
+    {
+        Actions::TearDown();
+        rpgEffects_Shutdown();
+    }
+};
+
+TEST_F(ActionsWithEffects, AnActorItsEffectsKillThisFrameDoesNotActInIt)
+{
+    GameActor* foe = Place<GameActor>("foe", 40, 128);
+    GameItem* coin = Place<GameItem>("coin", 200, 60);
+    ASSERT_TRUE(foe && coin);
+    ASSERT_EQ(foe->ActionPickup(coin, 0), ACTION_RESULT_STARTED);
+    // The coin comes within reach just as the venom's first tick falls due.
+    coin->matrix.pos = {foe->matrix.pos.x + 10, foe->matrix.pos.y, coin->matrix.pos.z};
+    foe->nextStepTime = 0;
+    foe->health = 1.0f;
+    ASSERT_NE(foe->AddEffectByLevel("ef_venom", 5000, 0, 0, 0, 0, 0.0f), 0u);
+    Frames(1);
+    EXPECT_TRUE(foe->actorFlags & ACTOR_FLAG_DEAD);
+    EXPECT_EQ(foe->actionMode, ACTION_NONE);
+    EXPECT_EQ(coin->pOwner, nullptr) << "the dead do not pick things up";
+    EXPECT_EQ(foe->pInventory, nullptr);
 }
 
 // The host and two clients: slot 1 plays the hero, slot 2 the rival.
