@@ -16,6 +16,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
@@ -23,6 +24,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simParticle.h"
+#include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiSTActorPane.h"
 #include "Render/renderModel.h"
@@ -431,8 +433,11 @@ void GameActor::SetStat(int i, float v) {
         }
         default: break;
     }
-    // An open character sheet follows the figure.
+    // An open character sheet follows the figure, and an open shop's prices
+    // follow its customer's MANIPULATION.
     cuiChar_RefreshStat(this, i);
+    if (i == RPG_STAT_MANIPULATION && stats[i] != old && rpgBuySell_pActive && rpgBuySell_pActive->pCustomer == this)
+        cuiBuySell_Refresh();
 }
 
 void GameActor::SetBaseStat(int i, float v, int bNoSync) {

@@ -1408,6 +1408,14 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     const GameThing* gone = gameThing_FindByGUID(guid);
     EXPECT_TRUE(!gone || (gone->flags & THING_FLAG_DESTROYED));
 
+    // Her MANIPULATION rises while the pane is open: the list shows the
+    // prices she would now pay.
+    lead->SetStat(RPG_STAT_MANIPULATION, 80.0f);
+    ASSERT_NE(shop->GetBuyPrice(vial), vial->GetPrice());
+    std::snprintf(want, sizeof want, "Vial of blood (%u)", shop->GetBuyPrice(vial));
+    ASSERT_GT(list->numItems, 0);
+    EXPECT_STREQ(list->GetItem(0)->pText, want);
+
     // Escape ends the trade: the pane closes and the world goes on.
     Key(SDL_SCANCODE_ESCAPE);
     Frames(2);
