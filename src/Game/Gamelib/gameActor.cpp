@@ -527,8 +527,9 @@ void GameActor::SetOriginalTeam(uint8_t newTeam, int bSync) {
 
 int GameActor::IsAlly(const GameActor* o) const {
     if (!o) return 0;
+    // A side of 0 is team 0: only the lack of a side effect counts as none.
     float otherSide = o->ComputeEffectsValue(35, 0);
-    bool hasSide = otherSide != 0.0f;
+    const bool hasSide = o->FindEffectByType(35, 0) != nullptr;
     if (team == 11 && (o->team == 10 || (hasSide && otherSide == 10.0f))) return 1;
     if (team == 10 && (o->team == 11 || (hasSide && otherSide == 11.0f))) return 1;
     if (team == o->team) return 1;

@@ -36,6 +36,7 @@ protected:
         w.Add({"ef_cure", "none", 0, "none", 3, 2, 5, 0x4, 0, 0, 0, {-1, 0, 0, 0, 0, 0}});
         w.Add({"ef_unsaved", "none", 0, "none", 3, 3, 5, 0x100, 0, 0, 0, {1, 0, 0, 0, 0, 0}});
         w.Add({"ef_fear", "none", 0, "none", 25, 0, 5, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1}});
+        w.Add({"ef_side", "none", 0, "none", 35, 0, 2, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}});
         kept = rpgEffects_LoadText(w.text.data(), w.text.size());
         Templates({{"man", {{"type", "0"}}}, {"hero", {{"type", "7"}}}});
         actor = static_cast<GameActor*>(Make("man"));
@@ -302,6 +303,31 @@ TEST_F(Effects, TheActorTheStorytellerMovesShrugsOffMindPowers)
     rpgParty.pCurrent = nullptr;
     netGame = NetGame{};
     hero->Delete();
+}
+
+// A side effect names the team the bearer counts as; a side of 0 is team 0,
+// not the lack of a side (which counts as 8).
+TEST_F(Effects, ASideEffectMakesItsBearerAnAllyOfTheTeamItNames)
+{
+    GameActor* other = static_cast<GameActor*>(Make("man"));
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        int side;  // -1: no side effect
+        uint8_t viewerTeam;
+        int ally;
+    } cases[] = {
+        {-1, 0, 0}, {-1, 8, 1}, {0, 0, 1}, {0, 8, 0}, {3, 3, 1}, {3, 0, 0}, {10, 11, 1}, {11, 10, 1},
+    };
+    for (const Case& c : cases) {
+        actor->DestroyEffects();
+        actor->team = 5;
+        other->team = c.viewerTeam;
+        if (c.side >= 0) {
+            ASSERT_NE(actor->AddEffectByValue("ef_side", 0, static_cast<float>(c.side), 0, 0, 0, 0.0f), 0u);
+        }
+        EXPECT_EQ(other->IsAlly(actor), c.ally) << "side " << c.side << ", team " << int(c.viewerTeam);
+    }
+    other->Delete();
 }
 
 TEST_F(Effects, ShutdownForgetsTheTableAndTheIds)
