@@ -332,8 +332,8 @@ void AIState::CombatParty()
         // player takes up another weapon that can still strike.
         if (EquipLoadedWeapon(pActor)) return;
         if (outOfAmmoTime <= now && cuiStatusBar_pOutput) {
-            char args[64];
-            std::snprintf(args, sizeof args, "%%A%s", pActor->GetName());
+            char args[80] = "";
+            gameString_AppendArgument(args, sizeof args, 'A', pActor->GetName());
             UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFFFF00, "%s", gameString_Format("RPG_OUTOFAMMO", args));
             outOfAmmoTime = now + 5000;
         }

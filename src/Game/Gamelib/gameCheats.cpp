@@ -783,8 +783,8 @@ int gameCheats_Aura(const char* pArgs)
     char text[kMaxAura + 1];
     std::snprintf(text, sizeof text, "%s", pArgs);
     p->SetAura(text);
-    char args[kMaxAura + 8];
-    std::snprintf(args, sizeof args, "%%S%s", text);
+    char args[2 * kMaxAura + 8] = "";
+    gameString_AppendArgument(args, sizeof args, 'S', text);
     Print(gameString_Format("MP_SETAURA", args));
     return 1;
 }

@@ -3,6 +3,7 @@
 // member with an empty weapon takes up a loaded one or says it is out of
 // ammunition, at most once every five seconds.
 
+#include <cstdio>
 #include <string>
 
 #include "Game/AI/aiCombat.h"
@@ -142,9 +143,13 @@ TEST_F(AiCombat, AnEmptyWeaponIsSwappedForALoadedOneOrReported)
     stdClock.gameTime += 4000;
     s->CombatParty();
     EXPECT_EQ(Printed().size(), 1u);  // at most once every five seconds
+    // A name holding "%" and a letter is shown whole.
+    std::snprintf(hero->descriptionKey, sizeof hero->descriptionKey, "%s", "HERO_NAME");
+    hero->pName = "Ma%Ax";
     stdClock.gameTime += 1500;
     s->CombatParty();
     EXPECT_EQ(Printed().size(), 2u);
+    EXPECT_EQ(Printed().back(), "Ma%Ax is out of ammunition.");
     // With a club in the pack it takes that up instead.
     GameWeapon* club = static_cast<GameWeapon*>(Give(hero, "club"));
     s->CombatParty();

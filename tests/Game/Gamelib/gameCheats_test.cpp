@@ -40,6 +40,7 @@
 #include "UI/uiMain.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -231,6 +232,10 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"ping", {}, nullptr},
     };
     RunCases(cases);
+    // An aura holding "%" and a letter is shown whole.
+    const char auraText[] = "MP_SETAURA Your aura: %S\n";
+    ASSERT_EQ(gameString_LoadText("cheattest", auraText, sizeof auraText - 1), 1);
+    RunCases({{"aura 100%Sure", {"Your aura: 100%Sure"}, nullptr}});
 
     // Advancement mode for the controlled player, left again by its OK; the
     // vault opens beside the inventory pane.
