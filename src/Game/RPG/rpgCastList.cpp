@@ -17,12 +17,14 @@ GameActor* rpgCastList_apActors[RPGCAST_MAXACTORS];
 uint32_t rpgCastList_numActors = 0;
 const GameWorld* rpgCastList_pWorld = nullptr;   // the world the list is open for
 
-bool HasName(const GameActor* a) { return a && a->pCastName && a->pCastName[0]; }
+// An actor's cast name is its cast id as the level gives it, not the id's
+// text in the string table (which is for showing, and may be another name).
+bool HasName(const GameActor* a) { return a && a->castId[0]; }
 
 GameActor* FindIn(GameActor* const* list, uint32_t count, const char* name)
 {
     for (uint32_t i = 0; i < count; ++i)
-        if (!stdString_CompareNoCase(list[i]->pCastName, name)) return list[i];   // the first entered wins
+        if (!stdString_CompareNoCase(list[i]->castId, name)) return list[i];   // the first entered wins
     return nullptr;
 }
 
@@ -79,7 +81,7 @@ void rpgCastList_Close()
 int rpgCastList_AddActor(GameActor* pActor)
 {
     if (!rpgCastList_bOpen || !HasName(pActor) || rpgCastList_numActors >= RPGCAST_MAXACTORS) return 0;
-    if (FindIn(rpgCastList_apActors, rpgCastList_numActors, pActor->pCastName)) return 0;
+    if (FindIn(rpgCastList_apActors, rpgCastList_numActors, pActor->castId)) return 0;
     rpgCastList_apActors[rpgCastList_numActors++] = pActor;
     return 1;
 }
@@ -120,7 +122,7 @@ void rpgCastList_SetParty(GameActor* const* apMembers, uint32_t count)
     rpgCastList_numParty = 0;
     for (uint32_t i = 0; i < count && rpgCastList_numParty < RPGCAST_MAXPARTY; ++i) {
         GameActor* a = apMembers[i];
-        if (!HasName(a) || FindIn(rpgCastList_apParty, rpgCastList_numParty, a->pCastName)) continue;
+        if (!HasName(a) || FindIn(rpgCastList_apParty, rpgCastList_numParty, a->castId)) continue;
         rpgCastList_apParty[rpgCastList_numParty++] = a;
         for (uint32_t j = 0; j < rpgCastList_numActors; ++j) {
             if (rpgCastList_apActors[j] != a) continue;

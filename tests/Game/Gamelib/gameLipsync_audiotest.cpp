@@ -40,6 +40,7 @@
 #include "support/testTempDir.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
+#include "base/stdString.h"
 
 namespace {
 
@@ -280,6 +281,7 @@ TEST_F(LipsyncTest, AConversationsSpeakerMovesItsMouthWithItsVoiceUntilTheLineEn
         ASSERT_TRUE(speaker && listener);
         actor = speaker;   // the fixture reads this one's mouth
         speaker->pCastName = "guard";
+        stdString_Copy(speaker->castId, sizeof speaker->castId, "guard");
         ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
         RpgConversation* c = rpgConversation_FindOrLoad("lip", "lip");
         ASSERT_NE(c, nullptr);

@@ -38,6 +38,7 @@
 #include "support/ksdWriter.h"
 #include "support/tempDataTree.h"
 #include "support/testGame.h"
+#include "base/stdString.h"
 
 namespace {
 
@@ -409,7 +410,9 @@ TEST_F(MainSequenceRequestTest, ASceneStartListsTheLocationsCastAndStartsTheTwin
     EXPECT_EQ(worldEffects_twinkle.nextStart, stdClock.gameTime + 5000);
     GameThing* t = PlaceIn(gameChronicle.GetWorld(0), "townsman", 80);
     ASSERT_TRUE(t && t->IsActor());
-    static_cast<GameActor*>(t)->pCastName = "townsman";
+    GameActor* townsman = static_cast<GameActor*>(t);
+    townsman->pCastName = "townsman";
+    stdString_Copy(townsman->castId, sizeof townsman->castId, "townsman");
 
     // In the crypt he is nobody's; back in the hall he speaks his lines.
     ASSERT_EQ(mainSequence.TakeExit(3, &actor), 1);

@@ -30,6 +30,7 @@
 #include "support/kcoWriter.h"
 #include "support/kvoWriter.h"
 #include "support/uiTestKit.h"
+#include "base/stdString.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ protected:
         ASSERT_EQ(rpgCastList_Startup(), 1);
         rpgConversation_Open();
         foe->pCastName = "townsman";
+        stdString_Copy(foe->castId, sizeof foe->castId, "townsman");
         ASSERT_EQ(rpgCastList_Open(w), 1);
         KvoWriter v;
         v.Voice("hello", "nosound", "Good day to you.");

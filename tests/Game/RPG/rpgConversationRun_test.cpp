@@ -26,6 +26,7 @@
 #include "Game/Sim/simControl.h"
 #include "base/stdInput.h"
 #include "platform/platInput.h"
+#include "base/stdString.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ protected:
         player = static_cast<GameActor*>(gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(60.0f)));
         ASSERT_TRUE(townsman && player);
         townsman->pCastName = "townsman";
+        stdString_Copy(townsman->castId, sizeof townsman->castId, "townsman");
         ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
 
         KvoWriter v;
@@ -226,13 +228,16 @@ TEST_F(ConversationRun, ASpeakerWhoDiesOrGoesEndsIt)
 // in another world is not, nor one that has gone again.
 TEST_F(ConversationRun, ANamedActorSpawnedMidSceneJoinsTheCastList)
 {
-    // An actor's cast name is its cast id's text in the string table.
+    // An actor's cast name is its cast id, whatever text the string table
+    // shows for it.
     ASSERT_EQ(gameString_Startup(), 1);
-    gameString_Add("acolyte", "Acolyte");
-    Templates({{"acolyte", {{"type", "0"}, {"CASTID", "acolyte"}}}});
+    gameString_Add("acolyte", "Brother Caius");
+    Templates({{"acolyte", {{"type", "0"}, {"CASTID", "Acolyte"}}}});
     GameActor* acolyte = static_cast<GameActor*>(gameThing_Spawn(player, gameutilTemplate_Find("acolyte"), 0));
     ASSERT_NE(acolyte, nullptr);
+    EXPECT_STREQ(acolyte->pCastName, "Brother Caius");
     EXPECT_EQ(rpgCastList_FindActor("Acolyte"), acolyte);
+    EXPECT_EQ(rpgCastList_FindActor("Brother Caius"), nullptr);
     // One of that name in another world is not entered.
     TestWorld other{1};
     GameActor* far = static_cast<GameActor*>(
@@ -252,6 +257,7 @@ TEST_F(ConversationRun, AnActorDeletedMidSceneLeavesTheCastList)
     GameActor* ivo = static_cast<GameActor*>(gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(70.0f)));
     ASSERT_NE(ivo, nullptr);
     ivo->pCastName = "ivo";
+    stdString_Copy(ivo->castId, sizeof ivo->castId, "ivo");
     ASSERT_EQ(rpgCastList_AddActor(ivo), 1);
     GameActor* party[] = {ivo};
     rpgCastList_SetParty(party, 1);

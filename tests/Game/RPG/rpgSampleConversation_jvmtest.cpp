@@ -26,6 +26,7 @@
 #include "Gameutil/gameString.h"
 #include "base/stdFile.h"
 #include "support/uiTestKit.h"
+#include "base/stdString.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ protected:
             gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(60.0f)));
         ASSERT_TRUE(townsman && player);
         townsman->pCastName = "Townsman";
+        stdString_Copy(townsman->castId, sizeof townsman->castId, "townsman");
         ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
         townsman->pCodex = codexMain_CreateScript("SampleTownsman");
         ASSERT_NE(townsman->pCodex, nullptr);

@@ -38,6 +38,7 @@
 #include "support/kilWriter.h"
 #include "support/testTempDir.h"
 #include "Game/Script/scriptNativesFixture.h"
+#include "base/stdString.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ TEST_F(ScriptNatives, SpawningTriggeringAndRemovingThings)
     // A name on the cast list gives its actor.
     auto* cast = New<GameActor>(THING_TYPE_ACTOR);
     cast->pCastName = "nobody";
+    stdString_Copy(cast->castId, sizeof cast->castId, "nobody");
     ASSERT_EQ(rpgCastList_Startup(), 1);
     ASSERT_EQ(rpgCastList_Open(w), 1);
     ASSERT_EQ(rpgCastList_AddActor(cast), 1);
