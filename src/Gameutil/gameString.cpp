@@ -20,6 +20,7 @@ int gameString_numFiles = 0;
 static StdHashtable* gameString_pStrings = nullptr;
 static StdHashtable* gameString_pFiles = nullptr;
 static int gameString_bStartup = 0;
+static int gameString_bEchoesFullSaid = 0;
 
 static char gameString_aResult[GAMESTRING_RESULT_SIZE];
 static char gameString_aTemplate[GAMESTRING_RESULT_SIZE];
@@ -105,7 +106,15 @@ const GameStringRecord* Lookup(const char* key)
     char folded[GAMESTRING_KEY_SIZE];
     CopyKey(folded, key);
     if (const GameStringRecord* rec = Find(folded)) return rec;
-    return Store(gameString_aUnknown, gameString_numUnknown, GAMESTRING_MAX_UNKNOWN, folded, key, std::strlen(key));
+    const GameStringRecord* echo =
+        Store(gameString_aUnknown, gameString_numUnknown, GAMESTRING_MAX_UNKNOWN, folded, key, std::strlen(key));
+    if (!echo && gameString_numUnknown >= GAMESTRING_MAX_UNKNOWN && !gameString_bEchoesFullSaid) {
+        // Said once: from here on a further missing key shows as a blank.
+        stdDebug_Printf("gameString", 0, "%d keys without a text have been asked for; %.31s and later ones show blank\n",
+                        GAMESTRING_MAX_UNKNOWN, folded);
+        gameString_bEchoesFullSaid = 1;
+    }
+    return echo;
 }
 
 enum class LineResult { Added, Nothing, NoText, NoRoom };
@@ -190,6 +199,15 @@ void RecordFile(const char (&name)[GAMESTRING_KEY_SIZE], uint32_t added)
     if (stdHashtable_Insert(gameString_pFiles, file->name, file)) ++gameString_numFiles;
 }
 
+// No room for another table: said on the error stream, so a chronicle's
+// texts that never show are not a mystery.
+bool TablesFull(const char* name)
+{
+    if (gameString_numFiles < GAMESTRING_MAX_FILES) return false;
+    stdDebug_Printf(name, 0, "not loaded: %d string tables are loaded already\n", GAMESTRING_MAX_FILES);
+    return true;
+}
+
 void Append(char* out, size_t& pos, const char* text)
 {
     while (*text && pos < GAMESTRING_RESULT_SIZE - 1) out[pos++] = *text++;
@@ -239,6 +257,7 @@ int gameString_Startup()
     gameString_numStrings = 0;
     gameString_numUnknown = 0;
     gameString_numFiles = 0;
+    gameString_bEchoesFullSaid = 0;
     gameString_bStartup = 1;
     gameString_LoadFile("system");
     gameString_LoadFile("game");
@@ -265,6 +284,7 @@ int gameString_Shutdown()
     stdHashtable_Destroy(gameString_pFiles);
     gameString_pStrings = nullptr;
     gameString_pFiles = nullptr;
+    gameString_bEchoesFullSaid = 0;
     gameString_bStartup = 0;
     return 1;
 }
@@ -275,7 +295,7 @@ int gameString_LoadText(const char* name, const char* pData, size_t size)
     char folded[GAMESTRING_KEY_SIZE];
     CopyKey(folded, name);
     if (IsLoaded(folded)) return 1;
-    if (gameString_numFiles >= GAMESTRING_MAX_FILES) return 0;
+    if (TablesFull(name)) return 0;
     uint32_t added = ParseTable(name, pData, size);
     RecordFile(folded, added);
     return 1;
@@ -287,7 +307,7 @@ int gameString_LoadFile(const char* name)
     char folded[GAMESTRING_KEY_SIZE];
     CopyKey(folded, name);
     if (IsLoaded(folded)) return 1;
-    if (gameString_numFiles >= GAMESTRING_MAX_FILES) return 0;
+    if (TablesFull(name)) return 0;
     char path[GAMESTRING_KEY_SIZE + 8];
     std::memcpy(path, folded, sizeof folded);
     stdPath_AddExtension(path, sizeof path, "kls");

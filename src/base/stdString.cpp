@@ -68,7 +68,8 @@ const char* stdString_GetToken(const char* text, char* out, size_t size, const c
         ++text;
     }
     if (out && size) out[n] = 0;
-    return text;
+    // The last token: no delimiter ended it.
+    return *text ? text : nullptr;
 }
 
 size_t stdString_WideLength(const StdWideChar* text)

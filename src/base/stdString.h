@@ -22,7 +22,8 @@ char* stdString_Dup(const char* text);   // free() the result; null on failure
 int stdString_Printf(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Skips leading delimiters, copies the next token (size - 1 characters at most)
-// and returns the delimiter that ended it, or null at the end of the text.
+// and returns the delimiter that ended it, or null when the end of the text
+// ended it (the last token) or no token is left (out is then empty).
 const char* stdString_GetToken(const char* text, char* out, size_t size, const char* delimiters);
 
 size_t stdString_WideLength(const StdWideChar* text);

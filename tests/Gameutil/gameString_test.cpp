@@ -154,7 +154,10 @@ TEST_F(GameStringTest, SeventeenthTableIsRefused)
 {
     for (int i = 0; i < GAMESTRING_MAX_FILES; ++i)
         ASSERT_EQ(Load("t" + std::to_string(i), KlsWriter().Add("k" + std::to_string(i), "v")), 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Load("late", KlsWriter().Add("late", "text")), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("late(0): not loaded: 16 string tables are loaded already"), std::string::npos) << log;
     EXPECT_EQ(gameString_numFiles, GAMESTRING_MAX_FILES);
     EXPECT_STREQ(gameString_Get("late"), "late");
     EXPECT_EQ(Load("t3", KlsWriter()), 1);  // known tables still answer 1
@@ -168,12 +171,18 @@ TEST_F(GameStringTest, UnknownKeysEchoAndDoNotCrowdOutLaterTables)
     EXPECT_EQ(std::string(a), key40);
     EXPECT_EQ(gameString_Get(key40.c_str()), a);
 
-    // A long session of lookups of missing keys and formatted numbers.
+    // A long session of lookups of missing keys and formatted numbers; the
+    // filling of the echoes is said once.
+    testing::internal::CaptureStderr();
     for (int i = 0; i < GAMESTRING_MAX_UNKNOWN + 500; ++i) {
         gameString_Get(("missing_" + std::to_string(i)).c_str());
         gameString_Format("missing_0", ("%d" + std::to_string(i)).c_str());
     }
     EXPECT_STREQ(gameString_Get("yet_another_missing_key"), " ");  // echoes are full
+    const std::string log = testing::internal::GetCapturedStderr();
+    const size_t said = log.find("1024 keys without a text have been asked for; missing_1023 and later ones show blank");
+    EXPECT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find("keys without a text", said + 30), std::string::npos) << log;
     EXPECT_STREQ(gameString_Format("yet_another_missing_key", "%Ax"), "yet_another_missing_key");
 
     KlsWriter w;

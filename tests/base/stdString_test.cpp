@@ -14,9 +14,11 @@ TEST(StdString, CaseTokensAndWideTexts)
     const char* rest = stdString_GetToken("  alpha, beta", tok, sizeof tok, " ,");
     EXPECT_STREQ(tok, "alp");
     EXPECT_STREQ(rest, ", beta");
-    rest = stdString_GetToken(rest, tok, sizeof tok, " ,");
+    EXPECT_EQ(stdString_GetToken(rest, tok, sizeof tok, " ,"), nullptr);  // the last token
     EXPECT_STREQ(tok, "bet");
-    EXPECT_EQ(stdString_GetToken(rest, tok, sizeof tok, " ,"), nullptr);
+    EXPECT_STREQ(stdString_GetToken("ab ", tok, sizeof tok, " "), " ");
+    EXPECT_EQ(stdString_GetToken(" ,", tok, sizeof tok, " ,"), nullptr);
+    EXPECT_STREQ(tok, "");
 
     const StdWideChar wide[] = {u'a', 0x100, u'b', 0};
     char narrow[8];
