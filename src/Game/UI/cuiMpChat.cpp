@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Net/netChat.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netLobby.h"
 #include "Game/Net/netPlayer.h"
@@ -51,6 +52,7 @@ void ForgetPanes()
 {
     netLobby.pSystemOutput = nullptr;
     netLobby.pChatOutput = nullptr;
+    netChat_pLobbyBox = nullptr;
     netLobby.pPlayerList = nullptr;
     netLobby.pGameList = nullptr;
     netLobby.pGameInfo = nullptr;
@@ -222,6 +224,8 @@ void cuiMpChat_SetMode(int32_t view)
         if (e) e->HideAndRestore();
     netLobby.pTitle = g_el.pTitle;
     netLobby.pChatOutput = g_el.pRoom;
+    // The session's chat of a forming game stands with the lobby's.
+    netChat_pLobbyBox = g_el.pRoom;
     netLobby.pPlayerList = g_el.pRoomStatus;
     netLobby.pGameInfo = g_el.pGameStatus;
     if (view == CUIMPCHAT_VIEW_LAN || view == CUIMPCHAT_VIEW_ROOM) {

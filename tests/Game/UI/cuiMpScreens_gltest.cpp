@@ -530,6 +530,22 @@ TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
     EXPECT_FALSE(Shown("mpChatLeaveGameButton"));
 }
 
+TEST_F(MpLobby, TheSessionChatOfAFormingGameStandsInTheLobbysChatBox)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
+    Frames(2);
+    ASSERT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LANGAME);
+    UiTextListBox* pChat = Box("mpChatRoom");
+    const int32_t before = pChat->numItems;
+    Type(cuiMpChat_pMenu->FindEdit("mpChatGameEdit"), "who comes along?\r");
+    ASSERT_TRUE(FramesUntil([&] { return pChat->numItems == before + 1; }));
+    EXPECT_STREQ(LastLine(pChat), "Ada: who comes along?");
+}
+
 TEST_F(MpLobby, TheHostStartsItsGameAndQuittingItComesBackToTheLobby)
 {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
