@@ -12,6 +12,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netLobby.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/Sim/simCamera.h"
@@ -179,8 +180,9 @@ int RpgParty::AddLocalNetPlayer()
 int RpgParty::CreateDefaultPlayer(const char* pTemplate)
 {
     STD_ASSERT(!bSceneActive);
-    // The lobby's characters join through the session once multiplayer is built.
-    if (numMembers) return 0;
+    // A network game's characters come through the session: a chronicle
+    // loaded for hosting or joining makes no starting character of its own.
+    if (netLobby.IsOpen() || numMembers) return 0;
     const char* name = pTemplate ? pTemplate : (mainPlatform_bMd ? "borwenmod" : "player");
     GameTemplate* t = gameutilTemplate_Find(name);
     if (!t) {

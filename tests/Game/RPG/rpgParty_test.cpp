@@ -8,6 +8,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "base/stdBytes.h"
@@ -200,6 +201,13 @@ TEST_F(Party, TheStartingCharacterComesFromItsTemplate)
     EXPECT_EQ(rpgParty.CreateDefaultPlayer("nosuchtemplate"), 0);
     EXPECT_EQ(rpgParty.CreateDefaultPlayer("notaplayer"), 0);
     EXPECT_EQ(rpgParty.numMembers, 0u);
+    // A chronicle loaded from the lobby, to host or join a game, makes none:
+    // the session brings the player's own character.
+    netLobby.state = NETLOBBY_STATE_JOINED;
+    EXPECT_EQ(rpgParty.CreateDefaultPlayer(nullptr), 0);
+    netLobby.state = 0;
+    EXPECT_EQ(rpgParty.numMembers, 0u);
+    EXPECT_EQ(GetCurrentControl(), nullptr);
     ASSERT_EQ(rpgParty.CreateDefaultPlayer(nullptr), 1);
     GamePlayer* p = rpgParty.pCurrent;
     ASSERT_NE(p, nullptr);
