@@ -17,6 +17,7 @@
 #include "UI/uiResource.h"
 #include "UI/uiTextListBox.h"
 #include "base/stdDebug.h"
+#include "base/stdString.h"
 
 UiMenu* cuiSTActorPane_pMenu = nullptr;
 UiTextListBox* cuiSTActorPane_pList = nullptr;
@@ -69,12 +70,14 @@ void OnButton(UiElement* pElement, int)
 {
     if (!pElement) return;
     const char* n = pElement->name;
-    if (!std::strcmp(n, "stapSelect")) cuiSTActorPane_Select();
-    else if (!std::strcmp(n, "stapPossess")) cuiSTActorPane_Possess();
-    else if (!std::strcmp(n, "stapRevive")) cuiSTActorPane_Revive();
-    else if (!std::strcmp(n, "stapDelete")) cuiSTActorPane_Delete();
-    else if (!std::strcmp(n, "stapKill")) cuiSTActorPane_Kill();
-    else if (!std::strcmp(n, "stapCharMode")) cuiSTActorPane_NextCharMode();
+    // A layout's element names are kept in lower case.
+    auto is = [n](const char* pName) { return stdString_CompareNoCase(n, pName) == 0; };
+    if (is("stapSelect")) cuiSTActorPane_Select();
+    else if (is("stapPossess")) cuiSTActorPane_Possess();
+    else if (is("stapRevive")) cuiSTActorPane_Revive();
+    else if (is("stapDelete")) cuiSTActorPane_Delete();
+    else if (is("stapKill")) cuiSTActorPane_Kill();
+    else if (is("stapCharMode")) cuiSTActorPane_NextCharMode();
 }
 
 }  // namespace

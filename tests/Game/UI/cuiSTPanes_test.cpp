@@ -98,6 +98,14 @@ protected:
         return a;
     }
 
+    // A click on one of the actor pane's buttons, as the toolkit hands it on.
+    void Press(const char* pButton)
+    {
+        UiElement* e = cuiSTActorPane_pMenu->FindElement(pButton);
+        ASSERT_NE(e, nullptr) << pButton;
+        e->Callback(UICALLBACK_LEFTCLICK, 0);
+    }
+
     std::vector<std::string> layouts;
     UiTextBox messages;
 };
@@ -209,7 +217,7 @@ TEST_F(STPanes, TheActorListShowsTheFocusLocationsCharactersAndKeepsItsSelection
 
     // The select button makes it the focus; deleting the selected actor
     // redraws the list and the first row is selected.
-    cuiSTActorPane_Select();
+    Press("stapSelect");
     EXPECT_EQ(GetCurrentFocus(), guard);
     SetCurrentFocus(newcomer);
     guard->Destroy(1);
@@ -245,7 +253,7 @@ TEST_F(STPanes, KillingFromThePaneKillsEvenAnUnkillableCharacter)
     SetCurrentFocus(guard);
     cuiSTActorPane_pMenu->Open();
     ASSERT_EQ(cuiSTActorPane_Selected(), guard->GetGUID());
-    cuiSTActorPane_Kill();
+    Press("stapKill");
     EXPECT_TRUE(guard->actorFlags & ACTOR_FLAG_DEAD);
     EXPECT_EQ(guard->actorFlags & ACTOR_FLAG_INVULNERABLE, 0u);
     EXPECT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 0)"}));
