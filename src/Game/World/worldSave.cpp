@@ -278,6 +278,13 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         int skipped = 0;
         GameThing* t = gameSave_RestoreThing(in, w, scenes[1], &skipped);
         if (!t && !skipped) return Refuse(pPath, "things", in);
+        // A party member comes back to no world for the party to place; the
+        // party is saved with the game, so one here is damage, and kept it
+        // would live on outside every world.
+        if (t && !t->GetWorld()) {
+            stdDebug_Printf(__FILE__, __LINE__, "%s: a party member's record is passed over\n", pPath);
+            t->Delete();
+        }
     }
 
     uint32_t numTimers = 0;
