@@ -167,6 +167,16 @@ GameTemplateFile* gameutilTemplate_FindFile(const char* pFilename) {
     return static_cast<GameTemplateFile*>(stdHashtable_Find(g_pFiles, FileKey(pFilename).c_str()));
 }
 
+namespace {
+
+GameTemplateFile* Refuse(const char* pFilename, const char* pWhy)
+{
+    stdDebug_Printf(__FILE__, __LINE__, "template file %s refused: %s\n", pFilename, pWhy);
+    return nullptr;
+}
+
+}  // namespace
+
 GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void* data, size_t size) {
     if (!STD_ASSERT(pFilename) || !STD_ASSERT(gameutilTemplate_bStartup)) return nullptr;
     if (GameTemplateFile* loaded = gameutilTemplate_FindFile(pFilename)) return loaded;
@@ -175,11 +185,12 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
     StdByteReader r(data, size);
     r.U32();  // meaning unknown; read and not checked
     uint32_t version = r.U32();
-    if (!r.Ok() || version != GAMETEMPLATE_VERSION) return nullptr;
+    if (!r.Ok() || version != GAMETEMPLATE_VERSION)
+        return Refuse(pFilename, "no header of the template version");
     uint32_t n = r.U32();
-    if (!r.Ok() || n == 0) return nullptr;
+    if (!r.Ok() || n == 0) return Refuse(pFilename, "no templates");
     // Every index entry must be in the file before anything is allocated.
-    if (!r.CanHold(n, GAMETEMPLATE_INDEXSIZE)) return nullptr;
+    if (!r.CanHold(n, GAMETEMPLATE_INDEXSIZE)) return Refuse(pFilename, "the index runs past the end of the file");
 
     GameTemplateFile* file = new GameTemplateFile();
     CopyName(file->name, fileName.c_str());
@@ -198,7 +209,7 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         if (!r.Ok()) {
             for (GameTemplate* k : inserted) stdHashtable_Remove(g_pTemplates, k->name);
             FreeFile(file);
-            return nullptr;
+            return Refuse(pFilename, "the index is cut short");
         }
         // The first template loaded under a name keeps it.
         if (stdHashtable_Insert(g_pTemplates, t.name, &t)) inserted.push_back(&t);
@@ -211,11 +222,15 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
     for (uint32_t i = 0; i < n; ++i) {
         GameTemplate& t = file->aTemplates[i];
         StdByteReader m(data, size);
-        if (!m.Seek(t.fileOffset)) continue;
-        uint32_t count = m.U32();
+        uint32_t count = m.Seek(t.fileOffset) ? m.U32() : 0;
         // A list that runs past the end of the file (or past what the file
-        // can hold in all) leaves the template empty.
-        if (!m.Ok() || count == 0 || !m.CanHold(count, GAMETEMPLATE_MODIFIERSIZE) || count > budget) continue;
+        // can hold in all) leaves the template empty, and says so.
+        if (!m.Ok() || (count && (!m.CanHold(count, GAMETEMPLATE_MODIFIERSIZE) || count > budget))) {
+            stdDebug_Printf(__FILE__, __LINE__, "template file %s: the modifier list of %s lies past the end; the template is empty\n",
+                            pFilename, t.name);
+            continue;
+        }
+        if (count == 0) continue;
         budget -= count;
         t.aModifiers = new GameTemplateModifier[count]();
         for (uint32_t k = 0; k < count; ++k) {

@@ -196,7 +196,10 @@ int RenderBitmap::Load()
     StdTgaHeader h;
     // A header the converter cannot read (compressed, colour-mapped, another
     // depth) is refused like a missing file rather than read as raw pixels.
-    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) return 0;
+    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) {
+        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: not an uncompressed TGA with all its pixels\n", path);
+        return 0;
+    }
     uint32_t type;
     if (h.bitsPerPixel == 24) type = (flags & RENDERBITMAP_FLAG_32BIT) ? STDBITMAP_XRGB8888 : STDBITMAP_RGB565;
     else if (flags & RENDERBITMAP_FLAG_32BIT) type = STDBITMAP_ARGB8888;
@@ -205,6 +208,7 @@ int RenderBitmap::Load()
     uint8_t* pixels = static_cast<uint8_t*>(std::calloc(stdBitmap_PixelBytes(h.width, h.height, type), 1));
     if (!pixels) return 0;
     if (!stdBitmap_ReadTgaPixels(file, pixels, h, type)) {
+        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: its pixels do not read\n", path);
         std::free(pixels);
         return 0;
     }

@@ -203,6 +203,9 @@ int RenderKeyframe::Load()
     const uint32_t keep = flags & RENDERKEYFRAME_ONRING;
     StdByteReader r(bytes);
     if (!read || !renderKeyframe_Parse(this, r)) {
+        // Marked: the damaged file is not read again at every play.
+        stdDebug_Printf(__FILE__, __LINE__, "animation %s refused: damaged or cut short near byte %zu of %zu\n", path,
+                        r.Tell(), bytes.size());
         flags |= RENDERKEYFRAME_FAILED | keep;
         return 0;
     }

@@ -335,7 +335,11 @@ RenderModel* renderModel_Load(const char* name, uint32_t flags)
     if (!read) return nullptr;
     StdByteReader r(bytes);
     RenderModel* m = ParseKod(r, stored, flags);
-    if (!m) return nullptr;
+    if (!m) {
+        stdDebug_Printf(__FILE__, __LINE__, "model %s refused: damaged or cut short near byte %zu of %zu\n", path,
+                        r.Tell(), bytes.size());
+        return nullptr;
+    }
     CountIn(m);
     m->refCount = 1;
     if (renderModel_pHashtable) stdHashtable_Insert(renderModel_pHashtable, m->name, m);

@@ -102,10 +102,14 @@ StdBitmap* stdBitmap_Load(const char* name, uint32_t pixelType, int category)
     if (!read) return nullptr;
     StdByteReader file(bytes);
     StdTgaHeader h;
-    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) return nullptr;
+    if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) {
+        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: not an uncompressed TGA with all its pixels\n", name);
+        return nullptr;
+    }
     StdBitmap* bm = stdBitmap_Alloc(name, h.width, h.height, pixelType);
     if (!bm) return nullptr;
     if (!stdBitmap_ReadTgaPixels(file, bm->pPixels, h, pixelType)) {
+        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: its pixels do not read\n", name);
         stdBitmap_FreeBlock(bm);
         return nullptr;
     }

@@ -64,6 +64,8 @@ StdFont* stdFont_Read(StdByteReader& file)
         ok = f->pBitmap && file.Bytes(f->pBitmap, bytes);
     }
     if (!ok) {
+        stdDebug_Printf(__FILE__, __LINE__, "font refused: its glyphs or bitmap of %u rows of %u bytes run past its %zu bytes\n",
+                        f->numRows, f->pitch, file.Size());
         std::free(f->pBitmap);
         std::free(f);
         return nullptr;

@@ -105,6 +105,8 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
     uint8_t end[STDKOB_END_RECORD_SIZE];
     if (k->fileSize < STDKOB_END_RECORD_SIZE || k->fileSize > int64_t(UINT32_MAX) ||
         !platFile_Seek(k->pStream, k->fileSize - STDKOB_END_RECORD_SIZE, 0) || !ReadExact(k->pStream, end, sizeof end)) {
+        STDKOB_LOG("%s: not an archive (%lld bytes, too short for its end record)\n", path,
+                   static_cast<long long>(k->fileSize));
         FreeArchive(k);
         return nullptr;
     }
@@ -125,6 +127,8 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
     if (count > STDKOB_MAX_ENTRIES) count = STDKOB_MAX_ENTRIES;
     // Every record takes at least its fixed part, so the count must fit.
     if (dirOffset > dirEnd || uint64_t(count) * STDKOB_CENTRAL_RECORD_SIZE > dirEnd - dirOffset) {
+        STDKOB_LOG("%s: refused: its directory of %u members at %u does not fit before the end record\n", path, count,
+                   dirOffset);
         FreeArchive(k);
         return nullptr;
     }
@@ -178,12 +182,14 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
             if (bFits) name[n] = 0;
         }
         if (bad) {
+            STDKOB_LOG("%s: refused: directory record %u runs outside the archive or has a bad name\n", path, i);
             FreeArchive(k);
             return nullptr;
         }
         for (uint32_t left = extraLen + commentLen; left;) {
             uint32_t chunk = left < sizeof skip ? left : sizeof skip;
             if (!ReadExact(k->pStream, skip, chunk)) {
+                STDKOB_LOG("%s: refused: directory record %u is cut short\n", path, i);
                 FreeArchive(k);
                 return nullptr;
             }
@@ -215,7 +221,8 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
         stdHashtable_Insert(k->pNameTable, e.name, &e);  // a name already there keeps its first entry
     }
     if (pos < dirOffset + uint64_t(count) * STDKOB_CENTRAL_RECORD_SIZE) {
-        FreeArchive(k);  // the directory ended early
+        STDKOB_LOG("%s: refused: its directory ends before its %u members\n", path, count);
+        FreeArchive(k);
         return nullptr;
     }
     return k;
@@ -240,7 +247,11 @@ StdKobMember* stdKob_OpenMember(StdKob* archive, const char* name)
     for (uint32_t i = 0; i < archive->numMemberSlots && !slot; ++i)
         if (!archive->aMembers[i].bInUse) slot = &archive->aMembers[i];
     if (!slot) return nullptr;
-    if (!ReadLocalHeader(archive, e)) return nullptr;
+    if (!ReadLocalHeader(archive, e)) {
+        STDKOB_LOG("%s: member %s refused: its local header is missing or runs past the archive\n", archive->path,
+                   e->name);
+        return nullptr;
+    }
     slot->bInUse = 1;
     slot->pArchive = archive;
     slot->pEntry = e;

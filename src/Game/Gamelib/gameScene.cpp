@@ -317,11 +317,15 @@ void ReplaceList(T*& list, uint32_t& count, const std::vector<T>& from)
 
 GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* fileName, GameWorld* pWorld)
 {
-    if (!STD_ASSERT(fileName) || !STD_ASSERT(pWorld) || !data) return nullptr;
-    StdByteReader r(data, size);
+    if (!STD_ASSERT(fileName) || !STD_ASSERT(pWorld)) return nullptr;
+    StdByteReader r(data, data ? size : 0);
     r.U32();  // tag: any value
     uint32_t version = r.U32();
-    if (!r.Ok() || version < SCENE_MIN_VERSION) return nullptr;
+    if (!r.Ok() || version < SCENE_MIN_VERSION) {
+        stdDebug_Printf(__FILE__, __LINE__, "scene %s refused: no header of version %u or later\n", fileName,
+                        SCENE_MIN_VERSION);
+        return nullptr;
+    }
 
     GameScene* s = new GameScene();
     s->pWorld = pWorld;
@@ -392,6 +396,8 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
     return s;
 
 fail:
+    stdDebug_Printf(__FILE__, __LINE__, "scene %s refused: damaged or cut short near byte %zu of %zu\n", fileName,
+                    r.Tell(), size);
     gameScene_Destroy(s);
     return nullptr;
 }

@@ -151,11 +151,14 @@ void SetBaseName(GameWorld* w, const char* fileName)
 GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* name, uint32_t loadFlags,
                                     uint32_t locationNumber)
 {
-    if (!STD_ASSERT(name) || !data) return nullptr;
-    StdByteReader r(data, size);
+    if (!STD_ASSERT(name)) return nullptr;
+    StdByteReader r(data, data ? size : 0);
     r.U32();  // tag: any value
     uint32_t version = r.U32();
-    if (!r.Ok()) return nullptr;
+    if (!r.Ok()) {
+        stdDebug_Printf(__FILE__, __LINE__, "level %s refused: %zu bytes hold no header\n", name, size);
+        return nullptr;
+    }
     if (!STD_ASSERT(version == KIL_VERSION)) return nullptr;
 
     GameWorld* w = new GameWorld();
@@ -222,6 +225,9 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
     return w;
 
 fail:
+    // What was read so far goes with the world; the caller keeps what it had.
+    stdDebug_Printf(__FILE__, __LINE__, "level %s refused: damaged or cut short near byte %zu of %zu\n", name,
+                    r.Tell(), size);
     w->Destroy();
     return nullptr;
 }
