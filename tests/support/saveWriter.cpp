@@ -334,7 +334,7 @@ std::vector<uint8_t> saveWriter_Chronicle(const SaveChronicleSection& c)
     }
     w.FixedString(c.metafile, 32);
     w.U32(3);
-    for (uint32_t i = 0; i < 1024; ++i) w.U32(i < c.flags.size() ? c.flags[i] : 0);
+    for (uint32_t i = 0; i < 32; ++i) w.U32(i < c.flags.size() ? c.flags[i] : 0);  // 1024 flags
     if (c.quests.empty()) {
         w.U32(4);
         w.U32(0);
@@ -386,6 +386,33 @@ std::vector<uint8_t> saveWriter_EffectsSection(uint32_t nextEffectId)
     return w.Data();
 }
 
+std::vector<uint8_t> saveWriter_TreasureSection(uint32_t nextTreasureId)
+{
+    StdByteWriter w;
+    w.U32(14);
+    w.U32(nextTreasureId);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_NoShopsSection()
+{
+    StdByteWriter w;
+    w.U32(15);
+    w.U32(0);
+    return w.Data();
+}
+
+std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash)
+{
+    StdByteWriter w;
+    w.U32(12);
+    w.U32(cash);
+    for (int i = 0; i < 4 + 4; ++i) w.U32(0);
+    w.U32(0);  // members
+    w.U32(0);  // the current one's GUID
+    return w.Data();
+}
+
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
                                          uint32_t nextScriptGuid, uint32_t nextEffectId)
@@ -393,7 +420,8 @@ std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChr
     std::vector<uint8_t> out = saveWriter_MainHeader(title);
     for (const std::vector<uint8_t>& part : {saveWriter_Chronicle(c), saveWriter_Teleporters({}),
                                              saveWriter_PlayerSection(clockRecord, nextThingGuid, nextScriptGuid),
-                                             saveWriter_EffectsSection(nextEffectId)})
+                                             saveWriter_TreasureSection(1), saveWriter_NoShopsSection(),
+                                             saveWriter_EffectsSection(nextEffectId), saveWriter_EmptyPartySection(0)})
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }

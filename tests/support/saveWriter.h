@@ -9,7 +9,7 @@
 #include <vector>
 
 // "!main.ksg" up to its sections: title, "KSG", version, advance target.
-std::vector<uint8_t> saveWriter_MainHeader(const std::string& title, uint32_t version = 5,
+std::vector<uint8_t> saveWriter_MainHeader(const std::string& title, uint32_t version = 7,
                                            int32_t advanceLocation = -1, int32_t advanceEntry = -1,
                                            const std::string& advanceScene = "");
 
@@ -117,7 +117,7 @@ struct SaveChronicleSection {
     uint32_t reviveLocation = 0, reviveEntry = 0;
     std::string weather, metafile;
     std::vector<SaveLocationRecord> locations;
-    std::vector<uint32_t> flags;          // the first of the 1024 flag words; the rest 0
+    std::vector<uint32_t> flags;          // the first of the 32 words of 1024 flags; the rest 0
     std::vector<std::string> scripts;     // chronicle script classes, each with an empty record
     std::vector<uint8_t> quests;          // the quest section, tag included (kqdWriter); empty: no quests
     int64_t numLocationsOverride = -1;
@@ -132,7 +132,14 @@ std::vector<uint8_t> saveWriter_PlayerSection(const std::vector<uint8_t>& clockR
                                               uint32_t nextScriptGuid);
 // Tag 17: the next effect instance number.
 std::vector<uint8_t> saveWriter_EffectsSection(uint32_t nextEffectId);
-// A whole "!main.ksg" of the header and its sections.
+// Tag 14 and the next treasure id; tag 15 and no shops; tag 12 and an empty
+// party (its cash, four spare words, the members' modes, no members).
+std::vector<uint8_t> saveWriter_TreasureSection(uint32_t nextTreasureId);
+std::vector<uint8_t> saveWriter_NoShopsSection();
+std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash);
+// A whole "!main.ksg" of the header and its sections in the order the game
+// writes them: chronicle, teleporters, player module, treasure, shops,
+// effects and party.
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
                                          uint32_t nextScriptGuid, uint32_t nextEffectId = 1);
