@@ -1,0 +1,246 @@
+// The world's readers handed damaged files: levels, scenes, chronicles,
+// template files and string tables, each made by its writer and then cut,
+// flipped and given impossible counts and offsets. A level or scene that is
+// taken is whole enough to walk; a refused one says why and leaves no thing.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netGame.h"
+#include "Gameutil/gameString.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kilWriter.h"
+#include "support/klsWriter.h"
+#include "support/kotWriter.h"
+#include "support/kscWriter.h"
+#include "support/ksdWriter.h"
+#include "support/testCorrupt.h"
+
+namespace {
+
+KilLevel ThreeRooms()
+{
+    KilLevel l;
+    l.materials = {"stone"};
+    KilRooms rooms;
+    KilBoxRoom a, b, c;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    c.min = {0, 100, 0};
+    c.max = {100, 200, 100};
+    KilLight lamp;
+    lamp.position = {150, 50, 90};
+    b.lights.push_back(lamp);
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.AddRoom(c);
+    rooms.JoinRooms(0, 1, 0, 10, 90, 0, 90);
+    rooms.JoinRooms(0, 2, 1, 10, 40, 0, 50, 1);
+    EXPECT_TRUE(rooms.Build(l));
+    return l;
+}
+
+KilLevel TwoRooms()
+{
+    KilLevel l;
+    KilRooms rooms;
+    KilBoxRoom a, b;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    rooms.Build(l);
+    return l;
+}
+
+void StartWorldModules()
+{
+    netGame = NetGame{};
+    renderBitmap_Startup();
+    renderMaterial_Startup();
+    renderKeyframe_Startup();
+    renderModel_Startup();
+    gameutilTemplate_Startup();
+    gameThing_Startup();
+}
+
+void StopWorldModules()
+{
+    gameThing_FreePending();
+    EXPECT_EQ(gameThing_numLive, 0u);
+    gameThing_Shutdown();
+    gameutilTemplate_Shutdown();
+    renderModel_Shutdown();
+    renderKeyframe_Shutdown();
+    renderMaterial_Shutdown();
+    renderBitmap_Shutdown();
+}
+
+bool ReadLevel(const std::vector<uint8_t>& bytes)
+{
+    StartWorldModules();
+    GameWorld* w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "levels\\dmg.kil", WORLD_LOAD_NOSCENE, 1);
+    if (w) {
+        for (uint32_t s = 0; s < w->numSectors; ++s) {
+            GameSector& sec = w->aSectors[s];
+            EXPECT_EQ(w->GetSectorById(sec.id), &sec);
+            for (uint32_t i = 0; i < sec.numSurfaces; ++i)
+                EXPECT_EQ(w->GetSurfaceById(sec.aSurfaces[i].id), &sec.aSurfaces[i]);
+        }
+        w->FindStartPoint(0, 1, 0);
+        w->RelinkSectors(w->locationNumber + 1);
+        w->Destroy();
+    }
+    StopWorldModules();
+    return w != nullptr;
+}
+
+KsdThing SceneThing(uint32_t kind, int32_t sector, float x)
+{
+    KsdThing t;
+    t.modifiers = {KsdModifier::Int(16, static_cast<int32_t>(kind)), KsdModifier::Int(3, sector),
+                   KsdModifier::Floats(2, x, 50, 0)};
+    return t;
+}
+
+std::vector<uint8_t> Scene()
+{
+    KsdScene full;
+    full.version = 9;
+    full.nameA = "hall";
+    full.nameB = "night";
+    KsdThing prop = SceneThing(2, 1, 150);
+    prop.frames = {{0, 0, 90, 150, 50, 0}, {0, 0, 0, 160, 50, 0}};
+    prop.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
+    prop.lightValues = {0xFFFFFFFF, 0x80808080, 0};
+    KsdThing region = SceneThing(3, 0, 100);
+    region.regionSectors = {0, 1};
+    full.things = {prop, region, SceneThing(2, 0, 20)};
+    ksdWriter_AddTwoRoomSurroundings(full);
+    return ksdWriter_Write(full).bytes;
+}
+
+bool ReadScene(const std::vector<uint8_t>& bytes)
+{
+    static const std::vector<uint8_t> level = kilWriter_Write(TwoRooms()).bytes;
+    StartWorldModules();
+    GameWorld* w = gameWorld_LoadFromMemory(level.data(), level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
+    EXPECT_NE(w, nullptr);
+    GameScene* s = w ? gameScene_LoadFromMemory(bytes.data(), bytes.size(), "dmg.ksd", w) : nullptr;
+    if (s) {
+        EXPECT_EQ(s->pWorld, w);
+        for (uint32_t i = 0; i < w->numStartPoints; ++i) EXPECT_NE(w->aStartPoints[i].pInSector, nullptr);
+        gameScene_Destroy(s);
+    }
+    if (w) w->Destroy();
+    StopWorldModules();
+    return s != nullptr;
+}
+
+bool ReadChronicle(const std::vector<uint8_t>& bytes)
+{
+    platFile_AddMemoryFile("Chronicles/dmg.ksc", bytes.data(), bytes.size());
+    const bool ok = gameChronicle.Load("dmg.ksc", 1) != 0;
+    if (ok) {
+        EXPECT_LE(gameChronicle.numLocations, uint32_t(GAMECHRONICLE_MAXLOCATIONS));
+        for (uint32_t i = 0; i < gameChronicle.numLocations; ++i)
+            EXPECT_LE(gameChronicle.aLocations[i].numExits, uint32_t(GAMELOCATION_MAXEXITS));
+    } else {
+        EXPECT_EQ(gameChronicle.numLocations, 0u);
+    }
+    gameChronicle.Reset();
+    platFile_RemoveMemoryFile("Chronicles/dmg.ksc");
+    return ok;
+}
+
+std::vector<uint8_t> Templates()
+{
+    KotWriter kinds;
+    KotTemplate& t = kinds.Add("Every_Kind");
+    t.modifiers = {KotModifier::Int(1, -5), KotModifier::Float(2, 1.5f), KotModifier::Vector(3, 1, 2, 3),
+                   KotModifier::Floats4(4, 1, 2, 3, 4), KotModifier::String(5, "text"),
+                   KotModifier::RawString(6, std::string(32, 'r'))};
+    kinds.Add("second").modifiers.push_back(KotModifier::Int(1, 7));
+    kinds.Add("empty");
+    return kinds.Build();
+}
+
+bool ReadTemplates(const std::vector<uint8_t>& bytes)
+{
+    gameutilTemplate_Startup();
+    GameTemplateFile* f = gameutilTemplate_LoadBuffer("dmg", bytes.data(), bytes.size());
+    if (f) {
+        for (uint32_t i = 0; i < f->numTemplates; ++i) {
+            const GameTemplate& t = f->aTemplates[i];
+            EXPECT_NE(gameutilTemplate_Find(t.name), nullptr);
+            for (uint32_t k = 0; k < t.numModifiers; ++k) {
+                char text[GAMETEMPLATE_NAMELEN];
+                t.aModifiers[k].StringValue(text);
+                EXPECT_LT(std::strlen(text), sizeof text);
+            }
+        }
+    }
+    gameutilTemplate_Shutdown();
+    return f != nullptr;
+}
+
+bool ReadStrings(const std::vector<uint8_t>& bytes)
+{
+    gameString_Shutdown();
+    EXPECT_TRUE(gameString_Startup());
+    gameString_LoadText("dmg", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (int i = 0; i < gameString_numStrings && i < 16; ++i) {
+        char key[GAMESTRING_KEY_SIZE];
+        std::memcpy(key, gameString_aStrings[i].key, sizeof key);
+        EXPECT_NE(gameString_Get(key), nullptr);
+        EXPECT_LT(std::strlen(gameString_Format(key, "a")), size_t(GAMESTRING_RESULT_SIZE));
+    }
+    gameString_Shutdown();
+    return true;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+}  // namespace
+
+TEST(GameCorrupt, LevelsScenesChroniclesTemplatesAndStringsAreReadWithinTheirBytes)
+{
+    stdFile_Startup();
+    const TestCorruptReader readers[] = {
+        {"level", [] { return kilWriter_Write(ThreeRooms()).bytes; }, ReadLevel},
+        {"scene", Scene, ReadScene},
+        {"template file", Templates, ReadTemplates},
+        {"chronicle",
+         [] {
+             return Bytes(KscWriter()
+                              .Location("Hall", "level01.kil", "hall.ksd", "map", "map2", 0x84)
+                              .Location("Crypt", "level02", "crypt.ksd")
+                              .Exit("Hall", 0, "Crypt", 0)
+                              .Exit("Crypt", 3, "Hall", 31, 0x101)
+                              .Script("CodexChronicle")
+                              .Portal("Hall", 0)
+                              .ReviveLoc("crypt", 2)
+                              .text);
+         },
+         ReadChronicle, false, false},
+        {"string table",
+         [] { return Bytes(KlsWriter().Add("RPG_HIT", "%A hits %T.").Add("NAME", "Anna").Add("B", "%b%b 100%").Build()); },
+         ReadStrings, false, false},
+    };
+    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
+    stdFile_Shutdown();
+}

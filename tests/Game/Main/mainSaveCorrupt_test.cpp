@@ -1,0 +1,285 @@
+// Saved games read back damaged: the main file, a location's state file, one
+// thing record and a multiplayer character file, each made by the save
+// writer and then cut, flipped and given impossible counts. A refused file
+// leaves no thing behind and the world it was read into whole.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameSave.h"
+#include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTeleport.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSave.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
+#include "Game/Net/netPlayer.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgQuest.h"
+#include "Game/World/worldSave.h"
+#include "Gameutil/gameutilTemplate.h"
+#include "Render/renderBitmap.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
+#include "Render/renderModel.h"
+#include "base/stdClock.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
+#include "support/kilWriter.h"
+#include "support/kqdWriter.h"
+#include "support/qemWriter.h"
+#include "support/saveWriter.h"
+#include "support/testCorrupt.h"
+
+namespace {
+
+std::vector<uint8_t> TwoRoomLevel()
+{
+    KilLevel l;
+    KilRooms rooms;
+    KilBoxRoom a, b;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    rooms.Build(l);
+    return kilWriter_Write(l).bytes;
+}
+
+// A fresh two-room world whose template file has a template of every kind a
+// state file can hold; started for one input and shut down after it.
+class CorruptWorld {
+public:
+    CorruptWorld()
+    {
+        static const std::vector<uint8_t> level = TwoRoomLevel();
+        netGame = NetGame{};
+        renderBitmap_Startup();
+        renderMaterial_Startup();
+        renderKeyframe_Startup();
+        renderModel_Startup();
+        gameutilTemplate_Startup();
+        const std::vector<uint8_t> kot = saveWriter_KindTemplates();
+        gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size());
+        gameThing_Startup();
+        rpgEffects_bStartup = 1;
+        w = gameWorld_LoadFromMemory(level.data(), level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
+        EXPECT_NE(w, nullptr);
+    }
+    ~CorruptWorld()
+    {
+        if (w) {
+            if (w->pActiveScene && w->pActiveScene != w->pStaticScene) gameScene_Destroy(w->pActiveScene);
+            w->pActiveScene = nullptr;
+            w->Destroy();
+        }
+        gameThing_FreePending();
+        EXPECT_EQ(gameThing_numLive, 0u);
+        gameThing_Shutdown();
+        rpgEffects_Shutdown();
+        gameutilTemplate_Shutdown();
+        renderModel_Shutdown();
+        renderKeyframe_Shutdown();
+        renderMaterial_Shutdown();
+        renderBitmap_Shutdown();
+    }
+    GameWorld* w = nullptr;
+};
+
+bool InWorld(const GameWorld* w, const GameSector* s)
+{
+    return !s || (s >= w->aSectors && s < w->aSectors + w->numSectors);
+}
+
+SaveKswFile EveryKindFile()
+{
+    SaveKswFile f;
+    f.sectors.resize(2);
+    f.sectors[0].id = 0;
+    f.sectors[1].id = 1;
+    f.things = saveWriter_ThingOfEveryKind(100);
+    f.sectors[1].regionGuids = {103};
+    SaveKswPoint start;
+    start.sector = 0;
+    start.order = 1;
+    f.starts = {start};
+    start.sector = -1;
+    f.talks = {start};
+    return f;
+}
+
+std::vector<uint8_t> MainFile(bool bQuests)
+{
+    SaveChronicleSection c;
+    SaveLocationRecord hall, crypt;
+    hall.name = "Hall";
+    hall.level = "level01";
+    hall.scene = "hall.ksd";
+    hall.exits = {{0, 1, 0}};
+    crypt.name = "Crypt";
+    crypt.level = "level02";
+    crypt.scene = "crypt.ksd";
+    crypt.exits = {{0, 0, 0}};
+    c.locations = {hall, crypt};
+    c.curLocation = 1;
+    c.flags = {7, 0, 3};
+    if (bQuests) {
+        SaveQuestRecord q;
+        q.slot = 3;
+        q.name = "find_ivo";
+        q.nameKey = "Q_IVO";
+        q.descKey = "Q_IVO_DESC";
+        q.icon = "qicon";
+        q.guid = 3;
+        q.value = 300;
+        SaveQuestItemRecord item;
+        item.nameKey = "first";
+        item.numSteps = 2;
+        item.curStep = 1;
+        q.items = {item, item};
+        c.quests = kqdWriter_SaveSection({q});
+    }
+    StdClock clock;
+    clock.gameTime = 3723000;
+    uint8_t record[STDCLOCK_RECORD_SIZE];
+    clock.WriteRecord(record);
+    return saveWriter_MainFile("Hall (01:02:03)", c, std::vector<uint8_t>(record, record + sizeof record), 500, 40);
+}
+
+bool ReadMain(const std::vector<uint8_t>& bytes)
+{
+    gameutilTemplate_Startup();
+    gameThing_Startup();
+    gameTeleport_Startup();
+    rpgQuest_Startup();
+    rpgEffects_bStartup = 1;
+    gameChronicle.Clear();
+    mainSequence = MainSequence{};
+    platFile_AddMemoryFile("dmg/!main.ksg", bytes.data(), bytes.size());
+    mainSave_bRestoring = 1;
+    const bool ok = mainSequence.ReadMainFile("dmg") != 0;
+    // The reason goes to the player's screen; here it goes where the checks read it.
+    if (!ok) std::fprintf(stderr, "%s\n", mainSave_lastError);
+    if (ok) {
+        EXPECT_TRUE(gameChronicle.numLocations > 0 && gameChronicle.curLocation < gameChronicle.numLocations);
+        EXPECT_NE(gameThing_PeekNextGUID(), 0u);
+    }
+    mainSave_bRestoring = 0;
+    platFile_RemoveMemoryFile("dmg/!main.ksg");
+    gameChronicle.Reset();
+    rpgQuest_Shutdown();
+    rpgEffects_Shutdown();
+    rpgBuySell_Shutdown();
+    rpgParty.Clear();
+    gameTeleport_Shutdown();
+    gameThing_Shutdown();
+    gameutilTemplate_Shutdown();
+    stdClock = StdClock{};
+    mainSequence = MainSequence{};
+    return ok;
+}
+
+bool ReadLocation(const std::vector<uint8_t>& bytes)
+{
+    CorruptWorld d;
+    if (!d.w) return false;
+    platFile_AddMemoryFile("dmg.ksw", bytes.data(), bytes.size());
+    mainSave_bLoadingLocation = 1;
+    const bool ok = worldSave_Read("dmg.ksw", d.w) != 0;
+    if (ok) {
+        for (uint32_t i = 0; i < d.w->numStartPoints; ++i) EXPECT_TRUE(InWorld(d.w, d.w->aStartPoints[i].pInSector));
+        for (GameThing* t = d.w->pWorldThings; t; t = t->pNextInWorld) EXPECT_TRUE(InWorld(d.w, t->pSector));
+    }
+    mainSave_bLoadingLocation = 0;
+    platFile_RemoveMemoryFile("dmg.ksw");
+    return ok;
+}
+
+bool ReadThing(const std::vector<uint8_t>& bytes)
+{
+    CorruptWorld d;
+    if (!d.w) return false;
+    platFile_AddMemoryFile("dmg.thing", bytes.data(), bytes.size());
+    const StdFileHandle f = stdFile_OpenFullPath("dmg.thing", "rb");
+    EXPECT_NE(f, 0u);
+    GameSaveCursor in(f, static_cast<long>(bytes.size()));
+    mainSave_bLoadingLocation = 1;
+    int skipped = 0;
+    GameThing* t = gameSave_RestoreThing(in, d.w, nullptr, &skipped);
+    EXPECT_LE(stdFile_Tell(f), static_cast<long>(bytes.size()));
+    const bool ok = t && in.Ok() && !skipped;
+    // The state file's reader prints the cursor's error with the file's name.
+    if (!in.Ok()) std::fprintf(stderr, "%s\n", in.Error());
+    if (t) {
+        EXPECT_TRUE(InWorld(d.w, t->pSector));
+    }
+    mainSave_bLoadingLocation = 0;
+    stdFile_Close(f);
+    platFile_RemoveMemoryFile("dmg.thing");
+    return ok;
+}
+
+bool ReadCharacter(const std::vector<uint8_t>& bytes)
+{
+    CorruptWorld d;
+    stdFile_Startup();
+    platFile_AddMemoryFile("Crypt/dmg.qem", bytes.data(), bytes.size());
+    const uint32_t before = gameThing_numLive;
+    GamePlayer* p = netPlayer_LoadCharacter("dmg");
+    if (p) {
+        EXPECT_TRUE(p->IsPlayer() && p->GetWorld() == nullptr);
+        p->Delete();
+        gameThing_FreePending();
+    } else {
+        EXPECT_NE(netPlayer_lastError[0], 0);
+        std::fprintf(stderr, "%s\n", netPlayer_lastError);
+    }
+    EXPECT_EQ(gameThing_numLive, before);
+    platFile_RemoveMemoryFile("Crypt/dmg.qem");
+    stdFile_Shutdown();
+    netPlayer_Shutdown();
+    return p != nullptr;
+}
+
+// An actor as this program saves one now: its effects, carried items and
+// disciplines sections (all empty) after its own.
+std::vector<uint8_t> ActorRecord()
+{
+    SaveKswThing a = saveWriter_ThingOfEveryKind(100)[0];
+    a.kindSection = saveWriter_ActorSection(42.0f, "glow", {}, GAMESAVE_STREAM_VERSION);
+    return saveWriter_Thing(a);
+}
+
+std::vector<uint8_t> Character()
+{
+    QemHeader h;
+    h.fileName = "qem000001";
+    h.clanText = "Olvenor";
+    h.totalExperience = 1200;
+    return qemWriter_File(h, qemWriter_Player(100, "Hero", 300));
+}
+
+}  // namespace
+
+TEST(MainSaveCorrupt, EverySavedGameReaderRefusesDamagedFilesAndKeepsTheWorld)
+{
+    const TestCorruptReader readers[] = {
+        {"main file", [] { return MainFile(false); }, ReadMain},
+        {"main file with quests", [] { return MainFile(true); }, ReadMain},
+        {"location state", [] { return saveWriter_Ksw(EveryKindFile()); }, ReadLocation},
+        {"actor record", ActorRecord, ReadThing},
+        {"container record", [] { return saveWriter_Thing(saveWriter_ThingOfEveryKind(100)[7]); }, ReadThing},
+        {"character file", Character, ReadCharacter},
+    };
+    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
+}
