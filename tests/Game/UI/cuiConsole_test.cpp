@@ -329,6 +329,7 @@ TEST_F(ConsoleTest, NetstatReportsTheMessageLayersTraffic)
 TEST_F(ConsoleTest, RenderNumbersAreStoredWithinTheirLimits)
 {
     struct Case { const char* line; const char* printed; };
+    netMessage_Reset();  // no traffic another test counted
     renderOptions.maxThingLights = 4;
     const Case cases[] = {
         {"thinglights 7", "Max thing lights = 7.\n"},
