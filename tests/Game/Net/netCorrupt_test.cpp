@@ -23,8 +23,19 @@
 
 namespace {
 
+ModList ItemMods(const char* shape, const char* itemType, const char* kind = "1")
+{
+    return {{"type", kind}, {"collide", "1"}, {"radius", "4"}, {"iconsize", shape}, {"item_type", itemType}};
+}
+
 class NetCorrupt : public NetSidesTest {
 protected:
+    void SetUp() override
+    {
+        NetSidesTest::SetUp();
+        Templates({{"box", ItemMods("4", "0")}, {"helmet", ItemMods("0", "2")}, {"sword", ItemMods("1", "1", "5")}});
+    }
+    GameItem* Item(const char* name) { return static_cast<GameItem*>(Place(name, 100, 100)); }
     static std::vector<uint8_t> Payload(const NetMessage& m)
     {
         return std::vector<uint8_t>(m.payload, m.payload + m.size);
@@ -51,7 +62,7 @@ protected:
                 true, false, false};
             testCorrupt_Check(r);
         }
-        EXPECT_GT(seen.size(), 3u);
+        EXPECT_GT(seen.size(), 5u);
     }
     // The messages back to back in one packet, damaged as wire bytes.
     void CheckPacket(const std::vector<NetMessage>& messages, bool bHostSide, uint32_t fromId)
@@ -107,6 +118,24 @@ TEST_F(NetCorrupt, EveryMessageTheHostSendsIsReadDamagedByTheClientWithinItsByte
     netGame.SendThingText(hero, 0);
     netGame.SendThingCreate(foe, 0);
     netGame.SendPing();
+    GameItem* box = Carried(hero, "box");
+    GameItem* helmet = Carried(hero, "helmet");
+    GameItem* loose = Item("sword");
+    netGame.SendItemPickup(hero, loose);
+    netGame.SendItemDrop(hero, loose, Vector3{100, 100, 0});
+    netGame.SendItemOwner(box, foe->GetGUID(), 0, 0);
+    netGame.SendInventoryAdd(hero, box, ITEM_SLOT_INVENTORY);
+    netGame.SendInventoryRemove(hero, box);
+    netGame.SendWear(hero, helmet, nullptr, 0);
+    netGame.SendItemUse(hero, box, 1);
+    netGame.SendAttack(hero, foe, foe->matrix.pos, 0);
+    netGame.SendActorHealth(foe, hero, 0, 0, 5.0f);
+    netGame.SendRevive(foe, 0.5f, 0.5f, 0);
+    netGame.SendReadText(7, hero->GetGUID(), 0, "note_crypt");
+    netGame.SendThingSound(hero, 0, 100.0f, 10.0f, 1.0f, 0, "step");
+    netGame.SendPrintKLS("UI_NET_POSSESSED", wren->GetGUID(), 0xFFFFFFFF, 0);
+    netGame.SendTrackStart(foe, 1, 1.0f);
+    netGame.SendThingDestroy(loose);
     std::vector<NetMessage> sent;
     for (auto& [id, m] : Sent()) sent.push_back(m);
     ASSERT_GT(sent.size(), 5u);
@@ -125,6 +154,14 @@ TEST_F(NetCorrupt, EveryRequestAClientSendsIsReadDamagedByTheHostWithinItsBytes)
     netGame.SendPing();
     netGame.RequestDropCash(wren, 5);
     netGame.SendReadTextClosed(7, wren->GetGUID());
+    GameItem* box = Carried(wren, "box");
+    GameItem* helmet = Carried(wren, "helmet");
+    netGame.RequestItemOwner(box);
+    netGame.RequestInventoryAdd(wren, box, ITEM_SLOT_INVENTORY);
+    netGame.RequestInventoryRemove(wren, box);
+    netGame.RequestWear(wren, helmet, nullptr, 0);
+    netGame.RequestItemUse(wren, box, 1);
+    netGame.RequestRevive();
     const std::vector<NetMessage> sent = netTest_ToHost();
     ASSERT_GT(sent.size(), 3u);
     EndSession();

@@ -1,6 +1,8 @@
-// The role-playing readers handed damaged files: quests, conversations and
-// text documents, each made by its writer and then cut, flipped and given
-// impossible numbers. What is kept stays inside its bounds.
+// The role-playing readers handed damaged files: quests, conversations, text
+// documents and treasure tables, each made by its writer, and the saved
+// shops section as the game writes it; each then cut, flipped and given
+// impossible numbers. What is kept stays inside its bounds; a refused shops
+// section leaves no shop half read.
 
 #include <gtest/gtest.h>
 
@@ -8,13 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgTreasure.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/RPG/rpgText.h"
+#include "base/stdBytes.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kcoWriter.h"
 #include "support/kqdWriter.h"
+#include "support/kttWriter.h"
 #include "support/ktxWriter.h"
 #include "support/testCorrupt.h"
 
@@ -102,4 +111,97 @@ TEST(RpgCorrupt, QuestsConversationsAndTextsAreReadWithinTheirBytes)
     };
     for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
     stdFile_Shutdown();
+}
+
+namespace {
+
+ModList Ware(const char* kind, const char* cost)
+{
+    return {{"type", kind}, {"collide", "1"}, {"radius", "4"}, {"iconsize", "4"}, {"item_type", "0"},
+            {"ITEM_BASECOST", cost}};
+}
+
+class ShopCorrupt : public SampleLevelTest {
+protected:
+    void SetUp() override
+    {
+        SampleLevelTest::SetUp();
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        rpgTreasure_Shutdown();
+        rpgTreasure_bStartup = 1;
+        rpgBuySell_Startup();
+        Templates({{"keeper", sampleLevel_WalkerMods("0")},
+                   {"blade", Ware("5", "40")},
+                   {"lantern", Ware("1", "10")},
+                   {"ring", Ware("1", "100")}});
+        KttWriter t;
+        t.Categ("rings", "ring").Class(1).Item("rings", 100);
+        treasure = t.text;
+        rpgTreasure_LoadText(treasure.data(), treasure.size());
+        keeper = Place("keeper", 200, 128);
+        ASSERT_NE(keeper, nullptr);
+    }
+    void TearDown() override
+    {
+        rpgBuySell_Shutdown();
+        rpgTreasure_Shutdown();
+        rpgEffects_Shutdown();
+        rpgParty.Clear();
+        SampleLevelTest::TearDown();
+    }
+    std::string treasure;
+    GameThing* keeper = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShopCorrupt, TheSavedShopsAndTheTreasureTableAreReadWithinTheirBytes)
+{
+    const char list[] = "D blade 0\nd Lantern 1\ntreasure 1 2\n";
+    ASSERT_EQ(rpgBuySell_AddFromText("wares", list, sizeof list - 1, keeper, "shop_title", 0, 1.5f, 0.5f, 0, 1, 77), 1);
+    ASSERT_EQ(rpgBuySell_AddFromText("other", "d lantern 3\n", 12, keeper, "t2", 4, 1.0f, 2.0f, 8, 1, 5), 1);
+    StdByteWriter w;
+    rpgBuySell_Save(w);
+    const std::vector<uint8_t> shops = w.Data();
+    const TestCorruptReader readers[] = {
+        // The main file's reader gives the reason of a refused section.
+        {"saved shops",
+         [&] { return shops; },
+         [](const std::vector<uint8_t>& bytes) {
+             StdByteReader r(bytes.data(), bytes.size());
+             const bool ok = rpgBuySell_Load(r) == 1;
+             if (!ok) {
+                 EXPECT_EQ(rpgBuySell_Count(), 0);
+             }
+             for (int i = 0; i < rpgBuySell_Count(); ++i) {
+                 const RpgBuySellPlace* p = rpgBuySell_At(i);
+                 EXPECT_LT(std::strlen(p->listFile), sizeof p->listFile);
+                 EXPECT_LT(std::strlen(p->titleKey), sizeof p->titleKey);
+             }
+             EXPECT_LE(r.Tell(), bytes.size());
+             return ok;
+         },
+         true, false},
+        {"treasure table", [&] { return Bytes(treasure); },
+         [](const std::vector<uint8_t>& bytes) {
+             rpgTreasure_Shutdown();
+             rpgTreasure_bStartup = 1;
+             rpgTreasure_LoadText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+             for (uint32_t c = 0; c < MAX_TREASURECLASSES; ++c) {
+                 if (!rpgTreasure_ClassItemCount(c)) continue;
+                 if (RpgTreasureProto* p = rpgTreasure_PickProto(c, 0, 1, 12345u)) {
+                     StdByteWriter pw;
+                     p->Save(pw);
+                     RpgTreasureProto q;
+                     StdByteReader pr(pw.Data());
+                     EXPECT_EQ(q.Load(pr), 1);
+                     delete p;
+                 }
+             }
+             return true;
+         },
+         false, false},
+    };
+    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
 }
