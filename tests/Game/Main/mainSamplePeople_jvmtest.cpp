@@ -1,16 +1,24 @@
 // The running sample chronicle with its scripts on a real Java machine: the
 // people a player meets in the hall and its cellar are seen, each in a figure
 // of its own, so that the shopkeeper and the townsman can be found and
-// clicked as the brigand and the townsfolk are.
+// clicked as the brigand and the townsfolk are; the lead's hound bites whom
+// she fights.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "base/stdClock.h"
+#include "platform/platTime.h"
 #include "support/sampleGameTest.h"
 
 namespace {
@@ -32,6 +40,65 @@ TEST_F(SamplePeople, EveryoneInTheHallAndItsCellarWearsAFigure)
         EXPECT_NE(t->pRenderModel, nullptr) << t->templateName << " is not seen";
     }
     EXPECT_EQ(met, people);
+}
+
+uint32_t g_clockMs = 100000;
+uint32_t TestClock() { return g_clockMs; }
+
+// Frames on a test clock, from the same time in every run.
+class SampleFight : public SampleGameTest {
+protected:
+    void SetUp() override
+    {
+        SampleGameTest::SetUp();
+        g_clockMs = 100000;
+        stdClock.lastTime = g_clockMs;
+        platTime_SetSource(TestClock);
+    }
+    void TearDown() override
+    {
+        platTime_SetSource(nullptr);
+        SampleGameTest::TearDown();
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    }
+};
+
+GameActor* FindActor(GameWorld* w, const char* pTemplate)
+{
+    for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, pTemplate)) return static_cast<GameActor*>(t);
+    return nullptr;
+}
+
+// The hound, bound to the lead by its script, takes up the brigand who comes
+// at her and its blows land: a blow lands at its attack motion's strike, so
+// the hound needs motions as every fighter does.
+TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* hound = FindActor(hall, "hound");
+    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* ivo = FindActor(hall, "companion");
+    ASSERT_TRUE(lead && hound && brigand && ivo);
+    ASSERT_TRUE(hound->AIIsPet());
+    EXPECT_NE(hound->pMotionSet, nullptr);
+    // Brother Ivo stands aside, so the fight is the hound's alone.
+    ivo->actorFlags |= 0x4;  // no AI think
+    ivo->SetPos({40.0f, 200.0f, 0.0f});
+    ivo->UpdateFloor(1);
+    lead->SetPos({250.0f, 128.0f, 0.0f});  // in the cellar's doorway
+    lead->UpdateFloor(1);
+    for (int i = 0; i < 900 && brigand->health >= brigand->maxHealth; ++i) Frames(1);
+    EXPECT_EQ(hound->pAIState->target, brigand->GetGUID());
+    EXPECT_LT(brigand->health, brigand->maxHealth) << "the hound's bites hurt him";
 }
 
 }  // namespace
