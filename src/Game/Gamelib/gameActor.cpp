@@ -495,6 +495,10 @@ uint32_t GameActor::GetCash() const {
 
 void GameActor::SetCash(uint32_t amount) {
     if (PartyMember(this) && !netGame.IsServer()) {
+        // A client's own character reads its cash from itself (a session
+        // keeps no party purse): it is kept there too, before the display
+        // that the party's purse refreshes reads it.
+        if (netGame.IsClient()) cash = amount;
         rpgParty.SetCash(amount);
         return;
     }

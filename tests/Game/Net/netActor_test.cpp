@@ -20,6 +20,7 @@
 #include "Game/Net/netActor.h"
 #include "Game/Net/netSidesFixture.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgText.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
@@ -476,6 +477,14 @@ TEST_F(ActorReplication, AClientsCashIsDroppedByTheHostFromItsOwnCharacterOnly)
     EXPECT_EQ(wren->DropCash(20), 1);
     NetMessage asked = LastRequest();
     EXPECT_EQ(asked.type, static_cast<uint32_t>(NETMSG_DROPCASH_REQUEST));
+    // In the client's party, what the character has left shows at once, and
+    // so does the sum the host's status gives it.
+    ASSERT_TRUE(rpgParty.Add(static_cast<GamePlayer*>(wren)));
+    wren->SetCash(50);
+    EXPECT_EQ(wren->GetCash(), 50u);
+    EXPECT_EQ(wren->DropCash(20), 1);
+    EXPECT_EQ(wren->GetCash(), 30u);
+    rpgParty.RemoveAll();
     EndSession();
 
     Host();
