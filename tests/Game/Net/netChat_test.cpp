@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -397,3 +399,20 @@ TEST_F(Chat, AClientSendsItsLineAsTheControlledCharacter)
 }
 
 }  // namespace
+
+// What the session tells a player by key stands in the sample's texts: a
+// missing one shows the player the bare key.
+TEST(TheSampleTexts, HoldEveryNoticeTheSessionGivesAPlayer)
+{
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Strings/system.kls");
+    ASSERT_TRUE(in.good());
+    std::set<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find_first_of("\t "));
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        keys.insert(key);
+    }
+    for (const char* k : {"UI_NET_HASJOINED", "UI_NET_HASLEFT", "UI_NET_HASDISCONNECTED", "UI_NET_DUPLICATENAME",
+                          "UI_NET_POSSESSED", "UI_NET_WHISPERNOTFOUND", "MP_SAYFAILED", "MP_TRIEDTOSAY"})
+        EXPECT_EQ(keys.count(k), 1u) << k;
+}
