@@ -110,6 +110,12 @@ int cuiSTActorPane_Startup()
 
 void cuiSTActorPane_Shutdown()
 {
+    if (g_pCharMode) {
+        // The mode's pictures are the storyteller bar's: the button lets go
+        // of them before its menu goes.
+        g_pCharMode->pNormal = g_pCharMode->pRollover = g_pCharMode->pDepressed = g_pCharMode->pGreyed = nullptr;
+        g_pCharMode->SetBorrowedSurface(nullptr);
+    }
     cuiSTPane_Release(&cuiSTActorPane_pMenu);
     cuiSTActorPane_pList = nullptr;
     cuiSTActorPane_pCurrent = nullptr;

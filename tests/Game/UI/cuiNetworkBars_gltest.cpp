@@ -26,6 +26,7 @@
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -36,6 +37,7 @@
 #include "UI/uiCheckBox.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMain.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdString.h"
@@ -492,6 +494,24 @@ TEST_F(NetworkBar, TheStorytellerBarsBoxesOpenAndCloseItsPanes)
     cuiStatusBar_Shutdown();
     EXPECT_FALSE(cuiSTObjectPane_bLoaded);
     EXPECT_FALSE(cuiSTScenePane_bLoaded);
+    cuiStatusBar_Startup();
+}
+
+// The actor pane's mode button shows the storyteller bar's pictures of the
+// chosen character's attitude; when the bar goes, the pane's menu goes after
+// it and must not let go of those pictures a second time.
+TEST_F(NetworkBar, TheActorPanesModeButtonKeepsNoPictureOfTheBarThatWent)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsStoryteller());
+    ClickElement(cuiStatusBarST_pMenu, "sbActorPaneCheck");
+    Frames(1);
+    ASSERT_NE(cuiSTActorPane_pMenu, nullptr);
+    ASSERT_TRUE(cuiSTActorPane_pMenu->IsOpen());
+    UiButton* mode = cuiSTActorPane_pMenu->FindButton("stapCharMode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_NE(mode->pNormal, nullptr);
+    cuiStatusBar_Shutdown();
+    uiMenu_FlushDeleted();
     cuiStatusBar_Startup();
 }
 
