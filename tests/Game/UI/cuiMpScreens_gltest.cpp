@@ -355,6 +355,16 @@ protected:
         ASSERT_TRUE(cuiMpChat_pMenu->IsOpen());
         ASSERT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
     }
+    // Into the lobby, then a game hosted with the create-game screen's defaults.
+    void HostGame()
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterLobby());
+        ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+        ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+        Key(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
+        Frames(2);
+    }
     bool Shown(const char* pName)
     {
         UiElement* e = cuiMpChat_pMenu ? cuiMpChat_pMenu->FindElement(pName) : nullptr;
@@ -532,12 +542,7 @@ TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
 
 TEST_F(MpLobby, TheSessionChatOfAFormingGameStandsInTheLobbysChatBox)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
-    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
-    Key(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
-    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(HostGame());
     ASSERT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LANGAME);
     UiTextListBox* pChat = Box("mpChatRoom");
     const int32_t before = pChat->numItems;
@@ -548,12 +553,7 @@ TEST_F(MpLobby, TheSessionChatOfAFormingGameStandsInTheLobbysChatBox)
 
 TEST_F(MpLobby, TheHostStartsItsGameAndQuittingItComesBackToTheLobby)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
-    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
-    Key(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
-    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(HostGame());
     ClickElement(cuiMpChat_pMenu, "mpChatStartButton");
     Frames(5);
     EXPECT_FALSE(cuiMpChat_pMenu->IsOpen());
