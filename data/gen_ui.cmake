@@ -336,6 +336,8 @@ set(CORVANE_UI_LABELS
   "stspTitle|288|24|label|Scenes"
   "btnStspSkipTo|136|32|button|Skip To"
   "btnStspAdvance|136|32|button|Advance"
+  "netPauseTitle|240|24|label|The game is paused."
+  "netLoadTitle|240|24|label|Loading a place..."
 )
 if(EXISTS ${ui_label_font})
   foreach(entry IN LISTS CORVANE_UI_LABELS)

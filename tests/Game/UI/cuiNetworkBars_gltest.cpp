@@ -18,6 +18,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMain.h"
+#include "Game/Net/netLocation.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/UI/cui.h"
@@ -513,6 +514,23 @@ TEST_F(NetworkBar, TheActorPanesModeButtonKeepsNoPictureOfTheBarThatWent)
     cuiStatusBar_Shutdown();
     uiMenu_FlushDeleted();
     cuiStatusBar_Startup();
+}
+
+// The storyteller's pause and the host's loading show a client a panel that
+// says which of the two holds its game.
+TEST_F(NetworkBar, AClientsPauseAndLoadingScreensSayWhatHoldsTheGame)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsClient());
+    for (const auto& [menu, title] : {std::pair{1, "netPauseTitle"}, std::pair{0, "netLoadTitle"}}) {
+        ASSERT_EQ(netGame.OnPause(NetPause{static_cast<uint8_t>(menu), 1}), 1) << title;
+        auto* shown = static_cast<UiMenu*>(netGame.pPauseScreen);
+        ASSERT_NE(shown, nullptr) << title;
+        UiElement* e = shown->FindElement(title);
+        ASSERT_NE(e, nullptr) << title;
+        EXPECT_FALSE(e->IsHidden()) << title;
+        EXPECT_EQ(netGame.OnPause(NetPause{static_cast<uint8_t>(menu), 0}), 1) << title;
+        EXPECT_EQ(netGame.pPauseScreen, nullptr) << title;
+    }
 }
 
 // The focus the storyteller picks is named in its bar; the host's backslash
