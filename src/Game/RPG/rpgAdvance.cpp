@@ -378,7 +378,10 @@ void GamePlayer::GainRank(uint32_t rank)
     RecomputeStats();
     SetBaseStat(fill, stats[pool], 0);
     RecomputeStats();
+    // The rank heals by its gain as any healing does: only the living, with
+    // the frenzy it calms and the wound level it leaves.
     const float gain = GetRankHealthGain(rank);
     maxHealth += gain;
-    SetHealth(health + gain, 0);
+    Heal(gain);
+    cuiChar_Refresh(this);
 }

@@ -183,6 +183,29 @@ TEST_F(Advance, EachLevelCostsTheBaseTimesItsFactorAndTheClansCutDownToAWholeNum
     }
 }
 
+TEST_F(Advance, ARankFillsThePoolAndHealsTheLivingByItsGain)
+{
+    player->actorType = 0;
+    player->maxHealth = 100.0f;
+    player->health = 37.0f;
+    Base(RPG_STAT_BLOODPOOL, 43.0f);
+    Base(RPG_STAT_BLOOD, 5.0f);
+    player->experience = player->totalExperience = 0;
+    player->AwardExperience(5000);  // rank 1: 20 pool, 20 health
+    EXPECT_EQ(player->GetRank(), 1u);
+    EXPECT_FLOAT_EQ(player->baseStats[RPG_STAT_BLOODPOOL], 63.0f);
+    EXPECT_FLOAT_EQ(player->stats[RPG_STAT_BLOOD], 63.0f);
+    EXPECT_FLOAT_EQ(player->maxHealth, 120.0f);
+    EXPECT_FLOAT_EQ(player->health, 57.0f);
+    // A dead player's rank raises its maximum but brings no health back.
+    player->actorFlags |= ACTOR_FLAG_DEAD;
+    player->health = 0.0f;
+    player->AwardExperience(5000);  // rank 2: 20 pool, 30 health
+    EXPECT_EQ(player->GetRank(), 2u);
+    EXPECT_FLOAT_EQ(player->maxHealth, 150.0f);
+    EXPECT_FLOAT_EQ(player->health, 0.0f);
+}
+
 // On a host with storyteller moderation the storyteller's raises are
 // free, and Shift takes a stat's point back instead, down to 1.
 TEST_F(Advance, AModeratingStorytellerRaisesFreeAndShiftLowers)
