@@ -182,7 +182,11 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
                 return 0.0f;
             }
         }
-        if (IsPlayer() && kind == DAMAGEKIND_MISSILE && !(pSource && pSource->IsPlayer())) amount *= 0.75f;
+        // A projectile is its shooter's: a player's own bolt strikes another player whole.
+        GameThing* shooter = pSource;
+        if (shooter && shooter->type == THING_TYPE_PROJECTILE)
+            shooter = gameThing_FindByGUID(static_cast<GameProjectile*>(shooter)->ownerGUID);
+        if (IsPlayer() && kind == DAMAGEKIND_MISSILE && !(shooter && shooter->IsPlayer())) amount *= 0.75f;
         if (type == DAMAGE_FAITH && IsClan(2)) amount *= 1.5f;
     }
     const float before = health;

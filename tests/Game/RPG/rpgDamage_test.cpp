@@ -9,6 +9,7 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Gamelib/thingFixture.h"
@@ -317,10 +318,16 @@ TEST_F(Damage, FrenzyStartsAndEndsUnderItsConditions)
 
 TEST_F(Damage, WhatLandsAfterTheSoakByKindOfBlowAndVictim)
 {
-    Templates({{"hero", {{"type", "7"}}}});
+    Templates({{"hero", {{"type", "7"}}}, {"bolt", {{"type", "4"}}}});
     GameActor* hero = static_cast<GameActor*>(Make("hero"));
     GameActor* other = static_cast<GameActor*>(Make("hero"));
     ASSERT_TRUE(hero && other && hero->IsPlayer());
+    // Bolts as they strike: the projectile itself is the source.
+    auto* playersBolt = static_cast<GameProjectile*>(Make("bolt"));
+    auto* actorsBolt = static_cast<GameProjectile*>(Make("bolt"));
+    ASSERT_TRUE(playersBolt && actorsBolt && playersBolt->type == THING_TYPE_PROJECTILE);
+    playersBolt->ownerGUID = other->GetGUID();
+    actorsBolt->ownerGUID = actor->GetGUID();
     RpgClan isserin;
     isserin.id = 2;
     RpgClan tolvek;
@@ -335,6 +342,8 @@ TEST_F(Damage, WhatLandsAfterTheSoakByKindOfBlowAndVictim)
     } cases[] = {
         {"a player and another's projectile", hero, nullptr, nullptr, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 9.75f},
         {"a player and a player's projectile", hero, nullptr, other, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 13},
+        {"a player and a player's bolt", hero, nullptr, playersBolt, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 13},
+        {"a player and an actor's bolt", hero, nullptr, actorsBolt, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 9.75f},
         {"a player and a blade", hero, nullptr, nullptr, DAMAGEKIND_MELEE, DAMAGE_LETHAL, 13, 13},
         {"no player and a projectile", actor, nullptr, nullptr, DAMAGEKIND_MISSILE, DAMAGE_LETHAL, 13, 13},
         {"faith on clan 2", actor, &isserin, nullptr, DAMAGEKIND_OTHER, DAMAGE_FAITH, 7, 10.5f},
@@ -355,6 +364,8 @@ TEST_F(Damage, WhatLandsAfterTheSoakByKindOfBlowAndVictim)
         EXPECT_NEAR(v->health, 100.0f - c.dealt, 1e-4f) << c.what;
         v->pClan = nullptr;
     }
+    playersBolt->Delete();
+    actorsBolt->Delete();
     hero->Delete();
     other->Delete();
 }
