@@ -46,6 +46,7 @@ GameActor::GameActor() {
 }
 
 void GameActor::Delete() {
+    TellScriptsOfDeletion();
     std::free(pAuraText);
     pAuraText = nullptr;
     EndShapeShift();

@@ -7,6 +7,7 @@
 GameItem::GameItem() { type = THING_TYPE_ITEM; }
 
 void GameItem::Delete() {
+    TellScriptsOfDeletion();
     RemoveFromInventory(0, 1);
     if (pIcon) {
         cuiItem_RemoveIcon(pIcon);

@@ -83,6 +83,7 @@ uint32_t ClampU32(int64_t v) { return v < 0 ? 0 : (v > 0xFFFFFFFFll ? 0xFFFFFFFF
 GamePlayer::GamePlayer() { type = THING_TYPE_PLAYER; }
 
 void GamePlayer::Delete() {
+    TellScriptsOfDeletion();
     // A form gives the player's own head back first, so that both go.
     EndShapeShift();
     if (pHeadModel) {

@@ -778,18 +778,25 @@ bool GameThing::HasNoUpdater() const {
     return true;
 }
 
-void GameThing::Delete() {
-    // Its own script and every script that captured it hear it go (a thing
-    // with no script of its own is often watched through a capture), before
-    // anything lets go of it: whatever the scripts do with it then (attach
-    // to it, aim the camera at it, play a sound at it, take control of it)
-    // is undone by the teardown below, so nothing keeps it once it is freed.
+// Its own script and every script that captured it hear it go (a thing with
+// no script of its own is often watched through a capture), then the captures
+// end and its script goes. Every kind's deletion does this first, before
+// anything lets go of the thing: whatever the scripts do with it then (attach
+// to it, aim the camera at it, give it to the party, put an item in its
+// inventory) is undone by the teardown after, so nothing keeps it once it is
+// freed. A second call finds no one left to tell.
+void GameThing::TellScriptsOfDeletion() {
+    if (!pCodex && !pCaptures) return;
     codexMessage_SendDestroyed(this);
     codexMain_ReleaseAllCaptures(this);
     if (pCodex) {
         codexMain_DestroyScript(pCodex);
         pCodex = nullptr;
     }
+}
+
+void GameThing::Delete() {
+    TellScriptsOfDeletion();
     if (flags & THING_FLAG_TIMEDANIMS) simAnimate_CancelThing(this);
     // Neither the carrier nor the carried may keep a pointer to a thing that is gone.
     simAttachment_Unlink(this);

@@ -209,6 +209,9 @@ public:
     virtual int HitThing(GameThing* pThing, SimCollisionHit* pHit);
     virtual int HitSurface(GameSurface* pSurface, SimCollisionHit* pHit);
 
+    // The scripts that hear a thing go are told first in every kind's Delete.
+    void TellScriptsOfDeletion();
+
     uint32_t GetType() const { return type; }
     uint32_t GetGUID() const { return guid; }
     GameWorld* GetWorld() const { return pWorld; }

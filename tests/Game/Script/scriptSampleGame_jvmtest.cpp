@@ -14,6 +14,7 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
@@ -358,6 +359,40 @@ TEST_F(SampleGameNatives, AScriptsSpokenLineStandsInTheSubtitleBox)
     cuiSubtitle_SetDuration(0);
     env->DeleteLocalRef(line);
     env->DeleteLocalRef(o);
+    env->DeleteLocalRef(c);
+}
+
+// A party member that a script watches: told that he goes, the script takes
+// him into the party again and hands him an item; he leaves the party and
+// takes the item with him all the same, and nothing keeps him once he is freed.
+TEST_F(SampleGameNatives, APartyMemberAScriptTakesBackWhileHeGoesLeavesAllTheSame)
+{
+    GamePlayer* ivo = nullptr;
+    for (GamePlayer* member : rpgParty.aMembers)
+        if (member && member != rpgParty.pCurrent) ivo = member;
+    ASSERT_NE(ivo, nullptr);
+    GameThing* loot = First(THING_TYPE_ITEM);
+    ASSERT_NE(loot, nullptr);
+    const uint32_t lootGuid = loot->GetGUID();
+    const uint32_t members = rpgParty.numMembers;
+    JNIEnv* env = codexMain_pJavaEnv;
+    jclass c = TestClass(env, "TestModderEvents");
+    ASSERT_NE(c, nullptr);
+    const jint script = env->CallStaticIntMethod(c, env->GetStaticMethodID(c, "watch", "(II)I"),
+                                                 static_cast<jint>(ivo->GetGUID()), 0);
+    ASSERT_NE(script, 0);
+    env->CallStaticIntMethod(c, env->GetStaticMethodID(c, "give", "(I)I"), static_cast<jint>(lootGuid));
+    ivo->Delete();
+    EXPECT_EQ(rpgParty.numMembers, members - 1);
+    for (GamePlayer* member : rpgParty.aMembers) EXPECT_NE(member, ivo);
+    // The item went with him, or stayed where it lay: no one's.
+    if (GameThing* left = gameThing_FindByGUID(lootGuid)) {
+        EXPECT_EQ(static_cast<GameItem*>(left)->pOwner, nullptr);
+    }
+    for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    env->CallStaticIntMethod(c, env->GetStaticMethodID(c, "give", "(I)I"), 0);
+    if (CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script))) codexMain_DestroyScript(s);
     env->DeleteLocalRef(c);
 }
 

@@ -1,11 +1,13 @@
 // A modder's free-standing script that watches a thing it captured and, told
 // that the thing is going, does all it can with it: attaches another thing
 // to it, points the camera at it, captures it again, lights it, gives it a
-// track, spawns beside it and triggers it. The game must hear it out and
+// track, spawns beside it, triggers it, takes it into the party and gives it
+// an item. The game must hear it out and
 // leave nothing pointing at the thing once it is gone.
 public class TestModderEvents extends Codex {
     static final StringBuilder told = new StringBuilder();
     static int other;
+    static int loot;
 
     public TestModderEvents() {}
 
@@ -16,6 +18,12 @@ public class TestModderEvents extends Codex {
         int script = Spawn("TestModderEvents");
         if (script == 0 || !CaptureThing(script, thing, 7)) return 0;
         return script;
+    }
+
+    // An item the watcher hands to the thing while it goes; 0 for none.
+    public static int give(int item) {
+        loot = item;
+        return 0;
     }
 
     public static String heard(int unused) {
@@ -34,6 +42,10 @@ public class TestModderEvents extends Codex {
         t.SpawnThing("crate");
         t.Trigger(1, 2, 0.0f, 0.0f, 0.0f, 0.0f);
         t.Remove();
+        // Only an actor or player answers these: the party and the inventory
+        // must not keep it.
+        new CodexPlayer(thing).AddToParty();
+        if (loot != 0) new CodexActor(thing).AddToActorInventory(loot);
         SetTimer(guid, 0, 5, 0.0f, 0.0f, 0.0f, 0.0f);
     }
 
