@@ -261,10 +261,16 @@ int NetGame::HandleJoinResult(NetMessage& message)
     if (!NetJoinResult_Fields(r, m)) return Refuse(message, "a join result that does not read");
     if (m.result != NETJOIN_ACCEPTED) {
         stdDebug_Printf(__FILE__, __LINE__, "join refused: %s\n", netJoin_ResultKey(m.result));
-        PrintToLobby(netJoin_ResultKey(m.result));
+        // The game's view, whose message box would show it, gives way to the
+        // lobby's at once and is cleared: the chat box keeps the reason.
+        if (netLobby.IsOpen())
+            UiTextBox::Printf(netLobby.pChatOutput ? netLobby.pChatOutput : netLobby.pSystemOutput, "%s",
+                              gameString_Get(netJoin_ResultKey(m.result)));
         gameChronicle.Reset();
         if (netLobby.IsOpen()) netLobby.state = NETLOBBY_STATE_LOBBY;
         Close();
+        // The information box showed the session being joined.
+        if (netLobby.IsOpen()) netLobby.FillGameInfo();
         return 1;
     }
     GameActor* mine = Local().pActor;

@@ -80,6 +80,7 @@ protected:
         SessionMessages::TearDown();
         netLobby.state = 0;
         netLobby.pSystemOutput = netLobby.pChatOutput = nullptr;
+        netLobby.pGameInfo = nullptr;
         gameChronicle.Clear();
         gameString_Shutdown();
         rpgEffects_Shutdown();
@@ -616,13 +617,20 @@ TEST_F(Joining, TheLobbyShowsTheAnswerAndTheLostConnectionAndTakesItsState)
     netLobby.pSystemOutput = &system;
     netLobby.pChatOutput = &chat;
     GamePlayer* anna = Hero("Anna");
-    // Refused: the lobby's message box says why and it is back in the lobby.
+    // Refused: the chat box says why (the game's view, whose message box
+    // would, gives way to the lobby's at once), the lobby is back in the
+    // lobby and its information box no longer shows the session.
+    UiTextBox info;
+    netLobby.pGameInfo = &info;
     netLobby.state = NETLOBBY_STATE_JOINED;
     BeJoining(anna);
+    info.AddText("The game is forming.", 0);
     NetMessage refused = Received(NETMSG_JOIN_RESULT, {NETJOIN_DUPLICATE}, PLATNET_SERVERID);
     EXPECT_EQ(netGame.DispatchClient(refused), 1);
-    EXPECT_EQ(Lines(system), std::vector<std::string>{"That name is taken."});
+    EXPECT_EQ(Lines(chat), std::vector<std::string>{"That name is taken."});
+    EXPECT_TRUE(Lines(info).empty());
     EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    netLobby.pGameInfo = nullptr;
     // Accepted: its chat box says into which game, and the lobby has joined.
     netLobby.state = NETLOBBY_STATE_JOINED;
     BeJoining(anna);
@@ -630,7 +638,7 @@ TEST_F(Joining, TheLobbyShowsTheAnswerAndTheLostConnectionAndTakesItsState)
     NetMessage accepted =
         Received(NETMSG_JOIN_RESULT, NetPayloadWriter().U8(NETJOIN_ACCEPTED).U8(4).U32(0x7000).Bytes(), PLATNET_SERVERID);
     EXPECT_EQ(netGame.DispatchClient(accepted), 1);
-    EXPECT_EQ(Lines(chat), std::vector<std::string>{"You have joined Evening"});
+    EXPECT_EQ(Lines(chat).back(), "You have joined Evening");
     EXPECT_EQ(netLobby.state, NETLOBBY_STATE_JOINED);
     EXPECT_EQ(netGame.localSlot, 4u);
     // The host's player destroyed: the message box says so and the game ends.
