@@ -475,6 +475,12 @@ void cui_Update()
                     if (cui_pRolloverThing && cui_pRolloverThing->pRenderModel)
                         cui_pRolloverThing->pRenderModel->SetHighlightColor(cui_HighlightColor(cui_pRolloverThing));
                     ShowThingRollover(cui_pRolloverThing);
+                } else if (!cui_pRolloverThing) {
+                    // Nothing under the mouse puts away whatever the boxes
+                    // still tell, even when nothing was picked the frame
+                    // before either: a pane closed under the mouse leaves its
+                    // hint shown.
+                    HideDescriptions();
                 }
             }
         }

@@ -1189,6 +1189,32 @@ size_t Count(const Frame& f, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
 
 }  // namespace
 
+// The mouse on a quest's line tells about the quest in the description boxes;
+// Q closes the journal under the mouse, and with nothing in the world under
+// it the boxes go away with the pane.
+TEST_F(RunningGame, ClosingTheJournalUnderTheMousePutsItsDescriptionAway)
+{
+    UseTestClock();
+    Frames(3);
+    ASSERT_NE(rpgQuest_Load("crypt", 0), nullptr);
+    Key(SDL_SCANCODE_Q);
+    Frames(2);
+    ASSERT_TRUE(cuiQuest_IsOpen());
+    ASSERT_NE(pStatusBar, nullptr);
+    CursorOnElement(cuiQuest_aLines[0].pText);
+    Frames(2);
+    ASSERT_TRUE(pStatusBar->bDescShown);
+    ASSERT_NE(pStatusBar->pDescription1->pFirstItem, nullptr);
+    Key(SDL_SCANCODE_Q);
+    Frames(2);
+    EXPECT_FALSE(cuiQuest_IsOpen());
+    EXPECT_EQ(cui_pRolloverThing, nullptr);
+    EXPECT_FALSE(pStatusBar->bDescShown);
+    Frames(12);
+    EXPECT_FALSE(pStatusBar->pDescLarge->IsOpen());
+    EXPECT_FALSE(pStatusBar->pDescSmall->IsOpen());
+}
+
 // Key D opens the discipline pane on the right: the sample's group on its
 // tab and its two disciplines in rows with their level dots, their icons in
 // the frame; a discipline dragged from the pane onto a hot slot of the
