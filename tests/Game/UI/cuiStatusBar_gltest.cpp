@@ -199,7 +199,10 @@ TEST_F(StatusBar, TheDescriptionBoxesFadeIn)
 {
     EnterGame();
     ASSERT_TRUE(pStatusBar && pStatusBar->pDescSmall && pStatusBar->pDescLarge);
-    MoveTo(320, 300);
+    // The mouse on the bar's bare panel, between the portraits and the
+    // quick-use slot: over the world with nothing under it, the frame would
+    // put the boxes away again.
+    MoveTo(200, 71);
     Frames(2);
     ASSERT_EQ(pStatusBar->bDescShown, 0);
     UiMenu* small = pStatusBar->pDescSmall;
@@ -295,6 +298,33 @@ TEST_F(StatusBar, TheMessageBoxLeavesNoTraceOfLinesThatAreGone)
     out->Clear();
     Frames(1);
     EXPECT_EQ(BrightIn(ReadFrame(), x0, y0, x0 + out->width, y0 + out->height), 0);
+}
+
+// A full message box shows whole lines only: none is cut in half at its
+// top edge (or its bottom), however many wrapped lines came before.
+TEST_F(StatusBar, TheFullMessageBoxShowsOnlyWholeLines)
+{
+    EnterGame();
+    UiTextBox* out = cuiStatusBar_pOutput;
+    ASSERT_NE(out, nullptr);
+    const int32_t lh = out->LineHeight();
+    ASSERT_GT(lh, 0);
+    for (int i = 0; i < 40; ++i) {
+        UiTextBox::Printf(out, i % 3 ? "Line %d." : "Line %d of the fight, a long one that wraps.", i);
+        Frames(1);
+        int shown = 0;
+        for (const UiTextItem* p = out->pFirstItem; p; p = p->pNext) {
+            int32_t k = 0;
+            for (const UiTextLine* l = p->pLines; l; l = l->pNext, ++k) {
+                const int32_t top = out->scrollY + p->y + k * lh;
+                if (top + lh <= 0 || top >= out->height) continue;
+                ++shown;
+                EXPECT_TRUE(top >= 0 && top + lh <= out->height) << "message " << i << ": a line at " << top << " in "
+                                                                 << out->height;
+            }
+        }
+        EXPECT_GT(shown, 0);
+    }
 }
 
 // The portraits of a party of four are laid from x 168 to 472 at y 2 (64
