@@ -1161,7 +1161,13 @@ void mainSequence_ShowEndGame(const char* pText, const char* pPressKey)
     const int n = std::snprintf(both, sizeof both, "%s\n", pText);
     if (n > 0 && static_cast<size_t>(n) < sizeof both)
         std::snprintf(both + n, sizeof both - static_cast<size_t>(n), "%s", gameString_Get(pPressKey));
-    mainSequence_pMessage = uiFloatText_Display(font, both, 7200000, 500, 0, 2, 20, 430, 0.0f);
+    // It stands at (20, 430), its box a line taller than its two lines; in a
+    // type so tall that the box would reach past the top of the screen it is
+    // lowered just enough that its first line shows whole.
+    const uint32_t boxHeight = 3u * font->lineHeight;
+    const uint32_t top = static_cast<uint32_t>(UIMAIN_HEIGHT);
+    const uint32_t y = boxHeight + 430u <= top ? 430u : (boxHeight < top ? top - boxHeight : 0u);
+    mainSequence_pMessage = uiFloatText_Display(font, both, 7200000, 500, 0, 2, 20, y, 0.0f);
     // The credits, a script or a scene change may clear every floating text
     // while the message stands: the handle then forgets it.
     if (mainSequence_pMessage) mainSequence_pMessage->ppHandle = &mainSequence_pMessage;

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameThing.h"
@@ -43,6 +44,7 @@
 #include "Game/RPG/rpgText.h"
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiEffects.h"
+#include "Game/UI/cuiEscapeMenu.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiRead.h"
@@ -79,6 +81,7 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
+#include "base/stdFont.h"
 #include "base/stdIni.h"
 #include "base/stdPlatform.h"
 #include "platform/platWindow.h"
@@ -1559,4 +1562,33 @@ TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
         EXPECT_EQ(f->pAIState->mode, AIMODE_PEDWANDER);
         EXPECT_LT(f->matrix.pos.x, 128.0f) << "on the hall's west side";
     }
+}
+
+// The whole party dead, the end-game message tells it with the key to go on:
+// its box lies wholly on the screen, so its first line is not cut at the top,
+// and Escape opens the escape menu over it.
+TEST_F(RunningGame, TheFallenPartysMessageShowsWholeAndEscapeOpensTheMenu)
+{
+    UseTestClock();
+    Frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    std::vector<GamePlayer*> members(std::begin(rpgParty.aMembers), std::end(rpgParty.aMembers));
+    for (GamePlayer* p : members)
+        if (p) p->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 1000.0f, 0);
+    for (int i = 0; i < 20 && !mainSequence_pMessage; ++i) Frames(1);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    const UiTextBox* box = mainSequence_pMessage->pTextBox;
+    ASSERT_TRUE(box && box->pFont);
+    EXPECT_GE(mainSequence_pMessage->drawY, 0.0f);
+    EXPECT_LE(mainSequence_pMessage->drawY + static_cast<float>(box->height), 480.0f)
+        << "a box " << box->height << " high at " << mainSequence_pMessage->drawY;
+    // In a type short enough it stands where it always did.
+    if (3 * box->pFont->lineHeight <= 50) {
+        EXPECT_FLOAT_EQ(mainSequence_pMessage->drawY, 430.0f);
+    }
+    EXPECT_FALSE(cuiEscapeMenu_IsOpen());
+    Key(SDL_SCANCODE_ESCAPE);
+    Frames(2);
+    EXPECT_TRUE(cuiEscapeMenu_IsOpen());
+    EXPECT_NE(mainSequence_pMessage, nullptr);
 }
