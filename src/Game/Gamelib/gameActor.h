@@ -151,6 +151,7 @@ public:
 
     int ApplyModifier(const GameTemplateModifier* pModifier);
     int ApplyCastId(const GameTemplateModifier* pModifier);
+    int MakeUnarmedWeapon();
     void Update() override;
 
     void SetWeapon(GameWeapon* pNewWeapon);

@@ -537,10 +537,16 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
     // The carried items are records of their own: the placement read for
     // this record is kept across them.
     const Placement mine = g_place;
-    const int ok = rpgInventory_RestoreItems(static_cast<GameActor*>(this), in);
+    GameActor* a = static_cast<GameActor*>(this);
+    const int ok = rpgInventory_RestoreItems(a, in);
     g_place = mine;
     g_pRecord = &in;
-    return ok && in.Ok() ? 1 : 0;
+    if (!ok || !in.Ok()) return 0;
+    // The record keeps no unarmed weapon, and the template made none while
+    // reading: it is made again, and taken up when nothing else is wielded,
+    // or the actor read back could not fight at all.
+    if (!a->pUnarmedWeapon && a->MakeUnarmedWeapon() && !a->pWeapon) a->SetWeapon(nullptr);
+    return 1;
 }
 
 namespace {

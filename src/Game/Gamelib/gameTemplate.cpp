@@ -907,6 +907,25 @@ int GameArmor::ApplyModifier(const GameTemplateModifier* m) {
     }
 }
 
+// The unarmed weapon made from its template, owned by the actor; one made
+// before goes.
+int GameActor::MakeUnarmedWeapon() {
+    if (!pUnarmedWeaponTemplate) return 0;
+    GameThing* w = gameThing_CreateFromTemplate(pUnarmedWeaponTemplate);
+    if (!w) return 0;
+    if (!w->IsWeapon()) {
+        w->Delete();
+        return 0;
+    }
+    if (pUnarmedWeapon) {
+        if (pWeapon == pUnarmedWeapon) pWeapon = nullptr;
+        pUnarmedWeapon->Delete();
+    }
+    pUnarmedWeapon = static_cast<GameWeapon*>(w);
+    pUnarmedWeapon->pOwner = this;
+    return 1;
+}
+
 int GameActor::ApplyModifier(const GameTemplateModifier* m) {
     uint32_t id = m->id;
     if (id >= 99 && id <= 109) {
@@ -942,23 +961,10 @@ int GameActor::ApplyModifier(const GameTemplateModifier* m) {
             return pAIClass ? 1 : 0;
         }
         case 60: maxHealth = static_cast<float>(m->IntValue()); return 1;
-        case 93: {
+        case 93:
             pUnarmedWeaponTemplate = TemplateValue(m);
             if (Reading() || !pUnarmedWeaponTemplate) return 1;
-            GameThing* w = gameThing_CreateFromTemplate(pUnarmedWeaponTemplate);
-            if (!w) return 0;
-            if (!w->IsWeapon()) {
-                w->Delete();
-                return 0;
-            }
-            if (pUnarmedWeapon) {
-                if (pWeapon == pUnarmedWeapon) pWeapon = nullptr;
-                pUnarmedWeapon->Delete();
-            }
-            pUnarmedWeapon = static_cast<GameWeapon*>(w);
-            pUnarmedWeapon->pOwner = this;
-            return 1;
-        }
+            return MakeUnarmedWeapon();
         case 94: firePos = VectorValue(m); return 1;
         case 114: actorFlags = m->RawValue(); return 1;
         case 138: actorType = static_cast<uint8_t>(m->RawValue()); return 1;

@@ -56,7 +56,10 @@ protected:
         ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
         KotWriter kot;
         kot.Add("crate").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
-        kot.Add("guard").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_ACTOR));
+        kot.Add("fists").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_WEAPON));
+        auto& guard = kot.Add("guard").modifiers;
+        guard.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_ACTOR));
+        guard.push_back(KotModifier::String(TEMPLATE_MOD_ACTOR_WEAPON, "fists"));
         ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
         KedWriter ked;
         ked.AddStandard();

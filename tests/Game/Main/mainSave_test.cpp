@@ -6,6 +6,7 @@
 #include "Game/Main/mainSave.h"
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Net/netLobby.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/RPG/disciplineTables.h"
@@ -130,6 +131,37 @@ TEST_F(MainSaveTest, TheDisciplinesAnActorKnowsComeBackWithTheGame)
     EXPECT_EQ(b->slot, 2);
     EXPECT_EQ(b->useCount, 3u);
     EXPECT_EQ(back->pCurDiscipline, b);
+}
+
+// An actor read back, from a saved game or from its location's state file,
+// has its unarmed weapon again and wields it: without it no blow of its could
+// ever be struck.
+TEST_F(MainSaveTest, AnActorReadBackHasItsUnarmedWeaponInHand)
+{
+    GameActor* guard = static_cast<GameActor*>(Scene()->aThings[2]);
+    ASSERT_TRUE(guard && guard->IsActor());
+    ASSERT_NE(guard->pUnarmedWeapon, nullptr);
+    ASSERT_EQ(guard->pWeapon, guard->pUnarmedWeapon);
+    const uint32_t guid = guard->GetGUID();
+    const auto expectArmed = [guid](const char* pWhen) {
+        GameActor* back = static_cast<GameActor*>(gameThing_FindByGUID(guid));
+        ASSERT_NE(back, nullptr) << pWhen;
+        ASSERT_NE(back->pUnarmedWeapon, nullptr) << pWhen;
+        EXPECT_EQ(back->pUnarmedWeapon->pOwner, back) << pWhen;
+        EXPECT_STREQ(back->pUnarmedWeapon->templateName, "fists") << pWhen;
+        EXPECT_EQ(back->pWeapon, back->pUnarmedWeapon) << pWhen;
+    };
+
+    mainSequence.saveSlotRequested = 2;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    mainSequence.restoreSlotRequested = 2;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    expectArmed("after the restore");
+
+    gameChronicle.SaveLocation(0, 0);
+    ASSERT_EQ(mainSequence.ChangeLocation(1, 0, -1, 0), 1);
+    ASSERT_EQ(mainSequence.ChangeLocation(0, 0, -1, 0), 1);
+    expectArmed("back in its location");
 }
 
 TEST_F(MainSaveTest, EveryFailedWriteFlushOrRenameKeepsTheOldSlotAndReportsIt)
