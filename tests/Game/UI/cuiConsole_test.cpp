@@ -51,9 +51,10 @@ protected:
     void SetUp() override
     {
         uiTestKit_Startup();
-        // The game's own layout, with a font and a bar picture under the names it gives.
+        // The game's own layout, with a font and the bar's pictures under the names it gives.
         uiTestKit_AddFont("DefaultFont10.kfd");
         uiTestKit_AddTga("consoleBar.tga", 16, 16, 0xFF202020);
+        uiTestKit_AddTga("consoleBarEnd.tga", 16, 16, 0xFF202020);
         layout = ReadSource("data/tree/Ui/console.kui");
         ASSERT_FALSE(layout.empty());
         platFile_AddMemoryFile("ui\\console.kui", layout.data(), layout.size());

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
@@ -224,6 +226,31 @@ TEST_F(Screens, ControlOptionsSurviveOkButNotCancelAndAModeChangeSurvivesARestar
     EXPECT_EQ(gameOptions.flags[1], before & ~GAMEOPTIONS_CASTHEALING);
     EXPECT_EQ(ReadFrame().width, 800u);
     ExpectButtonAt(206, 306, "the main menu after the restart");
+}
+
+// Every layout of the sample tree lays each of its pictures at most once over
+// its quad: a quad larger than its picture shows the picture again beside
+// itself, with whatever text an element wrote on it (the console's typed
+// line stood three times across the top of the screen).
+TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
+{
+    int layouts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("Ui"))) {
+        if (entry.path().extension() != ".kui") continue;
+        const std::string name = "ui\\" + entry.path().filename().string();
+        UiMenu* pMenu = cui_LoadMenu(name.c_str(), 0);
+        ASSERT_NE(pMenu, nullptr) << name;
+        ++layouts;
+        for (const UiQuad* q = pMenu->pFirstQuad; q; q = q->pNext) {
+            ASSERT_NE(q->pBitmap, nullptr) << name;
+            for (const auto& uv : q->aUV) {
+                EXPECT_LE(uv[0], 1.0f) << name << ": a quad " << q->width << " wide at " << q->x;
+                EXPECT_LE(uv[1], 1.0f) << name << ": a quad " << q->height << " high at " << q->y;
+            }
+        }
+        delete pMenu;
+    }
+    EXPECT_GT(layouts, 0);
 }
 
 // Outside a game the cursor moves only while a menu lies under it: every
