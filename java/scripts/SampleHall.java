@@ -1,6 +1,7 @@
 // The sample location's chronicle script: the first scene of the chronicle
 // greets the player, plays the opening cutscene and lifts a lit crate beside
-// them; every scene tells the time every minute of game time after.
+// them; every scene tells the time every minute of game time after, in the
+// place the party is in.
 // The opening's end leaves a floating hint on the screen.
 public class SampleHall extends Codex {
     // Chronicle flag 0: the opening has been seen; 1: Ivo has joined; 2: the
@@ -92,8 +93,16 @@ public class SampleHall extends Codex {
         }
         if (id != MINUTE) return;
         ++minutes;
-        CodexConsole.Print(0, 0, minutes + (minutes == 1 ? " minute" : " minutes") + " in the hall.", 0xF0E0A0);
+        CodexConsole.Print(0, 0, minutes + (minutes == 1 ? " minute" : " minutes") + " in the " + place() + ".", 0xF0E0A0);
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
+    }
+
+    // Where the party is, as the minutes tell it: "the crypt" once it went
+    // down there (the hall's when no chronicle has a place for it).
+    String place() {
+        int here = CodexSequence.GetCurrentLocation();
+        if (here < 0 || here >= CodexSequence.GetNumLocations()) return "hall";
+        return CodexSequence.GetLocationName(here).toLowerCase();
     }
 
     public void save(int flags) {

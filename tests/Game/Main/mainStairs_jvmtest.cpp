@@ -1,6 +1,7 @@
 // The running sample chronicle with its scripts on a real Java machine: the
-// stairs in the hall's cellar take the party to the crypt, and the crypt's
-// stairs take it back to the hall, by the chronicle's one exit.
+// stairs in the hall's cellar take the party to the crypt, where the minutes
+// are told in the crypt, and the crypt's stairs take it back to the hall, by
+// the chronicle's one exit.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
+#include "base/stdClock.h"
 #include "support/sampleGameTest.h"
 
 namespace {
@@ -49,6 +53,15 @@ TEST_F(SampleStairs, TheCellarsStairsLeadToTheCryptAndTheCryptsBackToTheHall)
     EXPECT_EQ(mainSequence.bSceneActive, 1u);
     ASSERT_NE(rpgParty.pCurrent, nullptr);
     EXPECT_EQ(rpgParty.pCurrent->GetWorld(), gameChronicle.GetWorld(1));
+    // The chronicle's minutes are told in the crypt down there.
+    ASSERT_NE(cuiStatusBar_pOutput, nullptr);
+    stdClock.gameTime += 61000;
+    mainSequence.Frame(0);
+    const char* told = nullptr;
+    for (const UiTextItem* i = cuiStatusBar_pOutput->pFirstItem; i; i = i->pNext)
+        if (i->pText && std::strstr(i->pText, " minute")) told = i->pText;
+    ASSERT_NE(told, nullptr);
+    EXPECT_NE(std::strstr(told, " in the crypt."), nullptr) << told;
 
     ASSERT_NO_FATAL_FAILURE(ClimbFrom(1, "stairsup"));
     EXPECT_EQ(gameChronicle.curLocation, 0u);
