@@ -74,11 +74,13 @@ struct Elements {
     UiTextBox* pMaxBlood = nullptr;
     UiProgressBar* pBloodBar = nullptr;
     UiProgressBar* pManaBar = nullptr;
+    UiElement* pBloodLabel = nullptr;
     UiElement* pManaLabel = nullptr;
     UiTextBox* pFrenzy = nullptr;
     UiTextBox* pMaxFrenzy = nullptr;
     UiProgressBar* pFrenzyBar = nullptr;
     UiProgressBar* pFaithBar = nullptr;
+    UiElement* pFrenzyLabel = nullptr;
     UiElement* pFaithLabel = nullptr;
     UiTextBox* pHumanity = nullptr;
     UiTextBox* pMaxHumanity = nullptr;
@@ -150,6 +152,16 @@ void SetShown(UiElement* p, bool bShown)
     if (!p) return;
     if (bShown && p->IsHidden()) p->Show();
     else if (!bShown && !p->IsHidden()) p->HideAndRestore();
+}
+
+// A human's label (mana, faith) lies over the vampire's (blood, frenzy) in
+// the same place; going, it has the one under it drawn again, or its own
+// picture would stay on the sheet.
+void HideOver(UiElement* pOver, UiElement* pUnder)
+{
+    if (!pOver || pOver->IsHidden()) return;
+    SetShown(pOver, false);
+    if (pUnder) pUnder->Redraw();
 }
 
 bool IsHuman(const GameActor* a) { return a->actorType == kCreatureHuman; }
@@ -310,11 +322,13 @@ int cuiChar_Startup(int bSkin)
     g.pMaxBlood = pMenu->FindTextBox("charMaxBlood");
     g.pBloodBar = pMenu->FindProgressBar("charBloodBar");
     g.pManaBar = pMenu->FindProgressBar("charManaBar");
+    g.pBloodLabel = pMenu->FindElement("charBloodLabel");
     g.pManaLabel = pMenu->FindElement("charManaLabel");
     g.pFrenzy = pMenu->FindTextBox("charFrenzy");
     g.pMaxFrenzy = pMenu->FindTextBox("charMaxFrenzy");
     g.pFrenzyBar = pMenu->FindProgressBar("charFrenzyBar");
     g.pFaithBar = pMenu->FindProgressBar("charFaithBar");
+    g.pFrenzyLabel = pMenu->FindElement("charFrenzyLabel");
     g.pFaithLabel = pMenu->FindElement("charFaithLabel");
     g.pHumanity = pMenu->FindTextBox("charHumanity");
     g.pMaxHumanity = pMenu->FindTextBox("charMaxHumanity");
@@ -462,7 +476,7 @@ void cuiChar_RefreshStat(GameActor* pActor, int statIndex)
         if (statIndex == RPG_STAT_BLOOD || statIndex == RPG_STAT_BLOODPOOL) {
             SetShown(g.pBloodBar, true);
             SetShown(g.pManaBar, false);
-            SetShown(g.pManaLabel, false);
+            HideOver(g.pManaLabel, g.pBloodLabel);
             Write(g.pBlood, s[RPG_STAT_BLOOD]);
             Write(g.pMaxBlood, s[RPG_STAT_BLOODPOOL]);
             Bar(g.pBloodBar, s[RPG_STAT_BLOOD], s[RPG_STAT_BLOODPOOL]);
@@ -470,7 +484,7 @@ void cuiChar_RefreshStat(GameActor* pActor, int statIndex)
             Write(g.pFrenzy, s[RPG_STAT_FRENZY]);
             Write(g.pMaxFrenzy, 100.0f);
             Bar(g.pFrenzyBar, s[RPG_STAT_FRENZY], 100.0f);
-            SetShown(g.pFaithLabel, false);
+            HideOver(g.pFaithLabel, g.pFrenzyLabel);
         }
     } else if (statIndex == RPG_STAT_MANA || statIndex == RPG_STAT_MANAPOOL) {
         SetShown(g.pManaLabel, true);

@@ -515,6 +515,46 @@ TEST_F(Panes, TheRaiseButtonsLeaveThePanelWhenAdvancementEnds)
     }
 }
 
+// A human's sheet lays the mana and faith labels over the blood and frenzy
+// ones; the sheet of a vampire shown after it (an embrace, control going
+// back from a human) shows its own labels again, not the human's.
+TEST_F(Panes, AVampiresSheetAfterAHumansShowsItsOwnPoolLabels)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_C);
+    ASSERT_TRUE(cuiChar_IsOpen());
+    const char* const names[] = {"charBloodLabel", "charFrenzyLabel"};
+    const auto pixels = [&](const UiElement* e) {
+        const Frame f = ReadFrame();
+        std::vector<uint32_t> v;
+        for (int y = 0; y < e->height; ++y)
+            for (int x = 0; x < e->width; ++x) v.push_back(ColourAt(f, e->pMenu->x + e->x + x, e->pMenu->y + e->y + y));
+        return v;
+    };
+    const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += Near(a[i], b[i]) ? 0 : 1;
+        return n;
+    };
+    MoveTo(630, 470);
+    std::vector<uint32_t> own[2];
+    for (int i = 0; i < 2; ++i) {
+        const UiElement* e = cuiChar_pMenu->FindElement(names[i]);
+        ASSERT_NE(e, nullptr) << names[i];
+        own[i] = pixels(e);
+    }
+    lead->actorType = 2;
+    cuiChar_Refresh(lead);
+    MoveTo(630, 470);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(differing(pixels(cuiChar_pMenu->FindElement(names[i])), own[i]), 20) << names[i];
+    lead->actorType = 0;
+    cuiChar_Refresh(lead);
+    MoveTo(630, 470);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(differing(pixels(cuiChar_pMenu->FindElement(names[i])), own[i]), 0) << names[i];
+}
+
 // The open sheet follows its figures as the rules change them under it: a
 // stat, a base stat, a soak, the experience and the weapon's damage show at
 // once, without the sheet being opened again.
