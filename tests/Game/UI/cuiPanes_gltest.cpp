@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <strings.h>
@@ -517,7 +518,8 @@ TEST_F(Panes, TheRaiseButtonsLeaveThePanelWhenAdvancementEnds)
 
 // A human's sheet lays the mana and faith labels over the blood and frenzy
 // ones; the sheet of a vampire shown after it (an embrace, control going
-// back from a human) shows its own labels again, not the human's.
+// back from a human) shows its own labels again, not the human's. A human
+// has no clan: the vampire's clan picture goes from the sheet.
 TEST_F(Panes, AVampiresSheetAfterAHumansShowsItsOwnPoolLabels)
 {
     EnterGame();
@@ -543,11 +545,22 @@ TEST_F(Panes, AVampiresSheetAfterAHumansShowsItsOwnPoolLabels)
         ASSERT_NE(e, nullptr) << names[i];
         own[i] = pixels(e);
     }
+    const UiElement* clan = cuiChar_pMenu->FindElement("charClanBox");
+    ASSERT_NE(clan, nullptr);
+    const auto panel = [](uint32_t c) { return Near(c, 0x3A3430) || Near(c, 0x36302C); };
+    const auto onPanel = [&](const std::vector<uint32_t>& v) {
+        return static_cast<int>(std::count_if(v.begin(), v.end(), panel));
+    };
+    const int clanArea = clan->width * clan->height;
+    EXPECT_LT(onPanel(pixels(clan)), clanArea / 2);
     lead->actorType = 2;
     cuiChar_Refresh(lead);
     MoveTo(630, 470);
     for (int i = 0; i < 2; ++i)
         EXPECT_GT(differing(pixels(cuiChar_pMenu->FindElement(names[i])), own[i]), 20) << names[i];
+    EXPECT_TRUE(clan->IsHidden());
+    // The panel's ground, but for the frame along its edge.
+    EXPECT_GT(onPanel(pixels(clan)), clanArea * 3 / 4);
     lead->actorType = 0;
     cuiChar_Refresh(lead);
     MoveTo(630, 470);
