@@ -440,11 +440,12 @@ int uiMenu_UpdateAll()
             UiMenu* pNextMenu = p->pNext;
             p->Update();
             ++n;
-            // An update may close the menu itself or the one after it: the
-            // walk goes on from the menu while it stays in the layer, else
-            // from the one that came after it, so no menu misses its frame.
-            if (p->pLayer == pLayer) p = p->pNext;
-            else if (pNextMenu && pNextMenu->pLayer == pLayer) p = pNextMenu;
+            // An update may close (or reopen at the end) the menu itself, or
+            // close the one after it: the walk goes on from the one that came
+            // after it while that stays in the layer, else from the menu
+            // itself, so no menu misses its frame.
+            if (pNextMenu && pNextMenu->pLayer == pLayer) p = pNextMenu;
+            else if (p->pLayer == pLayer) p = p->pNext;
             else p = nullptr;
         }
     }

@@ -35,6 +35,13 @@ void CloseAnother(UiMenu* m)
     LogFrame(m);
     if (g_pCloseOnFrame) g_pCloseOnFrame->Close();
 }
+void ReopenSelf(UiMenu* m)
+{
+    LogFrame(m);
+    m->pfnFrame = LogFrame;
+    m->Close();
+    m->Open();
+}
 void CloseOnTopLayer(UiMenu* m)
 {
     LogFrame(m);
@@ -277,6 +284,15 @@ TEST_F(UiMenuTest, AnUpdateThatClosesAnotherMenuLeavesTheRestOfTheirFrames)
     g_pCloseOnFrame = nullptr;
     EXPECT_EQ(g_log, (std::vector<std::string>{"frame a", "close b", "frame c"}));
 
+    // A menu that closes and opens itself again (now last of the layer)
+    // leaves the menus after it their frame.
+    g_log.clear();
+    b->Open();
+    a->pfnFrame = ReopenSelf;
+    uiMenu_UpdateAll();
+    for (const char* line : {"frame c", "frame b"})
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), line), 1) << line;
+
     // The on-top layer freed from a frame of the stack's menus is not
     // walked afterwards; the stack's menus after that one still run.
     g_log.clear();
@@ -285,10 +301,10 @@ TEST_F(UiMenuTest, AnUpdateThatClosesAnotherMenuLeavesTheRestOfTheirFrames)
     top->pfnFrame = LogFrame;
     top->Open();
     ASSERT_NE(uiMenu_pOnTopLayer, nullptr);
-    a->pfnFrame = CloseOnTopLayer;
-    EXPECT_EQ(uiMenu_UpdateAll(), 2);
+    c->pfnFrame = CloseOnTopLayer;  // the layer is c, b, a now
+    EXPECT_EQ(uiMenu_UpdateAll(), 3);
     EXPECT_EQ(uiMenu_pOnTopLayer, nullptr);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"frame a", "close top", "frame c"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame c", "close top", "frame b", "frame a"}));
 }
 
 TEST_F(UiMenuTest, FindByTypeAndDuplicateNames)
