@@ -158,7 +158,7 @@ bool ReadMaterial(const std::vector<uint8_t>& bytes)
     return m != nullptr;
 }
 
-class RenderCorrupt : public testing::Test {
+class RenderCorrupt : public testing::TestWithParam<TestCorruptReader> {
 protected:
     void SetUp() override
     {
@@ -180,30 +180,36 @@ protected:
     RenderCamera* camera = nullptr;
 };
 
-}  // namespace
-
-TEST_F(RenderCorrupt, ModelsAnimationsBitmapsAndMaterialsAreReadWithinTheirBytes)
+std::vector<uint8_t> TopFirst24()
 {
     TgaWriteOptions top;
     top.bits = 24;
     top.topFirst = true;
     top.id = "identification";
-    const TestCorruptReader readers[] = {
-        {"model", [] { return kodWriter_Write(Bones()); }, ReadModel},
-        {"animation", [] { return kadWriter_Write(FullAnimation()); }, ReadAnimation},
-        {"bitmap", [] { return tgaWriter_Write(tgaWriter_MakePattern(5, 3)); }, ReadBitmap},
-        {"24-bit bitmap", [&] { return tgaWriter_Write(tgaWriter_MakePattern(6, 4), top); }, ReadBitmap},
-        {"material",
-         [] {
-             const std::string t = KamWriter()
-                                       .Keyword("numframes", "3")
-                                       .Keyword("texture", "dmg.tga")
-                                       .Keyword("pass", "1 $lightmap lightmap nomip")
-                                       .Keyword("flicker", "32")
-                                       .Text();
-             return std::vector<uint8_t>(t.begin(), t.end());
-         },
-         ReadMaterial, false, false},
-    };
-    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
+    return tgaWriter_Write(tgaWriter_MakePattern(6, 4), top);
 }
+
+std::vector<uint8_t> Material()
+{
+    const std::string t = KamWriter()
+                              .Keyword("numframes", "3")
+                              .Keyword("texture", "dmg.tga")
+                              .Keyword("pass", "1 $lightmap lightmap nomip")
+                              .Keyword("flicker", "32")
+                              .Text();
+    return std::vector<uint8_t>(t.begin(), t.end());
+}
+
+const TestCorruptReader kReaders[] = {
+    {"model", [] { return kodWriter_Write(Bones()); }, ReadModel},
+    {"animation", [] { return kadWriter_Write(FullAnimation()); }, ReadAnimation},
+    {"bitmap", [] { return tgaWriter_Write(tgaWriter_MakePattern(5, 3)); }, ReadBitmap},
+    {"24-bit bitmap", TopFirst24, ReadBitmap},
+    {"material", Material, ReadMaterial, false, false},
+};
+
+}  // namespace
+
+TEST_P(RenderCorrupt, IsReadWithinItsBytes) { testCorrupt_Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Readers, RenderCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);

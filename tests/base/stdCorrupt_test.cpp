@@ -102,7 +102,7 @@ bool ReadProfile(const std::vector<uint8_t>& bytes)
     return true;
 }
 
-class StdCorrupt : public testing::Test {
+class StdCorrupt : public testing::TestWithParam<TestCorruptReader> {
 protected:
     void SetUp() override
     {
@@ -116,21 +116,31 @@ protected:
     }
 };
 
-}  // namespace
-
-TEST_F(StdCorrupt, ArchivesBitmapsFontsAndProfilesAreReadWithinTheirBytes)
+std::vector<uint8_t> TopFirst24()
 {
     TgaWriteOptions top;
     top.bits = 24;
     top.topFirst = true;
     top.id = "identification";
-    const std::string profile = "[Options]\r\nwidth=640\r\nheight = 480\r\nname=\"Quoted Name\"\r\n[Keys]\r\nkey=0A0B0C\r\n";
-    const TestCorruptReader readers[] = {
-        {"archive", Archive, ReadArchive},
-        {"bitmap", [] { return tgaWriter_Write(tgaWriter_MakePattern(5, 3)); }, ReadTga},
-        {"24-bit bitmap", [&] { return tgaWriter_Write(tgaWriter_MakePattern(6, 4), top); }, ReadTga},
-        {"font", Font, ReadFont},
-        {"profile", [&] { return std::vector<uint8_t>(profile.begin(), profile.end()); }, ReadProfile, false, false},
-    };
-    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
+    return tgaWriter_Write(tgaWriter_MakePattern(6, 4), top);
 }
+
+std::vector<uint8_t> Profile()
+{
+    const std::string t = "[Options]\r\nwidth=640\r\nheight = 480\r\nname=\"Quoted Name\"\r\n[Keys]\r\nkey=0A0B0C\r\n";
+    return std::vector<uint8_t>(t.begin(), t.end());
+}
+
+const TestCorruptReader kReaders[] = {
+    {"archive", Archive, ReadArchive},
+    {"bitmap", [] { return tgaWriter_Write(tgaWriter_MakePattern(5, 3)); }, ReadTga},
+    {"24-bit bitmap", TopFirst24, ReadTga},
+    {"font", Font, ReadFont},
+    {"profile", Profile, ReadProfile, false, false},
+};
+
+}  // namespace
+
+TEST_P(StdCorrupt, IsReadWithinItsBytes) { testCorrupt_Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Readers, StdCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);

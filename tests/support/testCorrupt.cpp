@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -109,6 +110,21 @@ std::vector<TestCorruptCase> testCorrupt_Cases(const std::vector<uint8_t>& good,
         }
     }
     return cases;
+}
+
+std::string testCorrupt_TestName(const testing::TestParamInfo<TestCorruptReader>& info)
+{
+    std::string out;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            out += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return out;
 }
 
 void testCorrupt_ResetLargestAllocation()

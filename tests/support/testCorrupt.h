@@ -8,9 +8,12 @@
 // input could describe, a cut file never taken in silence, and a refusal
 // that says why.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +56,11 @@ std::vector<TestCorruptCase> testCorrupt_Cases(const std::vector<uint8_t>& good,
 // Runs one reader through every case and reports each kind of fault found with
 // its count and the first few cases, as gtest failures.
 void testCorrupt_Check(const TestCorruptReader& reader);
+
+// One test per reader of a table: TEST_P(Suite, ...) { testCorrupt_Check(GetParam()); }
+// with INSTANTIATE_TEST_SUITE_P(Readers, Suite, testing::ValuesIn(table), testCorrupt_TestName).
+std::string testCorrupt_TestName(const testing::TestParamInfo<TestCorruptReader>& info);
+inline void PrintTo(const TestCorruptReader& r, std::ostream* os) { *os << r.name; }
 
 // Largest single allocation made since the last reset (0 where the build has
 // no sanitizer hooks).

@@ -1,5 +1,5 @@
-// The world's readers handed damaged files: levels, scenes, chronicles,
-// template files and string tables, each made by its writer and then cut,
+// The world's readers handed damaged files: levels, scenes, chronicles and
+// their metafiles, template files and string tables, each made by its writer and then cut,
 // flipped and given impossible counts and offsets. A level or scene that is
 // taken is whole enough to walk; a refused one says why and leaves no thing.
 
@@ -28,6 +28,7 @@
 #include "support/kscWriter.h"
 #include "support/ksdWriter.h"
 #include "support/testCorrupt.h"
+#include "support/twoRooms.h"
 
 namespace {
 
@@ -50,20 +51,6 @@ KilLevel ThreeRooms()
     rooms.JoinRooms(0, 1, 0, 10, 90, 0, 90);
     rooms.JoinRooms(0, 2, 1, 10, 40, 0, 50, 1);
     EXPECT_TRUE(rooms.Build(l));
-    return l;
-}
-
-KilLevel TwoRooms()
-{
-    KilLevel l;
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    rooms.Build(l);
     return l;
 }
 
@@ -136,7 +123,7 @@ std::vector<uint8_t> Scene()
 
 bool ReadScene(const std::vector<uint8_t>& bytes)
 {
-    static const std::vector<uint8_t> level = kilWriter_Write(TwoRooms()).bytes;
+    static const std::vector<uint8_t> level = kilWriter_Write(twoRooms_Level()).bytes;
     StartWorldModules();
     GameWorld* w = gameWorld_LoadFromMemory(level.data(), level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
     EXPECT_NE(w, nullptr);
@@ -164,6 +151,18 @@ bool ReadChronicle(const std::vector<uint8_t>& bytes)
     }
     gameChronicle.Reset();
     platFile_RemoveMemoryFile("Chronicles/dmg.ksc");
+    return ok;
+}
+
+bool ReadMetafile(const std::vector<uint8_t>& bytes)
+{
+    platFile_AddMemoryFile("Chronicles/dmg.kmf", bytes.data(), bytes.size());
+    const bool ok = gameChronicle.LoadMetafile("dmg.kmf") != 0;
+    EXPECT_LE(gameChronicle.numCashTemplates, GAMECHRONICLE_MAXCASH);
+    EXPECT_LT(strnlen(gameChronicle.playerTemplate, 32), 32u);
+    EXPECT_LT(strnlen(gameChronicle.speakerTemplate, 32), 32u);
+    gameChronicle.Reset();
+    platFile_RemoveMemoryFile("Chronicles/dmg.kmf");
     return ok;
 }
 
@@ -215,32 +214,49 @@ bool ReadStrings(const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+const TestCorruptReader kReaders[] = {
+    {"level", [] { return kilWriter_Write(ThreeRooms()).bytes; }, ReadLevel},
+    {"scene", Scene, ReadScene},
+    {"template file", Templates, ReadTemplates},
+    {"chronicle",
+     [] {
+         return Bytes(KscWriter()
+                          .Location("Hall", "level01.kil", "hall.ksd", "map", "map2", 0x84)
+                          .Location("Crypt", "level02", "crypt.ksd")
+                          .Exit("Hall", 0, "Crypt", 0)
+                          .Exit("Crypt", 3, "Hall", 31, 0x101)
+                          .Script("CodexChronicle")
+                          .Portal("Hall", 0)
+                          .ReviveLoc("crypt", 2)
+                          .text);
+     },
+     ReadChronicle, false, false},
+    {"chronicle metafile",
+     [] {
+         return Bytes(KmfWriter()
+                          .Entry("kls", "sample.kls")
+                          .Entry("kot", "sample.kot")
+                          .Entry("player", "hero")
+                          .Entry("speaker", "townsman")
+                          .Entry("cash", "GoldBag, GoldBag, GoldBag")
+                          .text);
+     },
+     ReadMetafile, false, false, false},
+    {"string table",
+     [] { return Bytes(KlsWriter().Add("RPG_HIT", "%A hits %T.").Add("NAME", "Anna").Add("B", "%b%b 100%").Build()); },
+     ReadStrings, false, false},
+};
+
+// The chronicle readers find their files through the file layer.
+class GameCorrupt : public testing::TestWithParam<TestCorruptReader> {
+protected:
+    void SetUp() override { stdFile_Startup(); }
+    void TearDown() override { stdFile_Shutdown(); }
+};
+
 }  // namespace
 
-TEST(GameCorrupt, LevelsScenesChroniclesTemplatesAndStringsAreReadWithinTheirBytes)
-{
-    stdFile_Startup();
-    const TestCorruptReader readers[] = {
-        {"level", [] { return kilWriter_Write(ThreeRooms()).bytes; }, ReadLevel},
-        {"scene", Scene, ReadScene},
-        {"template file", Templates, ReadTemplates},
-        {"chronicle",
-         [] {
-             return Bytes(KscWriter()
-                              .Location("Hall", "level01.kil", "hall.ksd", "map", "map2", 0x84)
-                              .Location("Crypt", "level02", "crypt.ksd")
-                              .Exit("Hall", 0, "Crypt", 0)
-                              .Exit("Crypt", 3, "Hall", 31, 0x101)
-                              .Script("CodexChronicle")
-                              .Portal("Hall", 0)
-                              .ReviveLoc("crypt", 2)
-                              .text);
-         },
-         ReadChronicle, false, false},
-        {"string table",
-         [] { return Bytes(KlsWriter().Add("RPG_HIT", "%A hits %T.").Add("NAME", "Anna").Add("B", "%b%b 100%").Build()); },
-         ReadStrings, false, false},
-    };
-    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
-    stdFile_Shutdown();
-}
+TEST_P(GameCorrupt, IsReadWithinItsBytes) { testCorrupt_Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Readers, GameCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);
+

@@ -39,22 +39,9 @@
 #include "support/qemWriter.h"
 #include "support/saveWriter.h"
 #include "support/testCorrupt.h"
+#include "support/twoRooms.h"
 
 namespace {
-
-std::vector<uint8_t> TwoRoomLevel()
-{
-    KilLevel l;
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    rooms.Build(l);
-    return kilWriter_Write(l).bytes;
-}
 
 // A fresh two-room world whose template file has a template of every kind a
 // state file can hold; started for one input and shut down after it.
@@ -62,7 +49,7 @@ class CorruptWorld {
 public:
     CorruptWorld()
     {
-        static const std::vector<uint8_t> level = TwoRoomLevel();
+        static const std::vector<uint8_t> level = kilWriter_Write(twoRooms_Level()).bytes;
         netGame = NetGame{};
         renderBitmap_Startup();
         renderMaterial_Startup();
@@ -269,17 +256,19 @@ std::vector<uint8_t> Character()
     return qemWriter_File(h, qemWriter_Player(100, "Hero", 300));
 }
 
+const TestCorruptReader kReaders[] = {
+    {"main file", [] { return MainFile(false); }, ReadMain},
+    {"main file with quests", [] { return MainFile(true); }, ReadMain},
+    {"location state", [] { return saveWriter_Ksw(EveryKindFile()); }, ReadLocation},
+    {"actor record", ActorRecord, ReadThing},
+    {"container record", [] { return saveWriter_Thing(saveWriter_ThingOfEveryKind(100)[7]); }, ReadThing},
+    {"character file", Character, ReadCharacter},
+};
+
+class MainSaveCorrupt : public testing::TestWithParam<TestCorruptReader> {};
+
 }  // namespace
 
-TEST(MainSaveCorrupt, EverySavedGameReaderRefusesDamagedFilesAndKeepsTheWorld)
-{
-    const TestCorruptReader readers[] = {
-        {"main file", [] { return MainFile(false); }, ReadMain},
-        {"main file with quests", [] { return MainFile(true); }, ReadMain},
-        {"location state", [] { return saveWriter_Ksw(EveryKindFile()); }, ReadLocation},
-        {"actor record", ActorRecord, ReadThing},
-        {"container record", [] { return saveWriter_Thing(saveWriter_ThingOfEveryKind(100)[7]); }, ReadThing},
-        {"character file", Character, ReadCharacter},
-    };
-    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
-}
+TEST_P(MainSaveCorrupt, IsRefusedWhenDamagedAndKeepsTheWorld) { testCorrupt_Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Readers, MainSaveCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);

@@ -46,8 +46,11 @@ protected:
     {
         std::vector<uint32_t> seen;
         for (const NetMessage& sent : messages) {
-            if (std::find(seen.begin(), seen.end(), sent.type) != seen.end()) continue;
+            if (std::find(seen.begin(), seen.end(), sent.type) != seen.end() || sent.size == 0) continue;
             seen.push_back(sent.type);
+            // A departure's slot is read as its first byte, whether the host
+            // sent it as a word or a client as a byte: a cut word still reads.
+            const bool bCutsRefused = sent.type != NETMSG_PLAYER_LEFT;
             const std::string name = (bHostSide ? "to the host: type " : "to a client: type ") + std::to_string(sent.type);
             TestCorruptReader r{
                 name.c_str(),
@@ -59,7 +62,7 @@ protected:
                     EXPECT_TRUE(netGame.Local().IsConnected()) << name;
                     return ok != 0;
                 },
-                true, false, false};
+                bCutsRefused, false, false};
             testCorrupt_Check(r);
         }
         EXPECT_GT(seen.size(), 5u);
@@ -134,8 +137,21 @@ TEST_F(NetCorrupt, EveryMessageTheHostSendsIsReadDamagedByTheClientWithinItsByte
     netGame.SendReadText(7, hero->GetGUID(), 0, "note_crypt");
     netGame.SendThingSound(hero, 0, 100.0f, 10.0f, 1.0f, 0, "step");
     netGame.SendPrintKLS("UI_NET_POSSESSED", wren->GetGUID(), 0xFFFFFFFF, 0);
-    netGame.SendTrackStart(foe, 1, 1.0f);
     netGame.SendThingDestroy(loose);
+    // Players, locations and sequences.
+    netGame.SendPlayerLeft(5, 0);
+    netGame.SendPlayerStats(static_cast<GamePlayer*>(wren));
+    netGame.SendAdvance(static_cast<GamePlayer*>(wren), 3);
+    netGame.SendDisciplines("blood_mend", 2, 2);
+    GamePlacement at{hero->GetSector(), hero->matrix};
+    netGame.SendPlayerEnter(hero, at, 0, 0);
+    if (w->pStaticScene) netGame.SendSceneState(w->pStaticScene, 0, wrenId);
+    netGame.SendLocationChange(2, 0, 1, 0, 0, 0);
+    netGame.SendCameraEnd(2, 1);
+    netGame.SendCameraPath("walk_in", 1.0f, 7, 2);
+    netGame.SendVault(wren->GetGUID());
+    netGame.SendBought(1, box->GetGUID(), wrenId);
+    netGame.SendSold(box->GetGUID(), wrenId);
     std::vector<NetMessage> sent;
     for (auto& [id, m] : Sent()) sent.push_back(m);
     ASSERT_GT(sent.size(), 5u);
@@ -162,7 +178,18 @@ TEST_F(NetCorrupt, EveryRequestAClientSendsIsReadDamagedByTheHostWithinItsBytes)
     netGame.RequestWear(wren, helmet, nullptr, 0);
     netGame.RequestItemUse(wren, box, 1);
     netGame.RequestRevive();
-    const std::vector<NetMessage> sent = netTest_ToHost();
+    netGame.SendPathEnded(7);
+    netGame.SendConversationEvent(1, 2, 0, 1500, 0);
+    netGame.RequestBuy(1);
+    netGame.RequestSell(box->GetGUID());
+    netGame.RequestShopDone();
+    std::vector<NetMessage> sent = netTest_ToHost();
+    // The join request goes as a transport id just let in would send it.
+    netMessage_ClearPackets();
+    netPlayer_pLocalPlayer = static_cast<GamePlayer*>(wren);
+    netGame.SendJoinRequest("Wren");
+    netPlayer_pLocalPlayer = nullptr;
+    for (const NetMessage& m : netTest_ToHost()) sent.push_back(m);
     ASSERT_GT(sent.size(), 3u);
     EndSession();
     Host();

@@ -1,6 +1,6 @@
 // The role-playing readers handed damaged files: quests, conversations, text
-// documents and treasure tables, each made by its writer, and the saved
-// shops section as the game writes it; each then cut, flipped and given
+// documents, shop lists and treasure tables, each made by its writer, and
+// the saved shops section as the game writes it; each then cut, flipped and given
 // impossible numbers. What is kept stays inside its bounds; a refused shops
 // section leaves no shop half read.
 
@@ -88,30 +88,49 @@ bool ReadTexts(const std::vector<uint8_t>& bytes)
     return count > 0;
 }
 
-}  // namespace
-
-TEST(RpgCorrupt, QuestsConversationsAndTextsAreReadWithinTheirBytes)
+std::vector<uint8_t> Quest()
 {
-    stdFile_Startup();
     KqdWriter q;
     q.Quest(2, 8, "Q_NAME", "Q_DESC", "qicon", 300);
     q.Item(0, 1, "first", "first_desc", "qicon", 10).Item(3, 2, "second", "second_desc", "qicon", 20);
+    return Bytes(q.text);
+}
+
+std::vector<uint8_t> Conversation()
+{
     KcoWriter c;
     c.Conversation("sample", 3).Event("start");
     c.Line("hello", "townsman", 2, 1500).Line("fixed", "townsman", 18, 1500).Delay("-1.5").Jump("ask");
     c.Event("ask").AnswerGoto("more", "start", 4).AnswerReturn("bye", 7);
+    return Bytes(c.text);
+}
+
+std::vector<uint8_t> Texts()
+{
     KtxWriter t;
     t.Text("Note_Crypt", "read_note", 7).Title("A Note").Paragraph(0xE0D0A0);
     t.Raw("The crypt lies below.").Paragraph(0x10).Raw("Signed.").End();
     t.Raw("<TEXT sign none 0>").Raw("<P ffffff>").Raw("Keep out.").Raw("</TEXT>");
-    const TestCorruptReader readers[] = {
-        {"quest file", [&] { return Bytes(q.text); }, ReadQuest, false, false},
-        {"conversation file", [&] { return Bytes(c.text); }, ReadConversation, false, false},
-        {"text documents", [&] { return Bytes(t.text); }, ReadTexts, false, false},
-    };
-    for (const TestCorruptReader& r : readers) testCorrupt_Check(r);
-    stdFile_Shutdown();
+    return Bytes(t.text);
 }
+
+const TestCorruptReader kReaders[] = {
+    {"quest file", Quest, ReadQuest, false, false},
+    {"conversation file", Conversation, ReadConversation, false, false},
+    {"text documents", Texts, ReadTexts, false, false},
+};
+
+class RpgCorrupt : public testing::TestWithParam<TestCorruptReader> {
+protected:
+    void SetUp() override { stdFile_Startup(); }
+    void TearDown() override { stdFile_Shutdown(); }
+};
+
+}  // namespace
+
+TEST_P(RpgCorrupt, IsReadWithinItsBytes) { testCorrupt_Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Readers, RpgCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);
 
 namespace {
 
@@ -183,6 +202,17 @@ TEST_F(ShopCorrupt, TheSavedShopsAndTheTreasureTableAreReadWithinTheirBytes)
              return ok;
          },
          true, false},
+        {"shop list", [&] { return std::vector<uint8_t>(list, list + sizeof list - 1); },
+         [&](const std::vector<uint8_t>& bytes) {
+             rpgBuySell_Reset();
+             const int ok = rpgBuySell_AddFromText("dmg", reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                                   keeper, "shop_title", 0, 1.5f, 0.5f, 0, 1, 77);
+             if (const RpgBuySellPlace* p = rpgBuySell_FindByKeeper(keeper)) {
+                 EXPECT_LE(p->items.size(), bytes.size() / 4 + 1);
+             }
+             return ok == 1;
+         },
+         false, false, false},
         {"treasure table", [&] { return Bytes(treasure); },
          [](const std::vector<uint8_t>& bytes) {
              rpgTreasure_Shutdown();
