@@ -428,6 +428,8 @@ uint32_t GameActor::ClickGround(uint32_t flags)
     if ((flags & SIMCONTROL_CLICK_ALT) && pWeapon && (pWeapon->CurMode().flags & 0x1))
         return ActionAttackPos(point, attackIndex, flags);
     if (!pSurface->pGroup || !(pSurface->pGroup->flags & SURFACEGROUP_FLOOR)) return ACTION_RESULT_FAILED;
+    // With Control the selected members drop what they do before the walk.
+    if (flags & SIMCONTROL_CLICK_FORCE) rpgParty.StopAll(1, 0);
     return ActionMove(point, pSurface, flags);
 }
 

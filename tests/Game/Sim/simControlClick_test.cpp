@@ -384,3 +384,38 @@ TEST_F(Clicks, SpaceStopsAWalkThatIsNoActionOfItsOwn)
     simControl_ProcessInput();
     EXPECT_FALSE(hero->IsMoving());
 }
+
+// Control with a click on the floor stops the selected members first; the
+// others, and everyone without Control, go on with what they do.
+TEST_F(Clicks, ControlWithAFloorClickStopsTheSelectedMembersFirst)
+{
+    GamePlayer* lead = static_cast<GamePlayer*>(hero);
+    GamePlayer* picked = static_cast<GamePlayer*>(Place("hero", 200, 128));
+    GamePlayer* other = static_cast<GamePlayer*>(Place("hero", 200, 160));
+    ASSERT_TRUE(picked && other);
+    simThing_FindFloors(w);
+    ASSERT_TRUE(rpgParty.Add(lead) && rpgParty.Add(picked) && rpgParty.Add(other));
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(lead));
+    Over(150, 100);
+    Vector3 goal;
+    GameSurface* floor = simCollision_PickScreen(&cam, uiCursor_vScreenPos.x, uiCursor_vScreenPos.y, &goal);
+    ASSERT_NE(floor, nullptr);
+    for (const bool bControl : {false, true}) {
+        picked->actorState |= ACTOR_STATE_SELECTED;
+        other->actorState &= ~ACTOR_STATE_SELECTED;
+        for (GamePlayer* p : {picked, other}) {
+            p->CancelAction(0, 1);
+            ASSERT_EQ(p->ActionMove(goal, floor, 0), ACTION_RESULT_STARTED);
+        }
+        KeyDown(SDL_SCANCODE_LCTRL, bControl);
+        Over(100, 140);
+        Click(SDL_BUTTON_LEFT);
+        KeyDown(SDL_SCANCODE_LCTRL, false);
+        stdInput_Poll();
+        EXPECT_EQ(hero->actionMode, ACTION_MOVE) << bControl;
+        EXPECT_EQ(picked->actionMode, bControl ? ACTION_NONE : ACTION_MOVE) << bControl;
+        EXPECT_EQ(picked->IsMoving(), !bControl) << bControl;
+        EXPECT_EQ(other->actionMode, ACTION_MOVE) << bControl;
+    }
+    rpgParty.Clear();
+}
