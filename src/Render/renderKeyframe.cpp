@@ -274,6 +274,13 @@ int RenderKeyframeMixer::StartTrack(RenderKeyframeTrack* t, RenderKeyframe* anim
     return 1;
 }
 
+void RenderKeyframeMixer::SetTrackFrame(RenderKeyframeTrack* t, float frame)
+{
+    if (!t->pAnim) return;
+    t->curFrame = frame;
+    std::memset(t->pCursors, 0, renderKeyframe_NumCursors(this, t->pAnim) * sizeof(uint32_t));
+}
+
 int RenderKeyframeMixer::StopTrack(RenderKeyframeTrack* t)
 {
     if (!t->pAnim) return 0;

@@ -109,6 +109,9 @@ struct RenderKeyframeMixer {
     void StopAction();
     // Empties either track; 1 when it was playing.
     int StopTrack(RenderKeyframeTrack* track);
+    // Sets a playing track back (or on) to a frame; the key cursors start
+    // over, since they only walk forward.
+    void SetTrackFrame(RenderKeyframeTrack* track, float frame);
     void Advance(float seconds);
     void Evaluate();
 

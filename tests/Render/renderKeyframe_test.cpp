@@ -306,3 +306,26 @@ TEST_F(RenderKeyframeTest, CurvesTheModelCannotFollowAreNotRead)
     ASSERT_EQ(mixer->SetAction(k, std::nanf(""), 0), 1);
     EXPECT_EQ(mixer->action.rate, 0.0f);
 }
+
+// A repeating attack sets its motion back to an earlier frame: the pose is
+// the one of that frame, not held at the key the track had reached.
+TEST_F(RenderKeyframeTest, ATrackSetBackShowsThePoseOfItsNewFrame)
+{
+    KadAnimation a;
+    a.duration = 10.0f;
+    KadCurve c;
+    const float v0[3] = {0, 0, 0}, v1[3] = {50, 0, 0}, d[3] = {50, 0, 0};
+    c.keys.push_back(kadWriter_LinearKey(0, 5, v0, d));
+    c.keys.push_back(kadWriter_LinearKey(5, 5, v1, d));
+    a.curves.push_back(c);
+    RenderKeyframe* swing = Anim("swing", a);
+    ASSERT_EQ(mixer->SetAction(swing, 30.0f, RENDERKEYFRAME_NOLOOP), 1);
+    mixer->Advance(8.0f / 30.0f);
+    ASSERT_NEAR(Rot0(), 80.0f, 1e-3f);
+    mixer->SetTrackFrame(&mixer->action, 2.0f);
+    EXPECT_FLOAT_EQ(mixer->action.curFrame, 2.0f);
+    EXPECT_NEAR(Rot0(), 20.0f, 1e-3f);
+    mixer->Advance(4.0f / 30.0f);
+    EXPECT_NEAR(Rot0(), 60.0f, 1e-3f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}

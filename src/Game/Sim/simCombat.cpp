@@ -116,10 +116,11 @@ GameThing* AttackerOf(GameThing* pSource)
 void RewindToRepeatTag(GameActor* a)
 {
     if (!STD_ASSERT(a->pRenderModel && a->pRenderModel->pMixer)) return;
-    RenderKeyframeTrack& t = a->pRenderModel->pMixer->action;
+    RenderKeyframeMixer* mixer = a->pRenderModel->pMixer;
+    RenderKeyframeTrack& t = mixer->action;
     if (!t.pAnim) return;
     const float frame = t.pAnim->GetKeyTagFrame(kRepeatKeyTag);
-    if (frame >= 0.0f) t.curFrame = frame;
+    if (frame >= 0.0f) mixer->SetTrackFrame(&t, frame);
 }
 
 char g_logLine[1024];

@@ -24,6 +24,8 @@
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
 #include "Game/UI/cui.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "base/stdInput.h"
 #include "Gameutil/gameString.h"
 
@@ -61,7 +63,10 @@ protected:
         fighter.push_back({"ACTOR_WEAPON", "blade"});
         ModList archer = sampleLevel_WalkerMods("0");
         archer.push_back({"ACTOR_WEAPON", "longbow"});
+        ModList duelist = sampleLevel_WalkerMods("7");
+        duelist.push_back({"ACTOR_WEAPON", "blade"});
         Templates({{"fighter", fighter},
+                   {"duelist", duelist},
                    {"archer", archer},
                    {"blade",
                     {{"type", "5"},
@@ -508,4 +513,174 @@ TEST_F(Combat, AHeldButtonRepeatsTheAttackUnlessTheAIDrivesTheLead)
     hero->pAIState = nullptr;
     SetCurrentControl(nullptr);
     gameOptions.flags[0] = savedOptions;
+}
+
+// The line of fire, off the axes, against a brute-force walk along the shot:
+// an actor whose cylinder the line crosses blocks it, a prop never does.
+TEST_F(Combat, TheLineOfFireIsBlockedByAnActorItCrossesAndNoOtherThing)
+{
+    GameActor* archer = Fighter("archer", 30, 40);
+    GameActor* foe = Fighter("fighter", 222, 207);
+    GameActor* blocker = Fighter("fighter", 20, 230);
+    GameThing* prop = Place("wall", 20, 200);
+    ASSERT_NE(prop, nullptr);
+    Vector3 fire, aim;
+    archer->GetFirePos(&fire);
+    foe->GetAimPoint(&aim);
+    ASSERT_TRUE(archer->HasLineOfFire(foe));
+    int blocked = 0, clear = 0;
+    for (float x = 37.0f; x < 250.0f; x += 13.0f)
+        for (float y = 23.0f; y < 250.0f; y += 11.0f) {
+            const float toShooter = std::hypot(x - fire.x, y - fire.y);
+            const float toFoe = std::hypot(x - aim.x, y - aim.y);
+            if (toShooter < 40.0f || toFoe < 40.0f) continue;
+            // The nearest the shot comes to the blocker's axis, step by step.
+            float nearest = 1e9f;
+            for (int i = 0; i <= 4000; ++i) {
+                const float k = static_cast<float>(i) / 4000.0f;
+                nearest = std::fmin(nearest, std::hypot(fire.x + (aim.x - fire.x) * k - x,
+                                                        fire.y + (aim.y - fire.y) * k - y));
+            }
+            if (std::fabs(nearest - blocker->radius) < 1.0f) continue;
+            const bool bCrossed = nearest < blocker->radius;
+            blocker->SetPos({x, y, 0.0f});
+            prop->SetPos({x, y, 0.0f});
+            EXPECT_EQ(archer->HasLineOfFire(foe), !bCrossed) << x << ", " << y;
+            (bCrossed ? blocked : clear) += 1;
+        }
+    EXPECT_GT(blocked, 5);
+    EXPECT_GT(clear, 50);
+    EXPECT_FALSE(archer->HasLineOfFire(nullptr));
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A repeating attack that goes on from a client's word sets its motion back
+// to the repeat tag, and the key cursors with it.
+TEST_F(Combat, ARepeatingAttackGoesBackToItsRepeatTag)
+{
+    GameActor* archer = Fighter("archer", 40, 128, 100.0f);
+    GameActor* foe = Fighter("fighter", 220, 128);
+    archer->pWeapon->CurMode().flags |= SIMCOMBAT_MODE_REPEATING;
+    ASSERT_EQ(archer->ActionAttack(foe, 0, ACTION_FLAG_ONLYINREACH), ACTION_RESULT_STARTED);
+    ASSERT_EQ(archer->actionMode, ACTION_SWING);
+    // The shot's motion has played past its repeat tag.
+    RenderModelInstance model{};
+    model.pMixer = renderKeyframe_CreateMixer(1, archer->guid, nullptr);
+    ASSERT_NE(model.pMixer, nullptr);
+    RenderKeyTag tags[] = {{3.0f, 4}, {6.0f, 17}, {8.0f, 5}};
+    RenderKeyframeCurve curve{};
+    RenderKeyframe shoot{};
+    shoot.duration = 10.0f;
+    shoot.numCurves = 1;
+    shoot.pCurves = &curve;
+    shoot.numKeyTags = 3;
+    shoot.pKeyTags = tags;
+    model.pMixer->action.pAnim = &shoot;
+    model.pMixer->action.curFrame = 9.0f;
+    model.pMixer->action.pCursors[0] = 1;
+    archer->pRenderModel = &model;
+    archer->ContinueAttack(foe, foe->matrix.pos);
+    EXPECT_EQ(archer->actionMode, ACTION_SWING);
+    EXPECT_FLOAT_EQ(model.pMixer->action.curFrame, 6.0f);
+    EXPECT_EQ(model.pMixer->action.pCursors[0], 0u);
+    archer->pRenderModel = nullptr;
+    model.pMixer->action.pAnim = nullptr;
+    renderKeyframe_FreeMixer(model.pMixer);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// The defence of the to-hit roll, worked by hand: a defender that is
+// disabled or feeding loses 30; a player striking from behind takes 20 x d
+// off, d the dot product of the two facings, once d is above 0.2. The roll
+// is set to fall 10.5 short of the defence (or 45.5 above it) before these.
+TEST_F(Combat, TheDefenceFallsForTheDisabledTheFeedingAndABlowFromBehind)
+{
+    const struct {
+        const char* attacker;
+        float gap;       // attack - defence before the changes
+        uint32_t state;  // the defender's actor state
+        uint32_t action;
+        float facing;    // the dot product of the facings
+        float factor;    // 0 a miss, 1 a hit, 2 a critical
+    } cases[] = {
+        {"fighter", -10.5f, 0, ACTION_NONE, 1.0f, 0.0f},  // no player: the back does not count
+        {"fighter", -10.5f, ACTOR_STATE_DISABLED, ACTION_NONE, -1.0f, 1.0f},   // margin 19
+        {"fighter", -10.5f, 0, ACTION_FEEDING, -1.0f, 1.0f},
+        {"fighter", -10.5f, 0, ACTION_FEEDINGALLY, -1.0f, 1.0f},
+        {"fighter", 45.5f, ACTOR_STATE_DISABLED, ACTION_NONE, -1.0f, 2.0f},    // margin 75
+        {"duelist", -10.5f, 0, ACTION_NONE, -1.0f, 0.0f},   // face to face
+        {"duelist", -10.5f, 0, ACTION_NONE, 0.2f, 0.0f},    // not above 0.2
+        {"duelist", -10.5f, 0, ACTION_NONE, 0.5f, 0.0f},    // margin trunc(-0.5) = 0
+        {"duelist", -10.5f, 0, ACTION_NONE, 0.6f, 1.0f},    // margin trunc(1.5) = 1
+        {"duelist", -10.5f, 0, ACTION_NONE, 1.0f, 1.0f},    // margin 9
+        {"duelist", 45.5f, 0, ACTION_NONE, 1.0f, 2.0f},     // margin 65
+    };
+    for (const auto& c : cases) {
+        GameActor* hero = Fighter(c.attacker, 100, 128);
+        GameActor* foe = Fighter("fighter", 150, 128, 40.0f);
+        ASSERT_EQ(hero->IsPlayer(), std::string(c.attacker) == "duelist");
+        ASSERT_EQ(hero->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+        ASSERT_EQ(hero->actionMode, ACTION_SWING);
+        ASSERT_NEAR(hero->matrix.y.x, 1.0f, 1e-5f);  // it faces the foe along x
+        const float side = std::sqrt(1.0f - c.facing * c.facing);
+        foe->matrix.y = {c.facing, side, 0.0f};
+        foe->matrix.x = {side, -c.facing, 0.0f};
+        foe->actorState |= c.state;
+        foe->actionMode = c.action;
+        const std::vector<float> r = Draws(17, 5);
+        SetAccuracy(hero->pWeapon->CurMode(), (c.gap + r[1] * 40.0f) / r[0]);
+        const float dice = (1.0f + 9.0f * r[2]) + (1.0f + 9.0f * r[3]) + r[4] * 5.0f;
+        hero->ReleaseWeapon();
+        EXPECT_NEAR(1000.0f - foe->health, dice * c.factor, 1e-3f)
+            << c.attacker << " " << c.gap << " " << c.state << " " << c.action << " " << c.facing;
+        foe->actionMode = ACTION_NONE;
+        hero->Destroy(1);
+        foe->Destroy(1);
+        Frames(1);
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// The refusals of an attack, in the order they are tried.
+TEST_F(Combat, AnAttackIsRefusedByWhatStandsInItsWay)
+{
+    enum Kind { Busy, Locked, Unarmed, DeadFoe, NoClickFoe, DestroyedFoe, Itself };
+    const struct {
+        Kind kind;
+        uint32_t result;
+    } cases[] = {
+        {Busy, ACTION_RESULT_BUSY},  {Locked, ACTION_RESULT_FAILED},     {Unarmed, ACTION_RESULT_FAILED},
+        {DeadFoe, ACTION_RESULT_FAILED}, {NoClickFoe, ACTION_RESULT_FAILED}, {DestroyedFoe, ACTION_RESULT_NONE},
+        {Itself, ACTION_RESULT_FAILED},
+    };
+    for (const auto& c : cases) {
+        GameActor* hero = Fighter("fighter", 100, 128);
+        GameActor* foe = Fighter("fighter", 150, 128);
+        GameWeapon* blade = hero->pWeapon;
+        switch (c.kind) {
+            case Busy: hero->busyUntil = stdClock.gameTime + 100; break;
+            case Locked: hero->actorFlags |= ACTOR_FLAG_LOCKED; break;
+            case Unarmed: hero->pWeapon = nullptr; break;
+            case DeadFoe: foe->actorFlags |= ACTOR_FLAG_DEAD; break;
+            case NoClickFoe: foe->actorFlags |= ACTOR_FLAG_NOCLICK; break;
+            case DestroyedFoe: foe->flags |= THING_FLAG_DESTROYED; break;
+            case Itself: break;
+        }
+        GameThing* target = c.kind == Itself ? static_cast<GameThing*>(hero) : foe;
+        EXPECT_EQ(hero->ActionAttack(target, 0, 0), c.result) << c.kind;
+        EXPECT_EQ(hero->actionMode, ACTION_NONE) << c.kind;
+        EXPECT_EQ(hero->ActionAttackPos(foe->matrix.pos, 0, 0),
+                  c.kind == Busy ? ACTION_RESULT_BUSY
+                                 : (c.kind == Locked || c.kind == Unarmed ? ACTION_RESULT_FAILED : ACTION_RESULT_STARTED))
+            << c.kind;
+        hero->pWeapon = blade;
+        hero->CancelAction(0, 1);
+        foe->flags &= ~THING_FLAG_DESTROYED;
+        foe->actorFlags &= ~(ACTOR_FLAG_DEAD | ACTOR_FLAG_NOCLICK);
+        hero->actorFlags &= ~ACTOR_FLAG_LOCKED;
+        hero->busyUntil = 0;
+        hero->Destroy(1);
+        foe->Destroy(1);
+        Frames(1);
+    }
 }
