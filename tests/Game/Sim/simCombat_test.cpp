@@ -684,3 +684,54 @@ TEST_F(Combat, AnAttackIsRefusedByWhatStandsInItsWay)
         Frames(1);
     }
 }
+
+// A missile's flight, off the axes, against a brute-force walk along its
+// straight path: it strikes the actor whose cylinder (widened by its own
+// radius) the path enters, and passes one it misses, over or beside.
+TEST_F(Combat, AMissileStrikesWhatItsPathCrossesAndPassesWhatItMisses)
+{
+    GameActor* archer = Fighter("archer", 30, 40);
+    GameActor* foe = Fighter("fighter", 170, 150);
+    GameTemplate* dart = gameutilTemplate_Find("dart");
+    ASSERT_NE(dart, nullptr);
+    const Vector3 fire = {30.0f, 40.0f, 20.0f};
+    const Vector3 axis = foe->matrix.pos;
+    const float reach = foe->radius + 2.0f;
+    int struck = 0, passed = 0;
+    for (float dx = -41.0f; dx <= 41.0f; dx += 6.5f)
+        for (const float z : {10.0f, 50.0f, 85.0f, 120.0f}) {
+            const Vector3 aim = {axis.x + dx, axis.y - dx * 0.6f, z};
+            Vector3 dir = mathVector_Diff3(aim, fire);
+            mathVector_Normalize3(&dir);
+            // How far the path keeps clear of the foe's widened cylinder.
+            float clearance = 1e9f;
+            for (int i = 0; i <= 20000; ++i) {
+                const float s = 0.02f * static_cast<float>(i);
+                const Vector3 p = {fire.x + dir.x * s, fire.y + dir.y * s, fire.z + dir.z * s};
+                const float side = std::hypot(p.x - axis.x, p.y - axis.y) - reach;
+                const float below = axis.z - 2.0f - p.z, above = p.z - (axis.z + foe->height + 2.0f);
+                clearance = std::fmin(clearance, std::fmax(side, std::fmax(below, above)));
+            }
+            if (std::fabs(clearance) < 1.5f) continue;
+            const bool bCrosses = clearance < 0.0f;
+            foe->health = 1000.0f;
+            Matrix34 m;
+            mathMatrix_LookAt(&m, fire, aim, 0.0f);
+            m.pos = fire;
+            GameProjectile* p = simCombat_CreateProjectile(dart, &m, archer, archer->guid);
+            ASSERT_NE(p, nullptr);
+            const uint32_t guid = p->guid;
+            // Half a second takes it past the foe and into a wall.
+            for (int i = 0; i < 15; ++i) {
+                Frames(1);
+                if (GameThing* t = gameThing_FindByGUID(guid); !t || t->IsDestroyed()) break;
+            }
+            if (GameThing* t = gameThing_FindByGUID(guid); t && !t->IsDestroyed()) t->Destroy(1);
+            EXPECT_EQ(foe->health < 1000.0f, bCrosses) << dx << ", " << z << " clearance " << clearance;
+            (bCrosses ? struck : passed) += 1;
+            Frames(1);
+        }
+    EXPECT_GT(struck, 5);
+    EXPECT_GT(passed, 5);
+    EXPECT_EQ(archer->health, 1000.0f);
+}
