@@ -15,6 +15,7 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameExplosion.h"
+#include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameWeapon.h"
@@ -734,4 +735,55 @@ TEST_F(Combat, AMissileStrikesWhatItsPathCrossesAndPassesWhatItMisses)
     EXPECT_GT(struck, 5);
     EXPECT_GT(passed, 5);
     EXPECT_EQ(archer->health, 1000.0f);
+}
+
+// A swing of a throwable mode becomes a wrestling throw when both have the
+// throw's motions: the victim is set down ahead of the thrower and both
+// are free again once their motions are done; without the victim's motion
+// the swing goes on as a blow.
+TEST_F(Combat, AThrowSetsTheVictimDownAheadOfTheThrower)
+{
+    GameMotion throwing[] = {{238, nullptr, 0}};
+    GameMotion thrown[] = {{243, nullptr, 0}};
+    GameMotionSet thrower{}, victim{};
+    thrower.numMotions = victim.numMotions = 1;
+    thrower.aMotions = throwing;
+    victim.aMotions = thrown;
+    for (const bool bVictimMotion : {true, false}) {
+        GameActor* hero = Fighter("fighter", 100, 128);
+        GameActor* foe = Fighter("fighter", 150, 140);
+        hero->pMotionSet = &thrower;
+        foe->pMotionSet = bVictimMotion ? &victim : &thrower;
+        GameWeapon* blade = hero->pWeapon;
+        blade->CurMode().flags |= SIMCOMBAT_MODE_THROWABLE;
+        blade->throwType = 1;
+        blade->throwDist = 40.0f;
+        blade->throwChance = 0.0f;  // never by chance: the swing below forces it
+        ASSERT_EQ(hero->ActionAttack(foe, 0, 0), ACTION_RESULT_STARTED);
+        ASSERT_EQ(hero->actionMode, ACTION_SWING);
+        hero->busyUntil = stdClock.gameTime;
+        hero->BeginSwing(0, 1);
+        if (!bVictimMotion) {
+            EXPECT_EQ(hero->actionMode, ACTION_SWING);
+            EXPECT_EQ(foe->actionMode, ACTION_NONE);
+        } else {
+            EXPECT_EQ(hero->actionMode, ACTION_THROWING);
+            EXPECT_EQ(foe->actionMode, ACTION_THROWN);
+            const Vector3 at = {hero->matrix.pos.x + hero->matrix.y.x * 40.0f,
+                                hero->matrix.pos.y + hero->matrix.y.y * 40.0f, hero->matrix.pos.z};
+            EXPECT_NEAR(foe->matrix.pos.x, at.x, 1e-3f);
+            EXPECT_NEAR(foe->matrix.pos.y, at.y, 1e-3f);
+            // Each faces the other.
+            EXPECT_GT(hero->matrix.y.y, 0.1f);
+            EXPECT_NEAR(mathVector_Dot3(hero->matrix.y, foe->matrix.y), -1.0f, 1e-3f);
+            Frames(1);
+            EXPECT_EQ(hero->actionMode, ACTION_NONE);
+            EXPECT_EQ(foe->actionMode, ACTION_NONE);
+        }
+        hero->pMotionSet = foe->pMotionSet = nullptr;
+        hero->Destroy(1);
+        foe->Destroy(1);
+        Frames(1);
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
