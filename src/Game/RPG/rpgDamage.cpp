@@ -393,8 +393,11 @@ void GameActor::Frenzy(int bForced)
     // The one at this machine sees red as the beast takes over.
     if (this == GetCurrentControl() && simCamera_pWorldCamera)
         simCamera_pWorldCamera->AddFlash(0.0f, 255.0f, 800, 0xFF0000u, 1);
-    // Some blood pays for each frenzy with a little of its looks.
-    if (pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) && mathMisc_RandomFraction() < 0.1f) {
+    // Some blood pays for each frenzy with a little of its looks. The host
+    // draws it: a client replaying the frenzy would draw from the generator
+    // host and clients keep in step, and its stats are the host's.
+    if (!netGame.IsClient() && pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) &&
+        mathMisc_RandomFraction() < 0.1f) {
         SetBaseStat(RPG_STAT_APPEARANCE, baseStats[RPG_STAT_APPEARANCE] - 1.0f, 0);
         ApplyEffectType(3, RPG_STAT_APPEARANCE);
     }

@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Gamelib/thingFixture.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/RPG/rpgActor.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgEffects.h"
@@ -472,6 +473,18 @@ TEST_F(Damage, AFrenzyIsToldFlashesRedForTheOneHereAndCanCostAClanItsLooks)
         }
         actor->pClan = nullptr;
     }
+    // A client replaying the host's frenzy leaves the looks and the shared
+    // generator to the host.
+    Reset(0);
+    actor->pClan = &vain;
+    actor->baseStats[RPG_STAT_APPEARANCE] = actor->stats[RPG_STAT_APPEARANCE] = 300.0f;
+    netTest_BeClient(2, NETPLAYER_STATE_INGAME);
+    mathMisc_dwRandomState = 12345u;
+    for (int i = 0; i < 200; ++i) actor->Frenzy(0);
+    EXPECT_FLOAT_EQ(actor->baseStats[RPG_STAT_APPEARANCE], 300.0f);
+    EXPECT_EQ(mathMisc_dwRandomState, 12345u);
+    netGame = NetGame{};
+    actor->pClan = nullptr;
     simCamera_pWorldCamera = nullptr;
     cuiStatusBar_pOutput = nullptr;
     gameString_Shutdown();
