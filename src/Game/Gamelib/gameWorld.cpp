@@ -159,7 +159,14 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
         stdDebug_Printf(__FILE__, __LINE__, "level %s refused: %zu bytes hold no header\n", name, size);
         return nullptr;
     }
-    if (!STD_ASSERT(version == KIL_VERSION)) return nullptr;
+    // A level of another version is a modder's file to mend, not a broken
+    // program: refused with its reason, without the assertion that would take
+    // the display from the running game.
+    if (version != KIL_VERSION) {
+        stdDebug_Printf(__FILE__, __LINE__, "level %s refused: version %u, this program reads %u\n", name,
+                        static_cast<unsigned>(version), static_cast<unsigned>(KIL_VERSION));
+        return nullptr;
+    }
 
     GameWorld* w = new GameWorld();
     w->locationNumber = locationNumber;

@@ -213,7 +213,7 @@ TEST_F(GameWorldTest, AnyTagLoadsButOnlyVersion27)
         level.version = version;
         stdDebug_nAssertions = 0;
         EXPECT_EQ(Load(kilWriter_Write(level)), nullptr) << version;
-        EXPECT_EQ(stdDebug_nAssertions, 1u) << version;
+        EXPECT_EQ(stdDebug_nAssertions, 0u) << version;
     }
 }
 
