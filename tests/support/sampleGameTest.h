@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Net/netMessage.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -32,6 +33,9 @@ protected:
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
         ASSERT_TRUE(driver.Open()) << RecordDriverControl::Path();
         stdDebug_nAssertions = 0;
+        // A program starts with no network traffic counted; tests before this
+        // one in the process may have sent messages without a session.
+        netMessage_Reset();
         // The start names the recording driver in the render options, and a
         // test may change them: the tests after get them back.
         savedOptions = renderOptions;
