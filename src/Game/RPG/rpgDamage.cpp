@@ -24,6 +24,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
@@ -350,6 +351,9 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     if (stats[RPG_STAT_HUMANITY] < 20.0f) baseStats[RPG_STAT_HUMANITY] = stats[RPG_STAT_HUMANITY] = 20.0f;
     actorState &= ~ACTOR_STATE_WOUNDED;
     actorState |= ACTOR_STATE_VITALSCHANGED;
+    // The health bars and the storyteller's list of characters show the
+    // revived health at once, not the 0 of the death.
+    cuiChar_RefreshHealth(this);
     if (pRenderModel) pRenderModel->SetAlpha(1.0f, 0);
     PlayStanceMotion(1);
     // The weapon part death hid is shown again.

@@ -19,6 +19,7 @@
 #include "Game/UI/cuiSTControlsPane.h"
 #include "Game/UI/cuiSTLocationPane.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiStatusBarST.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"
@@ -257,6 +258,15 @@ TEST_F(STPanes, KillingFromThePaneKillsEvenAnUnkillableCharacter)
     EXPECT_TRUE(guard->actorFlags & ACTOR_FLAG_DEAD);
     EXPECT_EQ(guard->actorFlags & ACTOR_FLAG_INVULNERABLE, 0u);
     EXPECT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 0)"}));
+    // A revival from the bar's button (or the console, a script, a client's
+    // request) shows the new health without the list being redrawn by hand.
+    netGame.bStorytellerMode = 1;
+    guard->maxHealth = 60.0f;
+    cuiStatusBarST_Revive(guard);
+    EXPECT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 60)"}));
+    Press("stapKill");
+    Press("stapRevive");
+    EXPECT_EQ(Rows(*cuiSTActorPane_pList), (std::vector<std::string>{"guard (Health: 60)"}));
     // Closed, the pane keeps no rows and its buttons act on nothing.
     cuiSTActorPane_pMenu->Close();
     EXPECT_TRUE(Rows(*cuiSTActorPane_pList).empty());
