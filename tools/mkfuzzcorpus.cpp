@@ -739,18 +739,7 @@ void Kod()
     KodModel v6 = kodWriter_MakeStrip();
     v6.version = 6;
     Put("kod", "version6", kodWriter_Write(v6));
-    KodModel two = kodWriter_MakeStrip();
-    two.bones.resize(3);
-    two.bones[1].parent = 0;
-    two.bones[2].parent = 1;
-    two.names = {"body", "head"};
-    two.meshes.push_back(two.meshes[0]);
-    two.meshes[1].nameIndex = 1;
-    two.meshes[1].numVertices = 0;
-    two.meshes[1].numFaces = 0;
-    two.meshes[1].minVertices = 0;
-    for (size_t i = 0; i < two.vertices.size(); ++i) two.vertices[i].bone = uint32_t(i % 3);
-    Put("kod", "bones", kodWriter_Write(two));
+    Put("kod", "bones", kodWriter_Write(kodWriter_MakeBoned()));
     KodModel nolod = kodWriter_MakeStrip();
     nolod.collapse.clear();
     Put("kod", "nocollapse", kodWriter_Write(nolod));
@@ -779,49 +768,24 @@ void Kod()
     Put("kodlevel", "withlighting", lit);
 }
 
-KsdThing SceneThing(uint32_t kind, int32_t sector, float x)
-{
-    KsdThing t;
-    t.modifiers = {KsdModifier::Int(16, static_cast<int32_t>(kind)), KsdModifier::Int(3, sector),
-                   KsdModifier::Floats(2, x, 50, 0)};
-    return t;
-}
-
 void Ksd()
 {
     Put("ksd", "empty", ksdWriter_Write(KsdScene{}).bytes);
-    KsdScene full;
-    full.version = 9;
-    full.nameA = "hall";
-    full.nameB = "night";
-    KsdThing prop = SceneThing(2, 1, 150);
-    prop.frames = {{0, 0, 90, 150, 50, 0}, {0, 0, 0, 160, 50, 0}};
-    prop.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
-    prop.lightValues = {0xFFFFFFFF, 0x80808080, 0};
-    KsdThing region = SceneThing(3, 0, 100);
-    region.regionSectors = {0, 1, 7};
+    // The two-room scene with a region reaching past the level's sectors and
+    // a thing of no known template carrying an embedded model.
+    KsdScene full = ksdWriter_TwoRoomScene();
+    full.things[1].regionSectors = {0, 1, 7};
     KsdThing nothing;
     nothing.modifiers = {KsdModifier::Text(99999, "crate"), KsdModifier::Floats(2, 1, 2, 3)};
-    StdByteWriter m;
-    m.U32(1);
-    m.FixedString("box", 32);
-    m.U32(3);
-    m.U32(1);
-    m.U16(1);
-    m.U32(0);
-    m.Zeros(3 * 40 + 6 + 28 + 24);
-    m.U32(2);
-    m.Zeros(32);
-    nothing.model = m.Data();
-    full.things = {prop, region, nothing, SceneThing(2, 0, 20)};
+    nothing.model = ksdWriter_BoxModel();
+    full.things.insert(full.things.begin() + 2, nothing);
     full.templateFiles = {"global"};
-    ksdWriter_AddTwoRoomSurroundings(full);
     full.skyModel = "sky";
     full.skyAnim = "spin";
     Put("ksd", "full", ksdWriter_Write(full).bytes);
     KsdScene quiet;
     quiet.hasSounds = false;
-    quiet.things = {SceneThing(2, 1, 120)};
+    quiet.things = {ksdWriter_Thing(2, 1, 120)};
     Put("ksd", "nosounds", ksdWriter_Write(quiet).bytes);
     KsdScene badSector;
     KsdStartPoint far;
@@ -1107,15 +1071,7 @@ void Saves()
     f.sectors[0].id = 0;
     f.sectors[1].id = 1;
     Put("ksw", "empty", saveWriter_Ksw(f));
-    f.things = saveWriter_ThingOfEveryKind(100);
-    f.sectors[1].regionGuids = {103};
-    SaveKswPoint start;
-    start.sector = 0;
-    start.id = 0;
-    start.order = 1;
-    f.starts = {start};
-    start.sector = -1;
-    f.talks = {start};
+    f = saveWriter_EveryKindLocation();
     Put("ksw", "everykind", saveWriter_Ksw(f));
     SaveKswFile full = f;
     full.sectors[0].regionGuids.assign(32, 103);
@@ -1126,24 +1082,8 @@ void Saves()
     gone.templateName = "no_such_template";
     Put("thing", "templategone", saveWriter_Thing(gone));
 
-    SaveChronicleSection c;
-    SaveLocationRecord hall, crypt;
-    hall.name = "Hall";
-    hall.level = "level01";
-    hall.scene = "hall.ksd";
-    hall.exits = {{0, 1, 0}};
-    crypt.name = "Crypt";
-    crypt.level = "level02";
-    crypt.scene = "crypt.ksd";
-    crypt.exits = {{0, 0, 0}};
-    c.locations = {hall, crypt};
-    c.curLocation = 1;
-    c.flags = {7, 0, 3};
-    StdClock clock;
-    clock.gameTime = 3723000;
-    uint8_t record[STDCLOCK_RECORD_SIZE];
-    clock.WriteRecord(record);
-    const std::vector<uint8_t> r(record, record + sizeof record);
+    SaveChronicleSection c = saveWriter_TwoLocations();
+    const std::vector<uint8_t> r = saveWriter_ClockRecord(3723000);
     Put("ksg", "twolocations", saveWriter_MainFile("Hall (01:02:03)", c, r, 500, 40));
     c.scripts = {"NoSuchScript"};
     Put("ksg", "script", saveWriter_MainFile("Crypt (00:00:01)", c, r, 500, 40));

@@ -27,14 +27,7 @@ std::vector<uint8_t> g_level;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     KilLevel level;
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    rooms.Build(level);
+    kilWriter_TwoRooms().Build(level);
     g_level = kilWriter_Write(level).bytes;
     return 0;
 }

@@ -33,22 +33,6 @@ Matrix34 At(float x, float y, float z)
     return m;
 }
 
-KodModel Bones()
-{
-    KodModel two = kodWriter_MakeStrip();
-    two.bones.resize(3);
-    two.bones[1].parent = 0;
-    two.bones[2].parent = 1;
-    two.names = {"body", "head"};
-    two.meshes.push_back(two.meshes[0]);
-    two.meshes[1].nameIndex = 1;
-    two.meshes[1].numVertices = 0;
-    two.meshes[1].numFaces = 0;
-    two.meshes[1].minVertices = 0;
-    for (size_t i = 0; i < two.vertices.size(); ++i) two.vertices[i].bone = uint32_t(i % 3);
-    return two;
-}
-
 bool ReadModel(const std::vector<uint8_t>& bytes)
 {
     platFile_AddMemoryFile("3D/Models/dmg.kod", bytes.data(), bytes.size());
@@ -201,7 +185,7 @@ std::vector<uint8_t> Material()
 }
 
 const TestCorruptReader kReaders[] = {
-    {"model", [] { return kodWriter_Write(Bones()); }, ReadModel},
+    {"model", [] { return kodWriter_Write(kodWriter_MakeBoned()); }, ReadModel},
     {"animation", [] { return kadWriter_Write(FullAnimation()); }, ReadAnimation},
     {"bitmap", [] { return tgaWriter_Write(tgaWriter_MakePattern(5, 3)); }, ReadBitmap},
     {"24-bit bitmap", TopFirst24, ReadBitmap},

@@ -474,3 +474,15 @@ bool KilRooms::Build(KilLevel& level) const
     for (KilPathNode& n : nodes) level.pathNodes.push_back(n);
     return true;
 }
+
+KilRooms kilWriter_TwoRooms()
+{
+    KilRooms rooms;
+    KilBoxRoom a, b;
+    b.min = {100, 0, 0};
+    b.max = {200, 100, 100};
+    rooms.AddRoom(a);
+    rooms.AddRoom(b);
+    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
+    return rooms;
+}

@@ -175,3 +175,8 @@ struct KilRooms {
     // join names rooms that do not share the wall.
     bool Build(KilLevel& level) const;
 };
+
+// The rooms most suites and fuzz targets stand things in: two box rooms 100
+// wide, deep and high, side by side along x (0 to 100 and 100 to 200) with
+// floors at z 0, joined by a doorway in their shared wall (y 30 to 70, z 0 to 80).
+KilRooms kilWriter_TwoRooms();

@@ -29,6 +29,22 @@ KodModel kodWriter_MakeStrip(const std::string& material)
     return m;
 }
 
+KodModel kodWriter_MakeBoned()
+{
+    KodModel two = kodWriter_MakeStrip();
+    two.bones.resize(3);
+    two.bones[1].parent = 0;
+    two.bones[2].parent = 1;
+    two.names = {"body", "head"};
+    two.meshes.push_back(two.meshes[0]);
+    two.meshes[1].nameIndex = 1;
+    two.meshes[1].numVertices = 0;
+    two.meshes[1].numFaces = 0;
+    two.meshes[1].minVertices = 0;
+    for (size_t i = 0; i < two.vertices.size(); ++i) two.vertices[i].bone = uint32_t(i % 3);
+    return two;
+}
+
 static void WriteArrays(StdByteWriter& w, const KodModel& m)
 {
     for (const KodVertex& v : m.vertices) {

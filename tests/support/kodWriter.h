@@ -47,6 +47,9 @@ struct KodModel {
 // onto the one before it, at least three vertices kept: detail drops faces
 // from the end one by one.
 KodModel kodWriter_MakeStrip(const std::string& material = "stone");
+// The strip with a chain of three bones and a second, empty mesh named
+// "head": its vertices are shared out over the bones in turn.
+KodModel kodWriter_MakeBoned();
 std::vector<uint8_t> kodWriter_Write(const KodModel& model);
 // The level-embedded block: materials, counts, vertices, faces, meshes,
 // bounds and the extra 16-byte records.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Game/Gamelib/gameTemplate.h"
 #include "base/stdBytes.h"
 
 size_t KsdFile::Offset(const std::string& field) const
@@ -222,4 +223,57 @@ void ksdWriter_AddTwoRoomSurroundings(KsdScene& s)
     s.fogColour = {10, 20, 30};
     s.fogStart = 100;
     s.fogEnd = 900;
+}
+
+KsdThing ksdWriter_Thing(uint32_t kind, int32_t sector, float x)
+{
+    KsdThing t;
+    t.modifiers = {KsdModifier::Int(TEMPLATE_MOD_TYPE, static_cast<int32_t>(kind)),
+                   KsdModifier::Int(TEMPLATE_MOD_SECTOR, sector), KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
+    return t;
+}
+
+KsdThing ksdWriter_Placed(const char* templateName, int32_t sector, float x)
+{
+    KsdThing t;
+    t.modifiers = {KsdModifier::Text(TEMPLATE_MOD_BASEDON, templateName), KsdModifier::Int(TEMPLATE_MOD_SECTOR, sector),
+                   KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
+    return t;
+}
+
+KsdThing ksdWriter_FullProp(int32_t sector, float x)
+{
+    KsdThing t = ksdWriter_Thing(2, sector, x);
+    t.frames = {{0, 0, 90, x, 50, 0}, {0, 0, 0, x + 10, 50, 0}};
+    t.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
+    t.lightValues = {0xFFFFFFFF, 0x80808080, 0};
+    return t;
+}
+
+std::vector<uint8_t> ksdWriter_BoxModel()
+{
+    StdByteWriter m;
+    m.U32(1);
+    m.FixedString("box", 32);
+    m.U32(3);
+    m.U32(1);
+    m.U16(1);
+    m.U32(0);
+    m.Zeros(3 * 40 + 6 + 28 + 24);
+    m.U32(2);
+    m.Zeros(32);
+    return m.Data();
+}
+
+KsdScene ksdWriter_TwoRoomScene()
+{
+    KsdScene s;
+    s.version = 9;
+    s.nameA = "hall";
+    s.nameB = "night";
+    KsdThing region = ksdWriter_Thing(3, 0, 100);
+    region.regionSectors = {0, 1};
+    s.things = {ksdWriter_FullProp(1, 150), region, ksdWriter_Thing(2, 0, 20)};
+    ksdWriter_AddTwoRoomSurroundings(s);
+    return s;
 }

@@ -110,3 +110,18 @@ KsdFile ksdWriter_Write(const KsdScene& scene);
 // level (sector 1 is the second room): one sector sound, one point sound, two
 // start points, a placed point, a conversation point and linear fog.
 void ksdWriter_AddTwoRoomSurroundings(KsdScene& scene);
+
+// A placed thing of a kind (the template kind modifier), in a sector, at x
+// along the rooms (y 50, z 0).
+KsdThing ksdWriter_Thing(uint32_t kind, int32_t sector, float x);
+// A placed thing based on a named template, in a sector, at x (y 50, z 0).
+KsdThing ksdWriter_Placed(const char* templateName, int32_t sector, float x);
+// A prop with every part a placed thing's record can carry but a model: two
+// key frames, one parameter of each stored form and three baked light values.
+KsdThing ksdWriter_FullProp(int32_t sector, float x);
+// An embedded model as a scene stores it: one material, 3 vertices, 1 face,
+// 1 mesh and 2 extra records.
+std::vector<uint8_t> ksdWriter_BoxModel();
+// A scene of the two-room level with its surroundings and three things: the
+// full prop in the second room, a region over both rooms and a plain prop.
+KsdScene ksdWriter_TwoRoomScene();

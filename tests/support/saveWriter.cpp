@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/stdBytes.h"
+#include "base/stdClock.h"
 #include "support/kotWriter.h"
 
 std::vector<uint8_t> saveWriter_MainHeader(const std::string& title, uint32_t version, int32_t advanceLocation,
@@ -466,4 +467,48 @@ std::vector<uint8_t> saveWriter_Corrupt(const std::vector<uint8_t>& good, uint32
     }
     if (b == good) b.push_back(0);  // never the good file itself
     return b;
+}
+
+SaveKswFile saveWriter_EveryKindLocation()
+{
+    SaveKswFile f;
+    f.sectors.resize(2);
+    f.sectors[0].id = 0;
+    f.sectors[1].id = 1;
+    f.things = saveWriter_ThingOfEveryKind(100);
+    f.sectors[1].regionGuids = {103};
+    SaveKswPoint start;
+    start.sector = 0;
+    start.order = 1;
+    f.starts = {start};
+    start.sector = -1;
+    f.talks = {start};
+    return f;
+}
+
+SaveChronicleSection saveWriter_TwoLocations()
+{
+    SaveChronicleSection c;
+    SaveLocationRecord hall, crypt;
+    hall.name = "Hall";
+    hall.level = "level01";
+    hall.scene = "hall.ksd";
+    hall.exits = {{0, 1, 0}};
+    crypt.name = "Crypt";
+    crypt.level = "level02";
+    crypt.scene = "crypt.ksd";
+    crypt.exits = {{0, 0, 0}};
+    c.locations = {hall, crypt};
+    c.curLocation = 1;
+    c.flags = {7, 0, 3};
+    return c;
+}
+
+std::vector<uint8_t> saveWriter_ClockRecord(uint32_t gameTime)
+{
+    StdClock clock;
+    clock.gameTime = gameTime;
+    uint8_t record[STDCLOCK_RECORD_SIZE];
+    clock.WriteRecord(record);
+    return std::vector<uint8_t>(record, record + sizeof record);
 }

@@ -144,6 +144,16 @@ std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChr
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
                                          uint32_t nextScriptGuid, uint32_t nextEffectId = 1);
 
+// A location state file of the two-room level (sectors 0 and 1) holding one
+// thing of each kind (GUIDs 100 on, the region standing in the second room),
+// a start point in the first room and a conversation point in none.
+SaveKswFile saveWriter_EveryKindLocation();
+// A chronicle of two locations, the hall and the crypt, each with an exit to
+// the other, in the crypt, with three flag words set.
+SaveChronicleSection saveWriter_TwoLocations();
+// The clock's record at a game time (milliseconds).
+std::vector<uint8_t> saveWriter_ClockRecord(uint32_t gameTime);
+
 // Variant n of a good file: cut short, bytes flipped, a word made huge or
 // negative, a name's terminator removed, a block dropped or doubled.
 std::vector<uint8_t> saveWriter_Corrupt(const std::vector<uint8_t>& good, uint32_t n);

@@ -4,17 +4,7 @@
 
 #include "Game/Gamelib/gameWorld.h"
 
-KilRooms twoRooms_Rooms()
-{
-    KilRooms rooms;
-    KilBoxRoom a, b;
-    b.min = {100, 0, 0};
-    b.max = {200, 100, 100};
-    rooms.AddRoom(a);
-    rooms.AddRoom(b);
-    rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
-    return rooms;
-}
+KilRooms twoRooms_Rooms() { return kilWriter_TwoRooms(); }
 
 KilLevel twoRooms_Level()
 {

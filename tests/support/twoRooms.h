@@ -1,7 +1,6 @@
 #pragma once
-// The level suites stand things in: two box rooms 100 wide, deep and high,
-// side by side along x (0 to 100 and 100 to 200) with floors at z 0, joined
-// by a doorway in their shared wall (y 30 to 70, z 0 to 80).
+// The level suites stand things in: the writer's two rooms
+// (kilWriter_TwoRooms: two box rooms side by side along x, joined by a doorway).
 
 #include "support/kilWriter.h"
 

@@ -96,30 +96,7 @@ bool ReadLevel(const std::vector<uint8_t>& bytes)
     return w != nullptr;
 }
 
-KsdThing SceneThing(uint32_t kind, int32_t sector, float x)
-{
-    KsdThing t;
-    t.modifiers = {KsdModifier::Int(16, static_cast<int32_t>(kind)), KsdModifier::Int(3, sector),
-                   KsdModifier::Floats(2, x, 50, 0)};
-    return t;
-}
-
-std::vector<uint8_t> Scene()
-{
-    KsdScene full;
-    full.version = 9;
-    full.nameA = "hall";
-    full.nameB = "night";
-    KsdThing prop = SceneThing(2, 1, 150);
-    prop.frames = {{0, 0, 90, 150, 50, 0}, {0, 0, 0, 160, 50, 0}};
-    prop.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
-    prop.lightValues = {0xFFFFFFFF, 0x80808080, 0};
-    KsdThing region = SceneThing(3, 0, 100);
-    region.regionSectors = {0, 1};
-    full.things = {prop, region, SceneThing(2, 0, 20)};
-    ksdWriter_AddTwoRoomSurroundings(full);
-    return ksdWriter_Write(full).bytes;
-}
+std::vector<uint8_t> Scene() { return ksdWriter_Write(ksdWriter_TwoRoomScene()).bytes; }
 
 bool ReadScene(const std::vector<uint8_t>& bytes)
 {

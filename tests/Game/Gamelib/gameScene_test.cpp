@@ -30,18 +30,7 @@ KsdThing FullThing()
     t.modifiers = {KsdModifier::Text(99999, "crate"), KsdModifier::Floats(2, 1, 2, 3)};
     t.frames = {{0, 0, 90, 10, 20, 0}, {0, 0, 0, 50, 50, 0}};
     t.params = {{0, 0, ""}, {1, 42, ""}, {7, 0, "hello"}, {6, 0, ""}, {11, 3, ""}};
-    // An embedded model: one material, 3 vertices, 1 face, 1 mesh, 2 extra records.
-    StdByteWriter m;
-    m.U32(1);
-    m.FixedString("box", 32);
-    m.U32(3);
-    m.U32(1);
-    m.U16(1);
-    m.U32(0);
-    m.Zeros(3 * 40 + 6 + 28 + 24);
-    m.U32(2);
-    m.Zeros(32);
-    t.model = m.Data();
+    t.model = ksdWriter_BoxModel();
     t.regionSectors = {0, 1};
     t.lightValues = {0xFFFFFFFF, 0x80808080, 0};
     return t;

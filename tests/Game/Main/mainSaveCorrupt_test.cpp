@@ -37,49 +37,18 @@
 #include "support/kilWriter.h"
 #include "support/kqdWriter.h"
 #include "support/qemWriter.h"
+#include "support/saveWorld.h"
 #include "support/saveWriter.h"
 #include "support/testCorrupt.h"
 #include "support/twoRooms.h"
 
 namespace {
 
-// A fresh two-room world whose template file has a template of every kind a
-// state file can hold; started for one input and shut down after it.
+// The save writer's two-room world, for one input.
 class CorruptWorld {
 public:
-    CorruptWorld()
-    {
-        static const std::vector<uint8_t> level = kilWriter_Write(twoRooms_Level()).bytes;
-        netGame = NetGame{};
-        renderBitmap_Startup();
-        renderMaterial_Startup();
-        renderKeyframe_Startup();
-        renderModel_Startup();
-        gameutilTemplate_Startup();
-        const std::vector<uint8_t> kot = saveWriter_KindTemplates();
-        gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size());
-        gameThing_Startup();
-        rpgEffects_bStartup = 1;
-        w = gameWorld_LoadFromMemory(level.data(), level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
-        EXPECT_NE(w, nullptr);
-    }
-    ~CorruptWorld()
-    {
-        if (w) {
-            if (w->pActiveScene && w->pActiveScene != w->pStaticScene) gameScene_Destroy(w->pActiveScene);
-            w->pActiveScene = nullptr;
-            w->Destroy();
-        }
-        gameThing_FreePending();
-        EXPECT_EQ(gameThing_numLive, 0u);
-        gameThing_Shutdown();
-        rpgEffects_Shutdown();
-        gameutilTemplate_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
-        renderMaterial_Shutdown();
-        renderBitmap_Shutdown();
-    }
+    CorruptWorld() : w(saveWorld_Begin()) { EXPECT_NE(w, nullptr); }
+    ~CorruptWorld() { EXPECT_EQ(saveWorld_End(w), 0u); }
     GameWorld* w = nullptr;
 };
 
@@ -88,38 +57,9 @@ bool InWorld(const GameWorld* w, const GameSector* s)
     return !s || (s >= w->aSectors && s < w->aSectors + w->numSectors);
 }
 
-SaveKswFile EveryKindFile()
-{
-    SaveKswFile f;
-    f.sectors.resize(2);
-    f.sectors[0].id = 0;
-    f.sectors[1].id = 1;
-    f.things = saveWriter_ThingOfEveryKind(100);
-    f.sectors[1].regionGuids = {103};
-    SaveKswPoint start;
-    start.sector = 0;
-    start.order = 1;
-    f.starts = {start};
-    start.sector = -1;
-    f.talks = {start};
-    return f;
-}
-
 std::vector<uint8_t> MainFile(bool bQuests)
 {
-    SaveChronicleSection c;
-    SaveLocationRecord hall, crypt;
-    hall.name = "Hall";
-    hall.level = "level01";
-    hall.scene = "hall.ksd";
-    hall.exits = {{0, 1, 0}};
-    crypt.name = "Crypt";
-    crypt.level = "level02";
-    crypt.scene = "crypt.ksd";
-    crypt.exits = {{0, 0, 0}};
-    c.locations = {hall, crypt};
-    c.curLocation = 1;
-    c.flags = {7, 0, 3};
+    SaveChronicleSection c = saveWriter_TwoLocations();
     if (bQuests) {
         SaveQuestRecord q;
         q.slot = 3;
@@ -136,11 +76,7 @@ std::vector<uint8_t> MainFile(bool bQuests)
         q.items = {item, item};
         c.quests = kqdWriter_SaveSection({q});
     }
-    StdClock clock;
-    clock.gameTime = 3723000;
-    uint8_t record[STDCLOCK_RECORD_SIZE];
-    clock.WriteRecord(record);
-    return saveWriter_MainFile("Hall (01:02:03)", c, std::vector<uint8_t>(record, record + sizeof record), 500, 40);
+    return saveWriter_MainFile("Hall (01:02:03)", c, saveWriter_ClockRecord(3723000), 500, 40);
 }
 
 bool ReadMain(const std::vector<uint8_t>& bytes)
@@ -259,7 +195,7 @@ std::vector<uint8_t> Character()
 const TestCorruptReader kReaders[] = {
     {"main file", [] { return MainFile(false); }, ReadMain},
     {"main file with quests", [] { return MainFile(true); }, ReadMain},
-    {"location state", [] { return saveWriter_Ksw(EveryKindFile()); }, ReadLocation},
+    {"location state", [] { return saveWriter_Ksw(saveWriter_EveryKindLocation()); }, ReadLocation},
     {"actor record", ActorRecord, ReadThing},
     {"container record", [] { return saveWriter_Thing(saveWriter_ThingOfEveryKind(100)[7]); }, ReadThing},
     {"character file", Character, ReadCharacter},

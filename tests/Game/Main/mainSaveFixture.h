@@ -40,14 +40,6 @@
 #include "support/tempDataTree.h"
 #include "support/twoRooms.h"
 
-inline KsdThing Placed(const char* tpl, int32_t sector, float x)
-{
-    KsdThing t;
-    t.modifiers = {KsdModifier::Text(TEMPLATE_MOD_BASEDON, tpl), KsdModifier::Int(TEMPLATE_MOD_SECTOR, sector),
-                   KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
-    return t;
-}
-
 class MainSaveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,7 +59,7 @@ protected:
         ASSERT_TRUE(tree.WriteText("Misc/effects.ked", ked.text));
         KsdScene s;
         s.templateFiles = {"props.kot"};
-        s.things = {Placed("crate", 0, 40), Placed("crate", 1, 150), Placed("guard", 0, 70)};
+        s.things = {ksdWriter_Placed("crate", 0, 40), ksdWriter_Placed("crate", 1, 150), ksdWriter_Placed("guard", 0, 70)};
         KsdStartPoint p;
         p.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 50, 50, 0};
         s.startPoints.push_back(p);

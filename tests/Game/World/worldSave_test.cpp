@@ -43,14 +43,6 @@
 
 namespace {
 
-KsdThing Placed(const char* tpl, int32_t sector, float x)
-{
-    KsdThing t;
-    t.modifiers = {KsdModifier::Text(TEMPLATE_MOD_BASEDON, tpl), KsdModifier::Int(TEMPLATE_MOD_SECTOR, sector),
-                   KsdModifier::Floats(TEMPLATE_MOD_POSITION, x, 50, 0)};
-    return t;
-}
-
 class WorldSaveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,7 +55,7 @@ protected:
         ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
         KsdScene s;
         s.templateFiles = {"props.kot"};
-        s.things = {Placed("crate", 0, 40), Placed("chest", 1, 150), Placed("crate", 0, 60)};
+        s.things = {ksdWriter_Placed("crate", 0, 40), ksdWriter_Placed("chest", 1, 150), ksdWriter_Placed("crate", 0, 60)};
         KsdStartPoint p;
         p.id = 0;
         p.order = 1;
@@ -394,12 +386,12 @@ protected:
         s.templateFiles = {"props.kot"};
         // A statue whose model the scene file holds, lit by the scene, and a
         // lamp post whose lighting the scene bakes on the template's model.
-        KsdThing statue = Placed("lamp", 1, 150);
+        KsdThing statue = ksdWriter_Placed("lamp", 1, 150);
         statue.model = kodWriter_WriteEmbedded(kodWriter_MakeStrip(), {});
         statue.lightValues = {11, 12, 13, 14, 15, 16};
-        KsdThing litPost = Placed("post", 0, 60);
+        KsdThing litPost = ksdWriter_Placed("post", 0, 60);
         litPost.lightValues = {21, 22, 23, 24, 25, 26};
-        s.things = {Placed("post", 0, 40), Placed("lamp", 0, 90), statue, litPost};
+        s.things = {ksdWriter_Placed("post", 0, 40), ksdWriter_Placed("lamp", 0, 90), statue, litPost};
         s.skyModel = "dome.kod";
         s.skyAnim = "spin.kad";
         ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(s).bytes));
