@@ -71,27 +71,38 @@ bool mathIntersect_SweepCylinder(const Vector3& o, const Vector3& u, float L, co
         tmax = L;
     }
 
-    const float ex = b.x - o.x, ey = b.y - o.y;
-    const float len = std::sqrt(ex * ex + ey * ey);
-    const float along = len == 0.0f ? 0.0f : (ex * u.x + ey * u.y) / len;
-    float tc;
-    bool atEntry = false;
-    if (len == 0.0f || along == 0.0f) {
-        // Starting on the axis, or moving straight up or down (or square to the
-        // axis): the horizontal distance does not shrink along the way, so the
-        // sweep is judged where it enters the height slab.
-        tc = 0.0f;
-        atEntry = true;
+    // Where the path is within the radius of the axis: |e0 + t·w| < r with
+    // e0 the start's offset from the axis in x and y and w the path's
+    // horizontal part. The walk toward the axis is met where it truly enters
+    // the radius, for a path slanting past the axis as for one aimed at it.
+    const float ex = o.x - b.x, ey = o.y - b.y;
+    const float wx = u.x, wy = u.y;
+    const float a = wx * wx + wy * wy;
+    const float half = ex * wx + ey * wy;
+    const float c = ex * ex + ey * ey - r * r;
+    // A path that starts inside, off the axis, and moves away from it is no
+    // hit: a thing must be free to step out of an overlap. (One that starts
+    // outside and moves away never comes within the radius at all.)
+    if (half > 0.0f && ex * ex + ey * ey > 0.0f && o.z >= b.z && o.z <= b.z + h) return false;
+    float enter, leave;
+    if (a == 0.0f) {
+        // Straight up or down: inside the radius all the way, or never.
+        if (!(c < 0.0f)) return false;
+        enter = tmin;
+        leave = tmax;
     } else {
-        tc = len / along;
-        if (tc < 0.0f || tc > L + r) return false;
+        const float disc = half * half - a * c;
+        if (!(disc > 0.0f)) return false;  // passes beside, or only grazes the side
+        const float root = std::sqrt(disc);
+        const float s0 = (-half - root) / a, s1 = (-half + root) / a;
+        // Within the radius on the open span (s0, s1); within the height on
+        // the closed span [tmin, tmax].
+        if (s0 >= tmax || s1 <= tmin) return false;
+        enter = std::max(s0, tmin);
+        leave = std::min(s1, tmax);
+        if (!(enter <= leave)) return false;
     }
-    tc = mathIntersect_Clamp(tc, tmin, tmax);
-
-    const float px = o.x + tc * u.x - b.x, py = o.y + tc * u.y - b.y;
-    const float m = std::sqrt(px * px + py * py);
-    if (m >= r) return false;
-    *out = mathIntersect_Clamp(atEntry ? tc : tc - (r - m), 0.0f, L);
+    *out = mathIntersect_Clamp(enter, 0.0f, L);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "math/mathMisc.h"
 
@@ -81,6 +83,12 @@ TEST(MathIntersect, SweepCylinder)
         {"dropping beside", {1.5f, 0, 5}, kDown, 10, false, 0, 0},
         {"rising away above", {0, 0, 5}, kUp, 10, false, 0, 0},
         {"dropping short of the top", {0.5f, 0, 5}, kDown, 2, false, 0, 0},
+        // Inside, off the axis: stepping out is free, stepping in is a hit at once.
+        {"inside, stepping out", {0.5f, 0, 1}, kX, 10, false, 0, 0},
+        {"inside, stepping in", {0.5f, 0, 1}, {-1, 0, 0}, 10, true, 0, 0},
+        // Under the base within the radius, rising while drifting outward:
+        // it comes in through the base.
+        {"rising through the base", {0.5f, 0, -1}, {0.28f, 0, 0.96f}, 10, true, 1 / 0.96f, 1 / 0.96f},
     };
     for (const Case& c : cases) {
         float d = -1;
@@ -168,3 +176,242 @@ TEST(MathIntersect, PlaneHeight)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- off-axis, against brute force
+//
+// Each sweep is walked in small steps along the segment and the first step
+// that lies inside the shape is taken as the truth. A case whose path grazes
+// the surface is judged with the shape grown and shrunk by a small margin, so
+// the walk's step never decides it.
+
+namespace {
+
+struct OracleRand {
+    uint32_t s = 12345u;
+    float Next(float lo, float hi)
+    {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(s >> 8) / 16777216.0f;
+    }
+    Vector3 Unit()
+    {
+        for (;;) {
+            Vector3 v = {Next(-1, 1), Next(-1, 1), Next(-1, 1)};
+            float len = mathVector_Length3(v);
+            if (len > 0.1f && len <= 1.0f) return {v.x / len, v.y / len, v.z / len};
+        }
+    }
+};
+
+const int kOracleSteps = 20000;
+
+// The first distance along the segment at which inside(point) holds, or -1.
+template <class Inside>
+double FirstInside(const Vector3& o, const Vector3& u, float L, Inside inside)
+{
+    for (int i = 0; i <= kOracleSteps; ++i) {
+        const double t = static_cast<double>(L) * i / kOracleSteps;
+        if (inside(o.x + t * u.x, o.y + t * u.y, o.z + t * u.z)) return t;
+    }
+    return -1.0;
+}
+
+// A cylinder grown (g > 0) or shrunk (g < 0) by g in radius and at both ends.
+auto InCylinder(const Vector3& b, float r, float h, double g)
+{
+    return [=](double x, double y, double z) {
+        const double dx = x - b.x, dy = y - b.y;
+        return z >= b.z - g && z <= b.z + h + g && dx * dx + dy * dy < (r + g) * (r + g);
+    };
+}
+
+}  // namespace
+
+TEST(MathIntersect, SweepCylinderMatchesBruteForceOffAxis)
+{
+    OracleRand rnd;
+    const Vector3 b = {1.5f, -2.0f, 0.5f};
+    const float r = 0.8f, h = 1.7f;
+    const double g = 2e-3;
+    int hits = 0, misses = 0, diagonal = 0;
+    for (int n = 0; n < 700; ++n) {
+        // Starts around the cylinder, outside it, aimed roughly at it so that
+        // grazing, diagonal and end-cap paths all turn up.
+        Vector3 o = {b.x + rnd.Next(-3, 3), b.y + rnd.Next(-3, 3), b.z + rnd.Next(-2.5f, 4)};
+        if (InCylinder(b, r, h, g)(o.x, o.y, o.z)) continue;
+        const Vector3 aim = {b.x + rnd.Next(-1.6f, 1.6f), b.y + rnd.Next(-1.6f, 1.6f), b.z + rnd.Next(-0.5f, h + 0.5f)};
+        Vector3 u = mathVector_Diff3(aim, o);
+        if (n % 5 == 0) u.z = 0;  // level paths, as walking makes them
+        if (mathVector_Normalize3(&u) == 0.0f) continue;
+        const float L = rnd.Next(0.5f, 8.0f);
+
+        const double outer = FirstInside(o, u, L, InCylinder(b, r, h, g));
+        const double inner = FirstInside(o, u, L, InCylinder(b, r, h, -g));
+        float d = -1;
+        const bool hit = mathIntersect_SweepCylinder(o, u, L, b, r, h, &d);
+        SCOPED_TRACE(testing::Message() << "case " << n << " from (" << o.x << ", " << o.y << ", " << o.z << ") along ("
+                                        << u.x << ", " << u.y << ", " << u.z << ") for " << L);
+        if (inner >= 0) {
+            ASSERT_TRUE(hit);
+            ++hits;
+            // The contact begins between where the grown and the shrunk shape are met.
+            EXPECT_GE(d, outer - 1e-3);
+            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
+            const float ux = u.x, uy = u.y;
+            if (std::fabs(ux * (b.x - o.x) + uy * (b.y - o.y)) < 0.9f * std::sqrt(ux * ux + uy * uy) *
+                                                                       std::hypot(b.x - o.x, b.y - o.y))
+                ++diagonal;
+        } else if (outer < 0) {
+            EXPECT_FALSE(hit);
+            ++misses;
+        }
+    }
+    // The sample holds plenty of each kind, steep diagonal approaches included.
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+    EXPECT_GT(diagonal, 20) << hits << " hits";
+}
+
+TEST(MathIntersect, SweepBoxMatchesBruteForceOffAxis)
+{
+    OracleRand rnd;
+    rnd.s = 777u;
+    const BoundingBox ext = {{-0.7f, -1.2f, -0.4f}, {1.1f, 0.5f, 0.9f}};
+    const double g = 2e-3;
+    int hits = 0, misses = 0;
+    for (int n = 0; n < 700; ++n) {
+        Matrix34 M;
+        mathMatrix_FromAnglesPos(&M, {rnd.Next(-180, 180), rnd.Next(-180, 180), rnd.Next(-180, 180)},
+                                 {rnd.Next(-2, 2), rnd.Next(-2, 2), rnd.Next(-2, 2)});
+        auto inBox = [&](double grow) {
+            return [=](double x, double y, double z) {
+                const double p[3] = {x - M.pos.x, y - M.pos.y, z - M.pos.z};
+                const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+                for (int i = 0; i < 3; ++i) {
+                    const double s = p[0] * axes[i]->x + p[1] * axes[i]->y + p[2] * axes[i]->z;
+                    if (s < ext.min[i] - grow || s > ext.max[i] + grow) return false;
+                }
+                return true;
+            };
+        };
+        Vector3 o = {M.pos.x + rnd.Next(-5, 5), M.pos.y + rnd.Next(-5, 5), M.pos.z + rnd.Next(-5, 5)};
+        if (inBox(g)(o.x, o.y, o.z)) continue;
+        const Vector3 aim = {M.pos.x + rnd.Next(-1.8f, 1.8f), M.pos.y + rnd.Next(-1.8f, 1.8f),
+                             M.pos.z + rnd.Next(-1.8f, 1.8f)};
+        Vector3 u = mathVector_Diff3(aim, o);
+        if (mathVector_Normalize3(&u) == 0.0f) continue;
+        const float L = rnd.Next(0.5f, 10.0f);
+        const double outer = FirstInside(o, u, L, inBox(g));
+        const double inner = FirstInside(o, u, L, inBox(-g));
+        float d = -1;
+        const bool hit = mathIntersect_SweepBox(o, u, L, M, ext, &d);
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        if (inner >= 0) {
+            ASSERT_TRUE(hit);
+            ++hits;
+            EXPECT_GE(d, outer - 1e-3);
+            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
+        } else if (outer < 0) {
+            EXPECT_FALSE(hit);
+            ++misses;
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+}
+
+TEST(MathIntersect, SweepSphereSphereMatchesBruteForceOffAxis)
+{
+    OracleRand rnd;
+    rnd.s = 4242u;
+    const double g = 2e-3;
+    int hits = 0, misses = 0;
+    for (int n = 0; n < 700; ++n) {
+        const Vector3 c = {rnd.Next(-3, 3), rnd.Next(-3, 3), rnd.Next(-3, 3)};
+        const float r0 = rnd.Next(0, 0.6f), r1 = rnd.Next(0.2f, 1.2f);
+        const float R = r0 + r1;
+        auto inSphere = [&](double grow) {
+            return [=](double x, double y, double z) {
+                const double dx = x - c.x, dy = y - c.y, dz = z - c.z;
+                return dx * dx + dy * dy + dz * dz < (R + grow) * (R + grow);
+            };
+        };
+        Vector3 o = {c.x + rnd.Next(-5, 5), c.y + rnd.Next(-5, 5), c.z + rnd.Next(-5, 5)};
+        if (inSphere(g)(o.x, o.y, o.z)) continue;
+        const Vector3 aim = {c.x + rnd.Next(-2, 2), c.y + rnd.Next(-2, 2), c.z + rnd.Next(-2, 2)};
+        Vector3 u = mathVector_Diff3(aim, o);
+        if (mathVector_Normalize3(&u) == 0.0f) continue;
+        const float L = rnd.Next(0.5f, 10.0f);
+        const double outer = FirstInside(o, u, L, inSphere(g));
+        const double inner = FirstInside(o, u, L, inSphere(-g));
+        float d = -1;
+        const bool hit = mathIntersect_SweepSphereSphere(o, u, L, r0, c, r1, &d);
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        if (inner >= 0) {
+            ASSERT_TRUE(hit);
+            ++hits;
+            EXPECT_GE(d, outer - 1e-3);
+            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
+        } else if (outer < 0 && hit) {
+            // A contact that would begin only past the length is a hit at 0.
+            EXPECT_EQ(d, 0.0f);
+        } else if (outer < 0) {
+            ++misses;
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+}
+
+TEST(MathIntersect, StaticTestsMatchBruteForceOffAxis)
+{
+    OracleRand rnd;
+    rnd.s = 99u;
+    const double g = 1e-3;
+    for (int n = 0; n < 3000; ++n) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        const Vector3 b0 = {rnd.Next(-2, 2), rnd.Next(-2, 2), rnd.Next(-2, 2)};
+        const Vector3 b1 = {rnd.Next(-2, 2), rnd.Next(-2, 2), rnd.Next(-2, 2)};
+        const float r0 = rnd.Next(0.1f, 1.2f), r1 = rnd.Next(0.1f, 1.2f);
+        const float h0 = rnd.Next(0.1f, 2.0f), h1 = rnd.Next(0.1f, 2.0f);
+        const double d2 = std::hypot(static_cast<double>(b1.x) - b0.x, static_cast<double>(b1.y) - b0.y);
+        const double d3 = std::sqrt(d2 * d2 + (static_cast<double>(b1.z) - b0.z) * (b1.z - b0.z));
+        // Two upright cylinders: their discs overlap and their heights overlap.
+        const double zGap = std::max(b1.z - (b0.z + h0), b0.z - (b1.z + h1));
+        const double cylGap = std::max(d2 - (r0 + r1), zGap);
+        if (std::fabs(cylGap) > g) {
+            EXPECT_EQ(mathIntersect_CylinderCylinder(b0, r0, h0, b1, r1, h1), cylGap < 0);
+        }
+        if (std::fabs(d3 - (r0 + r1)) > g) {
+            EXPECT_EQ(mathIntersect_SphereSphere(b0, r0, b1, r1, nullptr), d3 < r0 + r1);
+        }
+        // A sphere against an upright cylinder, by its own rule: the height
+        // band grown by the radius, and the discs.
+        const double band = std::max(b0.z - (b1.z + h1 + r0), b1.z - (b0.z + r0));
+        const double scGap = std::max(d2 - (r0 + r1), band);
+        if (std::fabs(scGap) > g) {
+            EXPECT_EQ(mathIntersect_SphereCylinder(b0, r0, b1, r1, h1, nullptr), scGap < 0);
+        }
+
+        // A sphere and a turned box: a sphere that truly touches the box is
+        // always reported; one apart along a box axis never is.
+        Matrix34 M;
+        mathMatrix_FromAnglesPos(&M, {rnd.Next(-180, 180), rnd.Next(-180, 180), rnd.Next(-180, 180)}, b1);
+        const BoundingBox ext = {{-r1, -h1, -0.5f}, {h1, r1, 0.7f}};
+        const Vector3 rel = mathVector_Diff3(b0, M.pos);
+        const double local[3] = {mathVector_Dot3(rel, M.x), mathVector_Dot3(rel, M.y), mathVector_Dot3(rel, M.z)};
+        double outside2 = 0, worstAxis = -1e9;
+        for (int i = 0; i < 3; ++i) {
+            const double over = std::max(local[i] - ext.max[i], ext.min[i] - local[i]);
+            worstAxis = std::max(worstAxis, over);
+            if (over > 0) outside2 += over * over;
+        }
+        const bool hit = mathIntersect_SphereBox(b0, r0, M, ext);
+        if (std::sqrt(outside2) < r0 - g) {
+            EXPECT_TRUE(hit);
+        }
+        if (worstAxis > r0 + g) {
+            EXPECT_FALSE(hit);
+        }
+    }
+}
