@@ -27,6 +27,9 @@ StdHashtable* g_pFiles = nullptr;
 StdHashtable* g_pTemplates = nullptr;
 GameTemplateFile* g_aSlots[GAMETEMPLATE_MAXFILES] = {};
 uint32_t g_numFiles = 0;
+// Every loaded file, in the order it was loaded: the first file loaded that
+// defines a name is the one whose template the name finds.
+std::vector<GameTemplateFile*> g_loadOrder;
 // Unloaded files kept for their holds. Not reset by shutdown: a thing that
 // outlives the module still gives its hold back safely.
 std::vector<GameTemplateFile*> g_heldUnloaded;
@@ -126,6 +129,7 @@ int gameutilTemplate_Startup() {
     }
     std::memset(g_aSlots, 0, sizeof(g_aSlots));
     g_numFiles = 0;
+    g_loadOrder.clear();
     gameutilTemplate_bStartup = 1;
 
     // Load failures do not stop start-up: a tree may lack any of these.
@@ -158,6 +162,7 @@ int gameutilTemplate_Shutdown() {
     g_pFiles = nullptr;
     g_pTemplates = nullptr;
     g_numFiles = 0;
+    g_loadOrder.clear();
     gameutilTemplate_bStartup = 0;
     return 1;
 }
@@ -241,6 +246,7 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
     }
 
     stdHashtable_Insert(g_pFiles, file->name, file);
+    g_loadOrder.push_back(file);
     for (GameTemplateFile*& slot : g_aSlots) {
         if (!slot) {
             slot = file;
@@ -273,6 +279,17 @@ int gameutilTemplate_UnloadFile(const char* pFilename) {
         GameTemplate* t = &file->aTemplates[i];
         if (stdHashtable_Find(g_pTemplates, t->name) == t) stdHashtable_Remove(g_pTemplates, t->name);
     }
+    for (size_t i = 0; i < g_loadOrder.size(); ++i) {
+        if (g_loadOrder[i] != file) continue;
+        g_loadOrder.erase(g_loadOrder.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    // A name it gave up passes to the first file still loaded that defines
+    // it, as if that file had been the first to load it: a scene's files
+    // going away leave a chronicle's templates of the same names findable.
+    for (GameTemplateFile* other : g_loadOrder)
+        for (uint32_t i = 0; i < other->numTemplates; ++i)
+            stdHashtable_Insert(g_pTemplates, other->aTemplates[i].name, &other->aTemplates[i]);
     if (g_numFiles) --g_numFiles;
     // Things still holding its templates keep the memory until they let go.
     if (file->numHolds) {

@@ -181,6 +181,35 @@ TEST_F(TemplateFiles, FirstFileKeepsANameAndUnloadLeavesTheWinner) {
     EXPECT_EQ(gameutilTemplate_Find("door"), nullptr);
 }
 
+TEST_F(TemplateFiles, UnloadingTheWinnerHandsTheNameToTheNextFileLoaded) {
+    KotWriter first, second, third;
+    first.Add("door").modifiers.push_back(KotModifier::Int(16, 2));
+    first.Add("well").modifiers.push_back(KotModifier::Int(16, 2));
+    second.Add("Door").modifiers.push_back(KotModifier::Int(16, 8));
+    third.Add("DOOR").modifiers.push_back(KotModifier::Int(16, 5));
+    ASSERT_NE(Load("first", first), nullptr);
+    ASSERT_NE(Load("second", second), nullptr);
+    ASSERT_NE(Load("third", third), nullptr);
+
+    // The winner goes: the earliest file still loaded that defines the name
+    // takes it, and a name only the winner had is gone.
+    EXPECT_EQ(gameutilTemplate_UnloadFile("first"), 1);
+    ASSERT_NE(gameutilTemplate_Find("door"), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 8);
+    EXPECT_EQ(gameutilTemplate_Find("well"), nullptr);
+
+    // Loaded again, the first file now comes after the third.
+    ASSERT_NE(Load("first", first), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 8);
+    EXPECT_EQ(gameutilTemplate_Find("well")->GetModifier(16)->IntValue(), 2);
+    EXPECT_EQ(gameutilTemplate_UnloadFile("second"), 1);
+    ASSERT_NE(gameutilTemplate_Find("door"), nullptr);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 5);
+    EXPECT_EQ(gameutilTemplate_UnloadFile("third"), 1);
+    EXPECT_EQ(gameutilTemplate_Find("door")->GetModifier(16)->IntValue(), 2);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 }  // namespace
 
 namespace {
