@@ -79,8 +79,12 @@ void renderKeyframe_SetKeyTagCallback(RenderKeyTagCallback callback)
 RenderKeyframe* renderKeyframe_Get(const char* name, uint32_t flags)
 {
     if (!STD_ASSERT(name != nullptr)) return nullptr;
+    // Looked up under the name the record keeps: a longer name finds the
+    // record it made, rather than making (and reading) another each time.
+    char key[sizeof RenderKeyframe::name];
+    stdString_Copy(key, sizeof key, name);
     RenderKeyframe* k = renderKeyframe_pHashtable
-                            ? static_cast<RenderKeyframe*>(stdHashtable_Find(renderKeyframe_pHashtable, name))
+                            ? static_cast<RenderKeyframe*>(stdHashtable_Find(renderKeyframe_pHashtable, key))
                             : nullptr;
     if (k) {
         if (k->OnFreeList()) k->TakeOffFreeList();
@@ -88,7 +92,7 @@ RenderKeyframe* renderKeyframe_Get(const char* name, uint32_t flags)
     } else {
         k = static_cast<RenderKeyframe*>(std::calloc(1, sizeof(RenderKeyframe)));
         if (!k) return nullptr;
-        stdString_Copy(k->name, sizeof k->name, name);
+        std::memcpy(k->name, key, sizeof k->name);
         k->refCount = 1;
         if (renderKeyframe_pHashtable) stdHashtable_Insert(renderKeyframe_pHashtable, k->name, k);
     }

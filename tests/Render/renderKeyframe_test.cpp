@@ -170,6 +170,27 @@ TEST_F(RenderKeyframeTest, SharedAndKeptOnARingOfThirtyTwo)
     EXPECT_EQ(k->refCount, 0u);
 }
 
+TEST_F(RenderKeyframeTest, ANameLongerThanARecordKeepsIsSharedToo)
+{
+    const std::string kept(31, 'w');
+    Put(kept, kadWriter_Write(Turn(0, 1)));
+    const std::string asked = kept + "_and_some_more";
+    RenderKeyframe* first = renderKeyframe_Get(asked.c_str(), RENDERKEYFRAME_GET_LOADNOW);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->name), kept);
+    EXPECT_TRUE(first->flags & RENDERKEYFRAME_LOADED);
+    EXPECT_EQ(renderKeyframe_Get(asked.c_str(), 0), first);
+    EXPECT_EQ(renderKeyframe_Get(kept.c_str(), 0), first);
+    EXPECT_EQ(first->refCount, 3u);
+    first->Release();
+    first->Release();
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_TRUE(first->OnFreeList());
+    EXPECT_EQ(renderKeyframe_Get(asked.c_str(), 0), first);  // taken back off the ring
+    first->Release();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(RenderKeyframeTest, TagsFireOncePerPassOverThem)
 {
     KadAnimation a = Turn(0, 0);
