@@ -418,6 +418,9 @@ void RenderKeyframeMixer::InterpolateTrack(RenderKeyframeTrack* t, Angles3* rota
     RenderKeyframe* anim = t->pAnim;
     if (!anim) return;
     const uint32_t n = renderKeyframe_NumCursors(this, anim);
+    // A track kept past its end (a "fidget" waiting for its next motion)
+    // shows its final frame: the last key's curve is not carried on beyond it.
+    const float at = t->curFrame < anim->duration ? t->curFrame : anim->duration;
     for (uint32_t i = 0; i < n; ++i) {
         const RenderKeyframeCurve& c = anim->pCurves[i];
         // Curves for bones this model lacks, and curves without keys, are not read.
@@ -425,9 +428,9 @@ void RenderKeyframeMixer::InterpolateTrack(RenderKeyframeTrack* t, Angles3* rota
         uint32_t& cur = t->pCursors[i];
         const uint32_t last = c.numKeys - 1;
         if (cur > last) cur = last;
-        while (cur < last && !(c.pKeys[cur + 1].frame > t->curFrame)) ++cur;
+        while (cur < last && !(c.pKeys[cur + 1].frame > at)) ++cur;
         const RenderKeyframeKey& k = c.pKeys[cur];
-        float past = t->curFrame - k.frame;
+        float past = at - k.frame;
         if (!(past >= 0.0f)) past = 0.0f;  // a position before the first key holds its start
         const float s = past * k.scale;
         const float s2 = s * s, s3 = s2 * s;

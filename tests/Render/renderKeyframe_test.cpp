@@ -262,6 +262,13 @@ TEST_F(RenderKeyframeTest, EndRules)
             EXPECT_FLOAT_EQ(mixer->base.curFrame, 10.0f);
             EXPECT_FLOAT_EQ(Rot0(), 90.0f);  // the final pose holds
         }
+        if (c.flags & RENDERKEYFRAME_FIDGET) {
+            // Kept past its end until something else plays: it shows its
+            // final frame, however long it waits.
+            mixer->Advance(0.5f);
+            EXPECT_GT(mixer->base.curFrame, 10.0f);
+            EXPECT_FLOAT_EQ(Rot0(), 90.0f);
+        }
     }
 }
 
