@@ -413,5 +413,36 @@ TEST(MathIntersect, StaticTestsMatchBruteForceOffAxis)
         if (worstAxis > r0 + g) {
             EXPECT_FALSE(hit);
         }
+
+        // An upright capsule (the segment from base + r to base + h - r,
+        // radius r) against the same box, by the same two rules.
+        const float cr = rnd.Next(0.1f, 0.8f), ch = rnd.Next(2 * cr, 2 * cr + 2.0f);
+        double nearest = 1e9, axisGap = -1e9;
+        for (int k = 0; k <= 200; ++k) {
+            const Vector3 p = {b0.x, b0.y, b0.z + cr + (ch - 2 * cr) * k / 200.0f};
+            const Vector3 pr = mathVector_Diff3(p, M.pos);
+            const double pl[3] = {mathVector_Dot3(pr, M.x), mathVector_Dot3(pr, M.y), mathVector_Dot3(pr, M.z)};
+            double o2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double over = std::max(pl[i] - ext.max[i], ext.min[i] - pl[i]);
+                if (over > 0) o2 += over * over;
+            }
+            nearest = std::min(nearest, std::sqrt(o2));
+        }
+        const Vector3 e0 = {b0.x, b0.y, b0.z + cr}, e1 = {b0.x, b0.y, b0.z + ch - cr};
+        const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+        for (int i = 0; i < 3; ++i) {
+            const double P = mathVector_Dot3(*axes[i], M.pos);
+            const double s0 = mathVector_Dot3(*axes[i], e0), s1 = mathVector_Dot3(*axes[i], e1);
+            axisGap = std::max(axisGap, std::min(s0, s1) - cr - (P + ext.max[i]));
+            axisGap = std::max(axisGap, (P + ext.min[i]) - (std::max(s0, s1) + cr));
+        }
+        const bool capsule = mathIntersect_CapsuleBox(b0, cr, ch, M, ext);
+        if (nearest < cr - g) {
+            EXPECT_TRUE(capsule);
+        }
+        if (axisGap > g) {
+            EXPECT_FALSE(capsule);
+        }
     }
 }
