@@ -451,9 +451,16 @@ void RenderKeyframeMixer::Evaluate()
     else if (base.pAnim) InterpolateTrack(&base, aCurRotation, aCurTranslation);
     if (fade != 0.0f) {
         for (uint32_t b = 0; b < numBones; ++b) {
-            if (!(b == 0 && rootNoBlend))
+            if (b == 0 && !rootNoBlend) {
+                // The root turns the short way round: a facing of 350 blended
+                // to one of 10 (or to 350 again, its mix angle kept as -10)
+                // must not spin the whole model through a full turn.
+                for (int j = 0; j < 3; ++j)
+                    aCurRotation[0][j] += mathAngle_Wrap180(aMixRotation[0][j] - aCurRotation[0][j]) * fade;
+            } else if (b != 0) {
                 for (int j = 0; j < 3; ++j)
                     aCurRotation[b][j] += (aMixRotation[b][j] - aCurRotation[b][j]) * fade;
+            }
             for (int j = 0; j < 3; ++j)
                 aCurTranslation[b][j] += (aMixTranslation[b][j] - aCurTranslation[b][j]) * fade;
         }

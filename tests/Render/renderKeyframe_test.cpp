@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Render/renderMain.h"
+#include "math/mathAngle.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
@@ -188,6 +189,36 @@ TEST_F(RenderKeyframeTest, ANameLongerThanARecordKeepsIsSharedToo)
     EXPECT_TRUE(first->OnFreeList());
     EXPECT_EQ(renderKeyframe_Get(asked.c_str(), 0), first);  // taken back off the ring
     first->Release();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(RenderKeyframeTest, TheRootBlendsTheShortWayRound)
+{
+    struct Case {
+        float from, to, half;
+    } cases[] = {
+        {350, 350, 350},  // the same facing: no turn at all
+        {10, 340, 355},   // 30 degrees back through 0, not 330 forward
+        {340, 10, 355},
+        {170, 190, 180},
+        {0, 90, 45},      // an ordinary blend is as before
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = std::to_string(n++);
+        RenderKeyframe* from = Anim("from" + id, Turn(c.from, 0));
+        RenderKeyframe* to = Anim("to" + id, Turn(c.to, 0));
+        mixer->StopMotion();
+        ASSERT_EQ(mixer->SetMotion(from, 30.0f, 0), 1);
+        mixer->fade = 0.0f;
+        Rot0();
+        ASSERT_EQ(mixer->SetMotion(to, 30.0f, 0), 1);
+        ASSERT_EQ(mixer->fade, 1.0f);
+        mixer->Advance(0.1f);
+        EXPECT_NEAR(mathAngle_Wrap360(Rot0()), c.half, 1e-3f) << c.from << " to " << c.to;
+        mixer->Advance(0.1f);
+        EXPECT_NEAR(mathAngle_Wrap360(Rot0()), mathAngle_Wrap360(c.to), 1e-3f) << c.from << " to " << c.to;
+    }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
