@@ -73,11 +73,13 @@ void UiTextListBox::OnLeftPress()
 
 void UiTextListBox::ScrollIntoView(const UiTextItem* pItem)
 {
-    // Drawn at scroll + y: an item whose top lies above the box scrolls
-    // down until its top meets the box's; one whose bottom lies below the
-    // box scrolls up until its bottom meets the box's (ScrollTo clamps both).
+    // Drawn at scroll + y. An item of the first page (y above 0) comes to
+    // the box's top. A later one whose bottom lies below the box scrolls up
+    // until its bottom meets the box's, and one above the box comes down to
+    // its top (ScrollTo clamps all three).
     int64_t drawY = int64_t(scrollY) + pItem->y;
-    if (drawY + pItem->height > height) ScrollTo(uiElement_ClampPos(int64_t(height) - pItem->height - pItem->y));
+    if (pItem->y > 0 || drawY + pItem->height > height)
+        ScrollTo(uiElement_ClampPos(int64_t(height) - pItem->height - pItem->y));
     else if (drawY < 0) ScrollTo(uiElement_ClampPos(-int64_t(pItem->y)));
 }
 

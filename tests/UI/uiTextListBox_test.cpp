@@ -47,7 +47,7 @@ TEST_F(UiTextListBoxTest, ListBoxTracksTheCursorItemAndSkipsNonSelectableItems)
     EXPECT_EQ(list->GetSelectedData(), 0u);
 }
 
-TEST_F(UiTextListBoxTest, SelectScrollsAnItemOutsideTheBoxIntoView)
+TEST_F(UiTextListBoxTest, SelectBringsAnItemOfTheFirstPageToTheTopAndALaterOneIntoView)
 {
     // Ten items of 8 in a box 40 high: item i lies at y 32 - 8 i, item 9 at -40.
     auto* list = Make<UiTextListBox>(100, 40);
@@ -57,8 +57,10 @@ TEST_F(UiTextListBoxTest, SelectScrollsAnItemOutsideTheBoxIntoView)
         {0, 9, 40},   // below the box: its bottom comes to the box's bottom
         {42, 0, 0},   // above the box: its top comes to the box's top
         {0, 5, 8},    // partly below
-        {20, 5, 20},  // in view already: no scrolling
-        {20, 3, 20},
+        {20, 5, 20},  // a later item in view already: no scrolling
+        {20, 3, 24},  // an item of the first page comes to the top, even in view
+        {0, 1, 8},
+        {0, 0, 0},
     };
     for (const Case& c : cases) {
         list->ScrollTo(c.scrollFrom);
