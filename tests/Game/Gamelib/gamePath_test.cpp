@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "Game/Gamelib/gameWorld.h"
@@ -274,6 +275,77 @@ TEST(GamePathTest, TheWalkersRadiusCountsOnlyWhenItCollidesAndActorsKeepOffPlaye
     ASSERT_NE(actor, nullptr);
     EXPECT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, actor, 5000), 0);
     actor->Delete();
+}
+
+// Edges laid any way in space, crossed on the way between two points: the
+// crossing point is the point of the edge nearest the straight line from
+// start to goal, within the part of the edge that its wall ends and the
+// half-unit margin leave. The distance from a point running along the edge
+// to that line has one minimum, so the best of a fine sampling of the
+// allowed part is the answer to within a sample.
+TEST(GamePathTest, CrossingPointsAreTheEdgePointsNearestTheStraightLine)
+{
+    std::mt19937 rng(2143);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int clamped = 0, between = 0;
+    for (int c = 0; c < 80; ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c);
+        double dir[3] = {u(rng), u(rng), 0.4 * u(rng)};
+        const double dl = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        for (double& d : dir) d /= dl;
+        const double origin[3] = {100 + 30 * u(rng), 50 + 30 * u(rng), 10 * u(rng)};
+        const double length = 20 + 90 * (u(rng) + 1);
+        const uint16_t walls = static_cast<uint16_t>(c % 4);  // none, start, far end, both
+        const double radius = c % 5 == 0 ? 0 : 0.2 * length * (u(rng) + 1);
+        Corridor cor(2, 100, 0, 100, 0, [&](KilLevel& lv) {
+            KilPathLink& l = lv.pathNodes[0].links[0];
+            l.flags = walls;
+            l.length = float(length);
+            l.direction = {float(dir[0]), float(dir[1]), float(dir[2])};
+            l.origin = {float(origin[0]), float(origin[1]), float(origin[2])};
+        });
+        ASSERT_NE(cor.w, nullptr);
+        const Vector3 from{float(50 + 40 * u(rng)), float(50 + 200 * u(rng)), float(20 * u(rng))};
+        const Vector3 to{float(150 + 40 * u(rng)), float(50 + 200 * u(rng)), float(20 * u(rng))};
+        GamePath path;
+        ASSERT_EQ(cor.Find(path, from, 0, to, 1, float(radius), false, 1e9f), 1);
+        ASSERT_EQ(path.numPoints, 1u);
+
+        double lo = (walls & 1) ? radius : 0, hi = (walls & 2) ? length - radius : length;
+        lo = std::max(lo, 0.5);
+        hi = std::min(hi, length - 0.5);
+        ASSERT_LT(lo, hi);  // the cases keep the walls apart by more than the walker
+        const double S[3] = {from.x, from.y, from.z};
+        double line[3] = {to.x - S[0], to.y - S[1], to.z - S[2]};
+        const double ll = std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
+        for (double& d : line) d /= ll;
+        auto distToLine = [&](double t) {
+            double p[3], v[3];
+            for (int k = 0; k < 3; ++k) {
+                p[k] = origin[k] + t * dir[k];
+                v[k] = p[k] - S[k];
+            }
+            const double along = v[0] * line[0] + v[1] * line[1] + v[2] * line[2];
+            double d2 = 0;
+            for (int k = 0; k < 3; ++k) d2 += (v[k] - along * line[k]) * (v[k] - along * line[k]);
+            return d2;
+        };
+        const double step = (hi - lo) / 20000;
+        double best = lo, bestD = distToLine(lo);
+        for (double t = lo; t <= hi; t += step)
+            if (distToLine(t) < bestD) {
+                bestD = distToLine(t);
+                best = t;
+            }
+        if (best - lo < step || hi - best < step) ++clamped;
+        else ++between;
+        const Vector3& got = path.aPoints[0].point;
+        EXPECT_NEAR(got.x, origin[0] + best * dir[0], 2 * step + 2e-3);
+        EXPECT_NEAR(got.y, origin[1] + best * dir[1], 2 * step + 2e-3);
+        EXPECT_NEAR(got.z, origin[2] + best * dir[2], 2 * step + 2e-3);
+    }
+    EXPECT_GT(clamped, 10);
+    EXPECT_GT(between, 10);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "Render/renderOptions.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "math/mathMatrix.h"
 #include "support/kilWriter.h"
 #include "support/recordDriverControl.h"
 
@@ -256,4 +260,298 @@ TEST_F(WorldEffectsTest, OnlyLightsAboveFiftyThrowBlobs)
     Room()->pThings = nullptr;
     lamp.ClearDynamicLight();
     renderMain_frameNum = savedFrame;
+}
+
+namespace {
+
+// Which side of the convex polygon's edges (x, z) lies on, in double: +1
+// inside by more than the margin, -1 outside by more, 0 near an edge.
+int Inside(const std::vector<std::array<double, 2>>& poly, double x, double z, double margin)
+{
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const auto& a = poly[i];
+        const auto& b = poly[(i + 1) % poly.size()];
+        area += a[0] * b[1] - b[0] * a[1];
+    }
+    const double turn = area > 0 ? 1 : -1;
+    double least = 1e300;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const auto& a = poly[i];
+        const auto& b = poly[(i + 1) % poly.size()];
+        const double ex = b[0] - a[0], ez = b[1] - a[1];
+        if (ex == 0 && ez == 0) continue;  // a corner given twice
+        const double d = turn * (ex * (z - a[1]) - ez * (x - a[0])) / std::sqrt(ex * ex + ez * ez);
+        least = std::min(least, d);
+    }
+    return least > margin ? 1 : (least < -margin ? -1 : 0);
+}
+
+}  // namespace
+
+// A square turned and placed anywhere, clipped against convex polygons of 3
+// to 12 corners wound either way: a point well inside both is inside the
+// result, a point well outside either is outside it, and every corner of the
+// result carries the texture coordinates the square's own mapping gives it.
+TEST(WorldEffectsClipTest, ClippedSquaresMatchTheirOverlapPointByPoint)
+{
+    std::mt19937 rng(1220);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int partial = 0, empty = 0;
+    for (int c = 0; c < 120; ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c);
+        const int n = 3 + c % 10;
+        const double r = 20 + 15 * u(rng), phase = 3.14159 * u(rng), cx = 10 * u(rng), cz = 10 * u(rng);
+        std::vector<std::array<double, 2>> poly;
+        std::vector<Vector3> polyF;
+        for (int i = 0; i < n; ++i) {
+            // Corners at uneven angles keep it convex and irregular.
+            const double ang = phase + (c % 2 ? 1 : -1) * 6.2831853 * (i + 0.3 * (u(rng) + 1) * 0.5) / n;
+            poly.push_back({cx + r * std::cos(ang), cz + 0.7 * r * std::sin(ang)});
+            polyF.push_back({float(poly.back()[0]), 1.0f, float(poly.back()[1])});
+        }
+        const double side = 5 + 40 * (u(rng) + 1), turn = 3.14159 * u(rng);
+        const double ox = 15 * u(rng) - 10, oz = 15 * u(rng) - 10;
+        const double ax = std::cos(turn) * side, az = std::sin(turn) * side;  // along u
+        const double bx = -std::sin(turn) * side, bz = std::cos(turn) * side;  // along v
+        Vector3 v[WORLDEFFECTS_DECAL_MAXVERTS];
+        Vector2 uv[WORLDEFFECTS_DECAL_MAXVERTS];
+        const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        std::vector<std::array<double, 2>> square;
+        for (int i = 0; i < 4; ++i) {
+            const double x = ox + corner[i][0] * ax + corner[i][1] * bx;
+            const double z = oz + corner[i][0] * az + corner[i][1] * bz;
+            square.push_back({x, z});
+            v[i] = {float(x), 1.0f, float(z)};
+            uv[i] = {float(corner[i][0]), float(corner[i][1])};
+        }
+        const uint32_t count = worldEffects_ClipPolygon(v, uv, 4, polyF.data(), uint32_t(n));
+        std::vector<std::array<double, 2>> result;
+        for (uint32_t i = 0; i < count; ++i) result.push_back({v[i].x, v[i].z});
+        for (uint32_t i = 0; i < count; ++i) {
+            // The square's mapping: (p - o) = u a + v b.
+            const double px = v[i].x - ox, pz = v[i].z - oz;
+            const double det = ax * bz - az * bx;
+            EXPECT_NEAR(uv[i].x, (px * bz - pz * bx) / det, 1e-3);
+            EXPECT_NEAR(uv[i].y, (ax * pz - az * px) / det, 1e-3);
+        }
+        int both = 0;
+        for (double x = -60; x <= 60; x += 1.25) {
+            for (double z = -60; z <= 60; z += 1.25) {
+                const int inPoly = Inside(poly, x, z, 1e-2), inSquare = Inside(square, x, z, 1e-2);
+                if (inPoly == 0 || inSquare == 0) continue;
+                const bool expected = inPoly > 0 && inSquare > 0;
+                both += expected;
+                if (count < 3) {
+                    ASSERT_FALSE(expected) << x << ", " << z;
+                    continue;
+                }
+                const int got = Inside(result, x, z, 0);
+                if (expected) ASSERT_GE(got, 0) << x << ", " << z;
+                else ASSERT_LE(got, 0) << x << ", " << z;
+            }
+        }
+        if (count >= 3 && both) ++partial;
+        if (count < 3) ++empty;
+    }
+    EXPECT_GT(partial, 50);
+    EXPECT_GT(empty, 10);
+}
+
+namespace {
+
+using Dv = std::array<double, 3>;
+Dv DSub(Dv a, Dv b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double DDot(Dv a, Dv b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Dv DCross(Dv a, Dv b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+Dv DScale(Dv a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
+Dv DAdd(Dv a, Dv b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+double DLen(Dv a) { return std::sqrt(DDot(a, a)); }
+
+// Turns every position, plane and portal of a level about the origin.
+void TurnLevel(KilLevel& level, const double r[3][3])
+{
+    auto turn = [&](float& x, float& y, float& z) {
+        const double v[3] = {x, y, z};
+        x = float(r[0][0] * v[0] + r[0][1] * v[1] + r[0][2] * v[2]);
+        y = float(r[1][0] * v[0] + r[1][1] * v[1] + r[1][2] * v[2]);
+        z = float(r[2][0] * v[0] + r[2][1] * v[1] + r[2][2] * v[2]);
+    };
+    for (KilSector& s : level.sectors) {
+        for (KilPlane& p : s.planes) turn(p.nx, p.ny, p.nz);
+        for (KilPlane& p : s.surfacePlanes) turn(p.nx, p.ny, p.nz);
+        for (KilVec3& v : s.vertices) turn(v[0], v[1], v[2]);
+    }
+}
+
+}  // namespace
+
+// Decals laid at any angle on the walls of a room that is itself turned off
+// every axis: each record lies 0.2 above its surface, within it, and is the
+// square of the decal (side size, centred on the position, across the
+// normal, turned by the rotation) flattened onto the surface and cut to its
+// polygon. The square is recovered from the record's texture coordinates
+// and checked, then every sample point of the surface is tried against it.
+TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
+{
+    RenderOptions saved = renderOptions;
+    renderOptions.detailFlags = 0;
+    renderOptions.maxDecals = 500;
+    std::mt19937 rng(153);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int checked = 0, cut = 0;
+    for (int c = 0; c < 24; ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c);
+        // A random rotation (from a unit quaternion).
+        double q[4] = {u(rng), u(rng), u(rng), u(rng)};
+        const double ql = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        for (double& x : q) x /= ql;
+        const double w = q[0], x = q[1], y = q[2], z = q[3];
+        const double R[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                                {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                                {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+        KilLevel level;
+        KilRooms rooms;
+        rooms.paths = false;
+        rooms.AddRoom(KilBoxRoom{});
+        ASSERT_TRUE(rooms.Build(level));
+        TurnLevel(level, R);
+        KilFile f = kilWriter_Write(level);
+        GameWorld* world = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "turned.kil", 1, 0);
+        ASSERT_NE(world, nullptr);
+        GameSector* room = &world->aSectors[0];
+        // A point on one wall, near its edge now and then; a normal up to
+        // about 35 degrees off the wall's.
+        const GameSurface& target = room->aSurfaces[c % room->numSurfaces];
+        const GamePlane& tp = room->aSurfacePlanes[target.planeIndex];
+        const Dv tn{tp.nx, tp.ny, tp.nz};
+        // Every other decal goes near a corner, where it spreads over three surfaces.
+        auto along = [&]() { return c % 2 == 0 ? (u(rng) < 0 ? 4.0 : 96.0) : 50 + 30 * u(rng); };
+        const Dv local{along(), along(), along()};
+        Dv onWall{R[0][0] * local[0] + R[0][1] * local[1] + R[0][2] * local[2],
+                  R[1][0] * local[0] + R[1][1] * local[1] + R[1][2] * local[2],
+                  R[2][0] * local[0] + R[2][1] * local[1] + R[2][2] * local[2]};
+        onWall = DSub(onWall, DScale(tn, DDot(tn, onWall) - tp.d));
+        Dv N = DAdd(tn, Dv{0.35 * u(rng), 0.35 * u(rng), 0.35 * u(rng)});
+        N = DScale(N, 1 / DLen(N));
+        const double size = 6 + 10 * (u(rng) + 1), rotation = 180 * u(rng);
+        RenderMaterial mat;
+        ASSERT_EQ(worldEffects_AddDecal(room, Vector3{float(N[0]), float(N[1]), float(N[2])},
+                                        Vector3{float(onWall[0]), float(onWall[1]), float(onWall[2])}, float(rotation),
+                                        float(size), 20000, &mat),
+                  1);
+        Matrix34 frame;
+        mathMatrix_FromDirection(&frame, Vector3{float(N[0]), float(N[1]), float(N[2])});
+        const Dv frameX{frame.x.x, frame.x.y, frame.x.z};
+        bool onTarget = false;
+        for (WorldDecal& d : worldEffects_aDecals) {
+            if (!d.link.word0) continue;
+            const GameSurface* s = d.link.pSurface;
+            onTarget |= s == &target;
+            const GamePlane& sp = room->aSurfacePlanes[s->planeIndex];
+            const Dv n{sp.nx, sp.ny, sp.nz};
+            std::vector<Dv> poly;
+            for (uint32_t i = 0; i < s->numVertices; ++i) {
+                const Vector3& v = room->aVertices[s->pVertexRecords[i].vertexIndex];
+                poly.push_back({v.x, v.y, v.z});
+            }
+            // Inside a convex polygon of the plane, by more than the margin (+1), outside (-1), near (0).
+            auto side = [&n](const std::vector<Dv>& pg, Dv p, double margin) {
+                // Either winding: the turn of the polygon about n decides.
+                Dv area{0, 0, 0};
+                for (size_t i = 0; i < pg.size(); ++i) area = DAdd(area, DCross(pg[i], pg[(i + 1) % pg.size()]));
+                const double turn = DDot(area, n) < 0 ? -1 : 1;
+                double least = 1e300;
+                for (size_t i = 0; i < pg.size(); ++i) {
+                    const Dv e = DSub(pg[(i + 1) % pg.size()], pg[i]);
+                    if (DLen(e) == 0) continue;
+                    least = std::min(least, turn * DDot(DCross(e, DSub(p, pg[i])), n) / DLen(e));
+                }
+                return least > margin ? 1 : (least < -margin ? -1 : 0);
+            };
+            std::vector<Dv> verts;
+            for (uint32_t i = 0; i < d.numVertices; ++i) {
+                const Dv v{d.aVertices[i * 3], d.aVertices[i * 3 + 1], d.aVertices[i * 3 + 2]};
+                EXPECT_NEAR(DDot(n, v) - sp.d, 0.2, 1e-3);
+                const Dv flat = DSub(v, DScale(n, 0.2));
+                EXPECT_GE(side(poly, flat, 1e-3), 0);
+                verts.push_back(flat);
+            }
+            if (std::fabs(DDot(n, N)) < 0.5 || d.numVertices < 3) continue;
+            // The flattened square's mapping from three corners of the record.
+            const Dv p0 = verts[0];
+            const double u0 = d.aUVs[0], v0 = d.aUVs[1];
+            size_t i1 = 1, i2 = 2;
+            double best = 0;
+            for (size_t a = 1; a < verts.size(); ++a)
+                for (size_t b = a + 1; b < verts.size(); ++b) {
+                    const double det = (d.aUVs[a * 2] - u0) * (d.aUVs[b * 2 + 1] - v0) -
+                                       (d.aUVs[b * 2] - u0) * (d.aUVs[a * 2 + 1] - v0);
+                    if (std::fabs(det) > std::fabs(best)) {
+                        best = det;
+                        i1 = a;
+                        i2 = b;
+                    }
+                }
+            if (std::fabs(best) < 0.02) continue;  // a sliver: too little to fit
+            const double du1 = d.aUVs[i1 * 2] - u0, dv1 = d.aUVs[i1 * 2 + 1] - v0;
+            const double du2 = d.aUVs[i2 * 2] - u0, dv2 = d.aUVs[i2 * 2 + 1] - v0;
+            const Dv e1 = DSub(verts[i1], p0), e2 = DSub(verts[i2], p0);
+            const Dv dPdu = DScale(DSub(DScale(e1, dv2), DScale(e2, dv1)), 1 / best);
+            const Dv dPdv = DScale(DSub(DScale(e2, du1), DScale(e1, du2)), 1 / best);
+            const Dv origin = DSub(p0, DAdd(DScale(dPdu, u0), DScale(dPdv, v0)));
+            // Every corner follows that one mapping.
+            for (size_t i = 0; i < verts.size(); ++i) {
+                const Dv at = DAdd(origin, DAdd(DScale(dPdu, d.aUVs[i * 2]), DScale(dPdv, d.aUVs[i * 2 + 1])));
+                EXPECT_LT(DLen(DSub(at, verts[i])), 2e-2);
+            }
+            // Lifted back off the surface along it, the square's sides are
+            // across N, at right angles and size long, and it is centred on
+            // the position's foot on the surface.
+            auto lift = [&](Dv t) { return DAdd(t, DScale(n, -DDot(t, N) / DDot(n, N))); };
+            const Dv a = lift(dPdu), b = lift(dPdv);
+            EXPECT_NEAR(DLen(a), size, 2e-2 * size);
+            EXPECT_NEAR(DLen(b), size, 2e-2 * size);
+            EXPECT_NEAR(DDot(a, b) / (size * size), 0, 2e-3);
+            const Dv centre = DAdd(origin, DAdd(DScale(dPdu, 0.5), DScale(dPdv, 0.5)));
+            const Dv foot = DSub(onWall, DScale(n, DDot(n, onWall) - sp.d));
+            EXPECT_LT(DLen(DSub(centre, foot)), 2e-2);
+            // The turn: the side of the square that runs with u, against the
+            // frame's own x axis across N, makes the rotation's angle.
+            const double cosTurn = std::fabs(DDot(DScale(a, 1 / DLen(a)), frameX));
+            const double cosX = std::fabs(DDot(DScale(b, 1 / DLen(b)), frameX));
+            const double rad = rotation * 3.14159265358979 / 180;
+            EXPECT_NEAR(cosTurn, std::fabs(std::cos(rad)), 2e-2);
+            EXPECT_NEAR(cosX, std::fabs(std::sin(rad)), 2e-2);
+            // Point by point over the surface.
+            const Dv ax = DScale(DSub(poly[1], poly[0]), 1 / DLen(DSub(poly[1], poly[0])));
+            const Dv ay = DCross(n, ax);
+            const double duv = DDot(dPdu, dPdu) * DDot(dPdv, dPdv) - DDot(dPdu, dPdv) * DDot(dPdu, dPdv);
+            for (double sx = -120; sx <= 120; sx += 1.5) {
+                for (double sy = -120; sy <= 120; sy += 1.5) {
+                    const Dv p = DAdd(foot, DAdd(DScale(ax, sx), DScale(ay, sy)));
+                    const int inSurface = side(poly, p, 0.05);
+                    const Dv rel = DSub(p, origin);
+                    const double pu = (DDot(rel, dPdu) * DDot(dPdv, dPdv) - DDot(rel, dPdv) * DDot(dPdu, dPdv)) / duv;
+                    const double pv = (DDot(rel, dPdv) * DDot(dPdu, dPdu) - DDot(rel, dPdu) * DDot(dPdu, dPdv)) / duv;
+                    const double mu = 0.05 / size;
+                    const int inSquare = (pu > mu && pu < 1 - mu && pv > mu && pv < 1 - mu)
+                                             ? 1
+                                             : ((pu < -mu || pu > 1 + mu || pv < -mu || pv > 1 + mu) ? -1 : 0);
+                    if (!inSurface || !inSquare) continue;
+                    const int inDecal = side(verts, p, 0);
+                    if (inSurface > 0 && inSquare > 0) ASSERT_GE(inDecal, 0) << sx << ", " << sy;
+                    else ASSERT_LE(inDecal, 0) << sx << ", " << sy;
+                }
+            }
+            ++checked;
+            cut += d.numVertices != 4;
+        }
+        EXPECT_TRUE(onTarget);
+        worldEffects_ClearDecals();
+        world->Destroy();
+    }
+    EXPECT_GT(checked, 15);
+    EXPECT_GT(cut, 3);
+    renderOptions = saved;
 }
