@@ -88,6 +88,31 @@ std::vector<uint16_t> kilWriter_EncodeLightMap(const std::vector<uint16_t>& pixe
     return out;
 }
 
+void kilWriter_Turn(KilLevel& level, const double r[3][3])
+{
+    auto turn = [r](float& x, float& y, float& z) {
+        const double v[3] = {x, y, z};
+        x = static_cast<float>(r[0][0] * v[0] + r[0][1] * v[1] + r[0][2] * v[2]);
+        y = static_cast<float>(r[1][0] * v[0] + r[1][1] * v[1] + r[1][2] * v[2]);
+        z = static_cast<float>(r[2][0] * v[0] + r[2][1] * v[1] + r[2][2] * v[2]);
+    };
+    auto turnVec = [&turn](KilVec3& v) { turn(v[0], v[1], v[2]); };
+    // A plane n.p = d through the origin's turn keeps its d.
+    for (KilSector& s : level.sectors) {
+        for (KilPlane& p : s.planes) turn(p.nx, p.ny, p.nz);
+        for (KilPlane& p : s.surfacePlanes) turn(p.nx, p.ny, p.nz);
+        for (KilVec3& v : s.vertices) turnVec(v);
+        for (KilPortal& p : s.portals) {
+            for (KilVec3& c : p.corners) turnVec(c);
+            turnVec(p.normal);
+        }
+        for (KilLight& l : s.lights) {
+            turnVec(l.position);
+            turnVec(l.direction);
+        }
+    }
+}
+
 KilFile kilWriter_Write(const KilLevel& level)
 {
     KilFile f;

@@ -139,6 +139,12 @@ KilFile kilWriter_Write(const KilLevel& level);
 // zeros after it, which are not stored.
 std::vector<uint16_t> kilWriter_EncodeLightMap(const std::vector<uint16_t>& pixels);
 
+// Turns a level's geometry about the origin by the rotation r (row-major):
+// vertices, bounding and surface planes, portals and lights. The path
+// network's planes are two-dimensional and stay as they are, so a level to
+// be turned is best built without paths.
+void kilWriter_Turn(KilLevel& level, const double r[3][3]);
+
 // Box rooms joined by portals: each room becomes one sector with six inward
 // bounding planes and one surface group (material, optional light map on
 // layer 0) holding the floor, ceiling and four walls; a wall that a join

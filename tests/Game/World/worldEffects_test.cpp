@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -368,22 +369,6 @@ Dv DScale(Dv a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
 Dv DAdd(Dv a, Dv b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 double DLen(Dv a) { return std::sqrt(DDot(a, a)); }
 
-// Turns every position, plane and portal of a level about the origin.
-void TurnLevel(KilLevel& level, const double r[3][3])
-{
-    auto turn = [&](float& x, float& y, float& z) {
-        const double v[3] = {x, y, z};
-        x = float(r[0][0] * v[0] + r[0][1] * v[1] + r[0][2] * v[2]);
-        y = float(r[1][0] * v[0] + r[1][1] * v[1] + r[1][2] * v[2]);
-        z = float(r[2][0] * v[0] + r[2][1] * v[1] + r[2][2] * v[2]);
-    };
-    for (KilSector& s : level.sectors) {
-        for (KilPlane& p : s.planes) turn(p.nx, p.ny, p.nz);
-        for (KilPlane& p : s.surfacePlanes) turn(p.nx, p.ny, p.nz);
-        for (KilVec3& v : s.vertices) turn(v[0], v[1], v[2]);
-    }
-}
-
 }  // namespace
 
 // Decals laid at any angle on the walls of a room that is itself turned off
@@ -394,7 +379,14 @@ void TurnLevel(KilLevel& level, const double r[3][3])
 // and checked, then every sample point of the surface is tried against it.
 TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
 {
-    RenderOptions saved = renderOptions;
+    struct Restore {
+        RenderOptions options = renderOptions;
+        ~Restore()
+        {
+            worldEffects_ClearDecals();
+            renderOptions = options;
+        }
+    } restore;
     renderOptions.detailFlags = 0;
     renderOptions.maxDecals = 500;
     std::mt19937 rng(153);
@@ -402,6 +394,7 @@ TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
     int checked = 0, cut = 0;
     for (int c = 0; c < 24; ++c) {
         SCOPED_TRACE(testing::Message() << "case " << c);
+        RenderMaterial mat;  // outlives the decals that hold it
         // A random rotation (from a unit quaternion).
         double q[4] = {u(rng), u(rng), u(rng), u(rng)};
         const double ql = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
@@ -415,9 +408,13 @@ TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
         rooms.paths = false;
         rooms.AddRoom(KilBoxRoom{});
         ASSERT_TRUE(rooms.Build(level));
-        TurnLevel(level, R);
+        kilWriter_Turn(level, R);
         KilFile f = kilWriter_Write(level);
-        GameWorld* world = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "turned.kil", 1, 0);
+        std::unique_ptr<GameWorld, void (*)(GameWorld*)> world(
+            gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "turned.kil", 1, 0), [](GameWorld* w) {
+                worldEffects_ClearDecals();
+                w->Destroy();
+            });
         ASSERT_NE(world, nullptr);
         GameSector* room = &world->aSectors[0];
         // A point on one wall, near its edge now and then; a normal up to
@@ -435,7 +432,6 @@ TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
         Dv N = DAdd(tn, Dv{0.35 * u(rng), 0.35 * u(rng), 0.35 * u(rng)});
         N = DScale(N, 1 / DLen(N));
         const double size = 6 + 10 * (u(rng) + 1), rotation = 180 * u(rng);
-        RenderMaterial mat;
         ASSERT_EQ(worldEffects_AddDecal(room, Vector3{float(N[0]), float(N[1]), float(N[2])},
                                         Vector3{float(onWall[0]), float(onWall[1]), float(onWall[2])}, float(rotation),
                                         float(size), 20000, &mat),
@@ -548,10 +544,7 @@ TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
             cut += d.numVertices != 4;
         }
         EXPECT_TRUE(onTarget);
-        worldEffects_ClearDecals();
-        world->Destroy();
     }
     EXPECT_GT(checked, 15);
     EXPECT_GT(cut, 3);
-    renderOptions = saved;
 }

@@ -2,7 +2,10 @@
 // the software rasterizer of full shadows.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdDebug.h"
+#include "math/mathMatrix.h"
 #include "base/stdBytes.h"
 #include "Render/renderModel.h"
 #include "support/kilWriter.h"
@@ -240,4 +244,224 @@ TEST(WorldShadowRasterTest, TrianglesFillTheirInsideOnly)
     worldEffects_RasterizeTriangle(bmp, huge, b, c);
     EXPECT_EQ(filled(), 0);
     bmp->Release();
+}
+
+namespace {
+
+struct CapturedFace {
+    std::vector<std::array<double, 3>> pos;
+    std::vector<std::array<double, 2>> uv;
+    std::vector<double> shade;
+};
+std::vector<CapturedFace> worldShadowsTest_faces;
+
+void CaptureFace(uint32_t count, const float* p, uint32_t, RasterTextureHandle, const float* uv, const float* c, uint32_t)
+{
+    CapturedFace f;
+    for (uint32_t i = 0; i < count; ++i) {
+        f.pos.push_back({p[i * 3], p[i * 3 + 1], p[i * 3 + 2]});
+        f.uv.push_back({uv[i * 2], uv[i * 2 + 1]});
+        f.shade.push_back(c[i * 4]);
+    }
+    worldShadowsTest_faces.push_back(f);
+}
+
+using V3 = std::array<double, 3>;
+V3 Sub3(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V3 Add3(V3 a, V3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+V3 Mul3(V3 a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
+double Dot3(V3 a, V3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V3 Cross3(V3 a, V3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+
+// Inside a convex polygon of the plane with normal n by more than the
+// margin (+1), outside by more (-1), or near its edge (0); either winding.
+int SideOf(const std::vector<V3>& pg, V3 n, V3 p, double margin)
+{
+    V3 area{0, 0, 0};
+    for (size_t i = 0; i < pg.size(); ++i) area = Add3(area, Cross3(pg[i], pg[(i + 1) % pg.size()]));
+    const double turn = Dot3(area, n) < 0 ? -1 : 1;
+    double least = 1e300;
+    for (size_t i = 0; i < pg.size(); ++i) {
+        const V3 e = Sub3(pg[(i + 1) % pg.size()], pg[i]);
+        const double l = std::sqrt(Dot3(e, e));
+        if (l == 0) continue;
+        least = std::min(least, turn * Dot3(Cross3(e, Sub3(p, pg[i])), n) / l);
+    }
+    return least > margin ? 1 : (least < -margin ? -1 : 0);
+}
+
+}  // namespace
+
+// Silhouettes thrown by point lights in a room turned off every axis: every
+// face lies 0.3 above a surface and within it, and each of its points, taken
+// back along the light's direction to the light's frame, falls in the
+// silhouette's rectangle with the texture coordinates and shade that the
+// rectangle gives there. On the floor, a point is in the drawn face exactly
+// when it is in the thrown rectangle and on the floor.
+TEST(WorldShadowOracleTest, SilhouettesOnTurnedSurfacesAreTheirRectangleThrownAlongTheLight)
+{
+    // What the test changes comes back however it ends.
+    struct Restore {
+        RenderOptions options = renderOptions;
+        decltype(funcDraw_Face) face = funcDraw_Face;
+        uint32_t frame = renderMain_frameNum;
+        ~Restore()
+        {
+            renderOptions = options;
+            funcDraw_Face = face;
+            renderMain_frameNum = frame;
+        }
+    } restore;
+    renderOptions.shadowMode = 2;
+    renderOptions.shadowMaxDist = 5000;
+    renderOptions.shadowFullDist = 5000;
+    renderOptions.shadowHeight = 3;
+    funcDraw_Face = CaptureFace;
+    renderMain_frameNum = 70;
+    std::mt19937 rng(152);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int floors = 0, walls = 0;
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c);
+        // A tilt of up to about 25 degrees: the floor stays a floor.
+        const double ax = 0.45 * u(rng), ay = 0.45 * u(rng), az = 3.14 * u(rng);
+        const double cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay), cz = std::cos(az),
+                     sz = std::sin(az);
+        const double Rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+        const double Ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
+        const double Rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+        double T[3][3] = {}, R[3][3] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) T[i][j] += Rx[i][k] * Ry[k][j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) R[i][j] += Rz[i][k] * T[k][j];
+        auto turn = [&R](V3 v) {
+            return V3{R[0][0] * v[0] + R[0][1] * v[1] + R[0][2] * v[2], R[1][0] * v[0] + R[1][1] * v[1] + R[1][2] * v[2],
+                      R[2][0] * v[0] + R[2][1] * v[1] + R[2][2] * v[2]};
+        };
+        KilLevel level;
+        KilRooms rooms;
+        rooms.paths = false;
+        KilBoxRoom box;
+        box.max = {200, 200, 150};
+        rooms.AddRoom(box);
+        ASSERT_TRUE(rooms.Build(level));
+        kilWriter_Turn(level, R);
+        KilFile f = kilWriter_Write(level);
+        std::unique_ptr<GameWorld, void (*)(GameWorld*)> world(
+            gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "turned.kil", 1, 0),
+            [](GameWorld* w) { w->Destroy(); });
+        ASSERT_NE(world, nullptr);
+        GameSector& room = world->aSectors[0];
+        room.lastDrawnFrame = 70;
+        for (uint32_t i = 0; i < room.numSurfaces; ++i) room.aSurfaces[i].drawnFrame = 70;
+
+        // The thing stands 2 above the floor near the middle, or near a wall;
+        // the light is somewhere above it and to the side.
+        const V3 at = turn({c % 2 ? 100 + 60 * u(rng) : 178 + 4 * u(rng), 100 + 60 * u(rng), 2});
+        GameThing thing;
+        thing.pSector = &room;
+        thing.matrix = mathMatrix_identity;
+        thing.matrix.pos = {float(at[0]), float(at[1]), float(at[2])};
+        thing.collide = 2;
+        thing.radius = float(8 + 6 * (u(rng) + 1));
+        thing.height = float(25 + 10 * (u(rng) + 1));
+        thing.renderFlags = THING_RENDER_SHADOW;
+        RenderLight light{};
+        light.type = RENDER_LIGHT_POINT;
+        light.baseIntensity = 300;
+        const V3 lp = Add3(at, V3{90 * u(rng), 90 * u(rng), thing.height + 20 + 60 * (u(rng) + 1)});
+        for (int k = 0; k < 3; ++k) light.position[k] = float(lp[k]);
+        light.range = 800;
+        std::unique_ptr<RenderCamera, void (*)(RenderCamera*)> camera(RenderCamera::Create(90, 0, 1, 5000, 1),
+                                                                       [](RenderCamera* c) { RenderCamera::Destroy(c); });
+        Matrix34 cm = mathMatrix_identity;
+        cm.pos = {float(at[0]), float(at[1]), float(at[2] + 100)};
+        camera->SetMatrix(cm);
+        WorldRenderView view{camera.get(), &room};
+        worldShadowsTest_faces.clear();
+        worldEffects_ResetShadowBudget();
+        EXPECT_EQ(worldEffects_DrawShadow(&view, &thing, &light), 1);
+
+        // The light frame as the shadow sets it up.
+        V3 dir = Sub3(at, lp);
+        dir = Mul3(dir, 1 / std::sqrt(Dot3(dir, dir)));
+        Matrix34 lf;
+        mathMatrix_FromDirection(&lf, Vector3{float(dir[0]), float(dir[1]), float(dir[2])});
+        const V3 fx{lf.x.x, lf.x.y, lf.x.z}, fz{lf.z.x, lf.z.y, lf.z.z};
+        const double W = 2.5 * thing.radius, H = thing.height;
+        const double t = (1 - (std::sqrt(Dot3(Sub3(at, lp), Sub3(at, lp))) - thing.radius) / 800);
+        const double a = t * 255;
+        // Where a point of a plane came from in the rectangle: (u, v).
+        auto rectUV = [&](V3 p) {
+            const V3 q = Sub3(p, lp);
+            const double x = Dot3(q, fx), z = Dot3(q, fz);
+            return std::array<double, 2>{(x + W / 2) / W, (z + 8) / H};
+        };
+        bool onFloor = false;
+        for (const CapturedFace& face : worldShadowsTest_faces) {
+            // The surface the face lies on.
+            const GameSurface* on = nullptr;
+            for (uint32_t i = 0; i < room.numSurfaces && !on; ++i) {
+                const GamePlane& p = room.aSurfacePlanes[room.aSurfaces[i].planeIndex];
+                bool all = true;
+                for (const V3& v : face.pos) all &= std::fabs(p.nx * v[0] + p.ny * v[1] + p.nz * v[2] - p.d - 0.3) < 2e-3;
+                if (all) on = &room.aSurfaces[i];
+            }
+            ASSERT_NE(on, nullptr);
+            const GamePlane& p = room.aSurfacePlanes[on->planeIndex];
+            const V3 n{p.nx, p.ny, p.nz};
+            std::vector<V3> poly;
+            for (uint32_t i = 0; i < on->numVertices; ++i) {
+                const Vector3& v = room.aVertices[on->pVertexRecords[i].vertexIndex];
+                poly.push_back({v.x, v.y, v.z});
+            }
+            std::vector<V3> flat;
+            for (size_t i = 0; i < face.pos.size(); ++i) {
+                const V3 q = Sub3(face.pos[i], Mul3(n, 0.3));
+                flat.push_back(q);
+                EXPECT_GE(SideOf(poly, n, q, 1e-2), 0);
+                const auto uv = rectUV(q);
+                EXPECT_NEAR(face.uv[i][0], uv[0], 2e-3);
+                EXPECT_NEAR(face.uv[i][1], uv[1], 2e-3);
+                EXPECT_GE(uv[0], -2e-3);
+                EXPECT_LE(uv[0], 1 + 2e-3);
+                EXPECT_GE(uv[1], -2e-3);
+                EXPECT_LE(uv[1], 1 + 2e-3);
+                // Dark at the feet (v 0), a third as dark at the head.
+                EXPECT_NEAR(face.shade[i], a - 2 * a / 3 * uv[1], 0.5);
+            }
+            if (n[2] < 0.8) {
+                ++walls;
+                continue;
+            }
+            onFloor = true;
+            // Point by point over the floor around the thing.
+            const V3 ex = Sub3(poly[1], poly[0]);
+            const V3 e1 = Mul3(ex, 1 / std::sqrt(Dot3(ex, ex)));
+            const V3 e2 = Cross3(n, e1);
+            const V3 foot = Sub3(at, Mul3(n, Dot3(n, at) - p.d));
+            for (double s1 = -150; s1 <= 150; s1 += 2) {
+                for (double s2 = -150; s2 <= 150; s2 += 2) {
+                    const V3 q = Add3(foot, Add3(Mul3(e1, s1), Mul3(e2, s2)));
+                    const int inFloor = SideOf(poly, n, q, 0.05);
+                    const auto uv = rectUV(q);
+                    const double mu = 0.05 / W, mv = 0.05 / H;
+                    const int inRect = (uv[0] > mu && uv[0] < 1 - mu && uv[1] > mv && uv[1] < 1 - mv)
+                                           ? 1
+                                           : ((uv[0] < -mu || uv[0] > 1 + mu || uv[1] < -mv || uv[1] > 1 + mv) ? -1 : 0);
+                    if (!inFloor || !inRect) continue;
+                    const int inFace = SideOf(flat, n, q, 0);
+                    if (inFloor > 0 && inRect > 0) ASSERT_GE(inFace, 0) << s1 << ", " << s2;
+                    else ASSERT_LE(inFace, 0) << s1 << ", " << s2;
+                }
+            }
+        }
+        EXPECT_TRUE(onFloor);
+        floors += onFloor;
+    }
+    EXPECT_EQ(floors, 16);
+    EXPECT_GT(walls, 4);
 }
