@@ -97,9 +97,14 @@ void OnBuy(UiElement*, int)
     if (!pRecord) return;
     if (!rpgBuySell_pActive->Buy(id)) return;
     ClearSelection();
-    // The store had more than one: the same ware stays chosen.
-    if (cuiBuySell_pStoreList->GetItem(line) && RecordOf(cuiBuySell_pStoreList->GetItemData(line)) == pRecord)
-        cuiBuySell_pStoreList->Select(line, 1);
+    // The purchase refilled the list and lit its first line: no line stays
+    // lit but the one bought from, when the store had more than one.
+    UiTextListBox* pList = cuiBuySell_pStoreList;
+    if (pList->pSelected) {
+        pList->pSelected = nullptr;
+        pList->Redraw();
+    }
+    if (pList->GetItem(line) && RecordOf(pList->GetItemData(line)) == pRecord) pList->Select(line, 1);
 }
 
 void OnSell(UiElement*, int)

@@ -1373,6 +1373,24 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     std::snprintf(want, sizeof want, "Short sword (%u)", sword->GetPrice());
     EXPECT_STREQ(list->GetItem(1)->pText, want);
     EXPECT_EQ(list->GetItem(0)->color, CUIBUYSELL_AFFORDABLE);
+    // The description boxes over the middle of the screen, which a ware's
+    // or an item's details open, leave the pane's buttons uncovered.
+    ASSERT_TRUE(pStatusBar && pStatusBar->pDescSmall && pStatusBar->pDescLarge);
+    for (const UiMenu* box : {pStatusBar->pDescSmall, pStatusBar->pDescLarge}) {
+        ASSERT_NE(box->pFirstQuad, nullptr);
+        for (const UiQuad* q = box->pFirstQuad; q; q = q->pNext) {
+            const int32_t qx = box->x + q->x, qy = box->y + q->y;
+            for (const UiElement* b : {static_cast<const UiElement*>(cuiBuySell_pBuyButton),
+                                       static_cast<const UiElement*>(cuiBuySell_pSellButton),
+                                       static_cast<const UiElement*>(cuiBuySell_pDisplayBox)}) {
+                ASSERT_NE(b, nullptr);
+                const int32_t bx = b->pMenu->x + b->x, by = b->pMenu->y + b->y;
+                const bool overlap = bx < qx + q->width && qx < bx + b->width && by < qy + q->height && qy < by + b->height;
+                EXPECT_FALSE(overlap) << b->name << " under " << box->name;
+            }
+        }
+    }
+
     // The pane stands on the right, where the world was.
     const Frame open = ReadFrame();
     const uint32_t w = open.width, bottom = open.height * 3 / 4;
@@ -1398,6 +1416,30 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     ASSERT_NE(bought, nullptr);
     EXPECT_EQ(shop->items[1].pRecord, nullptr);
     EXPECT_EQ(list->numItems, 2);
+    // Nothing stays chosen, and no line stays lit.
+    EXPECT_EQ(cuiBuySell_pBuyRecord, nullptr);
+    EXPECT_EQ(list->pSelected, nullptr);
+    for (int32_t i = 0; i < list->numItems; ++i)
+        EXPECT_EQ(list->ItemColor(list->GetItem(i)), list->GetItem(i)->color) << "line " << i;
+    EXPECT_EQ(cuiBuySell_pBuyButton->state, UIBUTTON_GREYED);
+
+    // One vial of many bought: the vial's line stays lit and chosen.
+    const uint32_t vialPrice = shop->GetBuyPrice(vial);
+    ASSERT_GE(lead->GetCash(), vialPrice);
+    const uint32_t beforeVial = lead->GetCash();
+    CursorOnLine(list, 0);
+    Frames(1);
+    PressAndRelease();
+    ASSERT_EQ(cuiBuySell_pBuyRecord, vial);
+    CursorOnElement(cuiBuySell_pBuyButton);
+    Frames(1);
+    PressAndRelease();
+    EXPECT_EQ(lead->GetCash(), beforeVial - vialPrice);
+    EXPECT_EQ(cuiBuySell_pBuyRecord, vial);
+    ASSERT_NE(list->pSelected, nullptr);
+    EXPECT_EQ(list->pSelected, list->GetItem(0));
+    for (int32_t i = 1; i < list->numItems; ++i)
+        EXPECT_EQ(list->ItemColor(list->GetItem(i)), list->GetItem(i)->color) << "line " << i;
 
     // A purse too small: the vial's line is grey, its price red, and Buy
     // does nothing.
