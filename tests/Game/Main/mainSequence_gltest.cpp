@@ -752,6 +752,29 @@ TEST_F(RunningGame, TheStatusBarComesBackWhenACutsceneEnds)
     EXPECT_EQ(simCamera_pWorldCamera->mode, SIMCAMERA_MODE_THIRDPERSON);
 }
 
+// A spoken line high on the screen, as a script's voice shows it while the
+// room's name is still up: the line stands below the name, not over it.
+TEST_F(RunningGame, ASpokenLineStandsBelowTheRoomsName)
+{
+    UseTestClock();
+    RunFrames(3);
+    const UiFloatText* title = uiFloatText_pList;
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->pTextBox && title->pTextBox->pFont);
+    ASSERT_TRUE(cuiSubtitle_pMenu && cuiSubtitle_pTextBox);
+    cuiSubtitle_Open(1);
+    cuiSubtitle_AddLine("The hall has waited for you, wanderer. Walk where you will.");
+    cuiSubtitle_SetDuration(5000);
+    RunFrames(1);
+    ASSERT_TRUE(cuiSubtitle_IsOpen());
+    // The name's line is the top one of its box (y grows upward).
+    const int32_t nameBottom = static_cast<int32_t>(title->drawY) + title->pTextBox->y + title->pTextBox->height -
+                               static_cast<int32_t>(title->pTextBox->pFont->lineHeight);
+    const int32_t lineTop = cuiSubtitle_pMenu->y + cuiSubtitle_pTextBox->y + cuiSubtitle_pTextBox->height;
+    EXPECT_LE(lineTop, nameBottom);
+    cuiSubtitle_SetDuration(0);
+}
+
 // A chronicle that ends in a cutscene goes to the menus with the cursor
 // shown again.
 TEST_F(RunningGame, AnEndingInACutsceneLeavesTheCursorShownOverTheMenus)
