@@ -268,6 +268,11 @@ TEST_F(NetworkBar, TheHeadHintShowsThePlayersVitalsAndNothingForAnotherActor)
     const std::string vitals = Last(small);
     EXPECT_NE(vitals.find(std::to_string(static_cast<int>(lead->health))), std::string::npos) << vitals;
     EXPECT_EQ(vitals.find('%'), std::string::npos) << vitals;
+    // Both lines show whole in the small box, the name not cut at its top.
+    for (const UiTextItem* i = small->pFirstItem; i; i = i->pNext) {
+        EXPECT_GE(small->scrollY + i->y, 0) << i->pText;
+        EXPECT_LE(small->scrollY + i->y + i->height, small->height) << i->pText;
+    }
     EXPECT_EQ(pStatusBar->bDescShown, 1);
     pStatusBar->HideDescription(1);
 

@@ -359,6 +359,27 @@ TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsTexts)
     EXPECT_GT(large->pLastItem->numLines, 1);
 }
 
+// The mouse over the lead's portrait names her and tells her health, blood
+// and frenzy in the small description box: both lines show whole, the first
+// not cut at the box's top.
+TEST_F(StatusBar, ThePortraitsHintShowsBothItsLinesWhole)
+{
+    EnterGame();
+    ASSERT_NE(pStatusBar, nullptr);
+    UiElement* spot = pStatusBar->apHotspot[0];
+    ASSERT_NE(spot, nullptr);
+    MoveOnto(spot);
+    Frames(2);
+    UiTextBox* small = pStatusBar->pDescription0;
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(small->numItems, 2);
+    EXPECT_EQ(First(small), lead->GetName());
+    for (const UiTextItem* i = small->pFirstItem; i; i = i->pNext) {
+        EXPECT_GE(small->scrollY + i->y, 0) << i->pText;
+        EXPECT_LE(small->scrollY + i->y + i->height, small->height) << i->pText;
+    }
+}
+
 TEST(ChronicleSkin, BitZeroWithoutBitOneAsksForTheAlternateSkin)
 {
     const struct {
