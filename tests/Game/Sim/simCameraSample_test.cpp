@@ -1,0 +1,99 @@
+// The running sample chronicle (without its scripts): where the party
+// arrives in the crypt, the camera behind the lead shows her whole, feet to
+// head, not the floor in front of her with her below the picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCamera.h"
+#include "Render/renderCamera.h"
+#include "base/stdClock.h"
+#include "math/mathVector.h"
+#include "platform/platTime.h"
+#include "support/sampleGameTest.h"
+
+namespace {
+
+uint32_t g_clockMs = 100000;
+uint32_t TestClock() { return g_clockMs; }
+
+class SampleCamera : public SampleGameTest {
+protected:
+    SampleCamera() { pClassPath = nullptr; }
+    void SetUp() override
+    {
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_clockMs = 100000;
+        stdClock.lastTime = g_clockMs;
+        platTime_SetSource(TestClock);
+    }
+    void TearDown() override
+    {
+        platTime_SetSource(nullptr);
+        SampleGameTest::TearDown();
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    }
+
+    // Where a point of the world falls in the camera's view: true when it
+    // lies in front of the near plane and inside the clip rectangle.
+    static bool InView(const Vector3& p, std::string* pWhy)
+    {
+        const SimCamera* c = simCamera_pWorldCamera;
+        const RenderCamera* rc = c->pRenderCamera;
+        const Vector3 d = mathVector_Diff3(p, c->matrix.pos);
+        const float ahead = mathVector_Dot3(d, c->matrix.y);
+        if (!(ahead > rc->fNear)) {
+            *pWhy = "behind the near plane";
+            return false;
+        }
+        const float sx = mathVector_Dot3(d, c->matrix.x) * rc->fFocal / ahead;
+        const float sy = mathVector_Dot3(d, c->matrix.z) * rc->fFocal / ahead;
+        *pWhy = "at " + std::to_string(sx) + ", " + std::to_string(sy) + " of " + std::to_string(rc->clipHalfWidth) +
+                ", " + std::to_string(rc->clipHalfHeight);
+        return std::fabs(sx) <= rc->clipHalfWidth && std::fabs(sy) <= rc->clipHalfHeight;
+    }
+
+    static void ExpectLeadSeenWhole(const char* pWhere)
+    {
+        const GamePlayer* lead = rpgParty.pCurrent;
+        ASSERT_NE(lead, nullptr);
+        ASSERT_EQ(simCamera_pWorldCamera->pTarget, lead) << pWhere;
+        ASSERT_EQ(simCamera_pWorldCamera->mode, SIMCAMERA_MODE_THIRDPERSON) << pWhere;
+        for (float part : {0.0f, 0.5f, 1.0f}) {
+            Vector3 p = lead->matrix.pos;
+            p.z += lead->height * part;
+            std::string why;
+            EXPECT_TRUE(InView(p, &why)) << pWhere << ": the lead's point at " << part << " of her height is " << why;
+        }
+    }
+};
+
+TEST_F(SampleCamera, TheLeadIsSeenWholeOnArrivingInTheCrypt)
+{
+    Frames(3);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    // The entry the hall's stairs lead to.
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    for (int i = 0; i < 100 && gameChronicle.curLocation != 1u; ++i) Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    // The camera settles behind her: pulled in to the wall at once, never
+    // farther out than its orbit.
+    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole("the crypt"));
+}
+
+}  // namespace
