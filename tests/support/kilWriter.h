@@ -168,7 +168,9 @@ struct KilRooms {
         int axis = 0;  // 0: the rooms meet at an x plane, 1: at a y plane
         float a0 = 0, a1 = 0, z0 = 0, z1 = 0;
         uint32_t portalFlags = 0;
-        uint16_t linkFlags = 0;
+        // An opening in a wall ends at the wall's jambs on both sides: the
+        // path's crossing points keep a walker's girth off them.
+        uint16_t linkFlags = 0x3;
     };
     std::vector<KilBoxRoom> rooms;
     std::vector<Join> joins;

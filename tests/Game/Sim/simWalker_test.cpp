@@ -133,6 +133,38 @@ TEST_F(SampleLevel, WalkerRoutesThroughTheDoorwayPastACrateAndArrivesOnce)
     EXPECT_LT(frames, 30 * 8);
 }
 
+// Walks that come at the doorway from aside, both ways: the walker crosses
+// it with its girth inside the opening, not along a jamb.
+TEST_F(SampleLevel, WalkersComingAtTheDoorwayFromAsideKeepOffItsJambs)
+{
+    struct Case {
+        Vector3 from, goal;
+    };
+    const Case cases[] = {{{200, 30, 0}, {420, 180, 0}},
+                          {{200, 230, 0}, {420, 76, 0}},
+                          {{420, 76, 0}, {60, 20, 0}},
+                          {{430, 185, 0}, {40, 240, 0}}};
+    for (const Case& c : cases) {
+        GameThing* man = Place("walker", c.from.x, c.from.y);
+        ASSERT_NE(man, nullptr);
+        simThing_FindFloors(w);
+        ASSERT_TRUE(Send(man, c.goal));
+        float crossedY = -1.0f;
+        for (int i = 0; i < 30 * 20 && man->IsMoving(); ++i) {
+            const Vector3 before = man->matrix.pos;
+            Frame(1.0f / 30.0f);
+            const Vector3 after = man->matrix.pos;
+            if ((before.x < 256.0f) != (after.x < 256.0f)) crossedY = after.y;
+        }
+        EXPECT_FALSE(man->IsMoving()) << c.from.x << ", " << c.from.y;
+        EXPECT_NEAR(Flat(man->matrix.pos, c.goal), 0.0f, 0.1f) << c.from.x << ", " << c.from.y;
+        // Within a step of the opening's middle stretch.
+        EXPECT_GE(crossedY, 96.0f + 16.0f - 1.5f) << c.from.x << ", " << c.from.y;
+        EXPECT_LE(crossedY, 160.0f - 16.0f + 1.5f) << c.from.x << ", " << c.from.y;
+        man->Delete();
+    }
+}
+
 TEST_F(SampleLevel, ShortWalksAndTheLastStep)
 {
     GameThing* man = Place("walker", 60, 128);
