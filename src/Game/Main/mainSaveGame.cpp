@@ -10,7 +10,6 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
 #include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainSequence.h"
@@ -122,6 +121,20 @@ int ReadShops(uint32_t f, uint32_t)
     return 1;
 }
 
+// Section 12: the party. A game saved in a network session by an earlier
+// version of the program ends before it; the lobby reads that as a party with
+// no companions, as that version wrote it.
+int ReadParty(uint32_t f, uint32_t a)
+{
+    if (netLobby.IsOpen()) {
+        const long at = stdFile_Tell(f);
+        if (at < 0) return mainSave_Refuse(nullptr, nullptr, "the file does not read"), 0;
+        if (Ended(f)) return 1;
+        if (!stdFile_Seek(f, at, SEEK_SET)) return mainSave_Refuse(nullptr, nullptr, "the file does not seek"), 0;
+    }
+    return rpgParty.Restore(f, a);
+}
+
 }  // namespace
 
 int MainSequence::WriteMainFile(const char* pFolder)
@@ -146,9 +159,9 @@ int MainSequence::WriteMainFile(const char* pFolder)
     ok = ok && WriteTreasure(f);
     ok = ok && WriteShops(f);
     ok = ok && WriteEffects(f);
-    // A network game's characters are the session's, not a party's: such a
-    // game has no party section and is restored from the lobby.
-    ok = ok && (netGame.Local().IsConnected() || rpgParty.Save(f, 1));
+    // In a network game the players' characters are the session's and the
+    // party section keeps only the companions the party took in.
+    ok = ok && rpgParty.Save(f, 1);
     ok = ok && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
@@ -195,7 +208,7 @@ int MainSequence::ReadMainFile(const char* pFolder)
         {"treasure", ReadTreasure},
         {"shops", ReadShops},
         {"effects", ReadEffects},
-        {"party", [](uint32_t h, uint32_t a) { return netLobby.IsOpen() ? 1 : rpgParty.Restore(h, a); }},
+        {"party", ReadParty},
     };
     for (const Section& s : sections) {
         mainSave_lastError[0] = 0;

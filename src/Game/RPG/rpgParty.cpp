@@ -428,19 +428,41 @@ constexpr uint32_t RPGPARTY_SAVETAG = 12;
 
 }  // namespace
 
+namespace {
+
+// A session's characters live in their players' character files and come
+// back with the session; only the members a script brought into the party
+// (a companion) are the saved game's to keep.
+bool IsSessionCharacter(const GamePlayer* p)
+{
+    return p == netPlayer_pLocalPlayer || netGame.FindSlotByActor(p) >= 0;
+}
+
+}  // namespace
+
 int RpgParty::Save(uint32_t file, uint32_t)
 {
+    const bool bSession = netGame.Local().IsConnected();
+    GamePlayer* kept[MAX_PARTY_SIZE] = {};
+    uint32_t modes[MAX_PARTY_SIZE] = {PARTYMODE_NEUTRAL, PARTYMODE_NEUTRAL, PARTYMODE_NEUTRAL, PARTYMODE_NEUTRAL};
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) {
+        if (!aMembers[i]) return 0;
+        if (bSession && IsSessionCharacter(aMembers[i])) continue;
+        modes[count] = aPartyModes[i];
+        kept[count++] = aMembers[i];
+    }
     StdByteWriter w;
     w.U32(RPGPARTY_SAVETAG);
     w.U32(cash);
     for (int i = 0; i < 4; ++i) w.U32(0);
-    for (uint32_t m : aPartyModes) w.U32(m);
-    w.U32(numMembers);
+    for (uint32_t m : modes) w.U32(m);
+    w.U32(count);
     STD_ASSERT(!numMembers || (pCurrent && pCurrent->guid));
     w.U32(pCurrent ? pCurrent->guid : 0);
     if (stdFile_Write(w.Data().data(), 1, w.Size(), file) != w.Size()) return 0;
-    for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
-        if (!aMembers[i] || !gameSave_WriteThing(aMembers[i], file)) return 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!gameSave_WriteThing(kept[i], file)) return 0;
     return 1;
 }
 

@@ -6,9 +6,11 @@
 #include "Game/Main/mainSave.h"
 
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Net/netLobby.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/RPG/disciplineTables.h"
 
 #include "mainSaveFixture.h"
@@ -294,35 +296,93 @@ TEST_F(MainSaveTest, TheNetworkLobbyUsesTheMultiplayerSlots)
     EXPECT_STREQ(mainSave_GetSlotDir(29), "SaveGames\\MP29");
 }
 
-// A game saved in a network session has no party section (its characters
-// come with the session), and the lobby restores it without one.
-TEST_F(MainSaveTest, AGameSavedInANetworkSessionHasNoPartySectionAndTheLobbyRestoresIt)
+// A game saved in a network session keeps the companions the party took in
+// (its players' characters come with the session, from their own files), and
+// the lobby brings them back; a network save of an earlier version, which
+// ends before the party section, is still read, with no companion.
+TEST_F(MainSaveTest, AGameSavedInANetworkSessionKeepsItsCompanionsAndOlderOnesStillRead)
 {
+    KotWriter kot;
+    kot.Add("hero").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PLAYER));
+    kot.Add("companion").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PLAYER));
+    const std::vector<uint8_t> b = kot.Build();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("party.kot", b.data(), b.size()), nullptr);
+    GameThing* hero = gameThing_CreateByName("hero", 0);
+    GameThing* ivo = gameThing_CreateByName("companion", 0);
+    ASSERT_TRUE(hero && hero->IsPlayer() && ivo && ivo->IsPlayer());
+    const uint32_t heroGuid = hero->GetGUID(), ivoGuid = ivo->GetGUID();
+    struct Session {
+        explicit Session(GameThing* pHero) : heroGuid(pHero->GetGUID())
+        {
+            netPlayer_pLocalPlayer = static_cast<GamePlayer*>(pHero);
+            netGame.Local().pActor = static_cast<GameActor*>(pHero);
+            netGame.Local().state = NETPLAYER_STATE_INGAME;
+            netGame.Local().role = NETPLAYER_ROLE_SERVER;
+        }
+        ~Session()
+        {
+            // The game keeps the local network character past its session,
+            // in the lobby and its file: here it goes with the test.
+            mainSequence.EndRunningGame();
+            if (GameThing* t = gameThing_FindByGUID(heroGuid)) t->Delete();
+            netGame = NetGame{};
+            netLobby.state = 0;
+            netPlayer_pLocalPlayer = nullptr;
+        }
+        uint32_t heroGuid;
+    } session(hero);
+    ASSERT_TRUE(netGame.IsServer());
+
+    // The host's character alone: the section holds no member.
+    ASSERT_TRUE(rpgParty.Add(static_cast<GamePlayer*>(hero)));
+    rpgParty.SetCurrentPlayer(static_cast<GamePlayer*>(hero));
+    mainSequence.saveSlotRequested = 7;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    std::vector<uint8_t> older = tree.Read("SaveGames/MP7/!main.ksg");
+    // Its tag, cash, four words, four modes, count and current player.
+    ASSERT_GT(older.size(), 48u);
+    EXPECT_EQ(older[older.size() - 48], 12u);
+    EXPECT_EQ(older[older.size() - 8], 0u);  // no member
+    older.resize(older.size() - 48);
+    ASSERT_TRUE(tree.Write("SaveGames/MP7/!main.ksg", older));
+
+    ASSERT_TRUE(rpgParty.Add(static_cast<GamePlayer*>(ivo)));
     mainSequence.saveSlotRequested = 6;
     ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
-    const size_t single = tree.Read("SaveGames/SP6/!main.ksg").size();
-    {
-        struct Session {
-            Session()
-            {
-                netGame.Local().state = NETPLAYER_STATE_INGAME;
-                netGame.Local().role = NETPLAYER_ROLE_SERVER;
-            }
-            ~Session() { netGame = NetGame{}; }
-        } session;
-        ASSERT_TRUE(netGame.IsServer());
-        ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
-    }
-    const size_t network = tree.Read("SaveGames/MP6/!main.ksg").size();
-    // At least the section's tag, cash, four words, four modes, count and current.
-    EXPECT_GE(single, network + 48);
+
     mainSequence.EndRunningGame();
-    struct Lobby {
-        Lobby() { netLobby.state = NETLOBBY_STATE_LOBBY; }
-        ~Lobby() { netLobby.state = 0; }
-    } lobby;
+    ASSERT_EQ(gameThing_FindByGUID(ivoGuid), nullptr);
+    netGame = NetGame{};
+    netLobby.state = NETLOBBY_STATE_LOBBY;
     ASSERT_EQ(mainSequence.PrepareRestore(6), 1) << mainSave_lastError;
     EXPECT_EQ(gameChronicle.bActive, 1u);
+    ASSERT_EQ(rpgParty.numMembers, 1u);
+    ASSERT_NE(rpgParty.aMembers[0], nullptr);
+    EXPECT_EQ(rpgParty.aMembers[0]->GetGUID(), ivoGuid);
+    EXPECT_STREQ(rpgParty.aMembers[0]->templateName, "companion");
+    // The host's character is the one of its file, never made twice.
+    EXPECT_EQ(gameThing_FindByGUID(heroGuid), hero);
+    EXPECT_FALSE(rpgParty.InParty(static_cast<GamePlayer*>(hero)));
+    // The hosted game starts: the host's character joins its companion, both
+    // in the world, the host's under control.
+    netGame.Local().pActor = static_cast<GameActor*>(hero);
+    netGame.Local().state = NETPLAYER_STATE_JOINED;
+    netGame.Local().role = NETPLAYER_ROLE_SERVER;
+    netGame.gameFlags |= NETGAME_FLAG_SAVEDGAME;
+    ASSERT_EQ(mainSequence.RestartAtReviveLocation(), 1);
+    ASSERT_EQ(rpgParty.numMembers, 2u);
+    EXPECT_EQ(rpgParty.pCurrent, hero);
+    GameThing* back = gameThing_FindByGUID(ivoGuid);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->GetWorld(), nullptr);
+    EXPECT_EQ(back->GetWorld(), hero->GetWorld());
+    mainSequence.EndRunningGame();
+    netGame = NetGame{};
+    netLobby.state = NETLOBBY_STATE_LOBBY;
+
+    ASSERT_EQ(mainSequence.PrepareRestore(7), 1) << mainSave_lastError;
+    EXPECT_EQ(gameChronicle.bActive, 1u);
+    EXPECT_EQ(rpgParty.numMembers, 0u);
 }
 
 }  // namespace
