@@ -372,7 +372,11 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
     std::vector<std::pair<GameThing*, const SimAttachment*>> attachments;  // carrier, record
     for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
         if (t->flags & THING_FLAG_LOCAL) continue;
-        if (!t->IsPlayer() && !CarriedItem(t)) {
+        // The session's characters come with their slots; a player thing
+        // that is nobody's character (a companion the host's party took
+        // in) is made like any other thing, or the newcomer never sees it.
+        const bool bSessionCharacter = t->IsPlayer() && FindSlotByActor(static_cast<GameActor*>(t)) >= 0;
+        if (!bSessionCharacter && !CarriedItem(t)) {
             if (!t->pScene) {
                 if (t->GetType() != THING_TYPE_EXPLOSION && t->GetType() != THING_TYPE_PROJECTILE)
                     SendThingCreate(t, p.id);

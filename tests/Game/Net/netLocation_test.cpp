@@ -422,6 +422,36 @@ TEST_F(LocationTest, ANewPlayerHearsOfTheWeaponsHeldTheAnimationsHeldAndTheAttac
     renderKeyframe_FreeMixer(model.pMixer);
 }
 
+// A companion the host's party took in (a player thing that is no session
+// player's character) is made on a newcomer's program like any other thing
+// there; the session's characters are not: they come with their slots.
+TEST_F(LocationTest, ACompanionOfThePartyIsMadeOnTheNewPlayersProgramButNoSessionCharacterIs)
+{
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_JOINED, "Wren");
+    AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Ada");
+    GameWorld* w = Loaded(0);
+    ASSERT_NE(w, nullptr);
+    GameActor* ada = netGame.aPlayers[2].pActor;
+    ada->TeleportTo(w, GamePlacement{&w->aSectors[0], At(60)});
+    GameThing* ivo = gameThing_CreateAt(gameutilTemplate_Find("hero"), w, &w->aSectors[0], At(70));
+    ASSERT_NE(ivo, nullptr);
+    ivo->AssignGUID();
+    ASSERT_TRUE(ivo->IsPlayer());
+
+    NetMessage req = Received(NETMSG_LOCATION_REQUEST, {}, a);
+    ASSERT_EQ(netGame.DispatchServer(req), 1);
+    Sent(dp);
+    NetMessage ready = Received(NETMSG_CLIENT_READY, Ready(0, 0), a);
+    ASSERT_EQ(netGame.DispatchServer(ready), 1);
+    std::vector<uint32_t> made;
+    for (const NetMessage& m : OfType(Sent(dp), NETMSG_THING_CREATE, a))
+        made.push_back(Read<NetThingCreate>(m, NetThingCreate_Fields<NetMessageReader>).guid);
+    EXPECT_EQ(std::count(made.begin(), made.end(), ivo->GetGUID()), 1);
+    EXPECT_EQ(std::count(made.begin(), made.end(), ada->GetGUID()), 0);
+    EXPECT_EQ(std::count(made.begin(), made.end(), netGame.aPlayers[3].pActor->GetGUID()), 0);
+}
+
 TEST_F(LocationTest, WithoutAStartPointOfItsOrderAClientEntersAtOrderTwoAndWithoutThatNotAtAll)
 {
     PlatNetSession* dp = Host();
