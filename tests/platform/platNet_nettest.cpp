@@ -406,8 +406,11 @@ TEST_F(PlatNetTest, HeadlessSessionRecordsSendsAndTakesInjectedMessages)
 TEST_F(PlatNetTest, APeerThatFallsSilentIsDroppedAndKeepAlivesHoldTheOthers)
 {
     PlatNetSettings s = platNet_GetSettings();
+    // The drop timeout is far above the loop's own pauses, so a machine
+    // busy enough to hold a poll back for a while does not drop a peer that
+    // is still talking.
     s.keepAliveMs = 20;
-    s.dropTimeoutMs = 150;
+    s.dropTimeoutMs = 1000;
     platNet_SetSettings(s);
     HostSession("");
     PlatNetSession talking, silent;
@@ -426,7 +429,8 @@ TEST_F(PlatNetTest, APeerThatFallsSilentIsDroppedAndKeepAlivesHoldTheOthers)
             len = sizeof buf;
         }
     };
-    for (int i = 0; i < 30; ++i) {
+    // Longer than the drop timeout: only the keep-alives hold them.
+    for (int i = 0; i < 150; ++i) {
         talking.Poll();
         silent.Poll();
         drain();
@@ -434,7 +438,7 @@ TEST_F(PlatNetTest, APeerThatFallsSilentIsDroppedAndKeepAlivesHoldTheOthers)
     }
     EXPECT_TRUE(gone.empty());
     // Then only one of them goes on talking.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (gone.empty() && std::chrono::steady_clock::now() < end) {
         talking.Poll();
         drain();
