@@ -334,7 +334,7 @@ void UiTextBox::DrawContent()
         int32_t k = 0;
         for (UiTextLine* pLine = p->pLines; pLine; pLine = pLine->pNext, ++k) {
             int32_t lx = (textFlags & UITEXTBOX_CENTER_X)
-                             ? (width - leftMargin - pLine->width - centerExtra) / 2 + scrollX
+                             ? (width - leftMargin - pLine->width + centerExtra) / 2 + scrollX
                              : leftMargin + scrollX;
             DrawLine(pLine->pText, lx, drawY + k * lh, c);
         }

@@ -106,7 +106,8 @@ public:
     int32_t maxItems = 0;
     StdFont* pFont = nullptr;
     uint32_t textFlags = 0;
-    // Added to the centring of each line (an edit showing its caret).
+    // Added to the centring of each line: an edit showing its caret counts
+    // the caret out, so its text does not move as the caret blinks.
     int32_t centerExtra = 0;
 
 private:

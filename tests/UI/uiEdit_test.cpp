@@ -6,6 +6,7 @@
 #include <string>
 
 #include "UI/uiMenu.h"
+#include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
@@ -152,6 +153,30 @@ TEST_F(UiEditTest, PasswordShowsAsterisksAndTheCaretBlinksWhileFocused)
     uiMain_Update();
     EXPECT_EQ(edit->bCaretShown, 0);
     EXPECT_STREQ(edit->pLastItem->pText, "***");
+}
+
+TEST_F(UiEditTest, ACentredEditsTextStaysWhereItIsAsTheCaretBlinks)
+{
+    // The leftmost lit column of the surface: where the text begins.
+    auto textLeft = [this]() {
+        for (int x = 0; x < edit->pSurface->width; ++x)
+            for (int y = 0; y < edit->pSurface->height; ++y)
+                if (uiTestKit_Pixel(edit->pSurface, x, y) != 0u) return x;
+        return -1;
+    };
+    edit->textFlags |= UITEXTBOX_CENTER_X;
+    Type("ab");
+    menu->Open();
+    stdClock.realTime = 1000;
+    uiMain_Update();
+    ASSERT_EQ(edit->bCaretShown, 1);
+    // "ab|" is 18 wide; with the caret's 6 added to the centring the text
+    // stands where "ab" alone does: (120 - 18 + 6) / 2.
+    EXPECT_EQ(textLeft(), 54);
+    stdClock.realTime = 1500;
+    uiMain_Update();
+    ASSERT_EQ(edit->bCaretShown, 0);
+    EXPECT_EQ(textLeft(), (120 - 12) / 2);
 }
 
 TEST_F(UiEditTest, LongTextScrollsLeftToKeepTheCaretInView)
