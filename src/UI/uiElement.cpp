@@ -603,9 +603,10 @@ int UiElement::ParseKey(const char* pToken, UiMenu* pBuildMenu)
         return 1;
     }
     if (!std::strcmp(key, "key")) {
-        if (!uiMenu_ParseInts(value, v, 1)) return 0;
+        // Read as "flags" is: decimal, 0x hexadecimal or 0 octal.
+        if (!uiMenu_ParseInt(value, &u)) return 0;
         UiMenu* pTarget = pBuildMenu ? pBuildMenu : pMenu;
-        if (v[0] && pTarget && !(flags & UIELEMENT_IN_TABRING)) pTarget->AddToTabRing(this);
+        if (u && pTarget && !(flags & UIELEMENT_IN_TABRING)) pTarget->AddToTabRing(this);
         return 1;
     }
     return 0;

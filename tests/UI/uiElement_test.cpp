@@ -182,6 +182,20 @@ TEST_F(UiElementTest, LayoutFlagsCannotSetTheToolkitsOwnBits)
     delete d;
 }
 
+TEST_F(UiElementTest, KeyKeyReadsItsNumberAsFlagsDoAndANonzeroOneJoinsTheTabRing)
+{
+    // Decimal, hexadecimal with 0x or octal with 0, as "flags" is read.
+    const struct { const char* token; bool joins; } cases[] = {
+        {"key=7", true}, {"key=0x10", true}, {"key=010", true}, {"key=0", false}, {"key=0x0", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "e" + std::to_string(n++);
+        auto* e = uiTestKit_Make<UiElement>(menu, {"name=" + name, "size=4,4", c.token});
+        EXPECT_EQ((e->flags & UIELEMENT_IN_TABRING) != 0, c.joins) << c.token;
+    }
+}
+
 TEST_F(UiElementTest, ParentKeyLinksOnceAndTheLoadersAddThenSucceeds)
 {
     UiElement* parent = Make("panel", 0, 0, 40, 40, 2, 0);
