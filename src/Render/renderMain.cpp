@@ -305,6 +305,11 @@ int renderMain_Startup()
                  platWindow_LastError()[0] ? ": " : "", platWindow_LastError());
         return renderMain_AbandonStartup(why);
     }
+    // The device the options name (their default 1, or an options file's
+    // number) may lie past the devices this driver lists: its last one is
+    // named instead, so the display options show it chosen and keep it.
+    if (renderMain_hDevice->numDevices && renderOptions.useDevice >= renderMain_hDevice->numDevices)
+        renderOptions.useDevice = static_cast<uint8_t>(renderMain_hDevice->numDevices - 1);
     // The driver starts with no textures, no camera and a state word of 0;
     // what the renderer kept from an earlier run names none of it.
     renderBitmap_ForgetTextures();

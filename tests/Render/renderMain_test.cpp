@@ -122,6 +122,26 @@ TEST_F(RenderMainTest, StartupOrderAndShutdown)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+TEST_F(RenderMainTest, ADeviceIndexPastTheDriversListNamesItsLastDevice)
+{
+    // The default index 1 (and whatever an options file says) may name no
+    // device of a driver that lists one: the options then name that one, so
+    // the display options show it chosen and keep it.
+    int window = 0;
+    stdPlatform_SetMainWindow(&window);
+    for (uint8_t asked : {uint8_t(1), uint8_t(0), uint8_t(250)}) {
+        SCOPED_TRACE(int(asked));
+        renderOptions.SetDefaults();
+        renderOptions.useDevice = asked;
+        snprintf(renderOptions.driver, sizeof(renderOptions.driver), "%s", "recorddriver.dll");
+        ASSERT_EQ(renderMain_Startup(), 1);
+        ASSERT_EQ(renderMain_hDevice->numDevices, 1u);
+        EXPECT_EQ(renderOptions.useDevice, 0u);
+        EXPECT_EQ(renderMain_Shutdown(), 1);
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(RenderMainTest, FailedDriverStartOrOpenFailsStartup)
 {
     renderOptions.SetDefaults();
