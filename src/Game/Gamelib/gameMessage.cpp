@@ -64,12 +64,8 @@ int gameMessage_Startup()
 {
     if (gameMessage_bStartup) return 0;
     // Messages a shutdown left pending are freed, not forgotten.
-    for (GameMessage*& m : gameMessage_apMessages) {
-        delete m;
-        m = nullptr;
-    }
+    gameMessage_Clear();
     gameMessage_lastSerial = 0;
-    gameMessage_highestSlot = -1;
     gameMessage_bStartup = 1;
     return 1;
 }
@@ -78,6 +74,15 @@ void gameMessage_Shutdown()
 {
     // Messages are left as they are: nothing clears them between games.
     gameMessage_bStartup = 0;
+}
+
+void gameMessage_Clear()
+{
+    for (GameMessage*& m : gameMessage_apMessages) {
+        delete m;
+        m = nullptr;
+    }
+    gameMessage_highestSlot = -1;
 }
 
 int gameMessage_AddUser(const char* pKey, uint32_t value, uint32_t duration, uint32_t repeats, uint32_t interval)

@@ -30,6 +30,8 @@ extern uint32_t gameMessage_bStartup;
 
 int gameMessage_Startup();
 void gameMessage_Shutdown();
+// Frees every message: the messages a game set end with that game.
+void gameMessage_Clear();
 // The slot index of the new message, or 0 when every slot is in use.
 int gameMessage_AddUser(const char* pKey, uint32_t value, uint32_t duration, uint32_t repeats, uint32_t interval);
 int gameMessage_AddSystem(uint32_t number, uint32_t value, uint32_t duration, uint32_t repeats, uint32_t interval);

@@ -1102,6 +1102,9 @@ void MainSequence::EndRunningGame()
     rpgQuest_Clear();
     rpgConversation_Reset();
     if (rpgBuySell_bStartup) rpgBuySell_Reset();
+    // The timed messages of a game that ends are not printed into a game
+    // loaded after it, nor into the next new one.
+    gameMessage_Clear();
     // What scripts set goes with the game; the player's own casting and
     // quick-use choices stand for the next one.
     aiMain_dwMainFlags = 0;

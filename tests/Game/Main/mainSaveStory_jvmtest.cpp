@@ -12,19 +12,48 @@
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameContainer.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameMessage.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
+#include "base/stdClock.h"
+#include "platform/platTime.h"
 #include "support/sampleGameTest.h"
 
 namespace {
 
+uint32_t g_clockMs = 100000;
+uint32_t TestClock() { return g_clockMs; }
+
 class SampleStory : public SampleGameTest {
 protected:
+    void SetUp() override
+    {
+        SampleGameTest::SetUp();
+        g_clockMs = 100000;
+        stdClock.lastTime = g_clockMs;
+        platTime_SetSource(TestClock);
+    }
+    void TearDown() override
+    {
+        platTime_SetSource(nullptr);
+        SampleGameTest::TearDown();
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    }
     // How often the game-message box holds the line.
     static int Told(const char* line)
     {
@@ -33,13 +62,17 @@ protected:
             n += i->pText && std::string(i->pText) == line;
         return n;
     }
-    static GameActor* Find(uint32_t location, const char* name)
+    static GameThing* FindThing(uint32_t location, const char* name)
     {
         GameWorld* w = gameChronicle.GetWorld(location);
         for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
-            if (t->IsActor() && !t->IsDestroyed() && !strcasecmp(t->templateName, name))
-                return static_cast<GameActor*>(t);
+            if (!t->IsDestroyed() && !strcasecmp(t->templateName, name)) return t;
         return nullptr;
+    }
+    static GameActor* Find(uint32_t location, const char* name)
+    {
+        GameThing* t = FindThing(location, name);
+        return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
     }
     // The hound follows the party's lead.
     static void ExpectHoundHers()
@@ -54,7 +87,7 @@ protected:
     static void Go(uint32_t location)
     {
         ASSERT_EQ(mainSequence.Jump(location, 0, 0, 0), 1);
-        mainSequence.Frame(0);
+        Frames(1);
         ASSERT_EQ(gameChronicle.curLocation, location);
     }
 };
@@ -66,9 +99,9 @@ TEST_F(SampleStory, TheHoundComesToHeelOnceAndStaysHersThroughALoadAndTheCrypt)
     ExpectHoundHers();
 
     mainSequence.RequestSave(1);
-    mainSequence.Frame(0);
+    Frames(1);
     mainSequence.RequestRestore(1);
-    mainSequence.Frame(0);
+    Frames(1);
     ASSERT_EQ(gameChronicle.curLocation, 0u);
     // The load emptied the box; the hound is bound again without a word.
     EXPECT_EQ(Told(heel), 0);
@@ -78,6 +111,98 @@ TEST_F(SampleStory, TheHoundComesToHeelOnceAndStaysHersThroughALoadAndTheCrypt)
     Go(0);
     EXPECT_EQ(Told(heel), 0);
     ExpectHoundHers();
+}
+
+// What the player did stays done through a saved game and a visit to the
+// crypt: who is in the party, what the lead carries, the dead, an opened
+// chest and a quest taken; a load puts her back where she stood.
+TEST_F(SampleStory, ASavedGameAndAVisitToTheCryptKeepWhatThePlayerDid)
+{
+    ASSERT_EQ(rpgParty.numMembers, 2u) << "Anna and Brother Ivo";
+    GamePlayer* anna = rpgParty.pCurrent;
+    ASSERT_NE(anna, nullptr);
+    GameActor* brigand = Find(0, "brigand");
+    GameThing* chest = FindThing(0, "chest");
+    GameThing* sword = FindThing(0, "sword");
+    ASSERT_TRUE(brigand && chest && sword && sword->IsItem());
+    ASSERT_EQ(chest->GetType(), static_cast<uint32_t>(THING_TYPE_CONTAINER));
+
+    brigand->Kill(anna, 0, 0, 100.0f, 0);
+    ASSERT_TRUE(gameActor_IsDead(brigand));
+    ASSERT_EQ(static_cast<GameContainer*>(chest)->Open(anna), 1);
+    ASSERT_EQ(anna->PickUpItem(static_cast<GameItem*>(sword), 0), 1);
+    anna->cash = 321;
+    RpgQuest* quest = rpgQuest_Load("crypt", 0);
+    ASSERT_NE(quest, nullptr);
+    ASSERT_GE(quest->numItems, 1u);
+    quest->pItems[0].SetFlags(RPGQUEST_FLAG_DONE);
+    Frames(20);
+    const Vector3 at = anna->matrix.pos;
+    const uint32_t sector = anna->GetSector() ? anna->GetSector()->id : 0;
+
+    auto expectKept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(rpgParty.numMembers, 2u);
+        GamePlayer* lead = rpgParty.pCurrent;
+        ASSERT_NE(lead, nullptr);
+        EXPECT_STREQ(lead->templateName, "hero");
+        EXPECT_EQ(lead->cash, 321u);
+        int swords = 0;
+        for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory) swords += !strcasecmp(i->templateName, "sword");
+        EXPECT_EQ(swords, 1);
+        GameThing* lying = FindThing(0, "sword");
+        EXPECT_TRUE(!lying || static_cast<GameItem*>(lying)->pOwner == lead || static_cast<GameItem*>(lying)->pHolder == lead)
+            << "the sword lies in the hall as well";
+        GameActor* dead = Find(0, "brigand");
+        EXPECT_TRUE(!dead || gameActor_IsDead(dead)) << "the brigand is up again";
+        GameThing* opened = FindThing(0, "chest");
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(static_cast<GameContainer*>(opened)->containerFlags & CONTAINER_FLAG_OPENED);
+        RpgQuest* q = rpgQuest_Find("crypt");
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(q->pItems[0].flags & RPGQUEST_FLAG_DONE);
+    };
+    expectKept("played");
+
+    mainSequence.RequestSave(1);
+    Frames(1);
+    Go(1);
+    anna = rpgParty.pCurrent;
+    ASSERT_NE(anna, nullptr);
+    anna->cash = 5;
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    expectKept("loaded");
+    ASSERT_NE(rpgParty.pCurrent, nullptr);
+    EXPECT_NEAR(rpgParty.pCurrent->matrix.pos.x, at.x, 0.01f);
+    EXPECT_NEAR(rpgParty.pCurrent->matrix.pos.y, at.y, 0.01f);
+    ASSERT_NE(rpgParty.pCurrent->GetSector(), nullptr);
+    EXPECT_EQ(rpgParty.pCurrent->GetSector()->id, sector);
+
+    Go(1);
+    Go(0);
+    expectKept("back from the crypt");
+}
+
+// A script's timed message belongs to the game it was set in: a game loaded
+// over that one does not go on printing it.
+TEST_F(SampleStory, ATimedMessageOfTheGameLeftIsNotPrintedInTheGameLoaded)
+{
+    const std::string hint = gameString_Get("hall_hint");
+    mainSequence.RequestSave(1);
+    Frames(1);
+    gameMessage_AddUser("hall_hint", 0, 0, 0, 500);
+    Frames(1);
+    EXPECT_EQ(Told(hint.c_str()), 1);
+    Frames(20);
+    EXPECT_EQ(Told(hint.c_str()), 2) << "it repeats every half second";
+
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    Frames(60);
+    EXPECT_EQ(Told(hint.c_str()), 0);
 }
 
 }  // namespace
