@@ -29,6 +29,7 @@ uint32_t codexMain_bStartup = 0;
 uint32_t codexMain_nextGuid = 1;
 uint32_t codexMain_numClasses = 0;
 uint32_t codexMain_numScripts = 0;
+uint32_t codexMain_lastSerial = 0;
 uint32_t codexMain_numNatives = 0;
 CodexTimer* codexMain_pTimers = nullptr;
 
@@ -312,6 +313,7 @@ int codexMain_Startup()
         return 0;
     }
     codexMain_numClasses = codexMain_numScripts = codexMain_numNatives = 0;
+    codexMain_lastSerial = 0;
     codexMain_pTimers = nullptr;
     codexMain_bStartup = 1;
     codexMain_ClearException();
@@ -362,6 +364,7 @@ int codexMain_Shutdown()
     codexMain_bStartup = 0;
     codexMain_nextGuid = 1;
     codexMain_numClasses = codexMain_numScripts = codexMain_numNatives = 0;
+    codexMain_lastSerial = 0;
     codexMain_pJavaVM = nullptr;
     codexMain_pJavaEnv = nullptr;
     return 1;
@@ -572,6 +575,7 @@ CodexScript* codexMain_CreateScript(const char* pClassName)
         }
     }
     if (!mainSave_bRestoring && !mainSave_bLoadingLocation) codexMain_SetGuid(s, 0);
+    s->serial = ++codexMain_lastSerial;
     allScripts.insert(s);
     ++codexMain_numScripts;
     return s;

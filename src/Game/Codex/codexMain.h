@@ -72,6 +72,8 @@ struct CodexScript {
     CodexParam* params = nullptr;
     jobject pObject = nullptr;
     int32_t numTimers = 0;
+    // The order of its making among the scripts of the run (from 1).
+    uint32_t serial = 0;
     int32_t numCaptures = 0;
     CodexCapture* captures = nullptr;
 };
@@ -110,6 +112,7 @@ extern uint32_t codexMain_bStartup;
 extern uint32_t codexMain_nextGuid;
 extern uint32_t codexMain_numClasses;
 extern uint32_t codexMain_numScripts;
+extern uint32_t codexMain_lastSerial;  // the serial of the script made last
 extern uint32_t codexMain_numNatives;
 extern CodexTimer* codexMain_pTimers;
 

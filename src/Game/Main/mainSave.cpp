@@ -20,6 +20,7 @@
 uint32_t mainSave_bRestoring = 0;
 uint32_t mainSave_bLoadingLocation = 0;
 uint32_t mainSave_bRestoredEntry = 0;
+uint32_t mainSave_bTimersPending = 0;
 char mainSave_lastError[256] = "";
 uint32_t mainSave_bDurable = 1;
 
@@ -70,6 +71,7 @@ int mainSave_Shutdown()
     mainSave_bRestoring = 0;
     mainSave_bLoadingLocation = 0;
     mainSave_bRestoredEntry = 0;
+    mainSave_bTimersPending = 0;
     mainSave_lastError[0] = 0;
     mainSave_bDurable = 1;
     g_path[0] = 0;

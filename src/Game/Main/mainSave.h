@@ -20,6 +20,9 @@ constexpr size_t MAINSAVE_TITLE_SIZE = 120;
 extern uint32_t mainSave_bRestoring;
 extern uint32_t mainSave_bLoadingLocation;
 extern uint32_t mainSave_bRestoredEntry;
+// Set when a saved game's main file has been read: the scripts it made have
+// no timers yet, and the next location state read gives them theirs.
+extern uint32_t mainSave_bTimersPending;
 // Where the last refused read stopped: the file and the section, for the
 // message the player is shown.
 extern char mainSave_lastError[256];

@@ -229,6 +229,7 @@ int MainSequence::ReadMainFile(const char* pFolder)
     advanceEntry = entry;
     stdString_Copy(advanceScene, sizeof advanceScene, scene);
     mainSave_lastError[0] = 0;
+    mainSave_bTimersPending = 1;
     if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
     return 1;
 }

@@ -1110,6 +1110,7 @@ void MainSequence::EndRunningGame()
     aiMain_dwMainFlags = 0;
     gameOptions.ApplyControls();
     mainSave_ClearCurrent();
+    mainSave_bTimersPending = 0;
 }
 
 int MainSequence::RestartAtReviveLocation()

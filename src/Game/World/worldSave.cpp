@@ -272,6 +272,8 @@ int worldSave_Read(const char* pPath, GameWorld* w)
     }
     w->pActiveScene = scenes[1] ? scenes[1] : scenes[0];
 
+    // Scripts made from here on are the ones this file brings back.
+    const uint32_t firstOwnScript = codexMain_lastSerial + 1;
     uint32_t numThings = 0;
     if (!in.Tag(TAG_THINGS) || !in.Count(numThings, 8, GAMESAVE_MAX_RECORD)) return Refuse(pPath, "things", in);
     for (uint32_t i = 0; i < numThings; ++i) {
@@ -287,6 +289,12 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         }
     }
 
+    // The file holds every timer that ran when it was written. A script that
+    // outlived the location (the chronicle's, a party member's) kept its own
+    // timers meanwhile: those of the file would fire twice, or fire again
+    // after they fired. Only the scripts this file brings back take theirs,
+    // unless a saved game has just made its scripts, which have none yet.
+    const bool allTimers = mainSave_bTimersPending != 0;
     uint32_t numTimers = 0;
     if (!in.Tag(TAG_TIMERS) || !in.Count(numTimers, 28, 65536)) return Refuse(pPath, "script timers", in);
     for (uint32_t i = 0; i < numTimers; ++i) {
@@ -296,7 +304,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         float values[4];
         for (float& v : values) v = in.F32();
         CodexScript* s = in.Ok() ? codexMain_FindScript(guid) : nullptr;
-        if (s) codexMain_AddTimer(s, id, due, values);
+        if (s && (allTimers || s->serial >= firstOwnScript)) codexMain_AddTimer(s, id, due, values);
     }
     uint32_t numCaptures = 0;
     if (!in.Tag(TAG_CAPTURES) || !in.Count(numCaptures, 12, 65536)) return Refuse(pPath, "script captures", in);
@@ -309,6 +317,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         if (t && s) codexMain_Capture(s, t, arg);
     }
     if (!in.Ok()) return Refuse(pPath, "script captures", in);
+    mainSave_bTimersPending = 0;
 
     gameSave_RelinkWorld(w, 1);
     for (uint32_t i = 0; i < w->numSectors; ++i) {

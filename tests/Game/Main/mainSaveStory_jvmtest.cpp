@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameContainer.h"
@@ -203,6 +204,32 @@ TEST_F(SampleStory, ATimedMessageOfTheGameLeftIsNotPrintedInTheGameLoaded)
     ASSERT_EQ(gameChronicle.curLocation, 0u);
     Frames(60);
     EXPECT_EQ(Told(hint.c_str()), 0);
+}
+
+// The lead's script outlives the hall: read back from its state file after
+// a load, the hall gives it no second copy of a timer it still has (the
+// crypt's state, the one saved last, gave it its timers).
+TEST_F(SampleStory, TheHallReadAgainDoesNotDoubleThePartysTimers)
+{
+    auto timers = [](int32_t id) {
+        CodexScript* lead = rpgParty.pCurrent ? rpgParty.pCurrent->pCodex : nullptr;
+        int n = 0;
+        for (CodexTimer* t = codexMain_pTimers; t; t = t->pNext) n += lead && t->pCodex == lead && t->id == id;
+        return n;
+    };
+    ASSERT_NE(rpgParty.pCurrent, nullptr);
+    ASSERT_NE(rpgParty.pCurrent->pCodex, nullptr);
+    const float values[4] = {};
+    ASSERT_EQ(codexMain_AddTimer(rpgParty.pCurrent->pCodex, 77, stdClock.gameTime + 600000, values), 1);
+    Go(1);  // the hall's state file holds the timer
+    mainSequence.RequestSave(1);
+    Frames(1);
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_EQ(timers(77), 1);
+    Go(0);
+    EXPECT_EQ(timers(77), 1);
 }
 
 }  // namespace
