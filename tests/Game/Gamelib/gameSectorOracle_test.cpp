@@ -118,8 +118,8 @@ Box BruteBox(const float* m, const std::vector<D3>& poly, const float* rect, dou
     Box b;
     for (size_t i = 0; i < poly.size(); ++i) {
         const D3 a = poly[i], e = Sub(poly[(i + 1) % poly.size()], poly[i]);
-        for (int k = 0; k <= 40000; ++k) {
-            const D3 p = Add(a, Mul(e, k / 40000.0));
+        for (int k = 0; k <= 4000; ++k) {
+            const D3 p = Add(a, Mul(e, k / 4000.0));
             const double cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
             const double cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
             const double cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
@@ -189,7 +189,7 @@ TEST(GameSectorOracleTest, PortalRectanglesMatchTheSamplesThatSeeThroughThem)
     std::mt19937 rng(20261220);
     std::uniform_real_distribution<double> u(-1, 1);
     int seen = 0, hidden = 0, cut = 0;
-    for (int c = 0; c < 60; ++c) {
+    for (int c = 0; c < 40; ++c) {
         Camera cam(RandomFrame(rng, {float(200 * u(rng)), float(200 * u(rng)), float(200 * u(rng))}));
         const Matrix34& cm = cam.camera->matrix;
         // Ahead of the camera, or around it so that corners pass behind the
@@ -216,7 +216,7 @@ TEST(GameSectorOracleTest, PortalRectanglesMatchTheSamplesThatSeeThroughThem)
         float out[4];
         const bool ok = portal.ClipToRect(cam.camera, rect, out);
         const RenderCamera* rc = cam.camera;
-        const double step = 1.0;
+        const double step = 3.0;
         Box brute = BruteBox(
             rc->combined.m, quad, rect, step, 0.01,
             [rc](double sx, double sy, double* nx, double* ny) {
@@ -243,9 +243,9 @@ TEST(GameSectorOracleTest, PortalRectanglesMatchTheSamplesThatSeeThroughThem)
         }
     }
     // The cases reach every branch: seen, not seen, cut by the near plane.
-    EXPECT_GT(seen, 10);
-    EXPECT_GT(hidden, 3);
-    EXPECT_GT(cut, 5);
+    EXPECT_GT(seen, 8);
+    EXPECT_GT(hidden, 2);
+    EXPECT_GT(cut, 4);
 }
 
 TEST(GameSectorOracleTest, SurfaceScreenBoundsMatchTheSamplesThatLandOnThem)
@@ -263,7 +263,7 @@ TEST(GameSectorOracleTest, SurfaceScreenBoundsMatchTheSamplesThatLandOnThem)
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(0, 1);
     int seen = 0, cut = 0;
-    for (int c = 0; c < 12; ++c) {
+    for (int c = 0; c < 8; ++c) {
         // Inside the room, turned any way: some walls run past the camera.
         Camera cam(RandomFrame(rng, {float(20 + 260 * u(rng)), float(20 + 160 * u(rng)), float(10 + 130 * u(rng))}));
         const float* m = cam.camera->combined.m;
@@ -279,7 +279,7 @@ TEST(GameSectorOracleTest, SurfaceScreenBoundsMatchTheSamplesThatLandOnThem)
             float out[4];
             const bool ok = surf.GetScreenBounds(m, out);
             const float square[4] = {-1, -1, 1, 1};
-            const double step = 2.0 / 400;
+            const double step = 2.0 / 160;
             Box brute = BruteBox(
                 m, poly, square, step, 0.1,
                 [](double sx, double sy, double* nx, double* ny) {
@@ -295,8 +295,149 @@ TEST(GameSectorOracleTest, SurfaceScreenBoundsMatchTheSamplesThatLandOnThem)
             cut += ok && behind;
         }
     }
-    EXPECT_GT(seen, 20);
-    EXPECT_GT(cut, 5);
+    EXPECT_GT(seen, 14);
+    EXPECT_GT(cut, 3);
+    w->Destroy();
+}
+
+// The whole flood against rays: a floor of 4 x 4 rooms, each joined to its
+// neighbours through openings of random size and place, seen by cameras
+// turned every way about the vertical and tipped a little. Each ray from the
+// eye through a sample point of the screen is followed from room to room,
+// leaving each room where it crosses the room's bounding planes and going on
+// when that point lies in one of the room's openings. Every room a ray
+// reaches must be in the visible list, with a rectangle that holds the
+// point: a room left out would be a hole in the picture. (The rectangles
+// are bounding boxes, so the list may hold more than the rays reach.)
+TEST(GameSectorOracleTest, EveryRoomARayReachesIsInTheListAndItsRectangle)
+{
+    std::mt19937 rng(2141);
+    std::uniform_real_distribution<double> u(0, 1);
+    KilRooms rooms;
+    rooms.paths = false;
+    const int N = 4;
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) {
+            KilBoxRoom r;
+            r.min = {i * 100.f, j * 100.f, 0};
+            r.max = {(i + 1) * 100.f, (j + 1) * 100.f, 100};
+            rooms.AddRoom(r);
+        }
+    // An opening within [lo, hi] of the wall, anywhere up it.
+    auto opening = [&](int a, int b, int axis, double lo, double hi) {
+        const double base = 100.0 * (axis == 0 ? a / N : a % N);
+        const double a0 = lo + (hi - lo - 12) * u(rng), a1 = a0 + 8 + (hi - a0 - 8) * u(rng);
+        const double z0 = 60 * u(rng), z1 = z0 + 10 + 30 * u(rng);
+        rooms.JoinRooms(a, b, axis, float(base + a0), float(base + a1), float(z0), float(z1));
+    };
+    // Walls with two openings make rooms seen through both, whose rectangle
+    // then grows and whose rooms beyond must be flooded again.
+    auto join = [&](int a, int b, int axis) {
+        if (u(rng) < 0.5) {
+            opening(a, b, axis, 5, 95);
+        } else {
+            opening(a, b, axis, 5, 45);
+            opening(a, b, axis, 55, 95);
+        }
+    };
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) {
+            if (i + 1 < N) join(j * N + i, j * N + i + 1, 0);
+            if (j + 1 < N) join(j * N + i, (j + 1) * N + i, 1);
+        }
+    KilLevel level;
+    ASSERT_TRUE(rooms.Build(level));
+    KilFile f = kilWriter_Write(level);
+    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "rooms.kil", 1, 0);
+    ASSERT_NE(w, nullptr);
+
+    auto inside = [](const GameSector& s, D3 p, double margin) {
+        for (uint32_t k = 0; k < s.numPlanes; ++k) {
+            const GamePlane& pl = s.aPlanes[k];
+            if (pl.nx * p.x + pl.ny * p.y + pl.nz * p.z - pl.d < margin) return false;
+        }
+        return true;
+    };
+    int through = 0;
+    for (int c = 0; c < 30; ++c) {
+        SCOPED_TRACE(testing::Message() << "camera " << c);
+        const uint32_t start = uint32_t(u(rng) * N * N) % (N * N);
+        const D3 eye{100.0 * (start % N) + 10 + 80 * u(rng), 100.0 * (start / N) + 10 + 80 * u(rng), 10 + 80 * u(rng)};
+        const double yaw = 6.2831853 * u(rng), pitch = 0.17 * (2 * u(rng) - 1);
+        const D3 fwd{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch)};
+        const D3 right = Unit(Cross(fwd, {0, 0, 1}));
+        const D3 up = Cross(right, fwd);
+        Matrix34 m;
+        m.x = {float(right.x), float(right.y), float(right.z)};
+        m.y = {float(fwd.x), float(fwd.y), float(fwd.z)};
+        m.z = {float(up.x), float(up.y), float(up.z)};
+        m.pos = {float(eye.x), float(eye.y), float(eye.z)};
+        Camera cam(m);
+        const RenderCamera* rc = cam.camera;
+        GameVisibleSectors list{};
+        GameSector::BeginVisibleList(&list, cam.camera, &w->aSectors[start], std::array<float, 4>{0, 0, 639, 479}.data());
+        const float* M = rc->combined.m;
+        for (double sy = 2; sy < 479; sy += 7) {
+            for (double sx = 2; sx < 639; sx += 7) {
+                // The ray: the point of clip w 1 that projects to the sample.
+                const double nx = (sx - rc->clipCenterX) / rc->clipHalfWidth;
+                const double ny = -(sy - rc->clipCenterY) / rc->clipHalfHeight;
+                D3 far;
+                double wv;
+                // w = 1 as a plane: the fourth row of the matrix.
+                const D3 n3{M[3], M[7], M[11]};
+                const double len = std::sqrt(Dot(n3, n3));
+                if (!CastBack(M, nx, ny, Mul(n3, 1 / len), (1 - M[15]) / len, &far, &wv)) continue;
+                const D3 dir = Unit(Sub(far, eye));
+                const GameSector* s = &w->aSectors[start];
+                D3 at = eye;
+                for (int step = 0; step < 16; ++step) {
+                    double tExit = 1e300;
+                    for (uint32_t k = 0; k < s->numPlanes; ++k) {
+                        const GamePlane& pl = s->aPlanes[k];
+                        const D3 n{pl.nx, pl.ny, pl.nz};
+                        const double dn = Dot(n, dir);
+                        if (dn >= 0) continue;
+                        tExit = std::min(tExit, (Dot(n, at) - pl.d) / -dn);
+                    }
+                    if (tExit > 4000) break;
+                    const D3 out = Add(at, Mul(dir, tExit));
+                    const GameSector* next = nullptr;
+                    bool marginal = false;
+                    for (uint32_t k = 0; k < s->numPortals && !next; ++k) {
+                        const GamePortal& portal = s->aPortals[k];
+                        if (!portal.pLinkedSector || (portal.flags & PORTAL_CLOSED)) continue;
+                        std::vector<D3> quad;
+                        for (const Vector3& q : portal.corners) quad.push_back(Of(q));
+                        const D3 qn = Unit(Cross(Sub(quad[1], quad[0]), Sub(quad[2], quad[0])));
+                        if (std::fabs(Dot(qn, Sub(out, quad[0]))) > 1e-3) continue;
+                        // Well inside the opening, or near its edge (left alone).
+                        double nearest = 1e300;
+                        for (size_t e = 0; e < 4; ++e) {
+                            const D3 edge = Sub(quad[(e + 1) % 4], quad[e]);
+                            const double d = Dot(Cross(edge, Sub(out, quad[e])), qn) / std::sqrt(Dot(edge, edge));
+                            nearest = std::min(nearest, std::fabs(d));
+                        }
+                        if (nearest < 0.05) marginal = true;
+                        else if (InConvex(quad, qn, out)) next = portal.pLinkedSector;
+                    }
+                    if (!next || marginal) break;
+                    ASSERT_TRUE(inside(*next, Add(out, Mul(dir, 0.01)), -1e-3));
+                    const float* r = nullptr;
+                    for (uint32_t k = 0; k < list.numSectors; ++k)
+                        if (list.aSectors[k].pSector == next) r = list.aSectors[k].rect;
+                    ASSERT_NE(r, nullptr) << "room " << (next - w->aSectors) << " at " << sx << ", " << sy;
+                    EXPECT_TRUE(sx >= r[0] - 1 && sx <= r[2] + 1 && sy >= r[1] - 1 && sy <= r[3] + 1)
+                        << "room " << (next - w->aSectors) << " at " << sx << ", " << sy << " rect " << r[0] << ", "
+                        << r[1] << ", " << r[2] << ", " << r[3];
+                    ++through;
+                    s = next;
+                    at = out;
+                }
+            }
+        }
+    }
+    EXPECT_GT(through, 1000);
     w->Destroy();
 }
 

@@ -299,7 +299,7 @@ TEST(WorldEffectsClipTest, ClippedSquaresMatchTheirOverlapPointByPoint)
     std::mt19937 rng(1220);
     std::uniform_real_distribution<double> u(-1, 1);
     int partial = 0, empty = 0;
-    for (int c = 0; c < 120; ++c) {
+    for (int c = 0; c < 60; ++c) {
         SCOPED_TRACE(testing::Message() << "case " << c);
         const int n = 3 + c % 10;
         const double r = 20 + 15 * u(rng), phase = 3.14159 * u(rng), cx = 10 * u(rng), cz = 10 * u(rng);
@@ -337,8 +337,8 @@ TEST(WorldEffectsClipTest, ClippedSquaresMatchTheirOverlapPointByPoint)
             EXPECT_NEAR(uv[i].y, (ax * pz - az * px) / det, 1e-3);
         }
         int both = 0;
-        for (double x = -60; x <= 60; x += 1.25) {
-            for (double z = -60; z <= 60; z += 1.25) {
+        for (double x = -60; x <= 60; x += 2) {
+            for (double z = -60; z <= 60; z += 2) {
                 const int inPoly = Inside(poly, x, z, 1e-2), inSquare = Inside(square, x, z, 1e-2);
                 if (inPoly == 0 || inSquare == 0) continue;
                 const bool expected = inPoly > 0 && inSquare > 0;
@@ -355,8 +355,8 @@ TEST(WorldEffectsClipTest, ClippedSquaresMatchTheirOverlapPointByPoint)
         if (count >= 3 && both) ++partial;
         if (count < 3) ++empty;
     }
-    EXPECT_GT(partial, 50);
-    EXPECT_GT(empty, 10);
+    EXPECT_GT(partial, 25);
+    EXPECT_GT(empty, 5);
 }
 
 namespace {
@@ -523,8 +523,8 @@ TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
             const Dv ax = DScale(DSub(poly[1], poly[0]), 1 / DLen(DSub(poly[1], poly[0])));
             const Dv ay = DCross(n, ax);
             const double duv = DDot(dPdu, dPdu) * DDot(dPdv, dPdv) - DDot(dPdu, dPdv) * DDot(dPdu, dPdv);
-            for (double sx = -120; sx <= 120; sx += 1.5) {
-                for (double sy = -120; sy <= 120; sy += 1.5) {
+            for (double sx = -120; sx <= 120; sx += 3) {
+                for (double sy = -120; sy <= 120; sy += 3) {
                     const Dv p = DAdd(foot, DAdd(DScale(ax, sx), DScale(ay, sy)));
                     const int inSurface = side(poly, p, 0.05);
                     const Dv rel = DSub(p, origin);

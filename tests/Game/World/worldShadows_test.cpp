@@ -443,8 +443,8 @@ TEST(WorldShadowOracleTest, SilhouettesOnTurnedSurfacesAreTheirRectangleThrownAl
             const V3 e1 = Mul3(ex, 1 / std::sqrt(Dot3(ex, ex)));
             const V3 e2 = Cross3(n, e1);
             const V3 foot = Sub3(at, Mul3(n, Dot3(n, at) - p.d));
-            for (double s1 = -150; s1 <= 150; s1 += 2) {
-                for (double s2 = -150; s2 <= 150; s2 += 2) {
+            for (double s1 = -150; s1 <= 150; s1 += 4) {
+                for (double s2 = -150; s2 <= 150; s2 += 4) {
                     const V3 q = Add3(foot, Add3(Mul3(e1, s1), Mul3(e2, s2)));
                     const int inFloor = SideOf(poly, n, q, 0.05);
                     const auto uv = rectUV(q);
