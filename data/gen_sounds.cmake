@@ -2,7 +2,8 @@
 # synthesised at build time by sox into the sound folders: the clicks, the
 # "no", the choices and the shop's coins that "ui.kag" plays; the three
 # blood-drain loops of the feed bar; the note's read-aloud rustle; and the
-# main menu's music.
+# main menu's music (a streamed WAV is looked for among the sound folders,
+# not in "Music", which holds only MP3 streams).
 find_program(CORVANE_SOX sox)
 # name|folder|sox synthesis and effects (separated by commas)
 set(CORVANE_SOUNDS
@@ -23,7 +24,7 @@ set(CORVANE_SOUNDS
   "blood_drain_medium_lp|Gameplay|synth,1.0,brownnoise,tremolo,5,90,lowpass,600,vol,0.55"
   "blood_drain_slow_lp|Gameplay|synth,1.0,brownnoise,tremolo,2,90,lowpass,500,vol,0.5"
   "note_hall|Voice|synth,1.6,pinknoise,tremolo,3,80,highpass,900,fade,0.1,1.6,0.4,vol,0.25"
-  "menu_theme|Music|synth,4,sine,220,sine,277,sine,330,tremolo,0.5,40,fade,0.5,4,0.5,vol,0.3")
+  "menu_theme|Gameplay|synth,4,sine,220,sine,277,sine,330,tremolo,0.5,40,fade,0.5,4,0.5,vol,0.3")
 set(sound_outputs)
 if(CORVANE_SOX)
   foreach(entry IN LISTS CORVANE_SOUNDS)
