@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -213,8 +214,8 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
          [h] { return h->GetEffectLevelByName("ef_speedcheat") == 5; }},
         {"speed 0", {"Speed cheat disabled."}, [h] { return h->FindEffectByName("ef_speedcheat") == nullptr; }},
         {"speed", {}, nullptr},
-        {"aura Glowing softly", {"MP_SETAURA"}, [h] { return h->GetAuraText() && std::string(h->GetAuraText()) == "Glowing softly"; }},
-        {"aura " + longAura, {"MP_SETAURA"},
+        {"aura Glowing softly", {"Your aura now reads: Glowing softly"}, [h] { return h->GetAuraText() && std::string(h->GetAuraText()) == "Glowing softly"; }},
+        {"aura " + longAura, {"Your aura now reads: aaaa"},
          [h] { return h->GetAuraText() && std::string(h->GetAuraText()).size() == 128; }},
         {"setsoak 2 5.5", {}, [h] { return h->soaks[2] == 5.5f; }},
         {"setsoak 12 1", {"Soak 12 does not exist."}, nullptr},
@@ -520,3 +521,16 @@ TEST_F(SampleConsole, OnANetworkHostSlotsAreCheckedAndStorytellerCommandsActOnTh
 }
 
 }  // namespace
+
+// The aura command's line stands in the sample's texts: without it the
+// player reads the bare key.
+TEST(TheSampleTexts, HoldTheLineTheAuraCommandPrints)
+{
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Strings/system.kls");
+    ASSERT_TRUE(in.good());
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("MP_SETAURA", 0) == 0 && line.size() > 10 && (line[10] == '\t' || line[10] == ' '))
+            text = line.substr(11);
+    EXPECT_NE(text.find("%S"), std::string::npos) << "MP_SETAURA: \"" << text << "\"";
+}

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -349,4 +352,43 @@ TEST_F(CuiOptionsTest, TheBloodLockHidesTheBloodBox)
     Press(cuiOptionsGameplay_pMenu, "opgpOkButton");
     EXPECT_EQ(gameOptions.flags[0], GAMEOPTIONS_BLOODLOCK | GAMEOPTIONS_NOBLOOD | GAMEOPTIONS_FORCESUBTITLES);
     gameOptions.flags[0] = saved;
+}
+
+// The option screens as the sample lays them out: no control lies over
+// another, so each shows whole and takes its own clicks.
+TEST(SampleOptionLayouts, NoControlLiesOverAnother)
+{
+    struct Box {
+        std::string name;
+        int x, y, w, h;
+    };
+    for (const char* pName : {"Options", "OptionsControls", "OptionsGameplay", "OptionsDisplay", "optionsDisplayAdv",
+                              "OptionsSound"}) {
+        std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/" + pName + ".kui");
+        ASSERT_TRUE(in.good()) << pName;
+        std::vector<Box> boxes;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string kind, type, word;
+            if (!(words >> kind >> type) || kind != "element" || type == "scrollslider") continue;
+            Box b{"", 0, 0, -1, -1};
+            bool bChild = false;
+            while (words >> word) {
+                const size_t eq = word.find('=');
+                if (eq == std::string::npos) continue;
+                const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+                if (key == "name") b.name = value;
+                else if (key == "parent") bChild = true;
+                else if (key == "pos") std::sscanf(value.c_str(), "%d,%d", &b.x, &b.y);
+                else if (key == "size") std::sscanf(value.c_str(), "%d,%d", &b.w, &b.h);
+            }
+            if (!bChild && b.w > 0 && b.h > 0) boxes.push_back(b);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box &a = boxes[i], &b = boxes[j];
+                const bool over = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+                EXPECT_FALSE(over) << pName << ": " << a.name << " and " << b.name;
+            }
+    }
 }
