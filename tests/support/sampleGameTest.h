@@ -11,10 +11,13 @@
 #include <memory>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Main/mainSequence.h"
 #include "Game/Net/netMessage.h"
 #include "Render/renderOptions.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
+#include "platform/platTime.h"
 #include "support/recordDriverControl.h"
 #include "support/sampleData.h"
 #include "support/testGame.h"
@@ -59,4 +62,34 @@ protected:
     const char* pCommandLine = "-chron sample.ksc -window -nocutscenes -nosound";
     const char* pClassPath = CORVANE_BINARY_DIR "/tests/jvm";
     RenderOptions savedOptions{};
+};
+
+// The sample on a clock of the test's own, from the same time in every run:
+// each frame is 33 milliseconds of it.
+class SampleClockedGameTest : public SampleGameTest {
+protected:
+    void SetUp() override
+    {
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        clockMs = 100000;
+        stdClock.lastTime = clockMs;
+        platTime_SetSource(Clock);
+    }
+    void TearDown() override
+    {
+        platTime_SetSource(nullptr);
+        SampleGameTest::TearDown();
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    }
+
+private:
+    static uint32_t Clock() { return clockMs; }
+    static inline uint32_t clockMs = 100000;
 };

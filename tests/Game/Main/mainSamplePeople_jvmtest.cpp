@@ -15,10 +15,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
-#include "base/stdClock.h"
-#include "platform/platTime.h"
 #include "support/sampleGameTest.h"
 
 namespace {
@@ -42,32 +39,8 @@ TEST_F(SamplePeople, EveryoneInTheHallAndItsCellarWearsAFigure)
     EXPECT_EQ(met, people);
 }
 
-uint32_t g_clockMs = 100000;
-uint32_t TestClock() { return g_clockMs; }
-
 // Frames on a test clock, from the same time in every run.
-class SampleFight : public SampleGameTest {
-protected:
-    void SetUp() override
-    {
-        SampleGameTest::SetUp();
-        g_clockMs = 100000;
-        stdClock.lastTime = g_clockMs;
-        platTime_SetSource(TestClock);
-    }
-    void TearDown() override
-    {
-        platTime_SetSource(nullptr);
-        SampleGameTest::TearDown();
-    }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            g_clockMs += 33;
-            mainSequence.Frame(0);
-        }
-    }
-};
+class SampleFight : public SampleClockedGameTest {};
 
 GameActor* FindActor(GameWorld* w, const char* pTemplate)
 {

@@ -14,39 +14,14 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
 #include "Render/renderCamera.h"
-#include "base/stdClock.h"
 #include "math/mathVector.h"
-#include "platform/platTime.h"
 #include "support/sampleGameTest.h"
 
 namespace {
 
-uint32_t g_clockMs = 100000;
-uint32_t TestClock() { return g_clockMs; }
-
-class SampleCamera : public SampleGameTest {
+class SampleCamera : public SampleClockedGameTest {
 protected:
     SampleCamera() { pClassPath = nullptr; }
-    void SetUp() override
-    {
-        SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        g_clockMs = 100000;
-        stdClock.lastTime = g_clockMs;
-        platTime_SetSource(TestClock);
-    }
-    void TearDown() override
-    {
-        platTime_SetSource(nullptr);
-        SampleGameTest::TearDown();
-    }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            g_clockMs += 33;
-            mainSequence.Frame(0);
-        }
-    }
 
     // Where a point of the world falls in the camera's view: true when it
     // lies in front of the near plane and inside the clip rectangle.
