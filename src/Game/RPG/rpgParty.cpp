@@ -1,5 +1,7 @@
 #include "Game/RPG/rpgParty.h"
 
+#include <utility>
+
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Codex/codexMessage.h"
@@ -172,6 +174,16 @@ int RpgParty::AddLocalNetPlayer()
     GamePlayer* p = netPlayer_pLocalPlayer;
     if (!STD_ASSERT(p) || !STD_ASSERT(p->IsPlayer())) return 0;
     if (!InParty(p) && !Add(p)) return 0;
+    // The companions of a restored game came back before the player's own
+    // character: it leads the party again, first at every entrance, as it
+    // did when the game was saved.
+    for (int k = IndexOf(p); k > 0; --k) {
+        std::swap(aMembers[k], aMembers[k - 1]);
+        std::swap(aPartyModes[k], aPartyModes[k - 1]);
+        aMembers[k]->partySlot = static_cast<int8_t>(k);
+        p->partySlot = static_cast<int8_t>(k - 1);
+    }
+    Refresh();
     SetCurrentPlayer(p);
     p->RestartEffectTicks();
     return 1;

@@ -372,6 +372,12 @@ TEST_F(MainSaveTest, AGameSavedInANetworkSessionKeepsItsCompanionsAndOlderOnesSt
     ASSERT_EQ(mainSequence.RestartAtReviveLocation(), 1);
     ASSERT_EQ(rpgParty.numMembers, 2u);
     EXPECT_EQ(rpgParty.pCurrent, hero);
+    // The host's character leads, as when the game was saved: the first
+    // entrance is its own, not the companion's.
+    EXPECT_EQ(rpgParty.aMembers[0], hero);
+    EXPECT_EQ(static_cast<GamePlayer*>(hero)->partySlot, 0);
+    EXPECT_EQ(rpgParty.aMembers[1]->GetGUID(), ivoGuid);
+    EXPECT_EQ(rpgParty.aMembers[1]->partySlot, 1);
     GameThing* back = gameThing_FindByGUID(ivoGuid);
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back->GetWorld(), nullptr);
