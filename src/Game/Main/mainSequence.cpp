@@ -1087,6 +1087,9 @@ void MainSequence::EndRunningGame()
     gameMixer_StopMusic();
     gameMixer_StopAmbient();
     if (pStatusBar) pStatusBar->CloseAll();
+    // None of this game's messages or chat goes on into the next one, which a
+    // network player may join without a chronicle start of its own.
+    cui_ResetStatusBar();
     if (netLobby.IsOpen()) netLobby.LeaveGame();
     if (gameChronicle.bActive) {
         if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));

@@ -288,6 +288,24 @@ TEST_F(NetworkBar, TheHeadHintShowsThePlayersVitalsAndNothingForAnotherActor)
     SetCurrentControl(lead);
 }
 
+// A client that leaves its game for the menus takes none of its lines into
+// the next game it joins, whose start does not empty its boxes: they are
+// emptied as the game ends.
+TEST_F(NetworkBar, AClientLeavingItsGameTakesNoneOfItsLinesIntoTheNext)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAsClient());
+    ASSERT_EQ(cuiStatusBar_pOutput, cuiStatusBarMP_pTextBox);
+    ASSERT_NE(cuiStatusBarMP_pChatBox, nullptr);
+    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", "Host found the crypt.");
+    UiTextBox::Printf(cuiStatusBarMP_pChatBox, "%s", "<Host> down here");
+    mainSequence.RequestMainMenu(0);
+    Frames(3);
+    ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    ASSERT_EQ(pStatusBar ? pStatusBar->mode : -1, STATUSBAR_MODE_CLIENT);
+    EXPECT_EQ(Count(cuiStatusBarMP_pTextBox), 0);
+    EXPECT_EQ(Count(cuiStatusBarMP_pChatBox), 0);
+}
+
 // The host's storyteller button brings the storyteller's bar with the
 // messages, the chat and the pane buttons moved into it; its player button
 // takes them back to the multiplayer bar.
