@@ -481,7 +481,13 @@ void cuiDiscipline_SlotHint(UiElement* pElement, UiTextBox* pSmall, int)
 {
     if (!STD_ASSERT(pElement && pElement->type == CUIELEMENTTYPE_DISCIPLINESLOT)) return;
     const disciplineslot* pSlot = static_cast<const disciplineslot*>(pElement);
-    if (!pSlot->pDiscipline || !pStatusBar || !pSmall) return;
+    if (!pStatusBar || !pSmall) return;
+    // An empty slot tells nothing: what the boxes told of the slot before
+    // it goes.
+    if (!pSlot->pDiscipline) {
+        if (pStatusBar->bDescShown) pStatusBar->HideDescription(0);
+        return;
+    }
     pStatusBar->ShowDescription(pStatusBar->IsCurrentMenu(pElement) ? CUI_DESC_SMALLTHENLARGE : CUI_DESC_BOTH);
     pSlot->pDiscipline->FillRollover(pSmall, pStatusBar->pDescription1);
 }

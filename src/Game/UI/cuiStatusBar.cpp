@@ -423,6 +423,21 @@ void CuiStatusBar::HideDescription(int bImmediate)
 
 void CuiStatusBar::UpdateDescription()
 {
+    // A pane opened while a description shows (the journal's or the
+    // disciplines' button tells its name as it is pressed) comes after the
+    // boxes in their layer and is drawn over them, hiding their text: the
+    // boxes go back on top, as they are, fading or not.
+    for (UiMenu* p : {pDescSmall, pDescLarge}) {
+        // Only within the top layer: reopening moves a menu there.
+        if (!p || !(p->flags & UIMENU_OPEN) || !p->pLayer || p->pLayer != uiMenu_pLayerStack) continue;
+        bool bCovered = false;
+        for (const UiMenu* q = p->pNext; q && !bCovered; q = q->pNext) bCovered = q != pDescSmall && q != pDescLarge;
+        if (!bCovered) continue;
+        const uint32_t fade = p->flags & (UIMENU_FADEIN | UIMENU_FADEOUT);
+        p->Close();
+        p->Open();
+        p->flags |= fade;
+    }
     if (!bDescDelayed || static_cast<int32_t>(platTime_GetMilliseconds() - descShowTime) < 0) return;
     bDescDelayed = 0;
     if (pDescLarge) pDescLarge->FadeIn(kFadeSeconds);

@@ -23,6 +23,8 @@
 #include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -357,6 +359,89 @@ TEST_F(StatusBar, TheBarKeepsTheRowOfFourPortraitsClearAndWrapsItsTexts)
     Frames(1);
     ASSERT_NE(large->pLastItem, nullptr);
     EXPECT_GT(large->pLastItem->numLines, 1);
+}
+
+// The journal's and the disciplines' buttons tell their names in the small
+// description box as the mouse comes onto them; pressed, they open their
+// pane on the left, under the box: the box stays on top, its name shown,
+// not hidden by the pane.
+TEST_F(StatusBar, APaneOpenedUnderTheButtonsHintLeavesTheHintOnTop)
+{
+    EnterGame();
+    ASSERT_TRUE(pStatusBar && pStatusBar->pDescSmall && cuiQuest_pMenu && cuiDiscipline_pMenu);
+    const struct {
+        UiElement* pButton;
+        UiMenu* pPane;
+        const char* pName;
+    } cases[] = {{pStatusBar->pQuestButton, cuiQuest_pMenu, "Journal"},
+                 {pStatusBar->pDisciplineButton, cuiDiscipline_pMenu, "Disciplines"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.pButton, nullptr) << c.pName;
+        MoveOnto(c.pButton);
+        for (int i = 0; i < 10; ++i) {
+            Frames(1);
+            SDL_Delay(40);
+        }
+        ASSERT_EQ(First(pStatusBar->pDescription0), c.pName);
+        const int before = BrightIn(ReadFrame(), 200, 120, 300, 146);
+        ASSERT_GT(before, 20) << c.pName;
+        // Pressed where it is: the pane opens and the mouse stays on it.
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        Push(e);
+        Frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        for (int i = 0; i < 10; ++i) {
+            Frames(1);
+            SDL_Delay(40);
+        }
+        ASSERT_TRUE(c.pPane->IsOpen()) << c.pName;
+        EXPECT_EQ(First(pStatusBar->pDescription0), c.pName);
+        ASSERT_TRUE(pStatusBar->pDescSmall->IsOpen()) << c.pName;
+        bool bAbove = false;
+        for (const UiMenu* m = c.pPane->pNext; m; m = m->pNext) bAbove = bAbove || m == pStatusBar->pDescSmall;
+        EXPECT_TRUE(bAbove) << c.pName << ": the pane is drawn over the box";
+        EXPECT_GE(BrightIn(ReadFrame(), 200, 120, 300, 146), before / 2) << c.pName << ": its name is hidden";
+        // Pressed again, the pane closes.
+        MoveTo(500, 300);
+        Frames(2);
+        MoveOnto(c.pButton);
+        Frames(1);
+        e.type = SDL_MOUSEBUTTONDOWN;
+        Push(e);
+        Frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        Frames(2);
+        EXPECT_FALSE(c.pPane->IsOpen()) << c.pName;
+        MoveTo(500, 300);
+        Frames(12);
+    }
+}
+
+// The mouse over a hot slot tells about its discipline; moved on to an empty
+// slot beside it, the boxes go instead of telling about the last one still.
+TEST_F(StatusBar, AnEmptyHotSlotPutsTheLastDisciplinesDescriptionAway)
+{
+    EnterGame();
+    ASSERT_NE(pStatusBar, nullptr);
+    disciplineslot* full = nullptr;
+    disciplineslot* empty = nullptr;
+    for (disciplineslot* s : pStatusBar->apDisciplineHotSlots) {
+        ASSERT_NE(s, nullptr);
+        if (s->pDiscipline && !full) full = s;
+        if (!s->pDiscipline && full && !empty) empty = s;
+    }
+    ASSERT_TRUE(full && empty);
+    MoveOnto(full);
+    Frames(2);
+    EXPECT_EQ(pStatusBar->bDescShown, 1);
+    EXPECT_GT(pStatusBar->pDescription0->numItems, 0);
+    MoveOnto(empty);
+    Frames(2);
+    EXPECT_EQ(pStatusBar->bDescShown, 0);
 }
 
 // The mouse over the lead's portrait names her and tells her health, blood
