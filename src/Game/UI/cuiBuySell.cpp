@@ -135,7 +135,13 @@ void StoreCursor(int32_t, const char*, uint32_t) { cui_RefreshRollover(); }
 
 void DisplayHint(UiElement*, UiTextBox* pSmall, int)
 {
-    if (!pStatusBar || !pSmall || (!cuiBuySell_pSellItem && !cuiBuySell_pBuyRecord)) return;
+    if (!pStatusBar || !pSmall) return;
+    // Nothing chosen, nothing to tell: what the boxes told of the line the
+    // mouse came from goes.
+    if (!cuiBuySell_pSellItem && !cuiBuySell_pBuyRecord) {
+        if (pStatusBar->bDescShown) pStatusBar->HideDescription(0);
+        return;
+    }
     pStatusBar->ShowDescription(CUI_DESC_BOTH);
     if (cuiBuySell_pSellItem) cuiBuySell_pSellItem->FillRollover(pSmall, pStatusBar->pDescription1);
     else cuiBuySell_pBuyRecord->FillRollover(pSmall, pStatusBar->pDescription1);

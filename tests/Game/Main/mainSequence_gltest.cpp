@@ -1445,6 +1445,14 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     for (int32_t i = 0; i < list->numItems; ++i)
         EXPECT_EQ(list->ItemColor(list->GetItem(i)), list->GetItem(i)->color) << "line " << i;
     EXPECT_EQ(cuiBuySell_pBuyButton->state, UIBUTTON_GREYED);
+    // A ware's line under the mouse tells about the ware; the empty picture
+    // box beside it tells nothing, and the ware's description goes.
+    CursorOnLine(list, 0);
+    Frames(2);
+    EXPECT_EQ(pStatusBar->bDescShown, 1);
+    CursorOnElement(cuiBuySell_pDisplayBox);
+    Frames(2);
+    EXPECT_EQ(pStatusBar->bDescShown, 0);
 
     // One vial of many bought: the vial's line stays lit and chosen.
     const uint32_t vialPrice = shop->GetBuyPrice(vial);
