@@ -298,6 +298,9 @@ TEST_F(NetworkBar, AClientLeavingItsGameTakesNoneOfItsLinesIntoTheNext)
     ASSERT_NE(cuiStatusBarMP_pChatBox, nullptr);
     UiTextBox::Printf(cuiStatusBar_pOutput, "%s", "Host found the crypt.");
     UiTextBox::Printf(cuiStatusBarMP_pChatBox, "%s", "<Host> down here");
+    // The lead stands in for the client's character but is the new game's
+    // own: it goes with the game, as a network character would not.
+    netGame.Local().pActor = nullptr;
     mainSequence.RequestMainMenu(0);
     Frames(3);
     ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
