@@ -241,6 +241,12 @@ void simControl_ProcessInput()
             if (stdInput_bDragging) uiMain_HandleEvent(5, 0);
         }
         if (!simControl_bChatActive && !cuiConsole_HoldsKeys() && uiMain_pFocusMenu) uiMain_pFocusMenu->CallKeyHandler();
+    } else if (mainSequence.mode != MAINSEQUENCE_MODE_GAME && mainSequence.mode != MAINSEQUENCE_MODE_MOVIE) {
+        // Outside the game a screen need not cover the whole display (the
+        // character pane the new-character screen opens leaves a corner
+        // bare): over such a spot the cursor still follows the mouse, or it
+        // could never come back over a menu. Nothing else is done here.
+        MoveCursor();
     } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && cam) {
         switch (cam->mode) {
             case SIMCAMERA_MODE_THIRDPERSON:

@@ -353,6 +353,27 @@ TEST_F(SimControlTest, AMenuWithTheFocusTakesNoHotKeys)
     EXPECT_EQ(stdClock.gamePaused, 0);
 }
 
+TEST_F(SimControlTest, OutsideTheGameTheCursorFollowsTheMouseOverABareSpot)
+{
+    // No menu under the cursor: in the front end and the waiting screens it
+    // still moves (and can come back over a menu); in a movie it does not.
+    struct {
+        uint32_t mode;
+        float x, y;
+    } cases[] = {{MAINSEQUENCE_MODE_MENU, 130, 350}, {MAINSEQUENCE_MODE_NETWAIT, 130, 350},
+                 {MAINSEQUENCE_MODE_PAUSED, 130, 350}, {MAINSEQUENCE_MODE_MOVIE, 100, 400}};
+    for (const auto& c : cases) {
+        mainSequence.mode = c.mode;
+        uiCursor_SetPosition(100, 400);
+        stdInput_Poll();
+        stdInput_mouseDX = 30;
+        stdInput_mouseDY = -50;
+        simControl_ProcessInput();
+        EXPECT_EQ(uiCursor_vPos.x, c.x) << c.mode;
+        EXPECT_EQ(uiCursor_vPos.y, c.y) << c.mode;
+    }
+}
+
 TEST_F(SimControlTest, FocusIsTheControlledActorOutsideStorytellerMode)
 {
     EXPECT_EQ(GetCurrentFocus(), &actor);
