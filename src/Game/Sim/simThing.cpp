@@ -54,7 +54,10 @@ bool GameThing::UpdateStart()
             GameProjectile* p = static_cast<GameProjectile*>(this);
             if (p->projectFlags & PROJECT_FLAG_EXPLODEONEXPIRE) p->SpawnExplosion();
         }
-        flags |= THING_FLAG_LOCAL;
+        // Each side lets its own timed things go. An actor's removal time
+        // is the host's alone (a corpse taken away, a pet sent off), so
+        // its clients are told, or they would keep it for good.
+        if (!(IsActor() && netGame.IsServer())) flags |= THING_FLAG_LOCAL;
         Destroy(0);
     }
     if (IsDestroyed()) {

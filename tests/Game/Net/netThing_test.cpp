@@ -28,6 +28,7 @@
 #include "Game/Net/netThing.h"
 #include "Game/Net/netTwoLocationsFixture.h"
 #include "Game/Script/scriptNative.h"
+#include "base/stdClock.h"
 #include "base/stdString.h"
 #include "math/mathMatrix.h"
 #include "platform/platNet.h"
@@ -469,6 +470,30 @@ TEST_F(ThingReplication, ADestructionFreesAnotherPlayersSlotButNeverTakesTheClie
     ASSERT_EQ(Deliver(destroyTheirs), 1);
     EXPECT_FALSE(netGame.aPlayers[2].IsConnected());
     EXPECT_EQ(netGame.aPlayers[2].pActor, nullptr);
+}
+
+TEST_F(ThingReplication, AnActorTheHostTakesAwayAtItsTimeGoesOnTheClientsTooAndATimedPropStaysLocal)
+{
+    PlatNetSession* dp = Host();
+    AddClient(dp, 1, NETPLAYER_STATE_INGAME, &hall);
+    GameThing* corpse = Place("guard", hall, 0, At(70.0f));
+    GameThing* lamp = Place("lamp", hall, 0, At(60.0f));
+    const uint32_t corpseGuid = corpse->GetGUID();
+    // A corpse's removal time, which only the host keeps; a template's
+    // timer, which runs on every side alike.
+    corpse->expireTime = stdClock.gameTime + 10;
+    lamp->expireTime = stdClock.gameTime + 10;
+    Sent(dp);
+    stdClock.gameTime += 20;
+    corpse->Update();
+    lamp->Update();
+    EXPECT_EQ(gameThing_FindByGUID(corpseGuid), nullptr);
+    const Sends sent = Sent(dp);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second.type, static_cast<uint32_t>(NETMSG_THING_DESTROY));
+    uint32_t guid = 0;
+    std::memcpy(&guid, sent[0].second.payload, 4);
+    EXPECT_EQ(guid, corpseGuid);
 }
 
 TEST_F(ThingReplication, AQueryAboutAPlayersCharacterGetsItsInfoAndPositionAndOtherThingsTheirCreation)
