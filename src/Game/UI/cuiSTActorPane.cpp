@@ -36,9 +36,13 @@ bool IsOpen() { return g_bLoaded && cuiSTActorPane_pMenu && cuiSTActorPane_pMenu
 GameActor* SelectedActor() { return cuiSTPane_Actor(cuiSTActorPane_Selected()); }
 
 // What the storyteller reads a character by: its cast name, else the text
-// of its thing name, else its display name.
+// of its thing name, else its display name. A session player's character is
+// read by its player's name: it carries the cast name of the template it was
+// made from, which names another character (a client made from the hero's
+// template is not the hero).
 const char* Label(const GameActor* a)
 {
+    if (netGame.FindSlotByActor(a) >= 0) return a->GetName();
     if (a->castId[0] && a->pCastName) return a->pCastName;
     if (a->descriptionKey[0] && a->pName) return a->pName;
     return a->GetName();

@@ -184,6 +184,11 @@ TEST_F(STPanes, TheActorListShowsTheFocusLocationsCharactersAndKeepsItsSelection
     PlatNetSession* dp = Host();
     GameActor* guard = Guard(hall, 150.0f, 42.7f);
     GamePlayer* wren = AddClient(dp, 1, "Wren", &hall, 20.0f);
+    // Made from the hero's template, she carries the hero's cast name; the
+    // storyteller still reads her by her player's name.
+    ASSERT_NE(wren, nullptr);
+    stdString_Copy(wren->castId, sizeof wren->castId, "anna");
+    wren->pCastName = "Anna";
     Guard(crypt, 30.0f, 10.0f);  // elsewhere: not listed
     GameActor* gone = Guard(hall, 160.0f, 5.0f);
     gone->Destroy(1);  // destroyed: not listed
@@ -203,6 +208,13 @@ TEST_F(STPanes, TheActorListShowsTheFocusLocationsCharactersAndKeepsItsSelection
     EXPECT_NE(list->GetItem(1)->color, CUISTACTORPANE_PLAYERCOLOR);
     EXPECT_EQ(list->GetSelectedIndex(), 0);
     EXPECT_EQ(Rows(*cuiSTActorPane_pCurrent), (std::vector<std::string>{"Wren"}));
+    // A character of the story is read by its cast name.
+    guard->pCastName = "Old Tom";
+    stdString_Copy(guard->castId, sizeof guard->castId, "tom");
+    list->Select(1, 0);
+    EXPECT_EQ(Rows(*cuiSTActorPane_pCurrent), (std::vector<std::string>{"Old Tom"}));
+    guard->castId[0] = 0;
+    guard->pCastName = nullptr;
 
     list->Select(1, 0);
     EXPECT_EQ(cuiSTActorPane_Selected(), guard->GetGUID());
