@@ -26,6 +26,8 @@
 #include "Game/UI/cuiSTControlsPane.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderCamera.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -171,12 +173,17 @@ void NetPlayer::ResetLocalPlayer(GamePlayer* p)
 {
     if (!p) return;
     p->ClearEffects(0);
+    // The session's fades, shells and scaling end with it.
+    if (p->pRenderModel) p->pRenderModel->Reset();
     p->Revive(1.0f, 1.0f, 1, 0);
     p->ResetDisciplineTimers();
     p->CancelAction(1, 1);
     p->actionMode = 0;
     p->busyUntil = 0;
     p->actionTarget = 0;
+    // A pose the session left on the action track (a feed, a held blow)
+    // would be saved with the character and shown by its next preview.
+    if (p->pRenderModel && p->pRenderModel->pMixer) p->pRenderModel->pMixer->StopAction();
     p->RestartEffectTicks();
     if (GameItem* hand = p->pHandItem) {
         p->pHandItem = nullptr;

@@ -23,6 +23,7 @@
 #include "base/stdFile.h"
 #include "base/stdString.h"
 #include "platform/platFile.h"
+#include "support/kadWriter.h"
 #include "support/kodWriter.h"
 #include "support/qemWriter.h"
 #include "support/testTempDir.h"
@@ -134,6 +135,32 @@ TEST_F(NetPlayers, ACharacterSavedInOneSessionLoadsInAnotherWithItsStatsItemsAnd
     EXPECT_STREQ(back->pInventory->templateName, "coin");
     EXPECT_EQ(back->GetWorld(), nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 0);
+    back->Delete();
+}
+
+TEST_F(NetPlayers, ACharacterLeavesTheSessionWithoutItsPoseOrFadeAndIsSavedSo)
+{
+    const std::vector<uint8_t> kad = kadWriter_Write(KadAnimation{});
+    platFile_AddMemoryFile("3D/Anims/feed.kad", kad.data(), kad.size());
+    GamePlayer* p = Hero();
+    ASSERT_NE(p->pRenderModel, nullptr);
+    ASSERT_TRUE(p->pRenderModel->pMixer || p->pRenderModel->CreateMixer(p->GetGUID()));
+    RenderKeyframe* feed = renderKeyframe_Get("feed.kad", 0);
+    ASSERT_NE(feed, nullptr);
+    // A held pose of the kind a saved model brings back, and a death's fade.
+    ASSERT_EQ(p->pRenderModel->pMixer->SetAction(feed, 30.0f, 0x1000), 1);
+    feed->Release();
+    p->pRenderModel->SetAlpha(0.0f, 0);
+    ASSERT_TRUE(netGame.SetPlayerFilename("after"));
+
+    NetPlayer::ResetLocalPlayer(p);
+    EXPECT_EQ(p->pRenderModel->pMixer->action.pAnim, nullptr);
+    EXPECT_FLOAT_EQ(p->pRenderModel->fAlpha, 1.0f);
+    p->Delete();
+    GamePlayer* back = netPlayer_LoadCharacter("after");
+    ASSERT_NE(back, nullptr) << netPlayer_lastError;
+    ASSERT_NE(back->pRenderModel, nullptr);
+    EXPECT_TRUE(!back->pRenderModel->pMixer || !back->pRenderModel->pMixer->action.pAnim);
     back->Delete();
 }
 
