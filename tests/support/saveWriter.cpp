@@ -130,9 +130,20 @@ std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f)
         w.Bytes(r.data(), r.size());
     }
     w.U32(25);
-    w.U32(0);
+    w.U32(static_cast<uint32_t>(f.timers.size()));
+    for (const SaveKswTimer& t : f.timers) {
+        w.U32(t.scriptGuid);
+        w.I32(t.id);
+        w.U32(t.dueTime);
+        for (float v : t.values) w.F32(v);
+    }
     w.U32(26);
-    w.U32(0);
+    w.U32(static_cast<uint32_t>(f.captures.size()));
+    for (const SaveKswCapture& c : f.captures) {
+        w.U32(c.thingGuid);
+        w.U32(c.scriptGuid);
+        w.I32(c.argument);
+    }
     return w.Data();
 }
 
@@ -424,6 +435,13 @@ std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChr
                                              saveWriter_TreasureSection(1), saveWriter_NoShopsSection(),
                                              saveWriter_EffectsSection(nextEffectId), saveWriter_EmptyPartySection(0)})
         out.insert(out.end(), part.begin(), part.end());
+    if (!c.scriptGuids.empty()) {
+        StdByteWriter w;
+        w.U32(13);
+        w.U32(static_cast<uint32_t>(c.scriptGuids.size()));
+        for (uint32_t g : c.scriptGuids) w.U32(g);
+        out.insert(out.end(), w.Data().begin(), w.Data().end());
+    }
     return out;
 }
 

@@ -49,11 +49,24 @@ struct SaveKswThing {
     uint32_t attachedTo = 0;
     std::vector<Link> links;  // things it carries, oldest first
 };
+// A script timer and a script's capture of a thing, as sections 25 and 26 keep them.
+struct SaveKswTimer {
+    uint32_t scriptGuid = 0;
+    int32_t id = 0;
+    uint32_t dueTime = 0;
+    float values[4] = {};
+};
+struct SaveKswCapture {
+    uint32_t thingGuid = 0, scriptGuid = 0;
+    int32_t argument = 0;
+};
 struct SaveKswFile {
     uint32_t version = 2;
     std::vector<SaveKswSector> sectors;
     std::vector<SaveKswPoint> starts, talks;
     std::vector<SaveKswThing> things;
+    std::vector<SaveKswTimer> timers;
+    std::vector<SaveKswCapture> captures;
 };
 std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t);
 std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f);
@@ -119,6 +132,9 @@ struct SaveChronicleSection {
     std::vector<SaveLocationRecord> locations;
     std::vector<uint32_t> flags;          // the first of the 32 words of 1024 flags; the rest 0
     std::vector<std::string> scripts;     // chronicle script classes, each with an empty record
+    // Their GUIDs, the section after the party (a file of an older program:
+    // none, and the file ends with the party).
+    std::vector<uint32_t> scriptGuids;
     std::vector<uint8_t> quests;          // the quest section, tag included (kqdWriter); empty: no quests
     int64_t numLocationsOverride = -1;
 };
@@ -139,7 +155,7 @@ std::vector<uint8_t> saveWriter_NoShopsSection();
 std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash);
 // A whole "!main.ksg" of the header and its sections in the order the game
 // writes them: chronicle, teleporters, player module, treasure, shops,
-// effects and party.
+// effects and party; then the chronicle's script GUIDs when it names them.
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
                                          uint32_t nextScriptGuid, uint32_t nextEffectId = 1);

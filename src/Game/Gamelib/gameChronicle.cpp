@@ -865,3 +865,50 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
         if (aScripts[i]) codexMessage_SendRestored(aScripts[i], 1);
     return 1;
 }
+
+int GameChronicle::SaveScriptGuids(uint32_t file) const
+{
+    if (numScripts == 0) return 1;
+    StdByteWriter w;
+    w.U32(GAMECHRONICLE_SAVETAG_SCRIPTGUIDS);
+    w.U32(numScripts);
+    for (uint32_t i = 0; i < numScripts; ++i) w.U32(aScripts[i] ? aScripts[i]->guid : 0);
+    return stdFile_Write(w.Data().data(), 1, w.Size(), file) == w.Size() ? 1 : 0;
+}
+
+int GameChronicle::RestoreScriptGuids(uint32_t file)
+{
+    std::vector<uint8_t> b;
+    if (!mainSave_ReadTag(file, GAMECHRONICLE_SAVETAG_SCRIPTGUIDS) || !ReadChunk(file, 4, b)) return 0;
+    const uint32_t count = StdByteReader(b).U32();
+    if (count != numScripts) {
+        mainSave_Refuse(nullptr, nullptr, "the count of script GUIDs is not the count of scripts");
+        return 0;
+    }
+    if (!ReadChunk(file, static_cast<size_t>(count) * 4, b)) {
+        mainSave_Refuse(nullptr, nullptr, "the file ends inside it");
+        return 0;
+    }
+    StdByteReader r(b);
+    uint32_t guids[GAMECHRONICLE_MAXSCRIPTS] = {};
+    for (uint32_t i = 0; i < count; ++i) guids[i] = r.U32();
+    // Checked whole first: each GUID is given, once, and held by no script
+    // but the chronicle's (which are about to change theirs).
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!aScripts[i]) continue;
+        bool bad = guids[i] == 0;
+        for (uint32_t k = 0; k < i && !bad; ++k) bad = aScripts[k] && guids[k] == guids[i];
+        if (CodexScript* holder = codexMain_FindScript(guids[i])) {
+            bool ours = false;
+            for (uint32_t k = 0; k < count; ++k) ours = ours || holder == aScripts[k];
+            bad = bad || !ours;
+        }
+        if (bad) {
+            mainSave_Refuse(nullptr, nullptr, "a script GUID that is none, twice or another script's");
+            return 0;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (aScripts[i]) codexMain_SetGuid(aScripts[i], guids[i]);
+    return 1;
+}

@@ -32,6 +32,8 @@ constexpr size_t GAMECHRONICLE_LINE_LEN = 511;
 constexpr uint32_t GAMECHRONICLE_SAVETAG = 2;
 constexpr uint32_t GAMECHRONICLE_SAVETAG_FLAGS = 3;
 constexpr uint32_t GAMECHRONICLE_SAVETAG_SCRIPTS = 7;
+// The GUIDs of the chronicle's scripts, after the last section of the main file.
+constexpr uint32_t GAMECHRONICLE_SAVETAG_SCRIPTGUIDS = 13;
 
 // GameLocation::flags
 constexpr uint32_t GAMELOCATION_FLAG_KEEPLOADED = 0x4;
@@ -150,6 +152,14 @@ struct GameChronicle {
     // or the section is malformed (then nothing of it is kept).
     int Save(uint32_t file, uint32_t arg);
     int Restore(uint32_t file, uint32_t arg);
+    // The GUIDs of the chronicle's scripts, a section of their own at the end
+    // of the main file (none is written for a chronicle without scripts), so
+    // that the timers and captures location state files keep for them find
+    // them again. Restore gives its scripts GUIDs to read with; the section
+    // gives back the saved ones (a file written before there was one keeps
+    // those). 0 when a write fails or the section is malformed.
+    int SaveScriptGuids(uint32_t file) const;
+    int RestoreScriptGuids(uint32_t file);
 };
 
 extern GameChronicle gameChronicle;

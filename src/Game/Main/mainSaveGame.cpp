@@ -162,6 +162,7 @@ int MainSequence::WriteMainFile(const char* pFolder)
     // In a network game the players' characters are the session's and the
     // party section keeps only the companions the party took in.
     ok = ok && rpgParty.Save(f, 1);
+    ok = ok && gameChronicle.SaveScriptGuids(f);
     ok = ok && mainSave_Sync(f);
     stdFile_Close(f);
     return ok ? 1 : 0;
@@ -219,10 +220,24 @@ int MainSequence::ReadMainFile(const char* pFolder)
             return 0;
         }
     }
-    const bool atEnd = Ended(f);
+    // The chronicle's script GUIDs come last; a file written before they were
+    // saved ends here.
+    mainSave_lastError[0] = 0;
+    const long at = stdFile_Tell(f);
+    const char* section = "chronicle script GUIDs";
+    bool ok = at >= 0;
+    if (ok && !Ended(f)) {
+        ok = stdFile_Seek(f, at, SEEK_SET) && gameChronicle.RestoreScriptGuids(f);
+        if (ok && !Ended(f)) {
+            section = "end";
+            mainSave_Refuse(nullptr, nullptr, "bytes follow the last section");
+            ok = false;
+        }
+    }
     stdFile_Close(f);
-    if (!atEnd) {
-        mainSave_Refuse(path, "end", "bytes follow the last section");
+    if (!ok) {
+        if (!mainSave_lastError[0]) mainSave_Refuse(nullptr, nullptr, "the file does not read");
+        mainSave_Refuse(path, section, nullptr);
         return 0;
     }
     advanceLocation = location;

@@ -232,4 +232,47 @@ TEST_F(SampleStory, TheHallReadAgainDoesNotDoubleThePartysTimers)
     EXPECT_EQ(timers(77), 1);
 }
 
+// The chronicle's own script keeps what the location's state file holds for
+// it through saved games: a timer it set and a thing it watches, under the
+// GUID the natives know it by.
+TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
+{
+    ASSERT_GE(gameChronicle.numScripts, 1u);
+    CodexScript* hall = gameChronicle.aScripts[0];
+    ASSERT_NE(hall, nullptr);
+    GameActor* brigand = Find(0, "brigand");
+    ASSERT_NE(brigand, nullptr);
+    const uint32_t guid = hall->guid, brigandGuid = brigand->GetGUID();
+    const float values[4] = {1, 2, 3, 4};
+    const uint32_t due = stdClock.gameTime + 600000;
+    ASSERT_EQ(codexMain_AddTimer(hall, 42, due, values), 1);
+    ASSERT_EQ(codexMain_Capture(hall, brigand, 5), 1);
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        mainSequence.RequestSave(1);
+        Frames(1);
+        mainSequence.RequestRestore(1);
+        Frames(1);
+        ASSERT_EQ(gameChronicle.curLocation, 0u);
+        hall = gameChronicle.aScripts[0];
+        ASSERT_NE(hall, nullptr);
+        EXPECT_EQ(hall->guid, guid);
+        EXPECT_EQ(codexMain_FindScript(guid), hall);
+        int timers = 0;
+        for (CodexTimer* t = codexMain_pTimers; t; t = t->pNext)
+            if (t->pCodex == hall && t->id == 42) {
+                ++timers;
+                EXPECT_EQ(t->dueTime, due);
+                EXPECT_EQ(t->values[3], 4.0f);
+            }
+        EXPECT_EQ(timers, 1);
+        GameThing* watched = gameThing_FindByGUID(brigandGuid);
+        ASSERT_NE(watched, nullptr);
+        int captures = 0;
+        for (CodexCapture* c = watched->pCaptures; c; c = c->pNext)
+            captures += !c->bEnded && c->pScript == hall && c->argument == 5;
+        EXPECT_EQ(captures, 1);
+    }
+}
+
 }  // namespace
