@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
+#include "Game/Main/mainVideo.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Script/script.h"
@@ -617,6 +618,9 @@ void codexMain_DestroyScript(CodexScript* s)
     KillFrom(&pHeldTimers, s, true, 0);
     STD_ASSERT(s->numTimers == 0);
     codexMain_ReleaseCaptures(s);
+    // A movie playing for it would tell it as it ends (a quit during the
+    // movie ends the game before the movie).
+    mainVideo_ForgetScript(s);
     if (s->pObject) Env()->DeleteGlobalRef(s->pObject);
     s->pObject = nullptr;
     codexMain_FreeParams(s->params, s->pClass ? s->pClass->numParams : 0);

@@ -276,6 +276,14 @@ void mainVideo_CloseFullScreen()
     mainVideo_pLockedBuffer = nullptr;
 }
 
+void mainVideo_ForgetScript(const CodexScript* pScript)
+{
+    if (pScript && mainVideo_pScript == pScript) {
+        mainVideo_pScript = nullptr;
+        mainVideo_scriptArg = 0;
+    }
+}
+
 int mainVideo_OpenPlayback(RenderBitmap* pBitmap, const char* pMovieFile, uint32_t bPreload, uint32_t bLoop,
                            uint32_t bUpdateTexture)
 {

@@ -52,6 +52,9 @@ int mainVideo_PlayFullScreen(const char* pName, uint32_t flags, CodexScript* pSc
 // 1 while the movie goes on; 0 when there is none or it has ended.
 int mainVideo_UpdateFullScreen();
 void mainVideo_CloseFullScreen();
+// A script going away while the movie waits to tell it: the movie ends
+// telling no one (the script host calls it as it destroys a script).
+void mainVideo_ForgetScript(const CodexScript* pScript);
 
 // Handle 0..3, or -1 when every record is in use or the movie cannot be opened.
 int mainVideo_OpenPlayback(RenderBitmap* pBitmap, const char* pMovieFile, uint32_t bPreload, uint32_t bLoop,

@@ -14,6 +14,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
+#include "Game/Main/mainVideo.h"
 #include "Game/Script/script.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
@@ -480,6 +481,19 @@ TEST_F(CodexHost, DestroyingAScriptInsideItsTimerPassLeavesNoTimerBehind)
     EXPECT_EQ(codexMain_pTimers, nullptr);
     stdClock.gameTime = 5000;
     codexMain_UpdateTimers();
+}
+
+// A script destroyed while a movie waits to tell it that it ended is no
+// longer the movie's: the movie's end reaches no freed script.
+TEST_F(CodexHost, ADestroyedScriptIsNoLongerTheOneAMovieTells)
+{
+    CodexScript* s = Make("TestEvents");
+    CodexScript* other = Make("TestEvents");
+    mainVideo_pScript = s;
+    codexMain_DestroyScript(other);
+    EXPECT_EQ(mainVideo_pScript, s);
+    codexMain_DestroyScript(s);
+    EXPECT_EQ(mainVideo_pScript, nullptr);
 }
 
 TEST_F(CodexHost, TheSampleLocationScriptAnswersBeginSceneAndKeepsTime)

@@ -332,6 +332,27 @@ TEST_F(MainVideoFixture, ShutdownEndsTheMovieAndEveryPlayback)
     bm->Release();
 }
 
+// The script a movie plays for may go while it plays (a quit ends the game
+// before the movies): the movie then ends telling no one.
+TEST_F(MainVideoFixture, AMoviesScriptThatWentIsNotToldItEnded)
+{
+    WriteMovie("Video/a.bik", MovieWriterFormat{});
+    stdFile_Startup();
+    ASSERT_EQ(mainVideo_PlayFullScreen("a.bik", 0, FakeScript(5), 5), 1);
+    mainVideo_ForgetScript(FakeScript(6));  // another script: the movie's stays
+    mainVideo_CloseFullScreen();
+    ASSERT_EQ(mainVideoTest_ended.size(), 1u);
+    EXPECT_EQ(mainVideoTest_ended[0].pScript, FakeScript(5));
+
+    ASSERT_EQ(mainVideo_PlayFullScreen("a.bik", 0, FakeScript(5), 5), 1);
+    mainVideo_ForgetScript(FakeScript(5));
+    mainVideo_Shutdown();
+    EXPECT_EQ(mainVideo_bOpen, 0u);
+    EXPECT_EQ(mainVideoTest_ended.size(), 1u);
+    EXPECT_EQ(renderOptions.screenWidth, 1024u);
+    EXPECT_EQ(OpenFiles(), 0u);
+}
+
 TEST_F(MainVideoFixture, PlaybacksFillTheirBitmapsUntilTheLastFrameUnlessTheyLoop)
 {
     MovieWriterFormat format;
