@@ -216,6 +216,30 @@ double FirstInside(const Vector3& o, const Vector3& u, float L, Inside inside)
     return -1.0;
 }
 
+// What the walk makes of one sweep. Where even the shrunk shape is met the
+// sweep must hit, its contact beginning between where the grown and the
+// shrunk shape are met; where even the grown shape is missed it is Miss, and
+// the caller checks the sweep's answer (a sweep may have a rule of its own
+// there); a path in between grazes the surface and decides nothing.
+enum class Walk { Hit, Miss, Graze };
+
+// shape(g) is the inside test of the shape grown (g > 0) or shrunk (g < 0) by g.
+template <class Shape>
+Walk JudgeSweep(const Vector3& o, const Vector3& u, float L, Shape shape, double g, bool hit, float d)
+{
+    const double outer = FirstInside(o, u, L, shape(g));
+    const double inner = FirstInside(o, u, L, shape(-g));
+    if (inner >= 0) {
+        EXPECT_TRUE(hit);
+        if (hit) {
+            EXPECT_GE(d, outer - 1e-3);
+            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
+        }
+        return Walk::Hit;
+    }
+    return outer < 0 ? Walk::Miss : Walk::Graze;
+}
+
 // A cylinder grown (g > 0) or shrunk (g < 0) by g in radius and at both ends.
 auto InCylinder(const Vector3& b, float r, float h, double g)
 {
@@ -245,23 +269,18 @@ TEST(MathIntersect, SweepCylinderMatchesBruteForceOffAxis)
         if (mathVector_Normalize3(&u) == 0.0f) continue;
         const float L = rnd.Next(0.5f, 8.0f);
 
-        const double outer = FirstInside(o, u, L, InCylinder(b, r, h, g));
-        const double inner = FirstInside(o, u, L, InCylinder(b, r, h, -g));
         float d = -1;
         const bool hit = mathIntersect_SweepCylinder(o, u, L, b, r, h, &d);
         SCOPED_TRACE(testing::Message() << "case " << n << " from (" << o.x << ", " << o.y << ", " << o.z << ") along ("
                                         << u.x << ", " << u.y << ", " << u.z << ") for " << L);
-        if (inner >= 0) {
-            ASSERT_TRUE(hit);
+        const Walk walk = JudgeSweep(o, u, L, [&](double grow) { return InCylinder(b, r, h, grow); }, g, hit, d);
+        if (walk == Walk::Hit) {
             ++hits;
-            // The contact begins between where the grown and the shrunk shape are met.
-            EXPECT_GE(d, outer - 1e-3);
-            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
             const float ux = u.x, uy = u.y;
             if (std::fabs(ux * (b.x - o.x) + uy * (b.y - o.y)) < 0.9f * std::sqrt(ux * ux + uy * uy) *
                                                                        std::hypot(b.x - o.x, b.y - o.y))
                 ++diagonal;
-        } else if (outer < 0) {
+        } else if (walk == Walk::Miss) {
             EXPECT_FALSE(hit);
             ++misses;
         }
@@ -301,17 +320,13 @@ TEST(MathIntersect, SweepBoxMatchesBruteForceOffAxis)
         Vector3 u = mathVector_Diff3(aim, o);
         if (mathVector_Normalize3(&u) == 0.0f) continue;
         const float L = rnd.Next(0.5f, 10.0f);
-        const double outer = FirstInside(o, u, L, inBox(g));
-        const double inner = FirstInside(o, u, L, inBox(-g));
         float d = -1;
         const bool hit = mathIntersect_SweepBox(o, u, L, M, ext, &d);
         SCOPED_TRACE(testing::Message() << "case " << n);
-        if (inner >= 0) {
-            ASSERT_TRUE(hit);
+        const Walk walk = JudgeSweep(o, u, L, inBox, g, hit, d);
+        if (walk == Walk::Hit) {
             ++hits;
-            EXPECT_GE(d, outer - 1e-3);
-            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
-        } else if (outer < 0) {
+        } else if (walk == Walk::Miss) {
             EXPECT_FALSE(hit);
             ++misses;
         }
@@ -342,20 +357,16 @@ TEST(MathIntersect, SweepSphereSphereMatchesBruteForceOffAxis)
         Vector3 u = mathVector_Diff3(aim, o);
         if (mathVector_Normalize3(&u) == 0.0f) continue;
         const float L = rnd.Next(0.5f, 10.0f);
-        const double outer = FirstInside(o, u, L, inSphere(g));
-        const double inner = FirstInside(o, u, L, inSphere(-g));
         float d = -1;
         const bool hit = mathIntersect_SweepSphereSphere(o, u, L, r0, c, r1, &d);
         SCOPED_TRACE(testing::Message() << "case " << n);
-        if (inner >= 0) {
-            ASSERT_TRUE(hit);
+        const Walk walk = JudgeSweep(o, u, L, inSphere, g, hit, d);
+        if (walk == Walk::Hit) {
             ++hits;
-            EXPECT_GE(d, outer - 1e-3);
-            EXPECT_LE(d, inner + 2.0 * L / kOracleSteps + 1e-3);
-        } else if (outer < 0 && hit) {
+        } else if (walk == Walk::Miss && hit) {
             // A contact that would begin only past the length is a hit at 0.
             EXPECT_EQ(d, 0.0f);
-        } else if (outer < 0) {
+        } else if (walk == Walk::Miss) {
             ++misses;
         }
     }
