@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "Game/Gamelib/gameScene.h"
-#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
-#include "Gameutil/gameutilTemplate.h"
-#include "Render/renderBitmap.h"
-#include "Render/renderKeyframe.h"
-#include "Render/renderMaterial.h"
-#include "Render/renderModel.h"
 #include "fuzzTarget.h"
 #include "support/kilWriter.h"
+#include "support/worldModules.h"
 
 namespace {
 
@@ -34,13 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    netGame = NetGame{};
-    renderBitmap_Startup();
-    renderMaterial_Startup();
-    renderKeyframe_Startup();
-    renderModel_Startup();
-    gameutilTemplate_Startup();
-    gameThing_Startup();
+    worldModules_Startup();
     GameWorld* w = gameWorld_LoadFromMemory(g_level.data(), g_level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
     FUZZ_CHECK(w != nullptr);
     if (GameScene* s = gameScene_LoadFromMemory(data, size, "fuzz.ksd", w)) {
@@ -51,12 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gameScene_Destroy(s);
     }
     w->Destroy();
-    FUZZ_CHECK(gameThing_numLive == 0);
-    gameThing_Shutdown();
-    gameutilTemplate_Shutdown();
-    renderModel_Shutdown();
-    renderKeyframe_Shutdown();
-    renderMaterial_Shutdown();
-    renderBitmap_Shutdown();
+    FUZZ_CHECK(worldModules_Shutdown() == 0);
     return 0;
 }

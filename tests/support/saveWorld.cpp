@@ -3,17 +3,12 @@
 #include <vector>
 
 #include "Game/Gamelib/gameScene.h"
-#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Gameutil/gameutilTemplate.h"
-#include "Render/renderBitmap.h"
-#include "Render/renderKeyframe.h"
-#include "Render/renderMaterial.h"
-#include "Render/renderModel.h"
 #include "support/kilWriter.h"
 #include "support/saveWriter.h"
+#include "support/worldModules.h"
 
 namespace {
 
@@ -31,15 +26,9 @@ const std::vector<uint8_t>& Level()
 
 GameWorld* saveWorld_Begin()
 {
-    netGame = NetGame{};
-    renderBitmap_Startup();
-    renderMaterial_Startup();
-    renderKeyframe_Startup();
-    renderModel_Startup();
-    gameutilTemplate_Startup();
+    worldModules_Startup();
     const std::vector<uint8_t> kot = saveWriter_KindTemplates();
     gameutilTemplate_LoadBuffer("kinds.kot", kot.data(), kot.size());
-    gameThing_Startup();
     rpgEffects_bStartup = 1;
     const std::vector<uint8_t>& level = Level();
     return gameWorld_LoadFromMemory(level.data(), level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
@@ -52,14 +41,7 @@ uint32_t saveWorld_End(GameWorld* w)
         w->pActiveScene = nullptr;
         w->Destroy();
     }
-    gameThing_FreePending();
-    const uint32_t left = gameThing_numLive;
-    gameThing_Shutdown();
+    // The effects give their icons back to the bitmaps, which stop after them.
     rpgEffects_Shutdown();
-    gameutilTemplate_Shutdown();
-    renderModel_Shutdown();
-    renderKeyframe_Shutdown();
-    renderMaterial_Shutdown();
-    renderBitmap_Shutdown();
-    return left;
+    return worldModules_Shutdown();
 }

@@ -11,15 +11,9 @@
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameScene.h"
-#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
-#include "Render/renderBitmap.h"
-#include "Render/renderKeyframe.h"
-#include "Render/renderMaterial.h"
-#include "Render/renderModel.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kilWriter.h"
@@ -29,6 +23,7 @@
 #include "support/ksdWriter.h"
 #include "support/testCorrupt.h"
 #include "support/twoRooms.h"
+#include "support/worldModules.h"
 
 namespace {
 
@@ -54,32 +49,9 @@ KilLevel ThreeRooms()
     return l;
 }
 
-void StartWorldModules()
-{
-    netGame = NetGame{};
-    renderBitmap_Startup();
-    renderMaterial_Startup();
-    renderKeyframe_Startup();
-    renderModel_Startup();
-    gameutilTemplate_Startup();
-    gameThing_Startup();
-}
-
-void StopWorldModules()
-{
-    gameThing_FreePending();
-    EXPECT_EQ(gameThing_numLive, 0u);
-    gameThing_Shutdown();
-    gameutilTemplate_Shutdown();
-    renderModel_Shutdown();
-    renderKeyframe_Shutdown();
-    renderMaterial_Shutdown();
-    renderBitmap_Shutdown();
-}
-
 bool ReadLevel(const std::vector<uint8_t>& bytes)
 {
-    StartWorldModules();
+    worldModules_Startup();
     GameWorld* w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "levels\\dmg.kil", WORLD_LOAD_NOSCENE, 1);
     if (w) {
         for (uint32_t s = 0; s < w->numSectors; ++s) {
@@ -92,7 +64,7 @@ bool ReadLevel(const std::vector<uint8_t>& bytes)
         w->RelinkSectors(w->locationNumber + 1);
         w->Destroy();
     }
-    StopWorldModules();
+    EXPECT_EQ(worldModules_Shutdown(), 0u);
     return w != nullptr;
 }
 
@@ -101,7 +73,7 @@ std::vector<uint8_t> Scene() { return ksdWriter_Write(ksdWriter_TwoRoomScene()).
 bool ReadScene(const std::vector<uint8_t>& bytes)
 {
     static const std::vector<uint8_t> level = kilWriter_Write(twoRooms_Level()).bytes;
-    StartWorldModules();
+    worldModules_Startup();
     GameWorld* w = gameWorld_LoadFromMemory(level.data(), level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
     EXPECT_NE(w, nullptr);
     GameScene* s = w ? gameScene_LoadFromMemory(bytes.data(), bytes.size(), "dmg.ksd", w) : nullptr;
@@ -111,7 +83,7 @@ bool ReadScene(const std::vector<uint8_t>& bytes)
         gameScene_Destroy(s);
     }
     if (w) w->Destroy();
-    StopWorldModules();
+    EXPECT_EQ(worldModules_Shutdown(), 0u);
     return s != nullptr;
 }
 
