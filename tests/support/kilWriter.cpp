@@ -111,6 +111,22 @@ void kilWriter_Turn(KilLevel& level, const double r[3][3])
             turnVec(l.direction);
         }
     }
+    turnVec(level.worldLight.position);
+    turnVec(level.worldLight.direction);
+    // The path network lies in the floor's plane: a turn about the vertical
+    // turns it with the rooms; a tilt leaves no floor plane to hold it.
+    const bool aboutVertical = r[2][0] == 0 && r[2][1] == 0 && r[2][2] == 1 && r[0][2] == 0 && r[1][2] == 0;
+    if (!aboutVertical) return;
+    for (KilPathNode& n : level.pathNodes) {
+        for (KilPathLink& l : n.links) {
+            turnVec(l.origin);
+            turnVec(l.direction);
+        }
+        for (KilPathPlane& p : n.planes) {
+            float z = 0;
+            turn(p.nx, p.ny, z);
+        }
+    }
 }
 
 KilFile kilWriter_Write(const KilLevel& level)

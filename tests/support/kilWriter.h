@@ -140,9 +140,10 @@ KilFile kilWriter_Write(const KilLevel& level);
 std::vector<uint16_t> kilWriter_EncodeLightMap(const std::vector<uint16_t>& pixels);
 
 // Turns a level's geometry about the origin by the rotation r (row-major):
-// vertices, bounding and surface planes, portals and lights. The path
-// network's planes are two-dimensional and stay as they are, so a level to
-// be turned is best built without paths.
+// vertices, bounding and surface planes, portals, the sectors' lights and the
+// world light. The path network lies in the floor's plane, so it is turned
+// with the rest by a turn about the vertical axis only; a level to be tilted
+// is best built without paths.
 void kilWriter_Turn(KilLevel& level, const double r[3][3]);
 
 // Box rooms joined by portals: each room becomes one sector with six inward

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Render/renderBitmap.h"
 #include "Render/renderMaterial.h"
 #include "base/stdFile.h"
+#include "Game/Gamelib/gamePath.h"
 #include "support/kilWriter.h"
 #include "support/sampleData.h"
 #include "support/tempDataTree.h"
@@ -126,6 +129,73 @@ TEST_F(GameWorldTest, TwoRoomsLoadAndLinkThroughTheirPortal)
     EXPECT_EQ(w->GetSurfaceById((1u << 22) | B.numSurfaces), nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
     w->Destroy();
+}
+
+// A turned level is turned whole: the rooms' lights and the world light (a
+// sun slanting in, off the origin) go round with the walls, and a turn about
+// the vertical takes the path network along; a tilt leaves the paths be.
+TEST_F(GameWorldTest, ATurnedLevelTurnsItsLightsAndItsPathsWithItsWalls)
+{
+    KilLevel plain = TwoRooms();
+    plain.worldLight.kind = 1;
+    plain.worldLight.position = {20, 30, 95};
+    plain.worldLight.direction = {0.6f, 0, -0.8f};
+    KilFile pf = kilWriter_Write(plain);
+    GameWorld* p = Load(pf);
+    ASSERT_NE(p, nullptr);
+    const double a = 0.61, c = std::cos(a), sn = std::sin(a);
+    const double aboutZ[3][3] = {{c, -sn, 0}, {sn, c, 0}, {0, 0, 1}};
+    const double tilt[3][3] = {{1, 0, 0}, {0, c, -sn}, {0, sn, c}};
+    for (const auto* R : {aboutZ, tilt}) {
+        const bool vertical = R == aboutZ;
+        SCOPED_TRACE(vertical ? "about the vertical" : "tilted");
+        auto turned = [R](const float* v) {
+            return std::array<double, 3>{R[0][0] * v[0] + R[0][1] * v[1] + R[0][2] * v[2],
+                                         R[1][0] * v[0] + R[1][1] * v[1] + R[1][2] * v[2],
+                                         R[2][0] * v[0] + R[2][1] * v[1] + R[2][2] * v[2]};
+        };
+        auto expectTurned = [&](const float* got, const float* was, const char* what) {
+            const std::array<double, 3> want = turned(was);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-3) << what << " " << k;
+        };
+        KilLevel level = plain;
+        kilWriter_Turn(level, R);
+        KilFile f = kilWriter_Write(level);
+        GameWorld* w = Load(f);
+        ASSERT_NE(w, nullptr);
+        expectTurned(w->worldLight.position, p->worldLight.position, "world light position");
+        expectTurned(w->worldLight.direction, p->worldLight.direction, "world light direction");
+        ASSERT_EQ(w->aSectors[1].numLights, 1);
+        expectTurned(w->aSectors[1].aLights[0].position, p->aSectors[1].aLights[0].position, "lamp");
+        ASSERT_EQ(w->numPathNodes, p->numPathNodes);
+        for (uint32_t n = 0; n < w->numPathNodes; ++n) {
+            const GamePathNode& got = w->pPathNodes[n];
+            const GamePathNode& was = p->pPathNodes[n];
+            ASSERT_EQ(got.numLinks, was.numLinks);
+            ASSERT_EQ(got.numPlanes, was.numPlanes);
+            for (int i = 0; i < got.numLinks; ++i) {
+                const float* o = &was.aLinks[i].origin.x;
+                const float* d = &was.aLinks[i].direction.x;
+                if (vertical) {
+                    expectTurned(&got.aLinks[i].origin.x, o, "link origin");
+                    expectTurned(&got.aLinks[i].direction.x, d, "link direction");
+                } else {
+                    for (int k = 0; k < 3; ++k) EXPECT_EQ((&got.aLinks[i].origin.x)[k], o[k]);
+                }
+            }
+            for (int i = 0; i < got.numPlanes; ++i) {
+                // A point a wall's plane keeps inside keeps its margin once both are turned.
+                const float was3[3] = {was.aPlanes[i].nx, was.aPlanes[i].ny, 0};
+                const std::array<double, 3> n2 = vertical ? turned(was3) : std::array<double, 3>{was3[0], was3[1], 0};
+                EXPECT_NEAR(got.aPlanes[i].nx, n2[0], 1e-5);
+                EXPECT_NEAR(got.aPlanes[i].ny, n2[1], 1e-5);
+                EXPECT_EQ(got.aPlanes[i].d, was.aPlanes[i].d);
+            }
+        }
+        w->Destroy();
+    }
+    p->Destroy();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 TEST_F(GameWorldTest, LevelsAreFoundInTheirDataCategory)
