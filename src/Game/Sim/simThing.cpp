@@ -125,11 +125,26 @@ void GameWorld::UpdateThings()
 GameSurface* GameThing::FindFloor(const Vector3& point)
 {
     if (!pSector) return nullptr;
-    const Vector3 start = {point.x, point.y, point.z + 50.0f};
+    Vector3 start = {point.x, point.y, point.z + 50.0f};
     GameSector* s = pSector->pWorld ? pSector->LocatePoint(start) : pSector;
-    if (!s || !s->ContainsPoint(start)) return nullptr;
     // Down from a little above, as far as the thing's shape reaches below it.
     float length = 140.0f;
+    if (!s || !s->ContainsPoint(start)) {
+        // Under a ceiling lower than that (a crawlway, a thing up near the
+        // ceiling) the look starts just below the ceiling of the room the
+        // point is in, and reaches as far below the point as ever.
+        s = pSector->pWorld ? pSector->LocatePoint(point) : pSector;
+        if (!s || !s->ContainsPoint(point)) return nullptr;
+        float raise = 50.0f;
+        for (uint32_t i = 0; i < s->numPlanes; ++i) {
+            const GamePlane& pl = s->aPlanes[i];
+            if (pl.nz >= 0.0f) continue;
+            const float room = (pl.nx * point.x + pl.ny * point.y + pl.nz * point.z - pl.d) / -pl.nz;
+            raise = std::min(raise, room * 0.99f);
+        }
+        start.z = point.z + std::max(raise, 0.0f);
+        length -= 50.0f - (start.z - point.z);
+    }
     if (collide == 1) length += radius;
     else if (collide == 3) length -= box[2];
     SimCollision q;

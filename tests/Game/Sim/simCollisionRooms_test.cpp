@@ -285,3 +285,68 @@ TEST_F(SampleLevelTest, ItsRoomsHoldTheThirdPersonCamera)
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
+
+// Floors under points of rooms whose ceilings come lower than the look from
+// 50 above the point (a crawlway 40 high, a room 60 high beside a tall hall),
+// in a level turned about the vertical by an odd angle: every point finds the
+// floor a straight look down from it meets first, by a scan of every surface.
+TEST(SimFloorTest, PointsUnderALowCeilingFindTheFloorBelowThem)
+{
+    renderBitmap_Startup();
+    renderMaterial_Startup();
+    struct Room {
+        KilVec3 lo, hi;
+    };
+    const Room plan[] = {{{0, 0, 0}, {200, 160, 120}}, {{200, 40, 0}, {320, 120, 40}}, {{0, 160, 0}, {160, 260, 60}}};
+    KilLevel level;
+    KilRooms rooms;
+    for (const Room& r : plan) {
+        KilBoxRoom b;
+        b.min = r.lo;
+        b.max = r.hi;
+        rooms.AddRoom(b);
+    }
+    rooms.JoinRooms(0, 1, 0, 50, 110, 0, 38);
+    rooms.JoinRooms(0, 2, 1, 20, 100, 0, 55);
+    rooms.paths = false;
+    ASSERT_TRUE(rooms.Build(level));
+    const double a = 0.4137, ca = std::cos(a), sa = std::sin(a);
+    const double R[3][3] = {{ca, -sa, 0}, {sa, ca, 0}, {0, 0, 1}};
+    kilWriter_Turn(level, R);
+    KilFile f = kilWriter_Write(level);
+    GameWorld* w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "levels\\low.kil", 1, 1);
+    ASSERT_NE(w, nullptr);
+    stdDebug_nAssertions = 0;
+    std::mt19937 rng(44);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int underLowCeiling = 0;
+    for (int n = 0; n < 600; ++n) {
+        const uint32_t room = n % 3;
+        const Room& r = plan[room];
+        const float x = r.lo[0] + 0.5f + u(rng) * (r.hi[0] - r.lo[0] - 1.0f);
+        const float y = r.lo[1] + 0.5f + u(rng) * (r.hi[1] - r.lo[1] - 1.0f);
+        const float z = n % 7 == 0 ? 0.0f : u(rng) * std::min(45.0f, r.hi[2] - 1.0f);
+        const Vector3 p = {float(R[0][0] * x + R[0][1] * y), float(R[1][0] * x + R[1][1] * y), z};
+        std::ostringstream os;
+        os << "room " << room << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+        const std::string what = os.str();
+        if (!w->FindSectorOfPoint({p.x, p.y, p.z + 50.0f})) ++underLowCeiling;
+        GameThing thing;
+        thing.pSector = &w->aSectors[room];
+        thing.collide = 0;
+        const GameSurface* floor = thing.FindFloor(p);
+        // The first surface a look straight down from just above the point meets.
+        const std::vector<OracleSurfaceHit> truth = surfaceOracle_Ray(*w, {p.x, p.y, p.z + 0.01f}, {0, 0, -1}, 90, 1e-3);
+        const OracleSurfaceHit* first = nullptr;
+        for (const OracleSurfaceHit& h : truth)
+            if (h.verdict == OracleVerdict::In && (!first || h.t < first->t)) first = &h;
+        ASSERT_NE(first, nullptr) << what;
+        EXPECT_EQ(floor, first->pSurface) << what;
+    }
+    // Many of the points stand under a ceiling lower than 50 above them.
+    EXPECT_GT(underLowCeiling, 100);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    w->Destroy();
+    renderMaterial_Shutdown();
+    renderBitmap_Shutdown();
+}
