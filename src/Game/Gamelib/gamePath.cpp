@@ -93,6 +93,64 @@ float CrossingT(const GamePathLink& L, const Vector3& S, const Vector3& u, float
     return t;
 }
 
+// How near, across the floor, the centre line from X through the crossing at
+// t on to G passes the edge's wall ends (the door posts).
+float PostClearance(const GamePathLink& L, float t, const Vector3& X, const Vector3& G)
+{
+    auto segDist = [](float px, float py, const Vector3& a, const Vector3& b) {
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len2 = dx * dx + dy * dy;
+        float k = len2 > 0.0f ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0f;
+        k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+        return std::hypot(px - (a.x + k * dx), py - (a.y + k * dy));
+    };
+    const Vector3 C{L.origin.x + t * L.direction.x, L.origin.y + t * L.direction.y, 0.0f};
+    float least = INFINITY;
+    for (int end = 0; end < 2; ++end) {
+        if (!(L.flags & (end ? PATHLINK_WALL_END : PATHLINK_WALL_START))) continue;
+        const float along = end ? L.length : 0.0f;
+        const float px = L.origin.x + along * L.direction.x, py = L.origin.y + along * L.direction.y;
+        least = std::fmin(least, std::fmin(segDist(px, py, X, C), segDist(px, py, C, G)));
+    }
+    return least;
+}
+
+// A walker coming at an opening aslant would cut the corner of a post on its
+// way to the crossing, or on its way on toward the goal, though the crossing
+// itself keeps the radius from it. The crossing moves along the edge, no
+// further than it must, until both legs keep the radius from the posts; where
+// no crossing does, it takes the one that passes the posts widest.
+float KeepOffPosts(const GamePathLink& L, float t, float radius, const Vector3& X, const Vector3& G)
+{
+    // Within the stretch the crossing may take: off the walls, and half a
+    // unit off either end.
+    const float lo = std::fmax((L.flags & PATHLINK_WALL_START) ? radius : 0.f, 0.5f);
+    const float hi = std::fmin((L.flags & PATHLINK_WALL_END) ? L.length - radius : L.length, L.length - 0.5f);
+    if (radius <= 0.0f || !(L.flags & (PATHLINK_WALL_START | PATHLINK_WALL_END)) || !(lo < hi) ||
+        !(PostClearance(L, t, X, G) < radius))
+        return t;
+    constexpr int kSteps = 64;
+    float nearest = -1.0f, widest = t, widestClearance = PostClearance(L, t, X, G);
+    for (int k = 0; k <= kSteps; ++k) {
+        const float tk = lo + (hi - lo) * static_cast<float>(k) / kSteps;
+        const float c = PostClearance(L, tk, X, G);
+        if (c >= radius && (nearest < 0.0f || std::fabs(tk - t) < std::fabs(nearest - t))) nearest = tk;
+        if (c > widestClearance) {
+            widestClearance = c;
+            widest = tk;
+        }
+    }
+    if (nearest < 0.0f) return widest;
+    // Between the clipping crossing and the nearest clear one of the scan.
+    float a = t, b = nearest;
+    for (int i = 0; i < 16; ++i) {
+        const float m = 0.5f * (a + b);
+        if (PostClearance(L, m, X, G) >= radius) b = m;
+        else a = m;
+    }
+    return b;
+}
+
 }  // namespace
 
 bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
@@ -241,7 +299,7 @@ int gamePath_FindPathFor(GamePath* path, const Vector3* pStart, const GameSurfac
             if ((L.flags & PATHLINK_PLAYERS_ONLY) && bNonPlayerActor) continue;
             if (InChain(N, M, chainLimit)) continue;
 
-            float t = CrossingT(L, S, u, radius);
+            float t = KeepOffPosts(L, CrossingT(L, S, u, radius), radius, N->position, *pEnd);
             Vector3 C{L.origin.x + t * L.direction.x, L.origin.y + t * L.direction.y, L.origin.z + t * L.direction.z};
             float g = N->g + mathVector_Length3(mathVector_Diff3(C, N->position));
             // Written so that a NaN from a corrupt link is skipped too.

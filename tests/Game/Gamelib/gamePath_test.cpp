@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -76,6 +78,80 @@ TEST(GamePathTest, RouteAcrossThreeNodesCrossesWhereTheStraightLineDoes)
     EXPECT_EQ(path.aPoints[1].pLink->pFrom, &c.w->pPathNodes[1]);
 }
 
+// Walks through a doorway whose ends are its posts, in a level turned about
+// the vertical by an odd angle, from anywhere in one room to anywhere in the
+// next, the steep approaches along the wall included. Checked against a scan
+// of the whole opening: the walker's centre line to the crossing and on to the
+// goal keeps its radius from both posts wherever some crossing does (and the
+// widest clearance there is where none does); a crossing that already keeps
+// it off them is the one nearest the straight line, and otherwise the
+// crossing moves no further along the opening than it must.
+TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
+{
+    const double a = 0.7123, ca = std::cos(a), sa = std::sin(a);
+    const double R[3][3] = {{ca, -sa, 0}, {sa, ca, 0}, {0, 0, 1}};
+    Corridor c(2, 100, 18, 82, PATHLINK_WALL_START | PATHLINK_WALL_END,
+               [&](KilLevel& l) { kilWriter_Turn(l, R); });
+    ASSERT_NE(c.w, nullptr);
+    auto turn = [&](double x, double y) {
+        return Vector3{float(R[0][0] * x + R[0][1] * y), float(R[1][0] * x + R[1][1] * y), 0};
+    };
+    auto unturn = [&](const Vector3& v) {
+        return std::array<double, 2>{R[0][0] * v.x + R[1][0] * v.y, R[0][1] * v.x + R[1][1] * v.y};
+    };
+    // In the level's own frame: the opening is x = 100, y 18 .. 82.
+    auto segDist = [](double px, double py, double ax, double ay, double bx, double by) {
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        double k = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+        k = std::clamp(k, 0.0, 1.0);
+        return std::hypot(px - (ax + k * dx), py - (ay + k * dy));
+    };
+    const float r = 16;
+    std::mt19937 rng(311);
+    std::uniform_real_distribution<double> along(3, 97);
+    int moved = 0, kept = 0;
+    for (int n = 0; n < 400; ++n) {
+        const double sx = along(rng), sy = along(rng), gx = 100 + along(rng), gy = along(rng);
+        SCOPED_TRACE(testing::Message() << "case " << n << " from " << sx << ", " << sy << " to " << gx << ", " << gy);
+        auto clearance = [&](double y) {
+            double least = 1e9;
+            for (double py : {18.0, 82.0})
+                least = std::min({least, segDist(100, py, sx, sy, 100, y), segDist(100, py, 100, y, gx, gy)});
+            return least;
+        };
+        GamePath path;
+        ASSERT_EQ(c.Find(path, turn(sx, sy), 0, turn(gx, gy), 1, r), 1);
+        ASSERT_EQ(path.numPoints, 1u);
+        const std::array<double, 2> cp = unturn(path.aPoints[0].point);
+        EXPECT_NEAR(cp[0], 100, 1e-2);
+        EXPECT_GE(cp[1], 18 + r - 1e-2);
+        EXPECT_LE(cp[1], 82 - r + 1e-2);
+        // The straight line's crossing, kept off the ends, and the scan.
+        const double straight = std::clamp(sy + (gy - sy) * (100 - sx) / (gx - sx), 18.0 + r, 82.0 - r);
+        double widest = 0, nearestClear = 1e9;
+        for (int k = 0; k <= 4000; ++k) {
+            const double y = 18 + r + (64 - 2 * r) * k / 4000.0;
+            const double cl = clearance(y);
+            widest = std::max(widest, cl);
+            if (cl >= r) nearestClear = std::min(nearestClear, std::fabs(y - straight));
+        }
+        const double got = clearance(cp[1]);
+        EXPECT_GE(got, std::min<double>(r, widest) - 0.3);
+        if (clearance(straight) >= r + 1e-2) {
+            EXPECT_NEAR(cp[1], straight, 1e-2);
+            ++kept;
+        } else {
+            if (widest >= r) {
+                EXPECT_LE(std::fabs(cp[1] - straight), nearestClear + 0.05);
+            }
+            ++moved;
+        }
+    }
+    // Both kinds turn up, steep approaches often.
+    EXPECT_GT(kept, 50);
+    EXPECT_GT(moved, 50);
+}
+
 TEST(GamePathTest, SameNodeNoNodeAndCostLimit)
 {
     Corridor c(3, 3000);
@@ -107,8 +183,12 @@ TEST(GamePathTest, CrossingPointsKeepTheWalkersRadiusFromWalls)
     const Case cases[] = {
         {"open edge, line inside", 30, 70, 0, 10, 50, 50, 50},
         {"open edge, line beside it", 30, 70, 0, 10, 10, 10, 30.5f},
-        {"walls both ends", 30, 70, 3, 10, 10, 10, 40},
-        {"wall at the far end", 30, 70, 2, 10, 90, 90, 60},
+        // Coming at the opening aslant, a crossing a radius off the post
+        // would bring the walker's centre line within 8.6 of it on the way
+        // in and out: the crossing stands where both legs keep the radius,
+        // 5 (y - 30) = sqrt(50^2 + (y - 10)^2).
+        {"walls both ends", 30, 70, 3, 10, 10, 10, 41.8573f},
+        {"wall at the far end", 30, 70, 2, 10, 90, 90, 58.1427f},
         {"wall at the start only", 30, 70, 1, 10, 90, 90, 69.5f},
         {"edge shorter than 1", 30, 30.8f, 0, 0, 90, 90, 30.3f},
         {"edge shorter than 1, start side", 30, 30.8f, 0, 0, 10, 10, 30.5f},
@@ -267,7 +347,7 @@ TEST(GamePathTest, TheWalkersRadiusCountsOnlyWhenItCollidesAndActorsKeepOffPlaye
     EXPECT_NEAR(path.aPoints[0].point.y, 30.5f, 1e-3);
     walker->collide = 1;
     ASSERT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, walker, 5000), 1);
-    EXPECT_NEAR(path.aPoints[0].point.y, 40, 1e-3);
+    EXPECT_NEAR(path.aPoints[0].point.y, 41.8573f, 1e-3);  // both legs 10 off the post
     ASSERT_EQ(gamePath_FindPath(&path, &a, c.Floor(0), c.Floor(1), &b, nullptr, 5000), 1);
     EXPECT_NEAR(path.aPoints[0].point.y, 30.5f, 1e-3);
     walker->Delete();
@@ -280,14 +360,15 @@ TEST(GamePathTest, TheWalkersRadiusCountsOnlyWhenItCollidesAndActorsKeepOffPlaye
 // Edges laid any way in space, crossed on the way between two points: the
 // crossing point is the point of the edge nearest the straight line from
 // start to goal, within the part of the edge that its wall ends and the
-// half-unit margin leave. The distance from a point running along the edge
-// to that line has one minimum, so the best of a fine sampling of the
-// allowed part is the answer to within a sample.
+// half-unit margin leave, unless the walker's legs to and from it would pass
+// a wall end closer than its radius. The distance from a point running along
+// the edge to that line has one minimum, so the best of a fine sampling of
+// the allowed part is the answer to within a sample.
 TEST(GamePathTest, CrossingPointsAreTheEdgePointsNearestTheStraightLine)
 {
     std::mt19937 rng(2143);
     std::uniform_real_distribution<double> u(-1, 1);
-    int clamped = 0, between = 0;
+    int clamped = 0, between = 0, offPosts = 0;
     for (int c = 0; c < 80; ++c) {
         SCOPED_TRACE(testing::Message() << "case " << c);
         double dir[3] = {u(rng), u(rng), 0.4 * u(rng)};
@@ -337,15 +418,55 @@ TEST(GamePathTest, CrossingPointsAreTheEdgePointsNearestTheStraightLine)
                 bestD = distToLine(t);
                 best = t;
             }
-        if (best - lo < step || hi - best < step) ++clamped;
-        else ++between;
         const Vector3& got = path.aPoints[0].point;
-        EXPECT_NEAR(got.x, origin[0] + best * dir[0], 2 * step + 2e-3);
-        EXPECT_NEAR(got.y, origin[1] + best * dir[1], 2 * step + 2e-3);
-        EXPECT_NEAR(got.z, origin[2] + best * dir[2], 2 * step + 2e-3);
+        // How near, across the floor, the centre line from the start through
+        // the crossing at t on to the goal passes the edge's wall ends.
+        auto segDist = [](double px, double py, double ax, double ay, double bx, double by) {
+            const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+            const double k = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+            return std::hypot(px - (ax + k * dx), py - (ay + k * dy));
+        };
+        auto clearance = [&](double t) {
+            const double cx = origin[0] + t * dir[0], cy = origin[1] + t * dir[1];
+            double least = 1e300;
+            for (int end = 0; end < 2; ++end) {
+                if (!(walls & (1 << end))) continue;
+                const double px = origin[0] + (end ? length : 0) * dir[0], py = origin[1] + (end ? length : 0) * dir[1];
+                least = std::min({least, segDist(px, py, S[0], S[1], cx, cy), segDist(px, py, cx, cy, to.x, to.y)});
+            }
+            return least;
+        };
+        if (radius == 0 || clearance(best) >= radius + 1e-3) {
+            if (best - lo < step || hi - best < step) ++clamped;
+            else ++between;
+            EXPECT_NEAR(got.x, origin[0] + best * dir[0], 2 * step + 2e-3);
+            EXPECT_NEAR(got.y, origin[1] + best * dir[1], 2 * step + 2e-3);
+            EXPECT_NEAR(got.z, origin[2] + best * dir[2], 2 * step + 2e-3);
+            continue;
+        }
+        // There the walker would pass a post closer than its radius: the
+        // crossing moves along the edge until both legs keep the radius, no
+        // further than it must, or passes the posts widest where none does.
+        ++offPosts;
+        const double rel[3] = {got.x - origin[0], got.y - origin[1], got.z - origin[2]};
+        const double tg = rel[0] * dir[0] + rel[1] * dir[1] + rel[2] * dir[2];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(rel[k], tg * dir[k], 2e-3);
+        EXPECT_GE(tg, lo - 2e-3);
+        EXPECT_LE(tg, hi + 2e-3);
+        double widest = 0, nearestClear = 1e300;
+        for (double t = lo; t <= hi; t += step) {
+            widest = std::max(widest, clearance(t));
+            if (clearance(t) >= radius) nearestClear = std::min(nearestClear, std::fabs(t - best));
+        }
+        const double grid = (hi - lo) / 64 + 2 * step;
+        EXPECT_GE(clearance(tg), std::min(radius, widest) - grid);
+        if (widest >= radius) {
+            EXPECT_LE(std::fabs(tg - best), nearestClear + grid);
+        }
     }
     EXPECT_GT(clamped, 10);
     EXPECT_GT(between, 10);
+    EXPECT_GT(offPosts, 5);
 }
 
 }  // namespace

@@ -149,13 +149,17 @@ TEST_F(SampleLevel, WalkersComingAtTheDoorwayFromAsideKeepOffItsJambs)
         ASSERT_NE(man, nullptr);
         simThing_FindFloors(w);
         ASSERT_TRUE(Send(man, c.goal));
-        float crossedY = -1.0f;
+        float crossedY = -1.0f, nearestPost = 1e9f;
         for (int i = 0; i < 30 * 20 && man->IsMoving(); ++i) {
             const Vector3 before = man->matrix.pos;
             Frame(1.0f / 30.0f);
             const Vector3 after = man->matrix.pos;
             if ((before.x < 256.0f) != (after.x < 256.0f)) crossedY = after.y;
+            for (float postY : {96.0f, 160.0f})
+                nearestPost = std::min(nearestPost, std::hypot(after.x - 256.0f, after.y - postY));
         }
+        // On the way in and out as well: its girth never takes in a post.
+        EXPECT_GE(nearestPost, man->radius - 0.5f) << c.from.x << ", " << c.from.y;
         EXPECT_FALSE(man->IsMoving()) << c.from.x << ", " << c.from.y;
         EXPECT_NEAR(Flat(man->matrix.pos, c.goal), 0.0f, 0.1f) << c.from.x << ", " << c.from.y;
         // Within a step of the opening's middle stretch.
