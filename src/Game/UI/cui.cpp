@@ -449,12 +449,17 @@ void cui_Update()
     cui_bPickBlocked = 0;
     uiMain_Update();
     if (uiMain_pFocusMenu) {
-        if (uiMain_pHoverElement != cui_pLastHoverElement) {
+        // Coming off a thing or an effect's icon onto a pane's bare ground
+        // is a change too, though no element lies under the mouse either
+        // side of it: what the boxes told of the world is put away.
+        const bool bLeftWorld = cui_pLastRolloverThing || cui_pLastEffectIcon;
+        if (uiMain_pHoverElement != cui_pLastHoverElement || bLeftWorld) {
             cui_pLastHoverElement = uiMain_pHoverElement;
             if (InGame() || cuiAdvancement_bOpen) ShowHoverHint(uiMain_pHoverElement);
         }
         // Back in the world, the thing under the mouse is shown afresh.
         cui_pLastRolloverThing = nullptr;
+        cui_pLastEffectIcon = nullptr;
     } else {
         cui_pLastHoverElement = nullptr;
         if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && simCamera_pWorldCamera &&

@@ -1592,6 +1592,39 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     EXPECT_FALSE(pStatusBar->bDescShown);
 }
 
+// With the journal open on the left, the shade in the world beside it tells
+// her name; the mouse going on to the journal's bare margin, where no
+// element lies, puts her name away.
+TEST_F(RunningGame, AThingsRolloverGoesAsTheMouseComesOntoAPanesBareGround)
+{
+    UseTestClock();
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    ASSERT_NE(hall, nullptr);
+    GameActor* shade = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld) {
+        if (t->IsActor() && !std::strcmp(t->templateName, "shade")) shade = static_cast<GameActor*>(t);
+    }
+    ASSERT_NE(shade, nullptr);
+    ASSERT_NE(pStatusBar, nullptr);
+    Key(SDL_SCANCODE_Q);
+    Frames(2);
+    ASSERT_TRUE(cuiQuest_IsOpen());
+    Vector3 at = shade->matrix.pos;
+    at.z += 36.0f;
+    CursorOver(at);
+    Frames(2);
+    ASSERT_EQ(cui_pRolloverThing, shade);
+    ASSERT_TRUE(pStatusBar->bDescShown);
+    // The journal's left margin, beside its pictures (the pane stands at 0,116).
+    ASSERT_GT(uiCursor_vScreenPos.x / uiMain_fScaleX, 320.0f);
+    uiCursor_SetPosition(4.0f, 480.0f - 300.0f);
+    Frames(2);
+    EXPECT_EQ(uiMain_pHoverElement, nullptr);
+    EXPECT_EQ(cui_pRolloverThing, nullptr);
+    EXPECT_FALSE(pStatusBar->bDescShown);
+}
+
 // The hall's townsfolk stroll between its interest points and are nobody's
 // foe; the hound stands with the party's side (its script, which binds it to
 // the lead, and Ivo's joining need the Java machine).
