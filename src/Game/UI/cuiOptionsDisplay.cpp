@@ -216,14 +216,27 @@ int32_t MipPosition(uint32_t size)
     return 3;
 }
 
+// The texture depth a level runs with once the display screen's OK applies
+// it. A preset whose bit disagrees with the renderer's takes the renderer's
+// there (the player's depth outlives a change of level), so the boxes show
+// the renderer's depth, not the preset's stale flag: with the renderer in 32
+// bits the fixed levels, which keep no depth of their own, showed 16.
+bool Preset32BitTextures(const RenderPreset& p)
+{
+    if ((p.optionFlags & RENDER_OPTION_32BIT) != (renderOptions.optionFlags & RENDER_OPTION_32BIT))
+        return (renderOptions.optionFlags & RENDER_OPTION_32BIT) != 0;
+    return p.bOptionFlag2 != 0;
+}
+
 void ControlsFromPreset(const RenderPreset& p)
 {
     cuiOptionsDisplayAdv_bFilling = true;
     for (const FlagControl& c : kFlagControls) {
         if (UiCheckBox* b = Box(c.pName)) b->SetChecked(((p.detailFlags & c.bit) != 0) == c.bCheckedIsSet);
     }
-    if (UiCheckBox* b = Box("opdaBit16")) b->SetChecked(!p.bOptionFlag2);
-    if (UiCheckBox* b = Box("opdaBit32")) b->SetChecked(p.bOptionFlag2 != 0);
+    const bool b32 = Preset32BitTextures(p);
+    if (UiCheckBox* b = Box("opdaBit16")) b->SetChecked(!b32);
+    if (UiCheckBox* b = Box("opdaBit32")) b->SetChecked(b32);
     SetScroll("opdaMipSelectionScroll", MipPosition(p.maxMipSize));
     SetScroll("opdaNumMipsScroll", static_cast<int32_t>(p.maxMips) - 1);
     SetScroll("opdaNumDLScroll", static_cast<int32_t>(p.maxThingLights) - 1);

@@ -269,6 +269,39 @@ TEST_F(CuiOptionsTest, AChangeOfLevelKeepsThePlayersTextureDepth)
     }
 }
 
+// The advanced screen's texture boxes tell the depth the renderer runs and
+// the level will keep: a fixed level holds no depth of its own, so with the
+// renderer in 32 bits (from the options file or "-32") it shows 32 too.
+TEST_F(CuiOptionsTest, TheTextureBoxesShowTheRenderersDepth)
+{
+    device.caps = RASTER_CAPS_32BIT_TEXTURES;
+    struct Case {
+        const char* what;
+        uint32_t optionFlags, bFlag2;
+        bool b32;
+    };
+    for (const Case& c : {Case{"32-bit from the options file", RENDER_OPTION_32BIT, 1, true},
+                          Case{"32-bit from the command line", RENDER_OPTION_32BIT, 0, true},
+                          Case{"16-bit", 0, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        renderOptions.SetDetailLevel(2);
+        renderOptions.optionFlags = c.optionFlags;
+        renderOptions.bOptionFlag2 = c.bFlag2;
+        cuiOptionsDisplay_Open();
+        cuiOptionsDisplayAdv_Open();
+        ASSERT_NE(cuiOptionsDisplayAdv_pMenu, nullptr);
+        UiCheckBox* b16 = cuiOptionsDisplayAdv_pMenu->FindCheckBox("opdaBit16");
+        UiCheckBox* b32 = cuiOptionsDisplayAdv_pMenu->FindCheckBox("opdaBit32");
+        ASSERT_TRUE(b16 && b32);
+        EXPECT_EQ(b32->checked != 0, c.b32);
+        EXPECT_EQ(b16->checked != 0, !c.b32);
+        // The level's own presets stay untouched by looking.
+        EXPECT_EQ(renderOptions_aPresets[2].optionFlags, 0u);
+        Press(cuiOptionsDisplayAdv_pMenu, "opdaCancelButton");
+        cuiOptionsDisplay_OnCancel(nullptr, 0);
+    }
+}
+
 TEST_F(CuiOptionsTest, DetailLevelsStopAtTheirEndsAndAnotherDeviceAlwaysWarns)
 {
     device.numModes = 1;
