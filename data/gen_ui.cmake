@@ -226,7 +226,7 @@ set(CORVANE_UI_LABELS
   "sbDiscButton|48|20|button|Discs"
   "sbInvButton|48|20|button|Items"
   "sbQuestButton|48|20|button|Quests"
-  "sbRegroupButton|50|14|sbutton|Regroup"
+  "sbRegroupButton|50|16|sbutton|Regroup"
   "sbInvButtonS|50|16|sbutton|Items"
   "sbCharButtonS|50|16|sbutton|Stats"
   "sbDiscButtonS|50|16|sbutton|Discs"

@@ -7,6 +7,7 @@
 // text colour blended over the back by the glyphs' grey levels. An empty
 // TEXT gives the framed field alone.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,37 @@ uint32_t Blend(uint32_t back, uint32_t text, unsigned level)
         out |= ((b * (255 - level) + t * level) / 255) << shift;
     }
     return out;
+}
+
+// What the text's glyphs ink, from the pen's start on the baseline: the
+// columns (left, right one past the last) and the rows above the baseline
+// (top) and below it (bottom, negative under the baseline).
+struct Extent {
+    long left = 0, right = 0, top = 0, bottom = 0;
+    long Width() const { return right - left; }
+    long Height() const { return top - bottom; }
+};
+
+Extent Measure(FT_Face face, const unsigned char* label)
+{
+    Extent e;
+    bool bInk = false;
+    long penX = 0;
+    for (const unsigned char* p = label; *p; ++p) {
+        if (FT_Load_Char(face, *p, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->bitmap.rows && slot->bitmap.width) {
+            const long left = penX + slot->bitmap_left, right = left + static_cast<long>(slot->bitmap.width);
+            const long top = slot->bitmap_top, bottom = top - static_cast<long>(slot->bitmap.rows);
+            e.left = bInk ? std::min(e.left, left) : left;
+            e.right = bInk ? std::max(e.right, right) : right;
+            e.top = bInk ? std::max(e.top, top) : top;
+            e.bottom = bInk ? std::min(e.bottom, bottom) : bottom;
+            bInk = true;
+        }
+        penX += (slot->advance.x + 32) >> 6;
+    }
+    return e;
 }
 
 }  // namespace
@@ -56,15 +88,30 @@ int main(int argc, char** argv)
         return 1;
     }
     const unsigned char* label = reinterpret_cast<const unsigned char*>(argv[8]);
-    long width = 0;
-    for (const unsigned char* p = label; *p; ++p) {
-        if (!FT_Load_Char(face, *p, FT_LOAD_DEFAULT)) width += (face->glyph->advance.x + 32) >> 6;
+    // The text stands whole inside the frame: the type is made smaller until
+    // a line of it (an ascender's top to a descender's foot, as the glyphs
+    // ink them, whatever letters this text has) fits the rows within the
+    // frame and the text leaves a clear column at either side; that line is
+    // centred there, so labels of one size share a baseline. Placed by the
+    // font's line box instead, which reserves room for accents above the
+    // capitals, a low button lost its descenders to the frame.
+    static const unsigned char kLine[] = "dg";
+    auto measure = [&]() {
+        Extent e = Measure(face, label);
+        const Extent line = Measure(face, kLine);
+        e.top = std::max(e.top, line.top);
+        e.bottom = std::min(e.bottom, line.bottom);
+        return e;
+    };
+    Extent ink = measure();
+    for (int px = pixels; px > 4 && (ink.Height() > h - 2 || ink.Width() > w - 4);) {
+        --px;
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px))) break;
+        ink = measure();
     }
-    const long ascender = (face->size->metrics.ascender + 63) >> 6;
-    const long descender = face->size->metrics.descender >> 6;
-    // The pen's baseline in rows from the top, so the line sits in the middle.
-    const long baseline = (h - (ascender - descender)) / 2 + ascender;
-    long penX = (w - width) / 2;
+    // The pen's baseline in rows from the top, and its start.
+    const long baseline = (h - ink.Height()) / 2 + ink.top;
+    long penX = (w - ink.Width()) / 2 - ink.left;
     for (const unsigned char* p = label; *p; ++p) {
         if (FT_Load_Char(face, *p, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
         const FT_GlyphSlot slot = face->glyph;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +92,62 @@ TEST(GreyedPictures, EachGreyedButtonIsItsButtonDimmed)
         EXPECT_NE(grey.At(0, 0), grey.At(1, 1));
         EXPECT_LT(b.brightest, a.brightest);
     }
+}
+
+// Every labelled picture the data build makes (data/gen_ui.cmake lists them
+// as name|width|height|kind|text): its text stands whole inside the frame,
+// clear of its sides, its line of type centred between the top and the
+// bottom frame. A descender cut by the frame leaves ink against one frame
+// and a margin above it.
+TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "sbRegroupButton.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    std::ifstream list(CORVANE_SOURCE_DIR "/data/gen_ui.cmake");
+    ASSERT_TRUE(list.good());
+    std::string line;
+    int checked = 0, lines = 0;
+    while (std::getline(list, line)) {
+        const size_t q = line.find('"');
+        if (q == std::string::npos || std::count(line.begin(), line.end(), '|') != 4) continue;
+        const std::string entry = line.substr(q + 1, line.rfind('"') - q - 1);
+        std::vector<std::string> f;
+        for (size_t at = 0;;) {
+            const size_t bar = entry.find('|', at);
+            f.push_back(entry.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        if (f.size() != 5 || f[4].empty()) continue;
+        SCOPED_TRACE(f[0] + " \"" + f[4] + "\"");
+        const Picture p = ReadTga(dir + f[0] + ".tga");
+        ASSERT_GT(p.width, 2);
+        const uint32_t back = p.At(1, 1);  // the text is centred clear of the corner
+        int top = -1, bottom = -1;  // rows from the top
+        for (int y = 1; y < p.height - 1; ++y)
+            for (int x = 1; x < p.width - 1; ++x)
+                if (p.At(x, p.height - 1 - y) != back) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << "no text";
+        // A text with a letter reaching the line's top and one reaching its
+        // foot inks the whole line of type: centred, as every label's line is.
+        const std::string& t = f[4];
+        if (t.find_first_of("gjpqy") != std::string::npos &&
+            std::any_of(t.begin(), t.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)) || std::strchr("bdfhklt", c); })) {
+            const int above = top - 1, below = p.height - 2 - bottom;
+            EXPECT_LE(std::abs(above - below), 1) << above << " rows above the text, " << below << " below";
+            ++lines;
+        }
+        // Clear of the frame at both sides, so no letter runs into it.
+        const Ink ink = InkOf(p);
+        EXPECT_GT(ink.first, 1);
+        EXPECT_LT(ink.last, p.width - 2);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(lines, 0);
 }
 
 }  // namespace
