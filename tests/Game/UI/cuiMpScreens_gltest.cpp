@@ -450,6 +450,37 @@ TEST_F(MpLobby, WithoutACharacterTheLobbyClosesAndTheMainMenuReturns)
     EXPECT_TRUE(cuiMainMenu_pMenu->IsOpen());
 }
 
+// The create-game screen's name stands in the middle of its field, clear of
+// the field's top border as of its bottom one.
+TEST_F(MpLobby, AnEditsTextStandsInTheMiddleOfItsField)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    UiEdit* pName = cuiMpCreateGame_pMenu->FindEdit("mpcgNameEdit");
+    ASSERT_NE(pName, nullptr);
+    pName->SetText("Ada's game");
+    pName->HideCaret();
+    Frames(2);
+    const Frame f = ReadFrame();
+    ASSERT_EQ(f.width, 640u);
+    // The field in screen rows from the top, within its one-pixel frame.
+    const int x0 = cuiMpCreateGame_pMenu->x + pName->x, y1 = 480 - (cuiMpCreateGame_pMenu->y + pName->y);
+    const int y0 = y1 - pName->height;
+    const uint32_t back = f.At(static_cast<uint32_t>(x0 + pName->width - 3), static_cast<uint32_t>(y0 + 3));
+    int top = -1, bottom = -1;
+    for (int y = y0 + 1; y < y1 - 1; ++y)
+        for (int x = x0 + 1; x < x0 + pName->width - 1; ++x)
+            if (!Near(f.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), back)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no text in the field";
+    const int above = top - (y0 + 1), below = (y1 - 2) - bottom;
+    EXPECT_GE(above, 2);
+    EXPECT_LE(std::abs(above - below), 2) << above << " rows above the name, " << below << " below";
+}
+
 TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
 {
     // Beside the sample, a chronicle not marked for network play and one
