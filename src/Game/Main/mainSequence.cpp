@@ -22,6 +22,7 @@
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Script/script.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiMpChat.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
@@ -691,8 +692,8 @@ void MainSequence::ProcessRequest()
                 StartFromLevel(mainPlatform_levelName, mainPlatform_sceneName);
             }
             mainSequence_bootStage = MAINSEQUENCE_BOOT_RUNNING;
-            // A chronicle that did not start leaves the title screen up.
             if (bSceneActive) SetMode(MAINSEQUENCE_MODE_GAME);
+            else ReportNewGameFailed();
             break;
         case MAINSEQUENCE_REQUEST_RESTORE:
             RestoreGame();
@@ -798,6 +799,27 @@ int MainSequence::NewChronicle(const char* pName)
     const int ok = StartChronicle(pName);
     STD_ASSERT(!ok || (gameChronicle.bActive && bSceneActive));
     return ok;
+}
+
+// A new game that did not start (its chronicle or its first level is missing
+// or damaged) leaves nothing of itself running: the player is back on the
+// main menu with a box naming the file at fault, never on a blank screen.
+void MainSequence::ReportNewGameFailed()
+{
+    char file[128];
+    if (gameChronicle.bActive && gameChronicle.startLocation < gameChronicle.numLocations)
+        stdString_Copy(file, sizeof file, gameChronicle.aLocations[gameChronicle.startLocation].levelFile);
+    else
+        stdString_Copy(file, sizeof file, mainPlatform_bStartChronicle ? mainPlatform_chronicleName : mainPlatform_levelName);
+    EndRunningGame();
+    if (cui_bStartup) cui_CloseGamePanes();
+    cuiSp_Close();
+    cuiMainMenu_Open();
+    SetMode(MAINSEQUENCE_MODE_MENU);
+    char args[256] = "";
+    gameString_AppendArgument(args, sizeof args, 'F', file);
+    if (CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr); d && d->pTextBox)
+        d->pTextBox->AddText(gameString_Format("UI_NEWGAMEFAILED", args), 0);
 }
 
 int MainSequence::StartFromLevel(const char* pLevel, const char* pScene)

@@ -144,6 +144,9 @@ struct MainSequence {
     int StartChronicle(const char* pName);
     int NewChronicle(const char* pName);
     int StartFromLevel(const char* pLevel, const char* pScene);
+    // Back to the main menu with a message naming the file that kept a new
+    // game from starting.
+    void ReportNewGameFailed();
     int LoadChronicle(const char* pName);
     int EndChronicle();
     int ChangeLocation(uint32_t location, int32_t entry, int32_t teleporter, uint32_t end);

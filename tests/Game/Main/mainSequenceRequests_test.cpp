@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Game/Gamelib/gameActor.h"
@@ -25,7 +27,9 @@
 #include "Game/World/worldEffects.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
+#include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdClock.h"
@@ -290,6 +294,41 @@ TEST_F(MainSequenceRequestTest, AChronicleThatDoesNotStartLeavesTheTitleUp)
     EXPECT_EQ(mainSequence.bSceneActive, 0u);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
     EXPECT_EQ(gameChronicle.bActive, 0u);
+}
+
+// A chronicle whose first level is missing (a modder's broken tree) leaves
+// nothing of itself running: the main menu is back with a box naming the
+// level, and the next new game starts as the first would.
+TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWithAMessage)
+{
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/messageBox.kui", std::ios::binary);
+    std::stringstream layout;
+    layout << in.rdbuf();
+    ASSERT_TRUE(tree.WriteText("Ui/messageBox.kui", layout.str()));
+    gameString_Add("UI_NEWGAMEFAILED", "%F will not do.");
+    KscWriter w;
+    w.Location("Hall", "nolevel.kil", "hall_s.ksd").Location("Crypt", "crypt", "crypt_s.ksd");
+    ASSERT_TRUE(tree.WriteText("Chronicles/broken.ksc", w.text));
+    std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "broken.ksc");
+    testing::internal::CaptureStderr();
+    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    mainSequence.ProcessRequest();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("nolevel.kil"), std::string::npos) << err;
+    EXPECT_EQ(mainSequence.bSceneActive, 0u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
+    ASSERT_NE(cuiDialog_pMessageBox->pTextBox->pLastItem, nullptr);
+    EXPECT_STREQ(cuiDialog_pMessageBox->pTextBox->pLastItem->pText, "nolevel.kil will not do.");
+    cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
+
+    std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "test.ksc");
+    NewGame();
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 TEST_F(MainSequenceRequestTest, TheEndOfTheChronicleReturnsToTheMainMenuAndEndsTheGame)
