@@ -98,6 +98,14 @@ bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
         r.Bytes(mods[i].value, sizeof mods[i].value);
     }
     GameThing* thing = gameTemplate_MakeThing(mods, numModifiers, w);
+    if (!thing) {
+        // A modder's typo in a template name: the thing is left out, and the
+        // program's output says which.
+        char base[GAMETEMPLATE_NAMELEN] = "";
+        if (mods[0].id == TEMPLATE_MOD_BASEDON) mods[0].StringValue(base);
+        stdDebug_Printf(scene->fileName, 0, "thing %u (%s) cannot be made: no template of that name, or it has no type; it is left out\n",
+                        index, base[0] ? base : "no template named");
+    }
     if (thing) {
         scene->aThings[index] = thing;
         thing->pScene = scene;

@@ -329,6 +329,28 @@ TEST_F(GameSceneThingsTest, PlacedThingsJoinTheWorldWithTheirFramesAndRegions)
     EXPECT_EQ(w->aSectors[1].numRegions, 0);
 }
 
+// A thing based on a template no file defines (a typo in a scene's source)
+// is left out, and the program's output names the scene, the thing and the
+// template; the things after it are read as before.
+TEST_F(GameSceneThingsTest, AThingOfAnUnknownTemplateIsLeftOutAndNamed)
+{
+    KsdScene scene;
+    KsdThing typo;
+    typo.modifiers = {KsdModifier::Text(TEMPLATE_MOD_BASEDON, "crtae"), KsdModifier::Int(TEMPLATE_MOD_SECTOR, 0),
+                      KsdModifier::Floats(TEMPLATE_MOD_POSITION, 40, 50, 0)};
+    scene.things = {Thing(THING_TYPE_PROP, 0, 20), typo, Thing(THING_TYPE_PROP, 1, 150)};
+    testing::internal::CaptureStderr();
+    GameScene* s = Load(ksdWriter_Write(scene));
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->numThings, 3u);
+    EXPECT_NE(s->aThings[0], nullptr);
+    EXPECT_EQ(s->aThings[1], nullptr);
+    EXPECT_NE(s->aThings[2], nullptr);
+    EXPECT_NE(err.find("two.ksd(0): thing 1 (crtae) cannot be made"), std::string::npos) << err;
+    gameScene_Destroy(s);
+}
+
 TEST_F(GameSceneThingsTest, WalkersFindTheirFloorWhenTheSceneStarts)
 {
     KsdScene scene;
