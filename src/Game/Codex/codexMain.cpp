@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <unordered_set>
 
 #include "Game/Codex/codexMessage.h"
@@ -43,6 +44,9 @@ namespace {
 StdHashtable* pClassHash = nullptr;
 // Every live instance, GUID or not, so that shutdown leaves none behind.
 std::unordered_set<CodexScript*> allScripts;
+// The script classes found missing, each told once a run: a template or a
+// chronicle naming a class the class path lacks runs without its script.
+std::unordered_set<std::string> missingClasses;
 StdHashtable* pInstHash = nullptr;
 // Timers set while the firing pass runs wait here, in due order, until it ends.
 CodexTimer* pHeldTimers = nullptr;
@@ -360,6 +364,7 @@ int codexMain_Shutdown()
     if (pInstHash) stdHashtable_Destroy(pInstHash);
     if (pClassHash) stdHashtable_Destroy(pClassHash);
     pInstHash = pClassHash = nullptr;
+    missingClasses.clear();
     ForgetBindings();
     script_Shutdown();
     codexMain_bStartup = 0;
@@ -428,6 +433,8 @@ CodexClass* codexMain_LoadClass(const char* name)
     jclass local = codexMain_FindClass(name);
     if (!local) {
         codexMain_ClearException();
+        if (missingClasses.insert(key).second)
+            stdDebug_Printf(key, 0, "the script class is not in the class path (codex); what names it runs without it\n");
         return nullptr;
     }
     JNIEnv* env = Env();

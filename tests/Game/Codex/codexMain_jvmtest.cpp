@@ -260,6 +260,21 @@ TEST_F(CodexHost, ConstructorsAreReflectedIntoKindsAndSignatures)
     EXPECT_FALSE(codexMain_pJavaEnv->ExceptionCheck());
 }
 
+// A chronicle or template naming a class the class path lacks (a modder's
+// typo) makes no script, and the program's output names the class, once.
+TEST_F(CodexHost, AMissingScriptClassIsNamedOnceAndMakesNoScript)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(codexMain_CreateScript("SampleHallTypo"), nullptr);
+    EXPECT_EQ(codexMain_CreateScript("SampleHallTypo"), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t first = err.find("SampleHallTypo(0): the script class is not in the class path");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("SampleHallTypo", first + 1), std::string::npos) << err;
+    EXPECT_EQ(codexMain_numScripts, 0u);
+    EXPECT_FALSE(codexMain_pJavaEnv->ExceptionCheck());
+}
+
 TEST_F(CodexHost, InstancesGetGuidsAndTheirConstructorArguments)
 {
     GameThing actor, plain, holder;
