@@ -1,8 +1,10 @@
-# Camera paths, built by tools/mkpath from <name>.path.txt into the folder
-# the camera reads them from ("Paths"), under the name the scripts give.
+# Camera paths, built by tools/mkpath from every data/sources/<name>.path.txt
+# into the folder the camera reads them from ("Paths"), under the name the
+# scripts give.
+file(GLOB path_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sources/*.path.txt)
 set(path_outputs)
-foreach(name hallintro)
-  set(src ${CMAKE_CURRENT_SOURCE_DIR}/sources/${name}.path.txt)
+foreach(src IN LISTS path_sources)
+  get_filename_component(name ${src} NAME_WE)
   set(out ${CORVANE_GAMEDATA}/Paths/${name})
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Paths
