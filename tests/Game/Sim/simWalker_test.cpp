@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "Game/Sim/simThing.h"
 #include "Render/renderModel.h"
 #include "math/mathMisc.h"
+#include "support/kilWriter.h"
 #include "support/sampleData.h"
+#include "support/surfaceOracle.h"
 
 namespace {
 
@@ -533,3 +536,136 @@ TEST(SimThing, VisibleToAViewerByItsPerceptionAgainstTheStealth)
 }
 
 }  // namespace
+
+// Stones thrown every way through two rooms joined by an opening, the level
+// turned off every axis (so its floors slope, its walls lean and gravity
+// falls across them), stepped frame by frame and each step checked against
+// a scan of every surface of the level in double precision: a step whose
+// path meets no surface ends where its velocity takes it; one that meets a
+// surface ends on the first it meets, and leaves it moving away or at rest;
+// no stone ever stands behind a wall.
+class TurnedRooms : public SampleLevel {
+protected:
+    void SetUp() override
+    {
+        SampleLevel::SetUp();
+        if (HasFatalFailure()) return;
+        w->Destroy();
+        w = nullptr;
+        KilLevel level;
+        KilRooms rooms;
+        KilBoxRoom a, b;
+        a.max = {200, 160, 120};
+        b.min = {200, 20, 0};
+        b.max = {330, 150, 90};
+        rooms.AddRoom(a);
+        rooms.AddRoom(b);
+        rooms.JoinRooms(0, 1, 0, 40, 120, 0, 80);
+        rooms.paths = false;
+        ASSERT_TRUE(rooms.Build(level));
+        // About 20 degrees off the vertical, and round it by 50.
+        const double ax = 0.3, ay = -0.2, az = 0.87;
+        const double cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay), cz = std::cos(az),
+                     sz = std::sin(az);
+        const double Rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+        const double Ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
+        const double Rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+        double T[3][3] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) T[i][j] += Rx[i][k] * Ry[k][j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                R[i][j] = 0;
+                for (int k = 0; k < 3; ++k) R[i][j] += Rz[i][k] * T[k][j];
+            }
+        kilWriter_Turn(level, R);
+        KilFile f = kilWriter_Write(level);
+        w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "turned.kil", 1, 0);
+        ASSERT_NE(w, nullptr);
+    }
+    Vector3 Turn(double x, double y, double z) const
+    {
+        return {float(R[0][0] * x + R[0][1] * y + R[0][2] * z), float(R[1][0] * x + R[1][1] * y + R[1][2] * z),
+                float(R[2][0] * x + R[2][1] * y + R[2][2] * z)};
+    }
+    double R[3][3] = {};
+};
+
+TEST_F(TurnedRooms, ThrownStonesStepToTheFirstSurfaceTheirPathMeets)
+{
+    using namespace surfaceOracle;
+    std::mt19937 rng(3111);
+    std::uniform_real_distribution<double> u(0, 1);
+    int hits = 0, free = 0, throughTheOpening = 0;
+    for (int n = 0; n < 60; ++n) {
+        SCOPED_TRACE(testing::Message() << "throw " << n);
+        // From inside the first room, well off its walls.
+        const Vector3 from = Turn(20 + 160 * u(rng), 20 + 120 * u(rng), 10 + 90 * u(rng));
+        GameThing* stone = Place("stone", from.x, from.y, from.z - 1.0f);
+        ASSERT_NE(stone, nullptr);
+        stone->matrix.pos = from;
+        GamePhysicsState& ph = stone->move.physics;
+        ph.flags = PHYSICS_FLAG_GRAVITY;
+        const double speed = 50 + 350 * u(rng), yaw = 6.2832 * u(rng), pitch = 1.2 * (u(rng) - 0.3);
+        ph.velocity = {float(speed * std::cos(pitch) * std::cos(yaw)), float(speed * std::cos(pitch) * std::sin(yaw)),
+                       float(speed * std::sin(pitch))};
+        const GameSector* firstSector = stone->pSector;
+        for (int i = 0; i < 90 && !(ph.flags & PHYSICS_FLAG_ATREST); ++i) {
+            const float dt = 1.0f / 30.0f;
+            const Vector3 before = stone->matrix.pos;
+            const Vector3 v = {ph.velocity.x, ph.velocity.y, ph.velocity.z - ph.gravity * dt};
+            const Vector3 next = {before.x + dt * v.x, before.y + dt * v.y, before.z + dt * v.z};
+            const Vector3 motion = mathVector_Diff3(next, before);
+            const float len = mathVector_Length3(motion);
+            Frame(dt);
+            const Vector3 after = stone->matrix.pos;
+            // Nowhere behind a wall of the sector it stands in.
+            ASSERT_NE(stone->pSector, nullptr);
+            for (uint32_t k = 0; k < stone->pSector->numPlanes; ++k) {
+                const GamePlane& pl = stone->pSector->aPlanes[k];
+                EXPECT_GE(pl.nx * after.x + pl.ny * after.y + pl.nz * after.z - pl.d, -0.02f) << "step " << i;
+            }
+            if (stone->pSector != firstSector) ++throughTheOpening;
+            // A step that starts on a surface is left to the rules of touching.
+            bool onSurface = false;
+            ForEachSurface(*w, [&](uint32_t, const GameSurface& surf) {
+                double nn[3], D;
+                Plane(surf, nn, &D);
+                const double p[3] = {before.x, before.y, before.z};
+                const double dist = Dot(nn, p) - D;
+                const double foot[3] = {p[0] - dist * nn[0], p[1] - dist * nn[1], p[2] - dist * nn[2]};
+                if (std::fabs(dist) < 0.02 && MinEdgeDistance(surf, nn, foot) > -0.02) onSurface = true;
+            });
+            if (onSurface || !(len > 0.0f)) continue;
+            const Vector3 dir = {motion.x / len, motion.y / len, motion.z / len};
+            const std::vector<OracleSurfaceHit> truth = surfaceOracle_Ray(*w, before, dir, len, 1e-3);
+            const OracleSurfaceHit* first = nullptr;
+            bool unsure = false;
+            for (const OracleSurfaceHit& h : truth)
+                if (!first || h.t < first->t) first = &h;
+            if (first && first->verdict == OracleVerdict::Marginal) unsure = true;
+            if (unsure) continue;
+            if (!first) {
+                ++free;
+                EXPECT_NEAR(mathVector_Distance3(after, next), 0.0f, 1e-3f + 1e-5f * len) << "step " << i;
+                continue;
+            }
+            ++hits;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR((&after.x)[k], first->point[k], 1e-2) << "step " << i;
+            double nn[3], D;
+            Plane(*first->pSurface, nn, &D);
+            const double away = ph.velocity.x * nn[0] + ph.velocity.y * nn[1] + ph.velocity.z * nn[2];
+            if (!(ph.flags & PHYSICS_FLAG_ATREST)) {
+                EXPECT_GE(away, 0.0) << "step " << i;
+            }
+        }
+        stone->Delete();
+    }
+    // Steps in the air and steps onto surfaces both turn up, and some stones
+    // fly through the opening into the next room.
+    EXPECT_GT(hits, 40);
+    EXPECT_GT(free, 200);
+    EXPECT_GT(throughTheOpening, 0);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
