@@ -19,7 +19,7 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Pixel { uint8_t r, g, b; };
+using Pixel = GfxRgb;
 
 class GfxcoreTest : public GfxDeviceTest {
 protected:
@@ -33,19 +33,7 @@ protected:
     }
 
     // Reads one pixel of the 32-bit frame (x right, y down).
-    Pixel At(int x, int y)
-    {
-        RasterLockInfo info = {};
-        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
-        EXPECT_NE(p, nullptr);
-        Pixel px = {0, 0, 0};
-        if (p && info.depth == 32) {
-            const uint8_t* q = p + y * info.pitch + x * 4;
-            px = Pixel{q[2], q[1], q[0]};
-        }
-        funcMain_UnlockBuffer();
-        return px;
-    }
+    Pixel At(int x, int y) { return gfxDeviceTest_At(x, y); }
 
 };
 

@@ -17,9 +17,7 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Pixel {
-    uint8_t r, g, b;
-};
+using Pixel = GfxRgb;
 
 class GfxMaterialTest : public GfxDeviceTest {
 protected:
@@ -64,18 +62,7 @@ protected:
         const float uvs[4] = {u0, v0, u1, v1};
         funcDraw_ScreenFace(material, rect, uvs, 0xFFFFFFFFu, nullptr);
     }
-    Pixel At(int x, int y)
-    {
-        RasterLockInfo info = {};
-        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
-        Pixel px = {0, 0, 0};
-        if (p && info.depth == 32) {
-            const uint8_t* q = p + y * info.pitch + x * 4;
-            px = Pixel{q[2], q[1], q[0]};
-        }
-        funcMain_UnlockBuffer();
-        return px;
-    }
+    Pixel At(int x, int y) { return gfxDeviceTest_At(x, y); }
     void Expect(Pixel p, uint8_t r, uint8_t g, uint8_t b, const char* where)
     {
         EXPECT_NEAR(p.r, r, 3) << where;

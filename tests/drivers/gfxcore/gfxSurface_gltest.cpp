@@ -24,9 +24,7 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Rgb {
-    int r, g, b;
-};
+using Rgb = GfxRgb;
 
 class GfxSurfaceTest : public GfxDeviceTest {
 protected:
@@ -68,19 +66,7 @@ protected:
         funcCamera_SetCurrent(camera);
     }
 
-    Rgb At(int x, int y)
-    {
-        RasterLockInfo info = {};
-        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
-        EXPECT_NE(p, nullptr);
-        Rgb c{0, 0, 0};
-        if (p && info.depth == 32) {
-            const uint8_t* q = p + y * info.pitch + x * 4;
-            c = Rgb{q[2], q[1], q[0]};
-        }
-        funcMain_UnlockBuffer();
-        return c;
-    }
+    Rgb At(int x, int y) { return gfxDeviceTest_At(x, y); }
 
     // A light-map texel as 8-bit channels.
     Rgb Texel(const RenderMaterial* lightMap, int x, int y)

@@ -21,9 +21,7 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Rgb {
-    int r, g, b;
-};
+using Rgb = GfxRgb;
 
 class GfxWorldTest : public GfxDeviceTest {
 protected:
@@ -60,19 +58,7 @@ protected:
         StopDevice();
     }
 
-    Rgb At(int x, int y)
-    {
-        RasterLockInfo info = {};
-        const uint8_t* p = static_cast<const uint8_t*>(funcMain_LockBuffer(&info));
-        EXPECT_NE(p, nullptr);
-        Rgb c{0, 0, 0};
-        if (p && info.depth == 32) {
-            const uint8_t* q = p + y * info.pitch + x * 4;
-            c = Rgb{q[2], q[1], q[0]};
-        }
-        funcMain_UnlockBuffer();
-        return c;
-    }
+    Rgb At(int x, int y) { return gfxDeviceTest_At(x, y); }
 
     void DrawRoom()
     {
