@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/platFile.h"
+#include "support/kadWriter.h"
+
 static std::string Num(float v) {
     char b[32];
     std::snprintf(b, sizeof(b), "%g", v);
@@ -36,4 +39,24 @@ bool KmsWriter::WriteFile(const std::string& path) const {
     if (!f) return false;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
+}
+
+void kmsWriter_PutAnimation(const std::string& name, float frames) {
+    KadAnimation a;
+    a.duration = frames;
+    const std::vector<uint8_t> bytes = kadWriter_Write(a);
+    platFile_AddMemoryFile(("3D/Anims/" + name + ".kad").c_str(), bytes.data(), bytes.size());
+}
+
+void kmsWriter_PutSet(const std::string& name, const KmsWriter& w) {
+    platFile_AddMemoryFile(("3D/Motions/" + name + ".kms").c_str(), w.text.data(), w.text.size());
+}
+
+KmsWriter kmsWriter_OwnAnimations(const std::vector<std::string>& motions) {
+    KmsWriter w;
+    for (const std::string& m : motions) {
+        kmsWriter_PutAnimation(m);
+        w.Motion(m, m);
+    }
+    return w;
 }

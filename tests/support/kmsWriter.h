@@ -22,3 +22,12 @@ public:
 
     bool WriteFile(const std::string& path) const;
 };
+
+// Test data in the file layer's memory files, as the data tree holds it: an
+// empty animation of the given length as "3D/Anims/NAME.kad", and a set as
+// "3D/Motions/NAME.kms".
+void kmsWriter_PutAnimation(const std::string& name, float frames = 15.0f);
+void kmsWriter_PutSet(const std::string& name, const KmsWriter& w);
+// A set of the named motions, each playing an animation of its own name, of
+// 15 frames, put in the memory files as above.
+KmsWriter kmsWriter_OwnAnimations(const std::vector<std::string>& motions);

@@ -31,19 +31,16 @@ namespace {
 void PutMotions(const std::string& set, const std::vector<uint32_t>& ids, const std::vector<uint32_t>& special = {})
 {
     KmsWriter w;
-    KadAnimation a;
-    a.duration = 15.0f;
-    std::vector<uint8_t> anim = kadWriter_Write(a);
     auto put = [&](uint32_t id, bool isSpecial) {
         std::string name = gameMotion_GetMotionName(id);
         std::string file = name + (isSpecial ? "_special" : "");
-        platFile_AddMemoryFile(("3D/Anims/" + file + ".kad").c_str(), anim.data(), anim.size());
+        kmsWriter_PutAnimation(file);
         w.Motion(name, file, isSpecial ? std::vector<std::string>{"special"} : std::vector<std::string>{});
     };
     for (uint32_t id : ids) put(id, false);
     for (uint32_t id : special) put(id, true);
     w.Tag("weapon", 0);
-    platFile_AddMemoryFile(("3D/Motions/" + set + ".kms").c_str(), w.text.data(), w.text.size());
+    kmsWriter_PutSet(set, w);
 }
 
 class ActorMotions : public ThingTest {
@@ -390,15 +387,7 @@ TEST_F(ActorMotions, AFormBringsItsOwnModelWeaponAndHead)
 
 TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)
 {
-    KadAnimation a;
-    a.duration = 15.0f;
-    std::vector<uint8_t> anim = kadWriter_Write(a);
-    KmsWriter w;
-    for (std::string n : {"head_idle", "head_hurt", "head_torpor", "head_staked"}) {
-        platFile_AddMemoryFile(("3D/Anims/" + n + ".kad").c_str(), anim.data(), anim.size());
-        w.Motion(n, n);
-    }
-    platFile_AddMemoryFile("3D/Motions/head.kms", w.text.data(), w.text.size());
+    kmsWriter_PutSet("head", kmsWriter_OwnAnimations({"head_idle", "head_hurt", "head_torpor", "head_staked"}));
     Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_HEADMODEL", "body.kod"}, {"PLAYER_HEADMOTION", "head"}}}});
     GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
     ASSERT_NE(hero->pHeadMotionSet, nullptr);
@@ -428,15 +417,7 @@ TEST_F(ActorMotions, PlayersHeadsIdleHurtAndShowTheirState)
 // shows the frenzy on its face; the others do not.
 TEST_F(ActorMotions, LostHumanityShowsTheFrenzyOnTheFaceOfWhoLostIt)
 {
-    KadAnimation a;
-    a.duration = 15.0f;
-    std::vector<uint8_t> anim = kadWriter_Write(a);
-    KmsWriter w;
-    for (std::string n : {"head_idle", "head_frenzy"}) {
-        platFile_AddMemoryFile(("3D/Anims/" + n + ".kad").c_str(), anim.data(), anim.size());
-        w.Motion(n, n);
-    }
-    platFile_AddMemoryFile("3D/Motions/head.kms", w.text.data(), w.text.size());
+    kmsWriter_PutSet("head", kmsWriter_OwnAnimations({"head_idle", "head_frenzy"}));
     Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_HEADMODEL", "body.kod"}, {"PLAYER_HEADMOTION", "head"}}}});
     GamePlayer* lost = static_cast<GamePlayer*>(Make("hero"));
     GamePlayer* kept = static_cast<GamePlayer*>(Make("hero"));

@@ -21,18 +21,6 @@
 
 namespace {
 
-void PutAnim(const std::string& name, float duration)
-{
-    KadAnimation a;
-    a.duration = duration;
-    std::vector<uint8_t> b = kadWriter_Write(a);
-    platFile_AddMemoryFile(("3D/Anims/" + name + ".kad").c_str(), b.data(), b.size());
-}
-
-void PutSet(const std::string& name, const KmsWriter& w)
-{
-    platFile_AddMemoryFile(("3D/Motions/" + name + ".kms").c_str(), w.text.data(), w.text.size());
-}
 
 class GameMotionTest : public ThingTest {
 protected:
@@ -44,11 +32,11 @@ protected:
         ASSERT_EQ(renderKeyframe_Startup(), 1);
         ASSERT_EQ(renderModel_Startup(), 1);
         ASSERT_EQ(gameMotion_Startup(), 1);
-        PutAnim("walk_a", 15.0f);
-        PutAnim("idle_a", 30.0f);
-        PutAnim("idle_b", 30.0f);
-        PutAnim("idle_c", 30.0f);
-        PutAnim("idle_s", 60.0f);
+        kmsWriter_PutAnimation("walk_a", 15.0f);
+        kmsWriter_PutAnimation("idle_a", 30.0f);
+        kmsWriter_PutAnimation("idle_b", 30.0f);
+        kmsWriter_PutAnimation("idle_c", 30.0f);
+        kmsWriter_PutAnimation("idle_s", 60.0f);
         mixer = renderKeyframe_CreateMixer(2, 0, nullptr);
         ASSERT_NE(mixer, nullptr);
         instance.pMixer = mixer;
@@ -68,7 +56,7 @@ protected:
     }
     GameMotionSet* Load(const std::string& name, const KmsWriter& w)
     {
-        PutSet(name, w);
+        kmsWriter_PutSet(name, w);
         GameMotionSet* s = gameMotion_LoadSet(name.c_str());
         if (s) held.push_back(s);
         return s;
@@ -196,7 +184,7 @@ TEST_F(GameMotionTest, SetsAreSharedByNameAndFreedAtTheLastRelease)
 {
     KmsWriter w;
     w.Motion("walk", "walk_a");
-    PutSet("shared", w);
+    kmsWriter_PutSet("shared", w);
     GameMotionSet* a = gameMotion_LoadSet("shared");
     GameMotionSet* b = gameMotion_LoadSet("SHARED");
     ASSERT_NE(a, nullptr);
@@ -306,7 +294,7 @@ protected:
         platFile_AddMemoryFile("3D/Models/guard.kod", kod.data(), kod.size());
         KmsWriter w;
         w.Motion("walk", "walk_a").Motion("feed", "idle_s").Motion("talk", "missing_anim");
-        PutSet("guard", w);
+        kmsWriter_PutSet("guard", w);
         Templates({{"guard", {{"type", "0"}, {"model", "guard.kod"}, {"motionset", "guard"}}},
                    {"bare", {{"type", "0"}, {"model", "guard.kod"}}},
                    {"ghost", {{"type", "0"}, {"motionset", "guard"}}}});

@@ -57,17 +57,10 @@ KodModel Body(int numBones)
 // The motions of the body's set, each 15 frames (500 ms at rate 30).
 void PutMotionSet(const std::string& set, const std::vector<std::string>& motions)
 {
-    KmsWriter w;
-    KadAnimation a;
-    a.duration = 15.0f;
-    std::vector<uint8_t> anim = kadWriter_Write(a);
-    for (const std::string& name : motions) {
-        platFile_AddMemoryFile(("3D/Anims/" + name + ".kad").c_str(), anim.data(), anim.size());
-        w.Motion(name, name);
-    }
+    KmsWriter w = kmsWriter_OwnAnimations(motions);
     w.Tag("Neck", 2);
     w.Tag("Head", 3);
-    platFile_AddMemoryFile(("3D/Motions/" + set + ".kms").c_str(), w.text.data(), w.text.size());
+    kmsWriter_PutSet(set, w);
 }
 
 class DamageEffects : public ThingTest {

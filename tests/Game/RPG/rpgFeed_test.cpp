@@ -30,17 +30,9 @@
 namespace {
 
 // A motion set of the named motions, each one 15 frames long.
-void PutMotions(const std::string& set, const std::vector<const char*>& names)
+void PutMotions(const std::string& set, const std::vector<std::string>& names)
 {
-    KmsWriter w;
-    KadAnimation a;
-    a.duration = 15.0f;
-    const std::vector<uint8_t> anim = kadWriter_Write(a);
-    for (const char* name : names) {
-        platFile_AddMemoryFile((std::string("3D/Anims/") + name + ".kad").c_str(), anim.data(), anim.size());
-        w.Motion(name, name, {});
-    }
-    platFile_AddMemoryFile(("3D/Motions/" + set + ".kms").c_str(), w.text.data(), w.text.size());
+    kmsWriter_PutSet(set, kmsWriter_OwnAnimations(names));
 }
 
 class Feeding : public SampleLevelTest {
