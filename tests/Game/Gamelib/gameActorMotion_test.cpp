@@ -318,9 +318,12 @@ TEST_F(ActorMotions, ShapeShiftingTakesAFormAndGivesItBack)
     EXPECT_NE(wolf, own);
     EXPECT_EQ(man->ShapeShift("batform", 0, 0), 0);  // already shifted
     EXPECT_EQ(man->pMotionSet, wolf);
-    // Forced into a second form, it still comes back to its own.
+    // Forced into a second form, it still comes back to its own. The wolf's
+    // set is freed as it goes, and the bat's may take its memory: told apart
+    // by name.
     ASSERT_EQ(man->ShapeShift("batform", 0, 1), 1);
-    EXPECT_NE(man->pMotionSet, wolf);
+    ASSERT_NE(man->pMotionSet, nullptr);
+    EXPECT_STREQ(man->pMotionSet->name, "flagged");
     EXPECT_EQ(man->EndShapeShift(), 1);
     EXPECT_EQ(man->pMotionSet, own);
     EXPECT_EQ(man->EndShapeShift(), 0);
