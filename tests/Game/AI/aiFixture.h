@@ -16,17 +16,9 @@
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/aiClassWriter.h"
+#include "support/heardEvents.h"
 
-struct AiHeard : CodexMessageListener {
-    std::vector<std::string> list;
-    void OnEvent(const char* e, GameThing*, GameThing*, uint32_t) override { list.emplace_back(e); }
-    int Count(const std::string& e) const
-    {
-        int n = 0;
-        for (const std::string& s : list) n += s == e;
-        return n;
-    }
-};
+using AiHeard = HeardEvents;
 
 class AiTest : public SampleLevelTest {
 protected:

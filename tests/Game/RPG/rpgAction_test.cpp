@@ -24,20 +24,12 @@
 #include "Game/Sim/simThing.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/World/worldEffects.h"
+#include "support/heardEvents.h"
 #include "support/kedWriter.h"
 
 namespace {
 
-struct Heard : CodexMessageListener {
-    std::vector<std::string> list;
-    void OnEvent(const char* e, GameThing*, GameThing*, uint32_t) override { list.emplace_back(e); }
-    bool Has(const std::string& e) const
-    {
-        for (const std::string& s : list)
-            if (s == e) return true;
-        return false;
-    }
-};
+using Heard = HeardEvents;
 
 class Actions : public SampleLevelTest {
 protected:

@@ -29,19 +29,11 @@
 #include "Render/renderModel.h"
 #include "base/stdInput.h"
 #include "Gameutil/gameString.h"
+#include "support/heardEvents.h"
 
 namespace {
 
-struct Heard : CodexMessageListener {
-    std::vector<std::string> list;
-    void OnEvent(const char* e, GameThing*, GameThing*, uint32_t) override { list.emplace_back(e); }
-    int Count(const std::string& e) const
-    {
-        int n = 0;
-        for (const std::string& s : list) n += s == e;
-        return n;
-    }
-};
+using Heard = HeardEvents;
 
 // The next n uniform draws from a seed, the generator left at that seed.
 std::vector<float> Draws(uint32_t seed, int n)
