@@ -183,6 +183,8 @@ public:
     bool Name(const char (&name)[NETMESSAGE_NAMESIZE]) { m_.WriteName(name); return Fits(); }
     bool Text(const char* text, size_t) { m_.WriteText(text); return Fits(); }
     bool Fits() const { return m_.cursor <= NETMESSAGE_MAXSIZE; }
+    // A writer always goes on to the fields that may follow.
+    bool AtEnd() const { return false; }
 
 private:
     NetMessage& m_;
@@ -207,6 +209,8 @@ public:
     bool Text(char* buffer, size_t bufferSize);
     bool Ok() const { return ok_; }
     uint32_t Left() const { return m_.cursor <= m_.size ? m_.size - m_.cursor : 0; }
+    // Nothing left: a message of a form that ends before its last fields.
+    bool AtEnd() const { return ok_ && Left() == 0; }
 
 private:
     bool Take(void* out, uint32_t n);

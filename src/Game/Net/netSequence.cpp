@@ -200,13 +200,32 @@ int NetGame::SendQuestAdd(const char* pName)
     return SendToAll(outMessage, Local().id, 1);
 }
 
-int NetGame::SendQuestFlags(const char* pName, uint32_t flags)
+namespace {
+
+// A quest's flags and its items' state as they travel.
+bool WriteQuestFlags(NetMessage& out, const char* pName, uint32_t flags)
 {
     NetQuestFlags m;
-    if (!IsServer() || !CopyKey(m.name, pName)) return 0;
+    if (!CopyKey(m.name, pName)) return false;
     m.flags = flags;
-    NetMessageWriter w(outMessage, NETMSG_QUEST_FLAGS);
-    if (!NetQuestFlags_Fields(w, m)) return 0;
+    if (const RpgQuest* q = rpgQuest_Find(m.name)) {
+        m.numItems = static_cast<uint8_t>(q->numItems < NETSEQUENCE_MAXQUESTITEMS ? q->numItems
+                                                                                 : NETSEQUENCE_MAXQUESTITEMS);
+        for (uint32_t i = 0; i < m.numItems; ++i) {
+            m.items[i].flags = q->pItems[i].flags;
+            m.items[i].numSteps = q->pItems[i].numSteps;
+            m.items[i].curStep = q->pItems[i].curStep;
+        }
+    }
+    NetMessageWriter w(out, NETMSG_QUEST_FLAGS);
+    return NetQuestFlags_Fields(w, m);
+}
+
+}  // namespace
+
+int NetGame::SendQuestFlags(const char* pName, uint32_t flags)
+{
+    if (!IsServer() || !WriteQuestFlags(outMessage, pName, flags)) return 0;
     return SendToAllInGame(outMessage, Local().id, 1);
 }
 
@@ -223,17 +242,16 @@ int NetGame::SendQuestList(uint32_t id)
     }
     NetMessageWriter w(outMessage, NETMSG_QUEST_LIST);
     if (!NetQuestList_Fields(w, list) || !outMessage.SendToId(id, 1)) return 0;
-    // What the list could not hold follows it: loaded, then given its flags.
-    for (uint32_t i = list.count; i < n; ++i) {
-        NetQuestAdd add;
-        stdString_Copy(add.name, sizeof add.name, quests[i]->name);
-        NetMessageWriter wa(outMessage, NETMSG_QUEST_ADD);
-        if (!NetQuestAdd_Fields(wa, add) || !outMessage.SendToId(id, 1)) return 0;
-        NetQuestFlags flags;
-        stdString_Copy(flags.name, sizeof flags.name, quests[i]->name);
-        flags.flags = quests[i]->flags;
-        NetMessageWriter wf(outMessage, NETMSG_QUEST_FLAGS);
-        if (!NetQuestFlags_Fields(wf, flags) || !outMessage.SendToId(id, 1)) return 0;
+    // The list holds a flags byte per quest: the whole flags and the items'
+    // steps follow. What the list could not hold is loaded first.
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i >= list.count) {
+            NetQuestAdd add;
+            stdString_Copy(add.name, sizeof add.name, quests[i]->name);
+            NetMessageWriter wa(outMessage, NETMSG_QUEST_ADD);
+            if (!NetQuestAdd_Fields(wa, add) || !outMessage.SendToId(id, 1)) return 0;
+        }
+        if (!WriteQuestFlags(outMessage, quests[i]->name, quests[i]->flags) || !outMessage.SendToId(id, 1)) return 0;
     }
     return 1;
 }
@@ -292,6 +310,14 @@ int NetGame::ReceiveSequenceMessage(NetMessage& message)
         if (!NetQuestFlags_Fields(r, m)) return Refuse(message, "quest flags that do not read");
         RpgQuest* q = m.name[0] ? rpgQuest_Find(m.name) : nullptr;
         if (!q) return Refuse(message, "flags of a quest not loaded");
+        // Items this side's file does not have are not made up; a step is
+        // kept inside its count, as a loaded item's is.
+        for (uint32_t i = 0; i < m.numItems && i < q->numItems; ++i) {
+            RpgQuestItem& it = q->pItems[i];
+            it.flags = m.items[i].flags;
+            it.numSteps = m.items[i].numSteps ? m.items[i].numSteps : 1;
+            it.curStep = m.items[i].curStep < it.numSteps ? m.items[i].curStep : it.numSteps - 1;
+        }
         q->ReceiveFlags(m.flags);
         return 1;
     }

@@ -113,14 +113,35 @@ bool NetQuestAdd_Fields(IO& io, NetQuestAdd& m)
     return io.Name(m.name);
 }
 
+// The quest's items follow its flags, so that a client's journal shows the
+// steps the host's scripts marked: as many as a payload holds
+// (32 + 4 + 1 + 18 x 12 bytes). A message that ends after the flags
+// carries no items.
+constexpr uint32_t NETSEQUENCE_MAXQUESTITEMS = 18;
 struct NetQuestFlags {
     char name[NETMESSAGE_NAMESIZE] = {};
     uint32_t flags = 0;
+    uint8_t numItems = 0;
+    struct Item {
+        uint32_t flags = 0;
+        uint32_t numSteps = 1;
+        uint32_t curStep = 0;
+    } items[NETSEQUENCE_MAXQUESTITEMS];
 };
 template <class IO>
 bool NetQuestFlags_Fields(IO& io, NetQuestFlags& m)
 {
-    return io.Name(m.name) && io.U32(m.flags);
+    if (!io.Name(m.name) || !io.U32(m.flags)) return false;
+    if (io.AtEnd()) {
+        m.numItems = 0;
+        return true;
+    }
+    if (!io.U8(m.numItems) || m.numItems > NETSEQUENCE_MAXQUESTITEMS) return false;
+    for (uint32_t i = 0; i < m.numItems; ++i) {
+        NetQuestFlags::Item& it = m.items[i];
+        if (!io.U32(it.flags) || !io.U32(it.numSteps) || !io.U32(it.curStep)) return false;
+    }
+    return true;
 }
 
 // Host to a joining player: the quests loaded, each with its flags' low

@@ -349,6 +349,9 @@ void RpgQuestItem::ClearFlags(uint32_t bits)
 void RpgQuestItem::Changed()
 {
     if (!STD_ASSERT(pParentQuest)) return;
+    // A quest still being read is sent whole once it is loaded.
+    if (netGame.IsServer() && rpgQuest_GetQuest(pParentQuest->guid) == pParentQuest)
+        netGame.SendQuestFlags(pParentQuest->name, pParentQuest->flags);
     Report(pParentQuest);
 }
 

@@ -482,6 +482,80 @@ TEST_F(StoryTexts, ADoneQuestSharesItsExperienceAmongTheSessionsPlayers)
     EXPECT_EQ(her->totalExperience, 18u);
 }
 
+// A quest's steps are marked by the host's scripts: the client's journal
+// shows them as the host's does, as they change and when it joins.
+TEST_F(StoryTexts, AQuestsStepsReachTheClientsJournalAsTheyChangeAndWhenItJoins)
+{
+    KqdWriter w;
+    w.Quest(2, 0, "q_crypt", "q_crypt_desc", "none", 50);
+    w.Item(1, 0, "q_go", "q_go_desc", "none", 0);
+    w.Item(3, 0, "q_tell", "q_tell_desc", "none", 0);
+    platFile_AddMemoryFile("Quests/crypt.kqd", w.text.data(), w.text.size());
+    files.push_back("Quests/crypt.kqd");
+    Host();
+    RpgQuest* q = rpgQuest_Load("crypt", 0);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->numItems, 2u);
+    Sent();
+    q->pItems[0].SetFlags(RPGQUEST_FLAG_DONE);
+    std::vector<NetMessage> first = SentOfType(NETMSG_QUEST_FLAGS);
+    ASSERT_EQ(first.size(), 1u);
+    // A script's steps: the second item has three, and is at its last.
+    q->pItems[1].numSteps = 3;
+    q->pItems[1].curStep = 2;
+    q->pItems[1].Changed();
+    std::vector<NetMessage> second = SentOfType(NETMSG_QUEST_FLAGS);
+    ASSERT_EQ(second.size(), 1u);
+    ASSERT_EQ(netGame.SendQuestList(wrenId), 1);
+    std::vector<NetMessage> join;
+    for (auto& [id, m] : Sent()) join.push_back(m);
+    EndSession();
+    rpgQuest_Clear();
+
+    BeClient();
+    ASSERT_NE(rpgQuest_Load("crypt", 1), nullptr);
+    RpgQuest* mine = rpgQuest_Find("crypt");
+    EXPECT_EQ(AtClient(first[0]), 1);
+    EXPECT_EQ(mine->pItems[0].flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+    EXPECT_EQ(mine->pItems[1].curStep, 0u);
+    EXPECT_EQ(AtClient(second[0]), 1);
+    EXPECT_EQ(mine->pItems[1].curStep, 2u);
+    EXPECT_EQ(mine->pItems[1].numSteps, 3u);
+
+    // Joining later: the list brings the quest, what follows its steps.
+    rpgQuest_Clear();
+    for (const NetMessage& m : join) EXPECT_EQ(AtClient(m), 1);
+    mine = rpgQuest_Find("crypt");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->pItems[0].flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+    EXPECT_EQ(mine->pItems[1].curStep, 2u);
+
+    // A host speaking the short form (the flags alone) is still heard; a
+    // step past its count is kept inside it; a count of more items than a
+    // payload holds does not read, even with the payload full.
+    NetQuestFlags m;
+    stdString_Copy(m.name, sizeof m.name, "crypt");
+    m.flags = RPGQUEST_FLAG_DONE;
+    NetMessage shortForm = netSides_Message(NETMSG_QUEST_FLAGS, m, [](auto& io, NetQuestFlags& x) {
+        return io.Name(x.name) && io.U32(x.flags);
+    }, 1);
+    EXPECT_EQ(AtClient(shortForm), 1);
+    EXPECT_NE(mine->flags & RPGQUEST_FLAG_DONE, 0u);
+    EXPECT_EQ(mine->pItems[1].curStep, 2u);
+    m.numItems = 2;
+    m.items[1] = {0, 3, 7};
+    EXPECT_EQ(AtClient(netSides_Message(NETMSG_QUEST_FLAGS, m,
+                                        [](auto& io, NetQuestFlags& x) { return NetQuestFlags_Fields(io, x); }, 1)),
+              1);
+    EXPECT_EQ(mine->pItems[1].curStep, 2u);
+    NetMessage tooMany = netSides_Message(NETMSG_QUEST_FLAGS, m, [](auto& io, NetQuestFlags& x) {
+        uint8_t n = NETSEQUENCE_MAXQUESTITEMS + 1;
+        return io.Name(x.name) && io.U32(x.flags) && io.U8(n);
+    }, 1);
+    while (tooMany.size < NETMESSAGE_MAXSIZE) tooMany.payload[tooMany.size++] = 0;
+    EXPECT_EQ(AtClient(tooMany), 0);
+}
+
 // Eight quests do not fit one list message: the eighth follows it.
 TEST_F(StoryTexts, AJoiningPlayerGetsTheFirstEightQuestsOfNine)
 {
@@ -496,11 +570,15 @@ TEST_F(StoryTexts, AJoiningPlayerGetsTheFirstEightQuestsOfNine)
         EXPECT_EQ(id, wrenId);
         sent.push_back(m);
     }
-    ASSERT_EQ(sent.size(), 3u);
+    // The list, the whole flags of the seven it holds, then the eighth
+    // added and given its flags.
+    ASSERT_EQ(sent.size(), 2u + NETSEQUENCE_QUESTSPERLIST + 1u);
     EXPECT_EQ(sent[0].type, static_cast<uint32_t>(NETMSG_QUEST_LIST));
     EXPECT_EQ(sent[0].payload[0], NETSEQUENCE_QUESTSPERLIST);
-    EXPECT_EQ(sent[1].type, static_cast<uint32_t>(NETMSG_QUEST_ADD));
-    EXPECT_EQ(sent[2].type, static_cast<uint32_t>(NETMSG_QUEST_FLAGS));
+    for (uint32_t i = 1; i <= NETSEQUENCE_QUESTSPERLIST; ++i)
+        EXPECT_EQ(sent[i].type, static_cast<uint32_t>(NETMSG_QUEST_FLAGS)) << i;
+    EXPECT_EQ(sent[NETSEQUENCE_QUESTSPERLIST + 1].type, static_cast<uint32_t>(NETMSG_QUEST_ADD));
+    EXPECT_EQ(sent[NETSEQUENCE_QUESTSPERLIST + 2].type, static_cast<uint32_t>(NETMSG_QUEST_FLAGS));
     EndSession();
     rpgQuest_Clear();
 
