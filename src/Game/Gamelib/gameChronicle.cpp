@@ -892,19 +892,15 @@ int GameChronicle::RestoreScriptGuids(uint32_t file)
     StdByteReader r(b);
     uint32_t guids[GAMECHRONICLE_MAXSCRIPTS] = {};
     for (uint32_t i = 0; i < count; ++i) guids[i] = r.U32();
-    // Checked whole first: each GUID is given, once, and held by no script
-    // but the chronicle's (which are about to change theirs).
+    // Checked whole first: each GUID is given, and once. A script that holds
+    // one still (a script of the game before, never ended) gives it up, as it
+    // does to any saved script that takes its GUID back.
     for (uint32_t i = 0; i < count; ++i) {
         if (!aScripts[i]) continue;
         bool bad = guids[i] == 0;
         for (uint32_t k = 0; k < i && !bad; ++k) bad = aScripts[k] && guids[k] == guids[i];
-        if (CodexScript* holder = codexMain_FindScript(guids[i])) {
-            bool ours = false;
-            for (uint32_t k = 0; k < count; ++k) ours = ours || holder == aScripts[k];
-            bad = bad || !ours;
-        }
         if (bad) {
-            mainSave_Refuse(nullptr, nullptr, "a script GUID that is none, twice or another script's");
+            mainSave_Refuse(nullptr, nullptr, "a script GUID that is none, or given twice");
             return 0;
         }
     }

@@ -138,13 +138,23 @@ TEST_F(MainSaveScripts, AnOlderSaveStillReadsAndADamagedGuidSectionIsRefused)
     EXPECT_EQ(codexMain_FindScript(s->guid), s);
     EXPECT_NE(gameThing_FindByGUID(100), nullptr);
 
-    // A count that is not the scripts', a GUID of none, one held by another
-    // script: refused, and the running game is given back.
+    // A script of the game before that holds the saved GUID still gives it up.
     CodexScript* other = codexMain_CreateScript("TestEvents");
     ASSERT_NE(other, nullptr);
-    const uint32_t held = other->guid;
-    for (const std::vector<uint32_t>& guids : std::vector<std::vector<uint32_t>>{{9, 10}, {0}, {held}}) {
-        SCOPED_TRACE(guids.size() == 2 ? "count" : guids[0] == 0 ? "none" : "held");
+    WriteSlot(5, {other->guid});
+    mainSequence.restoreSlotRequested = 5;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    s = gameChronicle.aScripts[0];
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->guid, other->guid);
+    EXPECT_EQ(codexMain_FindScript(s->guid), s);
+    codexMain_DestroyScript(other);
+    EXPECT_EQ(codexMain_FindScript(s->guid), s);
+
+    // A count that is not the scripts' or a GUID of none: refused, and the
+    // running game is given back.
+    for (const std::vector<uint32_t>& guids : std::vector<std::vector<uint32_t>>{{9, 10}, {0}}) {
+        SCOPED_TRACE(guids.size() == 2 ? "count" : "none");
         WriteSlot(6, guids);
         mainSequence.restoreSlotRequested = 6;
         EXPECT_EQ(mainSequence.RestoreGame(), 0);
@@ -153,7 +163,6 @@ TEST_F(MainSaveScripts, AnOlderSaveStillReadsAndADamagedGuidSectionIsRefused)
         EXPECT_EQ(codexMain_FindScript(gameChronicle.aScripts[0]->guid), gameChronicle.aScripts[0]);
         EXPECT_NE(gameThing_FindByGUID(100), nullptr);
     }
-    codexMain_DestroyScript(other);
 }
 
 }  // namespace
