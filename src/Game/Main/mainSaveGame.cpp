@@ -17,6 +17,9 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simPlayer.h"
+#include "Game/UI/cui.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -369,6 +372,29 @@ int MainSequence::RestoreGame()
 {
     if (!STD_ASSERT(restoreSlotRequested < SAVE_MAXSPSLOTS)) return 0;
     return RestoreFrom(mainSave_GetSlotDir(restoreSlotRequested), 1);
+}
+
+// A running game given back goes on, with a line that says the saved game
+// was refused. With no game to go on with (none ran, or the one put aside was
+// refused on its way back too) the player stands at the main menu, with a box
+// that says what happened and why.
+void MainSequence::TellRestoreRefused(int bWasRunning)
+{
+    const char* failed = gameString_Get("SPLOADSAVE_LOADFAILED");
+    if (bSceneActive) {
+        if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", failed);
+        return;
+    }
+    if (mode != MAINSEQUENCE_MODE_MENU) {
+        if (cui_bStartup) cui_CloseGamePanes();
+        cuiMainMenu_Open();
+        SetMode(MAINSEQUENCE_MODE_MENU);
+    }
+    CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
+    if (!d || !d->pTextBox) return;
+    d->pTextBox->AddText(failed, 0);
+    if (bWasRunning) d->pTextBox->AddText(gameString_Get("SPLOADSAVE_RUNNINGLOST"), 0);
+    if (mainSave_lastError[0]) d->pTextBox->AddText(mainSave_lastError, 0);
 }
 
 int MainSequence::PrepareRestore(uint32_t slot)

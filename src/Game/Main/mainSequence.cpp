@@ -695,9 +695,11 @@ void MainSequence::ProcessRequest()
             if (bSceneActive) SetMode(MAINSEQUENCE_MODE_GAME);
             else ReportNewGameFailed();
             break;
-        case MAINSEQUENCE_REQUEST_RESTORE:
-            RestoreGame();
+        case MAINSEQUENCE_REQUEST_RESTORE: {
+            const int bWasRunning = gameChronicle.bActive && bSceneActive;
+            if (!RestoreGame()) TellRestoreRefused(bWasRunning);
             break;
+        }
         case MAINSEQUENCE_REQUEST_SAVE:
             cuiSpSave_ReportSave(SaveGame());
             break;

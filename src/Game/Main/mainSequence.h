@@ -171,6 +171,9 @@ struct MainSequence {
     // Reads the slot folder into the game; on a refusal the game that ran
     // before is taken back. bEnter: enter the saved location afterwards.
     int RestoreFrom(const char* pSlotDir, int bEnter);
+    // Tells the player that the saved game asked for was refused (bWasRunning:
+    // a game ran when it was asked for).
+    void TellRestoreRefused(int bWasRunning);
 };
 
 extern MainSequence mainSequence;

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Game/AI/aiMain.h"
@@ -22,6 +23,8 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgQuest.h"
+#include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
@@ -273,6 +276,52 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
             captures += !c->bEnded && c->pScript == hall && c->argument == 5;
         EXPECT_EQ(captures, 1);
     }
+}
+
+// A saved game that cannot be read leaves the player in the game that ran,
+// told so; when the game that ran cannot be taken back either (here a
+// hand-made bad value in it), the player stands at the main menu, with a box
+// that says so, never in a game that is gone.
+TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
+{
+    const std::string failed = gameString_Get("SPLOADSAVE_LOADFAILED");
+    ASSERT_FALSE(failed.empty());
+    mainSequence.RequestSave(1);
+    Frames(1);
+    const std::string main = dir.File("SaveGames/SP1/!main.ksg");
+    ASSERT_TRUE(std::filesystem::exists(main));
+    std::filesystem::resize_file(main, 400);  // torn inside the chronicle
+
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(Told(failed.c_str()), 1);
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+
+    gameChronicle.portalEntry = 99;
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    EXPECT_EQ(mainSequence.bSceneActive, 0u);
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
+    std::string text;
+    for (UiTextItem* i = cuiDialog_pMessageBox->pTextBox->pFirstItem; i; i = i->pNext)
+        text += std::string(i->pText ? i->pText : "") + "\n";
+    EXPECT_NE(text.find(failed), std::string::npos) << text;
+    EXPECT_NE(text.find(gameString_Get("SPLOADSAVE_RUNNINGLOST")), std::string::npos) << text;
+    EXPECT_NE(text.find("!main.ksg"), std::string::npos) << text;
+    // The box closes with OK, and a new game starts from the menu.
+    cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+    Frames(2);
+    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    Frames(2);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
 }
 
 }  // namespace
