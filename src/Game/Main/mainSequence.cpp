@@ -336,6 +336,8 @@ void MainSequence::UpdateMovieSequence()
             StartChronicle(mainPlatform_chronicleName);
             mainSequence_ReleaseMessage(0);
             frameFlags = MAINSEQUENCE_FLAGS_GAME;
+            // The sector the listener stood in belonged to the game before.
+            if (gameMixer_pMixer) gameMixer_pMixer->ForgetListenerSector();
             mode = MAINSEQUENCE_MODE_GAME;
             break;
         case MAINSEQUENCE_BOOT_RUNNING: SetMode(MAINSEQUENCE_MODE_GAME); break;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Game/Main/mainPlatform.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameSector.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgText.h"
@@ -408,6 +410,12 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         // game opened, as they do in the program.
         if (c.stage >= MAINSEQUENCE_BOOT_INTRO) mainSequence.OpenGame();
         mainSequence_bootStage = c.stage;
+        // The listener's sector is the last game's when a new game's intro ends.
+        static GameSector heard{};
+        if (c.stage == MAINSEQUENCE_BOOT_INTRO) {
+            ASSERT_NE(gameMixer_pMixer, nullptr);
+            gameMixer_pMixer->pPrevListenerSector = gameMixer_pMixer->pCurListenerSector = &heard;
+        }
         stdInput_frameCount = 3;
         if (c.key >= 0) stdInput_aKeys[c.key].pressFrame = 3;
         mainSequence.UpdateMovieSequence();
@@ -415,6 +423,10 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         EXPECT_EQ(mainSequence.mode, c.mode) << c.stage;
         EXPECT_EQ(mainSequence.frameFlags, c.flags) << c.stage;
         EXPECT_EQ(mainSequence.bGameOpened, c.bOpened) << c.stage;
+        if (c.stage == MAINSEQUENCE_BOOT_INTRO) {
+            EXPECT_EQ(gameMixer_pMixer->pPrevListenerSector, nullptr);
+            EXPECT_EQ(gameMixer_pMixer->pCurListenerSector, nullptr);
+        }
         if (c.key >= 0) {
             EXPECT_EQ(stdInput_aKeys[c.key].pressFrame, 0u) << c.stage;
         }
