@@ -24,8 +24,10 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simParticle.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiSTActorPane.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
@@ -504,6 +506,7 @@ void GameActor::SetCash(uint32_t amount) {
         return;
     }
     cash = amount;
+    if (GetCurrentControl() == this) cuiInv_RefreshCash();
     if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
 }
 
@@ -513,6 +516,8 @@ void GameActor::AddCash(int32_t amount) {
     } else {
         int64_t c = static_cast<int64_t>(cash) + amount;
         cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
+        // The purse shown is the controlled character's own in a session.
+        if (GetCurrentControl() == this) cuiInv_RefreshCash();
         if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
     }
     // Now and then a character says it got the money.

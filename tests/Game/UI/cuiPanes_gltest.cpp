@@ -31,6 +31,7 @@
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiElements.h"
+#include "Game/Net/netGame.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -139,6 +140,29 @@ protected:
 // go between the grid, the wear slots (with the twin rule of a two-handed
 // bow), the quick-use slot and the hand, each always in exactly one place;
 // a refused drop keeps the item in the hand with the negative cursor.
+// In a network game the purse shown is the controlled character's own: money
+// it is given or spends shows at once, as the party's purse does alone.
+TEST_F(Panes, InANetworkGameThePurseShownFollowsTheCharactersOwnCash)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_I);
+    ASSERT_TRUE(cuiInv_IsOpen());
+    struct Host {
+        Host()
+        {
+            netGame.Local().role = NETPLAYER_ROLE_SERVER;
+            netGame.Local().state = NETPLAYER_STATE_INGAME;
+        }
+        ~Host() { netGame = NetGame{}; }
+    } host;
+    ASSERT_TRUE(netGame.IsServer());
+    lead->SetCash(40);
+    EXPECT_EQ(Text(cuiInv_pGold), "40");
+    lead->AddCash(5);
+    EXPECT_EQ(lead->GetCash(), 45u);
+    EXPECT_EQ(Text(cuiInv_pGold), "45");
+}
+
 TEST_F(Panes, TheInventoryPaneMovesItemsBetweenGridsSlotsAndTheHand)
 {
     EnterGame();
