@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameScene.h"
 #include "Render/renderModel.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -119,7 +120,10 @@ int GameThing::HitSurface(GameSurface* pSurface, SimCollisionHit*) {
     ph.velocity.x = (ph.velocity.x + k * n.x) * 0.8f;
     ph.velocity.y = (ph.velocity.y + k * n.y) * 0.8f;
     ph.velocity.z = (ph.velocity.z + k * n.z) * 0.8f;
-    if (ph.velocity.x < 1.0f && ph.velocity.y < 1.0f && ph.velocity.z < 10.0f) ph.flags |= PHYSICS_FLAG_ATREST;
+    // At rest once slow whichever way it moves: a thing going toward -x or -y
+    // is not stopped dead by its first touch of the floor.
+    if (std::fabs(ph.velocity.x) < 1.0f && std::fabs(ph.velocity.y) < 1.0f && std::fabs(ph.velocity.z) < 10.0f)
+        ph.flags |= PHYSICS_FLAG_ATREST;
     return 1;
 }
 

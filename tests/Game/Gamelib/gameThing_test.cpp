@@ -377,6 +377,21 @@ TEST_F(Things, PhysicsBounceOffASurface) {
     EXPECT_NEAR(t->move.physics.velocity.x, 8.0f, 1e-4f);
     EXPECT_NEAR(t->move.physics.velocity.z, 8.08f, 1e-4f);
     EXPECT_EQ(t->move.physics.flags & PHYSICS_FLAG_ATREST, 0u);
+    // It comes to rest once slow in every direction, whichever way it goes.
+    struct Case {
+        Vector3 velocity;
+        bool bRests;
+    };
+    const Case cases[] = {{{-10.0f, 0.0f, -20.0f}, false}, {{0.0f, -10.0f, -20.0f}, false},
+                          {{0.0f, 0.0f, -30.0f}, false},   {{0.5f, -0.5f, -5.0f}, true},
+                          {{-0.5f, 0.5f, -5.0f}, true}};
+    for (const Case& c : cases) {
+        t->move.physics.flags = 0;
+        t->move.physics.velocity = c.velocity;
+        EXPECT_EQ(t->HitSurface(&floor, nullptr), 1);
+        EXPECT_EQ((t->move.physics.flags & PHYSICS_FLAG_ATREST) != 0, c.bRests)
+            << c.velocity.x << " " << c.velocity.y << " " << c.velocity.z;
+    }
     t->move.physics.velocity = {0.5f, 0.5f, 2.0f};  // moving away: not a hit
     EXPECT_EQ(t->HitSurface(&floor, nullptr), 0);
     t->moveType = THING_MOVE_NONE;
