@@ -433,6 +433,7 @@ public:
     uint32_t nextStepTime = 0;  // 0: the step works at once
     float actionSpeed = 0.0f;
     Vector3 actionPoint = {0.0f, 0.0f, 0.0f};
+    uint32_t actionReroutes = 0;  // walks of the running action set out again after one stopped short
     uint32_t actionTarget = 0;  // GUID of the thing the action is aimed at (it has THING_FLAG_HELD)
     RpgDisciplineInstance* pActionItem = nullptr;
     GameTemplateRef pUnarmedWeaponTemplate;

@@ -31,6 +31,9 @@ constexpr uint32_t MOVE_STEP_MS = 200;
 constexpr uint32_t PICKUP_STEP_MS = 150;
 constexpr uint32_t ACTIVATE_STEP_MS = 250;
 constexpr uint32_t USE_STEP_MS = 500;
+// How often an activate routes again after its walk stopped short of the
+// thing before it gives up.
+constexpr uint32_t ACTIVATE_REROUTES = 1;
 
 float FlatDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -123,6 +126,7 @@ void GameActor::BeginTargetAction(uint32_t mode, GameThing* pTarget, float speed
     actionMode = mode;
     nextStepTime = 0;
     actionSpeed = speed;
+    actionReroutes = 0;
 }
 
 void GameActor::ClearAction() {
@@ -195,8 +199,12 @@ uint32_t GameActor::ActionActivate(GameThing* pTarget, uint32_t actionFlags) {
     if (netGame.IsClient())
         return SendRequest(ACTION_ACTIVATE, pTarget, nullptr, pTarget->matrix.pos, actionFlags, CLIENT_ACTIVATE_BUSY_MS);
     BeginTargetAction(ACTION_ACTIVATE, pTarget, ChooseSpeed(pTarget->matrix.pos, 0, false));
-    UpdateActivate();
-    if (actionMode != ACTION_ACTIVATE) return ACTION_RESULT_STARTED;
+    // Within reach the step does it now; out of reach the walk is started
+    // below, not by the step, so that only-in-reach starts none.
+    if (IsWithinRange(pTarget, ACTIVATE_REACH)) {
+        UpdateActivate();
+        return ACTION_RESULT_STARTED;
+    }
     if (actionFlags & ACTION_FLAG_ONLYINREACH) {
         CancelAction(0, 1);
         return ACTION_RESULT_NONE;
@@ -320,6 +328,13 @@ void GameActor::UpdateActivate() {
     }
     if (!IsWithinRange(t, ACTIVATE_REACH)) {
         nextStepTime = stdClock.gameTime + ACTIVATE_STEP_MS;
+        if (IsMoving()) return;
+        // The walk ended short of the thing: somebody stood in the way, or
+        // the thing moved. The actor sets out again from where it stands;
+        // stopped short once more, or with no way from here, it gives up,
+        // so that a click on the thing starts afresh.
+        if (actionReroutes++ < ACTIVATE_REROUTES && ApproachTarget()) return;
+        CancelAction(0, 1);
         return;
     }
     StopMoving();

@@ -353,6 +353,38 @@ TEST_F(Actions, ActivatingOpensAContainerAndTellsAnyOtherThing)
     EXPECT_EQ(hero_->actionMode, ACTION_NONE);
 }
 
+// Somebody standing in the doorway stops the walk to a lever beyond it: the
+// activate routes again from where the walk stopped, and gives up when the
+// way stays shut, rather than waiting in activate mode for good.
+TEST_F(Actions, AnActivateWhoseWalkIsStoppedRoutesAgainOrGivesUp)
+{
+    for (const bool stepsAside : {true, false}) {
+        SCOPED_TRACE(stepsAside ? "the blocker steps aside" : "the blocker stays");
+        hero_ = Hero(200, 128);
+        GameActor* townsman = Place<GameActor>("foe", 256, 128);
+        GameThing* lever = Place("lever", 400, 128);
+        heard.list.clear();
+        ASSERT_EQ(hero_->ActionActivate(lever, 0), ACTION_RESULT_STARTED);
+        int frames = 0;
+        for (; frames < 1500 && hero_->actionMode == ACTION_ACTIVATE && hero_->IsMoving(); ++frames) Frames(1);
+        ASSERT_EQ(hero_->actionMode, ACTION_ACTIVATE) << "the walk was never stopped short";
+        ASSERT_FALSE(hero_->IsWithinRange(lever, 75.0f));
+        if (stepsAside) townsman->SetPos({200, 40, 0});
+        UntilIdle(hero_);
+        UntilIdle(hero_);
+        UntilIdle(hero_);
+        EXPECT_EQ(hero_->actionMode, ACTION_NONE);
+        EXPECT_FALSE(hero_->IsMoving());
+        EXPECT_EQ(heard.Has("clicked"), stepsAside);
+        EXPECT_FALSE(lever->flags & THING_FLAG_HELD);
+        // A click once more is a fresh start, not the old one hanging on.
+        if (!stepsAside) EXPECT_EQ(hero_->ActionActivate(lever, 0), ACTION_RESULT_STARTED);
+        hero_->CancelAction(1, 1);
+        for (GameThing* t : {static_cast<GameThing*>(hero_), static_cast<GameThing*>(townsman), lever}) t->Delete();
+        gameThing_FreePending();
+    }
+}
+
 TEST_F(Actions, PuttingAnItemDownAtAPoint)
 {
     hero_ = Hero();
