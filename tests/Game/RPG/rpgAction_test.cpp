@@ -378,7 +378,9 @@ TEST_F(Actions, AnActivateWhoseWalkIsStoppedRoutesAgainOrGivesUp)
         EXPECT_EQ(heard.Has("clicked"), stepsAside);
         EXPECT_FALSE(lever->flags & THING_FLAG_HELD);
         // A click once more is a fresh start, not the old one hanging on.
-        if (!stepsAside) EXPECT_EQ(hero_->ActionActivate(lever, 0), ACTION_RESULT_STARTED);
+        if (!stepsAside) {
+            EXPECT_EQ(hero_->ActionActivate(lever, 0), ACTION_RESULT_STARTED);
+        }
         hero_->CancelAction(1, 1);
         for (GameThing* t : {static_cast<GameThing*>(hero_), static_cast<GameThing*>(townsman), lever}) t->Delete();
         gameThing_FreePending();
