@@ -62,11 +62,22 @@ public class SampleHall extends Codex {
         endOpening();
     }
 
-    // A crate beside the player rises along a two-frame track with a warm light on it.
+    // A crate beside the player rises along a two-frame track with a warm light
+    // on it. It stands off her left hand, in the open: ahead of her, where the
+    // hall is short, it would stand in the way to the cellar's doorway, and
+    // nearer her left between the camera and the doorway.
     void raiseCrate(int player) {
-        int made = new CodexThing(player).SpawnThingNear("crate", 80.0f, 0);
+        CodexThing hero = new CodexThing(player);
+        int made = hero.SpawnThingNear("crate", 80.0f, 0);
         if (made == 0) return;
         CodexThing crate = new CodexThing(made);
+        float[] at = hero.GetPosition();
+        double yaw = Math.toRadians(hero.GetOrientation()[2]);
+        float ahead = 16.0f, left = 110.0f;
+        float fx = (float) -Math.sin(yaw), fy = (float) Math.cos(yaw);
+        at[0] += ahead * fx - left * fy;
+        at[1] += ahead * fy + left * fx;
+        crate.SetPosition(at);
         crate.SetMoveType(2);
         crate.AllocateFrames(2);
         float[] top = crate.GetPosition();

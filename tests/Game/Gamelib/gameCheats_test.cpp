@@ -273,7 +273,7 @@ TEST_F(SampleConsole, WorldAndStoryCommandsMoveThroughTheChronicleAndReportOnIt)
     const std::vector<CheatCase> cases = {
         {"scenelist", {"Loc 0: Hall", "Loc 1: Crypt"}, nullptr},
         {"getcls", {"Chronicle   sample", "Location    Hall (", "Scene       hall.ksd"}, nullptr},
-        {"whereis", {"Floor ", "Pos (128.0,40.0,0.0), sector 0"}, nullptr},
+        {"whereis", {"Floor ", "Pos (180.0,60.0,0.0), sector 0"}, nullptr},
         {"whereis 99999", {}, nullptr},
         {"addthing crate nosuch crate", {"crate added at current player's position.", "Couldn't find template nosuch.",
                                          "crate added at current player's position."},

@@ -33,7 +33,7 @@ constexpr int kScreenW = 640, kScreenH = 480;  // the game's window at its defau
 constexpr int kViewH = kScreenH * 758 / 1000;
 // Where the floor at (210, 115), before the cellar's doorway and in his sight
 // through it, is seen from the camera at the start.
-constexpr int kDoorwayX = 513, kDoorwayY = 354;
+constexpr int kDoorwayX = 247, kDoorwayY = 310;
 
 // The middle of the brigand's green clothes above the status bar, if enough
 // of him shows, and the lowest of them (near his feet). Green is well above

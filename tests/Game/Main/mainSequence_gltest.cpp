@@ -382,8 +382,8 @@ TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
     EXPECT_EQ(GetCurrentControl(), lead);
     EXPECT_NE(lead->actorState & ACTOR_STATE_SELECTED, 0u);
     EXPECT_EQ(lead->GetWorld(), hall);
-    EXPECT_NEAR(lead->matrix.pos.x, 128.0f, 0.5f);
-    EXPECT_NEAR(lead->matrix.pos.y, 40.0f, 0.5f);
+    EXPECT_NEAR(lead->matrix.pos.x, 180.0f, 0.5f);
+    EXPECT_NEAR(lead->matrix.pos.y, 60.0f, 0.5f);
     // The status bar shows its portrait frame.
     ASSERT_NE(pStatusBar, nullptr);
     ASSERT_NE(pStatusBar->apIndicators[0], nullptr);
@@ -392,7 +392,7 @@ TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
 
     ASSERT_NE(simCamera_pWorldCamera, nullptr);
     EXPECT_EQ(simCamera_pWorldCamera->pTarget, lead);
-    const Vector3 goal = {128.0f, 160.0f, 0.0f};
+    const Vector3 goal = {160.0f, 140.0f, 0.0f};  // on her left, in the open
     CursorOver(goal);
     LeftClick();
     frames(1);
@@ -1551,6 +1551,9 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     if (!shade->pRenderModel) shade->pRenderModel = renderModel_CreateInstanceByName("brigand");
     ASSERT_NE(shade->pRenderModel, nullptr);
 
+    // She lurks by the north wall, behind the view from the entry: she comes
+    // out before the cellar's doorway, ahead of the lead.
+    shade->SetPos({226.0f, 104.0f, 0.0f});
     Vector3 at = shade->matrix.pos;
     at.z += 36.0f;
     CursorOver(at);
@@ -1573,7 +1576,7 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     EXPECT_NE(line->color, 0xFFFF7C7Cu);
 
     // Out on the floor before her, clear of the bar along the bottom.
-    sword->SetPos({128.0f, 150.0f, 0.0f});
+    sword->SetPos({206.0f, 120.0f, 0.0f});
     at = sword->matrix.pos;
     at.z += 2.0f;
     CursorOver(at);
@@ -1586,7 +1589,7 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     EXPECT_STREQ(line->pText, sword->GetName());
     EXPECT_GT(pStatusBar->pDescription1->numItems, 0);
 
-    CursorOver({128.0f, 120.0f, 0.0f});
+    CursorOver({240.0f, 140.0f, 0.0f});
     Frames(2);
     EXPECT_EQ(cui_pRolloverThing, nullptr);
     EXPECT_FALSE(pStatusBar->bDescShown);
@@ -1666,7 +1669,9 @@ TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
     for (size_t k = 0; k < folk.size(); ++k) EXPECT_GT(walked[k], 40.0f) << "townsfolk " << k << " walked its route";
     for (GameActor* f : folk) {
         EXPECT_EQ(f->pAIState->mode, AIMODE_PEDWANDER);
-        EXPECT_LT(f->matrix.pos.x, 128.0f) << "on the hall's west side";
+        // Walking round each other they may come out to the middle, but
+        // not into the lead's way from the entry (at x 180) to the doorway.
+        EXPECT_LT(f->matrix.pos.x, 150.0f) << "on the hall's west side";
     }
 }
 

@@ -1,6 +1,8 @@
-// The running sample chronicle (without its scripts): where the party
-// arrives in the crypt, the camera behind the lead shows her whole, feet to
-// head, not the floor in front of her with her below the picture.
+// The running sample chronicle (without its scripts): where a new game
+// starts in the hall, and where the party arrives in the crypt and back in
+// the hall, the camera behind the lead shows her whole, feet to head, not the
+// floor in front of her with her below the picture; and the start points of
+// each entry stand two walkers' girths apart, room for one to pass between.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,22 @@ protected:
         return std::fabs(sx) <= rc->clipHalfWidth && std::fabs(sy) <= rc->clipHalfHeight;
     }
 
+    static void ExpectStartPointsApart(const char* pWhere)
+    {
+        const GameWorld* w = rpgParty.pCurrent ? rpgParty.pCurrent->GetWorld() : nullptr;
+        ASSERT_NE(w, nullptr) << pWhere;
+        const float girth = 2.0f * rpgParty.pCurrent->radius;
+        ASSERT_GT(w->numStartPoints, 1u) << pWhere;
+        for (uint32_t i = 0; i < w->numStartPoints; ++i)
+            for (uint32_t k = i + 1; k < w->numStartPoints; ++k) {
+                const GameStartPoint &a = w->aStartPoints[i], &b = w->aStartPoints[k];
+                if (a.id != b.id) continue;
+                const float dx = a.matrix.pos.x - b.matrix.pos.x, dy = a.matrix.pos.y - b.matrix.pos.y;
+                EXPECT_GE(std::sqrt(dx * dx + dy * dy), 2.0f * girth)
+                    << pWhere << ": entry " << a.id << ", orders " << a.order << " and " << b.order;
+            }
+    }
+
     static void ExpectLeadSeenWhole(const char* pWhere)
     {
         const GamePlayer* lead = rpgParty.pCurrent;
@@ -57,6 +75,14 @@ protected:
     }
 };
 
+TEST_F(SampleCamera, TheLeadIsSeenWholeAtTheStartOfANewGame)
+{
+    Frames(30);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole("the hall"));
+    ExpectStartPointsApart("the hall");
+}
+
 TEST_F(SampleCamera, TheLeadIsSeenWholeOnArrivingInTheCrypt)
 {
     Frames(3);
@@ -69,6 +95,13 @@ TEST_F(SampleCamera, TheLeadIsSeenWholeOnArrivingInTheCrypt)
     // farther out than its orbit.
     Frames(30);
     ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole("the crypt"));
+    ExpectStartPointsApart("the crypt");
+    // And back up the stairs, to the hall's entry.
+    ASSERT_EQ(mainSequence.Jump(0, 0, 0, 0), 1);
+    for (int i = 0; i < 100 && gameChronicle.curLocation != 0u; ++i) Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole("the hall, back from the crypt"));
 }
 
 }  // namespace

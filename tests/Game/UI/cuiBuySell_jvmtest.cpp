@@ -51,9 +51,10 @@ TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)
     ASSERT_NE(keeper->pCodex, nullptr);
 
     // The click's road from the thing under the cursor: she is walked to,
-    // and her script adds her shop and opens it.
+    // and her script adds her shop and opens it. She walks across the hall
+    // from the entry, on the real clock: a few seconds of frames at most.
     lead->ClickThing(keeper, 0);
-    for (int i = 0; i < 300 && !cuiBuySell_bOpen; ++i) mainSequence.Frame(0);
+    for (int i = 0; i < 3000 && !cuiBuySell_bOpen; ++i) mainSequence.Frame(0);
     ASSERT_TRUE(cuiBuySell_bOpen);
     RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(keeper);
     ASSERT_NE(shop, nullptr);
