@@ -504,6 +504,25 @@ int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget) {
     return ok;
 }
 
+GamePlacement gameThing_StartPlacement(GameThing* pThing, const GamePlacement& at) {
+    if (!STD_ASSERT(pThing) || !at.pSector) return at;
+    SimCollision q;
+    q.Reset();
+    q.flags = SIMCOLLISION_SKIPDEAD;
+    q.kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
+    q.pIgnore = pThing;
+    if (!q.CheckThingAt(pThing, at.matrix.pos, at.pSector)) return at;
+    GameThing* pOther = q.PeekNearestHit()->pThing;
+    if (!pOther || !pOther->pSector) return at;
+    GamePlacement beside = at;
+    Matrix34 m;
+    if (!pThing->PlaceNear(pOther, 0.0f, &beside.pSector, &m, 0) || !beside.pSector) return at;
+    // No room beside it: the point, as it was.
+    if (mathVector_Distance3(m.pos, pOther->matrix.pos) == 0.0f) return at;
+    beside.matrix.pos = m.pos;
+    return beside;
+}
+
 int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount) {
     if (!STD_ASSERT(pThing) || !STD_ASSERT(pThing->pWorld) || !STD_ASSERT(pThing->pSector)) return 0;
     GameTemplate* t = gameutilTemplate_Find("GoldBag");

@@ -427,6 +427,10 @@ GameThing* gameThing_CreateByName(const char* pName, int bFinalize);
 GameThing* gameThing_CreateAt(GameTemplate* pTemplate, GameWorld* pWorld, GameSector* pSector, const Matrix34& m);
 GameThing* gameThing_Spawn(GameThing* pParent, GameTemplate* pTemplate, int bSendToClients);
 int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget);
+// Where a character put at a start point stands: the point itself, or, when
+// another living character already stands on it, a free spot beside that one
+// with the point's facing, so that two are never put on one spot.
+GamePlacement gameThing_StartPlacement(GameThing* pThing, const GamePlacement& at);
 int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount);
 // A counted reference to a material while materials are loaded, else null.
 RenderMaterial* gameThing_GetMaterial(const char* pName);

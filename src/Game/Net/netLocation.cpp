@@ -293,7 +293,10 @@ int NetPlayer::EnterLocation()
             if (!p) p = l->pWorld->FindStartPoint(static_cast<uint32_t>(entry), 2, 0);
         }
         if (!p || !p->pInSector) return 0;
-        at = GamePlacement{p->pInSector, p->matrix};
+        // The host's companions take the start points after the first as
+        // well, and the slots past the scene's points share the second: a
+        // character already on the point has the newcomer beside it.
+        at = gameThing_StartPlacement(pActor, GamePlacement{p->pInSector, p->matrix});
     }
     pActor->TeleportTo(at.pSector->pWorld, at);
     state = NETPLAYER_STATE_INGAME;

@@ -279,7 +279,11 @@ void RpgParty::BeginScene(GameWorld* pWorld, int32_t entry)
             const GameStartPoint* s =
                 entry >= 0 ? pWorld->FindStartPoint(static_cast<uint32_t>(entry), i + 1, 0) : nullptr;
             if (s && s->pInSector) {
-                PlaceMember(p, pWorld, s->pInSector, s->matrix);
+                // In a network game the start points after the first are the
+                // client slots' too: a member never stands on a character
+                // already there.
+                const GamePlacement at = gameThing_StartPlacement(p, GamePlacement{s->pInSector, s->matrix});
+                PlaceMember(p, pWorld, at.pSector, at.matrix);
             } else if (pWorld->numSectors && pWorld->aSectors) {
                 // No start point for it: upright at the origin of the first room.
                 PlaceMember(p, pWorld, &pWorld->aSectors[0], mathMatrix_identity);

@@ -476,6 +476,46 @@ TEST_F(LocationTest, WithoutAStartPointOfItsOrderAClientEntersAtOrderTwoAndWitho
     EXPECT_EQ(p.EnterLocation(), 0);
 }
 
+// The host's companion took the hall's second start point, the one the
+// client of slot 1 enters at: the client stands beside him, facing as the
+// point does, not on him.
+TEST_F(LocationTest, AClientIsPlacedBesideACompanionStandingOnItsStartPoint)
+{
+    PlatNetSession* dp = Host();
+    AddClient(dp, 1, NETPLAYER_STATE_READY, "Wren");
+    GameWorld* w = Loaded(0);
+    const GameStartPoint* second = w->FindStartPoint(0, 2, 0);
+    ASSERT_NE(second, nullptr);
+    GamePlayer* ivo = netTest_Character("hero", "Ivo");
+    ASSERT_NE(ivo, nullptr);
+    NetPlayer& p = netGame.aPlayers[1];
+    for (GameActor* c : {static_cast<GameActor*>(ivo), p.pActor}) {
+        c->collide = 2;
+        c->radius = 16.0f;
+        c->height = 72.0f;
+    }
+    ivo->TeleportTo(w, GamePlacement{second->pInSector, second->matrix});
+    p.location = 0;
+    p.entry = 0;
+    ASSERT_EQ(p.EnterLocation(), 1);
+    GameActor* wren = p.pActor;
+    ASSERT_EQ(wren->GetWorld(), w);
+    ASSERT_NE(wren->GetSector(), nullptr);
+    const float dx = wren->matrix.pos.x - ivo->matrix.pos.x, dy = wren->matrix.pos.y - ivo->matrix.pos.y;
+    EXPECT_GE(std::sqrt(dx * dx + dy * dy), 32.0f);
+    EXPECT_FLOAT_EQ(ivo->matrix.pos.x, 30.0f);  // he stays where he stood
+    EXPECT_FLOAT_EQ(wren->matrix.x.y, 1.0f);    // the point's facing
+    // The clients are told where she came in.
+    bool told = false;
+    for (const NetMessage& m : OfType(Sent(dp), NETMSG_PLAYER_ENTER)) {
+        const NetPlayerEnter e = Read<NetPlayerEnter>(m, NetPlayerEnter_Fields<NetMessageReader>);
+        told |= e.guid == wren->GetGUID() && e.matrix[9] == wren->matrix.pos.x && e.matrix[10] == wren->matrix.pos.y;
+    }
+    EXPECT_TRUE(told);
+    ivo->RemoveFromWorld();
+    ivo->Delete();
+}
+
 TEST_F(LocationTest, SeventySceneSlotsTravelAsThreeBlocksAndAClientTakesTheirGuids)
 {
     PlatNetSession* dp = Host();

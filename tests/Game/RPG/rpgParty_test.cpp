@@ -15,6 +15,7 @@
 #include "base/stdFile.h"
 #include "support/testTempDir.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -191,6 +192,43 @@ TEST_F(Party, TheSceneBeginsWithTheMembersAtTheEntrancesStartPointsAndEndsWithTh
     rpgParty.BeginScene(w, 4);
     EXPECT_EQ(a[2]->GetSector(), points[2].pInSector);
     EXPECT_EQ(a[0]->GetSector(), &w->aSectors[0]);
+    w->aStartPoints = nullptr;
+    w->numStartPoints = 0;
+}
+
+// A character already standing on a member's start point (in a network
+// game a client's, on the points after the first) has the member put beside
+// it, facing as the point does; the point nobody stands on is kept as it is.
+TEST_F(Party, AMemberIsPutBesideACharacterStandingOnItsStartPoint)
+{
+    GameStartPoint points[2] = {};
+    const float xy[2][2] = {{60, 200}, {120, 128}};  // the second where the fifth hero stands
+    for (int i = 0; i < 2; ++i) {
+        mathMatrix_FromAnglesPos(&points[i].matrix, {0.0f, 0.0f, 30.0f}, {xy[i][0], xy[i][1], 0.0f});
+        points[i].pInSector = w->FindSectorOfPoint({xy[i][0], xy[i][1], 1.0f});
+        ASSERT_NE(points[i].pInSector, nullptr);
+        points[i].id = 3;
+        points[i].order = static_cast<uint32_t>(i + 1);
+    }
+    w->aStartPoints = points;
+    w->numStartPoints = 2;
+    for (int i = 0; i < 2; ++i) {
+        a[i]->RemoveFromWorld();
+        ASSERT_TRUE(rpgParty.Add(a[i]));
+    }
+    ASSERT_FLOAT_EQ(a[4]->matrix.pos.x, 120.0f);
+    rpgParty.BeginScene(w, 3);
+    EXPECT_FLOAT_EQ(a[0]->matrix.pos.x, 60.0f);
+    EXPECT_FLOAT_EQ(a[0]->matrix.pos.y, 200.0f);
+    ASSERT_EQ(a[1]->GetWorld(), w);
+    ASSERT_NE(a[1]->GetSector(), nullptr);
+    const float dx = a[1]->matrix.pos.x - 120.0f, dy = a[1]->matrix.pos.y - 128.0f;
+    EXPECT_GE(std::sqrt(dx * dx + dy * dy), a[1]->radius + a[4]->radius);
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy), 2.0f * (a[1]->radius + a[4]->radius));
+    EXPECT_NEAR(a[1]->matrix.y.x, points[1].matrix.y.x, 1e-5f);
+    EXPECT_NEAR(a[1]->matrix.y.y, points[1].matrix.y.y, 1e-5f);
+    EXPECT_FLOAT_EQ(a[4]->matrix.pos.x, 120.0f);  // the one standing there stays
+    rpgParty.EndScene();
     w->aStartPoints = nullptr;
     w->numStartPoints = 0;
 }
