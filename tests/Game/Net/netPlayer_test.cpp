@@ -147,15 +147,20 @@ TEST_F(NetPlayers, ACharacterLeavesTheSessionWithoutItsPoseOrFadeAndIsSavedSo)
     ASSERT_TRUE(p->pRenderModel->pMixer || p->pRenderModel->CreateMixer(p->GetGUID()));
     RenderKeyframe* feed = renderKeyframe_Get("feed.kad", 0);
     ASSERT_NE(feed, nullptr);
-    // A held pose of the kind a saved model brings back, and a death's fade.
+    // A held pose of the kind a saved model brings back, a death's fade, a
+    // growth under way and the see-through of a camera close behind.
     ASSERT_EQ(p->pRenderModel->pMixer->SetAction(feed, 30.0f, 0x1000), 1);
     feed->Release();
     p->pRenderModel->SetAlpha(0.0f, 0);
+    p->pRenderModel->SetScale(1.5f, 2.0f);
+    p->pRenderModel->SetViewAlpha(0.25f);
     ASSERT_TRUE(netGame.SetPlayerFilename("after"));
 
     NetPlayer::ResetLocalPlayer(p);
     EXPECT_EQ(p->pRenderModel->pMixer->action.pAnim, nullptr);
     EXPECT_FLOAT_EQ(p->pRenderModel->fAlpha, 1.0f);
+    EXPECT_EQ(p->pRenderModel->flags & RENDERINSTANCE_SCALING, 0u);
+    EXPECT_FLOAT_EQ(p->pRenderModel->fSeeThrough, 1.0f);
     p->Delete();
     GamePlayer* back = netPlayer_LoadCharacter("after");
     ASSERT_NE(back, nullptr) << netPlayer_lastError;
