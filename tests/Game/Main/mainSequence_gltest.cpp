@@ -1602,12 +1602,7 @@ TEST_F(RunningGame, AThingsRolloverGoesAsTheMouseComesOntoAPanesBareGround)
 {
     UseTestClock();
     Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    ASSERT_NE(hall, nullptr);
-    GameActor* shade = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld) {
-        if (t->IsActor() && !std::strcmp(t->templateName, "shade")) shade = static_cast<GameActor*>(t);
-    }
+    GameActor* shade = FindActor(gameChronicle.GetWorld(0), "shade");
     ASSERT_NE(shade, nullptr);
     ASSERT_NE(pStatusBar, nullptr);
     Key(SDL_SCANCODE_Q);
