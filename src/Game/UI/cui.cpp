@@ -504,6 +504,11 @@ void cui_Update()
 void cui_Render()
 {
     if (funcMain_SetClipRect) funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
+    // Out of play no world is drawn under the screens, so a spot no screen
+    // covers would keep what an earlier frame left there: the corner beside
+    // the head while a new character is advanced showed the creation
+    // screen's Create button and figures. The frame starts black.
+    if (mainSequence.mode == MAINSEQUENCE_MODE_MENU && funcMain_Clear) funcMain_Clear(0, 0);
     if (InGame()) cuiEffects_Draw();
     uiMain_Draw();
     uiCursor_Draw();
