@@ -27,6 +27,7 @@
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "Render/rasterLib.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
@@ -251,6 +252,38 @@ TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
         delete pMenu;
     }
     EXPECT_GT(layouts, 0);
+}
+
+// The sample's boxes that show texts of any length (a message box's text, a
+// document being read, the subtitles, the multiplayer bar's messages and
+// chat) carry a line wider than the box on in further lines inside it: the
+// display options' warning was cut off at the message box's edge.
+TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
+{
+    const struct {
+        const char* pLayout;
+        const char* pBox;
+    } boxes[] = {{"ui\\messageBox.kui", "mbTextBox"},
+                 {"ui\\ReadTextBox.kui", "readTextBox"},
+                 {"ui\\subtitle.kui", "subtitleTextBox"},
+                 {"ui\\statusBarMP.kui", "sbTextBox"},
+                 {"ui\\statusBarMP.kui", "sbChatBox"}};
+    const std::string text = std::string(gameString_Get("UI_DETAIL_CUSTOMWARN")) + " " +
+                             "The doors of the hall close behind you, and the torches gutter one by one.";
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(std::string(b.pLayout) + " " + b.pBox);
+        UiMenu* pMenu = cui_LoadMenu(b.pLayout, 0);
+        ASSERT_NE(pMenu, nullptr);
+        UiTextBox* pBox = pMenu->FindTextBox(b.pBox);
+        ASSERT_NE(pBox, nullptr);
+        ASSERT_NE(pBox->pFont, nullptr);
+        UiTextBox::Printf(pBox, "%s", text.c_str());
+        const UiTextItem* it = pBox->pLastItem;
+        ASSERT_NE(it, nullptr);
+        EXPECT_GT(it->numLines, 1);
+        for (const UiTextLine* l = it->pLines; l; l = l->pNext) EXPECT_LE(it->x + l->width, pBox->width) << l->pText;
+        delete pMenu;
+    }
 }
 
 // Outside a game the cursor moves only while a menu lies under it: every
