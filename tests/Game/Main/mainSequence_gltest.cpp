@@ -1608,6 +1608,9 @@ TEST_F(RunningGame, AThingsRolloverGoesAsTheMouseComesOntoAPanesBareGround)
     Key(SDL_SCANCODE_Q);
     Frames(2);
     ASSERT_TRUE(cuiQuest_IsOpen());
+    // She comes out before the cellar's doorway, ahead of the lead, in the
+    // view beside the journal.
+    shade->SetPos({226.0f, 104.0f, 0.0f});
     Vector3 at = shade->matrix.pos;
     at.z += 36.0f;
     CursorOver(at);

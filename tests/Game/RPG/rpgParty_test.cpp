@@ -228,7 +228,6 @@ TEST_F(Party, AMemberIsPutBesideACharacterStandingOnItsStartPoint)
     EXPECT_NEAR(a[1]->matrix.y.x, points[1].matrix.y.x, 1e-5f);
     EXPECT_NEAR(a[1]->matrix.y.y, points[1].matrix.y.y, 1e-5f);
     EXPECT_FLOAT_EQ(a[4]->matrix.pos.x, 120.0f);  // the one standing there stays
-    rpgParty.EndScene();
     w->aStartPoints = nullptr;
     w->numStartPoints = 0;
 }
