@@ -12,17 +12,11 @@ foreach(src IN LISTS source_texts)
   get_filename_component(name ${src} NAME_WE)
   if(file STREQUAL "${name}.txt")
     set(out ${CORVANE_GAMEDATA}/Levels/${name}.kil)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Levels
-      COMMAND mklevel ${src} ${out}
-      DEPENDS mklevel ${src} VERBATIM)
+    corvane_data_build(mklevel ${src} Levels ${out})
     list(APPEND level_outputs ${out})
   elseif(file STREQUAL "${name}.scene.txt")
     set(out ${CORVANE_GAMEDATA}/Scenes/${name}.ksd)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Scenes
-      COMMAND mkscene ${src} ${out}
-      DEPENDS mkscene ${src} VERBATIM)
+    corvane_data_build(mkscene ${src} Scenes ${out})
     list(APPEND level_outputs ${out})
   endif()
 endforeach()

@@ -6,10 +6,7 @@ set(path_outputs)
 foreach(src IN LISTS path_sources)
   get_filename_component(name ${src} NAME_WE)
   set(out ${CORVANE_GAMEDATA}/Paths/${name})
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Paths
-    COMMAND mkpath ${src} ${out}
-    DEPENDS mkpath ${src} VERBATIM)
+  corvane_data_build(mkpath ${src} Paths ${out})
   list(APPEND path_outputs ${out})
 endforeach()
 add_custom_target(corvane_data_paths DEPENDS ${path_outputs})

@@ -331,6 +331,17 @@ void CursorOver(const Vector3& p)
     uiCursor_SetPosition(v.x / uiMain_fScaleX, v.y / uiMain_fScaleY);
 }
 
+// The hall's shade lurks by the north wall, behind the view from the entry:
+// she comes out before the cellar's doorway, ahead of the lead, and the
+// cursor goes over her chest.
+void CursorOverShade(GameThing* shade)
+{
+    shade->SetPos({226.0f, 104.0f, 0.0f});
+    Vector3 at = shade->matrix.pos;
+    at.z += 36.0f;
+    CursorOver(at);
+}
+
 void Click(uint8_t button)
 {
     SDL_Event e{};
@@ -1551,12 +1562,7 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
     if (!shade->pRenderModel) shade->pRenderModel = renderModel_CreateInstanceByName("brigand");
     ASSERT_NE(shade->pRenderModel, nullptr);
 
-    // She lurks by the north wall, behind the view from the entry: she comes
-    // out before the cellar's doorway, ahead of the lead.
-    shade->SetPos({226.0f, 104.0f, 0.0f});
-    Vector3 at = shade->matrix.pos;
-    at.z += 36.0f;
-    CursorOver(at);
+    CursorOverShade(shade);
     Frames(2);
     ASSERT_EQ(cui_pRolloverThing, shade);
     // Her model glows in the colour of what a click would do to her.
@@ -1577,7 +1583,7 @@ TEST_F(RunningGame, TheThingUnderTheMouseShowsItsRolloverAboveTheStatusBar)
 
     // Out on the floor before her, clear of the bar along the bottom.
     sword->SetPos({206.0f, 120.0f, 0.0f});
-    at = sword->matrix.pos;
+    Vector3 at = sword->matrix.pos;
     at.z += 2.0f;
     CursorOver(at);
     Frames(2);
@@ -1608,12 +1614,7 @@ TEST_F(RunningGame, AThingsRolloverGoesAsTheMouseComesOntoAPanesBareGround)
     Key(SDL_SCANCODE_Q);
     Frames(2);
     ASSERT_TRUE(cuiQuest_IsOpen());
-    // She comes out before the cellar's doorway, ahead of the lead, in the
-    // view beside the journal.
-    shade->SetPos({226.0f, 104.0f, 0.0f});
-    Vector3 at = shade->matrix.pos;
-    at.z += 36.0f;
-    CursorOver(at);
+    CursorOverShade(shade);  // in the view beside the journal too
     Frames(2);
     ASSERT_EQ(cui_pRolloverThing, shade);
     ASSERT_TRUE(pStatusBar->bDescShown);
