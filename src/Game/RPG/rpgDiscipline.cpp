@@ -806,6 +806,7 @@ void GameActor::ApplyDisciplineCast()
     }
     const float cost = CastCost(this, d);
     const bool free = (gameCheats_dwCasting & 0x1) != 0;
+    const bool temporary = (d->flags & DISCINST_FLAG_TEMPORARY) != 0;
     if (!free && cost > Pool(this)) {
         CancelAction(0, 1);
         return;
@@ -837,8 +838,11 @@ void GameActor::ApplyDisciplineCast()
         SendPartyAgainst(this, e, target);
         if (GameActor* victim = static_cast<GameActor*>(target); victim->pAIState) victim->pAIState->OnAttacked(this);
     }
-    // The script may have ended the cast (or the caster) meanwhile.
-    if (pActionItem != d) return;
+    // The script may have sent the caster on to another action (a feed
+    // does), which still leaves the cast made and paid for; but a temporary
+    // instance that left the action was freed with it, and so was one the
+    // script took from the caster.
+    if (temporary ? pActionItem != d : !Owns(this, d)) return;
     if (!free && !(d->flags & DISCINST_FLAG_FREE) && cost > 0.0f)
         AddEffectByValue(actorType == 2 ? "ef_decreasemana" : "ef_decreaseblood", 1, -cost, 0, 0, 0, 0.0f);
     if (std::strcmp(e->castSound, "-") != 0 && gameMixer_pMixer) {
@@ -852,7 +856,6 @@ void GameActor::ApplyDisciplineCast()
     ++d->useCount;
     codexMessage_SendActorCast(this, e->name, d->level, static_cast<int32_t>(d->useCount));
     // Applied once: a second key frame of the same motion finds no cast.
-    const bool temporary = (d->flags & DISCINST_FLAG_TEMPORARY) != 0;
     if (pActionItem == d) SetActionDiscipline(nullptr);
     if (temporary) RefreshSlots(this);
 }

@@ -30,7 +30,6 @@
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMessage.h"
 #include "Game/RPG/rpgDiscipline.h"
-#include "support/kddWriter.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
@@ -157,13 +156,8 @@ protected:
 
 TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
 {
-    KddRow feed;
-    feed.name = "Feed";
-    feed.group = "blood";
-    feed.icon = "discMend";
-    const std::string feedRow = kddWriter_Row(feed) + "\n";
-    ASSERT_EQ(rpgDiscipline_LoadEntriesText(feedRow.data(), feedRow.size()), 1);
     GamePlayer* h = hero;
+    ASSERT_EQ(h->GetDisciplineLevel("feed"), 0);  // the sample's sheet gives her Feed
     const std::string longAura(200, 'a');
     const std::vector<CheatCase> cases = {
         {"cash", {"Current Cash: "}, nullptr},
@@ -189,7 +183,7 @@ TEST_F(SampleConsole, CharacterAndRuleCommandsChangeTheControlledHeroOrRefuse)
         {"aitrace", {"AI trace disabled."}, [] { return (aiMain_GetMainFlags() & 0x2) == 0; }},
         {"adddiscipline Mist", {"Couldn't add discipline Discipline 'Mist' to current player"}, nullptr},
         {"adddiscipline feed", {"Discipline 'feed' added and set to level 2 for current player"},
-         [h] { return h->pDisciplines && h->pDisciplines->level == 1; }},
+         [h] { return h->GetDisciplineLevel("feed") == 1; }},
         {"castdiscipline Mist", {"Current player doesn't have discipline 'Mist'."}, nullptr},
         {"addalldisciplines 3", {"Added all disciplines to the current control"},
          [h] { return h->GetDisciplineLevel("bloodmend") == 3 && h->GetDisciplineLevel("feed") == 3; }},

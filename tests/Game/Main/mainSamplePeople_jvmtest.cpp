@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "support/sampleGameTest.h"
 
@@ -72,6 +73,55 @@ TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
     for (int i = 0; i < 900 && brigand->health >= brigand->maxHealth; ++i) Frames(1);
     EXPECT_EQ(hound->pAIState->target, brigand->GetGUID());
     EXPECT_LT(brigand->health, brigand->maxHealth) << "the hound's bites hurt him";
+}
+
+// The lead feeds as a player does: her Feed chosen, a right click on the
+// sleeping townsman casts it, and its script sends her to him. Feed has no
+// cast motion, so the feed starts at once and is not refused as busy: she
+// walks up, embraces him and drinks. From Brother Ivo, a willing friend, she
+// drinks from the wrist; the townsfolk, whom everyone leaves alone, are no
+// one to cast it at.
+TEST_F(SampleFight, TheLeadsFeedCastAtTheSleeperFeedsOnHimAndAtIvoFromHisWrist)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* sleeper = FindActor(hall, "sleeper");
+    GameActor* ivo = FindActor(hall, "companion");
+    GameActor* stroller = FindActor(hall, "townsfolk");
+    ASSERT_TRUE(lead && sleeper && ivo && stroller);
+    RpgDisciplineInstance* feed = lead->FindDiscipline("Feed");
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->level, 0);
+    lead->SetCurrentDiscipline(feed);
+    ASSERT_EQ(lead->pCurDiscipline, feed);
+
+    EXPECT_EQ(lead->RightClickThing(stroller, 0), ACTION_RESULT_FAILED);
+    EXPECT_NE(lead->actionMode, ACTION_FEEDAPPROACH);
+
+    lead->stats[RPG_STAT_BLOOD] = 5.0f;
+    const float blood = lead->stats[RPG_STAT_BLOOD];
+    EXPECT_EQ(lead->RightClickThing(sleeper, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(lead->actionMode, ACTION_FEEDAPPROACH);
+    EXPECT_EQ(lead->GetActionTarget(), sleeper);
+    EXPECT_EQ(feed->useCount, 1u);
+    for (int i = 0; i < 900 && lead->actionMode == ACTION_FEEDAPPROACH; ++i) Frames(1);
+    ASSERT_EQ(lead->actionMode, ACTION_FEEDING) << "the sleeper does not resist";
+    EXPECT_EQ(sleeper->actionMode, ACTION_FEDUPON);
+    Frames(100);
+    EXPECT_GT(lead->stats[RPG_STAT_BLOOD], blood);
+    EXPECT_LT(sleeper->stats[RPG_STAT_BLOOD], sleeper->stats[RPG_STAT_BLOODPOOL]);
+    lead->StopFeeding(0);
+    EXPECT_NE(lead->actionMode, ACTION_FEEDING);
+    for (int i = 0; i < 300 && lead->busyUntil > stdClock.gameTime; ++i) Frames(1);
+
+    feed->reloadUntil = 0;
+    ivo->actorFlags |= 0x4;  // no AI think: he stays where he is
+    ivo->stats[RPG_STAT_BLOOD] = 20.0f;
+    ASSERT_EQ(lead->RightClickThing(ivo, 0), ACTION_RESULT_STARTED);
+    for (int i = 0; i < 900 && lead->actionMode == ACTION_FEEDAPPROACH; ++i) Frames(1);
+    EXPECT_EQ(lead->actionMode, ACTION_FEEDINGALLY);
+    EXPECT_EQ(ivo->actionMode, ACTION_FEDUPONALLY);
 }
 
 }  // namespace

@@ -1253,7 +1253,7 @@ TEST_F(RunningGame, ClosingTheJournalUnderTheMousePutsItsDescriptionAway)
 }
 
 // Key D opens the discipline pane on the right: the sample's group on its
-// tab and its two disciplines in rows with their level dots, their icons in
+// tab and its disciplines in rows with their level dots, their icons in
 // the frame; a discipline dragged from the pane onto a hot slot of the
 // status bar is what that slot's number key chooses from then on.
 TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebindsItsKey)
@@ -1265,13 +1265,16 @@ TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebi
     ASSERT_NE(lead, nullptr);
     RpgDisciplineInstance* mend = lead->FindDiscipline("bloodmend");
     RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
-    ASSERT_TRUE(mend && bolt);
+    RpgDisciplineInstance* feed = lead->FindDiscipline("feed");
+    ASSERT_TRUE(mend && bolt && feed);
     ASSERT_NE(pStatusBar, nullptr);
-    // The status bar's hot slots show the sheet's keys: 1 Blood Mend, 2 Blood Bolt.
-    ASSERT_NE(pStatusBar->apDisciplineHotSlots[1], nullptr);
+    // The status bar's hot slots show the sheet's keys: 1 Blood Mend, 2 Blood
+    // Bolt, 3 Feed.
+    ASSERT_NE(pStatusBar->apDisciplineHotSlots[3], nullptr);
     EXPECT_EQ(pStatusBar->apDisciplineHotSlots[0]->pDiscipline, mend);
     EXPECT_EQ(pStatusBar->apDisciplineHotSlots[1]->pDiscipline, bolt);
-    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[2]->pDiscipline, nullptr);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[2]->pDiscipline, feed);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[3]->pDiscipline, nullptr);
 
     const Frame before = ReadFrame();
     CursorOver({128.0f, 160.0f, 0.0f});
@@ -1310,7 +1313,7 @@ TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebi
     EXPECT_GT(Count(open, 0, w / 2, top, bottom, {0xA07030, 0x604018}), 40u);
     EXPECT_EQ(Count(before, 0, w / 2, top, bottom, {0x8050A0, 0x402850}), 0u);
 
-    // Blood Bolt dragged from its row onto the third hot slot (key 3).
+    // Blood Bolt dragged from its row onto the fourth hot slot (key 4).
     CursorOnElement(slot(1));
     Frames(1);
     Button(SDL_BUTTON_LEFT, true);
@@ -1319,16 +1322,18 @@ TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebi
     Frames(1);
     ASSERT_NE(uiCursor_pCurIcon, nullptr);
     EXPECT_EQ(uiCursor_pCurIcon, bolt->pEntry->pIcon);
-    CursorOnElement(pStatusBar->apDisciplineHotSlots[2]);
+    CursorOnElement(pStatusBar->apDisciplineHotSlots[3]);
     Frames(1);
     Button(SDL_BUTTON_LEFT, false);
     Frames(2);
     EXPECT_EQ(uiCursor_pCurIcon, nullptr);
-    EXPECT_EQ(bolt->slot, 2);
-    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[2]->pDiscipline, bolt);
+    EXPECT_EQ(bolt->slot, 3);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[3]->pDiscipline, bolt);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[2]->pDiscipline, feed);
     EXPECT_EQ(pStatusBar->apDisciplineHotSlots[1]->pDiscipline, nullptr);
 
-    // Key 3 now chooses Blood Bolt; key 2 chooses nothing any more.
+    // Key 4 now chooses Blood Bolt; key 2 chooses nothing any more, and
+    // key 3 Feed as before.
     Key(SDL_SCANCODE_1);
     Frames(1);
     EXPECT_EQ(lead->pCurDiscipline, mend);
@@ -1336,6 +1341,9 @@ TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebi
     Frames(1);
     EXPECT_EQ(lead->pCurDiscipline, mend);
     Key(SDL_SCANCODE_3);
+    Frames(1);
+    EXPECT_EQ(lead->pCurDiscipline, feed);
+    Key(SDL_SCANCODE_4);
     Frames(1);
     EXPECT_EQ(lead->pCurDiscipline, bolt);
     EXPECT_EQ(pStatusBar->pCurDisciplineSlot->pDiscipline, bolt);

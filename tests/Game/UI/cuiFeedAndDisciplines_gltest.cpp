@@ -166,9 +166,9 @@ TEST_F(FeedAndRows, TheDisciplinePanesRaiseButtonsRaiseAndUndoInAdvancement)
     Frames(2);
     ASSERT_EQ(cuiAdvancement_bOpen, 1);
     ASSERT_TRUE(cuiDiscipline_IsOpen());
-    // The sample's two disciplines fill the first two rows.
+    // The sample's three disciplines fill the first three rows.
     ASSERT_EQ(static_cast<disciplineslot*>(pane->FindElement("slot1"))->pDiscipline, bolt);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(raise(i)->IsHidden(), i >= 2) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(raise(i)->IsHidden(), i >= 3) << i;
     UiButton* boltRaise = raise(1);
     MoveTo(630, 470);
     const uint32_t face =
