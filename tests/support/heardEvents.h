@@ -3,13 +3,21 @@
 // message module's listener (codexMessage_SetListener) and read the list.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Codex/codexMessage.h"
 
 struct HeardEvents : CodexMessageListener {
     std::vector<std::string> list;
+    // The amounts of the events that carry one, in order: {event, amount}.
+    std::vector<std::pair<std::string, float>> amounts;
     void OnEvent(const char* e, GameThing*, GameThing*, uint32_t) override { list.emplace_back(e); }
+    float OnAmount(const char* e, GameThing*, GameThing*, float amount) override
+    {
+        amounts.emplace_back(e, amount);
+        return amount;
+    }
     int Count(const std::string& e) const
     {
         int n = 0;

@@ -289,6 +289,7 @@ void codexMessage_SendTriggered(GameThing* pThing, int32_t x, int32_t y, const f
 void codexMessage_SendHit(GameThing* pWeapon, GameThing* pAttacker, GameThing* pVictim, float damage)
 {
     Tell("hit", pAttacker, pVictim, 0);
+    if (g_pListener) g_pListener->OnAmount("hit", pAttacker, pVictim, damage);
     jvalue a[4] = {I(Guid(pAttacker)), I(Guid(pVictim)), F(damage), I(0)};
     if (pWeapon) Thing(pWeapon, CODEX_EVENT_HIT, a, 3);
     if (pAttacker) Thing(pAttacker, CODEX_EVENT_HIT, a, 3);

@@ -44,7 +44,8 @@ struct CodexMessageListener {
     virtual ~CodexMessageListener() = default;
     virtual void OnEvent(const char* pEvent, GameThing* pThing, GameThing* pOther, uint32_t arg) = 0;
     // Events whose result replaces an amount ("damaged", "soaked"): the
-    // amount the scripts left, unless the listener changes it.
+    // amount the scripts left, unless the listener changes it; the "hit"
+    // event's damage dealt is told here too (its result is not used).
     virtual float OnAmount(const char*, GameThing*, GameThing*, float amount) { return amount; }
 };
 void codexMessage_SetListener(CodexMessageListener* pListener);

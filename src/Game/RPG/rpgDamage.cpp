@@ -195,8 +195,10 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
     if (!(health > -MAX_AMOUNT)) health = -MAX_AMOUNT;
     actorState |= ACTOR_STATE_VITALSCHANGED;
     if (health < 1.0f) {
+        // The killing blow dealt what it took: the hit's log, its sound and
+        // the scripts' hit event tell it as any other blow that went home.
         Kill(pSource, kind, type, amount, bFromHost);
-        return 0.0f;
+        return amount;
     }
     if (netGame.IsServer()) {
         flags |= THING_FLAG_SENDSTATUS;

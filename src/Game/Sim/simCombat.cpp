@@ -398,6 +398,9 @@ void GameActor::ResolveHit()
     if (!w) return;
     GameThing* t = GetActionTarget();
     if (t && t->GetWorld() != pWorld) t = nullptr;
+    // A foe that fell while the blow was on its way is no longer there to
+    // strike: the blow goes through the air, as it does at one that left.
+    if (t && gameActor_IsDead(t)) t = nullptr;
     const GameWeaponMode& m = w->CurMode();
     if (t && actionMode == ACTION_SWING && !IsWithinRange(t, m.maxDistance)) t = nullptr;
     if (!t) {

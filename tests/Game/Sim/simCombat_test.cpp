@@ -185,6 +185,52 @@ TEST_F(Combat, AnAttackerClosesToReachSwingsAndItsBlowLands)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// The blow that kills tells the scripts, as every blow that goes home, what
+// it dealt; a blow whose foe another struck down while it was on its way
+// strikes no one.
+TEST_F(Combat, AKillingBlowTellsWhatItDealtAndABlowAtTheFallenStrikesNoOne)
+{
+    GameActor* hero = Fighter("fighter", 40, 128);
+    GameActor* foe = Fighter("fighter", 220, 128);
+    GameActor* other = Fighter("fighter", 40, 60);
+    auto swingAt = [&](GameActor* v) {
+        ASSERT_EQ(hero->ActionAttack(v, 0, 0), ACTION_RESULT_STARTED);
+        for (int i = 0; i < 300 && hero->actionMode == ACTION_ATTACK; ++i) Frames(1);
+        ASSERT_EQ(hero->actionMode, ACTION_SWING);
+    };
+    auto hits = [&] {
+        std::vector<float> dealt;
+        for (const auto& [e, amount] : heard.amounts)
+            if (e == "hit") dealt.push_back(amount);
+        return dealt;
+    };
+
+    foe->health = 5.0f;
+    ASSERT_NO_FATAL_FAILURE(swingAt(foe));
+    const std::vector<float> r = Draws(5, 5);
+    SetAccuracy(hero->pWeapon->CurMode(), 30.5f / r[0]);
+    const float expected = (1.0f + 9.0f * r[2]) + (1.0f + 9.0f * r[3]) + r[4] * 5.0f;
+    hero->ReleaseWeapon();
+    EXPECT_TRUE(foe->actorFlags & ACTOR_FLAG_DEAD);
+    EXPECT_TRUE(heard.Has("killed"));
+    ASSERT_EQ(hits().size(), 1u);
+    EXPECT_NEAR(hits()[0], expected, 1e-3f);
+
+    // The next foe falls to another's blow while hers is under way.
+    stdClock.gameTime = hero->busyUntil;
+    Frames(1);
+    GameActor* second = Fighter("fighter", 120, 60);
+    ASSERT_NO_FATAL_FAILURE(swingAt(second));
+    second->Damage(other, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 2000.0f, 1, 0);
+    ASSERT_TRUE(second->actorFlags & ACTOR_FLAG_DEAD);
+    heard.list.clear();
+    Draws(5, 5);
+    hero->ReleaseWeapon();
+    EXPECT_EQ(hits().size(), 1u) << "no blow lands on the fallen";
+    EXPECT_FALSE(heard.Has("damaged"));
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 // The margin above 60 doubles the blow; a weapon that hurts its kind double
 // doubles it again; a margin of 0 misses.
 TEST_F(Combat, TheToHitMarginDecidesMissHitAndCritical)
