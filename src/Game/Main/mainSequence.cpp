@@ -333,7 +333,12 @@ void MainSequence::UpdateMovieSequence()
             rpgQuest_Reset();
             rpgParty.Clear();
             stdClock.ResetGame();
-            StartChronicle(mainPlatform_chronicleName);
+            // A chronicle that does not start is told as a new game that
+            // failed without the intro: never a game mode with no scene.
+            if (!StartChronicle(mainPlatform_chronicleName) || !bSceneActive) {
+                ReportNewGameFailed();
+                break;
+            }
             mainSequence_ReleaseMessage(0);
             frameFlags = MAINSEQUENCE_FLAGS_GAME;
             // The sector the listener stood in belonged to the game before.
@@ -1020,6 +1025,7 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     cui_EnterGame();
     worldEffects_ResetTwinkle();
     simAnimate_Open();
+    simPlayer_RefreshControl();
     simExplosion_Open();
     rpgCastList_Open(pWorld);
     rpgParty.BeginScene(pWorld, entry);
@@ -1077,6 +1083,12 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     frameFlags = MAINSEQUENCE_FLAGS_GAME;
     if (gameMixer_pMixer) gameMixer_pMixer->ForgetListenerSector();
     mode = MAINSEQUENCE_MODE_GAME;
+    // The panes show the character the player controls in this scene, and
+    // an item held for a target comes back on the cursor.
+    if (GameActor* pControl = GetCurrentControl()) {
+        cui_RefreshPanes(pControl);
+        if (pControl->pHandItem) cui_ResetCursor();
+    }
     bSceneActive = 1;
     simThing_FindFloors(pWorld);
     // Every scene start of a single-player or hosted game saves into slot 0,

@@ -483,6 +483,26 @@ TEST_F(RunningGame, APossessingLeadHandsItsPanesToItsVictimAndTakesThemBack)
     EXPECT_EQ(cuiChar_GetDisplayedActor(), lead);
 }
 
+// A scene start shows the controlled character in the panes, whoever they
+// showed before (a companion's sheet left up by advancement, say).
+TEST_F(RunningGame, ASceneStartShowsTheControlledCharacterInThePanes)
+{
+    UseTestClock();
+    RunFrames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    GameActor* brigand = FindActor(hall, "brigand");
+    ASSERT_NE(brigand, nullptr);
+    ASSERT_NE(cuiChar_pMenu, nullptr);
+    cuiChar_Refresh(brigand);
+    ASSERT_EQ(cuiChar_GetDisplayedActor(), brigand);
+    ASSERT_EQ(mainSequence.ChangeLocation(1, 0, -1, 0), 1);
+    RunFrames(1);
+    ASSERT_EQ(GetCurrentControl(), lead);
+    EXPECT_EQ(cuiChar_GetDisplayedActor(), lead);
+}
+
 // The cellar's brigand stands behind the doorway's wall, out of the hall's
 // sight: it notices the lead in the doorway, runs up and attacks, and, with a
 // class that makes a fighter afraid once a third of its health is left (the

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "Game/Main/mainPlatform.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Main/mainSequence.h"
@@ -29,7 +31,11 @@
 #include "platform/platTime.h"
 #include "platform/platWindow.h"
 #include "support/recordDriverControl.h"
+#include "support/kilWriter.h"
+#include "support/kscWriter.h"
+#include "support/ksdWriter.h"
 #include "support/testSandbox.h"
+#include "support/twoRooms.h"
 #include "support/tempDataTree.h"
 #include "support/testGame.h"
 #include "support/testTempDir.h"
@@ -393,19 +399,30 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         uint32_t mode;
         uint32_t flags;
         uint32_t bOpened;
+        const char* chronicle;  // the new game's, at the intro's end
     };
     // No movie opens here, so each stage ends at once; a skip key does the same
-    // and clears the key table.
+    // and clears the key table. A new game's chronicle that does not start
+    // leaves the intro for the main menu, not for a game with no scene.
     const Case cases[] = {
-        {MAINSEQUENCE_BOOT_LOGO, ESCAPE, 2, 0x19, 1},
-        {MAINSEQUENCE_BOOT_LOGO, -1, 2, 0x19, 1},
-        {MAINSEQUENCE_BOOT_TRAILER, SPACE, 2, 0x19, 1},
-        {MAINSEQUENCE_BOOT_INTRO, -1, 3, 0x5F, 1},
-        {MAINSEQUENCE_BOOT_RUNNING, -1, 3, 0x5F, 1},
+        {MAINSEQUENCE_BOOT_LOGO, ESCAPE, 2, 0x19, 1, ""},
+        {MAINSEQUENCE_BOOT_LOGO, -1, 2, 0x19, 1, ""},
+        {MAINSEQUENCE_BOOT_TRAILER, SPACE, 2, 0x19, 1, ""},
+        {MAINSEQUENCE_BOOT_INTRO, -1, 3, 0x5F, 1, "rooms.ksc"},
+        {MAINSEQUENCE_BOOT_INTRO, -1, 2, 0x19, 1, "missing.ksc"},
+        {MAINSEQUENCE_BOOT_RUNNING, -1, 3, 0x5F, 1, ""},
     };
     for (const Case& c : cases) {
         mainSequence = MainSequence{};
         StartEngine();
+        KsdScene scene;
+        ksdWriter_AddTwoRoomSurroundings(scene);
+        KscWriter chronicle;
+        chronicle.Location("Rooms", "rooms.kil", "rooms_s.ksd");
+        ASSERT_TRUE(tree->Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
+        ASSERT_TRUE(tree->Write("Scenes/rooms_s.ksd", ksdWriter_Write(scene).bytes));
+        ASSERT_TRUE(tree->WriteText("Chronicles/rooms.ksc", chronicle.text));
+        std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "%s", c.chronicle);
         // The intro of a new game and a movie during play come after the
         // game opened, as they do in the program.
         if (c.stage >= MAINSEQUENCE_BOOT_INTRO) mainSequence.OpenGame();
@@ -423,9 +440,15 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         EXPECT_EQ(mainSequence.mode, c.mode) << c.stage;
         EXPECT_EQ(mainSequence.frameFlags, c.flags) << c.stage;
         EXPECT_EQ(mainSequence.bGameOpened, c.bOpened) << c.stage;
-        if (c.stage == MAINSEQUENCE_BOOT_INTRO) {
+        EXPECT_EQ(mainSequence.bSceneActive, c.mode == MAINSEQUENCE_MODE_GAME && c.stage == MAINSEQUENCE_BOOT_INTRO ? 1u : 0u)
+            << c.chronicle;
+        if (c.stage == MAINSEQUENCE_BOOT_INTRO && c.mode == MAINSEQUENCE_MODE_GAME) {
             EXPECT_EQ(gameMixer_pMixer->pPrevListenerSector, nullptr);
             EXPECT_EQ(gameMixer_pMixer->pCurListenerSector, nullptr);
+        }
+        if (c.stage == MAINSEQUENCE_BOOT_INTRO && c.mode == MAINSEQUENCE_MODE_MENU) {
+            EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+            EXPECT_EQ(gameChronicle.bActive, 0u);
         }
         if (c.key >= 0) {
             EXPECT_EQ(stdInput_aKeys[c.key].pressFrame, 0u) << c.stage;
@@ -433,5 +456,6 @@ TEST_F(MainSequenceFixture, TheMovieStepMovesTheBootStagesOn)
         mainSequence.Shutdown();
     }
     stdInput_frameCount = 0;
+    mainPlatform_chronicleName[0] = 0;
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
