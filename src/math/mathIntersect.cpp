@@ -166,13 +166,20 @@ bool mathIntersect_CapsuleBox(const Vector3& b, float r, float h, const Matrix34
 
 bool mathIntersect_SphereBox(const Vector3& c, float r, const Matrix34& M, const BoundingBox& ext)
 {
+    // The box's own axes alone would let a sphere off an edge or a corner
+    // touch it from as far as r times the root of three: the sphere touches
+    // when the box's nearest point to its centre lies within r.
     const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+    float d2 = 0.0f;
     for (int i = 0; i < 3; ++i) {
         const float s = mathVector_Dot3(*axes[i], c);
         const float P = mathVector_Dot3(*axes[i], M.pos);
-        if (P + ext.max[i] < s - r || P + ext.min[i] > s + r) return false;
+        float out = 0.0f;
+        if (s < P + ext.min[i]) out = P + ext.min[i] - s;
+        else if (s > P + ext.max[i]) out = s - (P + ext.max[i]);
+        d2 += out * out;
     }
-    return true;
+    return d2 <= r * r;
 }
 
 bool mathIntersect_SphereSphere(const Vector3& c0, float r0, const Vector3& c1, float r1, float* distance)

@@ -150,6 +150,12 @@ TEST(MathIntersect, StaticTestsCountTouching)
     EXPECT_TRUE(mathIntersect_SphereBox({2, 0, 0}, 1, box, cube));
     EXPECT_FALSE(mathIntersect_SphereBox({2.01f, 0, 0}, 1, box, cube));
     EXPECT_TRUE(mathIntersect_SphereBox({0, 0, -1.5f}, 1, box, cube));
+    // Off an edge and a corner: within a radius along every axis, yet the
+    // nearest edge point is 1.13 and the corner 1.39 away.
+    EXPECT_FALSE(mathIntersect_SphereBox({1.8f, 1.8f, 0}, 1, box, cube));
+    EXPECT_FALSE(mathIntersect_SphereBox({1.8f, 1.8f, 1.8f}, 1, box, cube));
+    EXPECT_TRUE(mathIntersect_SphereBox({1.7f, 1.7f, 0}, 1, box, cube));
+    EXPECT_TRUE(mathIntersect_SphereBox({1.5f, 1.5f, 1.5f}, 1, box, cube));
     mathMatrix_Translation(&box, {0, 0, 10});
     EXPECT_FALSE(mathIntersect_SphereBox({0, 0, 0}, 1, box, cube));
     EXPECT_TRUE(mathIntersect_SphereBox({0, 0, 8}, 1, box, cube));
@@ -404,8 +410,8 @@ TEST(MathIntersect, StaticTestsMatchBruteForceOffAxis)
             EXPECT_EQ(mathIntersect_SphereCylinder(b0, r0, b1, r1, h1, nullptr), scGap < 0);
         }
 
-        // A sphere and a turned box: a sphere that truly touches the box is
-        // always reported; one apart along a box axis never is.
+        // A sphere and a turned box: it touches when the box's nearest point
+        // lies within its radius, off an edge or a corner too.
         Matrix34 M;
         mathMatrix_FromAnglesPos(&M, {rnd.Next(-180, 180), rnd.Next(-180, 180), rnd.Next(-180, 180)}, b1);
         const BoundingBox ext = {{-r1, -h1, -0.5f}, {h1, r1, 0.7f}};
@@ -420,6 +426,9 @@ TEST(MathIntersect, StaticTestsMatchBruteForceOffAxis)
         const bool hit = mathIntersect_SphereBox(b0, r0, M, ext);
         if (std::sqrt(outside2) < r0 - g) {
             EXPECT_TRUE(hit);
+        }
+        if (std::sqrt(outside2) > r0 + g) {
+            EXPECT_FALSE(hit);
         }
         if (worstAxis > r0 + g) {
             EXPECT_FALSE(hit);
