@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -621,6 +622,22 @@ void GameSector::AddVisibleSector(GameVisibleSectors* list, const RenderCamera* 
     Flood(list, camera, sector, 0);
 }
 
+namespace {
+
+// The sine of the angle from the camera's forward axis out to its view's
+// corner. A portal's plane can be in view only while the camera faces away
+// from it by less than that: beyond, no line of sight reaches the plane.
+float gameSector_FacingLimit(const RenderCamera* camera)
+{
+    const RenderCanvas* c = camera->pCanvas;
+    if (!c || !(camera->fFocal > 0.0f)) return 1.0f;
+    const float hw = (c->x1 - c->x0 + 1.0f) * 0.5f, hh = (c->y1 - c->y0 + 1.0f) * 0.5f;
+    const float diag2 = hw * hw + hh * hh;
+    return std::sqrt(diag2 / (diag2 + camera->fFocal * camera->fFocal));
+}
+
+}  // namespace
+
 bool GamePortal::IsVisible(const RenderCamera* camera)
 {
     if (visFrame == gameSector_curVisFrame) return !(flags & PORTAL_INVISIBLE);
@@ -628,7 +645,8 @@ bool GamePortal::IsVisible(const RenderCamera* camera)
     const Vector3 p = camera->matrix.pos;
     const Vector3 f = camera->matrix.y;
     Vector3 d{p.x - corners[0].x, p.y - corners[0].y, p.z - corners[0].z};
-    bool visible = mathVector_Dot3(d, normal) >= 0 && mathVector_Dot3(f, normal) <= camera->cosHalfFov;
+    bool visible = mathVector_Dot3(d, normal) >= 0 &&
+                   mathVector_Dot3(f, normal) <= gameSector_FacingLimit(camera) * std::sqrt(mathVector_Dot3(normal, normal));
     if (visible) {
         float whole[4], out[4];
         camera->GetClip(whole);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "Game/Gamelib/gameWorld.h"
 #include "Render/renderMain.h"
@@ -128,17 +130,24 @@ namespace {
 struct View {
     RenderCanvas canvas{};
     RenderCamera* camera;
-    View(Vector3 pos, Vector3 forward)
+    View(Vector3 pos, Vector3 forward) : View(Upright(pos, forward), 90) {}
+    // Any placement (x right, y forward, z up) and field of view.
+    View(const Matrix34& m, float fov)
     {
         renderMain_SetCanvas(&canvas, 0, 0, 0, 639, 479);
-        camera = RenderCamera::Create(90, 0, 1, 5000, 1);
+        camera = RenderCamera::Create(fov, 0, 1, 5000, 1);
         camera->SetCanvas(&canvas);
+        camera->SetMatrix(m);
+    }
+    // Looking along a level direction, upright.
+    static Matrix34 Upright(Vector3 pos, Vector3 forward)
+    {
         Matrix34 m;
         m.y = forward;
         m.z = {0, 0, 1};
         m.x = {forward.y * 1 - forward.z * 0, forward.z * 0 - forward.x * 1, 0};  // y x z
         m.pos = pos;
-        camera->SetMatrix(m);
+        return m;
     }
     ~View() { RenderCamera::Destroy(camera); }
     float whole[4] = {0, 0, 639, 479};
@@ -244,6 +253,63 @@ TEST(GameSectorVisibleTest, ClosedPortalsAndPortalsBehindTheCameraHideTheRoom)
     View past({20, 50.25f, 40}, {1, 0, 0});  // just beyond the plane
     GameSector::BeginVisibleList(&list, past.camera, &tilted.w->aSectors[0], past.whole);
     EXPECT_EQ(list.numSectors, 1u);
+}
+
+// Off-axis cameras of narrow and wide views in the first room, checked
+// against the opening's points projected one by one: wherever one of them
+// falls inside the view, the room beyond is listed, even when the camera
+// faces away from the opening's plane by more than half its field of view
+// (the opening then shows at a side or a corner of the view).
+TEST(GameSectorVisibleTest, ARoomIsListedWheneverItsOpeningShowsAnywhereInTheView)
+{
+    Level l(TwoRooms());
+    ASSERT_NE(l.w, nullptr);
+    const GamePortal& portal = l.w->aSectors[0].aPortals[0];
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int shown = 0, aslant = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const float fov = i % 3 == 0 ? 60.0f : i % 3 == 1 ? 90.0f : 120.0f;
+        const float yaw = unit(rng) * 6.2831853f, pitch = (unit(rng) - 0.5f) * 1.6f;
+        const Vector3 f = {std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch)};
+        Matrix34 m;
+        m.y = f;
+        m.x = {f.y, -f.x, 0.0f};  // forward x up
+        mathVector_Normalize3(&m.x);
+        m.z = {m.x.y * f.z - m.x.z * f.y, m.x.z * f.x - m.x.x * f.z, m.x.x * f.y - m.x.y * f.x};
+        m.pos = {50 + 48 * unit(rng), 2 + 96 * unit(rng), 10 + 60 * unit(rng)};  // the wall's half of the room
+        View v(m, fov);
+        // The oracle: the opening's points on a fine grid, seen 2 pixels
+        // inside the 640 x 480 view and in front of the near plane.
+        const float focal = 320.0f / std::tan(fov * 0.5f * 3.14159265f / 180.0f);
+        bool seen = false;
+        for (int a = 0; a <= 60 && !seen; ++a) {
+            for (int b = 0; b <= 60 && !seen; ++b) {
+                Vector3 p = portal.corners[0];
+                for (int k = 0; k < 3; ++k) {
+                    const float* c0 = &portal.corners[0].x;
+                    (&p.x)[k] = c0[k] + ((&portal.corners[1].x)[k] - c0[k]) * a / 60.0f +
+                                ((&portal.corners[3].x)[k] - c0[k]) * b / 60.0f;
+                }
+                const Vector3 d = {p.x - m.pos.x, p.y - m.pos.y, p.z - m.pos.z};
+                const float depth = mathVector_Dot3(d, m.y);
+                if (depth < 2.0f) continue;
+                const float sx = focal * mathVector_Dot3(d, m.x) / depth, sy = focal * mathVector_Dot3(d, m.z) / depth;
+                seen = std::fabs(sx) < 318.0f && std::fabs(sy) < 238.0f;
+            }
+        }
+        if (!seen) continue;
+        ++shown;
+        Vector3 n = portal.normal;
+        mathVector_Normalize3(&n);
+        if (mathVector_Dot3(f, n) > std::cos(fov * 0.5f * 3.14159265f / 180.0f)) ++aslant;
+        GameVisibleSectors list{};
+        GameSector::BeginVisibleList(&list, v.camera, &l.w->aSectors[0], v.whole);
+        EXPECT_EQ(list.numSectors, 2u) << "camera " << m.pos.x << " " << m.pos.y << " " << m.pos.z << " yaw " << yaw
+                                       << " pitch " << pitch << " fov " << fov;
+    }
+    EXPECT_GT(shown, 100);
+    EXPECT_GT(aslant, 10) << shown;  // the cases the facing check decides
 }
 
 TEST(GameSectorVisibleTest, TwoPortalsIntoOneRoomGiveTheUnionAndRefloodBehindIt)
