@@ -23,6 +23,7 @@
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
 #include "base/stdPath.h"
+#include "base/stdString.h"
 #include "platform/platJava.h"
 
 JavaVM* codexMain_pJavaVM = nullptr;
@@ -147,8 +148,9 @@ void FreeAllTimers(CodexTimer** ppHead)
     }
 }
 
-// The Java type name of a constructor parameter to its kind and letters.
-void KindOf(const char* typeName, CodexParam* p, char* sig, size_t size)
+// The Java type name of a constructor parameter to its kind and letters,
+// appended to sig; false (sig as it was) when they do not fit.
+bool KindOf(const char* typeName, CodexParam* p, char* sig, size_t size)
 {
     struct Row { const char* name; uint32_t kind; const char* letters; };
     static const Row kRows[] = {
@@ -172,24 +174,30 @@ void KindOf(const char* typeName, CodexParam* p, char* sig, size_t size)
         {"char", CODEX_PARAM_OTHER, "C"},
         {"double", CODEX_PARAM_OTHER, "D"},
     };
-    size_t used = strlen(sig);
+    const size_t used = strlen(sig);
     for (const Row& r : kRows) {
         if (strcmp(typeName, r.name) == 0) {
+            if (!stdString_Copy(sig + used, size - used, r.letters)) {
+                sig[used] = 0;
+                return false;
+            }
             p->kind = r.kind;
             p->letter = r.letters[1] ? 0 : r.letters[0];
-            snprintf(sig + used, size - used, "%s", r.letters);
-            return;
+            return true;
         }
     }
     // Any other class: its reported name uses dots between packages, a
     // signature slashes; an array's name is already a descriptor.
-    char name[CODEX_SIG_MAXSIZE];
-    snprintf(name, sizeof name, "%s", typeName);
-    for (char* c = name; *c; ++c)
-        if (*c == '.') *c = '/';
+    std::string name = typeName;
+    for (char& c : name)
+        if (c == '.') c = '/';
+    if (name[0] != '[') name = "L" + name + ";";
+    if (!stdString_Copy(sig + used, size - used, name.c_str())) {
+        sig[used] = 0;
+        return false;
+    }
     p->kind = CODEX_PARAM_OTHER;
-    if (name[0] == '[') snprintf(sig + used, size - used, "%s", name);
-    else snprintf(sig + used, size - used, "L%s;", name);
+    return true;
 }
 
 jobject NewThingObject(uint32_t kind, uint32_t guid)
@@ -491,6 +499,7 @@ int codexMain_ReflectClass(CodexClass* c)
         auto types = ctor ? static_cast<jobjectArray>(env->CallObjectMethod(ctor, getTypes)) : nullptr;
         codexMain_ClearException();
         char sig[CODEX_SIG_MAXSIZE - 4] = "";
+        bool bFits = true;
         if (types) {
             jsize n = env->GetArrayLength(types);
             c->numParams = n > static_cast<jsize>(CODEX_MAX_PARAMS) ? CODEX_MAX_PARAMS : static_cast<uint32_t>(n);
@@ -500,15 +509,23 @@ int codexMain_ReflectClass(CodexClass* c)
                 codexMain_ClearException();
                 char typeName[CODEX_SIG_MAXSIZE];
                 codexMain_CopyString(env, name, typeName, sizeof typeName);
-                if (strlen(sig) + strlen(typeName) + 3 < CODEX_SIG_MAXSIZE - 4)
-                    KindOf(typeName, &c->params[i], sig, sizeof sig);
+                // A parameter left out of the signature would name some other
+                // constructor, one the values are not laid out for: a
+                // signature too long to hold gives the class no constructor.
+                if (strlen(typeName) + 1 >= sizeof typeName || !KindOf(typeName, &c->params[i], sig, sizeof sig))
+                    bFits = false;
                 env->DeleteLocalRef(name);
                 env->DeleteLocalRef(type);
             }
         }
-        snprintf(c->ctorSignature, sizeof c->ctorSignature, "(%s)V", sig);
-        c->ctorMethod = env->GetMethodID(c->classRef, "<init>", c->ctorSignature);
-        codexMain_ClearException();
+        if (bFits) {
+            snprintf(c->ctorSignature, sizeof c->ctorSignature, "(%s)V", sig);
+            c->ctorMethod = env->GetMethodID(c->classRef, "<init>", c->ctorSignature);
+            codexMain_ClearException();
+        } else {
+            c->ctorSignature[0] = 0;
+            stdDebug_Printf(__FILE__, __LINE__, "%s: the constructor's signature is too long; it is not run\n", c->name);
+        }
     }
     env->PopLocalFrame(nullptr);
     return 1;

@@ -238,6 +238,18 @@ TEST_F(CodexHost, ConstructorsAreReflectedIntoKindsAndSignatures)
     EXPECT_EQ(wide->ctorMethod, nullptr);
     codexMain_ReleaseClass(wide);
 
+    // Descriptors longer than a signature holds: leaving one out would name
+    // the class's other constructor, so none is run.
+    testing::internal::CaptureStderr();
+    CodexClass* longCtor = codexMain_LoadClass("TestLongCtor");
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(longCtor, nullptr);
+    ASSERT_EQ(longCtor->numParams, 2u);  // the first constructor declared
+    EXPECT_EQ(longCtor->ctorMethod, nullptr);
+    EXPECT_STREQ(longCtor->ctorSignature, "");
+    EXPECT_NE(said.find("TestLongCtor: the constructor's signature is too long"), std::string::npos) << said;
+    codexMain_ReleaseClass(longCtor);
+
     // No public constructor: no parameters, no constructor, still loaded.
     CodexClass* hidden = codexMain_LoadClass("TestHidden");
     ASSERT_NE(hidden, nullptr);
