@@ -96,23 +96,33 @@ void ReadLines(StdFileHandle h, const char* pFile, Handler handle)
     }
 }
 
-// The name with its extension replaced (or added).
-void WithExtension(char* out, size_t size, const char* pName, const char* pExt)
+// The name with its extension replaced (or added); false when the whole
+// name does not fit, so a cut name never opens some other file.
+bool WithExtension(char* out, size_t size, const char* pName, const char* pExt)
 {
     char base[128];
-    stdString_Copy(base, sizeof base, pName);
+    if (!stdString_Copy(base, sizeof base, pName)) return false;
     char* dot = std::strrchr(base, '.');
     char* sep = std::strrchr(base, '\\');
     if (!sep) sep = std::strrchr(base, '/');
     if (dot && (!sep || dot > sep)) *dot = 0;
-    std::snprintf(out, size, "%s.%s", base, pExt);
+    const size_t baseLen = std::strlen(base), extLen = std::strlen(pExt);
+    if (baseLen + 1 + extLen >= size) return false;
+    std::memcpy(out, base, baseLen);
+    out[baseLen] = '.';
+    std::memcpy(out + baseLen + 1, pExt, extLen + 1);
+    return true;
 }
 
 // Opens a chronicle's text file under its name with the extension given; a
 // file that does not open is reported.
 StdFileHandle OpenText(char* fileName, size_t size, const char* pName, const char* pExt, const char* pWhat)
 {
-    WithExtension(fileName, size, pName, pExt);
+    if (!WithExtension(fileName, size, pName, pExt)) {
+        stdDebug_Printf(pName, 0, "the %s's name is too long\n", pWhat);
+        fileName[0] = 0;
+        return 0;
+    }
     StdFileHandle h = stdFile_Open(fileName, "rb", FILE_CATEGORY_CHRONICLES);
     if (!h) stdDebug_Printf(fileName, 0, "the %s does not open\n", pWhat);
     return h;

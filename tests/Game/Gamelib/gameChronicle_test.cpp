@@ -139,6 +139,30 @@ TEST_F(GameChronicleTest, ReadsLocationsExitsAndTheirWayBack)
     EXPECT_EQ(gameChronicle.numLocations, 3u);
 }
 
+// A name too long for the file name is refused as a whole: its cut form
+// (here a file that exists) is never opened in its place.
+TEST_F(GameChronicleTest, ANameTooLongForAFileNameIsRefusedNotCut)
+{
+    KscWriter w;
+    w.Location("Haven", "rooms.kil", "a.ksd");
+    const std::string longName(70, 'c');
+    ASSERT_TRUE(tree.WriteText("Chronicles/" + longName.substr(0, 63), w.text));
+    ASSERT_TRUE(tree.WriteText("Chronicles/" + longName.substr(0, 59) + ".KSC", w.text));
+    std::string err;
+    EXPECT_EQ(Load(w.text, &err, (longName + ".ksc").c_str()), 0);
+    EXPECT_NE(err.find("name is too long"), std::string::npos) << err;
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_EQ(gameChronicle.numLocations, 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gameChronicle.LoadMetafile((longName + ".kmf").c_str()), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("name is too long"), std::string::npos);
+
+    // A name that just fits opens.
+    const std::string fits(59, 'd');
+    EXPECT_EQ(Load(w.text, &err, (fits + ".ksc").c_str()), 1) << err;
+    EXPECT_EQ(gameChronicle.numLocations, 1u);
+}
+
 TEST_F(GameChronicleTest, BadLinesAreRefusedWithTheFileAndLineAndTheRestIsRead)
 {
     struct Case {
