@@ -2,6 +2,7 @@
 
 #include "Game/Gamelib/gameSave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -122,10 +123,20 @@ void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
 {
     // The innermost reader says what was wrong; the readers around it add
     // the section and the file as the refusal travels out.
-    char text[sizeof mainSave_lastError];
-    std::snprintf(text, sizeof text, "%s%s%s%s%s", pFile ? pFile : "", pFile ? ": " : "", pSection ? pSection : "",
-                  pSection ? ": " : "", pWhat ? pWhat : mainSave_lastError);
-    stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, text);
+    // What was wrong comes last and matters most: a long path (a deep
+    // user folder) gives up its start, never the reason.
+    std::string text = pSection ? std::string(pSection) + ": " : std::string();
+    text += pWhat ? pWhat : mainSave_lastError;
+    if (pFile) {
+        std::string file = pFile;
+        const size_t room = sizeof mainSave_lastError - 1;
+        if (file.size() + 2 + text.size() > room) {
+            const size_t keep = room > text.size() + 5 ? room - text.size() - 5 : 0;
+            file = "..." + file.substr(file.size() - std::min(keep, file.size()));
+        }
+        text = file + ": " + text;
+    }
+    stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, text.c_str());
 }
 
 int mainSave_Sync(uint32_t file)

@@ -392,3 +392,25 @@ TEST_F(MainSaveTest, AGameSavedInANetworkSessionKeepsItsCompanionsAndOlderOnesSt
 }
 
 }  // namespace
+
+// A refusal travelling out through a save in a deep folder keeps its reason:
+// the path gives up its start.
+TEST(MainSaveRefuse, TheReasonSurvivesALongPath)
+{
+    mainSave_lastError[0] = 0;
+    mainSave_Refuse(nullptr, nullptr, "tag 5 where tag 3 belongs");
+    mainSave_Refuse(nullptr, "party", nullptr);
+    const std::string path = "/home/" + std::string(300, 'u') + "/Save/slot0/main.sav";
+    mainSave_Refuse(path.c_str(), "chronicle", nullptr);
+    const std::string text = mainSave_lastError;
+    EXPECT_LT(text.size(), sizeof mainSave_lastError);
+    EXPECT_EQ(text.rfind("...", 0), 0u) << text;
+    const std::string wanted = "/Save/slot0/main.sav: chronicle: party: tag 5 where tag 3 belongs";
+    EXPECT_EQ(text.substr(text.size() - wanted.size()), wanted);
+
+    // A short one reads whole.
+    mainSave_Refuse(nullptr, nullptr, "refused");
+    mainSave_Refuse("main.sav", "header", nullptr);
+    EXPECT_STREQ(mainSave_lastError, "main.sav: header: refused");
+    mainSave_lastError[0] = 0;
+}
