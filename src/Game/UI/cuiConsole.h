@@ -19,8 +19,9 @@ class UiElement;
 using CuiConsoleFunc = int (*)(const char* pArgs);
 
 constexpr int CUICONSOLE_HISTORY = 32;
-constexpr int CUICONSOLE_HISTORY_LEN = 80;  // 79 characters and the end
 constexpr int CUICONSOLE_LINE_LEN = 255;    // longest line read
+// A line recalled runs as it was typed, so the history holds whole lines.
+constexpr int CUICONSOLE_HISTORY_LEN = CUICONSOLE_LINE_LEN + 1;
 
 extern UiMenu* cuiConsole_pMenu;
 extern UiEdit* cuiConsole_pEditBox;

@@ -158,7 +158,16 @@ TEST_F(ConsoleTest, ALineIsAWordAndTheRestOnlyTheWordLowerCasedUnknownWordsAreRe
     const auto printed = Run(longLine);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0], std::string(250, 'x'));
-    EXPECT_EQ(std::string(cuiConsole_aHistory[0]), longLine.substr(0, 79));
+    // The history keeps the line as it was run, so recalling it runs the same.
+    EXPECT_EQ(std::string(cuiConsole_aHistory[0]), longLine.substr(0, 255));
+    // A line as long as the entry takes comes back whole from the history
+    // keys, so it runs again as it ran.
+    const std::string typed = "echo " + std::string(200, 'y');
+    const auto typedPrinted = Run(typed);
+    cuiConsole_Open();
+    Key(']');
+    EXPECT_EQ(Entry(), typed);
+    EXPECT_EQ(Run(Entry()), typedPrinted);
 
     // Running a line closes the console and empties its entry.
     cuiConsole_Open();
