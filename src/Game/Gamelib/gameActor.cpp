@@ -141,11 +141,13 @@ void ModelBaseName(const RenderModelInstance* inst, char out[32]) {
     if (char* dot = std::strrchr(out, '.')) *dot = 0;
 }
 
-// Appends "_" and a text, stopping at the 32-byte buffer.
+// Appends "_" and a text, stopping at the 32-byte buffer: a model's parts
+// are named in 31 characters, so a longer name is found by its first 31.
 void AppendPart(char* out, const char* text) {
     size_t n = std::strlen(out);
     if (n >= 31) return;
-    std::snprintf(out + n, 32 - n, "_%s", text);
+    out[n++] = '_';
+    stdString_Copy(out + n, 32 - n, text);
 }
 
 // "name_number", cut to the 32-byte buffer.

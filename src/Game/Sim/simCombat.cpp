@@ -393,7 +393,6 @@ void GameActor::ReleaseWeapon()
 
 void GameActor::ResolveHit()
 {
-    if (!STD_ASSERT(this)) return;
     GameWeapon* w = pWeapon;
     if (!w) return;
     GameThing* t = GetActionTarget();
