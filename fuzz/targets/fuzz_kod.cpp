@@ -6,15 +6,14 @@
 #include <cstring>
 
 #include "Render/renderCamera.h"
-#include "Render/renderKeyframe.h"
 #include "Render/renderMain.h"
-#include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "base/stdBytes.h"
 #include "base/stdFile.h"
 #include "fuzzTarget.h"
 #include "math/mathMatrix.h"
 #include "platform/platFile.h"
+#include "support/worldModules.h"
 
 namespace {
 
@@ -45,9 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     platFile_AddMemoryFile("3D/Models/fuzz.kod", data, size);
-    renderMaterial_Startup();
-    renderKeyframe_Startup();
-    renderModel_Startup();
+    worldModules_Startup();
     // Materials are left out: their lookups would only ask the disk.
     RenderModel* m = renderModel_Load("fuzz", RENDERMODEL_LOAD_NOMATERIALS);
     if (m) {
@@ -76,9 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         m->Release();
     }
-    renderModel_Shutdown();
-    renderKeyframe_Shutdown();
-    renderMaterial_Shutdown();
+    FUZZ_CHECK(worldModules_Shutdown() == 0);
     platFile_RemoveMemoryFile("3D/Models/fuzz.kod");
     return 0;
 }

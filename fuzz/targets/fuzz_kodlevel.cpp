@@ -2,17 +2,14 @@
 // layer is not started, so every material it names is simply missing and no
 // input waits on the disk.
 
-#include "Render/renderKeyframe.h"
-#include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "base/stdBytes.h"
 #include "fuzzTarget.h"
+#include "support/worldModules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    renderMaterial_Startup();
-    renderKeyframe_Startup();
-    renderModel_Startup();
+    worldModules_Startup();
     StdByteReader r(data, size);
     if (RenderModelInstance* inst = renderModel_LoadFromFile(r, 0)) {
         FUZZ_CHECK(r.Ok() && r.Tell() <= size);
@@ -20,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inst->ReadVertexLighting(static_cast<uint32_t>(r.Left() / 4), r);
         inst->Destroy(1);
     }
-    renderModel_Shutdown();
-    renderKeyframe_Shutdown();
-    renderMaterial_Shutdown();
+    FUZZ_CHECK(worldModules_Shutdown() == 0);
     return 0;
 }

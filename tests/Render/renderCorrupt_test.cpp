@@ -22,6 +22,7 @@
 #include "support/kodWriter.h"
 #include "support/testCorrupt.h"
 #include "support/tgaWriter.h"
+#include "support/worldModules.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ Matrix34 At(float x, float y, float z)
 bool ReadModel(const std::vector<uint8_t>& bytes)
 {
     platFile_AddMemoryFile("3D/Models/dmg.kod", bytes.data(), bytes.size());
-    renderMaterial_Startup();
-    renderKeyframe_Startup();
-    renderModel_Startup();
+    worldModules_Startup();
     RenderModel* m = renderModel_Load("dmg", RENDERMODEL_LOAD_NOMATERIALS);
     if (m) {
         if (RenderModelInstance* inst = m->CreateInstance()) {
@@ -55,9 +54,7 @@ bool ReadModel(const std::vector<uint8_t>& bytes)
         }
         m->Release();
     }
-    renderModel_Shutdown();
-    renderKeyframe_Shutdown();
-    renderMaterial_Shutdown();
+    EXPECT_EQ(worldModules_Shutdown(), 0u);
     platFile_RemoveMemoryFile("3D/Models/dmg.kod");
     return m != nullptr;
 }

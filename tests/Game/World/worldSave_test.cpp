@@ -40,37 +40,24 @@
 #include "support/saveWriter.h"
 #include "support/tempDataTree.h"
 #include "support/twoRooms.h"
+#include "support/worldModules.h"
 
 namespace {
 
-class WorldSaveTest : public ::testing::Test {
+// Both suites' room: the two rooms with the scene a suite writes to
+// "Scenes/a.ksd", the one location of a chronicle on them entered, and what
+// play leaves of it taken down again (every thing freed).
+class WorldSaveFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    void EnterLocation(const KsdScene& scene)
     {
-        ASSERT_TRUE(tree.Enter());
         ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
-        KotWriter kot;
-        kot.Add("crate").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
-        kot.Add("chest").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_CONTAINER));
-        ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
-        KsdScene s;
-        s.templateFiles = {"props.kot"};
-        s.things = {ksdWriter_Placed("crate", 0, 40), ksdWriter_Placed("chest", 1, 150), ksdWriter_Placed("crate", 0, 60)};
-        KsdStartPoint p;
-        p.id = 0;
-        p.order = 1;
-        p.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 50, 50, 0};
-        s.startPoints.push_back(p);
-        s.farDistance = 2000;
-        ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(s).bytes));
+        ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(scene).bytes));
         ASSERT_TRUE(tree.Write("SaveGames/__Current__/keep", std::vector<uint8_t>{}));
         stdFile_Startup();
         gameString_Startup();
-        gameutilTemplate_Startup();
-        gameThing_Startup();
-        netGame = NetGame{};
+        worldModules_Startup();
         gameChronicle.Clear();
-        stdClock.gameTime = 1000;
         stdDebug_nAssertions = 0;
         KscWriter w;
         w.Location("Haven", "rooms", "a.ksd");
@@ -82,9 +69,9 @@ protected:
     {
         gameChronicle.Reset();
         gameThing_FreePending();
+        gameSave_ForgetLinks();
         EXPECT_EQ(stdDebug_nAssertions, 0u);
-        gameThing_Shutdown();
-        gameutilTemplate_Shutdown();
+        EXPECT_EQ(worldModules_Shutdown(), 0u);
         gameString_Shutdown();
         stdFile_Shutdown();
         tree.Leave();
@@ -100,6 +87,29 @@ protected:
     }
 
     TempDataTree tree;
+};
+
+class WorldSaveTest : public WorldSaveFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.Enter());
+        KotWriter kot;
+        kot.Add("crate").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
+        kot.Add("chest").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_CONTAINER));
+        ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
+        KsdScene s;
+        s.templateFiles = {"props.kot"};
+        s.things = {ksdWriter_Placed("crate", 0, 40), ksdWriter_Placed("chest", 1, 150), ksdWriter_Placed("crate", 0, 60)};
+        KsdStartPoint p;
+        p.id = 0;
+        p.order = 1;
+        p.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 50, 50, 0};
+        s.startPoints.push_back(p);
+        s.farDistance = 2000;
+        stdClock.gameTime = 1000;
+        ASSERT_NO_FATAL_FAILURE(EnterLocation(s));
+    }
 };
 
 TEST_F(WorldSaveTest, ALocationLeftAndEnteredAgainKeepsMovedAndRemovedThings)
@@ -364,12 +374,11 @@ namespace {
 // A room whose scene has a sky and a lamp post with a model; what play changes
 // in them (a model swapped by a script, the action it plays, a thing hung on
 // it) comes back with the location.
-class WorldSaveModelTest : public ::testing::Test {
+class WorldSaveModelTest : public WorldSaveFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(tree.Enter());
-        ASSERT_TRUE(tree.Write("Levels/rooms.kil", kilWriter_Write(twoRooms_Level()).bytes));
         for (const char* m : {"post.kod", "bent.kod", "dome.kod", "lamp.kod"})
             ASSERT_TRUE(tree.Write(std::string("3D/Models/") + m, kodWriter_Write(kodWriter_MakeStrip())));
         ASSERT_TRUE(tree.Write("3D/Anims/sway.kad", kadWriter_Write(KadAnimation{})));
@@ -394,46 +403,8 @@ protected:
         s.things = {ksdWriter_Placed("post", 0, 40), ksdWriter_Placed("lamp", 0, 90), statue, litPost};
         s.skyModel = "dome.kod";
         s.skyAnim = "spin.kad";
-        ASSERT_TRUE(tree.Write("Scenes/a.ksd", ksdWriter_Write(s).bytes));
-        ASSERT_TRUE(tree.Write("SaveGames/__Current__/keep", std::vector<uint8_t>{}));
-        stdFile_Startup();
-        renderModel_Startup();
-        renderKeyframe_Startup();
-        gameString_Startup();
-        gameutilTemplate_Startup();
-        gameThing_Startup();
-        netGame = NetGame{};
-        gameChronicle.Clear();
-        stdDebug_nAssertions = 0;
-        KscWriter w;
-        w.Location("Haven", "rooms", "a.ksd");
-        ASSERT_TRUE(tree.WriteText("Chronicles/test.ksc", w.text));
-        ASSERT_EQ(gameChronicle.Load("test.ksc", 0), 1);
-        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+        ASSERT_NO_FATAL_FAILURE(EnterLocation(s));
     }
-    void TearDown() override
-    {
-        gameChronicle.Reset();
-        gameThing_FreePending();
-        gameSave_ForgetLinks();
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-        gameThing_Shutdown();
-        gameutilTemplate_Shutdown();
-        gameString_Shutdown();
-        renderKeyframe_Shutdown();
-        renderModel_Shutdown();
-        stdFile_Shutdown();
-        tree.Leave();
-    }
-    GameScene* Scene() { return gameChronicle.aLocations[0].pScene; }
-    void LeaveAndReturn()
-    {
-        ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
-        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
-        gameThing_FreePending();
-        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
-    }
-    TempDataTree tree;
 };
 
 TEST_F(WorldSaveModelTest, ASwappedModelItsActionAHungThingAndTheSkyComeBack)
