@@ -23,6 +23,7 @@
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
 #include "support/kpdWriter.h"
+#include "support/motionModules.h"
 #include "thingFixture.h"
 
 namespace {
@@ -48,11 +49,7 @@ protected:
     void SetUp() override
     {
         ThingTest::SetUp();
-        stdFile_Startup();
-        renderMaterial_Startup();
-        ASSERT_EQ(renderKeyframe_Startup(), 1);
-        ASSERT_EQ(renderModel_Startup(), 1);
-        ASSERT_EQ(gameMotion_Startup(), 1);
+        ASSERT_TRUE(motionModules_Startup());
         std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
         platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
         // stand, walk, run, limp, idle and their stance-2 forms; attacks.
@@ -73,12 +70,7 @@ protected:
     {
         mainSequence.request = 0;
         mainSequence.endGameReason = 0;
-        gameMotion_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
-        renderMaterial_Shutdown();
-        platFile_ClearMemoryFiles();
-        stdFile_Shutdown();
+        motionModules_Shutdown();
         ThingTest::TearDown();
     }
     GameActor* Actor(const char* name) { return static_cast<GameActor*>(Make(name)); }

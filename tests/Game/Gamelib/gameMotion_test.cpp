@@ -17,6 +17,7 @@
 #include "support/kadWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
+#include "support/motionModules.h"
 #include "thingFixture.h"
 
 namespace {
@@ -27,11 +28,7 @@ protected:
     void SetUp() override
     {
         ThingTest::SetUp();
-        stdFile_Startup();
-        renderMaterial_Startup();
-        ASSERT_EQ(renderKeyframe_Startup(), 1);
-        ASSERT_EQ(renderModel_Startup(), 1);
-        ASSERT_EQ(gameMotion_Startup(), 1);
+        ASSERT_TRUE(motionModules_Startup());
         kmsWriter_PutAnimation("walk_a", 15.0f);
         kmsWriter_PutAnimation("idle_a", 30.0f);
         kmsWriter_PutAnimation("idle_b", 30.0f);
@@ -46,12 +43,7 @@ protected:
     {
         renderKeyframe_FreeMixer(mixer);
         for (GameMotionSet* s : held) s->Release();
-        gameMotion_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
-        renderMaterial_Shutdown();
-        platFile_ClearMemoryFiles();
-        stdFile_Shutdown();
+        motionModules_Shutdown();
         ThingTest::TearDown();
     }
     GameMotionSet* Load(const std::string& name, const KmsWriter& w)

@@ -33,6 +33,7 @@
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
 #include "support/kttWriter.h"
+#include "support/motionModules.h"
 
 namespace {
 
@@ -69,11 +70,7 @@ protected:
     {
         ThingTest::SetUp();
         gameOptions = GameOptions{};
-        stdFile_Startup();
-        renderMaterial_Startup();
-        ASSERT_EQ(renderKeyframe_Startup(), 1);
-        ASSERT_EQ(renderModel_Startup(), 1);
-        ASSERT_EQ(gameMotion_Startup(), 1);
+        ASSERT_TRUE(motionModules_Startup());
         rpgEffects_Shutdown();
         rpgEffects_bStartup = 1;
         KedWriter ked;
@@ -123,12 +120,7 @@ protected:
         rpgTreasure_Shutdown();
         world.reset();
         rpgEffects_Shutdown();
-        gameMotion_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
-        renderMaterial_Shutdown();
-        platFile_ClearMemoryFiles();
-        stdFile_Shutdown();
+        motionModules_Shutdown();
         ThingTest::TearDown();
     }
 

@@ -25,6 +25,7 @@
 #include "support/kedWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
+#include "support/motionModules.h"
 
 namespace {
 
@@ -531,11 +532,7 @@ class CastMotion : public Disciplines {
 protected:
     void SetUp() override
     {
-        stdFile_Startup();
-        renderMaterial_Startup();
-        ASSERT_EQ(renderKeyframe_Startup(), 1);
-        ASSERT_EQ(renderModel_Startup(), 1);
-        ASSERT_EQ(gameMotion_Startup(), 1);
+        ASSERT_TRUE(motionModules_Startup());
         simKeyframe_bStartup = 0;
         simKeyframe_Startup();
         std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
@@ -557,12 +554,7 @@ protected:
         Disciplines::TearDown();
         renderKeyframe_SetKeyTagCallback(nullptr);
         simKeyframe_bStartup = 0;
-        gameMotion_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
-        renderMaterial_Shutdown();
-        platFile_ClearMemoryFiles();
-        stdFile_Shutdown();
+        motionModules_Shutdown();
     }
 };
 

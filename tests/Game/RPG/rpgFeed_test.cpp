@@ -26,6 +26,7 @@
 #include "support/kedWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
+#include "support/motionModules.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ protected:
     void SetUp() override
     {
         SampleLevelTest::SetUp();
-        stdFile_Startup();
-        renderMaterial_Startup();
-        ASSERT_EQ(renderKeyframe_Startup(), 1);
-        ASSERT_EQ(renderModel_Startup(), 1);
-        ASSERT_EQ(gameMotion_Startup(), 1);
+        ASSERT_TRUE(motionModules_Startup());
         const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
         platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
         PutMotions("folk", {"stand", "embraced", "feedreleased", "deathdrained"});
@@ -85,12 +82,7 @@ protected:
         if (w) w->Destroy();
         w = nullptr;
         rpgEffects_Shutdown();
-        gameMotion_Shutdown();
-        renderModel_Shutdown();
-        renderKeyframe_Shutdown();
-        renderMaterial_Shutdown();
-        platFile_ClearMemoryFiles();
-        stdFile_Shutdown();
+        motionModules_Shutdown();
         SampleLevelTest::TearDown();
     }
     GameActor* Townsman(float x, float y, float blood)
