@@ -504,6 +504,10 @@ int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget) {
     return ok;
 }
 
+// How far from a start point the characters already standing about it are
+// looked for, to put a newcomer beside one of them.
+constexpr float GAMETHING_START_CROWD = 160.0f;
+
 GamePlacement gameThing_StartPlacement(GameThing* pThing, const GamePlacement& at) {
     if (!STD_ASSERT(pThing) || !at.pSector) return at;
     SimCollision q;
@@ -512,15 +516,24 @@ GamePlacement gameThing_StartPlacement(GameThing* pThing, const GamePlacement& a
     q.kindMask = ~((1u << THING_TYPE_ACTOR) | (1u << THING_TYPE_PLAYER));
     q.pIgnore = pThing;
     if (!q.CheckThingAt(pThing, at.matrix.pos, at.pSector)) return at;
-    GameThing* pOther = q.PeekNearestHit()->pThing;
-    if (!pOther || !pOther->pSector) return at;
-    GamePlacement beside = at;
-    Matrix34 m;
-    if (!pThing->PlaceNear(pOther, 0.0f, &beside.pSector, &m, 0) || !beside.pSector) return at;
-    // No room beside it: the point, as it was.
-    if (mathVector_Distance3(m.pos, pOther->matrix.pos) == 0.0f) return at;
-    beside.matrix.pos = m.pos;
-    return beside;
+    // The characters about the point, nearest first: beside the one on it,
+    // else, with no room left round it (a wall, a crowd), beside those put
+    // round it before, outwards.
+    SimCollision crowd = q;
+    crowd.ThingsInSphere(at.matrix.pos, GAMETHING_START_CROWD, at.pSector);
+    while (SimCollisionHit* h = crowd.PopNearestHit()) {
+        GameThing* pOther = h->pThing;
+        if (!pOther || !pOther->pSector) continue;
+        GamePlacement beside = at;
+        Matrix34 m;
+        if (!pThing->PlaceNear(pOther, 0.0f, &beside.pSector, &m, 0) || !beside.pSector) continue;
+        // No room beside this one.
+        if (mathVector_Distance3(m.pos, pOther->matrix.pos) == 0.0f) continue;
+        beside.matrix.pos = m.pos;
+        return beside;
+    }
+    // Nowhere: the point, as it was.
+    return at;
 }
 
 int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount) {

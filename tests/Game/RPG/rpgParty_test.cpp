@@ -232,6 +232,41 @@ TEST_F(Party, AMemberIsPutBesideACharacterStandingOnItsStartPoint)
     w->numStartPoints = 0;
 }
 
+// Characters of several girths arriving one after another on one start
+// point (companions and clients sharing the second point): each stands clear
+// of every character placed before it. By the hall's south wall (where its
+// second point stands) the wall leaves room for three round the one on the
+// point: the fifth stands beside one of those, not on the point.
+TEST_F(Party, CharactersArrivingOnOneStartPointEachStandClearOfAllBeforeThem)
+{
+    struct Point {
+        float x, y, yaw;
+    };
+    const Point points[] = {
+        {128.0f, 20.0f, 270.0f}, {131.7f, 63.4f, 23.0f}, {97.2f, 141.9f, -117.0f}, {173.1f, 118.6f, 200.0f}};
+    const float radii[5] = {16.0f, 24.0f, 10.0f, 20.0f, 12.0f};
+    for (int i = 0; i < 5; ++i) a[i]->radius = radii[i];
+    for (const Point& pt : points) {
+        GamePlacement at{w->FindSectorOfPoint({pt.x, pt.y, 1.0f}), mathMatrix_identity};
+        ASSERT_NE(at.pSector, nullptr);
+        mathMatrix_FromAnglesPos(&at.matrix, {0.0f, 0.0f, pt.yaw}, {pt.x, pt.y, 0.0f});
+        for (GamePlayer* p : a) p->RemoveFromWorld();
+        for (int i = 0; i < 5; ++i) {
+            const GamePlacement got = gameThing_StartPlacement(a[i], at);
+            ASSERT_NE(got.pSector, nullptr);
+            ASSERT_TRUE(a[i]->PlaceInWorld(w, got.pSector, got.matrix));
+            // Every pair of the characters placed so far, by brute force.
+            for (int j = 0; j < i; ++j) {
+                const float d = std::hypot(a[i]->matrix.pos.x - a[j]->matrix.pos.x,
+                                           a[i]->matrix.pos.y - a[j]->matrix.pos.y);
+                EXPECT_GE(d, a[i]->radius + a[j]->radius - 1e-3f)
+                    << "character " << i << " on " << j << " at " << pt.x << ", " << pt.y;
+            }
+            EXPECT_EQ(a[i]->GetSector(), w->FindSectorOfPoint(mathVector_Sum3(a[i]->matrix.pos, {0, 0, 1})));
+        }
+    }
+}
+
 TEST_F(Party, TheStartingCharacterComesFromItsTemplate)
 {
     Templates({{"player", sampleLevel_WalkerMods("7")}, {"notaplayer", sampleLevel_WalkerMods("3")}});
