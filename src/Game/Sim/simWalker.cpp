@@ -2,6 +2,7 @@
 // along a route and get round what blocks them, track movers glide to a
 // frame or swing about a pivot, physics things fall, spin and hit.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,6 +61,30 @@ GameThing* BlockerAt(GameThing* t, const Vector3& p)
     SimCollision q;
     q.Reset();
     return q.FindBlockingThing(t, p);
+}
+
+// How near the walker's girth standing at p comes to a wall, up to its
+// radius (nothing nearer: the radius). Walls are the solid surfaces that are
+// not near level (a room's floor and walls may share a group), met by a
+// sphere of the walker's radius at its middle.
+float WallClearance(GameThing* t, const Vector3& p)
+{
+    const float r = t->collide ? t->radius : 0.0f;
+    if (!(r > 0.0f) || !t->pSector) return r;
+    const float up = t->collide == 2 ? std::max(0.5f * t->height, r + 1.0f) : r + 1.0f;
+    SimCollision q;
+    q.Reset();
+    q.flags = SIMCOLLISION_SKIPNOTSOLID;
+    const uint32_t n = q.SurfacesInSphere({p.x, p.y, p.z + up}, r, t->pSector);
+    float nearest = r;
+    for (uint32_t i = 0; i < n; ++i) {
+        const SimCollisionHit& h = q.aHits[i];
+        if (!(h.flags & SIMCOLLISION_HIT_SURFACE) || !h.pSurface) continue;
+        const GamePlane* pl = simCollision_SurfacePlane(h.pSurface);
+        if (!pl || std::fabs(pl->nz) > 0.7f) continue;
+        nearest = std::min(nearest, std::max(h.distance, 0.0f));
+    }
+    return nearest;
 }
 
 }  // namespace
@@ -214,6 +239,10 @@ bool GameThing::SideStep(GameThing* pBlocker, float step)
     if (!(mathVector_Normalize3(&dir) > 0.0f)) return false;
     const Vector3 p = mathVector_Sum3(matrix.pos, mathVector_Scaled3(dir, step));
     if (BlockerAt(this, p) || !FindFloor(p)) return false;
+    // Nor into a wall: sliding past someone who stands by a wall, the walker
+    // keeps its girth off the wall and is blocked instead (it waits, asks a
+    // companion to make way, goes round).
+    if (WallClearance(this, p) < WallClearance(this, matrix.pos) - 0.01f) return false;
     SetPos(p);
     const Vector3 to = mathVector_Diff3(w.target, matrix.pos);
     const float d2 = mathVector_Dot3(to, to);

@@ -191,4 +191,48 @@ TEST_F(AiParty, TheCallToArmsReachesMembersByStanceFeedingAndTheTargetTheyHave)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// The lead walks past its companion, who stands aslant on its line by a wall
+// (the hall's north wall, the cellar doorway's post): sliding along him would
+// take its girth into the wall, so it is blocked instead and asks him to make
+// way; he steps aside, it walks on to the goal, and its girth never goes into
+// the wall or round the post.
+TEST_F(AiParty, TheLeadKeepsOffTheWallPastItsCompanionAndHasHimMakeWay)
+{
+    struct Case {
+        Vector3 lead, mate, goal;
+    };
+    const Case cases[] = {{{40.3f, 236.1f, 0}, {131.0f, 212.4f, 0}, {220.6f, 238.2f, 0}},
+                          {{40.3f, 236.1f, 0}, {127.3f, 219.7f, 0}, {220.6f, 238.2f, 0}},
+                          {{40.3f, 236.1f, 0}, {133.9f, 226.3f, 0}, {220.6f, 238.2f, 0}},
+                          {{43.8f, 231.2f, 0}, {129.6f, 228.0f, 0}, {214.1f, 235.7f, 0}},
+                          {{150.7f, 131.2f, 0}, {262.0f, 134.0f, 0}, {380.2f, 118.9f, 0}}};
+    for (const Case& c : cases) {
+        mathMisc_SRand(5);
+        ASSERT_NO_FATAL_FAILURE(Form(c.lead.x, c.lead.y, c.mate.x, c.mate.y));
+        Frames(2);
+        GameSurface* floor = lead->FindFloor(c.goal);
+        ASSERT_NE(floor, nullptr);
+        ASSERT_EQ(lead->ActionMove(c.goal, floor, 32), ACTION_RESULT_STARTED);
+        float intoWall = -1e9f, nearestPost = 1e9f;
+        for (int i = 0; i < 30 * 20 && lead->IsMoving(); ++i) {
+            Frames(1);
+            const Vector3& p = lead->matrix.pos;
+            if (p.x < 256.0f) intoWall = std::max(intoWall, p.y + lead->radius - 256.0f);
+            for (float postY : {96.0f, 160.0f}) nearestPost = std::min(nearestPost, std::hypot(p.x - 256.0f, p.y - postY));
+        }
+        const Vector3& p = lead->matrix.pos;
+        EXPECT_LE(intoWall, 0.5f) << c.mate.x << ", " << c.mate.y;
+        EXPECT_GE(nearestPost, lead->radius - 0.5f) << c.mate.x << ", " << c.mate.y;
+        EXPECT_LT(std::hypot(p.x - c.goal.x, p.y - c.goal.y), 1.0f) << c.mate.x << ", " << c.mate.y;
+        EXPECT_GT(std::hypot(mate->matrix.pos.x - c.mate.x, mate->matrix.pos.y - c.mate.y), 10.0f)
+            << "he made way: " << c.mate.x << ", " << c.mate.y;
+        rpgParty.Clear();
+        lead->partySlot = mate->partySlot = -1;
+        lead->Delete();
+        mate->Delete();
+        lead = mate = nullptr;
+        Frames(1);
+    }
+}
+
 }  // namespace
