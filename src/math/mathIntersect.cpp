@@ -151,17 +151,38 @@ bool mathIntersect_CylinderCylinder(const Vector3& b0, float r0, float h0, const
 
 bool mathIntersect_CapsuleBox(const Vector3& b, float r, float h, const Matrix34& M, const BoundingBox& ext)
 {
+    // The box's own axes alone would let an upright capsule off a vertical
+    // edge touch the box from as far as r times the root of two (a walker
+    // stopped short of a chest's corner): it touches when the box's nearest
+    // point to its segment lies within r. That distance is convex along the
+    // segment, so narrowing thirds find its least.
     const Vector3 e0 = {b.x, b.y, b.z + r};
-    const Vector3 e1 = {b.x, b.y, b.z + h - r};
+    const float len = h - 2.0f * r;
     const Vector3* axes[3] = {&M.x, &M.y, &M.z};
+    float P[3], s0[3];
     for (int i = 0; i < 3; ++i) {
-        const Vector3& a = *axes[i];
-        const float P = mathVector_Dot3(a, M.pos);
-        const float s0 = mathVector_Dot3(a, e0), s1 = mathVector_Dot3(a, e1);
-        if (s0 - r > P + ext.max[i] && s1 - r > P + ext.max[i]) return false;
-        if (s0 + r < P + ext.min[i] && s1 + r < P + ext.min[i]) return false;
+        P[i] = mathVector_Dot3(*axes[i], M.pos);
+        s0[i] = mathVector_Dot3(*axes[i], e0);
     }
-    return true;
+    auto outside2 = [&](float t) {
+        float d2 = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float s = s0[i] + t * len * axes[i]->z;
+            float out = 0.0f;
+            if (s < P[i] + ext.min[i]) out = P[i] + ext.min[i] - s;
+            else if (s > P[i] + ext.max[i]) out = s - (P[i] + ext.max[i]);
+            d2 += out * out;
+        }
+        return d2;
+    };
+    float lo = 0.0f, hi = 1.0f;
+    for (int k = 0; k < 40; ++k) {
+        const float a = lo + (hi - lo) / 3.0f, c = hi - (hi - lo) / 3.0f;
+        if (outside2(a) <= outside2(c)) hi = c;
+        else lo = a;
+    }
+    const float least = std::min({outside2(0.0f), outside2(1.0f), outside2(0.5f * (lo + hi))});
+    return least <= r * r;
 }
 
 bool mathIntersect_SphereBox(const Vector3& c, float r, const Matrix34& M, const BoundingBox& ext)

@@ -146,6 +146,10 @@ TEST(MathIntersect, StaticTestsCountTouching)
     EXPECT_TRUE(mathIntersect_CapsuleBox({1.5f, 0, 0}, 0.5f, 2, box, cube));
     EXPECT_FALSE(mathIntersect_CapsuleBox({1.6f, 0, 0}, 0.5f, 2, box, cube));
     EXPECT_FALSE(mathIntersect_CapsuleBox({0, 0, 1.6f}, 0.5f, 2, box, cube));
+    // Off a vertical edge: within a radius along both level axes, yet the
+    // edge is 0.57 away; at 1.3 it is 0.42.
+    EXPECT_FALSE(mathIntersect_CapsuleBox({1.4f, 1.4f, -0.5f}, 0.5f, 2, box, cube));
+    EXPECT_TRUE(mathIntersect_CapsuleBox({1.3f, 1.3f, -0.5f}, 0.5f, 2, box, cube));
 
     EXPECT_TRUE(mathIntersect_SphereBox({2, 0, 0}, 1, box, cube));
     EXPECT_FALSE(mathIntersect_SphereBox({2.01f, 0, 0}, 1, box, cube));
@@ -435,7 +439,7 @@ TEST(MathIntersect, StaticTestsMatchBruteForceOffAxis)
         }
 
         // An upright capsule (the segment from base + r to base + h - r,
-        // radius r) against the same box, by the same two rules.
+        // radius r) against the same box, by the same rules.
         const float cr = rnd.Next(0.1f, 0.8f), ch = rnd.Next(2 * cr, 2 * cr + 2.0f);
         double nearest = 1e9, axisGap = -1e9;
         for (int k = 0; k <= 200; ++k) {
@@ -460,6 +464,9 @@ TEST(MathIntersect, StaticTestsMatchBruteForceOffAxis)
         const bool capsule = mathIntersect_CapsuleBox(b0, cr, ch, M, ext);
         if (nearest < cr - g) {
             EXPECT_TRUE(capsule);
+        }
+        if (nearest > cr + g) {
+            EXPECT_FALSE(capsule);
         }
         if (axisGap > g) {
             EXPECT_FALSE(capsule);
