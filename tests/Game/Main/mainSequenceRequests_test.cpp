@@ -29,6 +29,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -122,6 +123,9 @@ struct MainSequenceRequestTest : testing::Test {
         mainPlatform_bStartChronicle = mainPlatform_bStartLevel = mainPlatform_bStartScene = 0;
         mainPlatform_chronicleName[0] = mainPlatform_levelName[0] = mainPlatform_sceneName[0] = 0;
         SetCurrentControl(nullptr);
+        // A box the test ended waits on the menus' delete list, its text
+        // boxes' surfaces with it, for the next frame: there is none here.
+        uiMenu_FlushDeleted();
         rpgCastList_Shutdown();
         simExplosion_Shutdown();
         simAnimate_Shutdown();
