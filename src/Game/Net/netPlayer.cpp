@@ -219,23 +219,27 @@ int NetGame::OnPlayerInfo(const NetPlayerInfo& m)
     if (!IsClient() || !OtherSlot(m.slot) || !netPlayer_IsKnownState(m.state) || m.kind > NETPLAYER_MAXKIND) return 0;
     NetPlayer& r = aPlayers[m.slot];
     r.state = m.state;
-    if (r.pActor || !m.guid) return 1;
-    // A GUID some other thing holds here is not taken from it.
-    if (gameThing_FindByGUID(m.guid)) return 1;
-    GameTemplate* t = gameutilTemplate_Find(m.templateName);
-    if (!t) t = gameutilTemplate_Find(NETPLAYER_DEFAULT_TEMPLATE);
-    GameThing* thing = t ? gameThing_CreateFromTemplate(t) : nullptr;
-    if (!thing) return 1;
-    if (!thing->IsPlayer()) {
-        thing->Delete();
-        return 1;
+    if (!r.pActor) {
+        if (!m.guid) return 1;
+        // A GUID some other thing holds here is not taken from it.
+        if (gameThing_FindByGUID(m.guid)) return 1;
+        GameTemplate* t = gameutilTemplate_Find(m.templateName);
+        if (!t) t = gameutilTemplate_Find(NETPLAYER_DEFAULT_TEMPLATE);
+        GameThing* thing = t ? gameThing_CreateFromTemplate(t) : nullptr;
+        if (!thing) return 1;
+        if (!thing->IsPlayer()) {
+            thing->Delete();
+            return 1;
+        }
+        GamePlayer* p = static_cast<GamePlayer*>(thing);
+        stdString_Copy(p->playerName, sizeof p->playerName, m.displayName);
+        p->SetGUID(m.guid);
+        r.pActor = p;
     }
-    GamePlayer* p = static_cast<GamePlayer*>(thing);
-    stdString_Copy(p->playerName, sizeof p->playerName, m.displayName);
-    p->SetGUID(m.guid);
-    p->team = p->originalTeam = m.team;
-    p->actorType = m.kind;
-    r.pActor = p;
+    // Info about a character this client already has (a query answered)
+    // still brings its side and kind to the host's.
+    r.pActor->team = r.pActor->originalTeam = m.team;
+    r.pActor->actorType = m.kind;
     return 1;
 }
 

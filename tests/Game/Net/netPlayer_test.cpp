@@ -423,12 +423,18 @@ TEST_F(NetPlayerMessages, PlayerInfoMakesAnotherPlayersCharacterOnceAndNeverTouc
     EXPECT_EQ(other->originalTeam, 3);
     EXPECT_EQ(other->actorType, 1);
     EXPECT_EQ(netGame.aPlayers[1].state, NETPLAYER_STATE_INGAME);
-    // Seen again: the state follows, no second character.
+    // Seen again: the state, team and kind follow, no second character.
     NetPlayerInfo again = Info(1, "hero", 0x800001);
     again.state = NETPLAYER_STATE_READY;
+    again.team = 5;
+    again.kind = 0;
     EXPECT_EQ(netGame.OnPlayerInfo(again), 1);
     EXPECT_EQ(netGame.aPlayers[1].pActor, other);
     EXPECT_EQ(netGame.aPlayers[1].state, NETPLAYER_STATE_READY);
+    EXPECT_EQ(other->team, 5);
+    EXPECT_EQ(other->originalTeam, 5);
+    EXPECT_EQ(other->actorType, 0);
+    EXPECT_EQ(gameThing_numLive, 2u);
     // A GUID another thing holds is not taken from it.
     EXPECT_EQ(netGame.OnPlayerInfo(Info(3, "hero", mine->GetGUID())), 1);
     EXPECT_EQ(netGame.aPlayers[3].pActor, nullptr);
