@@ -120,6 +120,9 @@ int NetPlayer::CreateActor(uint32_t newId, const char* pTemplate, const char* pP
     }
     GamePlayer* p = static_cast<GamePlayer*>(thing);
     stdString_Copy(p->playerName, sizeof p->playerName, pPlayerName ? pPlayerName : "");
+    // A character made here is never finished as a scene's things are: it
+    // takes up its bare hands itself, or it could not fight at all.
+    if (!p->pWeapon) p->SetWeapon(nullptr);
     if (!guid && !p->GetGUID()) p->AssignGUID();
     return Attach(newId, p, guid);
 }
@@ -234,6 +237,9 @@ int NetGame::OnPlayerInfo(const NetPlayerInfo& m)
         GamePlayer* p = static_cast<GamePlayer*>(thing);
         stdString_Copy(p->playerName, sizeof p->playerName, m.displayName);
         p->SetGUID(m.guid);
+        // Bare hands, as on the host: the player's swings the host sends
+        // are played with them.
+        if (!p->pWeapon) p->SetWeapon(nullptr);
         r.pActor = p;
     }
     // Info about a character this client already has (a query answered)

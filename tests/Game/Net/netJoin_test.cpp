@@ -44,7 +44,8 @@ protected:
         ASSERT_EQ(renderModel_Startup(), 1);
         const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
         platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
-        Templates({{"mp_hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_RPGSTATS", "hero"}}},
+        Templates({{"mp_hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_RPGSTATS", "hero"}, {"ACTOR_WEAPON", "fists"}}},
+                   {"fists", {{"type", "5"}}},
                    {"mp_crate", {{"type", "2"}, {"model", "body.kod"}}},
                    {"ring", {{"type", "1"}}}});
         KcdWriter clans;
@@ -248,6 +249,9 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     EXPECT_EQ(built->team, 2);
     EXPECT_EQ(built->originalTeam, 2);
     EXPECT_TRUE(built->actorState & ACTOR_STATE_JOINED);
+    // It fights with its bare hands until it wields something.
+    ASSERT_NE(built->pUnarmedWeapon, nullptr);
+    EXPECT_EQ(built->pWeapon, built->pUnarmedWeapon);
     EXPECT_NE(built->FindEffectByName("ef_decreasefrenzy"), nullptr);
     EXPECT_EQ(Lines(box), std::vector<std::string>{"Anna has joined the game."});
 

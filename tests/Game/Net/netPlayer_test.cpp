@@ -48,7 +48,8 @@ protected:
                    {"shade", {{"type", "7"}}},
                    {"crate", {{"type", "2"}, {"model", "body.kod"}}},
                    {"coin", {{"type", "1"}}},
-                   {"mp_borwen_da", {{"type", "7"}, {"model", "body.kod"}}}});
+                   {"fists", {{"type", "5"}}},
+                   {"mp_borwen_da", {{"type", "7"}, {"model", "body.kod"}, {"ACTOR_WEAPON", "fists"}}}});
         const std::vector<uint8_t> kinds = saveWriter_KindTemplates();
         ASSERT_NE(gameutilTemplate_LoadBuffer("kinds.kot", kinds.data(), kinds.size()), nullptr);
         stdDebug_nAssertions = 0;
@@ -423,6 +424,8 @@ TEST_F(NetPlayerMessages, PlayerInfoMakesAnotherPlayersCharacterOnceAndNeverTouc
     EXPECT_EQ(other->originalTeam, 3);
     EXPECT_EQ(other->actorType, 1);
     EXPECT_EQ(netGame.aPlayers[1].state, NETPLAYER_STATE_INGAME);
+    ASSERT_NE(other->pUnarmedWeapon, nullptr);
+    EXPECT_EQ(other->pWeapon, other->pUnarmedWeapon);  // its swings the host sends are played
     // Seen again: the state, team and kind follow, no second character.
     NetPlayerInfo again = Info(1, "hero", 0x800001);
     again.state = NETPLAYER_STATE_READY;
@@ -434,11 +437,11 @@ TEST_F(NetPlayerMessages, PlayerInfoMakesAnotherPlayersCharacterOnceAndNeverTouc
     EXPECT_EQ(other->team, 5);
     EXPECT_EQ(other->originalTeam, 5);
     EXPECT_EQ(other->actorType, 0);
-    EXPECT_EQ(gameThing_numLive, 2u);
+    EXPECT_EQ(gameThing_numLive, 3u);  // mine, the other and its fists
     // A GUID another thing holds is not taken from it.
     EXPECT_EQ(netGame.OnPlayerInfo(Info(3, "hero", mine->GetGUID())), 1);
     EXPECT_EQ(netGame.aPlayers[3].pActor, nullptr);
-    EXPECT_EQ(gameThing_numLive, 2u);
+    EXPECT_EQ(gameThing_numLive, 3u);
 
     NetPlayerName name;
     name.slot = 1;
