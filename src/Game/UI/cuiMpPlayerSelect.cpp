@@ -102,12 +102,31 @@ void Show()
                                  g_el.pExperience);
 }
 
+// The row of the character OK takes is selected again, without loading it.
+void SelectLoadedRow()
+{
+    UiTextListBox* pList = cuiMpPlayerSelect_pList;
+    const char* pCurrent = netGame.GetPlayerFilename();
+    if (!pList || !pCurrent || !netPlayer_pLocalPlayer) return;
+    for (uint32_t i = 0; i < g_rows.size(); ++i) {
+        if (stdString_CompareNoCase(g_rows[i].aFilename, pCurrent)) continue;
+        const UiTextListCallback pfn = pList->pfnSelect;
+        pList->pfnSelect = nullptr;
+        pList->Select(static_cast<int32_t>(i), 0);
+        pList->pfnSelect = pfn;
+        return;
+    }
+}
+
 void OnRowSelected(int32_t, const char*, uint32_t data)
 {
     if (data >= g_rows.size()) return;
     const char* pCurrent = netGame.GetPlayerFilename();
     if (pCurrent && netPlayer_pLocalPlayer && !stdString_CompareNoCase(g_rows[data].aFilename, pCurrent)) return;
     if (cuiMpPlayerSelect_LoadCharacter(g_rows[data].aFilename)) Show();
+    // A damaged file's row does not stay chosen while another character is
+    // the one shown and taken.
+    else SelectLoadedRow();
 }
 
 void OnOk(UiElement*, int) { cuiMpPlayerSelect_Choose(); }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Game/Gamelib/gameActor.h"
@@ -248,11 +249,22 @@ TEST_F(MpScreens, ADamagedFileKeepsTheCharacterBeforeItAndADeadOneComesBackWeak)
     pDead->Delete();
     netGame.playerFilename[0] = 0;
     StdIni("multiplayer").SetString("lastplayer", "qem000000");
+    // A file cut short after its header: listed, but it does not load.
+    PutCharacter("qem000002", "Cut");
+    const std::string cut = dir.File("Crypt/qem000002.qem");
+    std::filesystem::resize_file(cut, 160);
 
     ASSERT_NO_FATAL_FAILURE(OpenLanLobby());
     ASSERT_NE(netPlayer_pLocalPlayer, nullptr);
     EXPECT_STREQ(netPlayer_pLocalPlayer->playerName, "Ada");
     GamePlayer* pAda = netPlayer_pLocalPlayer;
+    // Choosing its row keeps Ada, and her row stays the one chosen.
+    ASSERT_NE(cuiMpPlayerSelect_pList, nullptr);
+    ASSERT_EQ(cuiMpPlayerSelect_pList->numItems, 3);
+    cuiMpPlayerSelect_pList->Select(2, 0);
+    EXPECT_EQ(netPlayer_pLocalPlayer, pAda);
+    EXPECT_STREQ(netGame.GetPlayerFilename(), "qem000000");
+    EXPECT_STREQ(cuiMpPlayerSelect_pList->GetSelectedText(), "1. Ada (Tolvek)");
     EXPECT_EQ(cuiMpPlayerSelect_LoadCharacter("nosuch"), 0);
     EXPECT_EQ(netPlayer_pLocalPlayer, pAda);
     EXPECT_STREQ(netGame.GetPlayerFilename(), "qem000000");
