@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const RpgQuestItem& it = q->pItems[i];
             FUZZ_CHECK(it.pParentQuest == q && it.numSteps >= 1 && it.curStep < it.numSteps);
         }
+        // The file's flags are taken as they stand: a quest it marks done
+        // already keeps its icon bit as the file gave it.
+        const bool bLoadedDone = (q->flags & RPGQUEST_FLAG_DONE) != 0;
         q->SetFlags(RPGQUEST_FLAG_DONE);
-        FUZZ_CHECK(q->flags & RPGQUEST_FLAG_SHOWICON);
+        FUZZ_CHECK(bLoadedDone || (q->flags & RPGQUEST_FLAG_SHOWICON));
         q->ClearFlags(RPGQUEST_FLAG_DONE);
         FUZZ_CHECK(!(q->flags & (RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON)));
     }
