@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/stdBytes.h"
+#include "Game/Sim/simCamera.h"
 #include "base/stdClock.h"
+#include "support/camPathWriter.h"
 #include "support/kadWriter.h"
 #include "support/kamWriter.h"
 #include "support/kfdWriter.h"
@@ -222,6 +224,52 @@ void Kls()
     KlsWriter many;
     for (int i = 0; i < 200; ++i) many.Add("K" + std::to_string(i), "text " + std::to_string(i) + " %s");
     PutText("kls", "many", many.Build());
+}
+
+// The credits file is a table of the same "label text" lines, read by a
+// reader of its own.
+void Credits()
+{
+    PutText("credits", "empty", "");
+    KlsWriter sample;
+    sample.separator = "\t\t";
+    sample.Comment("The credits, one line a text").Add("TITLE1", "Corvane").Add("LINE1", "A role-playing game")
+        .Add("SPACE1", "<>").Add("LINE2", "Thank you for playing.");
+    PutText("credits", "sample", sample.Build());
+    KlsWriter odd;
+    odd.bCrLf = true;
+    odd.bFinalNewline = false;
+    odd.Raw("// a comment").Blank().Raw("   \t").Add(std::string(40, 'L'), std::string(200, 't'))
+        .Raw("L " + std::string(1100, 'x')).Add("A", "last").Raw("ALONE").Add("B", "after the end");
+    PutText("credits", "odd", odd.Build());
+    KlsWriter many;
+    for (uint32_t i = 0; i < 600; ++i) many.Add("LINE" + std::to_string(i), "text " + std::to_string(i));
+    PutText("credits", "many", many.Build());
+}
+
+// Camera paths as the path tool fits them, and the edges a reader meets.
+void CamPaths()
+{
+    auto Fitted = [](int n, float step) {
+        SimCamera cam;
+        for (int i = 0; i < n; ++i) {
+            cam.position = {step * static_cast<float>(i), step * static_cast<float>(i % 3), 64.0f};
+            cam.angles = {-10.0f, 0.0f, 37.0f * static_cast<float>(i)};
+            cam.AddKeyframe();
+        }
+        std::vector<CamPathKeyframe> frames(cam.numKeyframes);
+        for (uint32_t i = 0; i < cam.numKeyframes; ++i) std::memcpy(&frames[i], &cam.aKeyframes[i], sizeof frames[i]);
+        return camPathWriter_Build(cam.numKeyframes, cam.pathLength, frames);
+    };
+    Put("campath", "tour", Fitted(5, 120.0f));
+    Put("campath", "longest", Fitted(static_cast<int>(SIMCAMERA_MAX_KEYFRAMES), 16.0f));
+    const CamPathKeyframe still = camPathWriter_Keyframe(0.0f, 0.0f, 5, 5, 5, 0, 0, 90);
+    Put("campath", "one", camPathWriter_Build(1, 0.0f, {still}));
+    Put("campath", "toomany", camPathWriter_Build(SIMCAMERA_MAX_KEYFRAMES + 1, 0.0f,
+                                                  std::vector<CamPathKeyframe>(SIMCAMERA_MAX_KEYFRAMES + 1, still)));
+    std::vector<uint8_t> cut = Fitted(3, 50.0f);
+    cut.resize(cut.size() - 10);
+    Put("campath", "cut", cut);
 }
 
 void Tga()
@@ -1116,6 +1164,8 @@ int main(int argc, char** argv)
     Kob();
     Ini();
     Kls();
+    Credits();
+    CamPaths();
     Kex();
     Kpd();
     Ksc();
