@@ -1,6 +1,7 @@
 #include "Render/renderOptions.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,22 @@ void renderOptions_SaveAtExit()
     if (!renderOptions_bStarted) return;
     if (renderOptions_loadedPath != StdIni::GetFilePath()) return;
     renderOptions.Save();
+}
+
+// A float of the file that is not a finite number would reach distances and
+// detail levels; it is refused and the current value stays.
+float readFinite(const StdIni& ini, const char* key, float current)
+{
+    const float v = ini.GetFloat(key, current);
+    return std::isfinite(v) ? v : current;
+}
+
+// The particle and head detail factors work between none and full, and the
+// options screen shows them in tenths of that.
+void holdDetailFactors(float& particleLOD, float& uiHeadLOD)
+{
+    particleLOD = clampf(particleLOD, 0.0f, 1.0f);
+    uiHeadLOD = clampf(uiHeadLOD, 0.0f, 1.0f);
 }
 
 uint8_t toU8(int32_t v) { return static_cast<uint8_t>(v); }
@@ -207,24 +224,25 @@ void RenderOptions::Load()
     useDevice = toU8(ini.GetInt("useDevice", useDevice));
     detailFlags = toU32(ini.GetInt("detailFlags", toI32(detailFlags)));
     modelLODIndex = toU32(ini.GetInt("modelLODIndex", toI32(modelLODIndex)));
-    modelLODScale = ini.GetFloat("modelLODScale", modelLODScale);
-    modelLODMinDist = ini.GetFloat("modelLODMinDist", modelLODMinDist);
-    modelLODMin = ini.GetFloat("modelLODMin", modelLODMin);
-    modelLODMax = ini.GetFloat("modelLODMax", modelLODMax);
+    modelLODScale = readFinite(ini, "modelLODScale", modelLODScale);
+    modelLODMinDist = readFinite(ini, "modelLODMinDist", modelLODMinDist);
+    modelLODMin = readFinite(ini, "modelLODMin", modelLODMin);
+    modelLODMax = readFinite(ini, "modelLODMax", modelLODMax);
     maxMipSize = toU32(ini.GetInt("maxMipSize", toI32(maxMipSize)));
     maxMips = toU32(ini.GetInt("maxMips", toI32(maxMips)));
     skipMips = toU32(ini.GetInt("skipMips", toI32(skipMips)));
     shadowDetailIndex = toU32(ini.GetInt("shadowDetailIndex", toI32(shadowDetailIndex)));
     shadowMode = toU32(ini.GetInt("shadowMode", toI32(shadowMode)));
-    shadowDetail = ini.GetFloat("shadowDetail", shadowDetail);
-    shadowHeight = ini.GetFloat("shadowHeight", shadowHeight);
-    shadowMaxDist = ini.GetFloat("shadowMaxDist", shadowMaxDist);
-    shadowFullDist = ini.GetFloat("shadowFullDist", shadowFullDist);
+    shadowDetail = readFinite(ini, "shadowDetail", shadowDetail);
+    shadowHeight = readFinite(ini, "shadowHeight", shadowHeight);
+    shadowMaxDist = readFinite(ini, "shadowMaxDist", shadowMaxDist);
+    shadowFullDist = readFinite(ini, "shadowFullDist", shadowFullDist);
     maxThingShadows = toU32(ini.GetInt("maxThingShadows", toI32(maxThingShadows)));
     maxThingLights = toU8(ini.GetInt("maxThingLights", maxThingLights));
     maxDecals = toU32(ini.GetInt("maxDecals", toI32(maxDecals)));
-    particleLOD = ini.GetFloat("particleLOD", particleLOD);
-    uiHeadLOD = ini.GetFloat("uiHeadLOD", uiHeadLOD);
+    particleLOD = readFinite(ini, "particleLOD", particleLOD);
+    uiHeadLOD = readFinite(ini, "uiHeadLOD", uiHeadLOD);
+    holdDetailFactors(particleLOD, uiHeadLOD);
     bOptionFlag2 = (optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
     // A value the program cannot start with is refused (the current value
     // stays) or held to its range, so a damaged file never stops a start.
@@ -260,24 +278,25 @@ void RenderOptions::Load()
     c.optionFlags = toU32(custom.GetInt("optionFlags", toI32(c.optionFlags)));
     c.detailFlags = toU32(custom.GetInt("detailFlags", toI32(c.detailFlags)));
     c.modelLODIndex = toU32(custom.GetInt("modelLODIndex", toI32(c.modelLODIndex)));
-    c.modelLODScale = custom.GetFloat("modelLODScale", c.modelLODScale);
-    c.modelLODMinDist = custom.GetFloat("modelLODMinDist", c.modelLODMinDist);
-    c.modelLODMin = custom.GetFloat("modelLODMin", c.modelLODMin);
-    c.modelLODMax = custom.GetFloat("modelLODMax", c.modelLODMax);
+    c.modelLODScale = readFinite(custom, "modelLODScale", c.modelLODScale);
+    c.modelLODMinDist = readFinite(custom, "modelLODMinDist", c.modelLODMinDist);
+    c.modelLODMin = readFinite(custom, "modelLODMin", c.modelLODMin);
+    c.modelLODMax = readFinite(custom, "modelLODMax", c.modelLODMax);
     c.maxMipSize = toU32(custom.GetInt("maxMipSize", toI32(c.maxMipSize)));
     c.maxMips = toU32(custom.GetInt("maxMips", toI32(c.maxMips)));
     c.skipMips = toU32(custom.GetInt("skipMips", toI32(c.skipMips)));
     c.shadowDetailIndex = toU32(custom.GetInt("shadowDetailIndex", toI32(c.shadowDetailIndex)));
     c.shadowMode = toU32(custom.GetInt("shadowMode", toI32(c.shadowMode)));
-    c.shadowDetail = custom.GetFloat("shadowDetail", c.shadowDetail);
-    c.shadowHeight = custom.GetFloat("shadowHeight", c.shadowHeight);
-    c.shadowMaxDist = custom.GetFloat("shadowMaxDist", c.shadowMaxDist);
-    c.shadowFullDist = custom.GetFloat("shadowFullDist", c.shadowFullDist);
+    c.shadowDetail = readFinite(custom, "shadowDetail", c.shadowDetail);
+    c.shadowHeight = readFinite(custom, "shadowHeight", c.shadowHeight);
+    c.shadowMaxDist = readFinite(custom, "shadowMaxDist", c.shadowMaxDist);
+    c.shadowFullDist = readFinite(custom, "shadowFullDist", c.shadowFullDist);
     c.maxThingShadows = toU32(custom.GetInt("maxThingShadows", toI32(c.maxThingShadows)));
     c.maxThingLights = toU8(custom.GetInt("maxThingLights", c.maxThingLights));
     c.maxDecals = toU32(custom.GetInt("maxDecals", toI32(c.maxDecals)));
-    c.particleLOD = custom.GetFloat("particleLOD", c.particleLOD);
-    c.uiHeadLOD = custom.GetFloat("uiHeadLOD", c.uiHeadLOD);
+    c.particleLOD = readFinite(custom, "particleLOD", c.particleLOD);
+    c.uiHeadLOD = readFinite(custom, "uiHeadLOD", c.uiHeadLOD);
+    holdDetailFactors(c.particleLOD, c.uiHeadLOD);
     c.bOptionFlag2 = (c.optionFlags & RENDER_OPTION_32BIT) ? 1 : 0;
     clampCounts(c.maxMipSize, c.maxMips, c.skipMips, c.maxThingLights, c.maxDecals);
 

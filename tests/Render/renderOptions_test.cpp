@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include "Render/renderMain.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
+#include "platform/platProfile.h"
 #include "support/testTempDir.h"
 
 namespace {
@@ -197,6 +199,46 @@ TEST_F(RenderOptionsTest, ValuesTheProgramCannotStartWithAreRefusedOrHeldOnLoad)
         EXPECT_FLOAT_EQ(renderOptions.gamma, c.gamma) << c.lines;
         EXPECT_STREQ(renderOptions.driver, c.driver) << c.lines;
     }
+}
+
+// Floats the file stores as structures: one that is no finite number is
+// refused, and the detail factors the options screen shows in tenths are held
+// between none and full (a factor of 1e30 read by that screen overflowed the
+// whole number its bar takes).
+TEST_F(RenderOptionsTest, FloatsThatAreNoFiniteNumberAreRefusedAndDetailFactorsHeld)
+{
+    auto Float = [](float f) { return platProfile_EncodeStruct(&f, sizeof f); };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::string text;
+    for (const char* section : {"[render]\n", "[renderCustom]\n"})
+        text += std::string(section) + "modelLODScale=" + Float(nan) + "\nmodelLODMinDist=" + Float(-inf) +
+                "\nshadowMaxDist=" + Float(inf) + "\nshadowHeight=" + Float(nan) + "\nparticleLOD=" + Float(1e30f) +
+                "\nuiHeadLOD=" + Float(-3.0f) + "\n";
+    ASSERT_TRUE(dir.Write("lirenne.ini", text));
+    const RenderOptions before = renderOptions;
+    const RenderPreset custom = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    renderOptions.Load();
+    const RenderPreset& c = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    EXPECT_EQ(renderOptions.modelLODScale, before.modelLODScale);
+    EXPECT_EQ(renderOptions.modelLODMinDist, before.modelLODMinDist);
+    EXPECT_EQ(renderOptions.shadowMaxDist, before.shadowMaxDist);
+    EXPECT_EQ(renderOptions.shadowHeight, before.shadowHeight);
+    EXPECT_EQ(renderOptions.particleLOD, 1.0f);
+    EXPECT_EQ(renderOptions.uiHeadLOD, 0.0f);
+    EXPECT_EQ(c.modelLODScale, custom.modelLODScale);
+    EXPECT_EQ(c.modelLODMinDist, custom.modelLODMinDist);
+    EXPECT_EQ(c.shadowMaxDist, custom.shadowMaxDist);
+    EXPECT_EQ(c.shadowHeight, custom.shadowHeight);
+    EXPECT_EQ(c.particleLOD, 1.0f);
+    EXPECT_EQ(c.uiHeadLOD, 0.0f);
+
+    // Values inside their ranges are taken as they stand.
+    ASSERT_TRUE(dir.Write("lirenne.ini", "[render]\nparticleLOD=" + Float(0.3f) + "\nshadowMaxDist=" + Float(2500.0f) +
+                                             "\n[renderCustom]\nuiHeadLOD=" + Float(0.7f) + "\n"));
+    renderOptions.Load();
+    EXPECT_EQ(renderOptions.particleLOD, 0.3f);
+    EXPECT_EQ(renderOptions.shadowMaxDist, 2500.0f);
+    EXPECT_EQ(c.uiHeadLOD, 0.7f);
 }
 
 TEST_F(RenderOptionsTest, OnlyARunWhoseRendererStartedSavesAtExit)
