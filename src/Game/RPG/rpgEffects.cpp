@@ -76,6 +76,11 @@ const char* ParseRow(const char* line, RpgEffect* e, char icon[EFFECT_NAMELEN])
 
 bool IsPeriodic(uint32_t type) { return type == 2 || type == 5 || type == 8 || type == 10; }
 
+// Every wound and every heal of a creature adds the frenzy effect; a frenzy
+// that wounded or healed in turn would add another without end.
+constexpr const char* EFFECT_FRENZY = "ef_increasefrenzy";
+bool DealsWoundOrHeal(uint32_t type) { return type >= 7 && type <= 10; }
+
 // Mesmerism, fear, daze, domination, possession and majesty: modes of the AI.
 bool IsAIModeType(uint32_t type) { return type == 23 || (type >= 25 && type <= 28) || type == 32; }
 
@@ -184,6 +189,8 @@ int rpgEffects_LoadText(const char* pText, size_t size)
         char icon[EFFECT_NAMELEN] = {};
         const char* why = ParseRow(p, e, icon);
         if (!why && g_table.count(e->name)) why = "name already defined";
+        if (!why && std::strcmp(e->name, EFFECT_FRENZY) == 0 && DealsWoundOrHeal(e->type))
+            why = "ef_increasefrenzy follows every wound and heal, so it cannot wound or heal itself";
         if (why) {
             delete e;
             return why;

@@ -102,6 +102,31 @@ TEST_F(Effects, TableRowsAreReadAndBadRowsRefused)
     EXPECT_FLOAT_EQ(rpgEffects_Find("ef_poison")->levels[0], 2.0f);
 }
 
+// Every wound and heal of a creature adds "ef_increasefrenzy": a table whose
+// frenzy wounds or heals would have each add the next without end (the first
+// heal of the game never returned). Such a row is refused; the rest of the
+// table reads and a heal goes by as with no frenzy in the table.
+TEST_F(Effects, AFrenzyThatWoundsOrHealsIsRefused)
+{
+    for (uint32_t type : {7u, 8u, 9u, 10u, 1u}) {
+        rpgEffects_Shutdown();
+        rpgEffects_bStartup = 1;
+        KedWriter w;
+        w.Add({"ef_heal", "none", 0, "none", 9, 0, 5, 0, 0, 0, 0, {5, 5, 5, 5, 5, 5}});
+        w.Add({"EF_IncreaseFrenzy", "none", 0, "none", type, type == 1 ? 8u : 0u, 5, 0, 100, 0, 0, {0, 1, 2, 3, 4, 5}});
+        ASSERT_EQ(rpgEffects_LoadText(w.text.data(), w.text.size()), type == 1 ? 2 : 1) << type;
+        EXPECT_NE(rpgEffects_Find("ef_heal"), nullptr) << type;
+        EXPECT_EQ(rpgEffects_Find("ef_increasefrenzy") != nullptr, type == 1) << type;
+
+        actor->SetHealth(10.0f, 0);
+        actor->Heal(4.0f);
+        EXPECT_NE(actor->AddEffectByValue("ef_heal", 0, 3.0f, 0, 0, 0, 0.0f), 0u) << type;
+        Frame(250);
+        EXPECT_FLOAT_EQ(actor->health, std::fmin(17.0f, actor->maxHealth)) << type;
+        actor->DestroyEffects();
+    }
+}
+
 TEST_F(Effects, LiveInstancesCombineByTheirRule)
 {
     const float str = actor->baseStats[RPG_STAT_STRENGTH];
