@@ -37,6 +37,9 @@
 
 namespace {
 
+// True while a frenzy adds its effects.
+bool g_bFrenzyStarting = false;
+
 // The largest health change one blow or heal can make: keeps health finite
 // however large the amount a script or the network hands in.
 constexpr float MAX_AMOUNT = 1.0e7f;
@@ -387,14 +390,21 @@ void GameActor::Frenzy(int bForced)
         if (bForced) RemoveEffectByName("ef_decreasefrenzyfast", 0);
         return;
     }
+    // The effects a frenzy adds may raise the frenzy stat past 100 again
+    // before anything marks the actor frenzied (an effect table without
+    // ef_frenzy whose fast decrease raises the stat): no second frenzy
+    // starts inside the first, which would start one inside another without end.
+    if (g_bFrenzyStarting) return;
     PlayFoleyByName(this, "vox_frenzy");
     SetWoundLevel(GetWoundLevel(), 1);
     if (rpgEffects_bStartup) {
+        g_bFrenzyStarting = true;
         AddEffectByValue("ef_frenzy", 0, 0.0f, 0, 0, 0, 0.0f);
         AddEffectByLevel("ef_frz_strength", 0, 0, 0, 0, 0, 0.0f);
         AddEffectByLevel("ef_frz_dexterity", 0, 0, 0, 0, 0, 0.0f);
         RemoveEffectByName("ef_decreasefrenzy", 0);
         if (!bForced) AddEffectByLevel("ef_decreasefrenzyfast", 0, 1, 0, 0, 0, 0.0f);
+        g_bFrenzyStarting = false;
     }
     // The one at this machine sees red as the beast takes over.
     if (this == GetCurrentControl() && simCamera_pWorldCamera)

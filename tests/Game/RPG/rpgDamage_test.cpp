@@ -374,6 +374,30 @@ TEST_F(Damage, WhatLandsAfterTheSoakByKindOfBlowAndVictim)
     other->Delete();
 }
 
+// A table without ef_frenzy whose fast decrease raises the frenzy stat: the
+// frenzy's own effects pushed the stat past 100 before anything marked the
+// actor frenzied, and each started another frenzy until the stack ran out.
+TEST_F(Damage, AFrenzyWhoseEffectsRaiseTheFrenzyStartsOnce)
+{
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    KedWriter w;
+    w.Add({"ef_decreasefrenzyfast", "none", 0, "none", 1, RPG_STAT_FRENZY, 5, 0x1, 500, 0, 0, {1, 500, 0, 0, 0, 0}});
+    w.Add({"ef_frz_strength", "none", 0, "none", 3, 0, 5, 0, 0, 0, 0, {5, 6, 7, 8, 9, 10}});
+    ASSERT_EQ(rpgEffects_LoadText(w.text.data(), w.text.size()), 2);
+    Reset(0);
+    actor->baseStats[RPG_STAT_FRENZY] = 100.0f;
+    actor->SetStat(RPG_STAT_FRENZY, 100.0f);
+    int fast = 0, strength = 0;
+    for (RpgEffectInstance* i = actor->pEffects; i; i = i->pNext) {
+        fast += i->pEffect == rpgEffects_Find("ef_decreasefrenzyfast");
+        strength += i->pEffect == rpgEffects_Find("ef_frz_strength");
+    }
+    EXPECT_EQ(fast, 1);
+    EXPECT_EQ(strength, 1);
+    EXPECT_GE(actor->stats[RPG_STAT_FRENZY], 100.0f);
+}
+
 TEST_F(Damage, TheFrenzyABlowStirsByRatingBloodWitsAndFire)
 {
     struct Case {
