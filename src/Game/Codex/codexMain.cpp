@@ -440,9 +440,23 @@ CodexClass* codexMain_LoadClass(const char* name)
     }
     jclass local = codexMain_FindClass(name);
     if (!local) {
+        // A class file that is there but does not load (cut short, damaged,
+        // made by a newer compiler) is told as such, not as missing.
+        JNIEnv* env = Env();
+        bool bMissing = true;
+        if (jthrowable t = env->ExceptionOccurred()) {
+            env->ExceptionClear();
+            if (jclass notFound = env->FindClass("java/lang/NoClassDefFoundError")) {
+                bMissing = env->IsInstanceOf(t, notFound);
+                env->DeleteLocalRef(notFound);
+            }
+            env->DeleteLocalRef(t);
+        }
         codexMain_ClearException();
         if (missingClasses.insert(key).second)
-            stdDebug_Printf(key, 0, "the script class is not in the class path (codex); what names it runs without it\n");
+            stdDebug_Printf(key, 0, bMissing ? "the script class is not in the class path (codex); what names it runs without it\n"
+                                             : "the script class's file does not load (damaged, cut short or made for a newer Java); "
+                                               "what names it runs without it\n");
         return nullptr;
     }
     JNIEnv* env = Env();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -283,6 +286,28 @@ TEST_F(CodexHost, AMissingScriptClassIsNamedOnceAndMakesNoScript)
     const size_t first = err.find("SampleHallTypo(0): the script class is not in the class path");
     EXPECT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find("SampleHallTypo", first + 1), std::string::npos) << err;
+    EXPECT_EQ(codexMain_numScripts, 0u);
+    EXPECT_FALSE(codexMain_pJavaEnv->ExceptionCheck());
+}
+
+// A class file that is there but damaged (cut short by a failed copy) is
+// told as one that does not load, not as a class the class path lacks.
+TEST_F(CodexHost, ADamagedScriptClassFileIsToldAsOneThatDoesNotLoad)
+{
+    const std::string path = "../tests/jvm/codex/TestCutShort.class";  // the user folder the fixture names
+    {
+        std::ifstream in("../tests/jvm/codex/TestEvents.class", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 64u);
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(codexMain_CreateScript("TestCutShort"), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::remove(path.c_str());
+    EXPECT_NE(err.find("TestCutShort(0): the script class's file does not load"), std::string::npos) << err;
+    EXPECT_EQ(err.find("not in the class path"), std::string::npos) << err;
     EXPECT_EQ(codexMain_numScripts, 0u);
     EXPECT_FALSE(codexMain_pJavaEnv->ExceptionCheck());
 }
