@@ -16,6 +16,15 @@ add_custom_command(OUTPUT ${crate_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_crate DEPENDS ${crate_out})
 add_dependencies(corvane_data corvane_data_crate)
+# The door of the crypt's niche: a slab of boards as tall as the opening and
+# a little wider, thin across the wall it stands in.
+set(door_out ${CORVANE_GAMEDATA}/3D/Models/door.kod)
+add_custom_command(OUTPUT ${door_out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
+  COMMAND mkmodel slab 8 68 160 crate ${door_out}
+  DEPENDS mkmodel VERBATIM)
+add_custom_target(corvane_data_door DEPENDS ${door_out})
+add_dependencies(corvane_data corvane_data_door)
 # The barrels and their staves, the weapons lying in the hall and the arrow
 # in flight, the gibs of wounds and the hound: boxes of their sizes.
 foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel" "arrows;8;barrel" "arrow;3;barrel" "gib;5;flesh" "hound;20;barrel")

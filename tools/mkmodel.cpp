@@ -2,6 +2,7 @@
 //
 //   mkmodel MODEL.kod ANIM.kad
 //   mkmodel box SIZE MATERIAL MODEL.kod
+//   mkmodel slab WIDTH DEPTH HEIGHT MATERIAL MODEL.kod
 //
 // The model is a post of two boxes, one over the other, each carried by its
 // own bone (the upper bone a child of the lower), with the material "dflt".
@@ -9,7 +10,9 @@
 // frames and raises key tag 1 halfway through.
 //
 // The second form writes a box of SIZE units a side standing on its origin,
-// one bone, with the given material: the sample tree's crates.
+// one bone, with the given material: the sample tree's crates. A slab is a
+// box WIDTH along x, DEPTH along y and HEIGHT tall standing on its origin:
+// the sample crypt's door.
 //
 //   mkmodel humanoid BODY SKIN MODEL.kod
 //   mkmodel weapon LENGTH MATERIAL MODEL.kod
@@ -347,11 +350,69 @@ int Box(const char* pSize, const char* pMaterial, const char* pOut)
     return Write(pOut, m) ? 0 : 1;
 }
 
+int Slab(const char* pWidth, const char* pDepth, const char* pHeight, const char* pMaterial, const char* pOut)
+{
+    const float size[3] = {static_cast<float>(std::atof(pWidth)), static_cast<float>(std::atof(pDepth)),
+                           static_cast<float>(std::atof(pHeight))};
+    for (float s : size)
+        if (!(s > 0.0f && s <= 4096.0f)) {
+            std::fprintf(stderr, "mkmodel: a slab needs a width, a depth and a height of up to 4096\n");
+            return 2;
+        }
+    if (!*pMaterial || std::strlen(pMaterial) > 31) {
+        std::fprintf(stderr, "mkmodel: a material name has up to 31 characters\n");
+        return 2;
+    }
+    KodModel m;
+    m.materials = {pMaterial};
+    m.names = {"slab"};
+    m.bones.resize(1);
+    const float lo[3] = {-size[0] * 0.5f, -size[1] * 0.5f, 0.0f}, hi[3] = {size[0] * 0.5f, size[1] * 0.5f, size[2]};
+    // Each side has its own four corners with the side's normal: shared
+    // corners lean their normals out along the other sides too, and a broad
+    // side with a light before its middle would then stay black.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            const uint16_t first = static_cast<uint16_t>(m.vertices.size());
+            for (const auto& c : corner) {
+                KodVertex v;
+                v.pos[axis] = side ? hi[axis] : lo[axis];
+                v.pos[a] = c[0] ? hi[a] : lo[a];
+                v.pos[b] = c[1] ? hi[b] : lo[b];
+                v.normal[0] = v.normal[1] = v.normal[2] = 0.0f;
+                v.normal[axis] = side ? 1.0f : -1.0f;
+                v.u = c[0];
+                v.v = c[1];
+                m.vertices.push_back(v);
+            }
+            // Corners go round a, then b: that winds outward on the high side.
+            const uint16_t q[4] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                   static_cast<uint16_t>(first + 3)};
+            if (side) {
+                m.faces.push_back({q[0], q[1], q[2]});
+                m.faces.push_back({q[0], q[2], q[3]});
+            } else {
+                m.faces.push_back({q[0], q[2], q[1]});
+                m.faces.push_back({q[0], q[3], q[2]});
+            }
+        }
+    KodMesh mesh;
+    mesh.numVertices = 24;
+    mesh.numFaces = 12;
+    mesh.minVertices = 24;
+    m.meshes.push_back(mesh);
+    for (int k = 0; k < 3; ++k) m.bounds[k] = lo[k], m.bounds[k + 3] = hi[k];
+    return Write(pOut, m) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "box") == 0) return Box(argv[2], argv[3], argv[4]);
+    if (argc == 7 && std::strcmp(argv[1], "slab") == 0) return Slab(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (argc == 5 && std::strcmp(argv[1], "humanoid") == 0) return Humanoid(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "weapon") == 0) return Weapon(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "motions") == 0) return Motions(argv[2]);
@@ -359,7 +420,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "headmotions") == 0) return HeadMotions(argv[2]);
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: mkmodel MODEL.kod ANIM.kad | mkmodel box SIZE MATERIAL MODEL.kod | mkmodel humanoid BODY "
+                     "usage: mkmodel MODEL.kod ANIM.kad | mkmodel box SIZE MATERIAL MODEL.kod | mkmodel slab WIDTH DEPTH "
+                     "HEIGHT MATERIAL MODEL.kod | mkmodel humanoid BODY "
                      "SKIN MODEL.kod | mkmodel weapon LENGTH MATERIAL MODEL.kod | mkmodel motions ANIMDIR | mkmodel head BODY "
                      "SKIN HAIR MODEL.kod | mkmodel headmotions ANIMDIR\n");
         return 2;

@@ -573,6 +573,14 @@ TEST_F(RunningGame, TheCryptsAcolyteCastsItsBloodBoltAtTheLead)
     ASSERT_NE(bolt, nullptr);  // its class taught it
     const float blood = acolyte->stats[RPG_STAT_BLOOD];
     ASSERT_GE(blood, 3.0f);
+    // The niche's door is opened first, as a click on it would.
+    GameThing* door = nullptr;
+    for (GameThing* t = crypt->pWorldThings; t; t = t->pNextInWorld)
+        if (!std::strcmp(t->templateName, "door")) door = t;
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(door->MoveToFrame(1, 1000.0f, 0));
+    for (int i = 0; i < 30 && door->IsMoving(); ++i) RunFrames(1);
+    ASSERT_FALSE(door->IsMoving());
     lead->SetPos({230.0f, 100.0f, 0.0f});  // in sight through the niche's opening, in reach
     lead->UpdateFloor(1);
     for (int i = 0; i < 300 && acolyte->stats[RPG_STAT_BLOOD] >= blood; ++i) RunFrames(1);

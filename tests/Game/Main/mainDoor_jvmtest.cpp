@@ -1,0 +1,141 @@
+// The running sample chronicle with its scripts on a real Java machine: the
+// door of the crypt's niche stands shut in its opening, where it stops the
+// party and hides the acolyte behind it; a click opens it and the next shuts
+// it, and a saved game keeps it as it stood. The hall's opening hint sends the
+// player to the townsman in the cellar.
+
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include <string>
+
+#include "Game/Codex/codexMessage.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCollision.h"
+#include "Gameutil/gameString.h"
+#include "base/stdClock.h"
+#include "platform/platTime.h"
+#include "support/sampleGameTest.h"
+
+namespace {
+
+uint32_t g_clockMs = 100000;
+uint32_t TestClock() { return g_clockMs; }
+
+class SampleDoor : public SampleGameTest {
+protected:
+    void SetUp() override
+    {
+        SampleGameTest::SetUp();
+        g_clockMs = 100000;
+        stdClock.lastTime = g_clockMs;
+        platTime_SetSource(TestClock);
+    }
+    void TearDown() override
+    {
+        platTime_SetSource(nullptr);
+        SampleGameTest::TearDown();
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += 33;
+            mainSequence.Frame(0);
+        }
+    }
+    static GameThing* Find(uint32_t location, const char* pTemplate)
+    {
+        GameWorld* w = gameChronicle.GetWorld(location);
+        for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
+            if (!t->IsDestroyed() && !strcasecmp(t->templateName, pTemplate)) return t;
+        return nullptr;
+    }
+    // The lead clicks the door from where she stands: she goes to it and
+    // works it. The door then slides until it has reached a frame.
+    static void Click(GameThing* door)
+    {
+        GamePlayer* lead = rpgParty.pCurrent;
+        ASSERT_EQ(lead->ClickThing(door, 0), ACTION_RESULT_STARTED);
+        for (int i = 0; i < 200 && !door->IsMoving(); ++i) Frames(1);
+        ASSERT_TRUE(door->IsMoving()) << "the click reached the door's script";
+        for (int i = 0; i < 200 && door->IsMoving(); ++i) Frames(1);
+        ASSERT_FALSE(door->IsMoving());
+    }
+    // The lead sets out for the middle of the niche and walks as far as she
+    // can.
+    static float WalkIntoTheNiche()
+    {
+        GamePlayer* lead = rpgParty.pCurrent;
+        const Vector3 goal = {380.0f, 96.0f, 0.0f};
+        GameSurface* floor = lead->FindFloor(goal);
+        EXPECT_NE(floor, nullptr);
+        if (!floor) return 0.0f;
+        lead->ActionMove(goal, floor, 0);
+        for (int i = 0; i < 300 && lead->IsMoving(); ++i) Frames(1);
+        return lead->matrix.pos.x;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleDoor, TheNichesDoorHidesTheAcolyteUntilAClickOpensItAndASavedGameKeepsIt)
+{
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    GameThing* door = Find(1, "door");
+    GameThing* acolyte = Find(1, "acolyte");
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(door && acolyte && lead);
+    ASSERT_NE(door->pCodex, nullptr) << "its script";
+    EXPECT_EQ(door->GetDefaultAction(), ACTION_ACTIVATE);
+
+    // Shut: the acolyte is out of sight from the crypt and the lead stops at
+    // the door.
+    lead->SetPos({230.0f, 96.0f, 0.0f});
+    lead->UpdateFloor(1);
+    EXPECT_FALSE(simCollision_CanSee(lead, acolyte));
+    EXPECT_FALSE(simCollision_CanSee(acolyte, lead));
+    EXPECT_LT(WalkIntoTheNiche(), 320.0f);
+
+    ASSERT_NO_FATAL_FAILURE(Click(door));
+    EXPECT_FLOAT_EQ(door->matrix.pos.x, 314.0f);
+    EXPECT_FLOAT_EQ(door->matrix.pos.y, 160.0f) << "slid aside along the wall";
+    EXPECT_TRUE(simCollision_CanSee(lead, acolyte));
+
+    // Saved open and loaded, it is open; the next click shuts it.
+    mainSequence.RequestSave(1);
+    Frames(1);
+    mainSequence.RequestRestore(1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    door = Find(1, "door");
+    acolyte = Find(1, "acolyte");
+    lead = rpgParty.pCurrent;
+    ASSERT_TRUE(door && acolyte && lead);
+    EXPECT_FLOAT_EQ(door->matrix.pos.y, 160.0f);
+    ASSERT_NO_FATAL_FAILURE(Click(door));
+    EXPECT_FLOAT_EQ(door->matrix.pos.y, 96.0f);
+    lead->SetPos({230.0f, 96.0f, 0.0f});
+    lead->UpdateFloor(1);
+    EXPECT_FALSE(simCollision_CanSee(lead, acolyte));
+}
+
+// The hall's hint names where the one to talk to stands: the sleeping
+// townsman by the entry is no one to talk to (a click on him attacks).
+TEST_F(SampleDoor, TheOpeningsHintSendsThePlayerToTheTownsmanInTheCellar)
+{
+    const std::string hint = gameString_Get("hall_hint");
+    EXPECT_NE(hint.find("cellar"), std::string::npos) << hint;
+    GameThing* townsman = Find(0, "townsman");
+    ASSERT_NE(townsman, nullptr);
+    ASSERT_NE(townsman->GetSector(), nullptr);
+    EXPECT_EQ(townsman->GetSector()->id, 1u) << "the cellar";
+}
