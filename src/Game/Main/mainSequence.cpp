@@ -676,6 +676,10 @@ void MainSequence::ProcessRequest()
             if (!STD_ASSERT(gameChronicle.bActive) || jumpLocation < 0 ||
                 static_cast<uint32_t>(jumpLocation) >= gameChronicle.numLocations)
                 break;
+            if (const char* bad = LocationFault(static_cast<uint32_t>(jumpLocation))) {
+                TellLocationRefused(bad);
+                break;
+            }
             if (!netGame.IsClient()) gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
             ChangeLocation(static_cast<uint32_t>(jumpLocation), jumpEntry, -1, 0);
             break;
@@ -791,6 +795,7 @@ int MainSequence::StartChronicle(const char* pName)
             break;
         }
     }
+    if (LocationFault(gameChronicle.startLocation)) return 0;
     return EnterLocation(gameChronicle.startLocation, static_cast<int32_t>(gameChronicle.startEntry), 0, -1, 0);
 }
 
@@ -816,9 +821,11 @@ int MainSequence::NewChronicle(const char* pName)
 void MainSequence::ReportNewGameFailed()
 {
     char file[128];
-    if (gameChronicle.bActive && gameChronicle.startLocation < gameChronicle.numLocations)
-        stdString_Copy(file, sizeof file, gameChronicle.aLocations[gameChronicle.startLocation].levelFile);
-    else
+    if (gameChronicle.bActive && gameChronicle.startLocation < gameChronicle.numLocations) {
+        const GameLocation& l = gameChronicle.aLocations[gameChronicle.startLocation];
+        const bool badScene = l.pWorld && l.sceneFile[0] && !l.pScene;
+        stdString_Copy(file, sizeof file, badScene ? l.sceneFile : l.levelFile);
+    } else
         stdString_Copy(file, sizeof file, mainPlatform_bStartChronicle ? mainPlatform_chronicleName : mainPlatform_levelName);
     EndRunningGame();
     if (cui_bStartup) cui_CloseGamePanes();
@@ -878,6 +885,31 @@ int MainSequence::ChangeLocation(uint32_t location, int32_t entry, int32_t telep
     return EnterLocation(location, entry, 0, teleporter, end);
 }
 
+// A location whose level or scene is missing or damaged has nowhere to put
+// the party (a level without its scene has no start points): it is not
+// entered, and the game goes on where it was.
+const char* MainSequence::LocationFault(uint32_t location)
+{
+    if (netGame.IsClient()) return nullptr;  // the host decides
+    GameLocation* l = gameChronicle.GetLocation(location);
+    if (!l) return "";
+    if (!gameChronicle.LoadLocation(location, 0)) return l->levelFile;
+    if (l->sceneFile[0] && !l->pScene) {
+        // Nothing of the refused location is kept (nor saved with the game).
+        if (!(gameChronicle.bActive && location == gameChronicle.curLocation && bSceneActive))
+            gameChronicle.UnloadLocation(location);
+        return l->sceneFile;
+    }
+    return nullptr;
+}
+
+void MainSequence::TellLocationRefused(const char* pFile)
+{
+    char args[256] = "";
+    gameString_AppendArgument(args, sizeof args, 'F', pFile ? pFile : "");
+    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format("UI_LOCATIONFAILED", args));
+}
+
 int MainSequence::DoTakeExit(uint32_t exit)
 {
     if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
@@ -886,6 +918,10 @@ int MainSequence::DoTakeExit(uint32_t exit)
     if (exit >= l->numExits || exit >= GAMELOCATION_MAXEXITS) return 0;
     const GameLocationExit e = l->aExits[exit];
     if (e.toLocation < 0 || static_cast<uint32_t>(e.toLocation) >= gameChronicle.numLocations) return 0;
+    if (const char* bad = LocationFault(static_cast<uint32_t>(e.toLocation))) {
+        TellLocationRefused(bad);
+        return 0;
+    }
     if (!netGame.IsClient()) gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
     if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
     return EnterLocation(static_cast<uint32_t>(e.toLocation), static_cast<int32_t>(e.toEntry), 0, -1, 0);

@@ -155,6 +155,12 @@ struct MainSequence {
     void EndScene(GameWorld* pWorld);
     void EndRunningGame();
     int DoTakeExit(uint32_t exit);
+    // Loads the location (on a host or alone) and gives the file that keeps
+    // the party from standing there: its level or its scene, missing or
+    // damaged; null when it can be entered.
+    const char* LocationFault(uint32_t location);
+    // The party stays where it is: the message box names the file.
+    void TellLocationRefused(const char* pFile);
     int DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);
     int DoEndGame(uint32_t reason);
     int PlayMovie(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -15,6 +18,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
+#include "Gameutil/gameString.h"
 #include "base/stdClock.h"
 #include "support/sampleGameTest.h"
 
@@ -68,4 +72,46 @@ TEST_F(SampleStairs, TheCellarsStairsLeadToTheCryptAndTheCryptsBackToTheHall)
     EXPECT_EQ(mainSequence.bSceneActive, 1u);
     ASSERT_NE(rpgParty.pCurrent, nullptr);
     EXPECT_EQ(rpgParty.pCurrent->GetWorld(), gameChronicle.GetWorld(0));
+}
+
+// The crypt's scene damaged on the disk: the level alone has nowhere to put
+// the party, so neither the stairs nor a jump take it there. It stays in the
+// hall, its scene running, and the message box names the file.
+TEST_F(SampleStairs, ADamagedCryptKeepsThePartyInTheHallWithALineNamingItsScene)
+{
+    const std::string scene = dir.File("Scenes/crypt.ksd");
+    const auto size = std::filesystem::file_size(scene);
+    ASSERT_GT(size, 300u);
+    std::filesystem::resize_file(scene, 300);
+    const std::string line = "The party cannot go there: crypt.ksd is missing or damaged.";
+    auto told = [&line] {
+        int n = 0;
+        for (const UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
+            n += i->pText && std::string(i->pText).rfind(line, 0) == 0;
+        return n;
+    };
+    ASSERT_NE(std::string(gameString_Get("UI_LOCATIONFAILED")).find("%F"), std::string::npos);
+
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GameThing* stairs = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (!std::strcmp(t->templateName, "stairsdown")) stairs = t;
+    ASSERT_NE(stairs, nullptr);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    codexMessage_SendClicked(stairs, lead);
+    for (int i = 0; i < 10; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(rpgParty.pCurrent, lead);
+    EXPECT_EQ(lead->GetWorld(), hall);
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(gameChronicle.GetWorld(1), nullptr) << "nothing of the crypt is kept";
+
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(lead->GetWorld(), hall);
+    EXPECT_EQ(told(), 2);
 }
