@@ -68,18 +68,16 @@ protected:
         for (int i = 0; i < 200 && door->IsMoving(); ++i) Frames(1);
         ASSERT_FALSE(door->IsMoving());
     }
-    // The lead sets out for the middle of the niche and walks as far as she
-    // can.
-    static float WalkIntoTheNiche()
+    // What stops the lead on her next step from (290, 96) straight at the
+    // opening.
+    static GameThing* BlockerAhead()
     {
         GamePlayer* lead = rpgParty.pCurrent;
-        const Vector3 goal = {380.0f, 96.0f, 0.0f};
-        GameSurface* floor = lead->FindFloor(goal);
-        EXPECT_NE(floor, nullptr);
-        if (!floor) return 0.0f;
-        lead->ActionMove(goal, floor, 0);
-        for (int i = 0; i < 300 && lead->IsMoving(); ++i) Frames(1);
-        return lead->matrix.pos.x;
+        lead->SetPos({290.0f, 96.0f, 0.0f});
+        lead->UpdateFloor(1);
+        SimCollision q;
+        q.Reset();
+        return q.FindBlockingThing(lead, {296.0f, 96.0f, 0.0f});
     }
 };
 
@@ -97,18 +95,22 @@ TEST_F(SampleDoor, TheNichesDoorHidesTheAcolyteUntilAClickOpensItAndASavedGameKe
     ASSERT_NE(door->pCodex, nullptr) << "its script";
     EXPECT_EQ(door->GetDefaultAction(), ACTION_ACTIVATE);
 
-    // Shut: the acolyte is out of sight from the crypt and the lead stops at
-    // the door.
+    // Shut: the acolyte is out of sight from the crypt and the door stops
+    // the lead.
+    EXPECT_EQ(BlockerAhead(), door);
     lead->SetPos({230.0f, 96.0f, 0.0f});
     lead->UpdateFloor(1);
     EXPECT_FALSE(simCollision_CanSee(lead, acolyte));
     EXPECT_FALSE(simCollision_CanSee(acolyte, lead));
-    EXPECT_LT(WalkIntoTheNiche(), 320.0f);
 
     ASSERT_NO_FATAL_FAILURE(Click(door));
     EXPECT_FLOAT_EQ(door->matrix.pos.x, 314.0f);
     EXPECT_FLOAT_EQ(door->matrix.pos.y, 160.0f) << "slid aside along the wall";
+    lead->SetPos({230.0f, 96.0f, 0.0f});
+    lead->UpdateFloor(1);
     EXPECT_TRUE(simCollision_CanSee(lead, acolyte));
+    EXPECT_TRUE(simCollision_CanSee(acolyte, lead));
+    EXPECT_EQ(BlockerAhead(), nullptr) << "the way into the niche is open";
 
     // Saved open and loaded, it is open; the next click shuts it.
     mainSequence.RequestSave(1);
