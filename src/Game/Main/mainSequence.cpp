@@ -821,11 +821,11 @@ int MainSequence::NewChronicle(const char* pName)
 void MainSequence::ReportNewGameFailed()
 {
     char file[128];
-    if (gameChronicle.bActive && gameChronicle.startLocation < gameChronicle.numLocations) {
-        const GameLocation& l = gameChronicle.aLocations[gameChronicle.startLocation];
-        const bool badScene = l.pWorld && l.sceneFile[0] && !l.pScene;
-        stdString_Copy(file, sizeof file, badScene ? l.sceneFile : l.levelFile);
-    } else
+    if (locationFault[0])
+        stdString_Copy(file, sizeof file, locationFault);
+    else if (gameChronicle.bActive && gameChronicle.startLocation < gameChronicle.numLocations)
+        stdString_Copy(file, sizeof file, gameChronicle.aLocations[gameChronicle.startLocation].levelFile);
+    else
         stdString_Copy(file, sizeof file, mainPlatform_bStartChronicle ? mainPlatform_chronicleName : mainPlatform_levelName);
     EndRunningGame();
     if (cui_bStartup) cui_CloseGamePanes();
@@ -890,15 +890,20 @@ int MainSequence::ChangeLocation(uint32_t location, int32_t entry, int32_t telep
 // entered, and the game goes on where it was.
 const char* MainSequence::LocationFault(uint32_t location)
 {
+    locationFault[0] = '\0';
     if (netGame.IsClient()) return nullptr;  // the host decides
     GameLocation* l = gameChronicle.GetLocation(location);
-    if (!l) return "";
-    if (!gameChronicle.LoadLocation(location, 0)) return l->levelFile;
+    if (!l) return locationFault;
+    if (!gameChronicle.LoadLocation(location, 0)) {
+        stdString_Copy(locationFault, sizeof locationFault, l->levelFile);
+        return locationFault;
+    }
     if (l->sceneFile[0] && !l->pScene) {
+        stdString_Copy(locationFault, sizeof locationFault, l->sceneFile);
         // Nothing of the refused location is kept (nor saved with the game).
         if (!(gameChronicle.bActive && location == gameChronicle.curLocation && bSceneActive))
             gameChronicle.UnloadLocation(location);
-        return l->sceneFile;
+        return locationFault;
     }
     return nullptr;
 }

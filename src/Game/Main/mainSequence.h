@@ -161,6 +161,8 @@ struct MainSequence {
     const char* LocationFault(uint32_t location);
     // The party stays where it is: the message box names the file.
     void TellLocationRefused(const char* pFile);
+    // The file the last refused location named (the new game's box tells it).
+    char locationFault[64] = "";
     int DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);
     int DoEndGame(uint32_t reason);
     int PlayMovie(const char* pName, uint32_t flags, CodexScript* pScript, uint32_t arg);

@@ -300,9 +300,10 @@ TEST_F(MainSequenceRequestTest, AChronicleThatDoesNotStartLeavesTheTitleUp)
     EXPECT_EQ(gameChronicle.bActive, 0u);
 }
 
-// A chronicle whose first level is missing (a modder's broken tree) leaves
-// nothing of itself running: the main menu is back with a box naming the
-// level, and the next new game starts as the first would.
+// A chronicle whose first level is missing, or whose first scene is cut
+// short (a modder's broken tree), leaves nothing of itself running: the main
+// menu is back with a box naming the file, and the next new game starts as
+// the first would.
 TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWithAMessage)
 {
     std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/messageBox.kui", std::ios::binary);
@@ -310,24 +311,36 @@ TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWit
     layout << in.rdbuf();
     ASSERT_TRUE(tree.WriteText("Ui/messageBox.kui", layout.str()));
     gameString_Add("UI_NEWGAMEFAILED", "%F will not do.");
-    KscWriter w;
-    w.Location("Hall", "nolevel.kil", "hall_s.ksd").Location("Crypt", "crypt", "crypt_s.ksd");
-    ASSERT_TRUE(tree.WriteText("Chronicles/broken.ksc", w.text));
-    std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "broken.ksc");
-    testing::internal::CaptureStderr();
-    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
-    mainSequence.ProcessRequest();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("nolevel.kil"), std::string::npos) << err;
-    EXPECT_EQ(mainSequence.bSceneActive, 0u);
-    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
-    EXPECT_EQ(gameChronicle.bActive, 0u);
-    EXPECT_EQ(cuiMainMenu_bOpen, 1u);
-    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
-    ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
-    ASSERT_NE(cuiDialog_pMessageBox->pTextBox->pLastItem, nullptr);
-    EXPECT_STREQ(cuiDialog_pMessageBox->pTextBox->pLastItem->pText, "nolevel.kil will not do.");
-    cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
+    const std::vector<uint8_t> whole = Scene(0, 8, 3000);
+    ASSERT_GT(whole.size(), 40u);
+    ASSERT_TRUE(tree.Write("Scenes/cut_s.ksd", std::vector<uint8_t>(whole.begin(), whole.begin() + 40)));
+    const struct {
+        const char* pLevel;
+        const char* pScene;
+        const char* pTold;
+    } cases[] = {{"nolevel.kil", "hall_s.ksd", "nolevel.kil will not do."},
+                 {"hall.kil", "cut_s.ksd", "cut_s.ksd will not do."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pTold);
+        KscWriter w;
+        w.Location("Hall", c.pLevel, c.pScene).Location("Crypt", "crypt", "crypt_s.ksd");
+        ASSERT_TRUE(tree.WriteText("Chronicles/broken.ksc", w.text));
+        std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "broken.ksc");
+        testing::internal::CaptureStderr();
+        mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+        mainSequence.ProcessRequest();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.pTold, 0, std::strlen(c.pTold) - std::strlen(" will not do.")), std::string::npos) << err;
+        EXPECT_EQ(mainSequence.bSceneActive, 0u);
+        EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+        EXPECT_EQ(gameChronicle.bActive, 0u);
+        EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+        ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+        ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
+        ASSERT_NE(cuiDialog_pMessageBox->pTextBox->pLastItem, nullptr);
+        EXPECT_STREQ(cuiDialog_pMessageBox->pTextBox->pLastItem->pText, c.pTold);
+        cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
+    }
 
     std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "test.ksc");
     NewGame();
