@@ -4,7 +4,15 @@ public class DiscBloodBolt extends Codex {
 
     public int cast(int level, int caster, int target) {
         new CodexActor(target).AddActorEffectByLevel("ef_bloodbolt", 0, level, caster, 0, 0, 0.0f);
-        CodexConsole.Print(caster, 0, "A bolt of blood strikes " + new CodexThing(target).GetName() + ".", 0xF08080);
+        CodexConsole.Print(caster, 0, "A bolt of blood strikes " + midSentence(new CodexThing(target).GetName()) + ".",
+                           0xF08080);
         return 1;
+    }
+
+    // "A brigand" and "An acolyte" stand as "a brigand" and "an acolyte"
+    // inside a sentence; a name ("Anna") keeps its capital.
+    static String midSentence(String name) {
+        if (name.startsWith("A ") || name.startsWith("An ")) return "a" + name.substring(1);
+        return name;
     }
 }

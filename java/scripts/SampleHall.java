@@ -13,6 +13,7 @@ public class SampleHall extends Codex {
 
     int minutes;
     int viewer;
+    int cryptQuest = -1;   // the townsman's crypt quest once he has given it
 
     public SampleHall() {}
 
@@ -25,6 +26,20 @@ public class SampleHall extends Codex {
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
         if (!CodexSequence.SetChronicleFlag(OPENING_SEEN)) opening(player);
         if (!CodexSequence.SetChronicleFlag(IVO_JOINED)) joinIvo(player);
+        cryptReached();
+    }
+
+    // The crypt quest's first step, going down into the crypt, is done as the
+    // party stands there with the quest given (or is given it there).
+    public void cryptQuestGiven(int quest, int player) {
+        cryptQuest = quest;
+        cryptReached();
+    }
+
+    void cryptReached() {
+        if (cryptQuest < 0 || !place().equals("crypt")) return;
+        CodexQuest q = new CodexQuest(cryptQuest);
+        if ((q.GetItemFlags(0) & 1) == 0) q.SetItemFlags(0, 1);
     }
 
     // Brother Ivo joins the party at its first scene and follows its lead.
@@ -119,10 +134,14 @@ public class SampleHall extends Codex {
     public void save(int flags) {
         CodexSequence.SaveInt(minutes);
         CodexSequence.SaveInt(viewer);
+        CodexSequence.SaveInt(cryptQuest);
     }
 
     public void restore(int flags) {
         minutes = CodexSequence.RestoreInt();
         viewer = CodexSequence.RestoreInt();
+        // A game saved before the quest was kept here has nothing more.
+        cryptQuest = CodexSequence.RestoreInt();
+        if (cryptQuest < 0) cryptQuest = -1;
     }
 }

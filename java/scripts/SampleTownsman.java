@@ -23,6 +23,10 @@ public class SampleTownsman extends Codex {
         if (aborted) return;
         if (result == RESULT_TAKEQUEST && quest < 0) {
             quest = new CodexQuest(0).Load("crypt");
+            // The chronicle's script ticks its first step once the party is
+            // down in the crypt.
+            Object chronicle = GetChronicleScript(0);
+            if (quest >= 0 && chronicle instanceof SampleHall) ((SampleHall) chronicle).cryptQuestGiven(quest, player);
         } else if (result == RESULT_QUESTDONE && quest >= 0) {
             CodexQuest q = new CodexQuest(quest);
             q.SetItemFlags(0, 1);

@@ -532,7 +532,7 @@ TEST(GameWorldSampleTest, TheSampleTreesFirstLevelIsTwoRoomsJoinedByAPortal)
     EXPECT_EQ(w->aSectors[0].aPortals[0].pLinkedSector, &w->aSectors[1]);
     EXPECT_EQ(w->numLightMaps, 2u);
     EXPECT_EQ(w->numPathNodes, 2u);
-    EXPECT_EQ(w->aSectors[1].numLights, 1);
+    EXPECT_EQ(w->aSectors[1].numLights, 2);  // the cellar's high light and its low lamp
     w->Destroy();
     renderMaterial_Shutdown();
     renderBitmap_Shutdown();

@@ -2,7 +2,8 @@
 // door of the crypt's niche stands shut in its opening, where it stops the
 // party and hides the acolyte behind it; a click opens it and the next shuts
 // it, and a saved game keeps it as it stood. The hall's opening hint sends the
-// player to the townsman in the cellar.
+// player to the townsman in the cellar, the crypt quest ticks its first step
+// down there, and Blood Bolt names its target as a sentence would.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,13 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgQuest.h"
 #include "Game/Sim/simCollision.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
+#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "platform/platTime.h"
 #include "support/sampleGameTest.h"
@@ -140,4 +145,55 @@ TEST_F(SampleDoor, TheOpeningsHintSendsThePlayerToTheTownsmanInTheCellar)
     ASSERT_NE(townsman, nullptr);
     ASSERT_NE(townsman->GetSector(), nullptr);
     EXPECT_EQ(townsman->GetSector()->id, 1u) << "the cellar";
+}
+
+// The crypt quest's first step is done once the party stands in the crypt
+// with the quest given, and a saved game keeps the quest where the chronicle
+// can tick it (given in the hall, the step waits for the crypt).
+TEST_F(SampleDoor, TheCryptQuestsFirstStepIsDoneWhenThePartyReachesTheCrypt)
+{
+    GameThing* townsman = Find(0, "townsman");
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(townsman && townsman->pCodex && lead);
+    codexMessage_SendConvEnded(townsman->pCodex, lead, 0, 1);  // "Is there work for me here?"
+    Frames(1);
+    RpgQuest* q = rpgQuest_Find("crypt");
+    ASSERT_NE(q, nullptr);
+    ASSERT_GE(q->numItems, 2u);
+    EXPECT_FALSE(q->pItems[0].flags & RPGQUEST_FLAG_DONE) << "not yet down there";
+
+    mainSequence.RequestSave(1);
+    Frames(1);
+    mainSequence.RequestRestore(1);
+    Frames(2);
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    q = rpgQuest_Find("crypt");
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->pItems[0].flags & RPGQUEST_FLAG_DONE);
+    EXPECT_FALSE(q->pItems[1].flags & RPGQUEST_FLAG_DONE) << "the townsman is still to be told";
+}
+
+// Blood Bolt's line names its target inside the sentence: "a brigand", not
+// "A brigand"; a name keeps its capital.
+TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_TRUE(bolt && bolt->pCodex);
+    auto told = [](const char* line) {
+        int n = 0;
+        for (const UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
+            n += i->pText && std::string(i->pText) == line;
+        return n;
+    };
+    GameThing* brigand = Find(0, "brigand");
+    GameThing* ivo = Find(0, "companion");
+    ASSERT_TRUE(brigand && ivo);
+    codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, brigand);
+    codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, ivo);
+    EXPECT_EQ(told("A bolt of blood strikes a brigand."), 1);
+    EXPECT_EQ(told("A bolt of blood strikes Brother Ivo."), 1);
 }
