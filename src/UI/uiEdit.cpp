@@ -17,6 +17,7 @@ UiEdit::UiEdit()
 {
     type = UIELEMENTTYPE_EDIT;
     maxItems = 1;
+    leftMargin = UIEDIT_TEXT_MARGIN;
 }
 
 UiEdit::~UiEdit() = default;

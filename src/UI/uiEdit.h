@@ -8,6 +8,9 @@
 
 constexpr int32_t UIEDIT_MAX_LENGTH = 511;
 constexpr uint32_t UIEDIT_CARET_PERIOD = 500;
+// Pixels between an edit's left border and its text, so the first letter
+// does not sit on the frame of the field drawn behind it.
+constexpr int32_t UIEDIT_TEXT_MARGIN = 4;
 
 enum : uint32_t {
     UIEDIT_PASSWORD = 0x1,

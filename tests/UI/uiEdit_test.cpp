@@ -171,18 +171,50 @@ TEST_F(UiEditTest, ACentredEditsTextStaysWhereItIsAsTheCaretBlinks)
     uiMain_Update();
     ASSERT_EQ(edit->bCaretShown, 1);
     // "ab|" is 18 wide; with the caret's 6 added to the centring the text
-    // stands where "ab" alone does: (120 - 18 + 6) / 2.
-    EXPECT_EQ(textLeft(), 54);
+    // stands where "ab" alone does: (120 - margin - 18 + 6) / 2.
+    const int m = UIEDIT_TEXT_MARGIN;
+    EXPECT_EQ(textLeft(), (120 - m - 18 + 6) / 2);
     stdClock.realTime = 1500;
     uiMain_Update();
     ASSERT_EQ(edit->bCaretShown, 0);
-    EXPECT_EQ(textLeft(), (120 - 12) / 2);
+    EXPECT_EQ(textLeft(), (120 - m - 12) / 2);
+}
+
+// A left-aligned edit's text begins a few pixels in from its left border,
+// not on it; a long text still keeps the caret's right edge inside the box.
+TEST_F(UiEditTest, TheTextStandsClearOfTheLeftBorder)
+{
+    auto litColumns = [this](int* first, int* last) {
+        *first = *last = -1;
+        for (int x = 0; x < edit->pSurface->width; ++x)
+            for (int y = 0; y < edit->pSurface->height; ++y)
+                if (uiTestKit_Pixel(edit->pSurface, x, y) != 0u) {
+                    if (*first < 0) *first = x;
+                    *last = x;
+                }
+    };
+    Type("ab");
+    menu->Open();
+    stdClock.realTime = 1000;
+    uiMain_Update();
+    ASSERT_EQ(edit->bCaretShown, 1);
+    int first = -1, last = -1;
+    litColumns(&first, &last);
+    EXPECT_GE(first, 3) << "the text touches the edit's left border";
+    Type(std::string(30, 'a'));
+    stdClock.realTime = 1200;
+    uiMain_Update();
+    ASSERT_EQ(edit->bCaretShown, 1);
+    litColumns(&first, &last);
+    EXPECT_EQ(first, 0);
+    EXPECT_LT(last, edit->width);
+    EXPECT_GE(last, edit->width - 6);
 }
 
 TEST_F(UiEditTest, LongTextScrollsLeftToKeepTheCaretInView)
 {
     Type(std::string(25, 'a'));  // 150 pixels in a 120-pixel edit
-    EXPECT_EQ(edit->scrollX, 120 - 150 - 6);
+    EXPECT_EQ(edit->scrollX, 120 - UIEDIT_TEXT_MARGIN - 150 - 6);
     edit->SetText("ab");
     EXPECT_EQ(edit->scrollX, 0);
 }
