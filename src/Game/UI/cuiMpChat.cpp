@@ -240,6 +240,8 @@ void cuiMpChat_SetMode(int32_t view)
             g_el.pGame->EnableSelection();
             g_el.pGame->Clear();
         }
+        // Typed lines go to the lobby's chat again.
+        if (g_el.pRoomEdit) cuiMpChat_pMenu->SetFocus(g_el.pRoomEdit);
         if (view == CUIMPCHAT_VIEW_LAN) {
             ShowTitle("UI_NET_LANCHAT", nullptr);
         } else {
@@ -256,6 +258,9 @@ void cuiMpChat_SetMode(int32_t view)
     if (g_el.pStart) g_el.pStart->Disable();
     Show(g_el.pGameEdit);
     Show(g_el.pGameChatTitle);
+    // Once a game is hosted or joined, what the player types is the game's
+    // chat: the session's edit takes the keys from the lobby's.
+    if (g_el.pGameEdit) cuiMpChat_pMenu->SetFocus(g_el.pGameEdit);
     if (g_el.pPlayerSetup) g_el.pPlayerSetup->Disable();
     netLobby.pGameList = nullptr;
     netLobby.pSystemOutput = g_el.pGame;

@@ -605,6 +605,42 @@ TEST_F(MpLobby, TheSessionChatOfAFormingGameStandsInTheLobbysChatBox)
     EXPECT_STREQ(LastLine(pChat), "Ada: who comes along?");
 }
 
+// What the player types goes to the chat of the view shown: the session's
+// edit once a game is hosted, the lobby's again after leaving it.
+TEST_F(MpLobby, TypedKeysGoToTheChatEditOfTheViewShown)
+{
+    // Characters as the window hands them to the game, to whatever has the keys.
+    auto typeAtWindow = [this](const char* pText) {
+        for (const char* c = pText; *c; ++c) mainPlatform_WindowProc(nullptr, PLATWINDOW_WM_CHAR, static_cast<uintptr_t>(*c), 0);
+        Frames(2);
+    };
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    UiEdit* pRoom = cuiMpChat_pMenu->FindEdit("mpChatRoomEdit");
+    UiEdit* pGame = cuiMpChat_pMenu->FindEdit("mpChatGameEdit");
+    ASSERT_NE(pRoom, nullptr);
+    ASSERT_NE(pGame, nullptr);
+    typeAtWindow("hello");
+    EXPECT_STREQ(pRoom->GetText(), "hello");
+    pRoom->Clear();
+
+    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(netLobby.state, NETLOBBY_STATE_HOSTING);
+    Frames(2);
+    ASSERT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LANGAME);
+    typeAtWindow("ready");
+    EXPECT_STREQ(pGame->GetText(), "ready");
+    EXPECT_STREQ(pRoom->GetText(), "");
+    pGame->Clear();
+
+    ClickElement(cuiMpChat_pMenu, "mpChatLeaveGameButton");
+    Frames(2);
+    ASSERT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LAN);
+    typeAtWindow("back");
+    EXPECT_STREQ(pRoom->GetText(), "back");
+}
+
 TEST_F(MpLobby, TheHostStartsItsGameAndQuittingItComesBackToTheLobby)
 {
     ASSERT_NO_FATAL_FAILURE(HostGame());
