@@ -416,7 +416,11 @@ void UiElement::ResetSurface()
     uint32_t bpp = stdBitmap_BytesPerPixel(pSurface->pixelType);
     uint8_t* p = pSurface->pPixels;
     if (bpp == 4) {
-        for (size_t i = 0; i < count; ++i, p += 4) { p[0] = 0; p[1] = 0; p[2] = 0; p[3] = 0xFF; }
+        // A see-through element's blank ground must be skipped when it is
+        // copied, as the 16-bit ground (its top bit clear) is: clear alpha
+        // there, opaque black elsewhere.
+        const uint8_t alpha = (flags & UIELEMENT_TRANSPARENT) ? 0 : 0xFF;
+        for (size_t i = 0; i < count; ++i, p += 4) { p[0] = 0; p[1] = 0; p[2] = 0; p[3] = alpha; }
     } else if (bpp == 2) {
         for (size_t i = 0; i < count; ++i, p += 2) { p[0] = color & 0xFF; p[1] = color >> 8; }
     }

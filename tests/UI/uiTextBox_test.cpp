@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
+#include "UI/uiElement.h"
+#include "UI/uiMain.h"
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
 #include "UI/uiScrollBar.h"
@@ -212,4 +215,40 @@ TEST_F(UiTextBoxTest, ABarScrollsOneBoxAndEitherMayGoFirst)
             delete bar;
         }
     }
+}
+
+// A see-through text box without a picture of its own (a title over a
+// panel) shows the panel around its letters at 32 bits as at 16: its blank
+// ground is never copied over what lies under it.
+TEST_F(UiTextBoxTest, ASeeThroughBoxLeavesThePanelUnderItsGroundAtBothDepths)
+{
+    const uint32_t savedFlags = renderOptions.optionFlags;
+    const struct {
+        uint32_t optionFlags;
+        uint32_t pixelType;
+        uint32_t panel;
+    } depths[] = {{0, 2, 0x8C63u}, {RENDER_OPTION_32BIT, 5, 0xFF3A3A44u}};
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.pixelType);
+        renderOptions.optionFlags = d.optionFlags;
+        auto* m = new UiMenu();
+        m->pixelType = d.pixelType;
+        UiQuad* q = uiTestKit_AddQuad(m, 0, 0, 64, 64, d.pixelType);
+        StdBitmap panel = uiElement_ViewOf(q->pBitmap);
+        uiTestKit_Fill(&panel, d.panel);
+        auto* title = uiTestKit_Make<UiTextBox>(m, {"name=title", "pos=8,40", "size=48,12",
+                                                    std::string("font=") + UITESTKIT_FONT, "flags=4"});
+        ASSERT_NE(title->pSurface, nullptr);
+        title->AddText("Ab", 0);
+        m->Open();
+        uiMain_Update();
+        int lit = 0;
+        for (int y = 40; y < 52; ++y)
+            for (int x = 8; x < 56; ++x)
+                if (uiTestKit_Pixel(q->pBitmap, x, y) != d.panel) ++lit;
+        EXPECT_GT(lit, 0) << "the title's letters are drawn";
+        EXPECT_EQ(uiTestKit_Pixel(q->pBitmap, 54, 41), d.panel) << "the title's ground covers the panel";
+        m->Destroy();
+    }
+    renderOptions.optionFlags = savedFlags;
 }
