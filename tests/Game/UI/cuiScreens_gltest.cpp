@@ -256,8 +256,9 @@ TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
 
 // The sample's boxes that show texts of any length (a message box's text, a
 // document being read, the subtitles, the multiplayer bar's messages and
-// chat) carry a line wider than the box on in further lines inside it: the
-// display options' warning was cut off at the message box's edge.
+// chat, a conversation's answers) carry a line wider than the box on in
+// further lines inside it: the display options' warning was cut off at the
+// message box's edge.
 TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
 {
     const struct {
@@ -267,7 +268,8 @@ TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
                  {"ui\\ReadTextBox.kui", "readTextBox"},
                  {"ui\\subtitle.kui", "subtitleTextBox"},
                  {"ui\\statusBarMP.kui", "sbTextBox"},
-                 {"ui\\statusBarMP.kui", "sbChatBox"}};
+                 {"ui\\statusBarMP.kui", "sbChatBox"},
+                 {"ui\\conversationPane.kui", "convResponse"}};
     const std::string text = std::string(gameString_Get("UI_DETAIL_CUSTOMWARN")) + " " +
                              "The doors of the hall close behind you, and the torches gutter one by one.";
     for (const auto& b : boxes) {
@@ -275,6 +277,7 @@ TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
         UiMenu* pMenu = cui_LoadMenu(b.pLayout, 0);
         ASSERT_NE(pMenu, nullptr);
         UiTextBox* pBox = pMenu->FindTextBox(b.pBox);
+        if (!pBox) pBox = pMenu->FindTextListBox(b.pBox);
         ASSERT_NE(pBox, nullptr);
         ASSERT_NE(pBox->pFont, nullptr);
         UiTextBox::Printf(pBox, "%s", text.c_str());
