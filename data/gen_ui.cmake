@@ -1,7 +1,7 @@
 # The pictures of the game screens, written by tools/mktga into the folder
 # that both the interface's bitmaps and its materials are found in: the
-# status bar's panel, portrait frames and bars, the description boxes, and
-# the eight mouse cursors, the journal's panel and quest pictures, the conversation
+# status bar's panel, portrait frames and bars, the description boxes, the
+# journal's panel and quest pictures, the conversation
 # pane's, the reading box's and the feed bar's panels, the effects' icons, the subtitles' clear ground, and the message, input and escape
 # boxes' panels and buttons; the panels, fields, check boxes and map markers of the
 # front-end and option screens and the black margins around them; the discipline and shop panes' panels, tabs and arrows;
@@ -12,10 +12,6 @@ foreach(texture
     "sbFrame;64;64;64;FF8A6E48;FF8A6E48" "sbFrameLeader;64;64;64;FFD0B060;FFD0B060"
     "sbBarBack;128;8;8;FF281810;FF281810" "sbHealth;128;8;8;FF30B030;FF30B030" "sbBlood;128;8;8;FFC01818;FFC01818"
     "consoleBar;512;32;8;FF202020;FF1C1C1C" "consoleBarEnd;128;32;8;FF202020;FF1C1C1C" "descSmall;256;32;8;FF30302C;FF2C2C28" "descLarge;256;128;8;FF30302C;FF2C2C28"
-    "cursorDefault;32;32;4;FFFFFFFF;FFC0C0C0" "cursorAttack;32;32;4;FFFF4040;FFC02020"
-    "cursorPickup;32;32;4;FF40FF40;FF20C020" "cursorTalk;32;32;4;FF4080FF;FF2050C0"
-    "cursorNegative;32;32;4;FFFF0000;FF000000" "cursorSelect;32;32;4;FFFFFF40;FFC0C020"
-    "cursorScroll;32;32;4;FFFF80FF;FFC040C0" "cursorTarget;32;32;4;FF40FFFF;FF20C0C0"
     "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020" "questNone;32;32;32;FF2C2620;FF2C2620"
     "questPanel;320;364;16;FF2C2620;FF28221C" "convPanel;512;104;16;FF3A3A44;FF32323C"
     "readPanel;448;352;16;FF34302A;FF302C26" "feedPanel;128;16;16;FF201010;FF201010"
@@ -95,6 +91,24 @@ foreach(texture
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui/Materials
     COMMAND mktga checker ${w} ${h} ${cell} ${c1} ${c2} ${out}
+    DEPENDS mktga VERBATIM)
+  list(APPEND ui_outputs ${out})
+endforeach()
+
+# The eight mouse cursors, 32 pixels square on a clear ground: those the game
+# aims from their top-left corner are arrows whose tip is that corner, those
+# it aims from their centre are rings around a dot there.
+foreach(cursor
+    "cursorDefault;pointer;FFFFFFFF" "cursorAttack;pointer;FFFF4040" "cursorPickup;pointer;FF40FF40"
+    "cursorScroll;pointer;FFFF80FF" "cursorTalk;reticle;FF4080FF" "cursorNegative;reticle;FFFF0000"
+    "cursorSelect;reticle;FFFFFF40" "cursorTarget;reticle;FF40FFFF")
+  list(GET cursor 0 name)
+  list(GET cursor 1 shape)
+  list(GET cursor 2 fill)
+  set(out ${CORVANE_GAMEDATA}/Ui/Materials/${name}.tga)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui/Materials
+    COMMAND mktga ${shape} 32 ${fill} FF101010 ${out}
     DEPENDS mktga VERBATIM)
   list(APPEND ui_outputs ${out})
 endforeach()

@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
@@ -233,6 +235,43 @@ TEST_F(Screens, ControlOptionsSurviveOkButNotCancelAndAModeChangeSurvivesARestar
 // its quad: a quad larger than its picture shows the picture again beside
 // itself, with whatever text an element wrote on it (the console's typed
 // line stood three times across the top of the screen).
+// Each of the game's cursors shows its figure at its hot spot and leaves the
+// image's far corners clear: an arrow aimed from the top-left corner has its
+// tip there, a cursor aimed from its middle is drawn around its middle, so
+// the player clicks where the picture points, not a square's corner.
+TEST_F(Screens, EachCursorsPictureAimsFromItsHotSpot)
+{
+    ASSERT_NE(pCuiCursor, nullptr);
+    // Alpha of a pixel of the image, y downward from its top row.
+    auto alpha = [](const RenderBitmap* b, int x, int y) -> uint32_t {
+        const size_t at = static_cast<size_t>(b->height - 1 - y) * b->width + static_cast<size_t>(x);
+        switch (b->pixelType) {
+        case 5:
+        case 6: return b->pPixels[at * 4 + 3];
+        case 1: return (b->pPixels[at * 2 + 1] >> 4) * 17u;
+        case 2: return (b->pPixels[at * 2 + 1] & 0x80) ? 255u : 0u;
+        default: return 255u;  // a format without alpha shows every pixel
+        }
+    };
+    for (int kind = 0; kind < CUICURSOR_NUM_KINDS; ++kind) {
+        SCOPED_TRACE(kind);
+        const UiCursor* c = pCuiCursor->apCursors[kind];
+        ASSERT_NE(c, nullptr);
+        const RenderBitmap* b = c->pMaterial;
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->pPixels, nullptr);
+        const int w = static_cast<int>(c->width), h = static_cast<int>(c->height);
+        ASSERT_LE(w, b->width);
+        ASSERT_LE(h, b->height);
+        const int hx = std::min(static_cast<int>(c->hotX), w - 1), hy = std::min(static_cast<int>(c->hotY), h - 1);
+        EXPECT_GT(alpha(b, hx, hy), 0u) << "nothing is drawn at the hot spot";
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}}) {
+            if (x == hx && y == hy) continue;
+            EXPECT_EQ(alpha(b, x, y), 0u) << "corner " << x << "," << y << " is drawn";
+        }
+    }
+}
+
 TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
 {
     int layouts = 0;
