@@ -516,8 +516,14 @@ void cuiOptionsDisplayAdv_Open()
             std::snprintf(line, sizeof line, "%s %.*s", gameString_Get("UI_DISPLAY_DRIVER"),
                           static_cast<int>(sizeof dev.driverName), dev.driverName);
             l->AddItem(line, 0, l->defaultColor);
-            std::snprintf(line, sizeof line, "%s %u %s", gameString_Get("UI_DISPLAY_TOTALRAM"), dev.totalMemory,
-                          gameString_Get("UI_DISPLAY_BYTES"));
+            // A driver that cannot learn the card's memory reports 0: the
+            // line says so rather than showing the card without memory.
+            if (dev.totalMemory)
+                std::snprintf(line, sizeof line, "%s %u %s", gameString_Get("UI_DISPLAY_TOTALRAM"), dev.totalMemory,
+                              gameString_Get("UI_DISPLAY_BYTES"));
+            else
+                std::snprintf(line, sizeof line, "%s %s", gameString_Get("UI_DISPLAY_TOTALRAM"),
+                              gameString_Get("UI_DISPLAY_RAMUNKNOWN"));
             l->AddItem(line, 0, l->defaultColor);
         }
     }

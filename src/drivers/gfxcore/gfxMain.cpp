@@ -47,7 +47,19 @@ void fillDevice()
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     std::snprintf(dev.name, sizeof(dev.name), "%s", renderer ? renderer : "OpenGL");
     std::snprintf(dev.driverName, sizeof(dev.driverName), "gfxcore OpenGL %s", version ? version : "");
+    // OpenGL tells a card's memory only through a vendor's extension; without
+    // one the memory stays 0, which the display screen shows as not known.
     dev.totalMemory = 0;
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+        constexpr GLenum kDedicatedKb = 0x9047;  // GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
+        GLint kb = 0;
+        glGetIntegerv(kDedicatedKb, &kb);
+        if (glGetError() == GL_NO_ERROR && kb > 0) {
+            // The record holds 32 bits: a card of 4 GiB or more shows the most it can.
+            const uint64_t bytes = static_cast<uint64_t>(kb) * 1024u;
+            dev.totalMemory = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+        }
+    }
 
     int display = SDL_GetWindowDisplayIndex(window());
     if (display < 0) display = 0;

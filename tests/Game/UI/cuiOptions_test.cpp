@@ -425,3 +425,30 @@ TEST(SampleOptionLayouts, NoControlLiesOverAnother)
             }
     }
 }
+
+// The driver lines of the advanced screen name the card's memory when the
+// driver knows it, and say it is not known when the driver reports none,
+// rather than showing a card of 0 bytes.
+TEST_F(CuiOptionsTest, TheDriverLinesSayWhenTheCardsMemoryIsNotKnown)
+{
+    for (const auto& [k, v] : {std::pair<const char*, const char*>{"UI_DISPLAY_TOTALRAM", "Memory:"},
+                               {"UI_DISPLAY_BYTES", "bytes"},
+                               {"UI_DISPLAY_RAMUNKNOWN", "not known"}})
+        ASSERT_EQ(gameString_Add(k, v), 1) << k;
+    device.caps = RASTER_CAPS_32BIT_TEXTURES;
+    device.numDevices = 1;
+    std::snprintf(device.aDevices[0].name, sizeof device.aDevices[0].name, "%s", "Card");
+    for (const auto& [memory, line] : {std::pair<uint32_t, const char*>{0, "Memory: not known"},
+                                       {64u << 20, "Memory: 67108864 bytes"}}) {
+        SCOPED_TRACE(memory);
+        device.aDevices[0].totalMemory = memory;
+        cuiOptionsDisplay_Open();
+        cuiOptionsDisplayAdv_Open();
+        ASSERT_NE(cuiOptionsDisplayAdv_pMenu, nullptr);
+        const std::vector<std::string> lines = Lines(cuiOptionsDisplayAdv_pMenu->FindTextListBox("opdaDriverInfo"));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], line);
+        Press(cuiOptionsDisplayAdv_pMenu, "opdaCancelButton");
+        cuiOptionsDisplay_OnCancel(nullptr, 0);
+    }
+}
