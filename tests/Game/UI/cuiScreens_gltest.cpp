@@ -293,6 +293,50 @@ TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
     EXPECT_GT(layouts, 0);
 }
 
+// Every control of every screen of the sample lies on the 640 by 480
+// screen, and no two of a screen's controls share a spot, where the one laid
+// over the other would take its clicks: the discipline pane's raise buttons
+// ran under its scroll arrows.
+TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
+{
+    auto isControl = [](const UiElement* e) {
+        switch (e->type) {
+        case UIELEMENTTYPE_BUTTON:
+        case UIELEMENTTYPE_CHECKBOX:
+        case UIELEMENTTYPE_EDIT:
+        case UIELEMENTTYPE_ICONGRID:
+        case UIELEMENTTYPE_SCROLLBAR:
+        case UIELEMENTTYPE_TEXTLISTBOX: return !e->pParent;
+        default: return false;
+        }
+    };
+    int layouts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("Ui"))) {
+        if (entry.path().extension() != ".kui") continue;
+        const std::string name = "ui\\" + entry.path().filename().string();
+        UiMenu* pMenu = cui_LoadMenu(name.c_str(), 0);
+        ASSERT_NE(pMenu, nullptr) << name;
+        ++layouts;
+        std::vector<const UiElement*> controls;
+        for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e))
+            if (isControl(e)) controls.push_back(e);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const UiElement* a = controls[i];
+            const int x0 = pMenu->x + a->x, y0 = pMenu->y + a->y;
+            EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x0 + a->width <= 640 && y0 + a->height <= 480)
+                << name << ": " << a->name << " at " << x0 << "," << y0 << " is off the screen";
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const UiElement* b = controls[j];
+                const bool overlap = a->x < b->x + b->width && b->x < a->x + a->width && a->y < b->y + b->height &&
+                                     b->y < a->y + a->height;
+                EXPECT_FALSE(overlap) << name << ": " << a->name << " and " << b->name << " overlap";
+            }
+        }
+        delete pMenu;
+    }
+    EXPECT_GT(layouts, 0);
+}
+
 // The sample's boxes that show texts of any length (a message box's text, a
 // document being read, the subtitles, the multiplayer bar's messages and
 // chat, a conversation's answers) carry a line wider than the box on in
