@@ -298,7 +298,6 @@ set(CORVANE_UI_LABELS
   "btnSTRevive|96|28|button|Revive"
   "btnSTDelete|96|28|button|Delete"
   "btnSTKill|96|28|button|Kill"
-  "btnSTCharMode|96|28|button|Mode"
   "btnSTKick|96|28|button|Kick"
   "btnSTLoad|144|32|button|Go There"
   "btnSTJumpAll|144|32|button|Everyone There"

@@ -40,6 +40,7 @@
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
+#include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdString.h"
 #include "platform/platNet.h"
@@ -536,7 +537,10 @@ TEST_F(NetworkBar, TheActorPanesModeButtonKeepsNoPictureOfTheBarThatWent)
     ASSERT_TRUE(cuiSTActorPane_pMenu->IsOpen());
     UiButton* mode = cuiSTActorPane_pMenu->FindButton("stapCharMode");
     ASSERT_NE(mode, nullptr);
-    EXPECT_NE(mode->pNormal, nullptr);
+    ASSERT_NE(mode->pNormal, nullptr);
+    // The attitude's picture covers the whole button, not a corner of it.
+    EXPECT_EQ(mode->pNormal->width, mode->width);
+    EXPECT_EQ(mode->pNormal->height, mode->height);
     cuiStatusBar_Shutdown();
     uiMenu_FlushDeleted();
     cuiStatusBar_Startup();
