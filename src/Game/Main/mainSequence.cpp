@@ -779,6 +779,8 @@ int MainSequence::StartChronicle(const char* pName)
 {
     STD_ASSERT(!gameChronicle.bActive);
     STD_ASSERT(!bSceneActive);
+    // A file refused by the game before is not this start's fault.
+    locationFault[0] = '\0';
     mainSave_ResetCurrent();
     gameTeleport_Reset();
     rpgQuest_Clear();
@@ -842,6 +844,7 @@ int MainSequence::StartFromLevel(const char* pLevel, const char* pScene)
 {
     STD_ASSERT(!gameChronicle.bActive);
     STD_ASSERT(!bSceneActive);
+    locationFault[0] = '\0';
     mainSave_ClearCurrent();
     stdClock.ResetGame();
     gameChronicle.Reset();

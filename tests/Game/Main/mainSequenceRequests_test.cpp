@@ -314,23 +314,30 @@ TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWit
     const std::vector<uint8_t> whole = Scene(0, 8, 3000);
     ASSERT_GT(whole.size(), 40u);
     ASSERT_TRUE(tree.Write("Scenes/cut_s.ksd", std::vector<uint8_t>(whole.begin(), whole.begin() + 40)));
+    // The last chronicle is not there at all: its box names it, not the
+    // scene the game before it refused.
     const struct {
+        const char* pChronicle;
         const char* pLevel;
         const char* pScene;
         const char* pTold;
-    } cases[] = {{"nolevel.kil", "hall_s.ksd", "nolevel.kil will not do."},
-                 {"hall.kil", "cut_s.ksd", "cut_s.ksd will not do."}};
+    } cases[] = {{"broken.ksc", "nolevel.kil", "hall_s.ksd", "nolevel.kil will not do."},
+                 {"broken.ksc", "hall.kil", "cut_s.ksd", "cut_s.ksd will not do."},
+                 {"missing.ksc", nullptr, nullptr, "missing.ksc will not do."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pTold);
-        KscWriter w;
-        w.Location("Hall", c.pLevel, c.pScene).Location("Crypt", "crypt", "crypt_s.ksd");
-        ASSERT_TRUE(tree.WriteText("Chronicles/broken.ksc", w.text));
-        std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "broken.ksc");
+        if (c.pLevel) {
+            KscWriter w;
+            w.Location("Hall", c.pLevel, c.pScene).Location("Crypt", "crypt", "crypt_s.ksd");
+            ASSERT_TRUE(tree.WriteText(std::string("Chronicles/") + c.pChronicle, w.text));
+        }
+        std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "%s", c.pChronicle);
         testing::internal::CaptureStderr();
         mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
         mainSequence.ProcessRequest();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(c.pTold, 0, std::strlen(c.pTold) - std::strlen(" will not do.")), std::string::npos) << err;
+        // The output names the file too (an extension as the reader put it).
+        EXPECT_NE(err.find(c.pTold, 0, std::strcspn(c.pTold, ".")), std::string::npos) << err;
         EXPECT_EQ(mainSequence.bSceneActive, 0u);
         EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
         EXPECT_EQ(gameChronicle.bActive, 0u);
