@@ -29,35 +29,12 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
-#include "platform/platTime.h"
 #include "support/sampleGameTest.h"
 
 namespace {
 
-uint32_t g_clockMs = 100000;
-uint32_t TestClock() { return g_clockMs; }
-
-class SampleStory : public SampleGameTest {
+class SampleStory : public SampleClockedGameTest {
 protected:
-    void SetUp() override
-    {
-        SampleGameTest::SetUp();
-        g_clockMs = 100000;
-        stdClock.lastTime = g_clockMs;
-        platTime_SetSource(TestClock);
-    }
-    void TearDown() override
-    {
-        platTime_SetSource(nullptr);
-        SampleGameTest::TearDown();
-    }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            g_clockMs += 33;
-            mainSequence.Frame(0);
-        }
-    }
     // How often the game-message box holds the line.
     static int Told(const char* line)
     {
