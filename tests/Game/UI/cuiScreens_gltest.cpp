@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -272,7 +273,9 @@ TEST_F(Screens, EachCursorsPictureAimsFromItsHotSpot)
     }
 }
 
-TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
+// Loads each layout of the sample's Ui folder into a menu of its own, hands
+// it to check, and frees it; a tree with no layouts fails.
+static void ForEachLayout(const TestTempDir& dir, const std::function<void(const std::string&, UiMenu*)>& check)
 {
     int layouts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("Ui"))) {
@@ -281,6 +284,15 @@ TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
         UiMenu* pMenu = cui_LoadMenu(name.c_str(), 0);
         ASSERT_NE(pMenu, nullptr) << name;
         ++layouts;
+        check(name, pMenu);
+        delete pMenu;
+    }
+    EXPECT_GT(layouts, 0);
+}
+
+TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
+{
+    ForEachLayout(dir, [](const std::string& name, const UiMenu* pMenu) {
         for (const UiQuad* q = pMenu->pFirstQuad; q; q = q->pNext) {
             ASSERT_NE(q->pBitmap, nullptr) << name;
             for (const auto& uv : q->aUV) {
@@ -288,9 +300,7 @@ TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
                 EXPECT_LE(uv[1], 1.0f) << name << ": a quad " << q->height << " high at " << q->y;
             }
         }
-        delete pMenu;
-    }
-    EXPECT_GT(layouts, 0);
+    });
 }
 
 // Every control of every screen of the sample lies on the 640 by 480
@@ -310,13 +320,7 @@ TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
         default: return false;
         }
     };
-    int layouts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.File("Ui"))) {
-        if (entry.path().extension() != ".kui") continue;
-        const std::string name = "ui\\" + entry.path().filename().string();
-        UiMenu* pMenu = cui_LoadMenu(name.c_str(), 0);
-        ASSERT_NE(pMenu, nullptr) << name;
-        ++layouts;
+    ForEachLayout(dir, [&isControl](const std::string& name, UiMenu* pMenu) {
         std::vector<const UiElement*> controls;
         for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e))
             if (isControl(e)) controls.push_back(e);
@@ -332,9 +336,7 @@ TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
                 EXPECT_FALSE(overlap) << name << ": " << a->name << " and " << b->name << " overlap";
             }
         }
-        delete pMenu;
-    }
-    EXPECT_GT(layouts, 0);
+    });
 }
 
 // The sample's boxes that show texts of any length (a message box's text, a
