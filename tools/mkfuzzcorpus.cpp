@@ -24,6 +24,7 @@
 #include "support/kobWriter.h"
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
+#include "support/modelListWriter.h"
 #include "support/movieWriter.h"
 #include "support/lanDatagramWriter.h"
 #include "support/netPacketWriter.h"
@@ -245,6 +246,25 @@ void Credits()
     KlsWriter many;
     for (uint32_t i = 0; i < 600; ++i) many.Add("LINE" + std::to_string(i), "text " + std::to_string(i));
     PutText("credits", "many", many.Build());
+}
+
+// Model lists as a modder writes them; the fuzz target loads the templates
+// "mp_scholar", "mp_brawler" and "mp_ghoul".
+void ModelLists()
+{
+    PutText("kpm", "empty", "");
+    ModelListWriter sample;
+    sample.Comment(";", "the network's characters").Add("mp_scholar", "MPCHAR_SCHOLAR").Add("mp_brawler", "MPCHAR_BRAWLER");
+    PutText("kpm", "sample", sample.Build());
+    ModelListWriter odd;
+    odd.bCrLf = true;
+    odd.bFinalNewline = false;
+    odd.Comment("#", "hash").Comment("//", "slashes").Blank().Raw("mp_ghoul").Raw("   mp_ghoul \t MPCHAR_GHOUL  ")
+        .Add("no_such_template", "MPCHAR_NONE").Raw("mp_scholar " + std::string(600, 'k')).Add("mp_ghoul", "LAST");
+    PutText("kpm", "odd", odd.Build());
+    ModelListWriter many;
+    for (int i = 0; i < 300; ++i) many.Add(i % 2 ? "mp_brawler" : "mp_scholar", "MPCHAR_" + std::to_string(i));
+    PutText("kpm", "many", many.Build());
 }
 
 // Camera paths as the path tool fits them, and the edges a reader meets.
@@ -1166,6 +1186,7 @@ int main(int argc, char** argv)
     Kls();
     Credits();
     CamPaths();
+    ModelLists();
     Kex();
     Kpd();
     Ksc();

@@ -126,27 +126,16 @@ void OnKey(UiMenu*)
     if (cui_KeyPressed(CUI_KEY_ESCAPE)) cuiMpPlayerCreate_Cancel();
 }
 
-void ReadModelFile(const char* pName)
-{
-    const StdFileHandle h = stdFile_Open(pName, "rt", FILE_CATEGORY_MISC);
-    if (!h) return;
-    std::string text;
-    char line[kModelLineLen + 2];
-    while (stdFile_Gets(line, sizeof line, h)) text += line;
-    stdFile_Close(h);
-    cuiMpPlayerCreate_ReadModelList(text.c_str(), cuiMpPlayerCreate_pModelList);
-}
-
 void FillModels()
 {
     g_models.clear();
     if (!cuiMpPlayerCreate_pModelList) return;
     cuiMpPlayerCreate_pModelList->Clear();
-    ReadModelFile("mpcharacters.txt");
+    cuiMpPlayerCreate_ReadModelFile("mpcharacters.txt", cuiMpPlayerCreate_pModelList);
     const int n = stdFile_ListByExtension("misc", "kpm");
     std::vector<std::string> names;
     for (int i = 0; i < n && i < static_cast<int>(STDFILE_MAX_LIST); ++i) names.emplace_back(stdFile_aListNames[i]);
-    for (const std::string& name : names) ReadModelFile(name.c_str());
+    for (const std::string& name : names) cuiMpPlayerCreate_ReadModelFile(name.c_str(), cuiMpPlayerCreate_pModelList);
 }
 
 void FillClans()
@@ -249,6 +238,17 @@ int cuiMpPlayerCreate_ReadModelList(const char* pText, UiTextListBox* pList)
         ++added;
     }
     return added;
+}
+
+int cuiMpPlayerCreate_ReadModelFile(const char* pName, UiTextListBox* pList)
+{
+    const StdFileHandle h = stdFile_Open(pName, "rt", FILE_CATEGORY_MISC);
+    if (!h) return 0;
+    std::string text;
+    char line[kModelLineLen + 2];
+    while (stdFile_Gets(line, sizeof line, h)) text += line;
+    stdFile_Close(h);
+    return cuiMpPlayerCreate_ReadModelList(text.c_str(), pList);
 }
 
 void cuiMpPlayerCreate_Open()

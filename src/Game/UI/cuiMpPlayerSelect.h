@@ -55,6 +55,8 @@ int cuiMpPlayerCreate_Create();
 void cuiMpPlayerCreate_Cancel();
 // Reads one model list file's text: each usable line a template and a key.
 int cuiMpPlayerCreate_ReadModelList(const char* pText, UiTextListBox* pList);
+// Reads a model list file (data category misc) into the list; the rows added.
+int cuiMpPlayerCreate_ReadModelFile(const char* pName, UiTextListBox* pList);
 
 extern UiMenu* cuiMpPlayerSelect_pMenu;
 extern UiTextListBox* cuiMpPlayerSelect_pList;
