@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cam.BeginCutscene(0);
         if (cam.ReadPath("fz")) {
             FUZZ_CHECK(cam.numKeyframes >= 1 && cam.numKeyframes <= SIMCAMERA_MAX_KEYFRAMES);
+            // A path ends: its length is bounded, whatever the file says.
+            FUZZ_CHECK(cam.pathLength >= 0.0f && cam.pathLength <= SIMCAMERA_MAX_PATHLENGTH);
             for (uint32_t start : {0u, cam.numKeyframes - 1}) {
                 for (float speed : {100.0f, 1.0e6f}) {
                     if (!cam.PlayLoadedPath(7, speed, 0, start, 60.0f)) continue;

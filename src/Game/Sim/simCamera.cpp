@@ -1462,7 +1462,17 @@ int SimCamera::ReadPath(const char* pName)
     // listener. Neither comes from a path the editor wrote.
     bool bFinite = std::isfinite(length) && length >= 0.0f;
     for (const SimCameraKeyframe& k : loaded) bFinite = bFinite && KeyframeIsFinite(k);
-    if (!r.Ok() || !bFinite) {
+    // Time along a path is distance, and the editor writes as the length the
+    // distance its keyframes cover. A longer length holds the camera at the
+    // last keyframe for as long as it says (for ever, once the path time is
+    // too large for a frame's step to move it); a length past what any level
+    // holds the same, in flight.
+    float covered = 0.0f;
+    for (uint32_t i = 1; bFinite && i < count; ++i)
+        covered += mathVector_Distance3(loaded[i - 1].position, loaded[i].position);
+    const bool bBounded = bFinite && length <= SIMCAMERA_MAX_PATHLENGTH &&
+                          length <= covered + covered * 1.0e-3f + 1.0f;
+    if (!r.Ok() || !bFinite || !bBounded) {
         Message("Error while loading path %s.", path);
         return 0;
     }

@@ -25,6 +25,9 @@ constexpr uint32_t SIMCAMERA_MAX_EFFECTS = 8;
 constexpr uint32_t SIMCAMERA_FLAG_ZOOMSTEP = 0x1;
 constexpr size_t SIMCAMERA_KEYFRAME_SIZE = 104;
 constexpr size_t SIMCAMERA_PATH_NAME_LEN = 128;
+// Longest path a file may hold, in world units: at the editor's speed of 100
+// units a second such a path still plays for almost three hours.
+constexpr float SIMCAMERA_MAX_PATHLENGTH = 1.0e6f;
 
 enum : uint32_t {
     SIMCAMERA_MODE_THIRDPERSON = 1,

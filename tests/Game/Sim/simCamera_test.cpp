@@ -483,6 +483,9 @@ TEST_F(SimCameraPathTest, BadFilesAndNamesAreRefusedAndThePathKept)
     nanAt[1].words[2] = nan;    // position x
     infCurve[0].words[7] = inf;  // first position coefficient, z
     nanYaw[1].words[16] = nan;   // yaw
+    // 20 units apart, and two million.
+    const std::vector<CamPathKeyframe> apart = {one[0], camPathWriter_Keyframe(0, 0, 27, 7, 7, 0, 0, 0)};
+    const std::vector<CamPathKeyframe> farApart = {one[0], camPathWriter_Keyframe(0, 0, 7, 2.0e6f + 7, 7, 0, 0, 0)};
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -497,12 +500,24 @@ TEST_F(SimCameraPathTest, BadFilesAndNamesAreRefusedAndThePathKept)
         {"nanposition", camPathWriter_Build(2, 10.0f, nanAt)},
         {"infcurve", camPathWriter_Build(2, 10.0f, infCurve)},
         {"nanangle", camPathWriter_Build(2, 10.0f, nanYaw)},
+        // Lengths past what the keyframes cover, or past any level, would
+        // hold the camera for hours or for ever.
+        {"pastkeyframes", camPathWriter_Build(2, 30.0f, apart)},
+        {"absurd", camPathWriter_Build(2, 3.0e38f, apart)},
+        {"pastlevels", camPathWriter_Build(2, 2.0e6f, farApart)},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.Write(std::string("Paths\\") + c.name, c.bytes));
         EXPECT_EQ(cam->ReadPath(c.name), 0) << c.name;
         EXPECT_EQ(cam->numKeyframes, 2u) << c.name;
         EXPECT_EQ(cam->aKeyframes[1].position.x, 4.0f) << c.name;
+    }
+    // A length the keyframes cover, or a little short of it, plays.
+    for (const float length : {20.0f, 15.0f}) {
+        ASSERT_TRUE(tree.Write("Paths\\within", camPathWriter_Build(2, length, apart)));
+        SimCamera other;
+        EXPECT_EQ(other.ReadPath("within"), 1) << length;
+        EXPECT_EQ(other.pathLength, length);
     }
     ASSERT_TRUE(tree.Write("secret", camPathWriter_Build(1, 0.0f, one)));
     for (const char* name : {"..\\secret", "../secret", "a/b", "a\\b", "", "C:secret", "missing"}) {
