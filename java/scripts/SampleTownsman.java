@@ -1,6 +1,7 @@
 // The townsman of the sample hall: a click on him starts a conversation.
 // What he says follows the crypt quest: he offers it, asks after it while it
-// is open, and thanks the party once it is done.
+// is open, and thanks the party once it is done. The party can tell him the
+// crypt is quiet only once it has been down there (the quest's first step).
 public class SampleTownsman extends Codex {
     static final int NOTIFY = 0x4;
     static final int ABORTABLE = 0x8;
@@ -14,7 +15,10 @@ public class SampleTownsman extends Codex {
     public void clicked(int thing, int actor, int arg) {
         String conversation = "townsman";
         if (quest >= 0) {
-            conversation = (new CodexQuest(quest).GetFlags() & 1) == 0 ? "townsman_crypt" : "townsman_thanks";
+            CodexQuest q = new CodexQuest(quest);
+            if ((q.GetFlags() & 1) != 0) conversation = "townsman_thanks";
+            else if ((q.GetItemFlags(0) & 1) != 0) conversation = "townsman_cryptseen";
+            else conversation = "townsman_crypt";
         }
         ExecuteConversation(guid, conversation, "sample", NOTIFY | ABORTABLE, actor, thing);
     }

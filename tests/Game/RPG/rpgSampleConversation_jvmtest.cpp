@@ -33,7 +33,7 @@ namespace {
 const std::string HELLO = "<Townsman> Good evening, traveller. What brings you to the hall?";
 const std::string HALL = "<Townsman> This hall was built over an old crypt. Few go down there any more.";
 const std::string BACK = "<Townsman> You are back. Have you been down to the crypt?";
-const std::string WAY = "<Townsman> Through the far door and down the stair. Take a light.";
+const std::string WAY = "<Townsman> The stair in the corner behind me leads down. Take a light.";
 const std::string THANKS = "<Townsman> The crypt is quiet, and the hall sleeps easier. My thanks.";
 
 class SampleConversation : public ThingTest {
@@ -167,16 +167,25 @@ TEST_F(SampleConversation, AskingForWorkGivesTheQuestAndItsJournalTexts)
     EXPECT_STREQ(rpgQuest_GetLastReport(), "Your journal has changed: The Crypt Below");
 }
 
-TEST_F(SampleConversation, WithTheQuestOpenHeAsksAfterItAndTheQuietCryptEndsIt)
+TEST_F(SampleConversation, WithTheQuestOpenHeAsksAfterItAndTheQuietCryptEndsItOnceThePartyWasDown)
 {
     Click();
     Choose(1);
     ASSERT_NE(Crypt(), nullptr);
 
-    // Open: he asks after the crypt; the way down, then "not yet" keeps it open.
+    // Open, the party not yet down: he asks after the crypt; the way down,
+    // then "not yet" keeps it open. The party cannot tell him the crypt is
+    // quiet before it has seen it.
+    EXPECT_EQ(Click(), Lines{BACK});
+    EXPECT_EQ(Answers(), (Lines{"How do I get down there?", "Not yet."}));
+    EXPECT_EQ(Choose(0), (Lines{"<You> How do I get down there?", WAY, BACK}));
+    EXPECT_EQ(Choose(1), Lines{"<You> Not yet."});
+    EXPECT_EQ(Crypt()->flags, 0u);
+
+    // Down there once (the quest's first step done): now the party can.
+    Crypt()->pItems[0].SetFlags(RPGQUEST_FLAG_DONE);
     EXPECT_EQ(Click(), Lines{BACK});
     EXPECT_EQ(Answers(), (Lines{"How do I get down there?", "The crypt is quiet now.", "Not yet."}));
-    EXPECT_EQ(Choose(0), (Lines{"<You> How do I get down there?", WAY, BACK}));
     EXPECT_EQ(Choose(2), Lines{"<You> Not yet."});
     EXPECT_EQ(Crypt()->flags, 0u);
 
