@@ -21,7 +21,7 @@ add_dependencies(corvane_data corvane_data_crate)
 set(door_out ${CORVANE_GAMEDATA}/3D/Models/door.kod)
 add_custom_command(OUTPUT ${door_out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
-  COMMAND mkmodel slab 8 68 160 crate ${door_out}
+  COMMAND mkmodel slab 8 68 240 crate ${door_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_door DEPENDS ${door_out})
 add_dependencies(corvane_data corvane_data_door)

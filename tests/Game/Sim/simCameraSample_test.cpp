@@ -1,8 +1,10 @@
 // The running sample chronicle (without its scripts): where a new game
 // starts in the hall, and where the party arrives in the crypt and back in
 // the hall, the camera behind the lead shows her whole, feet to head, not the
-// floor in front of her with her below the picture; and the start points of
-// each entry stand two walkers' girths apart, room for one to pass between.
+// floor in front of her with her below the picture; walking on into the
+// cellar and into the crypt's niche it stays back behind her, not pulled in
+// over her head; and the start points of each entry stand two walkers'
+// girths apart, room for one to pass between.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,26 @@ protected:
             EXPECT_TRUE(InView(p, &why)) << pWhere << ": the lead's point at " << part << " of her height is " << why;
         }
     }
+
+    // The lead, facing on as she entered, walks (is set down step by step) to
+    // each spot in turn, and the camera behind her settles there.
+    static void ExpectCameraStaysBackAt(std::initializer_list<Vector3> spots, const char* pWhere)
+    {
+        GamePlayer* lead = rpgParty.pCurrent;
+        ASSERT_NE(lead, nullptr);
+        for (const Vector3& at : spots) {
+            const Vector3 from = lead->matrix.pos;
+            for (int step = 1; step <= 8; ++step) {
+                const float t = step / 8.0f;
+                lead->SetPos({from.x + (at.x - from.x) * t, from.y + (at.y - from.y) * t, 0.0f});
+            }
+            Frames(30);
+            const std::string where = std::string(pWhere) + " at " + std::to_string(static_cast<int>(at.x)) + ", " +
+                                      std::to_string(static_cast<int>(at.y));
+            EXPECT_GE(simCamera_pWorldCamera->distance, 200.0f) << where << ": the camera is pulled in close";
+            ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole(where.c_str()));
+        }
+    }
 };
 
 TEST_F(SampleCamera, TheLeadIsSeenWholeAtTheStartOfANewGame)
@@ -81,6 +103,22 @@ TEST_F(SampleCamera, TheLeadIsSeenWholeAtTheStartOfANewGame)
     ASSERT_EQ(gameChronicle.curLocation, 0u);
     ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole("the hall"));
     ExpectStartPointsApart("the hall");
+}
+
+TEST_F(SampleCamera, TheCameraStaysBackBehindTheLeadInTheCellarAndTheNiche)
+{
+    Frames(30);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    // Through the hall's doorway, past the brigand's place, to the townsman's
+    // by the far wall.
+    ExpectCameraStaysBackAt({{230.0f, 128.0f, 0.0f}, {300.0f, 128.0f, 0.0f}, {360.0f, 128.0f, 0.0f},
+                             {420.0f, 128.0f, 0.0f}},
+                            "the cellar");
+    // From the crypt's entry into its niche, past where its door stands.
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    for (int i = 0; i < 100 && gameChronicle.curLocation != 1u; ++i) Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    ExpectCameraStaysBackAt({{290.0f, 96.0f, 0.0f}, {350.0f, 96.0f, 0.0f}, {390.0f, 96.0f, 0.0f}}, "the niche");
 }
 
 TEST_F(SampleCamera, TheLeadIsSeenWholeOnArrivingInTheCrypt)
