@@ -1,14 +1,16 @@
 // The running sample chronicle with its scripts on a real Java machine: the
 // door of the crypt's niche stands shut in its opening, where it stops the
 // party and hides the acolyte behind it; a click opens it and the next shuts
-// it, and a saved game keeps it as it stood. The hall's opening hint sends the
-// player to the townsman in the cellar, the crypt quest ticks its first step
-// down there, and Blood Bolt names its target as a sentence would.
+// it, and a saved game keeps it as it stood; its script loads though the tree
+// the process's Java machine was made in is gone. The hall's opening hint
+// sends the player to the townsman in the cellar, the crypt quest ticks its
+// first step down there, and Blood Bolt names its target as a sentence would.
 
 #include <gtest/gtest.h>
 
 #include <strings.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Game/Codex/codexMessage.h"
@@ -173,4 +175,21 @@ TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
     codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, ivo);
     EXPECT_EQ(told("A bolt of blood strikes a brigand."), 1);
     EXPECT_EQ(told("A bolt of blood strikes Brother Ivo."), 1);
+}
+
+// One Java machine serves a process, with the class path of the test that
+// made it: a test after it runs in a copy of the tree of its own. The crypt's
+// door is the first to ask for its script; it is found when the tree the
+// machine may have been made in (this test's copy) has lost its classes.
+TEST_F(SampleDoor, TheDoorsScriptLoadsWhenTheTreeTheJavaMachineWasMadeInIsGone)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(dir.Path() + "/codex", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    GameThing* door = Find(1, "door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_NE(door->pCodex, nullptr) << "its script";
 }
