@@ -102,7 +102,14 @@ public class SampleHall extends Codex {
         crate.AllocateDynamicLight();
         crate.SetDynamicLightColor(new float[] {255.0f, 200.0f, 120.0f});
         crate.SetDynamicLightRadius(150.0f);
-        CodexConsole.Print(player, 0, "The " + crate.GetName() + " rises, glowing.", 0xF0E0A0);
+        CodexConsole.Print(player, 0, "The " + withoutArticle(crate.GetName()) + " rises, glowing.", 0xF0E0A0);
+    }
+
+    // "A crate" is "the crate" once it has been seen.
+    static String withoutArticle(String name) {
+        if (name.startsWith("A ")) return name.substring(2);
+        if (name.startsWith("An ")) return name.substring(3);
+        return name;
     }
 
     public void timer(int id, float a, float b, float c, float d) {

@@ -4,7 +4,8 @@
 // it, and a saved game keeps it as it stood; its script loads though the tree
 // the process's Java machine was made in is gone. The hall's opening hint
 // sends the player to the townsman in the cellar, the crypt quest ticks its
-// first step down there, and Blood Bolt names its target as a sentence would.
+// first step down there, Blood Bolt names its target as a sentence would, and
+// everything a player can point at names itself.
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,22 @@ TEST_F(SampleDoor, TheDoorsScriptLoadsWhenTheTreeTheJavaMachineWasMadeInIsGone)
     GameThing* door = Find(1, "door");
     ASSERT_NE(door, nullptr);
     EXPECT_NE(door->pCodex, nullptr) << "its script";
+}
+
+// What a click can reach in the hall and the crypt (all but the smoke, fire
+// and light things no click finds) has a name of its own to show under the
+// mouse, not its template's.
+TEST_F(SampleDoor, EverythingThePlayerCanPointAtHasAName)
+{
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    for (uint32_t location : {0u, 1u}) {
+        GameWorld* w = gameChronicle.GetWorld(location);
+        ASSERT_NE(w, nullptr);
+        for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
+            if (t->IsDestroyed() || t->collide == 0) continue;
+            EXPECT_STRNE(t->GetName(), t->templateName) << "location " << location << ": a " << t->templateName;
+        }
+    }
 }
