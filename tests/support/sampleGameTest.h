@@ -27,8 +27,8 @@
 class SampleGameTest : public testing::Test {
 protected:
     // The test classes come first on the class path, the sample's own after
-    // them. One Java machine serves the whole process with the class path of
-    // whichever test made it, so every suite names the same folder.
+    // them. One Java machine serves the whole process, made before the first
+    // test in the built tree with this same folder, so every suite names it.
     void SetUp() override
     {
         ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());

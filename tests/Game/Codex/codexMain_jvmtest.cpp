@@ -53,6 +53,18 @@ public:
         ASSERT_EQ(chdir(CORVANE_BINARY_DIR "/gamedata"), 0);
         platJava_SetLibraryPath(nullptr);
         platJava_AddOption("-Xcheck:jni");
+        // The machine fixes its class path when it is made, and it is made
+        // once: relative entries name the folders of the directory it was made
+        // in. Made by the first test that starts the game, they would name that
+        // test's copy of the tree, gone when the test ends, and a script class
+        // no test before had loaded could no longer be found in a later test.
+        // Made here, in the built tree, with the user folder every suite names,
+        // they hold for the whole process, whatever order the tests run in.
+        char classPath[CODEX_CLASSPATH_MAXSIZE + 1];
+        codexMain_BuildClassPath(CORVANE_BINARY_DIR "/tests/jvm", classPath, sizeof classPath);
+        JavaVM* vm = nullptr;
+        JNIEnv* env = nullptr;
+        ASSERT_EQ(platJava_Create(classPath, &vm, &env), 1);
     }
 };
 const testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new JavaEnvironment);
