@@ -6,9 +6,11 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "UI/uiIcon.h"
 #include "base/stdFile.h"
+#include "base/stdString.h"
 #include "support/kcdWriter.h"
 #include "support/kddWriter.h"
 #include "support/npcWriter.h"
+#include "support/sampleData.h"
 #include "support/tempDataTree.h"
 #include "thingFixture.h"
 
@@ -193,6 +195,32 @@ TEST_F(CharacterSheet, EquipGoesToTheWearSlotTheIconAccepts) {
     EXPECT_EQ(player->pInventory->pNextInInventory, nullptr);
     gameThing_FreePending();
     EXPECT_EQ(gameThing_numLive, live + 1);
+}
+
+// The sample's sheets are what a modder copies: each line is a comment the
+// reader skips or a line it takes. The disciplines and items they name are
+// not in this fixture, so only those lines may be refused here.
+TEST_F(CharacterSheet, SampleSheetsHoldOnlyCommentsAndLinesTheReaderTakes) {
+    for (const char* file : {"Misc/hero.npc", "Misc/ivo.npc"}) {
+        const std::vector<uint8_t> bytes = sampleData_Read(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        std::string text(bytes.begin(), bytes.end());
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(pos, end - pos);
+            pos = end + 1;
+            const size_t first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos) continue;
+            line.erase(0, first);
+            if (line[0] == '#' || line.rfind("//", 0) == 0) continue;
+            const std::string key = line.substr(0, line.find_first_of(" \t\r"));
+            if (key == "discipline" || key == "item") continue;
+            stdString_Copy(gamePlayer_szSheetLine, sizeof gamePlayer_szSheetLine, line.c_str());
+            EXPECT_EQ(player->ParseStats(), 1) << file << ": " << line;
+        }
+    }
 }
 
 TEST_F(CharacterSheet, LongLinesAreCut) {
