@@ -891,6 +891,12 @@ int MainSequence::ChangeLocation(uint32_t location, int32_t entry, int32_t telep
 // A location whose level or scene is missing or damaged has nowhere to put
 // the party (a level without its scene has no start points): it is not
 // entered, and the game goes on where it was.
+// The box names the refused file whole: the fault holds the longest name a
+// location's level or scene can have.
+static_assert(sizeof MainSequence::locationFault >= sizeof GameLocation::levelFile &&
+                  sizeof MainSequence::locationFault >= sizeof GameLocation::sceneFile,
+              "a refused location's file name is cut for the box");
+
 const char* MainSequence::LocationFault(uint32_t location)
 {
     locationFault[0] = '\0';
