@@ -180,6 +180,14 @@ void mainVideo_Shutdown()
         mainVideo_FreeRecord(p);
     }
     for (MainVideoPlayback& p : mainVideo_aPlaybackBuffers) p = MainVideoPlayback{};
+    // A later start plays its first movie as the first start did: not held,
+    // with no flags of the last movie, and telling the scripts itself.
+    mainVideo_flags = 0;
+    mainVideo_pause = 0;
+    mainVideo_pLockedBuffer = nullptr;
+    mainVideo_lockedPitch = 0;
+    mainVideo_restoreWidth = mainVideo_restoreHeight = mainVideo_restoreDepth = 0;
+    mainVideo_pfnEnded = nullptr;
     mainVideo_bStartup = 0;
 }
 

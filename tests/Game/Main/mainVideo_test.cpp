@@ -332,6 +332,29 @@ TEST_F(MainVideoFixture, ShutdownEndsTheMovieAndEveryPlayback)
     bm->Release();
 }
 
+// A start after a shutdown plays its first movie as the first start did:
+// not held by the pause the last movie had, without its flags, and telling
+// the movie's script through the script host, not through a handler the
+// first start was given.
+TEST_F(MainVideoFixture, AStartAfterShutdownKeepsNoPauseFlagsNorEndedHandler)
+{
+    WriteMovie("Video/a.bik", MovieWriterFormat{});
+    stdFile_Startup();
+    ASSERT_EQ(mainVideo_PlayFullScreen("a.bik", MAINVIDEO_FLAG_LOWER, FakeScript(1), 1), 1);
+    mainVideo_pause = 1;
+    mainVideo_Shutdown();
+    ASSERT_EQ(mainVideoTest_ended.size(), 1u);
+    mainVideoTest_ended.clear();
+
+    ASSERT_EQ(mainVideo_Startup(), 1);
+    EXPECT_EQ(mainVideo_pause, 0u);
+    EXPECT_EQ(mainVideo_flags, 0u);
+    ASSERT_EQ(mainVideo_PlayFullScreen("a.bik", 0, FakeScript(2), 2), 1);
+    mainVideo_CloseFullScreen();
+    EXPECT_TRUE(mainVideoTest_ended.empty());
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 // The script a movie plays for may go while it plays (a quit ends the game
 // before the movies): the movie then ends telling no one.
 TEST_F(MainVideoFixture, AMoviesScriptThatWentIsNotToldItEnded)
