@@ -19,7 +19,16 @@ int simAnimate_Startup()
     return 1;
 }
 
-void simAnimate_Shutdown() { simAnimate_bStartup = 0; }
+void simAnimate_Shutdown()
+{
+    // A world still open at the shutdown leaves no animations behind: the
+    // next start opens its first world as the first start did.
+    std::memset(simAnimate_aAnimations, 0, sizeof simAnimate_aAnimations);
+    simAnimate_highest = -1;
+    simAnimate_counter = 0;
+    simAnimate_bOpen = 0;
+    simAnimate_bStartup = 0;
+}
 
 void simAnimate_Open()
 {

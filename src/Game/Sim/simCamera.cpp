@@ -247,6 +247,8 @@ void simCamera_Shutdown()
     simCamera_pFadeMaterial = simCamera_pFlashMaterial = nullptr;
     delete simCamera_pWorldCamera;
     simCamera_pWorldCamera = nullptr;
+    // A fade or flash under way at the shutdown does not darken the next start.
+    simCamera_effects = SimCameraScreenEffects{};
     simCamera_bStartup = 0;
 }
 

@@ -256,6 +256,7 @@ void simExplosion_Shutdown()
 {
     if (!simExplosion_bStartup) return;
     if (simExplosion_bOpen) simExplosion_Close();
+    simExplosion_ClearParsed();
     simExplosion_bStartup = 0;
 }
 

@@ -1,0 +1,76 @@
+// The simulation modules forget at their shutdown all they held: a start
+// after it behaves as the first start of the program (a game quit to the
+// desktop mid-level and started again in the same process).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Game/Gamelib/thingFixture.h"
+#include "Game/Sim/simAnimate.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simExplosion.h"
+#include "base/stdDebug.h"
+
+namespace {
+
+struct RestartCase {
+    const char* what;
+    std::function<int()> startup;
+    std::function<void()> shutdown;
+    std::function<void()> leave;  // runs after the first start: what the shutdown finds
+    std::function<void()> check;  // runs after the second start
+};
+
+class SimRestart : public ThingTest {};
+
+TEST_F(SimRestart, AStartAfterAShutdownBehavesAsTheFirst)
+{
+    GameThing* pThing = gameThing_CreateByType(THING_TYPE_PROP);
+    ASSERT_NE(pThing, nullptr);
+    float intensity = 200.0f;
+    const RestartCase cases[] = {
+        {"animations of a world still open", simAnimate_Startup, simAnimate_Shutdown,
+         [&] {
+             simAnimate_Open();
+             simAnimate_AnimateFloat(pThing, &intensity, 0.0f, 1000);
+         },
+         [&] {
+             EXPECT_EQ(simAnimate_bOpen, 0);
+             simAnimate_Open();
+             EXPECT_EQ(simAnimate_highest, -1);
+             EXPECT_EQ(simAnimate_AnimateFloat(pThing, &intensity, 0.0f, 1000), 1u) << "serials start again";
+             simAnimate_Close();
+         }},
+        {"a fade to black under way", simCamera_Startup, simCamera_Shutdown,
+         [] {
+             simCamera_effects.fadeLevel = 0.0f;
+             simCamera_effects.flashLevel = 200.0f;
+             simCamera_effects.bFilterOn = 1;
+         },
+         [] {
+             EXPECT_FLOAT_EQ(simCamera_effects.fadeLevel, 255.0f);
+             EXPECT_FLOAT_EQ(simCamera_effects.flashLevel, 0.0f);
+             EXPECT_EQ(simCamera_effects.bFilterOn, 0u);
+         }},
+        {"parsed explosion lines", simExplosion_Startup, simExplosion_Shutdown,
+         [] { EXPECT_EQ(simExplosion_ParseLine("0 SETDAMAGE 50 10"), 1); },
+         [] {
+             EXPECT_EQ(simExplosion_GetNumParsed(), 0);
+             EXPECT_EQ(simExplosion_GetParsed(0), nullptr);
+         }},
+    };
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        stdDebug_nAssertions = 0;
+        ASSERT_EQ(c.startup(), 1);
+        c.leave();
+        c.shutdown();
+        ASSERT_EQ(c.startup(), 1);
+        c.check();
+        c.shutdown();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+    }
+    pThing->Delete();
+}
+
+}  // namespace
