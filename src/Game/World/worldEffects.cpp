@@ -240,6 +240,13 @@ int worldEffects_Shutdown()
     if (worldEffects_pFullShadowBmp) worldEffects_pFullShadowBmp->Release();
     worldEffects_pFullShadowBmp = nullptr;
     worldEffects_numBlobs = 0;
+    // The frame's halos name things of the world that went: a draw before
+    // the next start's first update finds none of them.
+    worldEffects_numHalos = 0;
+    worldEffects_numTwinkles = 0;
+    worldEffects_skyRect[0] = worldEffects_skyRect[1] = FLT_MAX;
+    worldEffects_skyRect[2] = worldEffects_skyRect[3] = -FLT_MAX;
+    worldEffects_shadowTotal = 0.0f;
     worldEffects_bStartup = 0;
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -547,4 +548,22 @@ TEST(WorldEffectsClipTest, DecalsOnTurnedSurfacesAreTheirSquareFlattenedAndCut)
     }
     EXPECT_GT(checked, 15);
     EXPECT_GT(cut, 3);
+}
+
+// What a frame gathered names things of the world the shutdown ended: a start
+// after it holds none of it, so a draw before its first update draws nothing
+// of the world before.
+TEST_F(WorldEffectsTest, AStartAfterAShutdownHoldsNoHaloTwinkleNorSkyOfTheFrameBefore)
+{
+    ASSERT_EQ(worldEffects_Startup(), 1);
+    worldEffects_numHalos = 1;
+    worldEffects_numTwinkles = 2;
+    const float sky[4] = {10, 20, 30, 40};
+    std::memcpy(worldEffects_skyRect, sky, sizeof sky);
+    worldEffects_Shutdown();
+    ASSERT_EQ(worldEffects_Startup(), 1);
+    EXPECT_EQ(worldEffects_numHalos, 0u);
+    EXPECT_EQ(worldEffects_numTwinkles, 0u);
+    EXPECT_GT(worldEffects_skyRect[0], worldEffects_skyRect[2]) << "an empty sky";
+    worldEffects_Shutdown();
 }
