@@ -185,12 +185,8 @@ int RenderBitmap::Load()
     const char* dot = std::strrchr(name, '.');
     bool hasExt = dot && !std::strchr(dot, '\\') && !std::strchr(dot, '/');
     std::snprintf(path, sizeof path, hasExt ? "%s" : "%s.TGA", name);
-    StdFileHandle fh = stdFile_Open(path, "rb", FILE_CATEGORY_MATERIALS);
-    if (!fh) return 0;
     std::vector<uint8_t> bytes;
-    int read = stdFile_ReadAll(fh, bytes);
-    stdFile_Close(fh);
-    if (!read) return 0;
+    if (!stdFile_LoadFile(path, FILE_CATEGORY_MATERIALS, bytes)) return 0;
 
     StdByteReader file(bytes);
     StdTgaHeader h;

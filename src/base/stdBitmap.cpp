@@ -94,12 +94,8 @@ StdBitmap* stdBitmap_Load(const char* name, uint32_t pixelType, int category)
         ++cached->refCount;
         return cached;
     }
-    StdFileHandle fh = stdFile_Open(name, "rb", category);
-    if (!fh) return nullptr;
     std::vector<uint8_t> bytes;
-    int read = stdFile_ReadAll(fh, bytes);
-    stdFile_Close(fh);
-    if (!read) return nullptr;
+    if (!stdFile_LoadFile(name, category, bytes)) return nullptr;
     StdByteReader file(bytes);
     StdTgaHeader h;
     if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) {

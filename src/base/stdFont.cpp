@@ -81,12 +81,8 @@ StdFont* stdFont_Load(const char* name)
     char path[32];
     stdString_Copy(path, sizeof path, name);
     if (!stdPath_ChangeExtension(path, sizeof path, "kfd")) return nullptr;
-    StdFileHandle fh = stdFile_Open(path, "rb", FILE_CATEGORY_UI);
-    if (!fh) return nullptr;
     std::vector<uint8_t> bytes;
-    int read = stdFile_ReadAll(fh, bytes);
-    stdFile_Close(fh);
-    if (!read) return nullptr;
+    if (!stdFile_LoadFile(path, FILE_CATEGORY_UI, bytes)) return nullptr;
     StdByteReader file(bytes);
     return stdFont_Read(file);
 }

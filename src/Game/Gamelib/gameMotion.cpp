@@ -317,12 +317,8 @@ GameMotionSet* gameMotion_LoadSet(const char* pName)
     char path[GAMEMOTION_NAMELEN + 8];
     stdString_Copy(path, sizeof path, pName);
     if (!stdPath_GetExtension(path)) stdPath_AddExtension(path, sizeof path, "kms");
-    StdFileHandle fh = stdFile_Open(path, "rb", FILE_CATEGORY_MOTIONS);
-    if (!fh) return nullptr;
     std::vector<uint8_t> bytes;
-    int read = stdFile_ReadAll(fh, bytes, GAMEMOTION_MAXFILEBYTES);
-    stdFile_Close(fh);
-    if (!read) return nullptr;
+    if (!stdFile_LoadFile(path, FILE_CATEGORY_MOTIONS, bytes, GAMEMOTION_MAXFILEBYTES)) return nullptr;
 
     GameMotionSet* s = new (std::nothrow) GameMotionSet{};
     if (!s) return nullptr;
