@@ -183,6 +183,18 @@ void DestroyModel(RenderModel* m)
     std::free(m);
 }
 
+// The material names at the head of a model, 32 characters each.
+std::vector<std::string> ReadMaterialNames(StdByteReader& r, uint32_t numMaterials)
+{
+    std::vector<std::string> names(numMaterials);
+    for (std::string& s : names) {
+        char buf[32];
+        r.FixedString(buf, sizeof buf, 32);
+        s = buf;
+    }
+    return names;
+}
+
 // The model from the bytes of a whole KOD file; null when anything is short,
 // out of range or refused.
 RenderModel* ParseKod(StdByteReader& r, const char* storedName, uint32_t loadFlags)
@@ -192,12 +204,7 @@ RenderModel* ParseKod(StdByteReader& r, const char* storedName, uint32_t loadFla
     uint32_t numMaterials = r.U32();
     // Counts are kept in 8 bits; a larger one would lose references.
     if (!r.Ok() || numMaterials > 255 || !r.CanHold(numMaterials, 32)) return nullptr;
-    std::vector<std::string> matNames(numMaterials);
-    for (std::string& s : matNames) {
-        char buf[32];
-        r.FixedString(buf, sizeof buf, 32);
-        s = buf;
-    }
+    std::vector<std::string> matNames = ReadMaterialNames(r, numMaterials);
     uint16_t numBones = r.U16();
     uint16_t numNames = r.U16();
     uint32_t numVertices = r.U32();
@@ -327,12 +334,8 @@ RenderModel* renderModel_Load(const char* name, uint32_t flags)
     char path[160];
     stdString_Copy(path, sizeof path, name);
     if (!stdPath_GetExtension(path) && !stdPath_AddExtension(path, sizeof path, "KOD")) return nullptr;
-    StdFileHandle fh = stdFile_Open(path, "rb", FILE_CATEGORY_MODELS);
-    if (!fh) return nullptr;
     std::vector<uint8_t> bytes;
-    int read = stdFile_ReadAll(fh, bytes);
-    stdFile_Close(fh);
-    if (!read) return nullptr;
+    if (!stdFile_LoadFile(path, FILE_CATEGORY_MODELS, bytes)) return nullptr;
     StdByteReader r(bytes);
     RenderModel* m = ParseKod(r, stored, flags);
     if (!m) {
@@ -447,12 +450,7 @@ RenderModelInstance* renderModel_LoadFromFile(StdByteReader& r, uint32_t)
 {
     uint32_t numMaterials = r.U32();
     if (!r.Ok() || numMaterials > 255 || !r.CanHold(numMaterials, 32)) return nullptr;
-    std::vector<std::string> matNames(numMaterials);
-    for (std::string& s : matNames) {
-        char buf[32];
-        r.FixedString(buf, sizeof buf, 32);
-        s = buf;
-    }
+    std::vector<std::string> matNames = ReadMaterialNames(r, numMaterials);
     uint32_t numVertices = r.U32();
     uint32_t numFaces = r.U32();
     uint16_t numMeshes = r.U16();
