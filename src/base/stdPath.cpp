@@ -102,10 +102,11 @@ void stdPath_CopyTitle(char* out, size_t size, const char* path)
     if (dot) *dot = 0;
 }
 
-int stdPath_Join(char* out, size_t size, const char* folder, const char* name)
+// Puts a separator after what the buffer holds, unless it is empty or ends
+// in one, then the name; 0 when either had to be cut.
+static int stdPath_AppendName(char* out, size_t size, const char* name)
 {
-    if (!out || size == 0) return 0;
-    int whole = stdString_Copy(out, size, folder);
+    int whole = 1;
     size_t len = std::strlen(out);
     if (len && !stdPath_IsSeparator(out[len - 1])) {
         if (len + 1 < size) {
@@ -119,20 +120,19 @@ int stdPath_Join(char* out, size_t size, const char* folder, const char* name)
     return whole;
 }
 
+int stdPath_Join(char* out, size_t size, const char* folder, const char* name)
+{
+    if (!out || size == 0) return 0;
+    int whole = stdString_Copy(out, size, folder);
+    if (!stdPath_AppendName(out, size, name)) whole = 0;
+    return whole;
+}
+
 int stdPath_Join3(char* out, size_t size, const char* a, const char* b, const char* c)
 {
     int whole = stdPath_Join(out, size, a, b);
-    size_t len = std::strlen(out);
-    // Join onto what we have so far; the folder copy is the buffer itself.
-    if (len && !stdPath_IsSeparator(out[len - 1])) {
-        if (len + 1 < size) {
-            out[len++] = '\\';
-            out[len] = 0;
-        } else {
-            whole = 0;
-        }
-    }
-    if (!stdString_Copy(out + len, size - len, c)) whole = 0;
+    if (!out || size == 0) return 0;
+    if (!stdPath_AppendName(out, size, c)) whole = 0;
     return whole;
 }
 
