@@ -389,18 +389,25 @@ void GameActor::CancelOverrideWeapon() {
 // ---------------------------------------------------------------------------
 // Stats, soaks, health, cash, team.
 
-void GameActor::SetStat(int i, float v) {
-    if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
-    float old = stats[i];
-    if (IsPlayer()) {
-        const GamePlayer* p = static_cast<const GamePlayer*>(this);
+// A stat's value within its limits: a player's own minimum and maximum;
+// another actor's 0 to its clan's limit when the clan has one, else 10000.
+static float ClampToStatLimits(const GameActor* a, int i, float v) {
+    if (a->IsPlayer()) {
+        const GamePlayer* p = static_cast<const GamePlayer*>(a);
         if (v < p->statMin[i]) v = p->statMin[i];
         if (v > p->statMax[i]) v = p->statMax[i];
     } else {
-        float hi = (pClan && pClan->statLimits[i] != -1.0f) ? pClan->statLimits[i] : 10000.0f;
+        float hi = (a->pClan && a->pClan->statLimits[i] != -1.0f) ? a->pClan->statLimits[i] : 10000.0f;
         if (v < 0.0f) v = 0.0f;
         if (v > hi) v = hi;
     }
+    return v;
+}
+
+void GameActor::SetStat(int i, float v) {
+    if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
+    float old = stats[i];
+    v = ClampToStatLimits(this, i, v);
     stats[i] = v;
     float lo = IsPlayer() ? static_cast<const GamePlayer*>(this)->statMin[i] : 0.0f;
     switch (i) {
@@ -448,15 +455,7 @@ void GameActor::SetStat(int i, float v) {
 void GameActor::SetBaseStat(int i, float v, int bNoSync) {
     if (!STD_ASSERT(i >= 0 && i < ACTOR_NUMSTATS)) return;
     float old = baseStats[i];
-    if (IsPlayer()) {
-        const GamePlayer* p = static_cast<const GamePlayer*>(this);
-        if (v < p->statMin[i]) v = p->statMin[i];
-        if (v > p->statMax[i]) v = p->statMax[i];
-    } else {
-        float hi = (pClan && pClan->statLimits[i] != -1.0f) ? pClan->statLimits[i] : 10000.0f;
-        if (v < 0.0f) v = 0.0f;
-        if (v > hi) v = hi;
-    }
+    v = ClampToStatLimits(this, i, v);
     if (i == RPG_STAT_BLOOD && v > stats[RPG_STAT_BLOODPOOL]) v = stats[RPG_STAT_BLOODPOOL];
     if (i == RPG_STAT_MANA && v > stats[RPG_STAT_MANAPOOL]) v = stats[RPG_STAT_MANAPOOL];
     baseStats[i] = v;
