@@ -236,6 +236,11 @@ void mainPlatform_ResetStartup()
     mainPlatform_minFrameMs = 0;
     mainPlatform_debugFlags = 24;
     mainPlatform_bSound = 1;
+    mainPlatform_bCutscenes = 1;
+    mainPlatform_bMd = 0;
+    mainPlatform_chronicleName[0] = '\0';
+    mainPlatform_levelName[0] = '\0';
+    mainPlatform_sceneName[0] = '\0';
     // The game options start from their defaults: the command line and then
     // the options file change them, and bits the file does not name keep
     // what they had.

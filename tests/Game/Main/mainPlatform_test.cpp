@@ -74,6 +74,22 @@ TEST_F(MainPlatformFixture, CommandLineOptionsTakeEitherPrefixAndAnyCase)
     EXPECT_FALSE(renderOptions.renderFlags & RENDER_FLAG_WINDOWED);
 }
 
+// A start in the same process reads its own command line: nothing the last
+// one asked for (no cutscenes, the other character, a level) is kept.
+TEST_F(MainPlatformFixture, AStartTakesNothingOfTheLastStartsCommandLine)
+{
+    mainPlatform_ParseCommandLine("-nocutscenes -md -level lair.kil -scene lair.kss -chron other");
+    ASSERT_EQ(mainPlatform_bCutscenes, 0u);
+    ASSERT_STREQ(mainPlatform_levelName, "lair.kil");
+    mainPlatform_ResetStartup();
+    mainPlatform_ParseCommandLine("-window");
+    EXPECT_EQ(mainPlatform_bCutscenes, 1u);
+    EXPECT_EQ(mainPlatform_bMd, 0u);
+    EXPECT_STREQ(mainPlatform_levelName, "");
+    EXPECT_STREQ(mainPlatform_sceneName, "");
+    EXPECT_STREQ(mainPlatform_chronicleName, "");
+}
+
 TEST_F(MainPlatformFixture, AnUnknownTokenEndsTheParse)
 {
     mainPlatform_ParseCommandLine("stray -window");
