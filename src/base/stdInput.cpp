@@ -135,6 +135,10 @@ int stdInput_Startup()
     stdInput_bDragEnded = 0;
     stdInput_dragX = 0;
     stdInput_dragY = 0;
+    // A start after an earlier one counts its frames from nought again and
+    // has no movement until its first poll.
+    stdInput_frameCount = 0;
+    stdInput_mouseDX = stdInput_mouseDY = stdInput_mouseDZ = 0;
     if (platInput_Create() != PLATINPUT_OK) return 0;
     if (!OpenDevice(stdInput_keyboard, PLATINPUT_KEYBOARD)) return 0;
     if (!OpenDevice(stdInput_mouse, PLATINPUT_MOUSE)) return 0;

@@ -123,6 +123,19 @@ TEST_F(StdInputTest, MovementAndWheelAreForOnePoll)
     EXPECT_EQ(stdInput_mouseDZ, 0);
 }
 
+TEST_F(StdInputTest, AStartAfterAnotherCountsFromNoughtWithNoMovement)
+{
+    Move(4, -3);
+    stdInput_Poll();
+    ASSERT_EQ(stdInput_mouseDX, 4);
+    ASSERT_NE(stdInput_frameCount, 0u);
+    platInput_Reset();
+    ASSERT_EQ(stdInput_Startup(), 1);
+    EXPECT_EQ(stdInput_frameCount, 0u);
+    EXPECT_EQ(stdInput_mouseDX, 0);
+    EXPECT_EQ(stdInput_mouseDY, 0);
+}
+
 // A long frame (a load, a save) with a fast mouse moving all through it: a
 // report every millisecond on both axes. The click in it is still seen, and
 // so is every unit of the movement.
