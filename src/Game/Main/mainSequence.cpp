@@ -531,6 +531,12 @@ void MainSequence::Shutdown()
     // Bitmaps are memory only: freeing them after the renderer is down reaches no driver.
     stdBitmap_Shutdown();
     stdMemory_Shutdown();
+    // A later start begins as the first: with the boot movies, in the movie
+    // mode, and with no request of this run left to carry out.
+    mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+    mode = MAINSEQUENCE_MODE_MOVIE;
+    frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
+    request = 0;
 }
 
 // --- requests ------------------------------------------------------------------------

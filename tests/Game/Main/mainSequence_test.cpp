@@ -178,6 +178,29 @@ TEST_F(MainSequenceFixture, TheModeFlagsDecideWhichFrameStepsRun)
     EXPECT_EQ(mainSequence.mode, 3u);  // left by the last case
 }
 
+// A start after a shutdown goes through the boot as the first did: its first
+// frame looks for the logo movie and, with none, opens the title screen.
+TEST_F(MainSequenceFixture, AStartAfterAShutdownBootsAsTheFirst)
+{
+    mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+    StartEngine();
+    mainSequence.Frame(0);
+    ASSERT_EQ(mainSequence.bGameOpened, 1u);
+    mainSequence.RequestMainMenu(0);
+    mainSequence.Shutdown();
+    EXPECT_EQ(mainSequence_bootStage, MAINSEQUENCE_BOOT_START);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MOVIE);
+    EXPECT_EQ(mainSequence.request, 0u);
+
+    StartEngine();
+    cuiMainMenu_bOpen = 0;
+    mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.bGameOpened, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(cuiMainMenu_bOpen, 1u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(MainSequenceFixture, TheFirstFrameOpensTheGameWhenNoMoviePlays)
 {
     // Each round is a whole run: a Startup after a finished run starts clean.
