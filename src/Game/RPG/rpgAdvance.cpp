@@ -192,6 +192,8 @@ int rpgAdvance_Next()
     }
     BeginTurn(next);
     cuiChar_Refresh(next);
+    // The pane's rows showed the last player's disciplines.
+    cuiDiscipline_Refresh(next);
     return 1;
 }
 

@@ -11,15 +11,19 @@
 #include <cstring>
 #include <string>
 
+#include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiFeed.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "UI/uiButton.h"
 #include "UI/uiImageArray.h"
 #include "UI/uiProgressBar.h"
@@ -268,4 +272,59 @@ TEST_F(FeedAndRows, ATabOfAGroupNoLongerHeldLeavesThePanel)
     MoveTo(630, 470);
     EXPECT_TRUE(second->IsHidden());
     EXPECT_TRUE(Near(faceOf(), panel)) << std::hex << faceOf();
+}
+
+// With a second member in the party, accepting the lead's turn gives the
+// member the next one: the open discipline pane shows his disciplines, and
+// a raise button raises his, not one of the lead's rows left from before.
+TEST_F(FeedAndRows, TheNextMembersTurnShowsHisDisciplinesInThePane)
+{
+    EnterGame();
+    GameThing* thing = gameThing_CreateFromTemplate(gameutilTemplate_Find("companion"));
+    ASSERT_NE(thing, nullptr);
+    thing->Finalize();
+    ASSERT_TRUE(thing->IsPlayer());
+    auto* ivo = static_cast<GamePlayer*>(thing);
+    ivo->AddToWorld(lead->pWorld);
+    ASSERT_TRUE(rpgParty.Add(ivo));
+    ASSERT_EQ(ivo->FindDiscipline("bloodbolt"), nullptr);
+    ASSERT_NE(ivo->AddDiscipline("bloodbolt", 0), nullptr);
+    ASSERT_EQ(ivo->SetDisciplineLevel("bloodbolt", 0, 0), 1);
+    RpgDisciplineInstance* his = ivo->FindDiscipline("bloodbolt");
+    ASSERT_NE(his, nullptr);
+    RpgDisciplineInstance* hers = lead->FindDiscipline("bloodbolt");
+    ASSERT_NE(hers, nullptr);
+    const int32_t herLevel = hers->level;
+    lead->experience = 5000;
+    ivo->experience = 5000;
+
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_EQ(rpgAdvance_pPlayer, lead);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    UiMenu* pane = cuiDiscipline_pMenu;
+    auto row = [&](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "slot%d", i);
+        return static_cast<disciplineslot*>(pane->FindElement(name))->pDiscipline;
+    };
+    ASSERT_EQ(row(1), hers);
+
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_EQ(rpgAdvance_pPlayer, ivo);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    EXPECT_EQ(cuiDiscipline_pPane->pActor, ivo);
+    ASSERT_EQ(row(0), his);
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(!row(i) || row(i)->pOwner == ivo) << i;
+    const int32_t cost = rpgAdvance_GetDisciplineCost(ivo, "bloodbolt");
+    ASSERT_GT(cost, 0);
+    ClickElement(pane, "advDisc0");
+    EXPECT_EQ(his->level, 1);
+    EXPECT_EQ(ivo->experience, 5000u - static_cast<uint32_t>(cost));
+    EXPECT_EQ(hers->level, herLevel);
+    EXPECT_EQ(lead->experience, 5000u);
+    ClickElement(cuiAdvancement_pMenu, "ADVokButton");
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
 }
