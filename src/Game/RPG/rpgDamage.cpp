@@ -383,7 +383,9 @@ void GameActor::CheckFrenzy(float earlier)
 
 void GameActor::Frenzy(int bForced)
 {
-    if ((actorFlags & ACTOR_FLAG_STAKED) || (actorType != 0 && actorType != 1)) return;
+    // A corpse has no beast left to take over: the effects its death clears
+    // may raise its frenzy stat, and frenzying would give it new ones.
+    if ((actorFlags & (ACTOR_FLAG_STAKED | ACTOR_FLAG_DEAD)) || (actorType != 0 && actorType != 1)) return;
     if (bForced) actorState |= ACTOR_STATE_FORCEDFRENZY;
     const bool already = IsFrenzied(this);
     if (already) {

@@ -574,8 +574,15 @@ void GameActor::UpdateEffects()
 
 void GameActor::ClearEffects(int bKeepSurvivors)
 {
-    for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
+    // Only the effects there when the clearing began: taking one off may add
+    // others (a frenzy its stat starts), and clearing those as well could go
+    // on without end.
+    RpgEffectInstance* last = pEffects;
+    while (last && last->pNext) last = last->pNext;
+    for (RpgEffectInstance* i = pEffects; i; i = i->pNext) {
         if (i->IsLive() && !(bKeepSurvivors && (i->flags & EFFECTINST_FLAG_SURVIVES))) RemoveEffectInstance(i, 1, 1);
+        if (i == last) break;
+    }
 }
 
 void GameActor::DestroyEffects()

@@ -591,3 +591,35 @@ TEST_F(Corpses, ARevivedActorIsNotTakenAwayAndTakesUpItsOwnWaysAgain)
 }
 
 }  // namespace
+
+// An effect table whose frenzy effects raise the frenzy stat again as they
+// are taken off: clearing the effects of the dying (and of the revived) ends,
+// and a corpse does not frenzy.
+TEST_F(Damage, ClearingEffectsThatRaiseTheFrenzyEnds)
+{
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    KedWriter w;
+    w.Add({"ef_calm", "none", 0, "none", 3, RPG_STAT_FRENZY, 5, 0, 0, 0, 0, {-50, -50, -50, -50, -50, -50}});
+    w.Add({"ef_decreasefrenzyfast", "none", 0, "none", 3, RPG_STAT_FRENZY, 5, 0, 0, 0, 0, {-1, -1, -1, -1, -1, -1}});
+    ASSERT_EQ(rpgEffects_LoadText(w.text.data(), w.text.size()), 2);
+    auto calm = [&] {
+        Reset(0);
+        actor->baseStats[RPG_STAT_FRENZY] = 100.0f;
+        ASSERT_NE(actor->AddEffectByLevel("ef_calm", 0, 0, 0, 0, 0, 0.0f), 0u);
+        ASSERT_EQ(actor->stats[RPG_STAT_FRENZY], 50.0f);
+    };
+    auto live = [&] {
+        int n = 0;
+        for (RpgEffectInstance* i = actor->pEffects; i; i = i->pNext) n += i->IsLive() ? 1 : 0;
+        return n;
+    };
+    calm();
+    EXPECT_EQ(actor->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 0.0f, 0), 1);
+    EXPECT_TRUE(actor->actorFlags & ACTOR_FLAG_DEAD);
+    EXPECT_EQ(live(), 0);
+
+    calm();
+    actor->ClearEffects(0);
+    EXPECT_LE(live(), 1);
+}
