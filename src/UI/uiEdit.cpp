@@ -44,7 +44,9 @@ void UiEdit::AdjustOffset()
         std::string shown = (editFlags & UIEDIT_PASSWORD) ? std::string(std::strlen(text), '*') : std::string(text);
         int32_t textWidth = pFont ? stdFont_GetStringWidth(pFont, shown.c_str()) : 0;
         int32_t caret = pFont ? stdFont_GetCharAdvance(pFont, caretChar) : 0;
-        int32_t room = width - leftMargin;
+        // A line longer than the box keeps as much room at its right end as
+        // it has at its left, so the caret never sits on the field's frame.
+        int32_t room = width - 2 * leftMargin;
         scrollX = textWidth + caret > room ? room - textWidth - caret : 0;
     }
     Redraw();

@@ -181,7 +181,8 @@ TEST_F(UiEditTest, ACentredEditsTextStaysWhereItIsAsTheCaretBlinks)
 }
 
 // A left-aligned edit's text begins a few pixels in from its left border,
-// not on it; a long text still keeps the caret's right edge inside the box.
+// not on it; a long text scrolled to the left keeps its caret as far from
+// the right border, where it ran into the field's frame.
 TEST_F(UiEditTest, TheTextStandsClearOfTheLeftBorder)
 {
     auto litColumns = [this](int* first, int* last) {
@@ -206,15 +207,15 @@ TEST_F(UiEditTest, TheTextStandsClearOfTheLeftBorder)
     uiMain_Update();
     ASSERT_EQ(edit->bCaretShown, 1);
     litColumns(&first, &last);
-    EXPECT_EQ(first, 0);
-    EXPECT_LT(last, edit->width);
-    EXPECT_GE(last, edit->width - 6);
+    EXPECT_LT(first, UITESTKIT_ADVANCE) << "the scrolled text leaves the left of the box bare";
+    EXPECT_LE(last, edit->width - 4) << "the caret touches the edit's right border";
+    EXPECT_GE(last, edit->width - 10);
 }
 
 TEST_F(UiEditTest, LongTextScrollsLeftToKeepTheCaretInView)
 {
     Type(std::string(25, 'a'));  // 150 pixels in a 120-pixel edit
-    EXPECT_EQ(edit->scrollX, 120 - UIEDIT_TEXT_MARGIN - 150 - 6);
+    EXPECT_EQ(edit->scrollX, 120 - 2 * UIEDIT_TEXT_MARGIN - 150 - 6);
     edit->SetText("ab");
     EXPECT_EQ(edit->scrollX, 0);
 }
