@@ -115,7 +115,9 @@ endforeach()
 
 # Labelled pictures, rendered from DejaVu by tools/mklabel: buttons (a normal
 # and a lit picture each), the labels beside controls and the screens'
-# titles, and the empty fields of edits and scroll bars.
+# titles, and the empty fields of edits and scroll bars. A "side" label names
+# the check box at its left: its words start by the box, not in the middle
+# of a picture wide enough for the longest of its column.
 set(ui_label_font ${CORVANE_FONT_DIR}/DejaVuSans.ttf)
 set(CORVANE_UI_LABELS
   "btnAdvanced|144|32|button|Advanced"
@@ -192,50 +194,50 @@ set(CORVANE_UI_LABELS
   "invTitle|160|24|label|Inventory"
   "mapTitle|320|32|label|Map"
   "mmTitle|320|48|label|Corvane"
-  "opConAutoQuickSlotLabel|240|20|label|Fill quick slots"
-  "opConBuffLabel|240|20|label|Cast strengthening"
-  "opConCameraSlewLabel|240|20|label|Camera follows"
-  "opConDamageLabel|240|20|label|Cast damage"
-  "opConHealingLabel|240|20|label|Cast healing"
-  "opConMousePitchLabel|240|20|label|Mouse pitch"
-  "opConQuickDiscLabel|240|20|label|Quick disciplines"
-  "opConQuickItemsLabel|240|20|label|Quick items"
-  "opConRepeatAttackLabel|240|20|label|Repeat attacks"
-  "opConSpecialLabel|240|20|label|Cast special"
+  "opConAutoQuickSlotLabel|240|20|side|Fill quick slots"
+  "opConBuffLabel|240|20|side|Cast strengthening"
+  "opConCameraSlewLabel|240|20|side|Camera follows"
+  "opConDamageLabel|240|20|side|Cast damage"
+  "opConHealingLabel|240|20|side|Cast healing"
+  "opConMousePitchLabel|240|20|side|Mouse pitch"
+  "opConQuickDiscLabel|240|20|side|Quick disciplines"
+  "opConQuickItemsLabel|240|20|side|Quick items"
+  "opConRepeatAttackLabel|240|20|side|Repeat attacks"
+  "opConSpecialLabel|240|20|side|Cast special"
   "opConTitle|320|32|label|Controls"
   "opTitle|320|48|label|Options"
-  "opda3dHeadsLabel|136|20|label|3D heads"
-  "opdaBilinearLabel|136|20|label|Bilinear"
-  "opdaBit16Label|136|20|label|16-bit textures"
-  "opdaBit32Label|136|20|label|32-bit textures"
+  "opda3dHeadsLabel|136|20|side|3D heads"
+  "opdaBilinearLabel|136|20|side|Bilinear"
+  "opdaBit16Label|136|20|side|16-bit textures"
+  "opdaBit32Label|136|20|side|32-bit textures"
   "opdaDecalsScrollLabel|120|20|label|Decals"
-  "opdaHWTransLabel|136|20|label|Sky"
+  "opdaHWTransLabel|136|20|side|Sky"
   "opdaHeadLODScrollLabel|120|20|label|Head detail"
-  "opdaLightblobsLabel|136|20|label|Light blobs"
+  "opdaLightblobsLabel|136|20|side|Light blobs"
   "opdaMipSelectionScrollLabel|120|20|label|Texture size"
   "opdaModelLODScrollLabel|120|20|label|Model detail"
   "opdaNumDLScrollLabel|120|20|label|Thing lights"
   "opdaNumMipsScrollLabel|120|20|label|Mip levels"
   "opdaNumShadowsScrollLabel|120|20|label|Shadows"
   "opdaParticleDetailScrollLabel|120|20|label|Particles"
-  "opdaReflectionsLabel|136|20|label|Reflections"
-  "opdaSLLightmapLabel|136|20|label|Light maps"
-  "opdaSLVertexLabel|136|20|label|Vertex lighting"
+  "opdaReflectionsLabel|136|20|side|Reflections"
+  "opdaSLLightmapLabel|136|20|side|Light maps"
+  "opdaSLVertexLabel|136|20|side|Vertex lighting"
   "opdaShadDetScrollLabel|120|20|label|Shadow detail"
-  "opdaStyledLightsLabel|136|20|label|Styled lights"
+  "opdaStyledLightsLabel|136|20|side|Styled lights"
   "opdaTitle|320|24|label|Advanced Display"
-  "opdaTrilinearLabel|136|20|label|Trilinear"
+  "opdaTrilinearLabel|136|20|side|Trilinear"
   "opdisGammaLabel|120|20|label|Gamma"
   "opdisTitle|320|32|label|Display"
-  "opgpBloodOnLabel|240|20|label|No blood"
-  "opgpSubtitlingLabel|240|20|label|Always show subtitles"
+  "opgpBloodOnLabel|240|20|side|No blood"
+  "opgpSubtitlingLabel|240|20|side|Always show subtitles"
   "opgpTitle|320|32|label|Gameplay"
-  "opso2SpeakersLabel|240|20|label|Two speakers"
-  "opso4SpeakersLabel|240|20|label|Four speakers"
-  "opsoHeadphonesLabel|240|20|label|Headphones"
+  "opso2SpeakersLabel|240|20|side|Two speakers"
+  "opso4SpeakersLabel|240|20|side|Four speakers"
+  "opsoHeadphonesLabel|240|20|side|Headphones"
   "opsoMusicLabel|160|20|label|Music"
   "opsoSoundLabel|160|20|label|Effects"
-  "opsoSurroundLabel|240|20|label|Surround"
+  "opsoSurroundLabel|240|20|side|Surround"
   "opsoTitle|320|32|label|Sound"
   "sbCharButton|48|20|button|Stats"
   "sbDiscButton|48|20|button|Discs"
@@ -246,9 +248,9 @@ set(CORVANE_UI_LABELS
   "sbCharButtonS|50|16|sbutton|Stats"
   "sbDiscButtonS|50|16|sbutton|Discs"
   "sbQuestButtonS|50|16|sbutton|Quests"
-  "sbAttackLabel|34|8|label|Attack"
-  "sbNeutralLabel|34|8|label|Neutral"
-  "sbDefenseLabel|34|8|label|Defend"
+  "sbAttackLabel|34|8|side|Attack"
+  "sbNeutralLabel|34|8|side|Neutral"
+  "sbDefenseLabel|34|8|side|Defend"
   "dlgOk|64|16|button|OK"
   "dlgCancel|64|16|button|Cancel"
   "emResume|128|16|button|Resume"
@@ -265,8 +267,8 @@ set(CORVANE_UI_LABELS
   "sbChatField|154|22|field|"
   "btnSbStoryteller|86|20|button|Storyteller"
   "stsbTargetField|88|22|field|"
-  "stsbPossessLabel|66|20|label|Possess"
-  "stsbPauseLabel|66|20|label|Pause"
+  "stsbPossessLabel|66|20|side|Possess"
+  "stsbPauseLabel|66|20|side|Pause"
   "btnStsbPlayer|88|22|sbutton|Player"
   "btnStsbActors|54|20|sbutton|Actors"
   "btnStsbPlaces|54|20|sbutton|Places"
@@ -302,10 +304,10 @@ set(CORVANE_UI_LABELS
   "btnSTLoad|144|32|button|Go There"
   "btnSTJumpAll|144|32|button|Everyone There"
   "stcpElapsedLabel|96|20|label|Elapsed"
-  "stcpAutoSTLabel|240|20|label|Automatic storyteller"
-  "stcpAILabel|240|20|label|Characters think"
-  "stcpGameLockLabel|240|20|label|No new players"
-  "stcpCommLockLabel|240|20|label|Chat locked"
+  "stcpAutoSTLabel|240|20|side|Automatic storyteller"
+  "stcpAILabel|240|20|side|Characters think"
+  "stcpGameLockLabel|240|20|side|No new players"
+  "stcpCommLockLabel|240|20|side|Chat locked"
   "vaultTitle|160|24|label|Vault"
   "btnOnline|240|32|button|Online"
   "btnLan|240|32|button|Local Network"
@@ -324,12 +326,12 @@ set(CORVANE_UI_LABELS
   "btnMpCharacterGrey|84|32|grey|Character"
   "mpcgTitle|320|32|label|Create Game"
   "mpcgNameLabel|160|20|label|Game name"
-  "mpcgPWLabel|132|20|label|Password"
+  "mpcgPWLabel|132|20|side|Password"
   "mpcgPWConfirmLabel|160|20|label|Password again"
-  "mpcgCoOpCombativeLabel|240|20|label|Co-operative"
-  "mpcgTrackHumanityLabel|240|20|label|Track humanity"
-  "mpcgSTmoderationLabel|240|20|label|Storyteller moderation"
-  "mpcgAutoStorytellerLabel|240|20|label|Automatic storyteller"
+  "mpcgCoOpCombativeLabel|240|20|side|Co-operative"
+  "mpcgTrackHumanityLabel|240|20|side|Track humanity"
+  "mpcgSTmoderationLabel|240|20|side|Storyteller moderation"
+  "mpcgAutoStorytellerLabel|240|20|side|Automatic storyteller"
   "btnMpHost|144|32|button|Host"
   "btnMpHostSaved|144|32|button|Host Saved"
   "mppsTitle|304|32|label|Characters"
@@ -337,15 +339,15 @@ set(CORVANE_UI_LABELS
   "btnMpDelete|144|32|button|Delete"
   "mppcTitle|304|32|label|New Character"
   "mppcNameLabel|96|20|label|Name"
-  "mppcUndyingLabel|80|20|label|Corvane"
-  "mppcGhoulLabel|72|20|label|Ghoul"
-  "mppcHumanLabel|72|20|label|Human"
+  "mppcUndyingLabel|80|20|side|Corvane"
+  "mppcGhoulLabel|72|20|side|Ghoul"
+  "mppcHumanLabel|72|20|side|Human"
   "btnMpCreateCharacter|144|32|button|Create"
   "stopTitle|288|24|label|Objects"
-  "stopItemLabel|64|20|label|Items"
-  "stopActorLabel|64|20|label|Actors"
-  "stopPropLabel|64|20|label|Props"
-  "stopShortListLabel|160|20|label|Short list only"
+  "stopItemLabel|64|20|side|Items"
+  "stopActorLabel|64|20|side|Actors"
+  "stopPropLabel|64|20|side|Props"
+  "stopShortListLabel|160|20|side|Short list only"
   "btnStopCreate|96|32|button|Create"
   "stspTitle|288|24|label|Scenes"
   "btnStspSkipTo|136|32|button|Skip To"
@@ -370,6 +372,7 @@ if(EXISTS ${ui_label_font})
       set(px 20)
     endif()
     set(variants)
+    set(align)
     # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
     # the bars' narrow buttons, "plain" and "lit" one picture each, "grey"
     # a button's greyed one, laid out as the button (type size, frame) but dimmed.
@@ -390,6 +393,9 @@ if(EXISTS ${ui_label_font})
       list(APPEND variants "${name}|FF5A4834|FFFFF0C0|FFC0A060")
     elseif(kind STREQUAL "label")
       list(APPEND variants "${name}|FF2C2620|FFE0D0A0|FF2C2620")
+    elseif(kind STREQUAL "side")
+      list(APPEND variants "${name}|FF2C2620|FFE0D0A0|FF2C2620")
+      set(align left)
     elseif(kind STREQUAL "knob")
       list(APPEND variants "${name}|FFC0A060|FFC0A060|FF806840")
     else()
@@ -410,7 +416,7 @@ if(EXISTS ${ui_label_font})
       set(out ${CORVANE_GAMEDATA}/Ui/Materials/${file}.tga)
       add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui/Materials
-        COMMAND mklabel ${ui_label_font} ${px} ${w} ${h} ${back} ${fore} ${frame} "${text}" ${out}
+        COMMAND mklabel ${ui_label_font} ${px} ${w} ${h} ${back} ${fore} ${frame} "${text}" ${out} ${align}
         DEPENDS mklabel ${ui_label_font} VERBATIM)
       list(APPEND ui_outputs ${out})
     endforeach()

@@ -1,10 +1,12 @@
 // mklabel: writes a labelled picture (a button, a title) as a TGA.
 //
-//   mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga
+//   mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga [left]
 //
 // A WIDTH by HEIGHT field of the back colour with a one-pixel frame in the
 // frame colour and TEXT (Latin-1) rendered through FreeType, centred, in the
-// text colour blended over the back by the glyphs' grey levels. An empty
+// text colour blended over the back by the glyphs' grey levels. With "left"
+// the text starts at the field's left edge instead, as a label beside the
+// control it names starts by the control whatever its length. An empty
 // TEXT gives the framed field alone.
 
 #include <algorithm>
@@ -64,8 +66,10 @@ Extent Measure(FT_Face face, const unsigned char* label)
 
 int main(int argc, char** argv)
 {
-    if (argc != 10) {
-        std::fprintf(stderr, "usage: mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga\n");
+    const bool bLeft = argc == 11 && !std::strcmp(argv[10], "left");
+    if (argc != 10 && !bLeft) {
+        std::fprintf(stderr,
+                     "usage: mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga [left]\n");
         return 2;
     }
     const int pixels = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]);
@@ -111,7 +115,7 @@ int main(int argc, char** argv)
     }
     // The pen's baseline in rows from the top, and its start.
     const long baseline = (h - ink.Height()) / 2 + ink.top;
-    long penX = (w - ink.Width()) / 2 - ink.left;
+    long penX = (bLeft ? 2 : (w - ink.Width()) / 2) - ink.left;
     for (const unsigned char* p = label; *p; ++p) {
         if (FT_Load_Char(face, *p, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
         const FT_GlyphSlot slot = face->glyph;

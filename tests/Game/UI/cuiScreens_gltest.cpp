@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,7 @@
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "UI/uiTextListBox.h"
+#include "base/stdBitmap.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -339,6 +341,118 @@ TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
     });
 }
 
+// The colour a toolkit picture shows at a pixel, 0xRRGGBB, row 0 the bottom.
+static uint32_t RgbAt(const uint8_t* pPixels, uint32_t pixelType, int width, int x, int y)
+{
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    auto widen = [](uint32_t v, uint32_t bits) { return v * 255u / ((1u << bits) - 1u); };
+    if (pixelType == STDBITMAP_ARGB8888 || pixelType == STDBITMAP_XRGB8888) {
+        const uint8_t* p = pPixels + at * 4;
+        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    }
+    const uint32_t v = pPixels[at * 2] | (uint32_t(pPixels[at * 2 + 1]) << 8);
+    if (pixelType == STDBITMAP_RGB565)
+        return (widen(v >> 11 & 31, 5) << 16) | (widen(v >> 5 & 63, 6) << 8) | widen(v & 31, 5);
+    if (pixelType == STDBITMAP_ARGB4444)
+        return (widen(v >> 8 & 15, 4) << 16) | (widen(v >> 4 & 15, 4) << 8) | widen(v & 15, 4);
+    return (widen(v >> 10 & 31, 5) << 16) | (widen(v >> 5 & 31, 5) << 8) | widen(v & 31, 5);
+}
+
+// The words of a label beside a check box start by the box, whatever their
+// length: the gameplay options' labels stood in the middle of pictures as
+// wide as the longest of their column, far from the boxes they name.
+TEST_F(Screens, EveryCheckBoxsLabelStartsByItsBox)
+{
+    int labels = 0;
+    ForEachLayout(dir, [&labels](const std::string& name, UiMenu* pMenu) {
+        for (UiElement* box = pMenu->NextElement(nullptr); box; box = pMenu->NextElement(box)) {
+            if (box->type != UIELEMENTTYPE_CHECKBOX || box->pParent) continue;
+            for (UiElement* l = pMenu->NextElement(nullptr); l; l = pMenu->NextElement(l)) {
+                const int gap = l->x - (box->x + box->width);
+                if (l->type != UIELEMENTTYPE_STATIC || l->pParent || gap < 0 || gap > 24 || std::abs(l->y - box->y) > 6)
+                    continue;
+                const StdBitmap* b = l->pSurface;
+                ASSERT_NE(b, nullptr) << name << ": " << l->name;
+                const uint32_t ground = RgbAt(b->pPixels, b->pixelType, b->width, 0, 0);
+                int first = -1;
+                for (int x = 0; x < b->width && first < 0; ++x)
+                    for (int y = 0; y < b->height; ++y)
+                        if (!Near(RgbAt(b->pPixels, b->pixelType, b->width, x, y), ground)) {
+                            first = x;
+                            break;
+                        }
+                ASSERT_GE(first, 0) << name << ": " << l->name << " shows no words";
+                EXPECT_LE(gap + first, 12) << name << ": " << l->name << "'s words start " << gap + first
+                                           << " pixels from " << box->name;
+                ++labels;
+            }
+        }
+    });
+    EXPECT_GT(labels, 20);
+}
+
+// WCAG's relative luminance of a colour 0xRRGGBB.
+static double Luminance(uint32_t rgb)
+{
+    auto channel = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+}
+
+static double Contrast(uint32_t a, uint32_t b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far apart two colours 0xRRGGBB are: the channels' differences summed.
+static int Distance(uint32_t a, uint32_t b)
+{
+    int d = 0;
+    for (int s = 0; s < 24; s += 8) d += std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF));
+    return d;
+}
+
+// The chosen line of every list of the sample reads clearly on the panel
+// behind the list and stands apart from the other lines and from the line
+// under the mouse: the lists drew it in plain red on their brown panels.
+TEST_F(Screens, EveryListsChosenLineReadsClearlyOnItsPanel)
+{
+    int lists = 0;
+    ForEachLayout(dir, [&lists](const std::string& name, UiMenu* pMenu) {
+        for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e)) {
+            if (e->type != UIELEMENTTYPE_TEXTLISTBOX) continue;
+            const auto* l = static_cast<const UiTextListBox*>(e);
+            if (l->textFlags & UITEXTBOX_NO_SELECTION) continue;
+            // The ground: the mean colour of the panel's picture under the list.
+            uint32_t ground = PANEL;
+            const int cx = l->x + l->width / 2, cy = l->y + l->height / 2;
+            for (const UiQuad* q = pMenu->pFirstQuad; q; q = q->pNext) {
+                const RenderBitmap* b = q->pBitmap;
+                if (!b || cx < q->x || cx >= q->x + q->width || cy < q->y || cy >= q->y + q->height) continue;
+                uint64_t sum[3] = {};
+                for (int y = 0; y < b->height; ++y)
+                    for (int x = 0; x < b->width; ++x) {
+                        const uint32_t c = RgbAt(b->pPixels, b->pixelType, b->width, x, y);
+                        for (int k = 0; k < 3; ++k) sum[k] += c >> (16 - 8 * k) & 0xFF;
+                    }
+                const uint64_t n = uint64_t(b->width) * b->height;
+                ground = uint32_t(sum[0] / n << 16 | sum[1] / n << 8 | sum[2] / n);
+            }
+            const uint32_t sel = uint32_t(l->selColor[0]) << 16 | uint32_t(l->selColor[1]) << 8 | l->selColor[2];
+            const uint32_t cur = uint32_t(l->curColor[0]) << 16 | uint32_t(l->curColor[1]) << 8 | l->curColor[2];
+            const std::string what = name + ": " + l->name;
+            EXPECT_GE(Contrast(sel, ground), 4.5) << what << std::hex << " chooses in " << sel << " on " << ground;
+            EXPECT_GE(Distance(sel, l->defaultColor & 0xFFFFFF), 64) << what << " chooses in its lines' colour";
+            EXPECT_GE(Distance(sel, cur), 64) << what << " chooses in the colour of the line under the mouse";
+            ++lists;
+        }
+    });
+    EXPECT_GT(lists, 10);
+}
+
 // The sample's boxes that show texts of any length (a message box's text, a
 // document being read, the subtitles, the multiplayer bar's messages and
 // chat, a conversation's answers) carry a line wider than the box on in
@@ -354,7 +468,8 @@ TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
                  {"ui\\subtitle.kui", "subtitleTextBox"},
                  {"ui\\statusBarMP.kui", "sbTextBox"},
                  {"ui\\statusBarMP.kui", "sbChatBox"},
-                 {"ui\\conversationPane.kui", "convResponse"}};
+                 {"ui\\conversationPane.kui", "convResponse"},
+                 {"ui\\optionsDisplayAdv.kui", "opdaDriverInfo"}};
     const std::string text = std::string(gameString_Get("UI_DETAIL_CUSTOMWARN")) + " " +
                              "The doors of the hall close behind you, and the torches gutter one by one.";
     for (const auto& b : boxes) {
