@@ -485,20 +485,31 @@ void UiElement::UpdateTree(UiElement* pElement)
     for (UiElement* p = pElement->pFirstChild; p; p = p->pNext) UpdateTree(p);
 }
 
+void UiElement::TrackMouseTree(UiElement* pElement)
+{
+    if (!pElement || (pElement->flags & UIELEMENT_HIDDEN)) return;
+    pElement->TrackMouse();
+    for (UiElement* p = pElement->pFirstChild; p; p = p->pNext) TrackMouseTree(p);
+}
+
 // ---------------------------------------------------------------- frame
+
+void UiElement::TrackMouse()
+{
+    if (!pMenu || pMenu != uiMain_pFocusMenu) return;
+    int64_t mx = int64_t(pMenu->mouseX) - x, my = int64_t(pMenu->mouseY) - y;
+    mouseX = uiElement_ClampPos(mx);
+    mouseY = uiElement_ClampPos(my);
+    if (!(pMenu->flags & UIMENU_NOHOVER) && mx >= 0 && mx <= width && my >= 0 && my <= height) {
+        uiMain_pHoverElement = this;
+        if (pCursor) uiCursor_Set(pCursor);
+    }
+}
 
 void UiElement::Update()
 {
     if (flags & UIELEMENT_HIDDEN) return;
-    if (pMenu && pMenu == uiMain_pFocusMenu) {
-        int64_t mx = int64_t(pMenu->mouseX) - x, my = int64_t(pMenu->mouseY) - y;
-        mouseX = uiElement_ClampPos(mx);
-        mouseY = uiElement_ClampPos(my);
-        if (!(pMenu->flags & UIMENU_NOHOVER) && mx >= 0 && mx <= width && my >= 0 && my <= height) {
-            uiMain_pHoverElement = this;
-            if (pCursor) uiCursor_Set(pCursor);
-        }
-    }
+    TrackMouse();
     if (flags & UIELEMENT_FLASHING) {
         if (stdClock.gameTime < flashEnd) {
             // A paused game holds the flash where it is.

@@ -179,6 +179,10 @@ public:
     static void RedrawTree(UiElement* pElement);
     // Update of an element and, depth first, its subtree; hidden ones skipped.
     static void UpdateTree(UiElement* pElement);
+    // The mouse part of the update alone, over the same subtree: over the
+    // focus menu, the element's mouse position and the hover.
+    static void TrackMouseTree(UiElement* pElement);
+    void TrackMouse();
 
     uintptr_t userWord = 0;  // any use; a scroll bar keeps its owner here
     bool bScrollSlider = false;  // a slider shares type 9 with its bar

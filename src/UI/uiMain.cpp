@@ -92,6 +92,17 @@ void uiMain_Update()
     uiMain_pLastHover = uiMain_pHoverElement;
 }
 
+void uiMain_UpdateHover()
+{
+    UiMenu* pFocus = uiMenu_FindFocusMenu(uiMenu_pOnTopLayer);
+    if (!pFocus) pFocus = uiMenu_FindFocusMenu(uiMenu_pLayerStack);
+    uiMain_pFocusMenu = pFocus;
+    uiMain_pHoverElement = nullptr;
+    if (!pFocus || !(pFocus->flags & UIMENU_OPEN)) return;
+    pFocus->ComputeMouse();
+    for (UiElement* e = pFocus->pFirstElement; e; e = e->pNext) UiElement::TrackMouseTree(e);
+}
+
 void uiMain_HandleEvent(int code, int argument)
 {
     if (code == UIEVENT_DROP) {

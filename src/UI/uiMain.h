@@ -55,6 +55,11 @@ extern UiElement* uiMain_pKeyFocus;
 int uiMain_Startup();
 int uiMain_Shutdown();
 void uiMain_Update();
+// The focus menu and the hovered element found again where the cursor is
+// now, without the rest of the frame's update: the input step moves the
+// cursor after the frame before updated the menus, and what it sends must
+// go to what lies under the cursor, not to what lay there a frame ago.
+void uiMain_UpdateHover();
 int uiMain_Draw();
 void uiMain_SetScreenSize(float width, float height);
 void uiMain_HandleEvent(int code, int argument);

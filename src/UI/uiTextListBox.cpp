@@ -34,21 +34,24 @@ uint32_t UiTextListBox::ItemColor(const UiTextItem* pItem) const
     return pItem->color;
 }
 
+UiTextItem* UiTextListBox::ItemUnderMouse() const
+{
+    if ((textFlags & UITEXTBOX_NO_SELECTION) || !IsHovered()) return nullptr;
+    for (UiTextItem* p = pFirstItem; p; p = p->pNext) {
+        if (!IsItemVisible(p) || (p->flags & UITEXTITEM_NOT_SELECTABLE)) continue;
+        int32_t drawY = scrollY + p->y;
+        if (mouseY > drawY && mouseY < drawY + p->height) return p;
+    }
+    return nullptr;
+}
+
 void UiTextListBox::Update()
 {
     UiTextBox::Update();
     if (textFlags & UITEXTBOX_NO_SELECTION) return;
     UiTextItem* pOld = pCursorItem;
-    pCursorItem = nullptr;
+    pCursorItem = ItemUnderMouse();
     if (IsHovered()) {
-        for (UiTextItem* p = pFirstItem; p; p = p->pNext) {
-            if (!IsItemVisible(p) || (p->flags & UITEXTITEM_NOT_SELECTABLE)) continue;
-            int32_t drawY = scrollY + p->y;
-            if (mouseY > drawY && mouseY < drawY + p->height) {
-                pCursorItem = p;
-                break;
-            }
-        }
         if (pCursorItem != pOld) {
             Redraw();
             if (pfnCursor) {
@@ -63,8 +66,12 @@ void UiTextListBox::Update()
 
 void UiTextListBox::OnLeftPress()
 {
-    if (pCursorItem && !(pCursorItem->flags & UITEXTITEM_NOT_SELECTABLE)) {
-        pSelected = pCursorItem;
+    // The line under the mouse as it is now: a press in the same poll as the
+    // move that brought the mouse onto a line comes before this frame's update
+    // has found that line.
+    UiTextItem* pPick = IsHovered() ? ItemUnderMouse() : pCursorItem;
+    if (pPick && !(pPick->flags & UITEXTITEM_NOT_SELECTABLE)) {
+        pSelected = pPick;
         if (pfnSelect) pfnSelect(pSelected->index, pSelected->pText, pSelected->data);
         Redraw();
     }

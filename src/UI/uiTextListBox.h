@@ -45,4 +45,7 @@ public:
 
 private:
     void ScrollIntoView(const UiTextItem* pItem);
+    // The first visible selectable line whose height strictly holds the
+    // mouse while the box is hovered and tracks its lines; null otherwise.
+    UiTextItem* ItemUnderMouse() const;
 };

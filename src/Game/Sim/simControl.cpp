@@ -226,13 +226,41 @@ void simControl_ProcessInput()
 {
     simControl_bCtrlDown = CtrlHeld() ? 1 : 0;
     simControl_bShiftDown = ShiftHeld() ? 1 : 0;
-    if (stdInput_bDragEnded) uiMain_HandleEvent(7, 0);
 
     SimCamera* cam = simCamera_pWorldCamera;
+    const bool bInGame = mainSequence.mode == MAINSEQUENCE_MODE_GAME && cam;
+    // The cursor moves first, and the menus' focus and hover follow it at
+    // once: what this poll sends (a press, a drop, a key) goes to what lies
+    // under the cursor now, not to what lay under it when the frame before
+    // updated the menus.
+    bool bEdgeScrolled = false;
     if (uiMain_pFocusMenu) {
         if (!cam || cam->mode != SIMCAMERA_MODE_FIRSTPERSON) {
-            if (cam && cam->mode == SIMCAMERA_MODE_THIRDPERSON) cuiEdgeScroll_Update();
+            if (cam && cam->mode == SIMCAMERA_MODE_THIRDPERSON) {
+                cuiEdgeScroll_Update();
+                bEdgeScrolled = true;
+            }
             MoveCursor();
+        }
+    } else if (mainSequence.mode != MAINSEQUENCE_MODE_GAME && mainSequence.mode != MAINSEQUENCE_MODE_MOVIE) {
+        // Outside the game a screen need not cover the whole display (the
+        // character pane the new-character screen opens leaves a corner
+        // bare): over such a spot the cursor still follows the mouse, or it
+        // could never come back over a menu.
+        MoveCursor();
+    } else if (bInGame && cam->mode == SIMCAMERA_MODE_THIRDPERSON) {
+        if (Held(SIMKEY_NUMPAD5) || Held(SIMKEY_X) || Held(SIMKEY_MOUSE_4))
+            MouseLook(cam);
+        else
+            MoveCursor();
+    } else if (bInGame && cam->mode == SIMCAMERA_MODE_FREE) {
+        MoveCursor();
+    }
+    uiMain_UpdateHover();
+    if (stdInput_bDragEnded) uiMain_HandleEvent(7, 0);
+
+    if (uiMain_pFocusMenu) {
+        if (!cam || cam->mode != SIMCAMERA_MODE_FIRSTPERSON) {
             if (Pressed(SIMKEY_MOUSE_LEFT)) uiMain_HandleEvent(0, 0);
             if (stdInput_aKeys[SIMKEY_MOUSE_LEFT].releaseFrame == stdInput_frameCount && stdInput_frameCount)
                 uiMain_HandleEvent(1, 0);
@@ -241,26 +269,15 @@ void simControl_ProcessInput()
             if (stdInput_bDragging) uiMain_HandleEvent(5, 0);
         }
         if (!simControl_bChatActive && !cuiConsole_HoldsKeys() && uiMain_pFocusMenu) uiMain_pFocusMenu->CallKeyHandler();
-    } else if (mainSequence.mode != MAINSEQUENCE_MODE_GAME && mainSequence.mode != MAINSEQUENCE_MODE_MOVIE) {
-        // Outside the game a screen need not cover the whole display (the
-        // character pane the new-character screen opens leaves a corner
-        // bare): over such a spot the cursor still follows the mouse, or it
-        // could never come back over a menu. Nothing else is done here.
-        MoveCursor();
-    } else if (mainSequence.mode == MAINSEQUENCE_MODE_GAME && cam) {
+    } else if (bInGame) {
         switch (cam->mode) {
             case SIMCAMERA_MODE_THIRDPERSON:
-                if (Held(SIMKEY_NUMPAD5) || Held(SIMKEY_X) || Held(SIMKEY_MOUSE_4))
-                    MouseLook(cam);
-                else
-                    MoveCursor();
                 simControl_ProcessHotKeys();
                 simControl_ProcessClicks();
-                cuiEdgeScroll_Update();
+                if (!bEdgeScrolled) cuiEdgeScroll_Update();
                 break;
             case SIMCAMERA_MODE_FIRSTPERSON: simControl_RestoreCamera(); break;
             case SIMCAMERA_MODE_FREE:
-                MoveCursor();
                 // A game without a party stands in the free camera: the
                 // map is still the player's, as the escape menu is.
                 if (!GetCurrentControl() && Pressed(SIMKEY_M) && !simControl_bChatActive) {

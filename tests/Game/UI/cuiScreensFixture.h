@@ -144,6 +144,24 @@ protected:
         Push(e);
         Frames(2);
     }
+    // A quick click: the move onto the point and the press come in one poll,
+    // as they do when the game runs slower than the hand.
+    void SnapClick(int ux, int uy)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = ux - static_cast<int>(uiCursor_vPos.x);
+        e.motion.yrel = (480 - uy) - static_cast<int>(uiCursor_vPos.y);
+        Push(e);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        Push(e);
+        Frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        Frames(2);
+    }
     // Clicks the middle of a named element of a menu.
     void ClickElement(UiMenu* pMenu, const char* pName)
     {

@@ -453,6 +453,44 @@ TEST_F(Screens, EveryListsChosenLineReadsClearlyOnItsPanel)
     EXPECT_GT(lists, 10);
 }
 
+// A click whose move and press come in one poll lands on what the cursor
+// has just reached: the press went to what lay under the cursor a frame
+// before, so a button missed it and a list chose the line the cursor left.
+TEST_F(Screens, AQuickClickLandsOnWhatTheCursorHasJustReached)
+{
+    auto centre = [](UiMenu* pMenu, const char* pName) {
+        const UiElement* e = pMenu ? pMenu->FindElement(pName) : nullptr;
+        EXPECT_NE(e, nullptr) << pName;
+        return e ? std::pair{pMenu->x + e->x + e->width / 2, pMenu->y + e->y + e->height / 2} : std::pair{0, 0};
+    };
+    MoveTo(20, 20);
+    const auto [ox, oy] = centre(cuiMainMenu_pMenu, "mmOptions");
+    SnapClick(ox, oy);
+    ASSERT_NE(cuiOptions_pMenu, nullptr);
+    ASSERT_TRUE(cuiOptions_pMenu->IsOpen());
+
+    ClickElement(cuiOptions_pMenu, "opDisplayButton");
+    UiTextListBox* modes = cuiOptionsDisplay_pModes;
+    ASSERT_NE(modes, nullptr);
+    ASSERT_GE(modes->numItems, 3);
+    const int32_t was = modes->GetSelectedIndex();
+    const int32_t from = was == 0 ? 1 : 0, to = was == 2 ? 1 : 2;
+    auto lineAt = [modes](int32_t index) {
+        const UiTextItem* it = modes->GetItem(index);
+        EXPECT_NE(it, nullptr);
+        if (!it) return std::pair{0, 0};
+        return std::pair{modes->pMenu->x + modes->x + it->x + 8,
+                         modes->pMenu->y + modes->y + modes->scrollY + it->y + it->height / 2 + 1};
+    };
+    const auto [fx, fy] = lineAt(from);
+    MoveTo(fx, fy);
+    EXPECT_EQ(modes->GetCursorIndex(), from);
+    const auto [tx, ty] = lineAt(to);
+    SnapClick(tx, ty);
+    EXPECT_EQ(modes->GetSelectedIndex(), to);
+    Key(SDL_SCANCODE_ESCAPE);
+}
+
 // The sample's boxes that show texts of any length (a message box's text, a
 // document being read, the subtitles, the multiplayer bar's messages and
 // chat, a conversation's answers) carry a line wider than the box on in
