@@ -403,7 +403,9 @@ TEST_F(RunningGame, ALeftClickWalksThePartysLeadAndTheCameraFollows)
 
     ASSERT_NE(simCamera_pWorldCamera, nullptr);
     EXPECT_EQ(simCamera_pWorldCamera->pTarget, lead);
-    const Vector3 goal = {160.0f, 140.0f, 0.0f};  // on her left, in the open
+    // Ahead of her, in the open, and above the status bar on the screen:
+    // nearer points lie under the bar, which takes the click.
+    const Vector3 goal = {220.0f, 120.0f, 0.0f};
     CursorOver(goal);
     LeftClick();
     frames(1);
@@ -884,7 +886,7 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
     Key(SDL_SCANCODE_1);
     Frames(1);
     EXPECT_EQ(lead->pCurDiscipline, mend);
-    CursorOver({128.0f, 120.0f, 0.0f});
+    CursorOver({220.0f, 120.0f, 0.0f});  // the floor ahead, above the status bar
     Click(SDL_BUTTON_RIGHT);
     // The cast takes effect, and its blood is paid, at its motion's moment
     // (frame 16 of 30 at 30 a second); then the motion plays out.
