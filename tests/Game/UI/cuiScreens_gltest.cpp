@@ -527,6 +527,32 @@ TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
     }
 }
 
+// The detail level's name stands level with the less and more buttons on
+// either side of it, on the display screen and its advanced screen: it stood
+// at the top of its box, above the buttons' middle.
+TEST_F(Screens, TheDetailLevelsNameStandsLevelWithItsButtons)
+{
+    const struct {
+        const char* pLayout;
+        const char* pBox;
+        const char* pButton;
+    } rows[] = {{"ui\\OptionsDisplay.kui", "opdisDetailString", "opDisDetailLess"},
+                {"ui\\optionsDisplayAdv.kui", "opdaDetailString", "opdaDetailLess"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pLayout);
+        UiMenu* pMenu = cui_LoadMenu(r.pLayout, 0);
+        ASSERT_NE(pMenu, nullptr);
+        UiTextBox* pBox = pMenu->FindTextBox(r.pBox);
+        const UiElement* pButton = pMenu->FindElement(r.pButton);
+        ASSERT_TRUE(pBox && pButton);
+        UiTextBox::Printf(pBox, "%s", gameString_Get("UI_DETAIL_NORMAL"));
+        const UiTextItem* it = pBox->pLastItem;
+        ASSERT_NE(it, nullptr);
+        EXPECT_NEAR(pBox->y + pBox->scrollY + it->y + it->height / 2, pButton->y + pButton->height / 2, 2);
+        delete pMenu;
+    }
+}
+
 // Outside a game the cursor moves only while a menu lies under it: every
 // full screen is a menu over the whole screen, so the margins beside a panel
 // never leave the player without a cursor, clicks and keys.
