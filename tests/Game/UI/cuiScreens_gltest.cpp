@@ -553,6 +553,32 @@ TEST_F(Screens, TheDetailLevelsNameStandsLevelWithItsButtons)
     }
 }
 
+// The details of a multiplayer character (its kind, clan, standing,
+// generation and experience) each stand beside a label that names them, on
+// the new-character screen and the character list: the generation and the
+// experience were bare numbers.
+TEST_F(Screens, ACharactersDetailsStandBesideTheirLabels)
+{
+    for (const char* pLayout : {"ui\\MpPlayerCreate.kui", "ui\\MpPlayerSelect.kui"}) {
+        UiMenu* pMenu = cui_LoadMenu(pLayout, 0);
+        ASSERT_NE(pMenu, nullptr) << pLayout;
+        const std::string prefix = std::strstr(pLayout, "Create") ? "mppc" : "mpps";
+        for (const char* pDetail : {"Type", "Clan", "Status", "Generation", "Experience"}) {
+            const std::string name = prefix + pDetail;
+            const UiElement* box = pMenu->FindElement(name.c_str());
+            ASSERT_NE(box, nullptr) << name;
+            bool bLabelled = false;
+            for (UiElement* l = pMenu->NextElement(nullptr); l; l = pMenu->NextElement(l)) {
+                const int gap = box->x - (l->x + l->width);
+                bLabelled |= l->type == UIELEMENTTYPE_STATIC && l->pSurface && gap >= 0 && gap <= 8 &&
+                             l->y < box->y + box->height && box->y < l->y + l->height;
+            }
+            EXPECT_TRUE(bLabelled) << pLayout << ": " << name << " has no label beside it";
+        }
+        delete pMenu;
+    }
+}
+
 // Outside a game the cursor moves only while a menu lies under it: every
 // full screen is a menu over the whole screen, so the margins beside a panel
 // never leave the player without a cursor, clicks and keys.
