@@ -2,6 +2,8 @@
 // directions tried in order, the blocking test and the floor under a
 // teleported thing.
 
+#include <cmath>
+
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "support/twoRooms.h"
@@ -70,23 +72,23 @@ TEST_F(PlaceNear, DirectionsAreTriedInOrderPastWallsAndBlockers)
     // Through the doorway the floor of the next room counts too.
     post->matrix = mathMatrix_identity;
     mathMatrix_FromDirection(&post->matrix, {1.0f, 0.0f, 0.0f});
-    post->matrix.pos = {80.0f, 50.0f, 0.0f};
+    post->matrix.pos = {85.0f, 50.0f, 0.0f};
     ASSERT_EQ(coin->PlaceNear(post, 30.0f, &s, &m, 0), 1);
     EXPECT_EQ(s, &w->aSectors[1]);
-    EXPECT_NEAR(m.pos.x, 110.0f, 1e-3f);
+    EXPECT_NEAR(m.pos.x, 115.0f, 1e-3f);
 
     // A man standing on that spot blocks it: the next direction is taken,
     // unless the first spot with a floor is asked for.
-    GameThing* man = At("man", 110, 50);
+    GameThing* man = At("man", 115, 50);
     ASSERT_NE(man, nullptr);
     ASSERT_EQ(coin->PlaceNear(post, 30.0f, &s, &m, 0), 1);
-    EXPECT_NEAR(m.pos.x, 80.0f + 30.0f * 0.70710678f, 1e-2f);
+    EXPECT_NEAR(m.pos.x, 85.0f + 30.0f * 0.70710678f, 1e-2f);
     EXPECT_NEAR(m.pos.y, 50.0f + 30.0f * 0.70710678f, 1e-2f);
     ASSERT_EQ(coin->PlaceNear(post, 30.0f, &s, &m, GAMETHING_PLACE_NOBLOCKTEST), 1);
-    EXPECT_NEAR(m.pos.x, 110.0f, 1e-3f);
+    EXPECT_NEAR(m.pos.x, 115.0f, 1e-3f);
     // The target itself never blocks.
     ASSERT_EQ(coin->PlaceNear(man, 5.0f, &s, &m, 0), 1);
-    EXPECT_NEAR(m.pos.x, 110.0f, 1e-3f);
+    EXPECT_NEAR(m.pos.x, 115.0f, 1e-3f);
     EXPECT_NEAR(m.pos.y, 55.0f, 1e-3f);
 
     // A target that takes things on itself gives its own place, and
@@ -94,7 +96,52 @@ TEST_F(PlaceNear, DirectionsAreTriedInOrderPastWallsAndBlockers)
     post->flags |= THING_FLAG_PLACEONSELF;
     ASSERT_EQ(coin->PlaceNear(post, 30.0f, &s, &m, GAMETHING_PLACE_PLACE), 1);
     EXPECT_EQ(coin->GetSector(), &w->aSectors[0]);
-    EXPECT_FLOAT_EQ(coin->matrix.pos.x, 80.0f);
+    EXPECT_FLOAT_EQ(coin->matrix.pos.x, 85.0f);
+}
+
+// Beside a target by the wall the two rooms share, a spot is never taken
+// through the wall: only through the doorway (y 30 to 70) does the next
+// room's floor count. Targets at random places and facings off the axes,
+// each spot checked against where the straight way to it crosses the wall.
+TEST_F(PlaceNear, NoSpotIsTakenThroughAWall)
+{
+    GameThing* coin = gameThing_CreateByName("coin", 0);
+    GameThing* post = At("post", 90, 10, 1.0f, 0.0f);
+    ASSERT_TRUE(coin && post);
+    GameSector* s = nullptr;
+    Matrix34 m;
+    // Ahead and the first half turn lie behind the wall; the second half
+    // turn has no floor; a quarter turn left stays in the room.
+    ASSERT_EQ(coin->PlaceNear(post, 20.0f, &s, &m, 0), 1);
+    EXPECT_EQ(s, &w->aSectors[0]);
+    EXPECT_NEAR(m.pos.x, 90.0f, 1e-3f);
+    EXPECT_NEAR(m.pos.y, 30.0f, 1e-3f);
+
+    uint32_t seed = 484;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int beyond = 0;
+    for (int n = 0; n < 300; ++n) {
+        const float x = 60.0f + 38.0f * next(), y = 4.0f + 92.0f * next(), yaw = 6.2831853f * next();
+        post->matrix = mathMatrix_identity;
+        mathMatrix_FromDirection(&post->matrix, {std::cos(yaw), std::sin(yaw), 0.0f});
+        post->matrix.pos = {x, y, 0.0f};
+        const float distance = 10.0f + 40.0f * next();
+        s = nullptr;
+        ASSERT_EQ(coin->PlaceNear(post, distance, &s, &m, 0), 1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s, &w->aSectors[m.pos.x < 100.0f ? 0 : 1]) << n;
+        if (m.pos.x < 100.0f) continue;
+        ++beyond;
+        const float t = (100.0f - x) / (m.pos.x - x);
+        const float crossY = y + t * (m.pos.y - y);
+        EXPECT_GT(crossY, 30.0f - 0.05f) << n << ": through the wall from " << x << ", " << y;
+        EXPECT_LT(crossY, 70.0f + 0.05f) << n << ": through the wall from " << x << ", " << y;
+    }
+    EXPECT_GT(beyond, 10);  // the doorway still leads on
+    coin->Delete();
 }
 
 TEST_F(PlaceNear, ATeleportedThingFindsTheFloorWhereItArrives)
