@@ -161,7 +161,8 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
             if (!p || !p->pInSector) return;
             SendThingDestroy(pActor);
             pActor->RemoveFromWorld();
-            pActor->TeleportTo(w, GamePlacement{p->pInSector, p->matrix});
+            // Beside whoever already stands on the point, as every arrival is.
+            pActor->TeleportTo(w, gameThing_StartPlacement(pActor, GamePlacement{p->pInSector, p->matrix}));
             pActor->UpdateFloor(1);
             if (pActor == GetCurrentControl() && simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(pActor);
         }

@@ -35,6 +35,7 @@
 #include "Game/Net/netThing.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
+#include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiMpChat.h"
 #include "Render/renderKeyframe.h"
@@ -512,6 +513,42 @@ TEST_F(LocationTest, AClientIsPlacedBesideACompanionStandingOnItsStartPoint)
         told |= e.guid == wren->GetGUID() && e.matrix[9] == wren->matrix.pos.x && e.matrix[10] == wren->matrix.pos.y;
     }
     EXPECT_TRUE(told);
+    ivo->RemoveFromWorld();
+    ivo->Delete();
+}
+
+// An actor no player plays, which the host controls (the storyteller's
+// choice), sent to the hall arrives beside the companion standing on the
+// entry's start point, not on him.
+TEST_F(LocationTest, AnActorTheHostControlsArrivesBesideACompanionOnTheStartPoint)
+{
+    Host();
+    GameWorld* hall = Loaded(0);
+    GameWorld* crypt = Loaded(1);
+    ASSERT_TRUE(hall && crypt);
+    const GameStartPoint* first = hall->FindStartPoint(0, 1, 0);
+    ASSERT_NE(first, nullptr);
+    GamePlayer* ivo = netTest_Character("hero", "Ivo");
+    auto* guard = static_cast<GameActor*>(gameThing_CreateByName("guard", 1));
+    ASSERT_TRUE(ivo && guard);
+    for (GameActor* c : {static_cast<GameActor*>(ivo), guard}) {
+        c->collide = 2;
+        c->radius = 16.0f;
+        c->height = 72.0f;
+    }
+    ivo->TeleportTo(hall, GamePlacement{first->pInSector, first->matrix});
+    ASSERT_EQ(guard->PlaceInWorld(crypt, &crypt->aSectors[1], At(150)), 1);
+    SetCurrentControl(guard);
+    netGame.ChangeLocation(guard, 0, 0, 0, 0);
+    ASSERT_EQ(guard->GetWorld(), hall);
+    ASSERT_NE(guard->GetSector(), nullptr);
+    const float dx = guard->matrix.pos.x - ivo->matrix.pos.x, dy = guard->matrix.pos.y - ivo->matrix.pos.y;
+    EXPECT_GE(std::sqrt(dx * dx + dy * dy), 32.0f);
+    EXPECT_FLOAT_EQ(ivo->matrix.pos.x, first->matrix.pos.x);  // he stays where he stood
+    EXPECT_NE(guard->pFloor, nullptr);
+    SetCurrentControl(nullptr);
+    guard->RemoveFromWorld();
+    guard->Delete();
     ivo->RemoveFromWorld();
     ivo->Delete();
 }
