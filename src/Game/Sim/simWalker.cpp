@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <queue>
+#include <vector>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -22,6 +24,7 @@
 #include "Render/renderMaterial.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "math/mathIntersect.h"
 #include "math/mathMisc.h"
 
 namespace {
@@ -86,6 +89,201 @@ float WallClearance(GameThing* t, const Vector3& p)
     }
     return nearest;
 }
+
+// A way round what blocks a walker, planned over a grid of its path node's
+// floor: a random detour to one side gets round one thing, but a group of
+// things standing closer together than the walker's girth (two crates with
+// a gap between) sends every such detour back into the group. The cells are
+// those where the walker's body, a little grown, meets no thing that would
+// block it and keeps its girth inside the node's walls; the way found is
+// pulled straight between its corners.
+class WayRound {
+public:
+    WayRound(GameThing* t, GamePathNode* node) : walker(t), node(node)
+    {
+        r = t->collide ? t->radius : 0.0f;
+        h = t->collide == 2 ? t->height : 2.0f * r;
+    }
+
+    // The corners of a way from where the walker stands to the goal (the
+    // goal itself not among them); false when there is none, or when the
+    // straight way is clear already.
+    bool Plan(const Vector3& goal, std::vector<Vector3>* corners)
+    {
+        if (!(r > 0.0f) || !node || !node->numPlanes || !walker->pSector) return false;
+        const Vector3 start = walker->matrix.pos;
+        z = start.z;
+        // The window: both ends and room round them for the way.
+        const float margin = 128.0f;
+        x0 = std::min(start.x, goal.x) - margin;
+        y0 = std::min(start.y, goal.y) - margin;
+        const float w = std::max(start.x, goal.x) + margin - x0, hgt = std::max(start.y, goal.y) + margin - y0;
+        cell = std::max(8.0f, std::max(w, hgt) / static_cast<float>(kMaxCells - 1));
+        nx = std::min(kMaxCells, static_cast<int>(std::ceil(w / cell)) + 1);
+        ny = std::min(kMaxCells, static_cast<int>(std::ceil(hgt / cell)) + 1);
+        GatherThings(x0 + 0.5f * w, y0 + 0.5f * hgt, 0.5f * std::sqrt(w * w + hgt * hgt));
+
+        std::vector<uint8_t> free(static_cast<size_t>(nx) * ny);
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) free[Index(i, j)] = Free(CellX(i), CellY(j)) ? 1 : 0;
+        const int startCell = CellOf(start);
+        int goalCell = CellOf(goal);
+        if (startCell < 0 || goalCell < 0) return false;
+        if (!free[goalCell]) {
+            // The goal against a thing (an item lying by a crate): the free
+            // cell nearest it, within a girth or two.
+            float best = 4.0f * r;
+            goalCell = -1;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    if (!free[Index(i, j)]) continue;
+                    const float d = std::hypot(CellX(i) - goal.x, CellY(j) - goal.y);
+                    if (d < best) best = d, goalCell = Index(i, j);
+                }
+            if (goalCell < 0) return false;
+        }
+
+        // A* over the cells, eight ways, never cutting a blocked corner.
+        std::vector<float> g(free.size(), 3.4e38f);
+        std::vector<int> parent(free.size(), -1);
+        using Entry = std::pair<float, int>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+        const int gi = goalCell % nx, gj = goalCell / nx;
+        auto heuristic = [&](int c) {
+            const float dx = std::fabs(static_cast<float>(c % nx - gi)), dy = std::fabs(static_cast<float>(c / nx - gj));
+            return cell * (std::max(dx, dy) + 0.41421356f * std::min(dx, dy));
+        };
+        g[startCell] = 0.0f;
+        open.push({heuristic(startCell), startCell});
+        bool found = false;
+        while (!open.empty()) {
+            const auto [f, c] = open.top();
+            open.pop();
+            if (c == goalCell) {
+                found = true;
+                break;
+            }
+            if (f - heuristic(c) > g[c] + 1e-3f) continue;
+            const int ci = c % nx, cj = c / nx;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di) {
+                    if (!di && !dj) continue;
+                    const int i = ci + di, j = cj + dj;
+                    if (i < 0 || j < 0 || i >= nx || j >= ny || !free[Index(i, j)]) continue;
+                    if (di && dj && (!free[Index(ci + di, cj)] || !free[Index(ci, cj + dj)])) continue;
+                    const int n = Index(i, j);
+                    const float step = (di && dj) ? 1.41421356f * cell : cell;
+                    if (g[c] + step < g[n]) {
+                        g[n] = g[c] + step;
+                        parent[n] = c;
+                        open.push({g[n] + heuristic(n), n});
+                    }
+                }
+        }
+        if (!found) return false;
+        std::vector<Vector3> way;
+        for (int c = goalCell; c >= 0; c = parent[c]) way.push_back({CellX(c % nx), CellY(c / nx), z});
+        std::reverse(way.begin(), way.end());
+        way.front() = start;
+        if (free[CellOf(goal)]) way.back() = {goal.x, goal.y, z};
+        // Pulled straight: from each corner, the farthest point of the way
+        // that a clear straight walk reaches.
+        corners->clear();
+        size_t at = 0;
+        while (at + 1 < way.size()) {
+            size_t to = way.size() - 1;
+            while (to > at + 1 && !SegmentClear(way[at], way[to])) --to;
+            corners->push_back(way[to]);
+            at = to;
+        }
+        if (corners->empty()) return false;
+        corners->pop_back();  // the goal: the walk itself goes there
+        return !corners->empty();
+    }
+
+private:
+    static constexpr int kMaxCells = 96;
+    // The walker's body grown by this much keeps a walk between two corners
+    // clear of the things, sampled at half a cell.
+    static constexpr float kClearance = 2.0f;
+
+    struct Obstacle {
+        GameThing* pThing;
+    };
+
+    void GatherThings(float cx, float cy, float reach)
+    {
+        SimCollision q;
+        q.Reset();
+        q.flags = SIMCOLLISION_SKIPDEAD;
+        q.kindMask = SIMCOLLISION_NONBLOCKING_KINDS;
+        q.pIgnore = walker;
+        GameSector* S = walker->pSector;
+        const Vector3 c = {cx, cy, z};
+        if (!S->ContainsPoint(c) && S->pWorld)
+            if (GameSector* found = S->pWorld->FindSectorOfPoint(c)) S = found;
+        q.ThingsInCylinder(c, reach, h, S);
+        for (uint32_t k = 0; k < q.numHits; ++k) {
+            GameThing* o = q.aHits[k].flags & SIMCOLLISION_HIT_THING ? q.aHits[k].pThing : nullptr;
+            if (!o || (o->flags & THING_FLAG_NOBLOCKWALK) || gameActor_IsDead(o)) continue;
+            things.push_back({o});
+        }
+    }
+
+    bool Free(float x, float y) const
+    {
+        for (uint32_t k = 0; k < node->numPlanes; ++k) {
+            const GamePathPlane& pl = node->aPlanes[k];
+            if (x * pl.nx + y * pl.ny - pl.d < r) return false;
+        }
+        const Vector3 p = {x, y, z};
+        const float rr = r + kClearance;
+        for (const Obstacle& o : things) {
+            const GameThing* t = o.pThing;
+            bool hit = false;
+            float d = 0.0f;
+            switch (t->collide) {
+            case 1: hit = mathIntersect_SphereCylinder(t->matrix.pos, t->radius, p, rr, h, &d); break;
+            case 2: hit = mathIntersect_CylinderCylinder(p, rr, h, t->matrix.pos, t->radius, t->height); break;
+            case 3:
+                hit = mathIntersect_CapsuleBox(p, rr, h, t->matrix,
+                                               {{t->box[0], t->box[1], t->box[2]}, {t->box[3], t->box[4], t->box[5]}});
+                break;
+            default: break;
+            }
+            if (hit) return false;
+        }
+        return true;
+    }
+
+    bool SegmentClear(const Vector3& a, const Vector3& b) const
+    {
+        const float len = std::hypot(b.x - a.x, b.y - a.y);
+        const int n = std::max(1, static_cast<int>(std::ceil(len / (0.5f * cell))));
+        // The first point is where the walker is, or a corner of the way.
+        for (int k = 1; k <= n; ++k) {
+            const float f = static_cast<float>(k) / static_cast<float>(n);
+            if (!Free(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y))) return false;
+        }
+        return true;
+    }
+
+    int Index(int i, int j) const { return j * nx + i; }
+    float CellX(int i) const { return x0 + cell * static_cast<float>(i); }
+    float CellY(int j) const { return y0 + cell * static_cast<float>(j); }
+    int CellOf(const Vector3& p) const
+    {
+        const int i = static_cast<int>(std::lround((p.x - x0) / cell)), j = static_cast<int>(std::lround((p.y - y0) / cell));
+        return i < 0 || j < 0 || i >= nx || j >= ny ? -1 : Index(i, j);
+    }
+
+    GameThing* walker;
+    GamePathNode* node;
+    std::vector<Obstacle> things;
+    float r = 0.0f, h = 0.0f, z = 0.0f;
+    float x0 = 0.0f, y0 = 0.0f, cell = 8.0f;
+    int nx = 0, ny = 0;
+};
 
 }  // namespace
 
@@ -269,6 +467,27 @@ bool GameThing::Detour(const Vector3&)
                   {-120, 100}, {140, 100}, {95, 70},  {-140, 100}, {-95, 70}};
     const Vector3 goal = w.storedGoal;
     GameSurface* goalSurf = w.pStoredGoalSurf;
+    // A goal on the walker's own floor region: the way round whatever stands
+    // between, when there is one.
+    GamePathNode* node = pFloor ? pFloor->pPathNode : nullptr;
+    std::vector<Vector3> corners;
+    if (node && goalSurf->pPathNode == node && WayRound(this, node).Plan(goal, &corners)) {
+        GameSurface* last = FindFloor(corners.back());
+        if (!last) last = pFloor;
+        w.Free();
+        w.aRoutePoints = new GamePathPoint[corners.size()];
+        w.routeCapacity = static_cast<uint32_t>(corners.size());
+        w.numRoutePoints = static_cast<uint32_t>(corners.size()) - 1;
+        for (size_t k = 0; k + 1 < corners.size(); ++k) w.aRoutePoints[k] = {nullptr, corners[k]};
+        w.finalGoal = corners.back();
+        w.pFinalGoalSurf = last;
+        w.waypointIndex = 0;
+        w.walkFlags |= THING_WALKER_ROUTE | THING_WALKER_DETOUR;
+        if (NextWaypoint()) return true;
+        w.walkFlags &= ~(THING_WALKER_ROUTE | THING_WALKER_DETOUR);
+        w.pFinalGoalSurf = w.pStoredGoalSurf;
+        w.finalGoal = w.storedGoal;
+    }
     for (int i = 0; i < DETOUR_TRIES; ++i) {
         int k = static_cast<int>(static_cast<float>(mathMisc_Rand()) * 3.051851e-5f * 10.0f);
         if (k < 0 || k > 9) k = 9;

@@ -669,3 +669,37 @@ TEST_F(TurnedRooms, ThrownStonesStepToTheFirstSurfaceTheirPathMeets)
     EXPECT_GT(throughTheOpening, 0);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
+
+// Two crates standing closer together than a walker's girth (2 units apart)
+// between the walker and its goal: it goes round the pair, whichever side
+// the way is on, and arrives, from starts off the axes. A detour to a random
+// side brought it back into the pair until it gave up.
+TEST_F(SampleLevel, AWalkerGoesRoundTwoCratesTooCloseToPassBetween)
+{
+    GameThing* crates[2] = {Place("crate", 200, 200), Place("crate", 150, 190)};
+    ASSERT_TRUE(crates[0] && crates[1]);
+    struct Case {
+        Vector3 from, goal;
+    };
+    const Case cases[] = {{{180, 60, 0}, {176, 236, 0}}, {{137, 83, 0}, {176, 236, 0}}, {{221, 97, 0}, {160, 232, 0}},
+                          {{96, 70, 0}, {170, 236, 0}},  {{163, 31, 0}, {160, 236, 0}}, {{176, 236, 0}, {171, 57, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << ", " << c.from.y << " to " << c.goal.x << ", " << c.goal.y);
+        events.list.clear();
+        GameThing* man = WalkerTo(c.from.x, c.from.y, c.goal);
+        ASSERT_NE(man, nullptr);
+        float nearest = 1e9f;
+        int frames = 0;
+        for (; frames < 30 * 20 && man->IsMoving(); ++frames) {
+            Frame(1.0f / 30.0f);
+            for (GameThing* crate : crates) nearest = std::min(nearest, Flat(man->matrix.pos, crate->matrix.pos));
+        }
+        EXPECT_EQ(events.Count("arrived", man), 1);
+        EXPECT_NEAR(Flat(man->matrix.pos, c.goal), 0.0f, 0.1f);
+        EXPECT_GE(nearest, 16.0f + 24.0f - 0.5f);
+        // About the way round at 60 a second, with no wandering.
+        EXPECT_LT(frames, 30 * 8);
+        man->Delete();
+        Frame(1.0f / 30.0f);
+    }
+}
