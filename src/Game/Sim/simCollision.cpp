@@ -1,5 +1,6 @@
 #include "Game/Sim/simCollision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -87,6 +88,28 @@ bool PolygonTest(const GameSurface* s, const Vector3& p, bool circle, float r)
 BoundingBox BoxOf(const GameThing* t)
 {
     return {{t->box[0], t->box[1], t->box[2]}, {t->box[3], t->box[4], t->box[5]}};
+}
+
+// Where a thing lies as seen from a walker, to tell whether the walk goes
+// toward it: a round thing's middle, a box's point nearest the walker's
+// middle. A long box (a shut door) met aslant has its middle behind the
+// walker while the part it walks into lies ahead. Standing inside the box,
+// the box's middle.
+Vector3 NearestPointToWalker(const GameThing* t, const GameThing* pWalker)
+{
+    if (t->collide != 3) return t->matrix.pos;
+    Vector3 q = pWalker->matrix.pos;
+    q.z += pWalker->collide == 2 ? 0.5f * pWalker->height : 0.0f;
+    const Vector3* axes[3] = {&t->matrix.x, &t->matrix.y, &t->matrix.z};
+    Vector3 nearest = t->matrix.pos;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const float s = mathVector_Dot3(*axes[i], mathVector_Diff3(q, t->matrix.pos));
+        const float c = std::clamp(s, t->box[i], t->box[3 + i]);
+        if (i < 2 && c != s) inside = false;
+        nearest = mathVector_Sum3(nearest, mathVector_Scaled3(*axes[i], c));
+    }
+    return inside ? t->matrix.pos : nearest;
 }
 
 float HorizontalDistance(const Vector3& a, const Vector3& b)
@@ -473,7 +496,8 @@ GameThing* SimCollision::FindBlockingThing(GameThing* pWalker, const Vector3& p)
         GameThing* t = h->pThing;
         if (t->flags & THING_FLAG_NOBLOCKWALK) continue;
         if (gameActor_IsDead(t)) continue;
-        if (mathVector_Dot3(mathVector_Diff3(t->matrix.pos, pWalker->matrix.pos), walk) > 0.0f) return t;
+        if (mathVector_Dot3(mathVector_Diff3(NearestPointToWalker(t, pWalker), pWalker->matrix.pos), walk) > 0.0f)
+            return t;
     }
     return nullptr;
 }

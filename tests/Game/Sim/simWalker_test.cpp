@@ -703,3 +703,66 @@ TEST_F(SampleLevel, AWalkerGoesRoundTwoCratesTooCloseToPassBetween)
         Frame(1.0f / 30.0f);
     }
 }
+
+// A long thin box (a shut door, collide 3) turned off the axes in the
+// middle of the hall, walkers sent across it from either side at random:
+// none ever takes the box within its girth, judged against the distance
+// from its middle to the box's footprint in double precision. Its middle
+// lies behind a walker that meets the box near an end aslant, where the
+// walker took it for nothing in its way and walked in.
+TEST_F(SampleLevel, WalkersMeetingALongBoxAslantNeverWalkIntoIt)
+{
+    Templates({{"slab", {{"type", "2"}, {"collide", "0"}}}});
+    GameThing* door = Place("slab", 160, 128);
+    ASSERT_NE(door, nullptr);
+    const double yaw = 23.0 * 3.14159265358979 / 180.0, c = std::cos(yaw), s = std::sin(yaw);
+    Matrix34 m = mathMatrix_identity;
+    m.x = {float(c), float(s), 0};
+    m.y = {float(-s), float(c), 0};
+    m.pos = {160, 128, 0};
+    door->SetMatrix(m);
+    door->collide = 3;
+    const float box[6] = {-60, -3, 0, 60, 3, 90};
+    std::copy(box, box + 6, door->box);
+    RenderModel model{};
+    RenderModelInstance instance{};
+    instance.pModel = &model;
+    door->pRenderModel = &instance;
+    // From the walker's middle to the box's footprint.
+    auto clearance = [&](const Vector3& p) {
+        const double dx = p.x - 160.0, dy = p.y - 128.0;
+        const double lx = dx * c + dy * s, ly = -dx * s + dy * c;
+        return std::hypot(lx - std::clamp(lx, -60.0, 60.0), ly - std::clamp(ly, -3.0, 3.0));
+    };
+    auto at = [&](double along, double off) {
+        return Vector3{float(160 + along * c - off * s), float(128 + along * s + off * c), 0};
+    };
+    std::mt19937 rng(476);
+    std::uniform_real_distribution<double> u(0, 1);
+    int walks = 0, arrived = 0;
+    for (int n = 0; n < 120; ++n) {
+        const double side = n % 2 ? 1.0 : -1.0;
+        const Vector3 from = at(-80 + 160 * u(rng), side * (24 + 50 * u(rng)));
+        const Vector3 goal = at(-80 + 160 * u(rng), -side * (24 + 50 * u(rng)));
+        auto inHall = [](const Vector3& p) { return p.x > 20 && p.x < 236 && p.y > 20 && p.y < 236; };
+        if (!inHall(from) || !inHall(goal)) continue;
+        SCOPED_TRACE(testing::Message() << "walk " << n << " from " << from.x << ", " << from.y);
+        ++walks;
+        events.list.clear();
+        GameThing* man = WalkerTo(from.x, from.y, goal);
+        ASSERT_NE(man, nullptr);
+        double nearest = 1e9;
+        for (int i = 0; i < 30 * 15 && man->IsMoving(); ++i) {
+            Frame(1.0f / 30.0f);
+            nearest = std::min(nearest, clearance(man->matrix.pos));
+        }
+        EXPECT_GE(nearest, 16.0 - 0.01);
+        arrived += events.Count("arrived", man);
+        man->Delete();
+        Frame(1.0f / 30.0f);
+    }
+    door->pRenderModel = nullptr;
+    EXPECT_GT(walks, 40);
+    EXPECT_EQ(arrived, walks) << "each walker gets round the box";
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
