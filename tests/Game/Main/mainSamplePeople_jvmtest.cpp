@@ -12,6 +12,7 @@
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -122,6 +123,30 @@ TEST_F(SampleFight, TheLeadsFeedCastAtTheSleeperFeedsOnHimAndAtIvoFromHisWrist)
     for (int i = 0; i < 900 && lead->actionMode == ACTION_FEEDAPPROACH; ++i) Frames(1);
     EXPECT_EQ(lead->actionMode, ACTION_FEEDINGALLY);
     EXPECT_EQ(ivo->actionMode, ACTION_FEDUPONALLY);
+}
+
+// The sword, the bow and the arrows by the chest are each picked up with a
+// click from where the party enters: the lead walks to each and takes it,
+// going round what stands between.
+TEST_F(SampleFight, EachWeaponByTheChestIsPickedUpFromTheEntry)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    const Vector3 entry = lead->matrix.pos;
+    for (const char* name : {"sword", "bow", "arrows"}) {
+        GameItem* weapon = nullptr;
+        for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+            if (t->IsItem() && !std::strcmp(t->templateName, name)) weapon = static_cast<GameItem*>(t);
+        ASSERT_NE(weapon, nullptr) << name;
+        lead->SetPos(entry);
+        lead->UpdateFloor(1);
+        ASSERT_EQ(lead->ActionPickup(weapon, 0), ACTION_RESULT_STARTED) << name;
+        for (int i = 0; i < 30 * 30 && weapon->pOwner != lead; ++i) Frames(1);
+        EXPECT_EQ(weapon->pOwner, lead) << name << ": the lead stopped at " << lead->matrix.pos.x << ", "
+                                        << lead->matrix.pos.y;
+    }
 }
 
 }  // namespace
