@@ -91,7 +91,9 @@ bool AIState::FollowLeader(GameActor* pLeader)
         const int lead = rpgParty.pCurrent ? rpgParty.IndexOf(rpgParty.pCurrent) : -1;
         if (mine >= 0) slot = static_cast<uint32_t>(mine - ((lead >= 0 && lead < mine) ? 1 : 0));
     }
-    if (gap <= 180.0f * scale) {
+    // Near enough, unless a wall stands between (the leader in the next
+    // room): then it comes round to the leader's side.
+    if (gap <= 180.0f * scale && simCollision_ClearWayFrom(a, pLeader->matrix.pos)) {
         a->StopMoving();
         return false;
     }
@@ -107,9 +109,13 @@ bool AIState::FollowLeader(GameActor* pLeader)
         Vector3 out;
         GameSurface* floor =
             simCollision_FindFloorSurface(point, pLeader->pFloor, pLeader->pSector, 100.0f, &out);
+        // A place behind a wall from the leader (in the next room, whose
+        // floor lies under it all the same) is no place beside it.
+        if (floor && !simCollision_ClearWayFrom(pLeader, out)) floor = nullptr;
         if (!floor) {
-            // Beyond the floor's edge the leader's own spot is the way.
-            a->ActionMove(pLeader->matrix.pos, pLeader->pFloor, 0);
+            // Beyond the floor's edge the leader's own spot is the way: the
+            // leader standing on it, the walk ends beside it.
+            a->ActionMove(pLeader->matrix.pos, pLeader->pFloor, ACTION_FLAG_NOSPACETEST);
             return true;
         }
         if (!simCollision_ThingOverlapsAt(a, out)) {
@@ -179,7 +185,8 @@ void AIState::PartyThink()
                     GameSurface* floor = a->FindFloor(point);
                     SimCollision q;
                     q.Reset();
-                    if (floor && !q.FindBlockingThing(a, point) &&
+                    // Aside, not through the wall behind it into the next room.
+                    if (floor && simCollision_ClearWayFrom(a, point) && !q.FindBlockingThing(a, point) &&
                         a->ActionMove(point, floor, 32) == ACTION_RESULT_STARTED) {
                         nextThink = now + 500;
                         return;

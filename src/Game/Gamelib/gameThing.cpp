@@ -436,24 +436,6 @@ int GameThing::TeleportTo(GameWorld* pNewWorld, const GamePlacement& placement) 
     return result;
 }
 
-// Whether the straight way from a target to a spot beside it stays clear of
-// walls, at about knee height (under any lintel, over a step or a floor's
-// seam): a spot in the next room behind a wall has a floor under it all the
-// same, and a thing put there would stand where none can see it come.
-static bool ClearWayBeside(GameThing* pTarget, const Vector3& spot) {
-    constexpr float kWayHeight = 20.0f;
-    const Vector3 from = {pTarget->matrix.pos.x, pTarget->matrix.pos.y, pTarget->matrix.pos.z + kWayHeight};
-    Vector3 dir = {spot.x - from.x, spot.y - from.y, spot.z + kWayHeight - from.z};
-    const float length = mathVector_Length3(dir);
-    if (!(length >= 0.1f)) return true;
-    dir = mathVector_Scaled3(dir, 1.0f / length);
-    GameSector* s = pTarget->pSector;
-    if (!s->ContainsPoint(from) && s->pWorld)
-        if (GameSector* found = s->pWorld->FindSectorOfPoint(from)) s = found;
-    return simCollision_TraceThroughPortals(pTarget->pWorld ? pTarget->pWorld : s->pWorld, from, s, dir, 0, length,
-                                            nullptr, nullptr) != 0;
-}
-
 int GameThing::PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutSector, Matrix34* pOutMatrix,
                          uint32_t placeFlags) {
     if (!STD_ASSERT(pTarget) || !STD_ASSERT(pTarget->pSector)) return 0;
@@ -475,7 +457,10 @@ int GameThing::PlaceNear(GameThing* pTarget, float distance, GameSector** ppOutS
             Vector3 onFloor;
             GameSurface* floor = simCollision_FindFloorSurface(p, pTarget->pFloor, pTarget->pSector, 60.0f, &onFloor);
             if (!floor || !floor->pGroup || !floor->pGroup->pSector) continue;
-            if (!ClearWayBeside(pTarget, onFloor)) continue;
+            // Not through a wall into the next room, whose floor lies under
+            // the spot all the same: a thing put there would stand where
+            // none saw it come.
+            if (!simCollision_ClearWayFrom(pTarget, onFloor)) continue;
             Matrix34 m;
             mathMatrix_FromDirection(&m, dir);
             m.pos = onFloor;

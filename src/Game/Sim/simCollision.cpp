@@ -892,6 +892,23 @@ int simCollision_TraceThroughPortals(GameWorld* pWorld, const Vector3& start, Ga
     return SegmentBlocked(S, start, dir, L, A, B, stamp) ? 0 : 1;
 }
 
+int simCollision_ClearWayFrom(GameThing* pFrom, const Vector3& to)
+{
+    if (!pFrom || !pFrom->pSector) return 0;
+    constexpr float kWayHeight = 20.0f;
+    const Vector3 from = {pFrom->matrix.pos.x, pFrom->matrix.pos.y, pFrom->matrix.pos.z + kWayHeight};
+    Vector3 dir = {to.x - from.x, to.y - from.y, to.z + kWayHeight - from.z};
+    const float length = std::sqrt(mathVector_Dot3(dir, dir));
+    if (!std::isfinite(length)) return 0;
+    if (length < 0.1f) return 1;
+    dir = mathVector_Scaled3(dir, 1.0f / length);
+    GameSector* S = pFrom->pSector;
+    if (!S->ContainsPoint(from) && S->pWorld)
+        if (GameSector* found = S->pWorld->FindSectorOfPoint(from)) S = found;
+    return simCollision_TraceThroughPortals(pFrom->pWorld ? pFrom->pWorld : S->pWorld, from, S, dir, 0, length, nullptr,
+                                            nullptr);
+}
+
 int simCollision_CanSee(GameThing* pViewer, GameThing* pTarget)
 {
     if (!pViewer || !pViewer->pSector || !pTarget || !pTarget->pSector) return 0;

@@ -108,6 +108,10 @@ GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, con
 GameSurface* simCollision_FindFloorSurface(const Vector3& pos, GameSurface* pHint, GameSector* pHintSector,
                                            float depth, Vector3* pOut);
 // 1 when a segment through the portals hits no surface but the two ignored.
+// 1 when the straight way from a thing's place to a point, at about knee
+// height (under any lintel, over a step or a floor's seam), meets no wall:
+// a point in the next room behind a wall has a floor under it all the same.
+int simCollision_ClearWayFrom(GameThing* pFrom, const Vector3& to);
 int simCollision_TraceThroughPortals(GameWorld* pWorld, const Vector3& start, GameSector* pSector,
                                      const Vector3& dir, uint32_t unused, float length, GameSurface* pIgnoreA,
                                      GameSurface* pIgnoreB);

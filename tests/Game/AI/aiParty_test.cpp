@@ -2,6 +2,7 @@
 // the current player through the sample level's doorway, stand still near
 // it, and seek a fight only in the attack stance.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/AI/aiFixture.h"
@@ -233,6 +234,51 @@ TEST_F(AiParty, TheLeadKeepsOffTheWallPastItsCompanionAndHasHimMakeWay)
         lead = mate = nullptr;
         Frames(1);
     }
+}
+
+// The lead stands in the cellar by the wall the rooms share, the member far
+// off in the hall: the member's place behind the lead on its own side lies
+// in the hall, behind the wall; it comes through the doorway to the lead
+// instead of standing on the far side of the wall.
+TEST_F(AiParty, AMemberComesRoundTheWallToALeadInTheNextRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(275.3f, 175.6f, 61.2f, 203.7f));
+    for (int i = 0; i < 30 * 20; ++i) Frames(1);
+    EXPECT_FALSE(mate->IsMoving());
+    const Vector3 a = mate->matrix.pos, b = lead->matrix.pos;
+    // Beside the lead in the cellar, or where the straight way to the lead
+    // runs through the doorway (y 96 to 160 at x 256).
+    bool seen = a.x >= 256.0f;
+    if (!seen) {
+        const float t = (256.0f - a.x) / (b.x - a.x);
+        const float y = a.y + t * (b.y - a.y);
+        seen = y > 96.0f && y < 160.0f;
+    }
+    EXPECT_TRUE(seen) << "the member stands at " << a.x << ", " << a.y;
+    EXPECT_LE(Gap(), 180.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A member asked to make way by the wall the rooms share (north of the
+// doorway) steps aside in the hall, or stays: straight away from the lead
+// lies the cellar, behind the wall, where he walked off round through the
+// doorway.
+TEST_F(AiParty, AMemberMakingWayByAWallStaysInItsRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(Form(196.2f, 179.3f, 236.4f, 181.7f));
+    Frames(2);
+    GameSector* hall = mate->GetSector();
+    mate->pAIState->makeWayRequester = lead->GetGUID();
+    mate->pAIState->nextThink = stdClock.gameTime;
+    float eastmostGoal = 0.0f;
+    for (int i = 0; i < 30 * 5; ++i) {
+        Frames(1);
+        ASSERT_EQ(mate->GetSector(), hall) << "frame " << i;
+        if (mate->IsMoving()) eastmostGoal = std::max(eastmostGoal, mate->WalkState().finalGoal.x);
+    }
+    // Never off toward a place behind the wall.
+    EXPECT_LT(eastmostGoal, 256.0f - mate->radius + 0.5f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 }  // namespace
