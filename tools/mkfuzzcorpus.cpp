@@ -47,6 +47,7 @@
 #include "support/kscWriter.h"
 #include "support/qemWriter.h"
 #include "support/saveWriter.h"
+#include "support/shopListWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
 
@@ -265,6 +266,24 @@ void ModelLists()
     ModelListWriter many;
     for (int i = 0; i < 300; ++i) many.Add(i % 2 ? "mp_brawler" : "mp_scholar", "MPCHAR_" + std::to_string(i));
     PutText("kpm", "many", many.Build());
+}
+
+// Shop lists as a modder writes them; the fuzz target knows the templates
+// "blade", "lantern" and "ring" and the treasure class 1.
+void Shops()
+{
+    PutText("shop", "empty", "");
+    ShopListWriter sample;
+    sample.Comment("the townsman's wares").Item("blade", 0).Item("lantern", 1).Treasure(1, 2);
+    PutText("shop", "sample", sample.Build());
+    ShopListWriter odd;
+    odd.bCrLf = true;
+    odd.Raw("D Blade 0").Raw("   d blade 5").Raw("// slashes").Raw("# hash").Blank().Item("nosuch", 1)
+        .Treasure(999, 1).Treasure(0, 1).Raw("d lantern").Raw("t 1 4294967295").Raw("d " + std::string(300, 'x') + " 1");
+    PutText("shop", "odd", odd.Build());
+    ShopListWriter many;
+    for (unsigned i = 0; i < 200; ++i) i % 3 ? many.Item(i % 2 ? "blade" : "ring", i) : many.Treasure(1, i);
+    PutText("shop", "many", many.Build());
 }
 
 // Camera paths as the path tool fits them, and the edges a reader meets.
@@ -1187,6 +1206,7 @@ int main(int argc, char** argv)
     Credits();
     CamPaths();
     ModelLists();
+    Shops();
     Kex();
     Kpd();
     Ksc();
