@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "Game/Codex/codexMain.h"
-#include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netMessage.h"
 #include "Render/renderOptions.h"
@@ -33,17 +31,6 @@ protected:
     // test in the built tree with this same folder, so every suite names it.
     void SetUp() override
     {
-        // The machine resolves the class path's folders where it is made, and
-        // keeps them: it is made in the build's data tree, which outlives every
-        // test, not in this test's copy, which goes at its end (a class first
-        // looked for by a later test, such as the crypt's door, would be gone).
-        if (pClassPath) {
-            TestScopedCwd data(CORVANE_BINARY_DIR "/gamedata");
-            std::snprintf(mainPlatform_userDir, sizeof mainPlatform_userDir, "%s", pClassPath);
-            ASSERT_EQ(codexMain_Startup(), 1);
-            codexMain_Shutdown();
-            mainPlatform_userDir[0] = 0;
-        }
         ASSERT_TRUE(sampleData_CopyTree(dir.Path()).empty());
         cwd = std::make_unique<TestScopedCwd>(dir.Path());
         StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
