@@ -21,12 +21,22 @@ inline std::vector<uint8_t> sampleData_Read(const std::string& relative)
     return bytes;
 }
 
-// Copies the whole tree into a folder, so that what a run writes (its
-// options) stays in the copy; the error's text, empty when it worked.
-inline std::string sampleData_CopyTree(const std::string& folder)
+// Copies the tree the build made into a folder, so that what a run writes
+// (its options) stays in the copy; the error's text, empty when it worked.
+// The options and saved games a game played in the built tree left there
+// stay behind: a test starts as on a fresh install (a new game asking to
+// overwrite a save, or options of that play, would stop it).
+inline std::string sampleData_CopyTree(const std::string& folder,
+                                       const std::string& from = std::string(CORVANE_BINARY_DIR) + "/gamedata")
 {
     std::error_code ec;
-    std::filesystem::copy(std::string(CORVANE_BINARY_DIR) + "/gamedata", folder,
-                          std::filesystem::copy_options::recursive, ec);
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "SaveGames" || name == "lirenne.ini") continue;
+        std::filesystem::copy(entry.path(), folder + "/" + name, std::filesystem::copy_options::recursive, ec);
+        if (ec) return ec.message();
+    }
     return ec ? ec.message() : std::string();
 }
