@@ -280,13 +280,8 @@ TEST_F(FeedAndRows, ATabOfAGroupNoLongerHeldLeavesThePanel)
 TEST_F(FeedAndRows, TheNextMembersTurnShowsHisDisciplinesInThePane)
 {
     EnterGame();
-    GameThing* thing = gameThing_CreateFromTemplate(gameutilTemplate_Find("companion"));
-    ASSERT_NE(thing, nullptr);
-    thing->Finalize();
-    ASSERT_TRUE(thing->IsPlayer());
-    auto* ivo = static_cast<GamePlayer*>(thing);
-    ivo->AddToWorld(lead->pWorld);
-    ASSERT_TRUE(rpgParty.Add(ivo));
+    GamePlayer* ivo = AddCompanion();
+    ASSERT_NE(ivo, nullptr);
     ASSERT_EQ(ivo->FindDiscipline("bloodbolt"), nullptr);
     ASSERT_NE(ivo->AddDiscipline("bloodbolt", 0), nullptr);
     ASSERT_EQ(ivo->SetDisciplineLevel("bloodbolt", 0, 0), 1);

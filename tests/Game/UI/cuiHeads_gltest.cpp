@@ -222,14 +222,9 @@ TEST_F(Heads, TheAdvancedDisplayOptionChoosesTheFlatPortrait)
 TEST_F(Heads, WithAHeadlessSecondMemberHerHeadStaysInHerOwnFrame)
 {
     EnterGame();
-    GameThing* thing = gameThing_CreateFromTemplate(gameutilTemplate_Find("companion"));
-    ASSERT_NE(thing, nullptr);
-    thing->Finalize();
-    ASSERT_TRUE(thing->IsPlayer());
-    auto* ivo = static_cast<GamePlayer*>(thing);
+    GamePlayer* ivo = AddCompanion();
+    ASSERT_NE(ivo, nullptr);
     EXPECT_EQ(ivo->pHeadModel, nullptr);
-    ivo->AddToWorld(lead->pWorld);
-    ASSERT_TRUE(rpgParty.Add(ivo));
     pStatusBar->RefreshPartySlots();
     const Frame f = Look();
     int x0 = 640, x1 = -1;

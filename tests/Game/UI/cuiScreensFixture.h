@@ -14,11 +14,13 @@
 #include <string>
 
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
 #include "UI/uiElement.h"
@@ -122,19 +124,18 @@ protected:
     {
         for (int i = 0; i < n; ++i) mainSequence.Frame(0);
     }
-    // The mouse moves onto a point of the layout space (y upward).
-    void MoveTo(int ux, int uy)
+    // The mouse's move onto a point of the layout space (y upward), queued.
+    void PushMotionTo(int ux, int uy)
     {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.xrel = ux - static_cast<int>(uiCursor_vPos.x);
         e.motion.yrel = (480 - uy) - static_cast<int>(uiCursor_vPos.y);
         Push(e);
-        Frames(1);
     }
-    void Click(int ux, int uy, uint8_t button = SDL_BUTTON_LEFT)
+    // A press of the button that the next frame takes, released after it.
+    void PressAndRelease(uint8_t button = SDL_BUTTON_LEFT)
     {
-        MoveTo(ux, uy);
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.button = button;
@@ -144,23 +145,23 @@ protected:
         Push(e);
         Frames(2);
     }
+    // The mouse moves onto a point of the layout space (y upward).
+    void MoveTo(int ux, int uy)
+    {
+        PushMotionTo(ux, uy);
+        Frames(1);
+    }
+    void Click(int ux, int uy, uint8_t button = SDL_BUTTON_LEFT)
+    {
+        MoveTo(ux, uy);
+        PressAndRelease(button);
+    }
     // A quick click: the move onto the point and the press come in one poll,
     // as they do when the game runs slower than the hand.
     void SnapClick(int ux, int uy)
     {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.xrel = ux - static_cast<int>(uiCursor_vPos.x);
-        e.motion.yrel = (480 - uy) - static_cast<int>(uiCursor_vPos.y);
-        Push(e);
-        e = SDL_Event{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        Push(e);
-        Frames(1);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        Frames(2);
+        PushMotionTo(ux, uy);
+        PressAndRelease();
     }
     // Clicks the middle of a named element of a menu.
     void ClickElement(UiMenu* pMenu, const char* pName)
@@ -236,6 +237,25 @@ protected:
         lead = rpgParty.pCurrent;
         ASSERT_NE(lead, nullptr);
         ASSERT_EQ(GetCurrentControl(), lead);
+    }
+    // Brother Ivo, made from the sample's companion template, joins the
+    // party in the lead's world; null, with the failure told, when he cannot.
+    GamePlayer* AddCompanion()
+    {
+        GameThing* thing = gameThing_CreateFromTemplate(gameutilTemplate_Find("companion"));
+        if (!thing) {
+            ADD_FAILURE() << "no companion made";
+            return nullptr;
+        }
+        thing->Finalize();
+        if (!thing->IsPlayer()) {
+            ADD_FAILURE() << "the companion is no player";
+            return nullptr;
+        }
+        auto* p = static_cast<GamePlayer*>(thing);
+        p->AddToWorld(lead->pWorld);
+        EXPECT_TRUE(rpgParty.Add(p));
+        return p;
     }
     // The frame shows a button of the sample tree's screens at the point.
     void ExpectButtonAt(int ux, int uy, const char* pWhat)
