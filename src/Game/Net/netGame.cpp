@@ -462,8 +462,9 @@ int NetGame::OnPlayerLeft(NetMessage& message)
     if (netLobby.IsOpen())
         UiTextBox::Printf(netLobby.pChatOutput, "%s %s", aPlayers[slot].name, gameString_Get("UI_NET_HASLEFT"));
     if (slot == 0) {
-        // The host is gone: so is the game.
-        mainSequence.RequestMainMenu(0);
+        // The host is gone: so is the game. The chat has said so; it does
+        // not go on to say that the player left.
+        if (!netLobby.LeaveGame(nullptr)) mainSequence.RequestMainMenu(0);
         return 1;
     }
     return FreeSlot(slot);

@@ -101,11 +101,13 @@ void PrintToLobby(const char* pKey)
     if (netLobby.IsOpen()) UiTextBox::Printf(netLobby.pSystemOutput, "%s", gameString_Get(pKey));
 }
 
-// The session is gone: the game is left through the lobby, or, with no
-// lobby holding the game, ended here.
+// The game is gone from under the player (the host or the connection to it
+// lost): it is left through the lobby, whose chat, seen again once the lobby
+// is back, says the connection was lost rather than that the player left;
+// with no lobby holding the game, it is ended here.
 void LeaveThroughLobby()
 {
-    if (netLobby.LeaveGame()) return;
+    if (netLobby.LeaveGame("UI_NET_DISCONNECTED")) return;
     netGame.Close();
     mainSequence.RequestMainMenu(0);
 }
@@ -316,7 +318,7 @@ int NetGame::OnSystemMessage(NetMessage& message)
         if (slot < 0 && id != hostId) return 0;
         if (slot <= 0 || static_cast<uint32_t>(slot) == localSlot) {
             PrintToLobby("UI_NET_DISCONNECTED");
-            mainSequence.RequestMainMenu(0);
+            if (!netLobby.LeaveGame("UI_NET_DISCONNECTED")) mainSequence.RequestMainMenu(0);
             return 1;
         }
         return FreeSlot(static_cast<uint32_t>(slot));

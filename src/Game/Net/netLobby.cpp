@@ -681,7 +681,7 @@ int NetLobby::JoinWithPassword(NetLobbyGame* pGame, const char* pPassword)
     return 0;
 }
 
-int NetLobby::LeaveGame()
+int NetLobby::LeaveGame(const char* pReasonKey)
 {
     if (state != NETLOBBY_STATE_HOSTING && state != NETLOBBY_STATE_JOINED) return 0;
     netGame.Close();
@@ -690,7 +690,7 @@ int NetLobby::LeaveGame()
     // Withdrawing the advert: the online advert is the online service's; in
     // either mode the hosted record goes.
     pHostedGame.reset();
-    UiTextBox::Printf(pChatOutput, "%s", gameString_Get("UI_NET_YOULEFTGAME"));
+    if (pReasonKey) UiTextBox::Printf(pChatOutput, "%s", gameString_Get(pReasonKey));
     state = NETLOBBY_STATE_LOBBY;
     if (mode == NETLOBBY_MODE_LAN) {
         FreeGames();

@@ -168,8 +168,10 @@ struct NetLobby {
     // The password box's answer.
     static void OnGamePassword(struct CuiDialog* pDialog);
     // Leaves the hosted or joined game for the lobby: 1, or 0 when there
-    // was none.
-    int LeaveGame();
+    // was none. The chat box tells why: by default that the player left;
+    // a game that ended under the player gives its own key, or null when
+    // the chat has told it already.
+    int LeaveGame(const char* pReasonKey = "UI_NET_YOULEFTGAME");
     // The start button: the host starts the chronicle, a client enters it.
     int StartGame();
     // A row of the game list (any other index clears the selection).

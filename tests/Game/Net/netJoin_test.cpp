@@ -645,18 +645,37 @@ TEST_F(Joining, TheLobbyShowsTheAnswerAndTheLostConnectionAndTakesItsState)
     EXPECT_EQ(Lines(chat).back(), "You have joined Evening");
     EXPECT_EQ(netLobby.state, NETLOBBY_STATE_JOINED);
     EXPECT_EQ(netGame.localSlot, 4u);
-    // The host's player destroyed: the message box says so and the game ends.
-    NetMessage host = Received(NETMSG_SYSTEM, netPacketWriter_SystemMessage(PLATNET_SYS_DESTROYPLAYER, 1), 0);
-    EXPECT_EQ(netGame.DispatchClient(host), 1);
-    EXPECT_EQ(Lines(system).back(), "Connection lost.");
-    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
-    // The session lost: the lobby leaves the game.
-    mainSequence = MainSequence{};
-    NetMessage lost = Received(NETMSG_SYSTEM, netPacketWriter_SystemMessage(PLATNET_SYS_SESSIONLOST, 0), 0);
-    EXPECT_EQ(netGame.DispatchClient(lost), 1);
-    EXPECT_FALSE(netGame.Local().IsConnected());
-    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
-    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
+    // The host's player destroyed, or the session lost: the message box says
+    // so, the lobby leaves the game, and its chat box, which the player sees
+    // again in the lobby (the game's message box gives way to the game list),
+    // says the connection was lost, not that the player left.
+    gameString_Add("UI_NET_YOULEFTGAME", "You have left the game.");
+    for (uint32_t type : {PLATNET_SYS_DESTROYPLAYER, PLATNET_SYS_SESSIONLOST}) {
+        mainSequence = MainSequence{};
+        chat.Clear();
+        system.Clear();
+        netLobby.state = NETLOBBY_STATE_JOINED;
+        BeJoining(anna);
+        NetMessage again = accepted;
+        again.cursor = 0;
+        ASSERT_EQ(netGame.DispatchClient(again), 1);
+        NetMessage gone = Received(NETMSG_SYSTEM, netPacketWriter_SystemMessage(type, PLATNET_SERVERID), 0);
+        EXPECT_EQ(netGame.DispatchClient(gone), 1) << type;
+        EXPECT_EQ(Lines(system).back(), "Connection lost.") << type;
+        EXPECT_EQ(Lines(chat).back(), "Connection lost.") << type;
+        for (const std::string& line : Lines(chat)) EXPECT_NE(line, "You have left the game.") << type;
+        EXPECT_FALSE(netGame.Local().IsConnected()) << type;
+        EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY) << type;
+        EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU) << type;
+    }
+    // Leaving of the player's own accord still says so.
+    netLobby.state = NETLOBBY_STATE_JOINED;
+    BeJoining(anna);
+    NetMessage again = accepted;
+    again.cursor = 0;
+    ASSERT_EQ(netGame.DispatchClient(again), 1);
+    EXPECT_EQ(netLobby.LeaveGame(), 1);
+    EXPECT_EQ(Lines(chat).back(), "You have left the game.");
 }
 
 }  // namespace

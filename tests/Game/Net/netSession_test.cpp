@@ -190,6 +190,15 @@ TEST_F(SessionMessages, AClientInTheLobbyFreesTheSlotOfAPlayerWhoLeft)
     EXPECT_EQ(gameThing_numLive, 0u);
     ASSERT_EQ(Lines(chat).size(), 1u);
     EXPECT_EQ(Lines(chat)[0].rfind("Wren ", 0), 0u);
+    // The host gone: the lobby leaves the game, its chat having said who
+    // left, and adds no word of the player leaving it.
+    NetMessage host = Received(NETMSG_PLAYER_LEFT, {0, 0, 0, 0}, 1);
+    EXPECT_EQ(netGame.DispatchClient(host), 1);
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    EXPECT_FALSE(netGame.Local().IsConnected());
+    ASSERT_EQ(Lines(chat).size(), 2u);
+    EXPECT_EQ(Lines(chat)[1].rfind("Host ", 0), 0u);
+    EXPECT_EQ(mainSequence.request, MAINSEQUENCE_REQUEST_MAINMENU);
 }
 
 TEST_F(SessionMessages, APingComesBackToItsSenderAndTheClientPrintsTheRoundTrip)
