@@ -687,8 +687,12 @@ const char* GameThing::GetName() const {
         if ((a->actorState & ACTOR_STATE_OWNNAME) && a->ownName[0]) return a->ownName;
     }
     if (IsPlayer()) {
+        // The player name is a network player's, or one the storyteller gave:
+        // a companion's sheet leaves a placeholder there, no name of his.
         const GamePlayer* p = static_cast<const GamePlayer*>(this);
-        if ((netGame.IsServer() || netGame.IsClient()) && p->playerName[0]) return p->playerName;
+        if ((netGame.IsServer() || netGame.IsClient()) && p->playerName[0] &&
+            ((p->actorState & ACTOR_STATE_OWNNAME) || netGame.FindSlotByActor(p) >= 0))
+            return p->playerName;
     }
     if (descriptionKey[0] && pName) return pName;
     return templateName;

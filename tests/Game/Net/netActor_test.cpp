@@ -547,6 +547,31 @@ TEST_F(ActorReplication, AGivenNameTravelsAsTheActorsTextAndNoneWithout)
     EXPECT_STREQ(foe->GetName(), "Grim");
 }
 
+// In a network game a player's character goes by its player's name; a
+// character of the party that is no player's (a companion), whose sheet left
+// its player name at the default, goes by its own name, unless the
+// storyteller gave it one.
+TEST_F(ActorReplication, OnlyAPlayersCharacterOrAGivenNameGoesByThePlayerName)
+{
+    ASSERT_TRUE(wren->IsPlayer());
+    GameActor* friendActor = Actor("hero", 70, 140);
+    ASSERT_TRUE(friendActor && friendActor->IsPlayer());
+    auto* companion = static_cast<GamePlayer*>(friendActor);
+    stdString_Copy(static_cast<GamePlayer*>(wren)->playerName, sizeof static_cast<GamePlayer*>(wren)->playerName, "Wren");
+    stdString_Copy(companion->playerName, sizeof companion->playerName, "Fumpfblumen");
+    for (int side = 0; side < 2; ++side) {
+        if (side == 0) Host();
+        else BeClient();
+        EXPECT_STREQ(wren->GetName(), "Wren") << side;
+        EXPECT_STREQ(companion->GetName(), "hero") << side;
+        companion->actorState |= ACTOR_STATE_OWNNAME;
+        EXPECT_STREQ(companion->GetName(), "Fumpfblumen") << side;
+        companion->actorState &= ~ACTOR_STATE_OWNNAME;
+        EndSession();
+    }
+    EXPECT_STREQ(wren->GetName(), "hero");
+}
+
 // ---------------------------------------------------------------------------
 // Reading boxes.
 

@@ -328,7 +328,12 @@ TEST_F(Chat, ALongLineIsCutTo120BytesWithoutItsEnd)
 TEST_F(Chat, AClientPrintsEachKindAndItsSpeakerTalks)
 {
     BeClient();
-    GameActor* wren = Loose("Wren");
+    // The speaker is another player's character, which the host told of.
+    NetPlayer& speaker = netGame.aPlayers[2];
+    speaker.role = NETPLAYER_ROLE_CLIENT;
+    speaker.state = NETPLAYER_STATE_INGAME;
+    speaker.pActor = Character("Wren");
+    GameActor* wren = speaker.pActor;
     struct Case {
         uint8_t mode;
         const char* text;
