@@ -1,12 +1,14 @@
 // The cellar's brigand: tells the status output how the blows against him
-// go, when he swings and fights back, and when he falls.
+// go, when he swings and fights back, and when he falls. A line about a
+// player's character names it as the game does (in a network game by its
+// player's name) and goes to that character's player.
 public class SampleBrigand extends Codex {
     public SampleBrigand() {}
 
     // Whom he swings at is whom his fight is with now.
     public void beginswing(int actor, int target, int motion, int arg) {
-        if (target != 0 && "hero".equals(new CodexThing(target).GetTemplateName()))
-            CodexConsole.Print(actor, 0, "The brigand swings at Anna.", 0xF0E0A0);
+        if (target != 0 && Codex.IsPlayerGuid(target))
+            CodexConsole.Print(target, 0, "The brigand swings at " + new CodexThing(target).GetName() + ".", 0xF0E0A0);
         else
             CodexConsole.Print(actor, 0, "The brigand swings.", 0xF0E0A0);
     }
@@ -19,8 +21,9 @@ public class SampleBrigand extends Codex {
     public float damaged(int victim, int source, float amount, int type, int arg) {
         int target = new CodexActor(victim).AIGetTarget();
         // Whom he fights: the party's other members and its hound strike him too.
-        if (target != 0 && target == source && "hero".equals(new CodexThing(source).GetTemplateName()))
-            CodexConsole.Print(source, 0, "The brigand is hurt and fights back at Anna.", 0xF0E0A0);
+        if (target != 0 && target == source && Codex.IsPlayerGuid(source))
+            CodexConsole.Print(source, 0, "The brigand is hurt and fights back at " + new CodexThing(source).GetName()
+                    + ".", 0xF0E0A0);
         else if (target != 0 && target == source)
             CodexConsole.Print(source, 0, "The brigand is hurt and fights back.", 0xF0E0A0);
         else

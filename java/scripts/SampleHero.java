@@ -1,17 +1,18 @@
 // The sample chronicle's character: tells the status output when she swings
 // and when her blow lands, with what it leaves of her foe, so that a player
-// (or a run nobody watches) can follow the fight.
+// (or a run nobody watches) can follow the fight. Each fighter goes by the
+// name the game gives her: her own, or in a network game her player's.
 public class SampleHero extends Codex {
     public SampleHero() {}
 
     public void beginswing(int actor, int target, int motion, int arg) {
-        CodexConsole.Print(actor, 0, "Anna swings.", 0xF0E0A0);
+        CodexConsole.Print(actor, 0, new CodexThing(actor).GetName() + " swings.", 0xF0E0A0);
     }
 
     public void hit(int attacker, int victim, float damage, int arg) {
         CodexActor foe = new CodexActor(victim);
         int left = (int) Math.ceil(foe.GetActorHealth());
-        CodexConsole.Print(attacker, 0, "Anna's blow lands: " + (int) damage + " damage, " + Math.max(left, 0)
-                + " health left.", 0xF0E0A0);
+        CodexConsole.Print(attacker, 0, new CodexThing(attacker).GetName() + "'s blow lands: " + (int) damage
+                + " damage, " + Math.max(left, 0) + " health left.", 0xF0E0A0);
     }
 }

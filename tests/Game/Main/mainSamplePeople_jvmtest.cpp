@@ -6,18 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "support/sampleGameTest.h"
 
 namespace {
@@ -74,6 +79,48 @@ TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
     for (int i = 0; i < 900 && brigand->health >= brigand->maxHealth; ++i) Frames(1);
     EXPECT_EQ(hound->pAIState->target, brigand->GetGUID());
     EXPECT_LT(brigand->health, brigand->maxHealth) << "the hound's bites hurt him";
+}
+
+// The fight's lines name each fighter as the game does: alone, Anna by her
+// own name; on a network game's host, its own character by its player's
+// name, and the brigand's lines about her reach her player (the host here).
+TEST_F(SampleFight, TheFightsLinesNameTheFighterByHerPlayersNameInANetworkGame)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* brigand = FindActor(hall, "brigand");
+    ASSERT_TRUE(lead && brigand && brigand->pAIState);
+    auto told = [](const std::string& line) {
+        int n = 0;
+        for (const UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
+            n += i->pText && std::string(i->pText).rfind(line, 0) == 0;
+        return n;
+    };
+    auto fight = [&] {
+        brigand->pAIState->SetTarget(lead, 1);
+        codexMessage_SendBeginSwing(lead, brigand, 0);
+        codexMessage_SendBeginSwing(brigand, lead, 0);
+        codexMessage_SendHit(nullptr, lead, brigand, 3.0f);
+        codexMessage_SendDamaged(brigand, lead, 3.0f, 0);
+    };
+    std::snprintf(lead->playerName, sizeof lead->playerName, "%s", "Mara");
+    fight();
+    EXPECT_EQ(told("Anna swings."), 1);
+    EXPECT_EQ(told("The brigand swings at Anna."), 1);
+    EXPECT_EQ(told("Anna's blow lands: 3 damage"), 1);
+    EXPECT_EQ(told("The brigand is hurt and fights back at Anna."), 1);
+
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[0].pActor = lead;
+    fight();
+    netGame = NetGame{};
+    EXPECT_EQ(told("Mara swings."), 1);
+    EXPECT_EQ(told("The brigand swings at Mara."), 1);
+    EXPECT_EQ(told("Mara's blow lands: 3 damage"), 1);
+    EXPECT_EQ(told("The brigand is hurt and fights back at Mara."), 1);
+    EXPECT_EQ(told("Anna"), 2) << "the network fight named no one Anna";
 }
 
 // The lead feeds as a player does: her Feed chosen, a right click on the
