@@ -50,6 +50,10 @@ struct SelectElements {
 SelectElements g_el;
 // The headers read for the list, a row's data its index here.
 std::vector<NetPlayerFileHeader> g_rows;
+// The file of the last character that did not load, for the player's box.
+char g_unreadable[NETPLAYER_NAMELEN] = "";
+// While the selection opens, a row that does not load tells nobody yet.
+bool g_bOpening = false;
 RenderCanvas* g_pCanvas = nullptr;
 RenderCamera* g_pCamera = nullptr;
 RenderLight g_aLights[2] = {};
@@ -96,6 +100,18 @@ void FreePreview()
     g_pCanvas = nullptr;
 }
 
+// A box that names a character file that would not load: nothing else on
+// the screen would show why the click or the screen came to nothing.
+void TellUnreadable()
+{
+    char args[96] = "";
+    char file[NETPLAYER_NAMELEN + 8];
+    std::snprintf(file, sizeof file, "%s.qem", g_unreadable);
+    gameString_AppendArgument(args, sizeof args, 'F', file);
+    if (CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr); d && d->pTextBox)
+        d->pTextBox->AddText(gameString_Format("UI_MPPS_UNREADABLE", args), 0);
+}
+
 void Show()
 {
     cuiMpPlayerSelect_ShowPlayer(g_el.pName, g_el.pType, g_el.pClan, g_el.pStatus, g_el.pGeneration,
@@ -123,10 +139,14 @@ void OnRowSelected(int32_t, const char*, uint32_t data)
     if (data >= g_rows.size()) return;
     const char* pCurrent = netGame.GetPlayerFilename();
     if (pCurrent && netPlayer_pLocalPlayer && !stdString_CompareNoCase(g_rows[data].aFilename, pCurrent)) return;
-    if (cuiMpPlayerSelect_LoadCharacter(g_rows[data].aFilename)) Show();
+    if (cuiMpPlayerSelect_LoadCharacter(g_rows[data].aFilename)) {
+        Show();
+        return;
+    }
     // A damaged file's row does not stay chosen while another character is
     // the one shown and taken.
-    else SelectLoadedRow();
+    SelectLoadedRow();
+    if (!g_bOpening) TellUnreadable();
 }
 
 void OnOk(UiElement*, int) { cuiMpPlayerSelect_Choose(); }
@@ -220,7 +240,15 @@ void cuiMpPlayerSelect_Open()
     const int loaded = last[0] ? cuiMpPlayerSelect_LoadCharacter(last) : 0;
     Show();
     cuiMpPlayerSelect_FillList();
+    g_bOpening = true;
     if (!loaded && cuiMpPlayerSelect_pList) cuiMpPlayerSelect_pList->Select(0, 0);
+    g_bOpening = false;
+    // No file would load: the player makes a character, told which file
+    // could not be read, where the screen would close again at once.
+    if (!netPlayer_pLocalPlayer) {
+        cuiMpPlayerCreate_Open();
+        TellUnreadable();
+    }
 }
 
 void cuiMpPlayerSelect_Refresh()
@@ -252,6 +280,8 @@ void cuiMpPlayerSelect_Shutdown()
     }
     FreePreview();
     g_rows.clear();
+    g_unreadable[0] = 0;
+    g_bOpening = false;
     if (cuiMpPlayerSelect_pMenu) cuiMpPlayerSelect_pMenu->Destroy();
     cuiMpPlayerSelect_pMenu = nullptr;
     cuiMpPlayerSelect_pList = nullptr;
@@ -265,7 +295,10 @@ int cuiMpPlayerSelect_LoadCharacter(const char* pFileName)
     // The character before stays until the new one has been read: a damaged
     // file does not cost the player the character already chosen.
     GamePlayer* p = netPlayer_LoadCharacter(pFileName);
-    if (!p) return 0;
+    if (!p) {
+        stdString_Copy(g_unreadable, sizeof g_unreadable, pFileName);
+        return 0;
+    }
     if (!netGame.SetPlayerFilename(pFileName)) {
         p->Delete();
         return 0;

@@ -265,6 +265,12 @@ TEST_F(MpScreens, ADamagedFileKeepsTheCharacterBeforeItAndADeadOneComesBackWeak)
     EXPECT_EQ(netPlayer_pLocalPlayer, pAda);
     EXPECT_STREQ(netGame.GetPlayerFilename(), "qem000000");
     EXPECT_STREQ(cuiMpPlayerSelect_pList->GetSelectedText(), "1. Ada (Tolvek)");
+    // A box tells why the click came to nothing.
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    EXPECT_NE(std::string(Line(cuiDialog_pMessageBox->pTextBox)).find("qem000002.qem cannot be read"), std::string::npos)
+        << Line(cuiDialog_pMessageBox->pTextBox);
+    ClickElement(cuiDialog_pMessageBox->pMenu, "mbOkButton");
+    EXPECT_TRUE(SelectionOnTop());
     EXPECT_EQ(cuiMpPlayerSelect_LoadCharacter("nosuch"), 0);
     EXPECT_EQ(netPlayer_pLocalPlayer, pAda);
     EXPECT_STREQ(netGame.GetPlayerFilename(), "qem000000");
@@ -276,6 +282,26 @@ TEST_F(MpScreens, ADamagedFileKeepsTheCharacterBeforeItAndADeadOneComesBackWeak)
     EXPECT_EQ(p->actorFlags & ACTOR_FLAG_DEAD, 0u);
     EXPECT_NEAR(p->health, 0.1f * p->maxHealth, 0.01f);
     EXPECT_GT(p->health, 0.0f);
+}
+
+// The only character's file damaged: the player is told which file could
+// not be read and makes a character, where the screens closed again at once
+// and left the player at the menu with no word why.
+TEST_F(MpScreens, WhenNoCharacterFileLoadsABoxNamesItAndTheCreationOpens)
+{
+    PutCharacter("qem000000", "Ada");
+    std::filesystem::resize_file(dir.File("Crypt/qem000000.qem"), 160);
+    StdIni("multiplayer").SetString("lastplayer", "qem000000");
+    ASSERT_NO_FATAL_FAILURE(OpenLanLobby());
+    Frames(2);
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    EXPECT_NE(std::string(Line(cuiDialog_pMessageBox->pTextBox)).find("qem000000.qem cannot be read"), std::string::npos)
+        << Line(cuiDialog_pMessageBox->pTextBox);
+    ClickElement(cuiDialog_pMessageBox->pMenu, "mbOkButton");
+    Frames(2);
+    ASSERT_NE(cuiMpPlayerCreate_pMenu, nullptr);
+    EXPECT_TRUE(cuiMpPlayerCreate_pMenu->IsOpen());
+    EXPECT_FALSE(cuiMainMenu_pMenu && cuiMainMenu_pMenu->IsOpen());
 }
 
 TEST_F(MpScreens, DeletingTheLastCharacterOpensTheCreationAndCancelRestoresTheCharacterBefore)
