@@ -404,25 +404,32 @@ uint32_t SimCollision::ThingsInCylinder(const Vector3& base, float r, float h, G
     for (uint32_t i = 0; i < sectors.numHits; ++i) {
         for (GameThing* t = sectors.aHits[i].pSector->pThings; t; t = t->pNextInSector) {
             if (!PassesFilter(t)) continue;
-            float d = 0.0f;
-            bool hit = false;
-            switch (t->collide) {
-            case 1: hit = mathIntersect_SphereCylinder(t->matrix.pos, t->radius, base, r, h, &d); break;
-            case 2:
-                hit = mathIntersect_CylinderCylinder(base, r, h, t->matrix.pos, t->radius, t->height);
-                d = HorizontalDistance(base, t->matrix.pos);
-                break;
-            case 3:
+            if (t->collide == 3) {
                 STD_ASSERT(t->pRenderModel);
                 STD_ASSERT(t->pRenderModel && t->pRenderModel->pModel);
-                hit = mathIntersect_CapsuleBox(base, r, h, t->matrix, BoxOf(t));
-                break;
-            default: break;
             }
-            if (hit) AddHit(SIMCOLLISION_HIT_THING, t, {0, 0, 0}, d);
+            float d = 0.0f;
+            if (simCollision_CylinderMeetsThing(base, r, h, t, &d)) AddHit(SIMCOLLISION_HIT_THING, t, {0, 0, 0}, d);
         }
     }
     return numHits;
+}
+
+bool simCollision_CylinderMeetsThing(const Vector3& base, float r, float h, const GameThing* t, float* pDist)
+{
+    float d = 0.0f;
+    bool hit = false;
+    switch (t->collide) {
+    case 1: hit = mathIntersect_SphereCylinder(t->matrix.pos, t->radius, base, r, h, &d); break;
+    case 2:
+        hit = mathIntersect_CylinderCylinder(base, r, h, t->matrix.pos, t->radius, t->height);
+        d = HorizontalDistance(base, t->matrix.pos);
+        break;
+    case 3: hit = mathIntersect_CapsuleBox(base, r, h, t->matrix, BoxOf(t)); break;
+    default: break;
+    }
+    if (pDist) *pDist = d;
+    return hit;
 }
 
 uint32_t SimCollision::CheckThingAt(GameThing* pThing, const Vector3& p, GameSector* S)
@@ -441,15 +448,7 @@ uint32_t SimCollision::CheckThingAt(GameThing* pThing, const Vector3& p, GameSec
             float d = 0.0f;
             bool hit = false;
             if (pThing->collide == 2) {
-                switch (t->collide) {
-                case 1: hit = mathIntersect_SphereCylinder(t->matrix.pos, t->radius, p, r, h, &d); break;
-                case 2:
-                    hit = mathIntersect_CylinderCylinder(p, r, h, t->matrix.pos, t->radius, t->height);
-                    d = HorizontalDistance(p, t->matrix.pos);
-                    break;
-                case 3: hit = mathIntersect_CapsuleBox(p, r, h, t->matrix, BoxOf(t)); break;
-                default: break;
-                }
+                hit = simCollision_CylinderMeetsThing(p, r, h, t, &d);
             } else {
                 switch (t->collide) {
                 case 1: hit = mathIntersect_SphereSphere(t->matrix.pos, t->radius, p, r, &d); break;

@@ -89,6 +89,10 @@ struct SimCollision {
 // The plane of a surface (in its own sector), or null when it has none.
 const GamePlane* simCollision_SurfacePlane(const GameSurface* pSurface);
 bool simCollision_ThingOverlapsAt(GameThing* pThing, const Vector3& pos);
+// Whether an upright cylinder standing on base meets a thing's own shape
+// (sphere, cylinder or box, by its collide kind); *pDist, when given, the
+// distance the hit lists keep for it.
+bool simCollision_CylinderMeetsThing(const Vector3& base, float r, float h, const GameThing* t, float* pDist);
 uint32_t simCollision_FacingSurfacesInSphere(const Vector3& centre, const Vector3& facing, uint32_t frame, float r,
                                              GameSector* pSector, uint32_t maxResults, SimCollisionHit* aResults);
 // True when n.p <= d for every plane {nx, ny, nz, d} (region planes face out).
@@ -107,11 +111,11 @@ GameSurface* simCollision_CastRay(GameSector* pSector, const Vector3& start, con
 // sector holding the point down to 128 + depth.
 GameSurface* simCollision_FindFloorSurface(const Vector3& pos, GameSurface* pHint, GameSector* pHintSector,
                                            float depth, Vector3* pOut);
-// 1 when a segment through the portals hits no surface but the two ignored.
 // 1 when the straight way from a thing's place to a point, at about knee
 // height (under any lintel, over a step or a floor's seam), meets no wall:
 // a point in the next room behind a wall has a floor under it all the same.
 int simCollision_ClearWayFrom(GameThing* pFrom, const Vector3& to);
+// 1 when a segment through the portals hits no surface but the two ignored.
 int simCollision_TraceThroughPortals(GameWorld* pWorld, const Vector3& start, GameSector* pSector,
                                      const Vector3& dir, uint32_t unused, float length, GameSurface* pIgnoreA,
                                      GameSurface* pIgnoreB);

@@ -24,7 +24,6 @@
 #include "Render/renderMaterial.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
-#include "math/mathIntersect.h"
 #include "math/mathMisc.h"
 
 namespace {
@@ -207,10 +206,6 @@ private:
     // clear of the things, sampled at half a cell.
     static constexpr float kClearance = 2.0f;
 
-    struct Obstacle {
-        GameThing* pThing;
-    };
-
     void GatherThings(float cx, float cy, float reach)
     {
         SimCollision q;
@@ -226,7 +221,7 @@ private:
         for (uint32_t k = 0; k < q.numHits; ++k) {
             GameThing* o = q.aHits[k].flags & SIMCOLLISION_HIT_THING ? q.aHits[k].pThing : nullptr;
             if (!o || (o->flags & THING_FLAG_NOBLOCKWALK) || gameActor_IsDead(o)) continue;
-            things.push_back({o});
+            things.push_back(o);
         }
     }
 
@@ -238,21 +233,8 @@ private:
         }
         const Vector3 p = {x, y, z};
         const float rr = r + kClearance;
-        for (const Obstacle& o : things) {
-            const GameThing* t = o.pThing;
-            bool hit = false;
-            float d = 0.0f;
-            switch (t->collide) {
-            case 1: hit = mathIntersect_SphereCylinder(t->matrix.pos, t->radius, p, rr, h, &d); break;
-            case 2: hit = mathIntersect_CylinderCylinder(p, rr, h, t->matrix.pos, t->radius, t->height); break;
-            case 3:
-                hit = mathIntersect_CapsuleBox(p, rr, h, t->matrix,
-                                               {{t->box[0], t->box[1], t->box[2]}, {t->box[3], t->box[4], t->box[5]}});
-                break;
-            default: break;
-            }
-            if (hit) return false;
-        }
+        for (const GameThing* t : things)
+            if (simCollision_CylinderMeetsThing(p, rr, h, t, nullptr)) return false;
         return true;
     }
 
@@ -279,7 +261,7 @@ private:
 
     GameThing* walker;
     GamePathNode* node;
-    std::vector<Obstacle> things;
+    std::vector<const GameThing*> things;
     float r = 0.0f, h = 0.0f, z = 0.0f;
     float x0 = 0.0f, y0 = 0.0f, cell = 8.0f;
     int nx = 0, ny = 0;
