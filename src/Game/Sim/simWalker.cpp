@@ -40,6 +40,9 @@ constexpr int DETOUR_TRIES = 16;
 // A walker that has detoured this often without reaching a point of its
 // walk cannot get there: it stops rather than wander for ever.
 constexpr uint32_t WALK_MAX_DETOURS = 8;
+// How far along its route to a goal beyond its floor region a blocked
+// walker plans its way round: past a group of things at the opening.
+constexpr float WAYROUND_REACH = 192.0f;
 
 void TakeRoute(SimWalkState& w, GamePath& route)
 {
@@ -49,6 +52,22 @@ void TakeRoute(SimWalkState& w, GamePath& route)
     w.routeCapacity = route.capacity;
     route.aPoints = nullptr;
     route.numPoints = route.capacity = 0;
+}
+
+// The point a walk from `from` along the route's points and on to the goal
+// comes to after `reach`; the goal when the walk is shorter.
+Vector3 AlongRoute(const Vector3& from, const GamePath& route, const Vector3& goal, float reach)
+{
+    Vector3 at = from;
+    for (uint32_t k = 0; k <= route.numPoints; ++k) {
+        const Vector3 next = k < route.numPoints ? route.aPoints[k].point : goal;
+        const float len = mathVector_Length3(mathVector_Diff3(next, at));
+        if (len >= reach && len > 0.0f)
+            return mathVector_Sum3(at, mathVector_Scaled3(mathVector_Diff3(next, at), reach / len));
+        reach -= len;
+        at = next;
+    }
+    return goal;
 }
 
 void StopFoleys(GameThing* t)
@@ -89,27 +108,31 @@ float WallClearance(GameThing* t, const Vector3& p)
     return nearest;
 }
 
-// A way round what blocks a walker, planned over a grid of its path node's
-// floor: a random detour to one side gets round one thing, but a group of
+// A way round what blocks a walker, planned over a grid of the floor about
+// it: a random detour to one side gets round one thing, but a group of
 // things standing closer together than the walker's girth (two crates with
-// a gap between) sends every such detour back into the group. The cells are
-// those where the walker's body, a little grown, meets no thing that would
-// block it and keeps its girth inside the node's walls; the way found is
-// pulled straight between its corners.
+// a gap between) sends every such detour back into the group. The floor is
+// the walker's path node and the nodes its links lead to near by, so that
+// a group standing at a doorway is gone round through the opening. The
+// cells are those where the walker's body, a little grown, meets no thing
+// that would block it and keeps its girth off the nodes' walls (an edge
+// that opens to the next node is no wall, but for the girth at its posts);
+// the way found is pulled straight between its corners.
 class WayRound {
 public:
-    WayRound(GameThing* t, GamePathNode* node) : walker(t), node(node)
+    WayRound(GameThing* t, GamePathNode* node) : walker(t), startNode(node)
     {
         r = t->collide ? t->radius : 0.0f;
         h = t->collide == 2 ? t->height : 2.0f * r;
     }
 
-    // The corners of a way from where the walker stands to the goal (the
-    // goal itself not among them); false when there is none, or when the
-    // straight way is clear already.
-    bool Plan(const Vector3& goal, std::vector<Vector3>* corners)
+    // The corners of a way from where the walker stands to the goal, the
+    // goal itself among them only when keepGoal (a point on the way to a
+    // farther one); false when there is none, or when the straight way to
+    // a goal left out is clear already.
+    bool Plan(const Vector3& goal, bool keepGoal, std::vector<Vector3>* corners)
     {
-        if (!(r > 0.0f) || !node || !node->numPlanes || !walker->pSector) return false;
+        if (!(r > 0.0f) || !startNode || !startNode->numPlanes || !walker->pSector) return false;
         const Vector3 start = walker->matrix.pos;
         z = start.z;
         // The window: both ends and room round them for the way.
@@ -120,6 +143,7 @@ public:
         cell = std::max(8.0f, std::max(w, hgt) / static_cast<float>(kMaxCells - 1));
         nx = std::min(kMaxCells, static_cast<int>(std::ceil(w / cell)) + 1);
         ny = std::min(kMaxCells, static_cast<int>(std::ceil(hgt / cell)) + 1);
+        GatherNodes(x0 + w, y0 + hgt);
         GatherThings(x0 + 0.5f * w, y0 + 0.5f * hgt, 0.5f * std::sqrt(w * w + hgt * hgt));
 
         std::vector<uint8_t> free(static_cast<size_t>(nx) * ny);
@@ -196,15 +220,69 @@ public:
             at = to;
         }
         if (corners->empty()) return false;
+        if (keepGoal) return true;
         corners->pop_back();  // the goal: the walk itself goes there
         return !corners->empty();
     }
 
 private:
     static constexpr int kMaxCells = 96;
+    static constexpr size_t kMaxNodes = 32;
     // The walker's body grown by this much keeps a walk between two corners
     // clear of the things, sampled at half a cell.
     static constexpr float kClearance = 2.0f;
+
+    // The walker's node and those reached from it by links that lie within
+    // the window (x0, y0)-(x1, y1), near the walker's height.
+    void GatherNodes(float x1, float y1)
+    {
+        nodes.assign(1, startNode);
+        for (size_t i = 0; i < nodes.size() && nodes.size() < kMaxNodes; ++i) {
+            const GamePathNode* n = nodes[i];
+            for (uint32_t k = 0; k < n->numLinks && nodes.size() < kMaxNodes; ++k) {
+                const GamePathLink& L = n->aLinks[k];
+                if (!L.pTo || !L.pTo->numPlanes) continue;
+                if (std::find(nodes.begin(), nodes.end(), L.pTo) != nodes.end()) continue;
+                if (!(std::fabs(L.origin.z - z) <= h)) continue;
+                const float ex = L.origin.x + L.length * L.direction.x, ey = L.origin.y + L.length * L.direction.y;
+                if (std::max(L.origin.x, ex) < x0 || std::min(L.origin.x, ex) > x1 || std::max(L.origin.y, ey) < y0 ||
+                    std::min(L.origin.y, ey) > y1)
+                    continue;
+                nodes.push_back(L.pTo);
+            }
+        }
+    }
+
+    // Whether the walker's girth at (x, y) stands inside the node: on each
+    // plane it comes within its radius of, an opening to the next node
+    // spans it, its girth off the opening's posts.
+    bool InNode(const GamePathNode* n, float x, float y) const
+    {
+        for (uint32_t k = 0; k < n->numPlanes; ++k) {
+            const GamePathPlane& pl = n->aPlanes[k];
+            const float s = x * pl.nx + y * pl.ny - pl.d;
+            if (s < 0.0f) return false;
+            if (s < r && !OpenAt(n, pl, x, y)) return false;
+        }
+        return true;
+    }
+
+    bool OpenAt(const GamePathNode* n, const GamePathPlane& pl, float x, float y) const
+    {
+        for (uint32_t k = 0; k < n->numLinks; ++k) {
+            const GamePathLink& L = n->aLinks[k];
+            if (!L.pTo) continue;
+            const float ex = L.origin.x + L.length * L.direction.x, ey = L.origin.y + L.length * L.direction.y;
+            if (!(std::fabs(L.origin.x * pl.nx + L.origin.y * pl.ny - pl.d) < 0.5f) ||
+                !(std::fabs(ex * pl.nx + ey * pl.ny - pl.d) < 0.5f))
+                continue;
+            const float t = (x - L.origin.x) * L.direction.x + (y - L.origin.y) * L.direction.y;
+            const float lo = (L.flags & PATHLINK_WALL_START) ? r : 0.0f;
+            const float hi = L.length - ((L.flags & PATHLINK_WALL_END) ? r : 0.0f);
+            if (t >= lo && t <= hi) return true;
+        }
+        return false;
+    }
 
     void GatherThings(float cx, float cy, float reach)
     {
@@ -227,10 +305,8 @@ private:
 
     bool Free(float x, float y) const
     {
-        for (uint32_t k = 0; k < node->numPlanes; ++k) {
-            const GamePathPlane& pl = node->aPlanes[k];
-            if (x * pl.nx + y * pl.ny - pl.d < r) return false;
-        }
+        if (std::none_of(nodes.begin(), nodes.end(), [&](const GamePathNode* n) { return InNode(n, x, y); }))
+            return false;
         const Vector3 p = {x, y, z};
         const float rr = r + kClearance;
         for (const GameThing* t : things)
@@ -260,7 +336,8 @@ private:
     }
 
     GameThing* walker;
-    GamePathNode* node;
+    GamePathNode* startNode;
+    std::vector<const GamePathNode*> nodes;
     std::vector<const GameThing*> things;
     float r = 0.0f, h = 0.0f, z = 0.0f;
     float x0 = 0.0f, y0 = 0.0f, cell = 8.0f;
@@ -449,11 +526,23 @@ bool GameThing::Detour(const Vector3&)
                   {-120, 100}, {140, 100}, {95, 70},  {-140, 100}, {-95, 70}};
     const Vector3 goal = w.storedGoal;
     GameSurface* goalSurf = w.pStoredGoalSurf;
-    // A goal on the walker's own floor region: the way round whatever stands
-    // between, when there is one.
+    // The way round whatever stands between, when there is one: to the goal
+    // on the walker's own floor region, or to a point a little way along the
+    // route to a goal beyond it (through an opening that the group stands
+    // at, or round it on the far side).
     GamePathNode* node = pFloor ? pFloor->pPathNode : nullptr;
     std::vector<Vector3> corners;
-    if (node && goalSurf->pPathNode == node && WayRound(this, node).Plan(goal, &corners)) {
+    Vector3 aim = goal;
+    const bool beyond = node && goalSurf->pPathNode && goalSurf->pPathNode != node;
+    if (beyond) {
+        GamePath route;
+        const Vector3 from = matrix.pos;
+        if (gamePath_FindPath(&route, &from, pFloor, goalSurf, &goal, this, WALK_PATH_LIMIT) == 1)
+            aim = AlongRoute(from, route, goal, WAYROUND_REACH);
+        else
+            node = nullptr;
+    }
+    if (node && goalSurf->pPathNode && WayRound(this, node).Plan(aim, beyond, &corners)) {
         GameSurface* last = FindFloor(corners.back());
         if (!last) last = pFloor;
         w.Free();

@@ -766,3 +766,115 @@ TEST_F(SampleLevel, WalkersMeetingALongBoxAslantNeverWalkIntoIt)
     EXPECT_EQ(arrived, walks) << "each walker gets round the box";
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
+
+// Whether a walker's girth can get from one point to another of the hall
+// and cellar, the floor taken a unit at a time: its middle keeps `girth`
+// from every wall and every crate's footprint (a circle of `crateRadius`).
+// The brute-force answer a walk through the doorway is judged by.
+bool ReachableOnFloor(const Vector3& from, const Vector3& to, const std::vector<Vector3>& crates, double girth,
+                      double crateRadius)
+{
+    struct Wall {
+        double ax, ay, bx, by;
+    };
+    static const Wall walls[] = {{0, 0, 256, 0},       {0, 0, 0, 256},       {0, 256, 256, 256},
+                                 {256, 0, 256, 96},    {256, 160, 256, 256}, {256, 64, 448, 64},
+                                 {256, 192, 448, 192}, {448, 64, 448, 192}};
+    auto segment = [](double px, double py, const Wall& w) {
+        const double dx = w.bx - w.ax, dy = w.by - w.ay;
+        const double k = std::clamp(((px - w.ax) * dx + (py - w.ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - w.ax - k * dx, py - w.ay - k * dy);
+    };
+    constexpr int W = 449, H = 257;
+    auto open = [&](int x, int y) {
+        const bool inside = (x <= 256) || (y >= 64 && y <= 192);
+        if (!inside) return false;
+        for (const Wall& w : walls)
+            if (segment(x, y, w) < girth) return false;
+        for (const Vector3& c : crates)
+            if (std::hypot(x - c.x, y - c.y) < girth + crateRadius) return false;
+        return true;
+    };
+    std::vector<uint8_t> seen(W * H, 0);
+    std::vector<int> todo;
+    const int sx = static_cast<int>(std::lround(from.x)), sy = static_cast<int>(std::lround(from.y));
+    const int gx = static_cast<int>(std::lround(to.x)), gy = static_cast<int>(std::lround(to.y));
+    if (!open(sx, sy) || !open(gx, gy)) return false;
+    todo.push_back(sy * W + sx);
+    seen[sy * W + sx] = 1;
+    while (!todo.empty()) {
+        const int c = todo.back();
+        todo.pop_back();
+        if (c == gy * W + gx) return true;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = c % W + dx, y = c / W + dy;
+                if (x < 0 || y < 0 || x >= W || y >= H || seen[y * W + x]) continue;
+                seen[y * W + x] = 1;
+                if (open(x, y)) todo.push_back(y * W + x);
+            }
+    }
+    return false;
+}
+
+// Two crates closer together than a walker's girth, at random about the
+// cellar's doorway (one on each side of it, or both just past it), and
+// walkers sent through it both ways from random points: each one the floor
+// lets through with room to spare arrives, and none walks into a crate. The
+// way round a group was planned over the walker's own room only, so a group
+// at the opening sent it back and forth on random detours until it gave up.
+TEST_F(SampleLevel, WalkersGetRoundTwoCratesAtTheDoorway)
+{
+    std::mt19937 rng(1729);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double walker = 16.0, crate = 24.0, spare = 8.0;
+    int through = 0, arrived = 0;
+    for (int layout = 0; layout < 40; ++layout) {
+        // The first crate within a few girths of the opening, the second
+        // touching it but for a gap too narrow to pass.
+        Vector3 a, b;
+        std::vector<Vector3> pair;
+        for (;;) {
+            a = {float(216 + 100 * u(rng)), float(70 + 116 * u(rng)), 0};
+            const double turn = 6.2831853 * u(rng), apart = 2 * crate + 1 + 20 * u(rng);
+            b = {float(a.x + apart * std::cos(turn)), float(a.y + apart * std::sin(turn)), 0};
+            // Each crate stands on the floor, and the doorway is not shut.
+            if (!ReachableOnFloor(a, a, {}, crate, 0) || !ReachableOnFloor(b, b, {}, crate, 0)) continue;
+            pair = {a, b};
+            if (!ReachableOnFloor({60, 128, 0}, {400, 128, 0}, pair, walker + spare, crate)) continue;
+            break;
+        }
+        GameThing* crates[2] = {Place("crate", a.x, a.y), Place("crate", b.x, b.y)};
+        ASSERT_TRUE(crates[0] && crates[1]);
+        for (int n = 0; n < 6; ++n) {
+            Vector3 hall, cellar;
+            do hall = {float(20 + 216 * u(rng)), float(20 + 216 * u(rng)), 0};
+            while (!ReachableOnFloor(hall, hall, pair, walker + spare, crate));
+            do cellar = {float(276 + 152 * u(rng)), float(84 + 88 * u(rng)), 0};
+            while (!ReachableOnFloor(cellar, cellar, pair, walker + spare, crate));
+            const Vector3 from = n % 2 ? cellar : hall, to = n % 2 ? hall : cellar;
+            SCOPED_TRACE(testing::Message() << "crates at " << a.x << ", " << a.y << " and " << b.x << ", " << b.y
+                                            << "; walk from " << from.x << ", " << from.y << " to " << to.x << ", "
+                                            << to.y);
+            ++through;
+            events.list.clear();
+            GameThing* man = WalkerTo(from.x, from.y, to);
+            ASSERT_NE(man, nullptr);
+            float nearest = 1e9f;
+            for (int i = 0; i < 30 * 30 && man->IsMoving(); ++i) {
+                Frame(1.0f / 30.0f);
+                for (GameThing* c : crates) nearest = std::min(nearest, Flat(man->matrix.pos, c->matrix.pos));
+            }
+            EXPECT_EQ(events.Count("arrived", man), 1)
+                << "stopped at " << man->matrix.pos.x << ", " << man->matrix.pos.y;
+            arrived += events.Count("arrived", man);
+            EXPECT_GE(nearest, walker + crate - 0.5);
+            man->Delete();
+            Frame(1.0f / 30.0f);
+        }
+        for (GameThing* c : crates) c->Delete();
+        Frame(1.0f / 30.0f);
+    }
+    EXPECT_EQ(arrived, through);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
