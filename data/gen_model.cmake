@@ -16,12 +16,13 @@ add_custom_command(OUTPUT ${crate_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_crate DEPENDS ${crate_out})
 add_dependencies(corvane_data corvane_data_crate)
-# The door of the crypt's niche: a slab of boards as tall as the opening and
-# a little wider, thin across the wall it stands in.
+# The door of the crypt's niche: a slab of boards as tall and as wide as the
+# opening, two units thin so that it lies flush with the wall it slides
+# along.
 set(door_out ${CORVANE_GAMEDATA}/3D/Models/door.kod)
 add_custom_command(OUTPUT ${door_out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
-  COMMAND mkmodel slab 8 68 240 crate ${door_out}
+  COMMAND mkmodel slab 2 64 240 crate ${door_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_door DEPENDS ${door_out})
 add_dependencies(corvane_data corvane_data_door)

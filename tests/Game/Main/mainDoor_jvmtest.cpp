@@ -24,11 +24,14 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgQuest.h"
+#include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
+#include "math/mathMatrix.h"
+#include "math/mathVector.h"
 #include "support/sampleGameTest.h"
 
 namespace {
@@ -53,16 +56,16 @@ protected:
         for (int i = 0; i < 200 && door->IsMoving(); ++i) Frames(1);
         ASSERT_FALSE(door->IsMoving());
     }
-    // What stops the lead on her next step from (290, 96) straight at the
+    // What stops the lead on her next step from (298, 96) straight at the
     // opening.
     static GameThing* BlockerAhead()
     {
         GamePlayer* lead = rpgParty.pCurrent;
-        lead->SetPos({290.0f, 96.0f, 0.0f});
+        lead->SetPos({298.0f, 96.0f, 0.0f});
         lead->UpdateFloor(1);
         SimCollision q;
         q.Reset();
-        return q.FindBlockingThing(lead, {296.0f, 96.0f, 0.0f});
+        return q.FindBlockingThing(lead, {304.0f, 96.0f, 0.0f});
     }
 };
 
@@ -89,8 +92,8 @@ TEST_F(SampleDoor, TheNichesDoorHidesTheAcolyteUntilAClickOpensItAndASavedGameKe
     EXPECT_FALSE(simCollision_CanSee(acolyte, lead));
 
     ASSERT_NO_FATAL_FAILURE(Click(door));
-    EXPECT_FLOAT_EQ(door->matrix.pos.x, 314.0f);
-    EXPECT_FLOAT_EQ(door->matrix.pos.y, 160.0f) << "slid aside along the wall";
+    EXPECT_FLOAT_EQ(door->matrix.pos.x, 319.0f);
+    EXPECT_FLOAT_EQ(door->matrix.pos.y, 164.0f) << "slid aside along the wall";
     lead->SetPos({230.0f, 96.0f, 0.0f});
     lead->UpdateFloor(1);
     EXPECT_TRUE(simCollision_CanSee(lead, acolyte));
@@ -107,12 +110,81 @@ TEST_F(SampleDoor, TheNichesDoorHidesTheAcolyteUntilAClickOpensItAndASavedGameKe
     acolyte = Find(1, "acolyte");
     lead = rpgParty.pCurrent;
     ASSERT_TRUE(door && acolyte && lead);
-    EXPECT_FLOAT_EQ(door->matrix.pos.y, 160.0f);
+    EXPECT_FLOAT_EQ(door->matrix.pos.y, 164.0f);
     ASSERT_NO_FATAL_FAILURE(Click(door));
     EXPECT_FLOAT_EQ(door->matrix.pos.y, 96.0f);
     lead->SetPos({230.0f, 96.0f, 0.0f});
     lead->UpdateFloor(1);
     EXPECT_FALSE(simCollision_CanSee(lead, acolyte));
+}
+
+// The open door stands nowhere between the party in the opening or the niche
+// and the camera behind them: the lead stands there turned every
+// way, and wherever that puts the camera north-west of her with no wall
+// between, all of her is in its sight.
+TEST_F(SampleDoor, TheOpenDoorHidesNoneOfThePartyFromTheCamera)
+{
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    GameThing* door = Find(1, "door");
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(door && lead && simCamera_pWorldCamera);
+    lead->SetPos({290.0f, 96.0f, 0.0f});
+    lead->UpdateFloor(1);
+    ASSERT_NO_FATAL_FAILURE(Click(door));
+    SimCamera* cam = simCamera_pWorldCamera;
+    int views = 0;
+    // In the opening and on into the niche.
+    for (const Vector3& at : {Vector3{320.0f, 103.0f, 0.0f}, Vector3{320.0f, 125.0f, 0.0f},
+                              Vector3{330.0f, 81.0f, 0.0f}, Vector3{340.0f, 92.0f, 0.0f},
+                              Vector3{350.0f, 92.0f, 0.0f}, Vector3{370.0f, 92.0f, 0.0f},
+                              Vector3{390.0f, 81.0f, 0.0f}}) {
+        for (float yaw = 0.0f; yaw < 360.0f; yaw += 15.0f) {
+            const std::string where =
+                "at " + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.y)) +
+                " facing " + std::to_string(static_cast<int>(yaw));
+            const Vector3 from = lead->matrix.pos;
+            for (int step = 1; step <= 8; ++step) {
+                const float t = step / 8.0f;
+                lead->SetPos({from.x + (at.x - from.x) * t, from.y + (at.y - from.y) * t, 0.0f});
+            }
+            Matrix34 m;
+            mathMatrix_FromAnglesPos(&m, Angles3{0.0f, 0.0f, yaw}, at);
+            lead->SetMatrix(m);
+            lead->UpdateFloor(1);
+            cam->angles.yaw = yaw;
+            cam->angles.pitch = 330.0f;
+            Frames(30);
+            const Vector3 eye = cam->matrix.pos;
+            // The views from the north-west, 20 units or more off each axis.
+            if (!(eye.x < at.x - 20.0f && eye.y > at.y + 20.0f)) continue;
+            for (float part : {0.25f, 0.5f, 0.9f}) {
+                Vector3 p = lead->matrix.pos;
+                p.z += lead->height * part;
+                Vector3 d = mathVector_Diff3(p, eye);
+                const float len = mathVector_Length3(d);
+                mathVector_Scale3(&d, 1.0f / len);
+                // Where a wall stands between, no door could show her.
+                SimCollision walls;
+                walls.Reset();
+                walls.flags = SIMCOLLISION_SURFACES;
+                walls.TraceRay(cam->pInSector, eye, d, len);
+                if (walls.PeekNearestHit()) continue;
+                ++views;
+                SimCollision q;
+                q.Reset();
+                q.flags = SIMCOLLISION_THINGS;
+                q.TraceRay(cam->pInSector, eye, d, len);
+                bool hidden = false;
+                while (SimCollisionHit* h = q.PopNearestHit())
+                    if ((h->flags & SIMCOLLISION_HIT_THING) && h->pThing == door) hidden = true;
+                EXPECT_FALSE(hidden) << where << ": the door hides her at " << part << " of her height from " << eye.x << ", "
+                                     << eye.y << ", " << eye.z;
+            }
+        }
+    }
+    EXPECT_GT(views, 20) << "the walls hide her from nearly every view";
 }
 
 // The hall's hint names where the one to talk to stands: the sleeping
