@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -22,6 +24,8 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "Render/renderModel.h"
 #include "UI/uiTextBox.h"
 #include "support/sampleGameTest.h"
 
@@ -193,6 +197,67 @@ TEST_F(SampleFight, EachWeaponByTheChestIsPickedUpFromTheEntry)
         for (int i = 0; i < 30 * 30 && weapon->pOwner != lead; ++i) Frames(1);
         EXPECT_EQ(weapon->pOwner, lead) << name << ": the lead stopped at " << lead->matrix.pos.x << ", "
                                         << lead->matrix.pos.y;
+    }
+}
+
+// What the lead puts down lies seen where she put it and is picked up again:
+// her belt sword and her vial dropped from the inventory, and the bag of
+// coins the pane's Drop leaves at her feet.
+TEST_F(SampleFight, WhatTheLeadDropsIsSeenAndPickedUpAgain)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(hall && lead);
+    const Vector3 entry = lead->matrix.pos;
+    const Vector3 ahead = {entry.x + 40.0f, entry.y, entry.z};
+    std::vector<GameItem*> dropped;
+    for (const char* name : {"shortsword", "bloodvial"}) {
+        GameItem* item = nullptr;
+        for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory)
+            if (!std::strcmp(i->templateName, name)) item = i;
+        ASSERT_NE(item, nullptr) << name << " is not hers";
+        ASSERT_EQ(lead->DropItemAt(item, ahead, lead->FindFloor(ahead)), 1) << name;
+        dropped.push_back(item);
+    }
+    lead->SetCash(30);
+    ASSERT_EQ(lead->DropCash(20), 1);
+    Frames(2);
+    GameItem* bag = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsItem() && !strcasecmp(t->templateName, "GoldBag")) bag = static_cast<GameItem*>(t);
+    ASSERT_NE(bag, nullptr) << "no bag at her feet";
+    dropped.push_back(bag);
+    for (GameItem* item : dropped)
+        EXPECT_TRUE(item->pRenderModel && item->pRenderModel->pModel) << item->templateName << " lies unseen";
+    for (GameItem* item : dropped) {
+        const std::string name = item->templateName;
+        const bool cash = !strcasecmp(name.c_str(), "GoldBag");
+        lead->SetPos(entry);
+        lead->UpdateFloor(1);
+        ASSERT_EQ(lead->ActionPickup(item, 0), ACTION_RESULT_STARTED) << name;
+        for (int i = 0; i < 30 * 30 && (cash ? lead->GetCash() != 30u : item->pOwner != lead); ++i) Frames(1);
+        if (cash) EXPECT_EQ(lead->GetCash(), 30u) << "the bag was not picked up";
+        else EXPECT_EQ(item->pOwner, lead) << name << " was not picked up";
+    }
+}
+
+// Her own sword and vial show what they are under the mouse and in the
+// inventory (the numbers of the blade, the vial's effect), as the same wares
+// do once bought from the shop, not "Not identified".
+TEST_F(SampleFight, HerOwnSwordAndVialShowWhatTheyAre)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_NE(lead, nullptr);
+    for (const char* name : {"shortsword", "bloodvial"}) {
+        GameItem* item = nullptr;
+        for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory)
+            if (!std::strcmp(i->templateName, name)) item = i;
+        ASSERT_NE(item, nullptr) << name << " is not hers";
+        UiTextBox title, detail;
+        item->FillRollover(&title, &detail);
+        ASSERT_NE(detail.pFirstItem, nullptr) << name;
+        EXPECT_STRNE(detail.pFirstItem->pText, gameString_Get("RPG_NOTIDENTIFIED")) << name;
     }
 }
 
