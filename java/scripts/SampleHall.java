@@ -14,6 +14,7 @@ public class SampleHall extends Codex {
     int minutes;
     int viewer;
     int cryptQuest = -1;   // the townsman's crypt quest once he has given it
+    int crate;             // the glowing crate, once it has risen
 
     public SampleHall() {}
 
@@ -21,6 +22,10 @@ public class SampleHall extends Codex {
         if (!CodexSequence.SetChronicleFlag(GREETED)) {
             CodexConsole.Print(player, 0, "Welcome to the hall.", 0xF0E0A0);
             raiseCrate(player);
+        } else {
+            // A thing's light is not kept with it in a saved game or a
+            // location left and entered again: the crate is lit once more.
+            lightCrate();
         }
         KillTimer(guid, MINUTE);
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
@@ -99,10 +104,19 @@ public class SampleHall extends Codex {
         top[2] += 40.0f;
         crate.SetFramePosition(1, top);
         crate.MoveToFrame(1, 10.0f);
-        crate.AllocateDynamicLight();
-        crate.SetDynamicLightColor(new float[] {255.0f, 200.0f, 120.0f});
-        crate.SetDynamicLightRadius(150.0f);
+        this.crate = made;
+        lightCrate();
         CodexConsole.Print(player, 0, "The " + withoutArticle(crate.GetName()) + " rises, glowing.", 0xF0E0A0);
+    }
+
+    // Its warm light, given when it rises and again whenever the hall's scene
+    // begins with the crate there.
+    void lightCrate() {
+        if (crate == 0 || !IsPropGuid(crate)) return;
+        CodexThing it = new CodexThing(crate);
+        it.AllocateDynamicLight();
+        it.SetDynamicLightColor(new float[] {255.0f, 200.0f, 120.0f});
+        it.SetDynamicLightRadius(150.0f);
     }
 
     // "A crate" is "the crate" once it has been seen.
@@ -142,6 +156,7 @@ public class SampleHall extends Codex {
         CodexSequence.SaveInt(minutes);
         CodexSequence.SaveInt(viewer);
         CodexSequence.SaveInt(cryptQuest);
+        CodexSequence.SaveInt(crate);
     }
 
     public void restore(int flags) {
@@ -150,5 +165,8 @@ public class SampleHall extends Codex {
         // A game saved before the quest was kept here has nothing more.
         cryptQuest = CodexSequence.RestoreInt();
         if (cryptQuest < 0) cryptQuest = -1;
+        // Nor one saved before the crate was.
+        crate = CodexSequence.RestoreInt();
+        if (crate < 0) crate = 0;
     }
 }

@@ -20,6 +20,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
@@ -259,6 +260,41 @@ TEST_F(SampleFight, HerOwnSwordAndVialShowWhatTheyAre)
         ASSERT_NE(detail.pFirstItem, nullptr) << name;
         EXPECT_STRNE(detail.pFirstItem->pText, gameString_Get("RPG_NOTIDENTIFIED")) << name;
     }
+}
+
+// The crate that rose glowing at the start keeps its light: in a game saved
+// and loaded again, and when the party comes back up from the crypt.
+TEST_F(SampleFight, TheRisenCrateStillGlowsAfterALoadAndBackFromTheCrypt)
+{
+    Frames(3);
+    auto glowing = [] {
+        GameWorld* hall = gameChronicle.GetWorld(0);
+        for (GameThing* t = hall ? hall->pWorldThings : nullptr; t; t = t->pNextInWorld)
+            if (!t->IsDestroyed() && !std::strcmp(t->templateName, "crate") && t->pDynamicLight &&
+                t->pDynamicLight->light.range > 0.0f && t->pDynamicLight->light.color[0] > 0.0f)
+                return t;
+        return static_cast<GameThing*>(nullptr);
+    };
+    GameThing* crate = glowing();
+    ASSERT_NE(crate, nullptr) << "no crate rose glowing";
+    const uint32_t guid = crate->GetGUID();
+
+    mainSequence.RequestSave(1);
+    Frames(1);
+    mainSequence.RequestRestore(1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    crate = glowing();
+    ASSERT_NE(crate, nullptr) << "dark after the game was loaded";
+    EXPECT_EQ(crate->GetGUID(), guid);
+
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    for (int i = 0; i < 100 && gameChronicle.curLocation != 1u; ++i) Frames(1);
+    ASSERT_EQ(mainSequence.Jump(0, 0, 0, 0), 1);
+    for (int i = 0; i < 100 && gameChronicle.curLocation != 0u; ++i) Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    Frames(2);
+    EXPECT_NE(glowing(), nullptr) << "dark when the party came back from the crypt";
 }
 
 }  // namespace
