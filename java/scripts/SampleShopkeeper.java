@@ -1,6 +1,7 @@
 // The shopkeeper of the sample hall: she keeps the hall's stores, and a click
-// on her opens her shop to the one who clicked. She is told of every sale
-// and takes no item she cannot sell on (one with no price).
+// on her opens her shop to the one who clicked. She is told of every sale,
+// and asked about every item offered to her she takes it (a shop of a mod
+// that refuses some puts its own test in buysellquery).
 public class SampleShopkeeper extends Codex {
     static final int NOTIFY = 0x4;
     static final float BUY_FACTOR = 1.0f, SELL_FACTOR = 1.0f;
