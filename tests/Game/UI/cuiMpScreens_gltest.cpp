@@ -120,7 +120,7 @@ TEST_F(MpScreens, AnEmptyCryptOpensTheCreationAndANewCharacterIsAdvancedAndWritt
     // a Corvane of the first model already standing in the preview.
     ASSERT_NE(cuiMpPlayerCreate_pModelList, nullptr);
     EXPECT_EQ(cuiMpPlayerCreate_pModelList->numItems, 2);
-    EXPECT_STREQ(cuiMpPlayerCreate_pModelList->GetItem(0)->pText, "A woman in a grey cloak");
+    EXPECT_STREQ(cuiMpPlayerCreate_pModelList->GetItem(0)->pText, "A woman in a red cloak");
     ASSERT_NE(cuiMpPlayerCreate_pClanList, nullptr);
     EXPECT_EQ(cuiMpPlayerCreate_pClanList->numItems, 1);
     ASSERT_NE(netPlayer_pLocalPlayer, nullptr);
