@@ -199,6 +199,24 @@ TEST_F(MainSaveTest, EveryFailedWriteFlushOrRenameKeepsTheOldSlotAndReportsIt)
     EXPECT_EQ(stdClock.gameTime, 5000u);
 }
 
+// A damaged location in a slot is named as the player has it: the slot's own
+// file, not its copy in the working folder the restore reads.
+TEST_F(MainSaveTest, ADamagedLocationIsNamedByItsSlotsFile)
+{
+    mainSequence.saveSlotRequested = 2;
+    ASSERT_EQ(mainSequence.SaveGame(), 1);
+    ASSERT_TRUE(tree.WriteText("SaveGames/SP2/location_0.ksw", "not a state file"));
+    mainSequence.restoreSlotRequested = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mainSequence.RestoreGame(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string why = mainSave_lastError;
+    EXPECT_EQ(why.rfind("SaveGames\\SP2\\location_0.ksw: ", 0), 0u) << why;
+    EXPECT_EQ(why.find("__Current__"), std::string::npos) << why;
+    EXPECT_NE(err.find("restore refused: " + why), std::string::npos) << err;
+    EXPECT_EQ(mainSequence.bSceneActive, 1u) << "the running game goes on";
+}
+
 }  // namespace
 
 namespace {
