@@ -505,6 +505,21 @@ int stdFile_ReadAll(StdFileHandle h, std::vector<uint8_t>& out, size_t maxBytes)
     return 1;
 }
 
+int stdFile_ReadText(StdFileHandle h, std::string& out, size_t maxBytes)
+{
+    out.clear();
+    if (!GetSlot(h)) return 0;
+    char line[4096];
+    while (stdFile_Gets(line, sizeof line, h)) {
+        out += line;
+        if (out.size() > maxBytes) {
+            out.clear();
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int stdFile_LoadFile(const char* name, int category, std::vector<uint8_t>& out, size_t maxBytes)
 {
     out.clear();

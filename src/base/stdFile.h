@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class PlatFile;
@@ -145,5 +146,9 @@ int stdFile_AddListName(const char* name);
 // Reads the rest of an open file into out (replacing its contents); 1 on
 // success, 0 on a bad handle, a read error or more than maxBytes.
 int stdFile_ReadAll(StdFileHandle h, std::vector<uint8_t>& out, size_t maxBytes = 1u << 30);
+// Reads the rest of an open text file a line at a time into out (replacing
+// its contents); 1 on success, 0 on a bad handle or more than maxBytes (out
+// is then empty).
+int stdFile_ReadText(StdFileHandle h, std::string& out, size_t maxBytes);
 // Opens the name in the category, reads it whole and closes it; 1 or 0.
 int stdFile_LoadFile(const char* name, int category, std::vector<uint8_t>& out, size_t maxBytes = 1u << 30);

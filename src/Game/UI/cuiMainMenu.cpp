@@ -100,10 +100,11 @@ void LoadCredits()
     cuiCredits_numEntries = 0;
     StdFileHandle h = stdFile_Open("credits.kls", "rt", FILE_CATEGORY_STRINGS);
     if (h) {
+        // Bounded as every string table is: a file past it rolls no credits.
         std::string text;
-        char line[CREDITS_LINELEN + 2];
-        while (stdFile_Gets(line, sizeof line, h)) text += line;
+        const int whole = stdFile_ReadText(h, text, GAMESTRING_MAX_FILE_BYTES);
         stdFile_Close(h);
+        if (!whole) stdDebug_Printf("credits.kls", 0, "refused: longer than %zu bytes\n", GAMESTRING_MAX_FILE_BYTES);
         cuiCredits_numEntries = cuiCredits_Parse(text.c_str(), cuiCredits_aEntries, CREDITS_MAXENTRIES);
     }
     cuiCredits_nextEntry = 0;

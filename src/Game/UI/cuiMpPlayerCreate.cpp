@@ -36,6 +36,9 @@ namespace {
 // Highest number a reserved file name may carry, exclusive.
 constexpr uint32_t kMaxFileNumber = 999999;
 constexpr size_t kModelLineLen = 511;
+// A model list is a short file of one line a model; anything far longer (a
+// stray file with the extension, say) is refused rather than read whole.
+constexpr size_t kModelFileMaxBytes = 1u << 20;
 
 struct CreateElements {
     UiEdit* pName = nullptr;
@@ -245,9 +248,13 @@ int cuiMpPlayerCreate_ReadModelFile(const char* pName, UiTextListBox* pList)
     const StdFileHandle h = stdFile_Open(pName, "rt", FILE_CATEGORY_MISC);
     if (!h) return 0;
     std::string text;
-    char line[kModelLineLen + 2];
-    while (stdFile_Gets(line, sizeof line, h)) text += line;
+    const int whole = stdFile_ReadText(h, text, kModelFileMaxBytes);
     stdFile_Close(h);
+    if (!whole) {
+        stdDebug_Printf(pName, 0, "model list refused: longer than %zu bytes; none of its models is offered\n",
+                        kModelFileMaxBytes);
+        return 0;
+    }
     return cuiMpPlayerCreate_ReadModelList(text.c_str(), pList);
 }
 

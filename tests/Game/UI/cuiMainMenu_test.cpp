@@ -160,6 +160,23 @@ TEST_F(CuiScreensTest, CreditsRiseOneLineEachIntervalASpacerWaitsLongerAndTheScr
     EXPECT_EQ(FloatTexts(), 0u);
 }
 
+// A credits file far past any string table's size is refused, not read
+// whole; the screen is as without one.
+TEST_F(CuiScreensTest, ACreditsFilePastTheStringTablesBoundRollsNoCredits)
+{
+    AddFile("ui\\Credits.kui", "name=Credits\n");
+    std::string text = "TITLE1 Corvane\n";
+    const std::string filler = "# " + std::string(1000, '-') + "\n";
+    while (text.size() <= GAMESTRING_MAX_FILE_BYTES) text += filler;
+    AddFile("Strings\\credits.kls", text + "NAME Last\n");
+    testing::internal::CaptureStderr();
+    cuiCredits_Open();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(cuiCredits_pMenu, nullptr);
+    EXPECT_EQ(cuiCredits_numEntries, 0u);
+    EXPECT_NE(err.find("credits.kls"), std::string::npos) << err;
+}
+
 TEST_F(CuiScreensTest, WithoutACreditsFileTheScreenIsEmptyAndClosesAfterTheWait)
 {
     AddFile("ui\\Credits.kui", "name=Credits\n");
