@@ -38,6 +38,8 @@ int renderBitmap_Shutdown()
     if (!STD_ASSERT(renderBitmap_bStartup)) return 0;
     stdHashtable_Destroy(renderBitmap_pHashtable);
     renderBitmap_pHashtable = nullptr;
+    // The next start's peak counts from what outlives this one.
+    renderBitmap_peakBytes = renderBitmap_numBytes;
     renderBitmap_bStartup = 0;
     return 1;
 }

@@ -344,6 +344,12 @@ int renderMain_Shutdown()
     funcMain_Shutdown();
     renderMain_pCurrentCamera = nullptr;
     renderMain_stateFlags = 0;
+    // A later start counts its frames and statistics afresh, on a device
+    // its own driver start gives.
+    renderMain_hDevice = nullptr;
+    renderMain_frameNum = 1;
+    renderMain_stats = {};
+    renderMain_fogColor = 0;
     renderMain_bStartup = 0;
     return 1;
 }

@@ -452,6 +452,8 @@ int renderMaterial_Shutdown()
     renderMaterial_ringNext = 0;
     stdHashtable_Destroy(renderMaterial_pHashtable);
     renderMaterial_pHashtable = nullptr;
+    // The next start's peak counts from what outlives this one.
+    renderMaterial_peakBytes = renderMaterial_numBytes;
     renderMaterial_bStartup = 0;
     return 1;
 }

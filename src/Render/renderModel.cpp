@@ -309,6 +309,8 @@ int renderModel_Shutdown()
     renderModel_ringNext = 0;
     stdHashtable_Destroy(renderModel_pHashtable);
     renderModel_pHashtable = nullptr;
+    // The next start's peak counts from what outlives this one.
+    renderModel_peakBytes = renderModel_numBytes;
     renderModel_bStartup = 0;
     return 1;
 }

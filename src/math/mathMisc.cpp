@@ -7,6 +7,14 @@
 uint32_t mathMisc_dwRandSeed = 1;
 uint32_t mathMisc_dwRandomState = 0;
 
+void mathMisc_Startup()
+{
+    mathMisc_dwRandSeed = 1;
+    mathMisc_dwRandomState = 0;
+}
+
+void mathMisc_Shutdown() { mathMisc_Startup(); }
+
 void mathMisc_SRand(uint32_t seed) { mathMisc_dwRandSeed = seed; }
 
 int mathMisc_Rand()

@@ -22,6 +22,11 @@ constexpr int MATHMISC_RAND_MAX = 32767;
 
 extern uint32_t mathMisc_dwRandSeed;
 
+// Both generators begin a run from their first states (seed 1 and state 0),
+// so a game started again draws what the first start drew.
+void mathMisc_Startup();
+void mathMisc_Shutdown();
+
 void mathMisc_SRand(uint32_t seed);
 int mathMisc_Rand();
 

@@ -45,6 +45,7 @@
 #include "base/stdFont.h"
 #include "base/stdString.h"
 #include "math/mathMatrix.h"
+#include "math/mathMisc.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +204,7 @@ void gameLib_Shutdown()
 int MainSequence::Startup()
 {
     stdMemory_Startup();
+    mathMisc_Startup();
     // The x87 control words of the original build are not needed: the fast
     // float conversions round by their own code.
     gameOptions.Load();
@@ -530,6 +532,7 @@ void MainSequence::Shutdown()
     mainSequence_pCanvas = nullptr;
     // Bitmaps are memory only: freeing them after the renderer is down reaches no driver.
     stdBitmap_Shutdown();
+    mathMisc_Shutdown();
     stdMemory_Shutdown();
     // A later start begins as the first: with the boot movies, in the movie
     // mode, and with no request of this run left to carry out.
