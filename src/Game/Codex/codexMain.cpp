@@ -55,6 +55,9 @@ bool bFiringTimers = false;
 // Captures ended during a walk of a thing's captures, freed when the last walk ends.
 int captureWalkDepth = 0;
 CodexCapture* pEndedCaptures = nullptr;
+// A host with no Java machine says so at the first script asked of it in a
+// run, not at every one.
+bool bToldNoMachine = false;
 
 constexpr uint32_t MODIFIER_SCRIPT = 11;
 
@@ -311,6 +314,7 @@ void codexMain_BuildClassPath(const char* userDir, char* out, size_t size)
 int codexMain_Startup()
 {
     if (codexMain_bStartup) return 1;
+    bToldNoMachine = false;
     char classPath[CODEX_CLASSPATH_MAXSIZE + 1];
     codexMain_BuildClassPath(mainPlatform_userDir, classPath, sizeof classPath);
     if (!platJava_Create(classPath, &codexMain_pJavaVM, &codexMain_pJavaEnv)) {
@@ -349,6 +353,7 @@ int codexMain_Startup()
 
 int codexMain_Shutdown()
 {
+    bToldNoMachine = false;
     if (!codexMain_bStartup) return 0;
     // Things and the chronicle may still hold their scripts; the scripts go
     // first and nothing keeps them, so a thing deleted later finds none.
@@ -592,9 +597,8 @@ CodexScript* codexMain_CreateScript(const char* pClassName)
     // A stopped host (no Java machine here) makes no scripts, and says so once.
     if (!STD_ASSERT(pClassName)) return nullptr;
     if (!codexMain_bStartup) {
-        static bool told = false;
-        if (!told) stdDebug_Printf(__FILE__, __LINE__, "no Java machine: script %s and the others run without one\n", pClassName);
-        told = true;
+        if (!bToldNoMachine) stdDebug_Printf(__FILE__, __LINE__, "no Java machine: script %s and the others run without one\n", pClassName);
+        bToldNoMachine = true;
         return nullptr;
     }
     CodexClass* c = codexMain_LoadClass(pClassName);

@@ -1,0 +1,34 @@
+// The script host without a Java machine: scripts asked of it are not made,
+// and it says so at the first of each run, a run started again included.
+#include "Game/Codex/codexMain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+int Told(const std::string& err)
+{
+    int n = 0;
+    for (size_t at = err.find("no Java machine"); at != std::string::npos; at = err.find("no Java machine", at + 1)) ++n;
+    return n;
+}
+
+TEST(CodexMainWithoutAMachine, EachRunSaysOnceThatItsScriptsRunWithoutOne)
+{
+    ASSERT_EQ(codexMain_bStartup, 0u) << "this suite has no Java machine";
+    codexMain_Shutdown();  // a run ended before this test
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(codexMain_CreateScript("SampleHall"), nullptr);
+        EXPECT_EQ(codexMain_CreateScript("SampleDoor"), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Told(err), 1) << err;
+        EXPECT_NE(err.find("SampleHall"), std::string::npos) << err;
+        codexMain_Shutdown();
+    }
+}
+
+}  // namespace
