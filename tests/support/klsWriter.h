@@ -8,24 +8,17 @@
 // lead the file.
 
 #include <string>
-#include <vector>
 
-class KlsWriter {
+#include "lineListWriter.h"
+
+class KlsWriter : public LineListWriter<KlsWriter> {
 public:
-    bool bCrLf = false;
     bool bCrOnly = false;  // over bCrLf
     bool bBom = false;
-    bool bFinalNewline = true;
     std::string separator = " ";  // between key and text
 
-    KlsWriter& Add(const std::string& key, const std::string& text);
-    KlsWriter& Comment(const std::string& text);  // "# text"
-    KlsWriter& Raw(const std::string& line);      // the line as given
-    KlsWriter& Blank();
+    KlsWriter& Add(const std::string& key, const std::string& text) { return Line(key + separator + text); }
+    KlsWriter& Comment(const std::string& text) { return Line("# " + text); }
 
-    std::string Build() const;
-    bool WriteFile(const std::string& path) const;
-
-private:
-    std::vector<std::string> lines_;
+    std::string Build() const { return Join(bCrOnly ? "\r" : bCrLf ? "\r\n" : "\n", bBom ? "\xEF\xBB\xBF" : ""); }
 };

@@ -6,21 +6,14 @@
 // keeps). Line ends are LF or CRLF.
 
 #include <string>
-#include <vector>
 
-class ModelListWriter {
+#include "lineListWriter.h"
+
+class ModelListWriter : public LineListWriter<ModelListWriter> {
 public:
-    bool bCrLf = false;
-    bool bFinalNewline = true;
+    ModelListWriter& Add(const std::string& templateName, const std::string& key) { return Line(templateName + " " + key); }
+    // marker ";", "#" or "//"
+    ModelListWriter& Comment(const std::string& marker, const std::string& text) { return Line(marker + " " + text); }
 
-    ModelListWriter& Add(const std::string& templateName, const std::string& key);
-    ModelListWriter& Comment(const std::string& marker, const std::string& text);  // marker ";", "#" or "//"
-    ModelListWriter& Raw(const std::string& line);
-    ModelListWriter& Blank();
-
-    std::string Build() const;
-    bool WriteFile(const std::string& path) const;
-
-private:
-    std::vector<std::string> lines_;
+    std::string Build() const { return Join(bCrLf ? "\r\n" : "\n"); }
 };

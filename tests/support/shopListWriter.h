@@ -6,20 +6,20 @@
 // CRLF.
 
 #include <string>
-#include <vector>
 
-class ShopListWriter {
+#include "lineListWriter.h"
+
+class ShopListWriter : public LineListWriter<ShopListWriter> {
 public:
-    bool bCrLf = false;
+    ShopListWriter& Item(const std::string& templateName, unsigned count)
+    {
+        return Line("d " + templateName + " " + std::to_string(count));
+    }
+    ShopListWriter& Treasure(unsigned treasureClass, unsigned count)
+    {
+        return Line("t " + std::to_string(treasureClass) + " " + std::to_string(count));
+    }
+    ShopListWriter& Comment(const std::string& text) { return Line("; " + text); }  // "; text"
 
-    ShopListWriter& Item(const std::string& templateName, unsigned count);
-    ShopListWriter& Treasure(unsigned treasureClass, unsigned count);
-    ShopListWriter& Comment(const std::string& text);  // "; text"
-    ShopListWriter& Raw(const std::string& line);
-    ShopListWriter& Blank();
-
-    std::string Build() const;
-
-private:
-    std::vector<std::string> lines_;
+    std::string Build() const { return Join(bCrLf ? "\r\n" : "\n"); }
 };
