@@ -5,13 +5,9 @@
 // prototype record.
 
 #include "Game/Gamelib/gameItem.h"
-#include "Game/Gamelib/gameThing.h"
-#include "Game/RPG/rpgEffects.h"
-#include "Game/RPG/rpgTreasure.h"
-#include "Game/Net/netGame.h"
-#include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
 #include "fuzzTarget.h"
+#include "itemFuzzWorld.h"
 #include "support/kedWriter.h"
 #include "support/kotWriter.h"
 
@@ -42,13 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    netGame = NetGame{};
-    gameutilTemplate_Startup();
-    gameThing_Startup();
-    gameutilTemplate_LoadBuffer("fuzz", g_templates.data(), g_templates.size());
-    rpgEffects_bStartup = 1;
+    itemFuzz_Begin(g_templates);
     rpgEffects_LoadText(g_effects.data(), g_effects.size());
-    rpgTreasure_bStartup = 1;
     rpgTreasure_LoadText(reinterpret_cast<const char*>(data), size);
     for (uint32_t c = 0; c < MAX_TREASURECLASSES; ++c) {
         if (!rpgTreasure_ClassItemCount(c)) continue;
@@ -67,9 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RpgTreasureProto raw;
     StdByteReader rr(data, size);
     raw.Load(rr);
-    rpgTreasure_Shutdown();
-    rpgEffects_Shutdown();
-    gameThing_Shutdown();
-    gameutilTemplate_Shutdown();
+    itemFuzz_End();
     return 0;
 }

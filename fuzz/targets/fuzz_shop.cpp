@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Gamelib/gameThing.h"
-#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgBuySell.h"
-#include "Game/RPG/rpgEffects.h"
-#include "Game/RPG/rpgTreasure.h"
-#include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
 #include "fuzzTarget.h"
+#include "itemFuzzWorld.h"
 #include "support/kotWriter.h"
 #include "support/kttWriter.h"
 
@@ -48,12 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    netGame = NetGame{};
-    gameutilTemplate_Startup();
-    gameThing_Startup();
-    gameutilTemplate_LoadBuffer("fuzz", g_templates.data(), g_templates.size());
-    rpgEffects_bStartup = 1;
-    rpgTreasure_bStartup = 1;
+    itemFuzz_Begin(g_templates);
     rpgTreasure_LoadText(g_treasure.data(), g_treasure.size());
     rpgBuySell_Startup();
     GameThing* keeper = gameThing_CreateByName("keeper", 0);
@@ -83,9 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rpgBuySell_Load(raw);
     rpgBuySell_Shutdown();
     keeper->Delete();
-    rpgTreasure_Shutdown();
-    rpgEffects_Shutdown();
-    gameThing_Shutdown();
-    gameutilTemplate_Shutdown();
+    itemFuzz_End();
     return 0;
 }
