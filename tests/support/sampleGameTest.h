@@ -42,7 +42,7 @@ protected:
         // The start names the recording driver in the render options, and a
         // test may change them: the tests after get them back.
         savedOptions = renderOptions;
-        ASSERT_TRUE(testGame_StartSample(pCommandLine, pClassPath));
+        ASSERT_TRUE(testGame_StartSample(pCommandLine, pClassPath, pfnBeforeFrame));
         if (pClassPath) {
             ASSERT_EQ(codexMain_bStartup, 1u);
         }
@@ -61,20 +61,22 @@ protected:
     RecordDriverControl driver;
     const char* pCommandLine = "-chron sample.ksc -window -nocutscenes -nosound";
     const char* pClassPath = CORVANE_BINARY_DIR "/tests/jvm";
+    void (*pfnBeforeFrame)() = nullptr;  // before each of the start's frames
     RenderOptions savedOptions{};
 };
 
 // The sample on a clock of the test's own, from the same time in every run:
-// each frame is 33 milliseconds of it.
+// each frame is 33 milliseconds of it, the start's frames too, so that a
+// loaded machine's slow start changes nothing of what the test sees (the
+// random numbers, seeded by the start, are the same in every run too).
 class SampleClockedGameTest : public SampleGameTest {
 protected:
+    SampleClockedGameTest() { pfnBeforeFrame = [] { clockMs += 33; }; }
     void SetUp() override
     {
-        SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
         clockMs = 100000;
-        stdClock.lastTime = clockMs;
         platTime_SetSource(Clock);
+        SampleGameTest::SetUp();
     }
     void TearDown() override
     {

@@ -27,7 +27,7 @@ void testGame_CloseGameModules()
     gameLib_Shutdown();
 }
 
-bool testGame_StartSample(const char* pCommandLine, const char* pUserDir)
+bool testGame_StartSample(const char* pCommandLine, const char* pUserDir, void (*pfnBeforeFrame)())
 {
     mainPlatform_ResetStartup();
     mainPlatform_ParseCommandLine(pCommandLine);
@@ -41,7 +41,10 @@ bool testGame_StartSample(const char* pCommandLine, const char* pUserDir)
     if (mainSequence.Startup() != 1) return false;
     // The first frame opens the game and posts the new game, which the
     // frame's end starts; the next frames run the first location.
-    for (int i = 0; i < 3; ++i) mainSequence.Frame(0);
+    for (int i = 0; i < 3; ++i) {
+        if (pfnBeforeFrame) pfnBeforeFrame();
+        mainSequence.Frame(0);
+    }
     return mainSequence.mode == MAINSEQUENCE_MODE_GAME;
 }
 

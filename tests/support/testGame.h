@@ -8,8 +8,9 @@ void testGame_CloseGameModules();
 // The run command's start of the sample chronicle in the current folder (a
 // copy of the sample tree), through the recording raster driver: the command
 // line given, the user folder (null: none) set before the game opens, the
-// first frames run. True when the game stands in its first location.
-bool testGame_StartSample(const char* pCommandLine, const char* pUserDir);
+// first frames run, each after pfnBeforeFrame (when given: a test's clock
+// moving on). True when the game stands in its first location.
+bool testGame_StartSample(const char* pCommandLine, const char* pUserDir, void (*pfnBeforeFrame)() = nullptr);
 // Shuts the game down and clears what the start set.
 void testGame_StopSample();
 
