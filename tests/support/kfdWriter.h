@@ -3,6 +3,7 @@
 // Glyph images are packed side by side into a strip of glyph rows, bottom
 // row first (row 0 of a glyph is its lowest row).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct KfdGlyphImage {
 
 struct KfdFontSource {
     uint32_t lineHeight = 0;
-    KfdGlyphImage glyphs[256];
+    std::array<KfdGlyphImage, 256> glyphs;  // by character code
 };
 
 // A glyph of the given size, every pixel at one intensity.

@@ -565,7 +565,6 @@ constexpr float ACTOR_RUN_SPEED = 200.0f;
 constexpr size_t WALK_SPEED_OFFSET = 32;
 constexpr uint32_t WALK_FLAG_MOVING = 0x1 | 0x20;
 constexpr uint32_t WALK_FLAG_HELD = 0x2000;
-constexpr uint32_t WALKER_UTILITY_VARIANT = 0x800;
 
 bool HasMotion(const GameThing* t, uint32_t id) { return t->pMotionSet && t->pMotionSet->FindMotion(id, 0) >= 0; }
 

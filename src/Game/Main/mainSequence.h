@@ -8,8 +8,8 @@
 
 #include "math/mathMatrix.h"
 
-class UiFloatText;
-class StdFont;
+struct UiFloatText;
+struct StdFont;
 struct RenderCanvas;
 struct CodexScript;
 struct GameWorld;

@@ -16,7 +16,7 @@
 #include "math/mathVector.h"
 
 class GameThing;
-class GameWorld;
+struct GameWorld;
 struct GameTemplate;
 struct RenderMaterial;
 
