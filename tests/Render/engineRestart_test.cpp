@@ -4,25 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 #include "Render/renderBitmap.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
-#include "base/stdDebug.h"
 #include "base/stdPlatform.h"
 #include "math/mathMisc.h"
 #include "support/recordDriverControl.h"
+#include "support/restartCases.h"
 
 namespace {
-
-struct RestartCase {
-    const char* what;
-    std::function<int()> startup;
-    std::function<void()> shutdown;
-    std::function<void()> leave;  // runs after the first start: what the shutdown finds
-    std::function<void()> check;  // runs after the second start
-};
 
 int StartRenderer()
 {
@@ -77,17 +68,7 @@ TEST(EngineRestart, AStartAfterAShutdownBehavesAsTheFirst)
              EXPECT_EQ(mathMisc_RandomNext(), firstState);
          }},
     };
-    for (const RestartCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        stdDebug_nAssertions = 0;
-        ASSERT_EQ(c.startup(), 1);
-        c.leave();
-        c.shutdown();
-        ASSERT_EQ(c.startup(), 1);
-        c.check();
-        c.shutdown();
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-    }
+    restartCases_Run(cases);
 }
 
 }  // namespace

@@ -3,23 +3,13 @@
 // desktop mid-level and started again in the same process).
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simExplosion.h"
-#include "base/stdDebug.h"
+#include "support/restartCases.h"
 
 namespace {
-
-struct RestartCase {
-    const char* what;
-    std::function<int()> startup;
-    std::function<void()> shutdown;
-    std::function<void()> leave;  // runs after the first start: what the shutdown finds
-    std::function<void()> check;  // runs after the second start
-};
 
 class SimRestart : public ThingTest {};
 
@@ -59,17 +49,7 @@ TEST_F(SimRestart, AStartAfterAShutdownBehavesAsTheFirst)
              EXPECT_EQ(simExplosion_GetParsed(0), nullptr);
          }},
     };
-    for (const RestartCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        stdDebug_nAssertions = 0;
-        ASSERT_EQ(c.startup(), 1);
-        c.leave();
-        c.shutdown();
-        ASSERT_EQ(c.startup(), 1);
-        c.check();
-        c.shutdown();
-        EXPECT_EQ(stdDebug_nAssertions, 0u);
-    }
+    restartCases_Run(cases);
     pThing->Delete();
 }
 
