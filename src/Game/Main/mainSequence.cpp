@@ -171,6 +171,7 @@ void mainSequence_ShutdownGameModules()
     rpgText_Shutdown();
     gameTeleport_Shutdown();
     gameMessage_Shutdown();
+    simKeyframe_Shutdown();
     cui_Shutdown();
     gameFoley_Shutdown();
     simPlayer_Shutdown();

@@ -23,6 +23,13 @@ int simKeyframe_Startup()
     return 1;
 }
 
+void simKeyframe_Shutdown()
+{
+    if (!simKeyframe_bStartup) return;
+    renderKeyframe_SetKeyTagCallback(nullptr);
+    simKeyframe_bStartup = 0;
+}
+
 uint32_t simKeyframe_FootstepMode(const GameThing* pThing)
 {
     if (!pThing || !pThing->pFloor) return SIMKEYFRAME_FOLEY_WALK;

@@ -16,6 +16,8 @@ constexpr uint32_t SIMKEYFRAME_FOLEY_WALK = 28;
 constexpr uint32_t SIMKEYFRAME_FOLEY_WALK_WOOD = 35;
 
 int simKeyframe_Startup();
+// Takes the callback back from the mixer: a start after it installs it again.
+void simKeyframe_Shutdown();
 void simKeyframe_OnEvent(RenderKeyframeTrack* pTrack, RenderKeyframeMixer* pMixer, uint32_t event);
 // The footstep foley mode for the floor the thing stands on.
 uint32_t simKeyframe_FootstepMode(const GameThing* pThing);

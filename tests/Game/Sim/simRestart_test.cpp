@@ -7,6 +7,8 @@
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simExplosion.h"
+#include "Game/Sim/simKeyframe.h"
+#include "Render/renderKeyframe.h"
 #include "support/restartCases.h"
 
 namespace {
@@ -48,7 +50,15 @@ TEST_F(SimRestart, AStartAfterAShutdownBehavesAsTheFirst)
              EXPECT_EQ(simExplosion_GetNumParsed(), 0);
              EXPECT_EQ(simExplosion_GetParsed(0), nullptr);
          }},
+        {"the key tag callback given to the animation mixer", simKeyframe_Startup,
+         [] {
+             simKeyframe_Shutdown();
+             EXPECT_EQ(renderKeyframe_pKeyTagCallback, nullptr) << "no game to tell of key tags";
+         },
+         [] {},
+         [] { EXPECT_EQ(renderKeyframe_pKeyTagCallback, &simKeyframe_OnEvent); }},
     };
+    simKeyframe_Shutdown();  // an earlier test of this process may have started it
     restartCases_Run(cases);
     pThing->Delete();
 }
