@@ -540,6 +540,7 @@ void PlatNetSession::PollPeer(Peer& peer, uint32_t now)
 {
     if (peer.bHeadless || peer.fd < 0 || peer.bDead) return;
     uint8_t buf[4096];
+    bool bEnded = false;
     for (;;) {
         ssize_t n = ::recv(peer.fd, buf, sizeof buf, 0);
         if (n > 0) {
@@ -549,9 +550,11 @@ void PlatNetSession::PollPeer(Peer& peer, uint32_t now)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) peer.bDead = true;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) bEnded = true;
         break;
     }
+    // The whole frames that came before the stream ended are still handled:
+    // a peer's last words (the host's last player table) arrive with its end.
     size_t at = 0;
     while (!peer.bDead && peer.in.size() - at >= FRAME_HEADER) {
         const uint32_t len = GetU32(peer.in.data() + at);
@@ -564,6 +567,7 @@ void PlatNetSession::PollPeer(Peer& peer, uint32_t now)
         at += FRAME_HEADER + len;
     }
     peer.in.erase(peer.in.begin(), peer.in.begin() + static_cast<std::ptrdiff_t>(at));
+    if (bEnded) peer.bDead = true;
     if (peer.id != 0 && now - peer.lastSent >= platNet_settings.keepAliveMs) QueueFrame(peer, KIND_KEEPALIVE, nullptr, 0);
     if (now - peer.lastHeard > platNet_settings.dropTimeoutMs) peer.bDead = true;
     FlushPeer(peer);

@@ -75,7 +75,19 @@ int NetGame::Close()
     if (!Local().IsConnected()) return 0;
     uiCursor_Show();
     cuiSubtitle_SetDuration(0);
-    // The clients see the session end in a last player table.
+    // Whoever closes a session leaves it of its own accord, and says so
+    // before its streams close: the host's clients end their game at its
+    // word, and a client's host lets its slot go, neither taking it for a
+    // lost connection. The clients see the session end in a last player
+    // table.
+    if (IsServer()) {
+        SendPlayerLeft(localSlot, Local().id);
+    } else if (IsClient() && localSlot != 0) {
+        NetMessage& m = outMessage;
+        m.Begin(NETMSG_PLAYER_LEFT);
+        m.WriteU8(static_cast<uint8_t>(localSlot));
+        SendToHost(m, 1);
+    }
     sessionState = NETGAME_SESSION_NONE;
     SendPlayerTable(0);
     // That table must go before the streams close, and nothing else may
@@ -334,10 +346,16 @@ int NetGame::PlayerLeft(uint32_t id)
     if (!IsServer()) return 0;
     const int slot = FindSlotById(id);
     if (slot < 0 || static_cast<uint32_t>(slot) == localSlot) return 0;
-    SendPlayerLeft(static_cast<uint32_t>(slot), id);
-    if (cuiStatusBar_pOutput)
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s %s", aPlayers[slot].name, gameString_Get("UI_NET_HASDISCONNECTED"));
-    return FreeSlot(static_cast<uint32_t>(slot));
+    return DepartSlot(static_cast<uint32_t>(slot), "UI_NET_HASDISCONNECTED");
+}
+
+int NetGame::DepartSlot(uint32_t slot, const char* pKey)
+{
+    SendPlayerLeft(slot, aPlayers[slot].id);
+    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s %s", aPlayers[slot].name, gameString_Get(pKey));
+    // A host still in the lobby's screens reads who went where it read who came.
+    if (netLobby.IsOpen()) UiTextBox::Printf(netLobby.pChatOutput, "%s %s", aPlayers[slot].name, gameString_Get(pKey));
+    return FreeSlot(slot);
 }
 
 void NetGame::DestroyTransportPlayer(uint32_t id)
@@ -452,9 +470,9 @@ int NetGame::OnPlayerLeft(NetMessage& message)
         if (slot >= NETGAME_MAXPLAYERS || slot == localSlot || !aPlayers[slot].IsConnected() ||
             aPlayers[slot].id != message.senderId)
             return Refuse(message, "a departure of another player's slot");
-        NetMessage relay = message;
-        relay.SetCursorToEnd();
-        return SendToAllInGame(relay, message.senderId, 1);
+        // The player leaves of its own accord: everyone hears that it left,
+        // and its stream closing after this is no lost connection.
+        return DepartSlot(slot, "UI_NET_HASLEFT");
     }
     if (!IsClient() || slot >= NETGAME_MAXPLAYERS || slot == localSlot) return 0;
     if (cuiStatusBar_pOutput)

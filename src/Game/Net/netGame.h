@@ -107,6 +107,9 @@ struct NetGame {
     int FindSlotById(uint32_t id) const;
     // Host: a client's transport player is gone. 0 for an unknown or free slot.
     int PlayerLeft(uint32_t id);
+    // Host: a client's slot is let go, every other client told, and the
+    // host's boxes say why (the text of pKey after the player's name).
+    int DepartSlot(uint32_t slot, const char* pKey);
     // The transport's player of a slot record that is dropped (a client's
     // stream is closed).
     void DestroyTransportPlayer(uint32_t id);

@@ -436,4 +436,56 @@ TEST_F(NetMainTest, TheHostSendsAClientsShoutBackDownItsStream)
     gameString_Shutdown();
 }
 
+// Whoever closes the session says so before its stream closes: the host to
+// its clients, as the slot 0 that left, so they end their game at its word;
+// a client to its host, as its own slot, so the host lets the slot go as a
+// player who left, not one whose connection was lost.
+TEST_F(NetMainTest, ClosingTheSessionSaysTheLocalPlayerLeftBeforeTheStreamCloses)
+{
+    // Host: the test's own side is the client in slot 1.
+    ASSERT_EQ(netGame.Host("Hall of Ash", "host", nullptr, 0), 1);
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    UsePort(netMain_pDirectPlay->GetPort());
+    platNet_SetWaitHook(PumpGame, nullptr);
+    std::vector<PlatNetSessionDesc> found;
+    ASSERT_EQ(other.EnumSessions(LOOPBACK, AppGuid(), &found, NETMAIN_MAXSESSIONS), PLATNET_OK);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(other.Join(LOOPBACK, found[0]), PLATNET_OK);
+    uint32_t id = 0;
+    ASSERT_EQ(other.CreatePlayer(false, &id), PLATNET_OK);
+    EXPECT_EQ(UpdateUntilDispatched(), 1);
+    NetPlayer& r = netGame.aPlayers[1];
+    r.role = NETPLAYER_ROLE_CLIENT;
+    r.state = NETPLAYER_STATE_INGAME;
+    r.id = id;
+    std::snprintf(r.name, sizeof r.name, "%s", "Wren");
+    ASSERT_EQ(netGame.Close(), 1);
+    uint32_t from = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReceiveOwn(&from, &got));
+    EXPECT_EQ(from, PLATNET_SERVERID);
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 6),
+              (std::vector<uint8_t>{4, NETMSG_PLAYER_LEFT, 0, 0, 0, 0}));
+    other.Close();
+
+    // Client: the test's own side is the host, this program the client in slot 3.
+    HostOwn("");
+    ASSERT_EQ(JoinOwn(nullptr), 0);
+    ASSERT_TRUE(ReceiveOwn(&from, &got));  // the transport's news of the new player
+    netGame.SetLocalSlot(3);
+    netGame.aPlayers[0].role = NETPLAYER_ROLE_SERVER;
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    netGame.aPlayers[0].id = PLATNET_SERVERID;
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    ASSERT_EQ(netGame.Close(), 1);
+    std::vector<uint8_t> all;
+    const std::vector<uint8_t> want = netPacketWriter_Build({{NETMSG_PLAYER_LEFT, {3}}});
+    while (all.size() < want.size() || !std::equal(want.begin(), want.end(), all.end() - static_cast<std::ptrdiff_t>(want.size()))) {
+        ASSERT_TRUE(ReceiveOwn(&from, &got));
+        if (from == 0) continue;  // the transport's word that the player went
+        all.insert(all.end(), got.begin(), got.end());
+    }
+}
+
 }  // namespace

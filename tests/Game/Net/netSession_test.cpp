@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Game/Net/netTestPlayers.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdString.h"
@@ -96,8 +98,14 @@ TEST_F(SessionMessages, AClientTakesAWholeTableOrNone)
     EXPECT_TRUE(netGame.IsClient());
 }
 
-TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostRelaysIt)
+// A client that leaves of its own accord says so, and is told to the rest
+// as leaving; one whose stream just goes is told as having lost the
+// connection. Either way every client hears it, those in the lobby too.
+TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostTellsTheRestHowEachWent)
 {
+    ASSERT_EQ(gameString_Startup(), 1);
+    gameString_Add("UI_NET_HASLEFT", "has left the game.");
+    gameString_Add("UI_NET_HASDISCONNECTED", "has lost the connection.");
     PlatNetSession* dp = Host();
     const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
     const uint32_t b = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Ada");
@@ -107,34 +115,42 @@ TEST_F(SessionMessages, AClientAnnouncesOnlyItselfAndTheHostRelaysIt)
     NetMessage huge = Received(NETMSG_PLAYER_LEFT, {200}, a);
     EXPECT_EQ(netGame.DispatchServer(huge), 0);
     EXPECT_TRUE(Sent(dp).empty());
+    EXPECT_TRUE(netGame.aPlayers[3].IsConnected());
+
+    // Wren leaves: the slot goes at once, and the others hear it.
     NetMessage mine = Received(NETMSG_PLAYER_LEFT, {2}, a);
     EXPECT_EQ(netGame.DispatchServer(mine), 1);
-    const auto sent = Sent(dp);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].first, b);
-    EXPECT_EQ(sent[0].second.type, NETMSG_PLAYER_LEFT);
-    EXPECT_EQ(sent[0].second.size, 1u);
-
-    // The transport's word that the player is gone frees the slot and tells the rest.
-    EXPECT_EQ(netGame.PlayerLeft(a), 1);
     EXPECT_FALSE(netGame.aPlayers[2].IsConnected());
-    // Every client hears it, the one still in the lobby too; then the
-    // leaver's character goes from the world of those in game.
     const auto told = Sent(dp);
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[0].first, b);
+    EXPECT_EQ(told[0].second.type, NETMSG_PLAYER_LEFT);
     EXPECT_EQ(std::vector<uint8_t>(told[0].second.payload, told[0].second.payload + 4),
               (std::vector<uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ(told[1].first, b);
-    EXPECT_EQ(told[1].second.type, NETMSG_THING_DESTROY);
+    EXPECT_EQ(told[1].second.type, NETMSG_THING_DESTROY);  // the leaver's character goes from their world
     EXPECT_EQ(told[2].first, d);
     EXPECT_EQ(told[2].second.type, NETMSG_PLAYER_LEFT);
-    // The player's name, then the text ("UI_NET_HASDISCONNECTED", empty without a string table).
     ASSERT_EQ(Lines(box).size(), 1u);
-    EXPECT_EQ(Lines(box)[0].rfind("Wren ", 0), 0u);
-    // Nothing meant for the leaver waits in its slot for the next player there.
+    EXPECT_EQ(Lines(box)[0], "Wren has left the game.");
+    // Its stream closing after that is nobody's lost connection.
+    EXPECT_EQ(netGame.PlayerLeft(a), 0);
+    EXPECT_TRUE(Sent(dp).empty());
+    EXPECT_EQ(Lines(box).size(), 1u);
+
+    // Ada's stream goes without a word.
+    EXPECT_EQ(netGame.PlayerLeft(b), 1);
+    EXPECT_FALSE(netGame.aPlayers[3].IsConnected());
+    const auto lost = Sent(dp);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].first, d);
+    EXPECT_EQ(lost[0].second.payload[0], 3);
+    ASSERT_EQ(Lines(box).size(), 2u);
+    EXPECT_EQ(Lines(box)[1], "Ada has lost the connection.");
+    // Nothing meant for a leaver waits in its slot for the next player there.
     const uint32_t c = AddClient(dp, 2, NETPLAYER_STATE_JOINED, "Cole");
     for (const auto& [to, m] : Sent(dp)) EXPECT_NE(to, c) << "type " << m.type;
+    gameString_Shutdown();
 }
 
 TEST_F(SessionMessages, AClientFreesTheSlotOfAPlayerWhoLeftAndEndsTheGameWhenTheHostDoes)
