@@ -152,9 +152,11 @@ int NetGame::Update()
         while (netMessage_receivePacket.Unpack(&inMessage, &offset)) {
             (this->*dispatch)(inMessage);
             ++count;
+            // A handler may close the session (a refused join, the host
+            // gone): what follows it, in this packet or the next, is of a
+            // session that has ended.
+            if (!Local().IsConnected()) return count;
         }
-        // A handler may close the session (a refused join, the host gone).
-        if (!Local().IsConnected()) break;
     }
     return count;
 }

@@ -8,6 +8,7 @@
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Net/netGame.h"
+#include "Game/Net/netJoin.h"
 #include "Game/Net/netMain.h"
 #include "Game/Net/netMessage.h"
 #include "base/stdDebug.h"
@@ -378,6 +379,22 @@ TEST_F(NetMessageTest, TheFrameDeliversReceivedMessagesFromTheirSlots)
     netGame.Close();
     EXPECT_EQ(netGame.Update(), 0);
     EXPECT_EQ(netMain_Update(), 1);
+}
+
+// A message that ends the session ends the frame's work: what followed it
+// in its packet is of a session that is gone.
+TEST_F(NetMessageTest, NothingIsHandledAfterAMessageThatClosedTheSession)
+{
+    // This side as a client still waiting for its host's answer.
+    netGame.Local().role = NETPLAYER_ROLE_CLIENT;
+    netGame.hostId = PLATNET_SERVERID;
+    const std::vector<uint8_t> packet = netPacketWriter_Build(
+        {{NETMSG_JOIN_RESULT, {NETJOIN_FULL}}, {NETMSG_PING, {1, 0, 0, 0}}, {NETMSG_PLAYER_TABLE, {0}}});
+    dp->InjectReceived(PLATNET_SERVERID, packet.data(), static_cast<uint32_t>(packet.size()));
+    EXPECT_EQ(netGame.Update(), 1);
+    EXPECT_FALSE(netGame.Local().IsConnected());
+    EXPECT_EQ(netGame.inMessage.type, NETMSG_JOIN_RESULT);
+    EXPECT_EQ(netGame.Update(), 0);
 }
 
 TEST_F(NetMessageTest, BandwidthIsBytesPerSecondSinceTheLastReading)
