@@ -295,9 +295,15 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
     // A client's copy of the host's purchase goes by the host's GUID.
     if (guid) item->SetGUID(guid);
     item->itemFlags |= ITEM_FLAG_IDENTIFIED;
-    // The item goes in first: when it finds no place, no money moves.
-    if (!pCustomer->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 1)) {
-        Foley(pCustomer, "vox_inventoryfull");
+    // The item goes in first: when it finds no place, no money moves. A
+    // remote customer whose grid has no room for it takes it as a pick-up
+    // (the quick-use grid or the hand), and that client's copy of the
+    // host's purchase goes the same way.
+    const bool bHandOver = (netGame.IsServer() && RemoteSlot(pCustomer) > 0) || (netGame.IsClient() && guid);
+    if (!pCustomer->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 1) &&
+        !(bHandOver && pCustomer->PickUpItem(item, netGame.IsClient() ? 1 : 0))) {
+        // A failed pick-up has said so already.
+        if (!bHandOver) Foley(pCustomer, "vox_inventoryfull");
         item->Delete();
         return 0;
     }

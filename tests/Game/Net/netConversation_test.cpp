@@ -547,6 +547,59 @@ TEST_F(Sequences, ABuyRequestOnTheHostTakesTheCashAndTheClientGetsTheItem)
     EXPECT_EQ(netGame.DispatchClient(results[0]), 0);
 }
 
+// A client whose grids are full still gets what it bought: the host hands
+// the ware over as a pick-up, into the hand, and the client's copy of the
+// purchase goes to the same place.
+TEST_F(Sequences, AWareWithNoRoomInAClientsGridsIsHandedOverIntoTheHand)
+{
+    ASSERT_EQ(rpgBuySell_Add("wares", foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
+    RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(foe);
+    // Both of Wren's grids filled with lanterns.
+    std::vector<GameItem*> filler;
+    for (int i = 0; i < 400; ++i) {
+        GameItem* l = static_cast<GameItem*>(Place("lantern", 60, 160));
+        if (!wren->PlaceItemInGrid(l, ITEM_SLOT_INVENTORY, 0) && !wren->PlaceItemInGrid(l, ITEM_SLOT_QUICKUSE, 0)) {
+            l->Destroy(1);
+            l->Delete();
+            break;
+        }
+        filler.push_back(l);
+    }
+    ASSERT_FALSE(filler.empty());
+    ASSERT_LT(filler.size(), 400u);
+    Host();
+    wren->cash = 500;
+    ASSERT_EQ(rpgBuySell_Execute(foe, 0, wren->GetGUID(), nullptr, 0), 1);
+    const uint32_t price = shop->GetBuyPrice(shop->items[0].pRecord);
+    Sent();
+    EXPECT_EQ(FromWren(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0}, kTrade), 1);
+    ASSERT_NE(wren->pHandItem, nullptr);
+    EXPECT_STREQ(wren->pHandItem->templateName, "blade");
+    EXPECT_EQ(wren->cash, 500u - price);
+    const uint32_t itemGuid = wren->pHandItem->GetGUID();
+    std::vector<NetMessage> results = ToWren(NETMSG_SHOP_TRADE);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(Read<NetShopTrade>(results[0], [](auto& io, NetShopTrade& x) { return NetShopResult_Fields(io, x); }).itemGuid,
+              itemGuid);
+    EndSession();
+
+    // Wren's program: the same blade, under the host's GUID, in the hand.
+    GameItem* hostsItem = wren->pHandItem;
+    wren->ClearHeldItem();
+    hostsItem->Delete();
+    wren->cash = 500;
+    BeClient();
+    shop->pCustomer = wren;
+    rpgBuySell_pActive = shop;
+    results[0].cursor = 0;
+    ASSERT_EQ(netGame.DispatchClient(results[0]), 1);
+    ASSERT_NE(wren->pHandItem, nullptr);
+    EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
+    EXPECT_EQ(wren->cash, 500u - price);
+    rpgBuySell_pActive = nullptr;
+    shop->pCustomer = nullptr;
+}
+
 TEST_F(Sequences, ASellRequestOnTheHostPaysAndTheClientsCopyGoesToo)
 {
     ASSERT_EQ(rpgBuySell_Add("wares", foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
