@@ -590,6 +590,9 @@ int NetLobby::Host(const char* pGameName, const char* pChronicleName, const char
     g->flags = netGame.gameFlags;
     pHostedGame = std::move(g);
     state = NETLOBBY_STATE_HOSTING;
+    // The screen's game view, which the lobby's state now calls for, comes
+    // first: its switch clears the pane this line goes into.
+    cuiMpChat_SetMode(mode == NETLOBBY_MODE_ONLINE ? CUIMPCHAT_VIEW_ONLINEGAME : CUIMPCHAT_VIEW_LANGAME);
     UiTextBox::Printf(pSystemOutput, "%s '%s'.", gameString_Get("UI_NET_YOUAREHOSTING"), pHostedGame->gameName);
     advertTime = 0;
     presenceTime = 0;

@@ -89,7 +89,8 @@ void OnCreate(UiElement*, int)
 
 void OnLeave(UiElement*, int)
 {
-    if (netLobby.LeaveGame() == 1 && netLobby.pSystemOutput) netLobby.pSystemOutput->AddText("You have left the game.", 0);
+    if (netLobby.LeaveGame() == 1 && netLobby.pSystemOutput)
+        netLobby.pSystemOutput->AddText(gameString_Get("UI_NET_YOULEFTGAME"), 0);
 }
 
 void OnStart(UiElement*, int)

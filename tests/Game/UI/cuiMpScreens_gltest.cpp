@@ -25,6 +25,7 @@
 #include "Game/UI/cuiMpCreateGame.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
 #include "Game/UI/cuiMpSelect.h"
+#include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiEdit.h"
@@ -595,6 +596,9 @@ TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
     Frames(2);
     EXPECT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LANGAME);
     EXPECT_STREQ(Line(cuiMpChat_pMenu->FindTextBox("mpChatTitle")), "Game: Night");
+    // The session's messages begin with the hosting, which the switch to
+    // this view does not wipe.
+    EXPECT_STREQ(Line(Box("mpChatGame")), "You are hosting the game 'Night'.");
     for (const char* e : {"mpChatLeaveGameButton", "mpChatStartButton", "mpChatGameEdit", "mpChatGameChatTitle"})
         EXPECT_TRUE(Shown(e)) << e;
     for (const char* e : {"mpChatLogOutButton", "mpChatJoinGameButton", "mpChatCreateGameButton"}) EXPECT_FALSE(Shown(e)) << e;
@@ -611,8 +615,15 @@ TEST_F(MpLobby, TheCreateGameScreenHostsWithItsOptionsAndTheViewFollowsTheLobby)
     pSystem->Select(0, 0);
     EXPECT_EQ(netLobby.pSelectedGame, nullptr);
 
-    // Leave: back to the lobby's view.
-    ClickElement(cuiMpChat_pMenu, "mpChatLeaveGameButton");
+    // Leave (the button's handler, before the next frame's view switch
+    // clears the pane): the session's messages say so in the game's own
+    // words; then the lobby's view is back.
+    const char words[] = "UI_NET_YOULEFTGAME\tAway you went.\n";
+    ASSERT_EQ(gameString_LoadText("leaving", words, sizeof words - 1), 1);
+    UiElement* pLeave = cuiMpChat_pMenu->FindElement("mpChatLeaveGameButton");
+    ASSERT_NE(pLeave->apfnCallbacks[UICALLBACK_LEFTCLICK], nullptr);
+    pLeave->apfnCallbacks[UICALLBACK_LEFTCLICK](pLeave, 0);
+    EXPECT_STREQ(LastLine(pSystem), "Away you went.");
     Frames(2);
     EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
     EXPECT_EQ(cuiMpChat_view, CUIMPCHAT_VIEW_LAN);
