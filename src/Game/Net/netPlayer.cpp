@@ -123,6 +123,9 @@ int NetPlayer::CreateActor(uint32_t newId, const char* pTemplate, const char* pP
     // A character made here is never finished as a scene's things are: it
     // takes up its bare hands itself, or it could not fight at all.
     if (!p->pWeapon) p->SetWeapon(nullptr);
+    // Nor does it get its AI state from a finish: without one the host's
+    // fighters take it for nobody to fight, and leave it alone.
+    p->CreateAIState();
     if (!guid && !p->GetGUID()) p->AssignGUID();
     return Attach(newId, p, guid);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Main/mainSequence.h"
@@ -25,6 +26,7 @@
 #include "Render/renderModel.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
+#include "support/aiClassWriter.h"
 #include "support/kcdWriter.h"
 #include "support/kedWriter.h"
 #include "support/kodWriter.h"
@@ -358,6 +360,37 @@ TEST_F(Joining, AClientJoinsAndBothSidesAgreeOnSlotGuidNamesAndCharacter)
     again.senderId = PLATNET_SERVERID;
     EXPECT_EQ(netGame.DispatchClient(again), 0);
     EXPECT_EQ(netGame.localSlot, 2u);
+}
+
+// A joining character of a kind that fights (its template names an AI
+// class) is one the host's fighters take on, as they take on the host's own.
+TEST_F(Joining, TheHostsFightersTakeOnAJoinedCharacter)
+{
+    ASSERT_EQ(aiMain_Startup(), 1);
+    const AiClassWriter brute = AiClassWriter::Brute();
+    platFile_AddMemoryFile("Misc/AI/brute", brute.text.data(), brute.text.size());
+    Templates({{"mp_fighter", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_RPGSTATS", "hero"}, {"ACTOR_WEAPON", "fists"},
+                               {"ACTOR_AI", "brute"}}},
+               {"cutthroat", {{"type", "0"}, {"ACTOR_AI", "brute"}, {"ACTOR_TEAM", "9"}}}});
+    PlatNetSession* dp = HostWithWren();
+    NetJoinRequest m = Request("Anna");
+    stdString_Copy(m.templateName, sizeof m.templateName, "mp_fighter");
+    uint32_t id = 0;
+    ASSERT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(m), 0), &id), 1);
+    const int slot = netGame.FindSlotById(id);
+    ASSERT_GT(slot, 0);
+    GameActor* anna = netGame.aPlayers[slot].pActor;
+    ASSERT_NE(anna, nullptr);
+    GameThing* t = Make("cutthroat");
+    ASSERT_NE(t, nullptr);
+    t->Finalize();
+    GameActor* cutthroat = static_cast<GameActor*>(t);
+    ASSERT_NE(cutthroat->pAIState, nullptr);
+    EXPECT_FALSE(cutthroat->IsAlly(anna));
+    EXPECT_FALSE(cutthroat->pAIState->IsLeaveAlone(anna));
+    EndSession();
+    t->Delete();
+    aiMain_Shutdown();
 }
 
 TEST_F(Joining, EachRefusalIsAnsweredOnceAndTakesNoSlot)
