@@ -78,6 +78,9 @@ bool movieWriter_Write(const MovieWriterFormat& format, std::vector<uint8_t>& ou
     Writer w;
     if (avformat_alloc_output_context2(&w.pFormat, nullptr, "matroska", nullptr) < 0) return false;
     if (avio_open_dyn_buf(&w.pFormat->pb) < 0) return false;
+    // The same movie gives the same bytes every time: no random segment id,
+    // no library version in the headers (the fuzz seeds are made again at will).
+    w.pFormat->flags |= AVFMT_FLAG_BITEXACT;
 
     const AVCodec* vc = avcodec_find_encoder(format.bMpeg4 ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_FFV1);
     if (!vc) return false;
@@ -89,6 +92,7 @@ bool movieWriter_Write(const MovieWriterFormat& format, std::vector<uint8_t>& ou
     w.pVideo->pix_fmt = movieWriter_PickFormat(vc, format.bMpeg4);
     w.pVideo->gop_size = 1;
     w.pVideo->thread_count = 1;
+    w.pVideo->flags |= AV_CODEC_FLAG_BITEXACT;
     if (format.bMpeg4) w.pVideo->bit_rate = 2000000;
     if (w.pFormat->oformat->flags & AVFMT_GLOBALHEADER) w.pVideo->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(w.pVideo, vc, nullptr) < 0) return false;
@@ -102,6 +106,7 @@ bool movieWriter_Write(const MovieWriterFormat& format, std::vector<uint8_t>& ou
         if (!ac) return false;
         w.pAudio = avcodec_alloc_context3(ac);
         w.pAudio->sample_fmt = AV_SAMPLE_FMT_S16;
+        w.pAudio->flags |= AV_CODEC_FLAG_BITEXACT;
         w.pAudio->sample_rate = static_cast<int>(format.sampleRate);
         av_channel_layout_default(&w.pAudio->ch_layout, static_cast<int>(format.channels));
         w.pAudio->time_base = AVRational{1, static_cast<int>(format.sampleRate)};
