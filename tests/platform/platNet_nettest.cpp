@@ -287,6 +287,40 @@ TEST_F(PlatNetTest, HostClosingLosesTheClientsSession)
     EXPECT_EQ(Word(lost.data, 0), PLATNET_SYS_SESSIONLOST);
 }
 
+// A stream's last frames reach the other side even when its end comes in
+// the same read: the host's last player table before it closes, and a
+// client's last message before it goes.
+TEST_F(PlatNetTest, WhatAStreamSentJustBeforeItEndedIsStillDelivered)
+{
+    HostSession("");
+    PlatNetSession client;
+    const uint32_t id = JoinAndCreate(client);
+    ASSERT_NE(id, 0u);
+    const std::vector<uint8_t> last = {7, 1, 2, 3};
+    ASSERT_EQ(client.Send(id, PLATNET_SERVERID, last.data(), 4), PLATNET_OK);
+    client.Close();
+    Received created = WaitFor(host);
+    ASSERT_EQ(created.result, PLATNET_OK);
+    EXPECT_EQ(Word(created.data, 0), PLATNET_SYS_CREATEPLAYER);
+    Received fromClient = WaitFor(host);
+    ASSERT_EQ(fromClient.result, PLATNET_OK);
+    EXPECT_EQ(fromClient.from, id);
+    EXPECT_EQ(fromClient.data, last);
+    EXPECT_EQ(Word(WaitFor(host).data, 0), PLATNET_SYS_DESTROYPLAYER);
+
+    PlatNetSession second;
+    const uint32_t secondId = JoinAndCreate(second);
+    ASSERT_NE(secondId, 0u);
+    const std::vector<uint8_t> table = {9, 8, 7};
+    ASSERT_EQ(host.Send(PLATNET_SERVERID, secondId, table.data(), 3), PLATNET_OK);
+    host.Close();
+    Received fromHost = WaitFor(second);
+    ASSERT_EQ(fromHost.result, PLATNET_OK);
+    EXPECT_EQ(fromHost.from, PLATNET_SERVERID);
+    EXPECT_EQ(fromHost.data, table);
+    EXPECT_EQ(Word(WaitFor(second).data, 0), PLATNET_SYS_SESSIONLOST);
+}
+
 // A raw stream speaking something else is cut off without a message, and
 // the host goes on serving the others.
 TEST_F(PlatNetTest, StreamsThatBreakTheFramingAreDropped)
