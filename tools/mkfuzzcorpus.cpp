@@ -6,6 +6,7 @@
 // Each target gets a folder of small files: a minimum file, one of each kind
 // of record, and counts at their limits.
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "base/stdBytes.h"
+#include "base/stdIni.h"
+#include "Game/Gamelib/gameMixer.h"
+#include "Game/Main/mainPlatform.h"
+#include "Render/renderOptions.h"
 #include "Game/Sim/simCamera.h"
 #include "base/stdClock.h"
 #include "support/camPathWriter.h"
@@ -546,6 +551,46 @@ void NetPackets()
     put("overlong", 1, netPacketWriter_BuildOverlong({{8, {1, 2}}, {82, {4, 5, 6, 7}}}, 9));
     put("system_destroy", 0, netPacketWriter_SystemMessage(5, 2));
     put("system_lost", 0, netPacketWriter_SystemMessage(0x31, 0));
+}
+
+// A transport stream: the first byte picks the side (0 the host hears a new
+// stream, 1 one the target has joined, 2 a client's enumeration hears its
+// answer, 3 a client's join), the rest the frames the other side sends.
+void NetStreams()
+{
+    auto put = [](const char* name, uint8_t side, const std::vector<std::vector<uint8_t>>& frames) {
+        std::vector<uint8_t> v{side};
+        for (const std::vector<uint8_t>& f : frames) v.insert(v.end(), f.begin(), f.end());
+        Put("netstream", name, v);
+    };
+    std::vector<uint8_t> app;
+    for (int i = 0; i < 16; ++i) app.push_back(uint8_t(0xA0 + i));
+    std::vector<uint8_t> other(16, 0x11), instance(16, 0x42);
+    auto cat = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<uint8_t> packet = netPacketWriter_Build({{82, NetPayloadWriter().U32(123456).Bytes()}});
+    put("host_enum", 0, {netPacketWriter_StreamFrame(NETSTREAM_ENUM_REQUEST, app)});
+    put("host_enum_other", 0, {netPacketWriter_StreamFrame(NETSTREAM_ENUM_REQUEST, other)});
+    put("host_join_wrong", 0, {netPacketWriter_StreamFrame(NETSTREAM_JOIN_REQUEST, cat(cat(app, instance), NetPayloadWriter().Text("pw").Bytes()))});
+    put("host_data_unjoined", 0, {netPacketWriter_StreamFrame(NETSTREAM_DATA, packet)});
+    put("joined_data", 1, {netPacketWriter_StreamFrame(NETSTREAM_DATA, packet), netPacketWriter_StreamFrame(NETSTREAM_KEEPALIVE, {}),
+                           netPacketWriter_StreamFrame(NETSTREAM_DATA, std::vector<uint8_t>(4096, 'd'))});
+    put("joined_again", 1, {netPacketWriter_StreamFrame(NETSTREAM_JOIN_REQUEST, cat(app, instance))});
+    put("joined_cut", 1, {NetPayloadWriter().U32(100).U8(NETSTREAM_DATA).Fill(20, 1).Bytes()});
+    put("client_found", 2, {netPacketWriter_StreamFrame(NETSTREAM_ENUM_REPLY,
+                                cat(cat({1}, instance), NetPayloadWriter().U8(1).U32(2).U32(4).Text("Hall of Ash").Bytes()))});
+    put("client_none", 2, {netPacketWriter_StreamFrame(NETSTREAM_ENUM_REPLY, {0})});
+    put("client_cut", 2, {netPacketWriter_StreamFrame(NETSTREAM_ENUM_REPLY, {1, 2, 3, 4, 5})});
+    put("client_longname", 2, {netPacketWriter_StreamFrame(NETSTREAM_ENUM_REPLY,
+                                   cat(cat({1}, instance), NetPayloadWriter().U8(0).U32(1).U32(0).U8(200).Fill(200, 'n').Bytes()))});
+    put("client_joined", 3, {netPacketWriter_StreamFrame(NETSTREAM_KEEPALIVE, {}),
+                             netPacketWriter_StreamFrame(NETSTREAM_JOIN_REPLY, NetPayloadWriter().U32(0).U32(2).Bytes()),
+                             netPacketWriter_StreamFrame(NETSTREAM_DATA, packet), netPacketWriter_StreamFrame(NETSTREAM_KEEPALIVE, {})});
+    put("client_refused", 3, {netPacketWriter_StreamFrame(NETSTREAM_JOIN_REPLY, NetPayloadWriter().U32(uint32_t(-5)).U32(0).Bytes())});
+    put("client_serverid", 3, {netPacketWriter_StreamFrame(NETSTREAM_JOIN_REPLY, NetPayloadWriter().U32(0).U32(1).Bytes())});
+    put("client_huge", 3, {NetPayloadWriter().U32(0x7FFFFFFF).U8(NETSTREAM_JOIN_REPLY).Bytes()});
 }
 
 // A packet inside a session: the first byte's bit 0 for the host's side, bits
@@ -1191,6 +1236,76 @@ void Qem()
     Put("qem", "unterminated", qemWriter_File(h, qemWriter_Player(102, "Hero", 0)));
 }
 
+// The options file as the game saves it (the renderer's and the game's own
+// writers, the mixer's, network and multiplayer keys), then one whose every
+// value lies past its limits: numbers out of range, floats that are no
+// number, texts longer than their fields, addresses that do not parse.
+void Options()
+{
+    std::filesystem::create_directories(g_out + "/options");
+    const std::string saved = g_out + "/options/saved";
+    std::filesystem::remove(saved);
+    StdIni::SetFilePath(saved.c_str());
+    renderOptions.SetDefaults();
+    renderOptions.Save();
+    gameOptions.Save();
+    const StdIni mixer("mixer");
+    mixer.SetFloat("effectsVolume", 0.5f);
+    mixer.SetFloat("musicVolume", 0.25f);
+    mixer.SetInt("speakerType", 1);
+    mixer.SetString("soundProvider", GAMEMIXER_DEFAULT_PROVIDER);
+    mixer.SetString("disabledProviders", "Emulated;Other");
+    const StdIni net("Network");
+    net.SetInt("Port", 27960);
+    net.SetString("BindAddress", "127.0.0.1");
+    net.SetInt("JoinTimeout", 2000);
+    net.SetInt("KeepAlive", 1000);
+    net.SetInt("DropTimeout", 15000);
+    net.SetInt("LanPort", 27961);
+    net.SetString("LanAddress", "127.0.0.1");
+    net.SetString("LanBroadcast", "127.255.255.255");
+    net.SetString("LanSource", "127.0.0.2");
+    StdIni("multiplayer").SetString("lastplayer", "qem000001");
+
+    const std::string wild = g_out + "/options/wild";
+    std::filesystem::remove(wild);
+    StdIni::SetFilePath(wild.c_str());
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (const char* section : {"render", "renderCustom"}) {
+        const StdIni r(section);
+        r.SetInt("curDetailLevel", 9);
+        r.SetInt("maxMipSize", -1);
+        r.SetInt("maxMips", 99);
+        r.SetInt("skipMips", -5);
+        r.SetInt("maxThingLights", 300);
+        r.SetInt("maxDecals", 100000);
+        r.SetInt("modelLODIndex", 77);
+        r.SetInt("shadowDetailIndex", -2);
+        r.SetInt("shadowMode", 12);
+        r.SetFloat("modelLODScale", inf);
+        r.SetFloat("shadowMaxDist", nan);
+        r.SetFloat("particleLOD", 5.0f);
+        r.SetFloat("uiHeadLOD", -1.0f);
+        r.SetFloat("gamma", nan);
+        r.SetInt("screenWidth", 100000);
+        r.SetInt("screenHeight", 10);
+        r.SetInt("screenDepth", 24);
+        r.SetString("driver", std::string(300, 'd').c_str());
+    }
+    const StdIni wildMixer("mixer");
+    wildMixer.SetFloat("effectsVolume", nan);
+    wildMixer.SetFloat("musicVolume", 7.0f);
+    wildMixer.SetInt("speakerType", 99);
+    wildMixer.SetString("soundProvider", std::string(600, 'p').c_str());
+    const StdIni wildNet("Network");
+    wildNet.SetInt("Port", 70000);
+    wildNet.SetString("BindAddress", "999.1.1.1");
+    wildNet.SetInt("JoinTimeout", -1);
+    wildNet.SetInt("LanPort", -3);
+    wildNet.SetString("LanBroadcast", std::string(80, '9').c_str());
+    StdIni::SetFilePath(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1202,6 +1317,7 @@ int main(int argc, char** argv)
     g_out = argv[1];
     Kob();
     Ini();
+    Options();
     Kls();
     Credits();
     CamPaths();
@@ -1217,6 +1333,7 @@ int main(int argc, char** argv)
     Kot();
     Clock();
     NetPackets();
+    NetStreams();
     NetSession();
     LanLobby();
     Npc();

@@ -79,3 +79,10 @@ std::vector<uint8_t> netPacketWriter_SystemMessage(uint32_t type, uint32_t id)
 {
     return NetPayloadWriter().U32(type).U32(1).U32(id).Bytes();
 }
+
+std::vector<uint8_t> netPacketWriter_StreamFrame(uint8_t kind, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> v = NetPayloadWriter().U32(static_cast<uint32_t>(body.size() + 1)).U8(kind).Bytes();
+    v.insert(v.end(), body.begin(), body.end());
+    return v;
+}

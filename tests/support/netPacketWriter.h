@@ -38,3 +38,14 @@ std::vector<uint8_t> netPacketWriter_Build(const std::vector<NetPacketEntry>& en
 std::vector<uint8_t> netPacketWriter_BuildOverlong(const std::vector<NetPacketEntry>& entries, uint8_t extra);
 // The transport's own message: three words, type, player type 1 and player id.
 std::vector<uint8_t> netPacketWriter_SystemMessage(uint32_t type, uint32_t id);
+
+// Frame kinds of the session transport's streams.
+constexpr uint8_t NETSTREAM_ENUM_REQUEST = 1;  // application GUID
+constexpr uint8_t NETSTREAM_ENUM_REPLY = 2;    // u8 found; instance GUID, u8 password, u32 current, u32 max, text name
+constexpr uint8_t NETSTREAM_JOIN_REQUEST = 3;  // application GUID, instance GUID, text password
+constexpr uint8_t NETSTREAM_JOIN_REPLY = 4;    // i32 result, u32 id
+constexpr uint8_t NETSTREAM_DATA = 5;          // a packet
+constexpr uint8_t NETSTREAM_KEEPALIVE = 6;     // nothing
+// One frame of a transport stream: [u32 length][u8 kind][body], the length
+// counting the kind and the body.
+std::vector<uint8_t> netPacketWriter_StreamFrame(uint8_t kind, const std::vector<uint8_t>& body);
