@@ -576,6 +576,15 @@ int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
             if (inTable[i]) pOld->RemoveElement(e);
         }
     }
+    // A top-level element drew into the old menu's panel: what it leaves
+    // there is given its ground back, or its last picture would stay on
+    // that panel, drawn but dead.
+    if (pOld && pOld != this && !pElement->pParent && !(pElement->flags & UIELEMENT_HIDDEN)) {
+        if ((pElement->flags & UIELEMENT_CAPTURE_RESTORE) && pElement->pRestore)
+            pElement->CopyToQuads(pElement->pRestore, false);
+        else if (pElement->pHideImage)
+            pElement->CopyToQuads(pElement->pHideImage, false);
+    }
     pElement->Detach();
     pElement->pMenu = this;
 
@@ -591,6 +600,8 @@ int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
         for (size_t i = 0; i < subtree.size(); ++i) {
             if (inRing[i]) AddToTabRing(subtree[i]);
         }
+        // One that takes the panel under it as its ground takes this menu's.
+        if (!pParent && (pElement->flags & UIELEMENT_CAPTURE_RESTORE)) pElement->Refresh();
     }
     return 1;
 }

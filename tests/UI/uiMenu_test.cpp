@@ -466,6 +466,59 @@ TEST_F(UiMenuTest, SharedChatEditMovesBetweenTwoBarsAndBackAndGoesWithTheMenuHol
     uiMain_Update();
 }
 
+TEST_F(UiMenuTest, AMovedMessageBoxLeavesItsOldPanelCleanAndTakesTheNewPanelAsItsGround)
+{
+    // The status bar's messages go into the advancement bar and back: the
+    // bar they leave shows its own panel where they stood, not their last
+    // lines, and in the other bar they stand on that bar's panel.
+    uiTestKit_AddTga("panelSP.tga", 64, 64, 0xFF4C443A);
+    uiTestKit_AddTga("panelADV.tga", 64, 64, 0xFF2C2620);
+    UiMenu* m[2];
+    UiQuad* q[2];
+    const char* mats[2] = {"mat=panelSP.tga", "mat=panelADV.tga"};
+    for (int i = 0; i < 2; ++i) {
+        m[i] = new UiMenu();
+        menus.push_back(m[i]);
+        q[i] = new UiQuad();
+        for (const char* t : {mats[i], "pos=0,0", "size=64,64"}) ASSERT_EQ(uiMenu_ParseQuadKey(q[i], t), 1) << t;
+        m[i]->AddQuad(q[i]);
+    }
+    const uint32_t groundSP = uiTestKit_Pixel(q[0]->pBitmap, 60, 60);
+    const uint32_t groundADV = uiTestKit_Pixel(q[1]->pBitmap, 60, 60);
+    ASSERT_NE(groundSP, groundADV);
+    std::string font = std::string("font=") + UITESTKIT_FONT;
+    auto* box = uiTestKit_Make<UiTextBox>(m[0], {"name=sbTextbox", "pos=4,4", "size=40,24", font, "flags=6"});
+    box->AddText("WWW WWW", 0);
+    box->AddText("WWW WWW", 0);
+    m[0]->Open();
+    m[1]->Open();
+    uiMain_Update();
+    // Pixels of a panel that are not of the given colour.
+    auto count = [](UiQuad* quad, uint32_t ground) {
+        int n = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (uiTestKit_Pixel(quad->pBitmap, x, y) != ground) ++n;
+        return n;
+    };
+    ASSERT_GT(count(q[0], groundSP), 0);  // the lines are drawn in the first bar
+
+    for (int trip = 0; trip < 2; ++trip) {
+        ASSERT_EQ(m[1]->MoveElement(nullptr, box), 1);
+        uiMain_Update();
+        EXPECT_EQ(count(q[0], groundSP), 0) << "trip " << trip;
+        const int inked = count(q[1], groundADV);
+        EXPECT_GT(inked, 0);
+        // Only the letters differ from the new panel: the ground is its own.
+        EXPECT_EQ(count(q[1], groundSP), 64 * 64);
+
+        ASSERT_EQ(m[0]->MoveElement(nullptr, box), 1);
+        uiMain_Update();
+        EXPECT_EQ(count(q[1], groundADV), 0);
+        EXPECT_EQ(count(q[0], groundSP), inked);
+    }
+}
+
 TEST_F(UiMenuTest, MovingASubtreeCarriesEveryNameAndRefusesALoop)
 {
     UiMenu* a = Make("a");

@@ -165,17 +165,18 @@ TEST_F(MpScreens, AnEmptyCryptOpensTheCreationAndANewCharacterIsAdvancedAndWritt
     EXPECT_NE(p->actorFlags & ACTOR_FLAG_HUMANITYENDSGAME, 0u);
     EXPECT_STREQ(netGame.GetPlayerFilename(), "qem000000");
     EXPECT_FALSE(CharacterFileExists("qem000000"));
-    // The corner beside the head that no pane covers shows none of the
-    // creation screen that was there: not its Create button's face, not
-    // its figures.
+    // The corner beside the head, left of the panes, shows none of the
+    // creation screen that was there (not its Create button's face, not its
+    // figures) and is no bare black hole either: the advancement bar's
+    // panel reaches to the screen's edge under it.
     Frames(2);
     const Frame f = ReadFrame();
     ASSERT_GT(f.width, 0u);
-    for (const auto& [ux, uy] : {std::pair{38, 22}, std::pair{38, 42}, std::pair{20, 90}, std::pair{60, 110}}) {
-        const uint32_t c = ColourAt(f, ux, uy);
-        EXPECT_FALSE(Near(c, BUTTON)) << ux << "," << uy << ": " << std::hex << c;
-        EXPECT_FALSE(Near(c, PANEL)) << ux << "," << uy << ": " << std::hex << c;
-    }
+    for (int ux = 2; ux < 70; ux += 6)
+        for (int uy = 2; uy < 114; uy += 6) {
+            const uint32_t c = ColourAt(f, ux, uy);
+            EXPECT_TRUE(Near(c, PANEL)) << ux << "," << uy << ": " << std::hex << c;
+        }
 
     // Accepting writes the file, and the selection lists and shows it.
     cuiAdvancement_Close(1);
