@@ -152,6 +152,6 @@ void uiFloatText_DrawAll()
         p = pNextText;
     }
     for (UiFloatText* p = uiFloatText_pList; p; p = p->pNext) {
-        if (p->pMenu) p->pMenu->Draw(p->x, p->drawY);
+        if (p->pMenu && !p->bHidden) p->pMenu->Draw(p->x, p->drawY);
     }
 }

@@ -30,6 +30,9 @@ struct UiFloatText {
     // however it goes (its life ends, or every text is cleared), so that the
     // caller never frees it a second time.
     UiFloatText** ppHandle = nullptr;
+    // Not drawn while set (its life runs on): a caller's text that belongs
+    // to one screen stays off the screens opened over it.
+    uint32_t bHidden = 0;
 
     ~UiFloatText();
 };

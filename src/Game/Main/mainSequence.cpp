@@ -41,6 +41,7 @@
 #include "Game/World/worldRender.h"
 #include "UI/uiCursor.h"
 #include "UI/uiFloatText.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdFont.h"
 #include "base/stdString.h"
@@ -82,6 +83,10 @@ MainSequence mainSequence;
 RenderCanvas* mainSequence_pCanvas = nullptr;
 uint32_t mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
 UiFloatText* mainSequence_pMessage = nullptr;
+// The menu layer on top when the message was shown: the game view's. A
+// screen opened over the game (loading, saving, the options) pushes a layer
+// of its own, and the message is not drawn over it.
+UiMenuLayer* mainSequence_pMessageLayer = nullptr;
 StdFont* mainSequence_pTitleFont = nullptr;
 Matrix34 mainSequence_listener = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
 uint32_t mainSequence_frameSteps = 0;
@@ -155,7 +160,19 @@ void mainSequence_ReleaseMessage(uint32_t bAlreadyFreed)
 {
     if (mainSequence_pMessage && !bAlreadyFreed) delete mainSequence_pMessage;
     mainSequence_pMessage = nullptr;
+    mainSequence_pMessageLayer = nullptr;
 }
+
+namespace {
+
+// Each frame: the message is drawn only while the game view's menu layer is
+// on top.
+void mainSequence_UpdateMessage()
+{
+    if (mainSequence_pMessage) mainSequence_pMessage->bHidden = uiMenu_pLayerStack != mainSequence_pMessageLayer;
+}
+
+}  // namespace
 
 void mainSequence_ShutdownGameModules()
 {
@@ -449,6 +466,7 @@ void MainSequence::Frame(uint32_t bInactive)
         }
         if (flags & MAINSEQUENCE_FRAME_SCREENS) {
             cui_Update();
+            mainSequence_UpdateMessage();
             cui_Render();
             steps |= MAINSEQUENCE_FRAME_SCREENS;
         }
@@ -1276,6 +1294,7 @@ void mainSequence_ShowEndGame(const char* pText, const char* pPressKey)
     // The credits, a script or a scene change may clear every floating text
     // while the message stands: the handle then forgets it.
     if (mainSequence_pMessage) mainSequence_pMessage->ppHandle = &mainSequence_pMessage;
+    mainSequence_pMessageLayer = uiMenu_pLayerStack;
 }
 
 }  // namespace

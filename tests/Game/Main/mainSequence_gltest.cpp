@@ -60,6 +60,7 @@
 #include <cstdlib>
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiSubtitle.h"
+#include "Game/UI/cuiSpLoadSave.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextListBox.h"
 #include "base/stdClock.h"
@@ -1738,5 +1739,18 @@ TEST_F(RunningGame, TheFallenPartysMessageShowsWholeAndEscapeOpensTheMenu)
     Key(SDL_SCANCODE_ESCAPE);
     Frames(2);
     EXPECT_TRUE(cuiEscapeMenu_IsOpen());
-    EXPECT_NE(mainSequence_pMessage, nullptr);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    EXPECT_FALSE(mainSequence_pMessage->bHidden);  // it stands beside the escape menu
+    // The menu's Load Game covers the game with the load screen: the
+    // message is not drawn over it, and is there again when the player
+    // goes back to the game without loading.
+    mainSequence.request = MAINSEQUENCE_REQUEST_LOADPANE;
+    Frames(2);
+    ASSERT_TRUE(cuiSpLoad_pMenu && cuiSpLoad_pMenu->IsOpen());
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    EXPECT_TRUE(mainSequence_pMessage->bHidden);
+    cuiSpLoad_Close();
+    Frames(2);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    EXPECT_FALSE(mainSequence_pMessage->bHidden);
 }
