@@ -51,10 +51,6 @@ foreach(texture
     "discMend;32;32;8;FF8050A0;FF402850" "discMend_L;64;64;16;FF8050A0;FF402850"
     "discBolt;32;32;8;FFA07030;FF604018" "discBolt_L;64;64;16;FFA07030;FF604018"
     "discFeed;32;32;8;FF5878A8;FF2C3C54" "discFeed_L;64;64;16;FF5878A8;FF2C3C54"
-    "soakSlice0;24;16;16;FF201C18;FF201C18" "soakSlice1;24;16;16;FF302818;FF302818"
-    "soakSlice2;24;16;16;FF483818;FF483818" "soakSlice3;24;16;16;FF605018;FF605018"
-    "soakSlice4;24;16;16;FF786818;FF786818" "soakSlice5;24;16;16;FF908018;FF908018"
-    "soakSlice6;24;16;16;FFB0A020;FFB0A020"
     "discPanel;512;512;16;FF34302C;FF302C28" "discTabOff;48;40;8;FF403830;FF383028"
     "discTabOn;48;40;8;FFA08850;FF806838" "discArrowLeft;16;40;4;FF807060;FF605040"
     "discArrowRight;16;40;4;FF807060;FF605040" "discArrowUp;16;16;4;FF807060;FF605040"
@@ -77,10 +73,7 @@ foreach(texture
     "menuPanelTopmd;512;256;16;FF1C2438;FF182032" "menuPanelBottommd;512;128;16;FF1C2438;FF182032"
     "menuMarginSidemd;64;480;480;FF000000;FF000000" "menuMarginEdgemd;512;48;48;FF000000;FF000000"
     "creditsBackLeftmd;512;480;480;FF000000;FF000000" "creditsBackTopmd;128;416;416;FF000000;FF000000"
-    "soakSlice0MD;24;16;16;FF181C28;FF181C28" "soakSlice1MD;24;16;16;FF182838;FF182838"
-    "soakSlice2MD;24;16;16;FF183848;FF183848" "soakSlice3MD;24;16;16;FF185060;FF185060"
-    "soakSlice4MD;24;16;16;FF186878;FF186878" "soakSlice5MD;24;16;16;FF188090;FF188090"
-    "soakSlice6MD;24;16;16;FF20A0B0;FF20A0B0")
+)
   list(GET texture 0 name)
   list(GET texture 1 w)
   list(GET texture 2 h)
@@ -422,6 +415,32 @@ if(EXISTS ${ui_label_font})
         COMMAND mklabel ${ui_label_font} ${px} ${w} ${h} ${back} ${fore} ${frame} "${text}" ${out} ${align}
         DEPENDS mklabel ${ui_label_font} VERBATIM)
       list(APPEND ui_outputs ${out})
+    endforeach()
+  endforeach()
+  # The character pane's soak slices, one row of seven pictures for each of
+  # the five damage types they show: the type's name on a ground that grows
+  # brighter with the soak (dark type on the brightest three), so that each
+  # slice says what it stands against; the alternate skin's in its blue.
+  set(soak_grounds FF201C18 FF302818 FF483818 FF605018 FF786818 FF908018 FFB0A020)
+  set(soak_groundsMD FF181C28 FF182838 FF183848 FF185060 FF186878 FF188090 FF20A0B0)
+  foreach(type "Electric|Elec" "Fire|Fire" "Sun|Sun" "Holy|Holy" "Ice|Ice")
+    string(REPLACE "|" ";" tf "${type}")
+    list(GET tf 0 tname)
+    list(GET tf 1 ttext)
+    foreach(skin "" "MD")
+      foreach(level RANGE 6)
+        list(GET soak_grounds${skin} ${level} back)
+        set(fore FFE0D0A0)
+        if(level GREATER 3)
+          set(fore FF181410)
+        endif()
+        set(out ${CORVANE_GAMEDATA}/Ui/Materials/soak${tname}${level}${skin}.tga)
+        add_custom_command(OUTPUT ${out}
+          COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui/Materials
+          COMMAND mklabel ${ui_label_font} 10 32 16 ${back} ${fore} ${back} "${ttext}" ${out}
+          DEPENDS mklabel ${ui_label_font} VERBATIM)
+        list(APPEND ui_outputs ${out})
+      endforeach()
     endforeach()
   endforeach()
 else()

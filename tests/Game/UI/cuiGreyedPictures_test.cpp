@@ -1,6 +1,8 @@
-// The sample's greyed button pictures, as the data build makes them: each
+// The sample's pictures, as the data build makes them: each greyed button
 // is laid out as its button (the same type size, its text whole inside the
-// frame) and only dimmed, so a greyed button reads as the button it is.
+// frame) and only dimmed, so a greyed button reads as the button it is; the
+// labels' texts stand whole in their frames; the soak slices name their
+// damage types.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,47 @@ TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
     }
     EXPECT_GT(checked, 0);
     EXPECT_GT(lines, 0);
+}
+
+// The character pane's five soak slices each tell what they stand
+// against: each slice of the sample's pane has pictures of its own, which
+// carry a name (ink on their ground) that differs from every other slice's,
+// on a ground that grows brighter with the soak, in both skins.
+TEST(SoakSlicePictures, EachSliceOfTheCharacterPaneNamesItsDamageType)
+{
+    const std::string tree = CORVANE_BINARY_DIR "/gamedata/";
+    std::ifstream pane(tree + "Ui/characterPane.kui");
+    ASSERT_TRUE(pane.good());
+    std::vector<std::string> prefixes;
+    std::string line;
+    while (std::getline(pane, line)) {
+        if (line.rfind("element soakslice ", 0) != 0) continue;
+        const size_t at = line.find("sliceprefix=");
+        ASSERT_NE(at, std::string::npos) << line;
+        prefixes.push_back(line.substr(at + 12, line.find_first_of(" \t\r", at) - at - 12));
+    }
+    ASSERT_EQ(prefixes.size(), 5u);
+    const std::string dir = tree + "Ui/Materials/";
+    if (!std::filesystem::exists(dir + prefixes[0] + "0.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    std::vector<std::vector<uint32_t>> firstOfEach;
+    for (const std::string& prefix : prefixes) {
+        for (const char* skin : {"", "MD"}) {
+            int lastGround = -1;
+            for (int level = 0; level < 7; ++level) {
+                SCOPED_TRACE(prefix + std::to_string(level) + skin);
+                const Picture p = ReadTga(dir + prefix + std::to_string(level) + skin + ".tga");
+                ASSERT_GT(p.width, 2);
+                EXPECT_GE(InkOf(p).first, 0) << "no name on the slice";
+                const int ground = Brightness(p.At(0, 0));
+                EXPECT_GT(ground, lastGround);
+                lastGround = ground;
+                if (level == 3 && !*skin) firstOfEach.push_back(p.argb);
+            }
+        }
+    }
+    for (size_t a = 0; a < firstOfEach.size(); ++a)
+        for (size_t b = a + 1; b < firstOfEach.size(); ++b)
+            EXPECT_NE(firstOfEach[a], firstOfEach[b]) << prefixes[a] << " and " << prefixes[b] << " look alike";
 }
 
 }  // namespace
