@@ -1713,6 +1713,49 @@ TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
     }
 }
 
+// The save and load screens list many slots: at the top, on every page the
+// mouse wheel turns and at the end, each slot the list shows is whole, none
+// cut at the list's top or foot.
+TEST_F(RunningGame, TheSaveAndLoadListsShowOnlyWholeSlotsOnEveryPage)
+{
+    UseTestClock();
+    Frames(2);
+    for (int screen = 0; screen < 2; ++screen) {
+        SCOPED_TRACE(screen ? "load" : "save");
+        if (screen) cuiSpLoad_Open();
+        else cuiSpSave_Open();
+        Frames(1);
+        UiTextListBox* list = screen ? cuiSpLoad_pList : cuiSpSave_pList;
+        ASSERT_NE(list, nullptr);
+        if (screen == 0) {
+            ASSERT_GT(list->numItems, 8);  // more slots than a page
+        }
+        auto check = [&](const char* where) {
+            int shown = 0;
+            for (UiTextItem* p = list->pFirstItem; p; p = p->pNext) {
+                const int32_t bottom = list->scrollY + p->y, top = bottom + p->height;
+                if (top <= 0 || bottom >= list->height) continue;
+                EXPECT_GE(bottom, 0) << where << ": slot " << p->index << " is cut at the foot";
+                EXPECT_LE(top, list->height) << where << ": slot " << p->index << " is cut at the top";
+                ++shown;
+            }
+            if (list->numItems > 0) {
+                EXPECT_GT(shown, 0) << where;
+            }
+        };
+        check("the top");
+        for (int page = 0; page < 20; ++page) {
+            const int32_t before = list->scrollY;
+            list->ScrollTo(list->scrollY + list->height);  // what a turn of the wheel does
+            if (list->scrollY == before) break;
+            check(("page " + std::to_string(page + 1)).c_str());
+        }
+        if (screen) cuiSpLoad_Close();
+        else cuiSpSave_Close();
+        Frames(1);
+    }
+}
+
 // The whole party dead, the end-game message tells it with the key to go on:
 // its box lies wholly on the screen, so its first line is not cut at the top,
 // and Escape opens the escape menu over it.
