@@ -16,6 +16,7 @@
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderBitmap.h"
 #include "UI/uiIcon.h"
+#include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -130,6 +131,10 @@ int32_t GamePlayer::PlayHeadMotion(uint32_t id, uint32_t durationMs) {
     if (durationMs && natural) rate = 30.0f * static_cast<float>(natural) / static_cast<float>(durationMs);
     if (!pHeadMotionSet->PlayMotionIndex(pHeadModel, i, 0, rate, 0)) return -1;
     return static_cast<int32_t>(pHeadMotionSet->GetLength(i, rate) & 0x7FFFFFFF);
+}
+
+void GamePlayer::StopHeadMotion() {
+    if (pHeadModel && pHeadModel->pMixer) pHeadModel->pMixer->StopAction();
 }
 
 void GamePlayer::LoopHeadMotion(uint32_t id) {

@@ -42,6 +42,8 @@ public:
     void PlayHeadIdle();
     int32_t PlayHeadMotion(uint32_t id, uint32_t durationMs);
     void LoopHeadMotion(uint32_t id);
+    // The head's one-off motion ends: its face goes back to the idle under it.
+    void StopHeadMotion();
 
     char playerName[32] = {};
     int32_t word1 = -1;

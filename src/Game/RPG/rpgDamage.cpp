@@ -29,6 +29,7 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
+#include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -359,13 +360,19 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     // The health bars and the storyteller's list of characters show the
     // revived health at once, not the 0 of the death.
     cuiChar_RefreshHealth(this);
-    if (pRenderModel) pRenderModel->SetAlpha(1.0f, 0);
+    // Death's motion holds the fallen pose: the revived actor gets up from
+    // it at once, and a player's face leaves its torpor.
+    if (pRenderModel) {
+        pRenderModel->SetAlpha(1.0f, 0);
+        if (pRenderModel->pMixer) pRenderModel->pMixer->StopAction();
+    }
     PlayStanceMotion(1);
     // The weapon part death hid is shown again.
     if (pRenderModel && pRenderModel->apSubModels[1]) pRenderModel->apSubModels[1]->flags &= ~RENDERINSTANCE_HIDDEN;
     // Whatever episode death broke off ends; a pet stays its master's.
     if (pAIState && !(pAIState->flags & AISTATE_PET)) pAIState->RestoreDefaultMode();
     if (bSound && CanAct()) PlayFoleyByName(this, "death_awaken");
+    if (IsPlayer()) static_cast<GamePlayer*>(this)->StopHeadMotion();
     return 1;
 }
 
@@ -443,6 +450,7 @@ void GameActor::Unfrenzy()
     }
     if (pAIState) pAIState->LeaveFrenzy();
     PrintAboutSelf(this, "RPG_UNFRENZY");
+    if (IsPlayer()) static_cast<GamePlayer*>(this)->StopHeadMotion();
     SetWoundLevel(GetWoundLevel(), 0);
     if (netGame.IsServer()) netGame.SendAction(this, 24);
 }

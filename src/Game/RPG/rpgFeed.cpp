@@ -20,6 +20,8 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "math/mathMisc.h"
@@ -68,6 +70,12 @@ int32_t FeedLevel(const GameActor* a)
 bool IsLocal(const GameActor* a) { return a == GetCurrentControl(); }
 
 void Face(GameActor* a, const GameThing* t) { a->LookAtPos(t->matrix.pos, 0); }
+
+// A player's face lets go of the feed or the stake it showed.
+void StopFace(GameActor* a)
+{
+    if (a->IsPlayer()) static_cast<GamePlayer*>(a)->StopHeadMotion();
+}
 
 // The victim's side of the feed ends: its action, its restraint, a motion.
 void ReleaseVictim(GameActor* v, bool bAlly)
@@ -259,6 +267,8 @@ void GameActor::UpdateFedUpon()
                       f->actionTarget == guid;
     if (held) return;
     ClearAction();
+    // The embrace ends with the feeder who held it.
+    if (pRenderModel && pRenderModel->pMixer) pRenderModel->pMixer->StopAction();
     Unrestrain();
     // A willing ally whose feeder went takes its weapon up again.
     ShowWeaponModel();
@@ -285,6 +295,7 @@ void GameActor::StopFeeding(int bFromHost)
     }
     if (!(actorFlags & ACTOR_FLAG_DEAD)) {
         Motion(this, bAlly ? "feedreleasewrist" : "feedrelease", true);
+        StopFace(this);
         Foley(this, "detach");
         if (CanAct()) Foley(this, bAlly ? "vox_endfeedwrist" : "vox_endfeed");
     }
@@ -308,6 +319,7 @@ void GameActor::DrainVictim(GameActor* v)
     ReleaseActionTarget();
     pActionItem = nullptr;
     Motion(this, "feederdrained", true);
+    StopFace(this);
     Foley(this, "detach");
     if (CanAct())
         Foley(this, (actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) && (v->actorFlags & ACTOR_FLAG_INNOCENT)
@@ -366,6 +378,7 @@ void GameActor::Unstake()
     Foley(this, "unstaked");
     actionMode = ACTION_NONE;
     Unrestrain();
+    StopFace(this);
     RemoveEffectByName("ef_staked");
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
 #include "Render/renderKeyframe.h"
@@ -20,6 +21,7 @@
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kadWriter.h"
+#include "support/kedWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
 #include "support/kpdWriter.h"
@@ -298,6 +300,40 @@ TEST_F(ActorMotions, DeathMotionsByHowTheActorDied)
     }
 }
 
+// Death's motion holds the fallen pose to its end: a revived actor, and a
+// player's face, leave it at once, standing up.
+TEST_F(ActorMotions, ARevivedActorGetsUpFromItsDeathAtOnce)
+{
+    kmsWriter_PutSet("head", kmsWriter_OwnAnimations({"head_idle", "head_torpor"}));
+    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}, {"PLAYER_HEADMODEL", "body.kod"},
+                         {"PLAYER_HEADMOTION", "head"}}}});
+    TestWorld world(1);
+    for (const char* name : {"man", "hero"}) {
+        GameActor* a = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find(name), &world.world, &world.sectors[0], At(50.0f)));
+        ASSERT_NE(a, nullptr) << name;
+        a->actorType = 2;
+        a->health = 1.0f;
+        ASSERT_EQ(a->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1) << name;
+        ASSERT_EQ(Action(a), "deathslow") << name;
+        GamePlayer* p = a->IsPlayer() ? static_cast<GamePlayer*>(a) : nullptr;
+        auto face = [p] {
+            const RenderKeyframeTrack& k = p->pHeadModel->pMixer->action;
+            return std::string(k.pAnim ? k.pAnim->name : "");
+        };
+        if (p) {
+            ASSERT_EQ(face(), "head_torpor");
+        }
+        ASSERT_EQ(a->Revive(1.0f, 1.0f, 0, 0), 1) << name;
+        EXPECT_EQ(Action(a), "") << name;
+        EXPECT_EQ(Base(a), "stand") << name;
+        if (p) {
+            EXPECT_EQ(face(), "");
+        }
+        a->Delete();
+    }
+}
+
 TEST_F(ActorMotions, ShapeShiftingTakesAFormAndGivesItBack)
 {
     GameActor* man = Actor("man");
@@ -431,6 +467,31 @@ TEST_F(ActorMotions, LostHumanityShowsTheFrenzyOnTheFaceOfWhoLostIt)
     rpgParty.Clear();
     lost->Delete();
     kept->Delete();
+}
+
+// A frenzy shows on a player's face until it ends.
+TEST_F(ActorMotions, AFrenzyLeavesThePlayersFaceWhenItEnds)
+{
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    KedWriter w;
+    w.AddStandard();
+    ASSERT_TRUE(rpgEffects_LoadText(w.text.data(), w.text.size()));
+    kmsWriter_PutSet("head", kmsWriter_OwnAnimations({"head_idle", "head_frenzy"}));
+    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"PLAYER_HEADMODEL", "body.kod"}, {"PLAYER_HEADMOTION", "head"}}}});
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_TRUE(hero && hero->pHeadModel);
+    hero->actorType = 0;
+    auto face = [hero] {
+        const RenderKeyframeTrack& k = hero->pHeadModel->pMixer->action;
+        return std::string(k.pAnim ? k.pAnim->name : "");
+    };
+    hero->Frenzy(0);
+    ASSERT_EQ(face(), "head_frenzy");
+    hero->Unfrenzy();
+    EXPECT_EQ(face(), "");
+    hero->Delete();
+    rpgEffects_Shutdown();
 }
 
 TEST_F(ActorMotions, ABladeTrailWithoutAStreakIsNotKept)

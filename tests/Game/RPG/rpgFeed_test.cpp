@@ -4,6 +4,7 @@
 // bounds, and stakes that free themselves or are pulled.
 
 #include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ protected:
         platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
         PutMotions("folk", {"stand", "embraced", "feedreleased", "deathdrained"});
         PutMotions("stiff", {"stand"});
+        PutMotions("face", {"head_idle", "head_feed", "head_staked", "head_bite"});
         rpgEffects_Shutdown();
         rpgEffects_bStartup = 1;
         KedWriter k;
@@ -64,6 +66,8 @@ protected:
         post.push_back({"motionset", "stiff"});
         ModList hero = sampleLevel_WalkerMods("7");
         hero.push_back({"model", "body.kod"});
+        hero.push_back({"PLAYER_HEADMODEL", "body.kod"});
+        hero.push_back({"PLAYER_HEADMOTION", "face"});
         // Team 8 takes every actor without a side effect for an ally.
         hero.push_back({"ACTOR_TEAM", "1"});
         Templates({{"hero", hero}, {"townsman", townsman}, {"post", post}});
@@ -104,6 +108,12 @@ protected:
         return done();
     }
     float Blood(const GameActor* a) const { return a->stats[RPG_STAT_BLOOD]; }
+    // The one-off motion on the action track of a model, "" when none.
+    static std::string OneOff(const RenderModelInstance* m)
+    {
+        const RenderKeyframeTrack& k = m->pMixer->action;
+        return k.pAnim ? k.pAnim->name : "";
+    }
 
     GamePlayer* feeder = nullptr;
 };
@@ -367,6 +377,53 @@ TEST_F(Feeding, AStakedActorFreesItselfAfterTwentySecondsAndADeadOneOnlyLetsGo)
     RunUntil([&] { return dead->actionMode != ACTION_STAKED; }, 21000);
     EXPECT_EQ(dead->actionMode, ACTION_NONE);
     EXPECT_NE(dead->actorFlags & ACTOR_FLAG_STAKED, 0u);
+}
+
+// What a feed and a stake show on a body or a player's face ends with them:
+// a victim whose feeder went stops being held, a feeder who lets go or
+// drains and a player pulled free of the stake look about again.
+TEST_F(Feeding, TheHoldsAndFacesOfAFeedAndAStakeEndWithThem)
+{
+    ASSERT_NE(feeder->pHeadModel, nullptr);
+    GameActor* v = Townsman(90, 128, 60.0f);
+    ASSERT_NE(v, nullptr);
+    feeder->StartFeeding(v, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    EXPECT_EQ(OneOff(feeder->pHeadModel), "head_bite");
+    feeder->PlayHeadMotion(4, 0);  // the feeding motion's key frame
+    ASSERT_EQ(OneOff(feeder->pHeadModel), "head_feed");
+    feeder->busyUntil = 0;
+    feeder->StopFeeding(0);
+    EXPECT_EQ(OneOff(feeder->pHeadModel), "");
+
+    // Drained: the feeder's face lets go of the victim too.
+    GameActor* dry = Townsman(90, 60, 5.0f);
+    ASSERT_NE(dry, nullptr);
+    feeder->busyUntil = 0;
+    feeder->StartFeeding(dry, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    feeder->PlayHeadMotion(4, 0);
+    ASSERT_TRUE(RunUntil([&] { return feeder->actionMode != ACTION_FEEDING; }, 4000));
+    ASSERT_NE(dry->actorFlags & ACTOR_FLAG_DEAD, 0u);
+    EXPECT_EQ(OneOff(feeder->pHeadModel), "");
+
+    // The feeder goes while it feeds: the victim's embrace ends with it.
+    GamePlayer* other = static_cast<GamePlayer*>(Place("hero", 200, 128));
+    GameActor* held = Townsman(250, 128, 60.0f);
+    ASSERT_TRUE(other && held);
+    other->StartFeeding(held, 0);
+    ASSERT_EQ(held->actionMode, ACTION_FEDUPON);
+    ASSERT_EQ(OneOff(held->pRenderModel), "embraced");
+    other->Delete();
+    ASSERT_TRUE(RunUntil([&] { return held->actionMode != ACTION_FEDUPON; }, 1000));
+    EXPECT_EQ(OneOff(held->pRenderModel), "");
+
+    // Pulled from the stake, a player's head comes up.
+    feeder->busyUntil = 0;
+    feeder->Stake(nullptr);
+    ASSERT_EQ(OneOff(feeder->pHeadModel), "head_staked");
+    feeder->Unstake();
+    EXPECT_EQ(OneOff(feeder->pHeadModel), "");
 }
 
 TEST_F(Feeding, PullingAStakeStandsTheRescuerInTheRoomBesideTheTarget)
