@@ -341,7 +341,9 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
     }
     actorState &= ~ACTOR_STATE_FORCEDFRENZY;
     if (IsFrenzied(this)) Unfrenzy();
-    ClearEffects(0);
+    // What the actor wears it still wears: its equipment's effects stay, as
+    // they stayed through the death.
+    ClearEffects(1);
     if (rpgEffects_bStartup) {
         if (actorType == 0 || actorType == 1) {
             AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);

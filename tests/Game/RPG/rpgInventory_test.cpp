@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgInventory.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgText.h"
@@ -24,6 +25,7 @@
 #include "base/stdFile.h"
 #include "base/stdInput.h"
 #include "platform/platFile.h"
+#include "support/kedWriter.h"
 #include "support/ktxWriter.h"
 
 namespace {
@@ -383,6 +385,46 @@ TEST_F(InventoryRuns, RandomPickUpsEquipsUnequipsDropsAndHandOversKeepEveryItemI
 }
 
 }  // namespace
+
+// A worn sword's might is the wearer's while it is worn: put on once however
+// often it is worn, taken off with it, kept through death and revival.
+TEST_F(Inventory, AWornItemsEffectsLastWhileItIsWornThroughDeathAndRevival)
+{
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    KedWriter k;
+    k.AddStandard();
+    k.Add({"ef_might", "none", 0, "none", 3, RPG_STAT_STRENGTH, 5, 0, 0, 0, 0, {2, 4, 6, 8, 10, 12}});
+    ASSERT_GT(rpgEffects_LoadText(k.text.data(), k.text.size()), 0);
+    ModList mighty = ItemMods("1", "1", "5");
+    mighty.push_back({"ITEM_EFFECTNAME0", "ef_might"});
+    mighty.push_back({"ITEM_EFFECTLEVEL0", "1"});
+    Templates({{"mighty", mighty}});
+    hero->baseStats[RPG_STAT_STRENGTH] = hero->stats[RPG_STAT_STRENGTH] = 10.0f;
+    for (float& m : hero->statMax) m = 100.0f;
+    GameItem* sword = Item("mighty");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(hero->PickUpItem(sword, 0), 1);
+    auto strength = [this] { return hero->stats[RPG_STAT_STRENGTH]; };
+    ASSERT_EQ(hero->EquipItem(sword, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_FLOAT_EQ(strength(), 14.0f);
+    ASSERT_EQ(hero->Unequip(sword, 0), ACTION_RESULT_STARTED);
+    EXPECT_FLOAT_EQ(strength(), 10.0f);
+    ASSERT_EQ(hero->EquipItem(sword, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_FLOAT_EQ(strength(), 14.0f);
+
+    hero->health = 1.0f;
+    ASSERT_EQ(hero->Kill(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 5.0f, 0), 1);
+    EXPECT_FLOAT_EQ(strength(), 14.0f);
+    ASSERT_EQ(hero->Revive(1.0f, 1.0f, 0, 0), 1);
+    EXPECT_NE(sword->itemFlags & ITEM_FLAG_EQUIPPED, 0u);
+    EXPECT_FLOAT_EQ(strength(), 14.0f);
+    ASSERT_EQ(hero->Unequip(sword, 0), ACTION_RESULT_STARTED);
+    EXPECT_FLOAT_EQ(strength(), 10.0f);
+    // The revival's own effects go before the table they name.
+    hero->DestroyEffects();
+    rpgEffects_Shutdown();
+}
 
 // A move that fails half-way puts the item back through its recorded place:
 // the same cell of a grid, the same wear slot worn again, or the same hand.
