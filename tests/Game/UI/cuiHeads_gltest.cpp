@@ -250,7 +250,9 @@ TEST_F(Heads, HerHeadLeavesWithTheBarForTheTownsmansTalkAndComesBack)
     Frames(3);
     ASSERT_NE(rpgConversation_pCurrent, nullptr);
     EXPECT_FALSE(pStatusBar->pCurMenu->IsOpen());
-    EXPECT_EQ(CountIn(Look(), 280, 2, 360, 82, Cloth), 0);
+    // With the bar closed the room shows there, and a lit wall or a fighter
+    // can give a few reddish pixels; her head would give hundreds.
+    EXPECT_LT(CountIn(Look(), 280, 2, 360, 82, Cloth), 40);
     for (int i = 0; i < 20 && rpgConversation_pCurrent; ++i) Key(SDL_SCANCODE_ESCAPE);
     for (int i = 0; i < 200 && rpgConversation_pCurrent; ++i) Frames(1);
     ASSERT_EQ(rpgConversation_pCurrent, nullptr);
