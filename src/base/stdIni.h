@@ -39,7 +39,7 @@ private:
     char m_section[STDINI_SECTION_SIZE];
 };
 
-// The section-less handle of the original interface.
+// A handle with no section chosen yet.
 inline StdIni StdIniDefault()
 {
     return StdIni();

@@ -223,8 +223,8 @@ int MainSequence::Startup()
 {
     stdMemory_Startup();
     mathMisc_Startup();
-    // The x87 control words of the original build are not needed: the fast
-    // float conversions round by their own code.
+    // No floating-point control word is set: the fast float conversions
+    // round by their own code.
     gameOptions.Load();
     stdDebug_Startup();
     stdFile_Startup();
