@@ -131,6 +131,27 @@ protected:
         return 0;
     }
 
+    // The host's game in play and the test's own side joined over loopback as
+    // a client seated in slot 1 under the name Wren; its transport id back.
+    void HostWithWrenSeated(uint32_t* pId)
+    {
+        ASSERT_EQ(netGame.Host("Hall of Ash", "host", nullptr, 0), 1);
+        netGame.Local().state = NETPLAYER_STATE_INGAME;
+        UsePort(netMain_pDirectPlay->GetPort());
+        platNet_SetWaitHook(PumpGame, nullptr);
+        std::vector<PlatNetSessionDesc> found;
+        ASSERT_EQ(other.EnumSessions(LOOPBACK, AppGuid(), &found, NETMAIN_MAXSESSIONS), PLATNET_OK);
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_EQ(other.Join(LOOPBACK, found[0]), PLATNET_OK);
+        ASSERT_EQ(other.CreatePlayer(false, pId), PLATNET_OK);
+        EXPECT_EQ(UpdateUntilDispatched(), 1);  // the transport's word of the new player
+        NetPlayer& r = netGame.aPlayers[1];
+        r.role = NETPLAYER_ROLE_CLIENT;
+        r.state = NETPLAYER_STATE_INGAME;
+        r.id = *pId;
+        std::snprintf(r.name, sizeof r.name, "%s", "Wren");
+    }
+
     std::unique_ptr<GamePlayer> pAnna;
     PlatNetSession other;
 };
@@ -390,17 +411,8 @@ TEST_F(NetMainTest, AClientsChatGoesToTheHostAndTheHostsLineIsPrinted)
 // host's own box.
 TEST_F(NetMainTest, TheHostSendsAClientsShoutBackDownItsStream)
 {
-    ASSERT_EQ(netGame.Host("Hall of Ash", "host", nullptr, 0), 1);
-    netGame.Local().state = NETPLAYER_STATE_INGAME;
-    UsePort(netMain_pDirectPlay->GetPort());
-    platNet_SetWaitHook(PumpGame, nullptr);
-    std::vector<PlatNetSessionDesc> found;
-    ASSERT_EQ(other.EnumSessions(LOOPBACK, AppGuid(), &found, NETMAIN_MAXSESSIONS), PLATNET_OK);
-    ASSERT_EQ(found.size(), 1u);
-    ASSERT_EQ(other.Join(LOOPBACK, found[0]), PLATNET_OK);
     uint32_t id = 0;
-    ASSERT_EQ(other.CreatePlayer(false, &id), PLATNET_OK);
-    EXPECT_EQ(UpdateUntilDispatched(), 1);  // the transport's word of the new player
+    ASSERT_NO_FATAL_FAILURE(HostWithWrenSeated(&id));
     // The client's slot in game, its character Wren.
     GamePlayer wren;
     wren.AssignGUID();
@@ -408,12 +420,7 @@ TEST_F(NetMainTest, TheHostSendsAClientsShoutBackDownItsStream)
     struct Unseat {
         ~Unseat() { netGame.aPlayers[1].pActor = nullptr; }
     } unseat;
-    NetPlayer& r = netGame.aPlayers[1];
-    r.role = NETPLAYER_ROLE_CLIENT;
-    r.state = NETPLAYER_STATE_INGAME;
-    r.id = id;
-    r.pActor = &wren;
-    std::snprintf(r.name, sizeof r.name, "%s", "Wren");
+    netGame.aPlayers[1].pActor = &wren;
 
     gameString_Startup();
     const char table[] = "MP_SHOUT %S shouts: %T\n";
@@ -443,22 +450,8 @@ TEST_F(NetMainTest, TheHostSendsAClientsShoutBackDownItsStream)
 TEST_F(NetMainTest, ClosingTheSessionSaysTheLocalPlayerLeftBeforeTheStreamCloses)
 {
     // Host: the test's own side is the client in slot 1.
-    ASSERT_EQ(netGame.Host("Hall of Ash", "host", nullptr, 0), 1);
-    netGame.Local().state = NETPLAYER_STATE_INGAME;
-    UsePort(netMain_pDirectPlay->GetPort());
-    platNet_SetWaitHook(PumpGame, nullptr);
-    std::vector<PlatNetSessionDesc> found;
-    ASSERT_EQ(other.EnumSessions(LOOPBACK, AppGuid(), &found, NETMAIN_MAXSESSIONS), PLATNET_OK);
-    ASSERT_EQ(found.size(), 1u);
-    ASSERT_EQ(other.Join(LOOPBACK, found[0]), PLATNET_OK);
     uint32_t id = 0;
-    ASSERT_EQ(other.CreatePlayer(false, &id), PLATNET_OK);
-    EXPECT_EQ(UpdateUntilDispatched(), 1);
-    NetPlayer& r = netGame.aPlayers[1];
-    r.role = NETPLAYER_ROLE_CLIENT;
-    r.state = NETPLAYER_STATE_INGAME;
-    r.id = id;
-    std::snprintf(r.name, sizeof r.name, "%s", "Wren");
+    ASSERT_NO_FATAL_FAILURE(HostWithWrenSeated(&id));
     ASSERT_EQ(netGame.Close(), 1);
     uint32_t from = 0;
     std::vector<uint8_t> got;
