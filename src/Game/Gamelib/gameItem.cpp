@@ -21,7 +21,7 @@ void GameItem::Delete() {
 }
 
 uint32_t GameItem::GetCost() const {
-    if ((itemFlags & (ITEM_FLAG_FIXEDPRICE1 | ITEM_FLAG_FIXEDPRICE2)) || !(itemFlags & ITEM_FLAG_EFFECTPRICE))
+    if ((itemFlags & (ITEM_FLAG_FIXEDPRICE1 | ITEM_FLAG_FIXEDPRICE2)) || !(itemFlags & ITEM_FLAG_IDENTIFIED))
         return baseCost;
     uint64_t cost = baseCost;
     for (const GameItemEffect* e = pItemEffects; e; e = e->pNext) cost += rpgTreasure_GetEffectPrice(e, amount);

@@ -22,7 +22,9 @@ constexpr uint32_t ITEM_TYPE_CHARGED = 12;  // using it only spends charges
 constexpr uint32_t ITEM_TYPE_DOCUMENT = 13;
 
 constexpr uint32_t ITEM_FLAG_DESTROYEMPTY = 0x1;
-constexpr uint32_t ITEM_FLAG_EFFECTPRICE = 0x2;
+// Identified: the rollover tells its numbers and effects, its price counts its
+// effects, and it sells without the quarter an unknown item fetches.
+constexpr uint32_t ITEM_FLAG_IDENTIFIED = 0x2;
 constexpr uint32_t ITEM_FLAG_FIXEDPRICE1 = 0x4;
 constexpr uint32_t ITEM_FLAG_FIXEDPRICE2 = 0x8;
 constexpr uint32_t ITEM_FLAG_CASH = 0x80;  // the low byte at this or above

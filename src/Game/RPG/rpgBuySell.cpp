@@ -35,7 +35,6 @@ uint32_t rpgTreasure_HourMilliseconds();
 namespace {
 
 constexpr size_t LIST_LINE_MAX = 510;
-constexpr uint32_t ITEM_FLAG_IDENTIFIED = 0x2;
 constexpr uint32_t ITEM_FLAG_NOSALE = 0x10;
 
 // Newest first.

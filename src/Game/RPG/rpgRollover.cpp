@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t ITEM_FLAG_IDENTIFIED = 0x2;
 constexpr uint32_t ITEM_FLAG_HIDEEFFECTS = 0x40;
 constexpr uint32_t ITEM_FLAG_SPECIAL = 0x1000;
 constexpr uint32_t WEAPON_FLAG_AMMO = 0x1;

@@ -1015,7 +1015,7 @@ GameProjectile* ProjectileOf(JNIEnv* env, jobject o)
 // the rollover tells of it, which is shown again.
 void SendItemFlags(GameItem* item, jint bits)
 {
-    if (bits & static_cast<jint>(ITEM_FLAG_EFFECTPRICE)) cui_RefreshRollover();
+    if (bits & static_cast<jint>(ITEM_FLAG_IDENTIFIED)) cui_RefreshRollover();
     if (!netGame.IsServer()) return;
     if (!(item->flags & THING_FLAG_LOCAL)) netGame.SendThingStatus(item, -1, 0);
     item->flags |= THING_FLAG_ACTORCHANGED;
