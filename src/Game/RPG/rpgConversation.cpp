@@ -24,6 +24,7 @@
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiSubtitle.h"
+#include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
@@ -535,6 +536,12 @@ void Start(RpgConversationInstance* r)
             a->HideShieldModel();
             a->ShowFists(1);
         }
+        // A dead player character stands up from its death pose and is seen
+        // whole while it takes part, though its corpse had faded.
+        if (a->IsPlayer() && gameActor_IsDead(a) && a->pRenderModel) {
+            if (a->pRenderModel->pMixer) a->pRenderModel->pMixer->StopAction();
+            a->pRenderModel->SetAlpha(1.0f, 0);
+        }
     }
     r->nextStepMs = stdClock.gameTime ? stdClock.gameTime : 1;
 }
@@ -563,6 +570,9 @@ void Stop(RpgConversationInstance* r)
             a->ShowFists(0);
         }
         if (!gameActor_IsDead(a)) a->PlayStanceMotion(0);
+        // The dead one the conversation stood up lies down again.
+        else if (a->IsPlayer() && a->pRenderModel && a->pMotionSet)
+            a->PlayMotion(gameMotion_FindMotionId("deathslow"), 0, 30.0f);
     }
     if (rpgConversation_pCurrent == r) rpgConversation_pCurrent = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simParticle.h"
@@ -21,6 +22,7 @@
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kadWriter.h"
+#include "support/kcoWriter.h"
 #include "support/kedWriter.h"
 #include "support/kmsWriter.h"
 #include "support/kodWriter.h"
@@ -332,6 +334,40 @@ TEST_F(ActorMotions, ARevivedActorGetsUpFromItsDeathAtOnce)
         }
         a->Delete();
     }
+}
+
+// A dead player character who takes part in a conversation stands up from
+// its death pose and is seen whole, though its corpse had faded; it lies down
+// again when the conversation ends.
+TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
+{
+    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}}}});
+    TestWorld world(1);
+    GameActor* hero = static_cast<GameActor*>(
+        gameThing_CreateAt(gameutilTemplate_Find("hero"), &world.world, &world.sectors[0], At(50.0f)));
+    ASSERT_NE(hero, nullptr);
+    hero->actorType = 2;
+    hero->health = 1.0f;
+    ASSERT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
+    ASSERT_EQ(Action(hero), "deathslow");
+    hero->pRenderModel->SetAlpha(0.0f, 0);  // the corpse has faded
+    KcoWriter w;
+    w.Conversation("pause").Event("start").Delay("1");
+    platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
+    ASSERT_EQ(rpgConversation_Startup(), 1);
+    rpgConversation_Open();
+    RpgConversation* c = rpgConversation_FindOrLoad("pause", "pause");
+    ASSERT_NE(c, nullptr);
+
+    ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, 0, nullptr, 0), 1);
+    EXPECT_EQ(Action(hero), "");
+    EXPECT_EQ(hero->pRenderModel->fAlpha, 1.0f);
+    rpgConversation_End();
+    EXPECT_EQ(Action(hero), "deathslow");
+    EXPECT_TRUE(gameActor_IsDead(hero));
+
+    rpgConversation_Shutdown();
+    hero->Delete();
 }
 
 TEST_F(ActorMotions, ShapeShiftingTakesAFormAndGivesItBack)
