@@ -283,6 +283,19 @@ int RpgBuySellPlace::Buy(uint32_t recordId)
     return DoBuy(recordId, 0) ? 1 : 0;
 }
 
+namespace {
+
+// A pick-up is used up the moment it is picked up, so one bought with no
+// room in the grids would be paid for and gone: it is the ware itself the
+// customer takes, into an empty hand.
+int HandOver(GameActor* pCustomer, GameItem* item, int bFromHost)
+{
+    if (item->itemType == ITEM_TYPE_PICKUP) return pCustomer->pHandItem ? 0 : pCustomer->SetHeldItem(item);
+    return pCustomer->PickUpItem(item, bFromHost);
+}
+
+}  // namespace
+
 int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
 {
     RpgBuySellItem* e = FindEntry(recordId);
@@ -300,9 +313,9 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
     // host's purchase goes the same way.
     const bool bHandOver = (netGame.IsServer() && RemoteSlot(pCustomer) > 0) || (netGame.IsClient() && guid);
     if (!pCustomer->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 1) &&
-        !(bHandOver && pCustomer->PickUpItem(item, netGame.IsClient() ? 1 : 0))) {
+        !(bHandOver && HandOver(pCustomer, item, netGame.IsClient() ? 1 : 0))) {
         // A failed pick-up has said so already.
-        if (!bHandOver) Foley(pCustomer, "vox_inventoryfull");
+        if (!bHandOver || item->itemType == ITEM_TYPE_PICKUP) Foley(pCustomer, "vox_inventoryfull");
         item->Delete();
         return 0;
     }

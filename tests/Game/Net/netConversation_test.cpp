@@ -150,6 +150,22 @@ protected:
         return *pWorld;
     }
 
+    // Both of Wren's grids filled with lanterns.
+    void FillWrensGrids()
+    {
+        size_t n = 0;
+        for (; n < 400; ++n) {
+            GameItem* l = static_cast<GameItem*>(Place("lantern", 60, 160));
+            if (!wren->PlaceItemInGrid(l, ITEM_SLOT_INVENTORY, 0) && !wren->PlaceItemInGrid(l, ITEM_SLOT_QUICKUSE, 0)) {
+                l->Destroy(1);
+                l->Delete();
+                break;
+            }
+        }
+        ASSERT_GT(n, 0u);
+        ASSERT_LT(n, 400u);
+    }
+
     std::string layout, kco;
     RpgConversation* conv = nullptr;
     SimCamera* pWorld = nullptr;
@@ -554,19 +570,7 @@ TEST_F(Sequences, AWareWithNoRoomInAClientsGridsIsHandedOverIntoTheHand)
 {
     ASSERT_EQ(rpgBuySell_Add("wares", foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
     RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(foe);
-    // Both of Wren's grids filled with lanterns.
-    std::vector<GameItem*> filler;
-    for (int i = 0; i < 400; ++i) {
-        GameItem* l = static_cast<GameItem*>(Place("lantern", 60, 160));
-        if (!wren->PlaceItemInGrid(l, ITEM_SLOT_INVENTORY, 0) && !wren->PlaceItemInGrid(l, ITEM_SLOT_QUICKUSE, 0)) {
-            l->Destroy(1);
-            l->Delete();
-            break;
-        }
-        filler.push_back(l);
-    }
-    ASSERT_FALSE(filler.empty());
-    ASSERT_LT(filler.size(), 400u);
+    FillWrensGrids();
     Host();
     wren->cash = 500;
     ASSERT_EQ(rpgBuySell_Execute(foe, 0, wren->GetGUID(), nullptr, 0), 1);
@@ -595,6 +599,59 @@ TEST_F(Sequences, AWareWithNoRoomInAClientsGridsIsHandedOverIntoTheHand)
     ASSERT_EQ(netGame.DispatchClient(results[0]), 1);
     ASSERT_NE(wren->pHandItem, nullptr);
     EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
+    EXPECT_EQ(wren->cash, 500u - price);
+    rpgBuySell_pActive = nullptr;
+    shop->pCustomer = nullptr;
+}
+
+// A pick-up is used up when it is picked up: bought by a client with no
+// room left, it is the ware itself that goes into the hand, on the host and
+// on the client alike; with the hand full too, nothing is sold.
+TEST_F(Sequences, APickUpWareWithNoRoomInAClientsGridsGoesIntoTheHandNotUsedUp)
+{
+    ModList orb = Ware("1", "30");
+    orb[4] = {"item_type", "7"};
+    Templates({{"orb", orb}});
+    static const char kOrbs[] = "d orb 0\n";
+    platFile_AddMemoryFile("Stores/orbs", kOrbs, sizeof kOrbs - 1);
+    ASSERT_EQ(rpgBuySell_Add("orbs", foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
+    RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(foe);
+    FillWrensGrids();
+    Host();
+    wren->cash = 500;
+    ASSERT_EQ(rpgBuySell_Execute(foe, 0, wren->GetGUID(), nullptr, 0), 1);
+    const uint32_t price = shop->GetBuyPrice(shop->items[0].pRecord);
+    Sent();
+    EXPECT_EQ(FromWren(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0}, kTrade), 1);
+    ASSERT_NE(wren->pHandItem, nullptr);
+    EXPECT_STREQ(wren->pHandItem->templateName, "orb");
+    EXPECT_FALSE(wren->pHandItem->IsDestroyed());
+    EXPECT_EQ(wren->cash, 500u - price);
+    std::vector<NetMessage> results = ToWren(NETMSG_SHOP_TRADE);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(Read<NetShopTrade>(results[0], [](auto& io, NetShopTrade& x) { return NetShopResult_Fields(io, x); }).itemGuid,
+              wren->pHandItem->GetGUID());
+    // A second one finds the hand taken: refused, and no money moves.
+    Sent();
+    FromWren(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0}, kTrade);
+    EXPECT_EQ(wren->cash, 500u - price);
+    EXPECT_TRUE(ToWren(NETMSG_SHOP_TRADE).empty());
+    const uint32_t itemGuid = wren->pHandItem->GetGUID();
+    EndSession();
+
+    // Wren's program: the same orb, under the host's GUID, in the hand.
+    GameItem* hostsItem = wren->pHandItem;
+    wren->ClearHeldItem();
+    hostsItem->Delete();
+    wren->cash = 500;
+    BeClient();
+    shop->pCustomer = wren;
+    rpgBuySell_pActive = shop;
+    results[0].cursor = 0;
+    ASSERT_EQ(netGame.DispatchClient(results[0]), 1);
+    ASSERT_NE(wren->pHandItem, nullptr);
+    EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
+    EXPECT_FALSE(wren->pHandItem->IsDestroyed());
     EXPECT_EQ(wren->cash, 500u - price);
     rpgBuySell_pActive = nullptr;
     shop->pCustomer = nullptr;
