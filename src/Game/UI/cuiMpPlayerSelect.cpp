@@ -240,8 +240,13 @@ void cuiMpPlayerSelect_Open()
     const int loaded = last[0] ? cuiMpPlayerSelect_LoadCharacter(last) : 0;
     Show();
     cuiMpPlayerSelect_FillList();
+    // The last character and the first row's may both be damaged: the rows
+    // after them are tried in turn, so a good file is never passed over.
     g_bOpening = true;
-    if (!loaded && cuiMpPlayerSelect_pList) cuiMpPlayerSelect_pList->Select(0, 0);
+    for (int32_t row = 0; !loaded && !netPlayer_pLocalPlayer && cuiMpPlayerSelect_pList &&
+                          row < cuiMpPlayerSelect_pList->numItems;
+         ++row)
+        cuiMpPlayerSelect_pList->Select(row, 0);
     g_bOpening = false;
     // No file would load: the player makes a character, told which file
     // could not be read, where the screen would close again at once.

@@ -306,6 +306,28 @@ TEST_F(MpScreens, WhenNoCharacterFileLoadsABoxNamesItAndTheCreationOpens)
     EXPECT_FALSE(cuiMainMenu_pMenu && cuiMainMenu_pMenu->IsOpen());
 }
 
+// The last character's file and the first row's both damaged: the next row
+// that loads is the one taken, where the player was sent to make a new
+// character with a good one still listed.
+TEST_F(MpScreens, WhenTheLastAndTheFirstCharacterDoNotLoadTheNextRowThatDoesIsTaken)
+{
+    PutCharacter("qem000000", "Ada");
+    PutCharacter("qem000001", "Cole");
+    PutCharacter("qem000002", "Bram");
+    std::filesystem::resize_file(dir.File("Crypt/qem000000.qem"), 160);
+    std::filesystem::resize_file(dir.File("Crypt/qem000001.qem"), 160);
+    StdIni("multiplayer").SetString("lastplayer", "qem000001");
+    ASSERT_NO_FATAL_FAILURE(OpenLanLobby());
+    Frames(2);
+    ASSERT_TRUE(SelectionOnTop());
+    ASSERT_NE(netPlayer_pLocalPlayer, nullptr);
+    EXPECT_STREQ(netPlayer_pLocalPlayer->playerName, "Bram");
+    EXPECT_STREQ(netGame.GetPlayerFilename(), "qem000002");
+    EXPECT_STREQ(cuiMpPlayerSelect_pList->GetSelectedText(), "3. Bram (Tolvek)");
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+    EXPECT_FALSE(cuiMpPlayerCreate_pMenu && cuiMpPlayerCreate_pMenu->IsOpen());
+}
+
 TEST_F(MpScreens, DeletingTheLastCharacterOpensTheCreationAndCancelRestoresTheCharacterBefore)
 {
     PutCharacter("qem000000", "Ada");
