@@ -12,7 +12,7 @@ foreach(texture
     "sbFrame;64;64;64;FF8A6E48;FF8A6E48" "sbFrameLeader;64;64;64;FFD0B060;FFD0B060"
     "sbBarBack;128;8;8;FF281810;FF281810" "sbHealth;128;8;8;FF30B030;FF30B030" "sbBlood;128;8;8;FFC01818;FFC01818"
     "consoleBar;512;32;8;FF202020;FF1C1C1C" "consoleBarEnd;128;32;8;FF202020;FF1C1C1C" "descSmall;256;32;8;FF30302C;FF2C2C28" "descLarge;256;128;8;FF30302C;FF2C2C28"
-    "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020" "questNone;32;32;32;FF2C2620;FF2C2620"
+    "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020"
     "questPanel;320;364;16;FF2C2620;FF28221C" "convPanel;512;104;16;FF3A3A44;FF32323C"
     "readPanel;448;352;16;FF34302A;FF302C26" "feedPanel;128;16;16;FF201010;FF201010"
     "subtitleBack;512;100;100;00000000;00000000" "efPoison;32;32;8;FF40C040;FF208020" "efArmour;32;32;8;FF90A0B0;FF607080" "efMend;32;32;8;FFC04060;FF802040"
@@ -119,12 +119,12 @@ set(CORVANE_UI_LABELS
   "btnSell|96|32|button|Sell"
   "btnSellGrey|96|32|grey|Sell"
   "btnShopDone|96|32|button|Done"
-  "discLevels0|80|16|label|- - - - -"
-  "discLevels1|80|16|label|* - - - -"
-  "discLevels2|80|16|label|* * - - -"
-  "discLevels3|80|16|label|* * * - -"
-  "discLevels4|80|16|label|* * * * -"
-  "discLevels5|80|16|label|* * * * *"
+  "discLevels0|80|16|discplate|- - - - -"
+  "discLevels1|80|16|discplate|* - - - -"
+  "discLevels2|80|16|discplate|* * - - -"
+  "discLevels3|80|16|discplate|* * * - -"
+  "discLevels4|80|16|discplate|* * * * -"
+  "discLevels5|80|16|discplate|* * * * *"
   "btnBack|144|32|button|Cancel"
   "btnCancel|128|32|button|Cancel"
   "btnClose|112|32|button|Close"
@@ -159,25 +159,25 @@ set(CORVANE_UI_LABELS
   "btnInvDrop|48|20|button|Drop"
   "btnRaise|16|16|button|+"
   "btnVaultOk|96|24|button|Done"
-  "charAggravatedLabel|96|16|label|Aggravated"
+  "charAggravatedLabel|62|16|label|Aggravated"
   "charAppearanceLabel|96|16|label|Appearance"
-  "charBashLabel|96|16|label|Bash"
-  "charBloodLabel|96|16|label|Blood"
+  "charBashLabel|62|16|label|Bash"
+  "charBloodLabel|96|16|charplate|Blood"
   "charCharismaLabel|96|16|label|Charisma"
   "charDamageLabel|96|16|label|Damage"
   "charDexterityLabel|96|16|label|Dexterity"
   "charExperienceLabel|96|16|label|Experience"
-  "charFaithLabel|96|16|label|Faith"
-  "charFrenzyLabel|96|16|label|Frenzy"
+  "charFaithLabel|96|16|charplate|Faith"
+  "charFrenzyLabel|96|16|charplate|Frenzy"
   "charGenerationLabel|96|16|label|Generation"
   "charHealthLabel|96|16|label|Health"
   "charHumanityLabel|96|16|label|Humanity"
   "charIntelligenceLabel|96|16|label|Intelligence"
-  "charLethalLabel|96|16|label|Lethal"
-  "charManaLabel|96|16|label|Mana"
+  "charLethalLabel|62|16|label|Lethal"
+  "charManaLabel|96|16|charplate|Mana"
   "charManipulationLabel|96|16|label|Manipulation"
   "charPerceptionLabel|96|16|label|Perception"
-  "charSoakLabel|96|16|label|Soak"
+  "charSoakLabel|80|16|label|Soak"
   "charStaminaLabel|96|16|label|Stamina"
   "charStrengthLabel|96|16|label|Strength"
   "charUnspentLabel|96|16|label|Unspent"
@@ -185,6 +185,8 @@ set(CORVANE_UI_LABELS
   "charTitle|160|24|label|Character"
   "editField|352|24|field|"
   "invTitle|160|24|label|Inventory"
+  "questTitle|160|24|label|Journal"
+  "questNone|32|32|frame|"
   "mapTitle|320|32|label|Map"
   "mmTitle|320|48|label|Corvane"
   "opConAutoQuickSlotLabel|240|20|side|Fill quick slots"
@@ -248,12 +250,12 @@ set(CORVANE_UI_LABELS
   "dlgCancel|64|16|button|Cancel"
   "emResume|128|16|button|Resume"
   "emSave|128|16|button|Save Game"
-  "emSaveGrey|128|16|label|Save Game"
+  "emSaveGrey|128|16|grey|Save Game"
   "emLoad|128|16|button|Load Game"
   "emOptions|128|16|button|Options"
   "emQuit|128|16|button|Quit to Menu"
   "emRevive|128|16|button|Revive"
-  "emReviveGrey|128|16|label|Revive"
+  "emReviveGrey|128|16|grey|Revive"
   "sbScrollTrack|12|100|field|"
   "sbScrollTrackS|12|70|field|"
   "sbScrollKnob|12|16|knob|"
@@ -369,6 +371,13 @@ if(EXISTS ${ui_label_font})
     endif()
     set(variants)
     set(align)
+    # Labels and titles ("label", "side") are their words alone on a clear
+    # ground (their edges blended toward the panels' brown), so that laid on
+    # a panel, skipping the clear pixels, they show the panel around them.
+    # Labels that take each other's place, drawn over one another (the
+    # sheet's pool labels, the discipline levels' dots), stand on a plate of
+    # their panel's colour instead ("charplate", "discplate"), which covers
+    # the one before; a "frame" is an empty place's frame on the journal's brown.
     # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
     # the bars' narrow buttons, "plain" and "lit" one picture each, "grey"
     # a button's greyed one, laid out as the button (type size, frame) but dimmed.
@@ -388,10 +397,16 @@ if(EXISTS ${ui_label_font})
       set(px 12)
       list(APPEND variants "${name}|FF5A4834|FFFFF0C0|FFC0A060")
     elseif(kind STREQUAL "label")
-      list(APPEND variants "${name}|FF2C2620|FFE0D0A0|FF2C2620")
+      list(APPEND variants "${name}|00342E28|FFE0D0A0|00342E28")
     elseif(kind STREQUAL "side")
-      list(APPEND variants "${name}|FF2C2620|FFE0D0A0|FF2C2620")
+      list(APPEND variants "${name}|00342E28|FFE0D0A0|00342E28")
       set(align left)
+    elseif(kind STREQUAL "charplate")
+      list(APPEND variants "${name}|FF383230|FFE0D0A0|FF383230")
+    elseif(kind STREQUAL "discplate")
+      list(APPEND variants "${name}|FF322E2A|FFE0D0A0|FF322E2A")
+    elseif(kind STREQUAL "frame")
+      list(APPEND variants "${name}|FF2C2620|FF2C2620|FF806840")
     elseif(kind STREQUAL "knob")
       list(APPEND variants "${name}|FFC0A060|FFC0A060|FF806840")
     else()

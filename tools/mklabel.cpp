@@ -4,7 +4,10 @@
 //
 // A WIDTH by HEIGHT field of the back colour with a one-pixel frame in the
 // frame colour and TEXT (Latin-1) rendered through FreeType, centred, in the
-// text colour blended over the back by the glyphs' grey levels. With "left"
+// text colour blended over the back by the glyphs' grey levels. A back whose
+// alpha is 0 leaves the ground clear: the ink is whole, its edges blended
+// toward the back's colour (a label laid on panels of about that colour,
+// skipping its clear pixels). With "left"
 // the text starts at the field's left edge instead, as a label beside the
 // control it names starts by the control whatever its length. An empty
 // TEXT gives the framed field alone.
@@ -127,7 +130,9 @@ int main(int argc, char** argv)
                 if (x < 1 || x >= w - 1 || top < 1 || top >= h - 1) continue;
                 const unsigned level = bm.buffer[static_cast<long>(gy) * bm.pitch + gx];
                 uint32_t& px = img.At(static_cast<int>(x), static_cast<int>(h - 1 - top));
-                px = Blend(px, text, level);
+                // A pixel no glyph touches keeps the back, clear or not; an
+                // inked one is whole, its colour blended from the back's.
+                if (level) px = Blend(px, text, level);
             }
         }
         penX += (slot->advance.x + 32) >> 6;

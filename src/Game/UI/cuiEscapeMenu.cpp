@@ -61,10 +61,31 @@ void Bind(UiMenu* pMenu, const char* pName, UiElementCallback pfn)
     if (UiElement* e = pMenu->FindElement(pName)) e->SetCallback(UICALLBACK_LEFTCLICK, pfn);
 }
 
+// Every member of the party is dead: the game is over.
+bool PartyFallen()
+{
+    bool bAny = false;
+    for (const GamePlayer* p : rpgParty.aMembers) {
+        if (!p) continue;
+        if (!gameActor_IsDead(p)) return false;
+        bAny = true;
+    }
+    return bAny;
+}
+
 void OnOpen(UiMenu* pMenu)
 {
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearAllEffects();
-    if (!cuiEscapeMenu_bMPMenuLoaded) return;
+    if (!cuiEscapeMenu_bMPMenuLoaded) {
+        // A game whose party has fallen is over: saved over a slot, it would
+        // put a game that cannot go on in place of a playable one. It can
+        // still be left for a saved game or the main menu.
+        if (UiButton* pSave = pMenu->FindButton("emSaveButton")) {
+            if (PartyFallen()) pSave->Disable();
+            else pSave->Enable();
+        }
+        return;
+    }
     if (UiButton* pSave = pMenu->FindButton("emmpSaveButton")) {
         // A client's save would only be a copy of the host's game.
         if (netGame.IsClient()) pSave->Disable();

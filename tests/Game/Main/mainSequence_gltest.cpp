@@ -320,6 +320,21 @@ void UseTestClock()
 }
 
 // The cursor over a world point, through the world camera's view.
+// Where a point of the world shows on the screen, in the 640 by 480 layout
+// space (y upward).
+void ScreenOf(const Vector3& p, float* pX, float* pY)
+{
+    RenderCamera* rc = simCamera_GetRenderCamera();
+    ASSERT_NE(rc, nullptr);
+    const Matrix34& m = rc->matrix;
+    const Vector3 d = {p.x - m.pos.x, p.y - m.pos.y, p.z - m.pos.z};
+    Vector3 v = {mathVector_Dot3(d, m.x), mathVector_Dot3(d, m.y), mathVector_Dot3(d, m.z)};
+    ASSERT_GT(v.y, 1.0f) << "the point is behind the camera";
+    rc->ProjectPoints(&v, 1);
+    *pX = v.x / uiMain_fScaleX;
+    *pY = 480.0f - v.y / uiMain_fScaleY;
+}
+
 void CursorOver(const Vector3& p)
 {
     RenderCamera* rc = simCamera_GetRenderCamera();
@@ -1043,11 +1058,29 @@ TEST_F(RunningGame, TheTownsmansAnswersStandInThePaneAndAClickChoosesOne)
     EXPECT_FALSE(pStatusBar->pCurMenu->IsOpen());
     EXPECT_TRUE(cuiSubtitle_IsOpen());
     Frames(1);
-    // The pane's panel and its answer lines show above the subtitles.
+    // The pane's panel and its answer lines show, clear of the subtitles.
+    ASSERT_NE(cuiConv_pMenu, nullptr);
+    const UiQuad* panel = cuiConv_pMenu->pFirstQuad;
+    ASSERT_NE(panel, nullptr);
+    const int px0 = cuiConv_pMenu->x + panel->x, py0 = cuiConv_pMenu->y + panel->y;
+    const int px1 = px0 + panel->width, py1 = py0 + panel->height;
     const Frame f = ReadFrame();
-    EXPECT_GT(CountIn(f, 64, 136, 576, 240, [](uint32_t c) { return NearColour(c, 0x3A3A44) || NearColour(c, 0x32323C); }),
+    EXPECT_GT(CountIn(f, px0, py0, px1, py1, [](uint32_t c) { return NearColour(c, 0x3A3A44) || NearColour(c, 0x32323C); }),
               1000);
-    EXPECT_GT(CountIn(f, 72, 142, 568, 234, Bright), 40);
+    EXPECT_GT(CountIn(f, px0 + 8, py0 + 6, px1 - 8, py1 - 6, Bright), 40);
+    ASSERT_NE(cuiSubtitle_pMenu, nullptr);
+    EXPECT_GE(py0, cuiSubtitle_pMenu->y + 80) << "the answers lie over the subtitles";
+    // Both speakers stand in view, from their feet to their heads: the
+    // pane across the middle of the view hid them for the whole talk.
+    for (const GameActor* a : {static_cast<const GameActor*>(lead), static_cast<const GameActor*>(townsman)}) {
+        for (float up : {0.0f, 30.0f, 60.0f}) {
+            const Vector3 at = {a->matrix.pos.x, a->matrix.pos.y, a->matrix.pos.z + up};
+            float sx = 0.0f, sy = 0.0f;
+            ScreenOf(at, &sx, &sy);
+            const bool bHidden = sx > px0 && sx < px1 && sy > py0 && sy < py1;
+            EXPECT_FALSE(bHidden) << a->GetName() << " at " << sx << "," << sy << " (" << up << " up) is behind the answers";
+        }
+    }
 
     // The first answer asks about the hall: a click on it goes there.
     UiTextItem* first = cuiConversation_pResponse->GetItem(0);
@@ -1146,6 +1179,42 @@ TEST_F(RunningGame, TheJournalListsTheCryptQuest)
     q->SetFlags(RPGQUEST_FLAG_DONE);
     EXPECT_EQ(cuiQuest_aLines[0].iconKind, CUIQUEST_LINE_QUEST);
     EXPECT_EQ(cuiQuest_aLines[1].iconKind, CUIQUEST_LINE_NONE);
+    Key(SDL_SCANCODE_Q);
+    Frames(1);
+    EXPECT_FALSE(cuiQuest_IsOpen());
+}
+
+// The journal names itself at its top, and with no quest open it shows its
+// eight lines as empty frames: it read as a bare panel, not as a journal.
+TEST_F(RunningGame, AnEmptyJournalShowsItsTitleAndItsEmptyLines)
+{
+    UseTestClock();
+    Frames(3);
+    rpgQuest_Clear();
+    CursorOver(rpgParty.pCurrent->matrix.pos);
+    Key(SDL_SCANCODE_Q);
+    Frames(2);
+    ASSERT_TRUE(cuiQuest_IsOpen());
+    for (const CuiQuestLine& l : cuiQuest_aLines) {
+        ASSERT_NE(l.pText, nullptr);
+        EXPECT_EQ(l.pText->pFirstItem, nullptr);
+    }
+    const Frame f = ReadFrame();
+    DumpFrame(f, "journal-empty");
+    // The title, in the words' colour, above the first line.
+    const UiElement* title = cuiQuest_pMenu->FindElement("questTitle");
+    ASSERT_NE(title, nullptr);
+    const int tx = cuiQuest_pMenu->x + title->x, ty = cuiQuest_pMenu->y + title->y;
+    EXPECT_GT(CountIn(f, tx, ty, tx + title->width, ty + title->height, Bright), 30);
+    EXPECT_GE(title->y, cuiQuest_aLines[0].pText->y + cuiQuest_aLines[0].pText->height);
+    // Each empty line's frame stands out from the panel (on a frame read
+    // smaller than the layout, its thin lines are blended with the panel).
+    for (const CuiQuestLine& l : cuiQuest_aLines) {
+        ASSERT_NE(l.pIcon, nullptr);
+        const int x = cuiQuest_pMenu->x + l.pIcon->x, y = cuiQuest_pMenu->y + l.pIcon->y;
+        auto lighter = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 0x2C + 0x26 + 0x20 + 48; };
+        EXPECT_GT(CountIn(f, x, y, x + l.pIcon->width, y + l.pIcon->height, lighter), 10) << l.pIcon->name;
+    }
     Key(SDL_SCANCODE_Q);
     Frames(1);
     EXPECT_FALSE(cuiQuest_IsOpen());
@@ -1758,7 +1827,8 @@ TEST_F(RunningGame, TheSaveAndLoadListsShowOnlyWholeSlotsOnEveryPage)
 
 // The whole party dead, the end-game message tells it with the key to go on:
 // its box lies wholly on the screen, so its first line is not cut at the top,
-// and Escape opens the escape menu over it.
+// and Escape opens the escape menu over it, where the game that is over can
+// no longer be saved (over a slot's playable game) but a saved one loaded.
 TEST_F(RunningGame, TheFallenPartysMessageShowsWholeAndEscapeOpensTheMenu)
 {
     UseTestClock();
@@ -1784,6 +1854,11 @@ TEST_F(RunningGame, TheFallenPartysMessageShowsWholeAndEscapeOpensTheMenu)
     EXPECT_TRUE(cuiEscapeMenu_IsOpen());
     ASSERT_NE(mainSequence_pMessage, nullptr);
     EXPECT_FALSE(mainSequence_pMessage->bHidden);  // it stands beside the escape menu
+    const UiButton* save = cuiEscapeMenu_pMenu->FindButton("emSaveButton");
+    const UiButton* load = cuiEscapeMenu_pMenu->FindButton("emLoadButton");
+    ASSERT_TRUE(save && load);
+    EXPECT_EQ(save->state, UIBUTTON_GREYED);
+    EXPECT_NE(load->state, UIBUTTON_GREYED);
     // The menu's Load Game covers the game with the load screen: the
     // message is not drawn over it, and is there again when the player
     // goes back to the game without loading.

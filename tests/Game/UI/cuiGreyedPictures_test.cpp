@@ -96,19 +96,13 @@ TEST(GreyedPictures, EachGreyedButtonIsItsButtonDimmed)
     }
 }
 
-// Every labelled picture the data build makes (data/gen_ui.cmake lists them
-// as name|width|height|kind|text): its text stands whole inside the frame,
-// clear of its sides, its line of type centred between the top and the
-// bottom frame. A descender cut by the frame leaves ink against one frame
-// and a margin above it.
-TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
+// The labelled pictures data/gen_ui.cmake lists, each as its fields
+// name, width, height, kind and text (entries without text left out).
+std::vector<std::vector<std::string>> LabelEntries()
 {
-    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
-    if (!std::filesystem::exists(dir + "sbRegroupButton.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    std::vector<std::vector<std::string>> entries;
     std::ifstream list(CORVANE_SOURCE_DIR "/data/gen_ui.cmake");
-    ASSERT_TRUE(list.good());
     std::string line;
-    int checked = 0, lines = 0;
     while (std::getline(list, line)) {
         const size_t q = line.find('"');
         if (q == std::string::npos || std::count(line.begin(), line.end(), '|') != 4) continue;
@@ -120,7 +114,24 @@ TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
             if (bar == std::string::npos) break;
             at = bar + 1;
         }
-        if (f.size() != 5 || f[4].empty()) continue;
+        if (f.size() == 5 && !f[4].empty()) entries.push_back(f);
+    }
+    return entries;
+}
+
+// Every labelled picture the data build makes (data/gen_ui.cmake lists them
+// as name|width|height|kind|text): its text stands whole inside the frame,
+// clear of its sides, its line of type centred between the top and the
+// bottom frame. A descender cut by the frame leaves ink against one frame
+// and a margin above it.
+TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "sbRegroupButton.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    const auto entries = LabelEntries();
+    ASSERT_FALSE(entries.empty());
+    int checked = 0, lines = 0;
+    for (const std::vector<std::string>& f : entries) {
         SCOPED_TRACE(f[0] + " \"" + f[4] + "\"");
         const Picture p = ReadTga(dir + f[0] + ".tga");
         ASSERT_GT(p.width, 2);
@@ -150,6 +161,37 @@ TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
     }
     EXPECT_GT(checked, 0);
     EXPECT_GT(lines, 0);
+}
+
+// A label or a title is its words alone: around them its picture is clear,
+// so laid on a panel, skipping its clear pixels, it shows the panel around
+// its words whatever that panel's colour; its inked pixels are whole, so
+// that nothing under them shows through. On a plate of its own it showed as
+// a dark box on the lighter panes.
+TEST(LabelPictures, LabelsAndTitlesStandOnAClearGround)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "charHealthLabel.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    int checked = 0;
+    for (const std::vector<std::string>& f : LabelEntries()) {
+        if (f[3] != "label" && f[3] != "side") continue;
+        SCOPED_TRACE(f[0]);
+        const Picture p = ReadTga(dir + f[0] + ".tga");
+        ASSERT_GT(p.width, 2);
+        int clear = 0, whole = 0, others = 0;
+        for (uint32_t c : p.argb) {
+            if ((c >> 24) == 0) ++clear;
+            else if ((c >> 24) == 0xFF) ++whole;
+            else ++others;
+        }
+        EXPECT_EQ(others, 0) << "pixels neither clear nor whole";
+        EXPECT_EQ(p.At(0, 0) >> 24, 0u) << "a corner of its ground is not clear";
+        EXPECT_EQ(p.At(p.width - 1, p.height - 1) >> 24, 0u) << "a corner of its ground is not clear";
+        EXPECT_GT(clear, static_cast<int>(p.argb.size()) / 2);
+        EXPECT_GT(whole, 0) << "no word on it";
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 // The character pane's five soak slices each tell what they stand

@@ -341,6 +341,30 @@ TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
     });
 }
 
+// A picture with clear pixels (a label's words alone) is laid on its panel
+// skipping them, so the panel shows around the words: copied whole, the
+// clear pixels punched holes in the panel, dark on the screen.
+TEST_F(Screens, EveryPictureWithAClearGroundShowsThePanelThrough)
+{
+    int clearOnes = 0;
+    ForEachLayout(dir, [&clearOnes](const std::string& name, UiMenu* pMenu) {
+        for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e)) {
+            if (e->type != UIELEMENTTYPE_STATIC || !e->pSurface || !e->pSurface->pPixels) continue;
+            const StdBitmap* b = e->pSurface;
+            const uint32_t bpp = stdBitmap_BytesPerPixel(b->pixelType);
+            bool bClear = false;
+            for (size_t i = 0; i < size_t(b->width) * b->height && !bClear; ++i) {
+                if (bpp == 4) bClear = b->pPixels[i * 4 + 3] == 0;
+                else if (b->pixelType == STDBITMAP_ARGB1555) bClear = (b->pPixels[i * 2 + 1] & 0x80) == 0;
+            }
+            if (!bClear) continue;
+            ++clearOnes;
+            EXPECT_NE(e->flags & UIELEMENT_TRANSPARENT, 0u) << name << ": " << e->name << " is copied whole";
+        }
+    });
+    EXPECT_GT(clearOnes, 20);
+}
+
 // The colour a toolkit picture shows at a pixel, 0xRRGGBB, row 0 the bottom.
 static uint32_t RgbAt(const uint8_t* pPixels, uint32_t pixelType, int width, int x, int y)
 {
@@ -556,15 +580,22 @@ TEST_F(Screens, TheDetailLevelsNameStandsLevelWithItsButtons)
 // The details of a multiplayer character (its kind, clan, standing,
 // generation and experience) each stand beside a label that names them, on
 // the new-character screen and the character list: the generation and the
-// experience were bare numbers.
+// experience were bare numbers. On the character pane the soaks against
+// bash, lethal and aggravated damage were bare numbers too.
 TEST_F(Screens, ACharactersDetailsStandBesideTheirLabels)
 {
-    for (const char* pLayout : {"ui\\MpPlayerCreate.kui", "ui\\MpPlayerSelect.kui"}) {
-        UiMenu* pMenu = cui_LoadMenu(pLayout, 0);
-        ASSERT_NE(pMenu, nullptr) << pLayout;
-        const std::string prefix = std::strstr(pLayout, "Create") ? "mppc" : "mpps";
-        for (const char* pDetail : {"Type", "Clan", "Status", "Generation", "Experience"}) {
-            const std::string name = prefix + pDetail;
+    const struct {
+        const char* pLayout;
+        std::vector<std::string> details;
+    } cases[] = {
+        {"ui\\MpPlayerCreate.kui", {"mppcType", "mppcClan", "mppcStatus", "mppcGeneration", "mppcExperience"}},
+        {"ui\\MpPlayerSelect.kui", {"mppsType", "mppsClan", "mppsStatus", "mppsGeneration", "mppsExperience"}},
+        {"ui\\characterPane.kui", {"charBash", "charLethal", "charAggravated", "charStrength", "charHealth"}},
+    };
+    for (const auto& c : cases) {
+        UiMenu* pMenu = cui_LoadMenu(c.pLayout, 0);
+        ASSERT_NE(pMenu, nullptr) << c.pLayout;
+        for (const std::string& name : c.details) {
             const UiElement* box = pMenu->FindElement(name.c_str());
             ASSERT_NE(box, nullptr) << name;
             bool bLabelled = false;
@@ -573,8 +604,45 @@ TEST_F(Screens, ACharactersDetailsStandBesideTheirLabels)
                 bLabelled |= l->type == UIELEMENTTYPE_STATIC && l->pSurface && gap >= 0 && gap <= 8 &&
                              l->y < box->y + box->height && box->y < l->y + l->height;
             }
-            EXPECT_TRUE(bLabelled) << pLayout << ": " << name << " has no label beside it";
+            EXPECT_TRUE(bLabelled) << c.pLayout << ": " << name << " has no label beside it";
         }
+        delete pMenu;
+    }
+}
+
+// While a player advances, the raise buttons' cost hints come in the small
+// description box over the lower edge of the panes: it covers none of the
+// character pane's figures nor the discipline pane's rows, which the player
+// reads while choosing. It lay over the soak slices' row.
+TEST_F(Screens, TheCostHintLeavesTheAdvancingSheetsFiguresInView)
+{
+    UiMenu* pDesc = cui_LoadMenu("ui\\descSmall.kui", 0);
+    ASSERT_NE(pDesc, nullptr);
+    ASSERT_NE(pDesc->pFirstQuad, nullptr);
+    int bx0 = pDesc->x, by0 = pDesc->y, bx1 = bx0, by1 = by0;
+    bool bFirst = true;
+    for (const UiQuad* q = pDesc->pFirstQuad; q; q = q->pNext) {
+        const int x0 = pDesc->x + q->x, y0 = pDesc->y + q->y;
+        bx0 = bFirst ? x0 : std::min(bx0, x0);
+        by0 = bFirst ? y0 : std::min(by0, y0);
+        bx1 = bFirst ? x0 + q->width : std::max(bx1, x0 + q->width);
+        by1 = bFirst ? y0 + q->height : std::max(by1, y0 + q->height);
+        bFirst = false;
+    }
+    delete pDesc;
+    for (const char* pLayout : {"ui\\characterPane.kui", "ui\\disciplinePane.kui"}) {
+        UiMenu* pMenu = cui_LoadMenu(pLayout, 0);
+        ASSERT_NE(pMenu, nullptr) << pLayout;
+        int checked = 0;
+        for (UiElement* e = pMenu->NextElement(nullptr); e; e = pMenu->NextElement(e)) {
+            if (e->pParent) continue;
+            const int x0 = pMenu->x + e->x, y0 = pMenu->y + e->y;
+            const bool bCovered = x0 < bx1 && bx0 < x0 + e->width && y0 < by1 && by0 < y0 + e->height;
+            EXPECT_FALSE(bCovered) << pLayout << ": " << e->name << " at " << x0 << "," << y0
+                                   << " lies under the description box";
+            ++checked;
+        }
+        EXPECT_GT(checked, 10) << pLayout;
         delete pMenu;
     }
 }
