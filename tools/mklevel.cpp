@@ -94,6 +94,8 @@ int main(int argc, char** argv)
         } else if (word == "room") {
             std::string name;
             KilBoxRoom r;
+            // Only the floor is walked on: a click on a wall is no walk.
+            r.floorApart = true;
             if (!(ls >> name >> r.min[0] >> r.min[1] >> r.min[2] >> r.max[0] >> r.max[1] >> r.max[2]))
                 return Fail(src, lineNo, "room <name> <x0 y0 z0> <x1 y1 z1>");
             std::string key;

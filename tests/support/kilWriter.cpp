@@ -438,6 +438,10 @@ bool KilRooms::Build(KilLevel& level) const
         g.material = R.material;
         g.flags = R.groupFlags;
         if (R.lightMap >= 0) g.layers.push_back({R.lightMap, 0});
+        // The walls and ceiling of a room whose floor stands apart: the same
+        // look without the floor's flag, so a click on them is no walk.
+        KilGroup walls = g;
+        walls.flags &= ~0x1000u;
         for (int axis = 0; axis < 3; ++axis)
             for (int side = 0; side < 2; ++side) {
                 KilPlane pl;
@@ -491,10 +495,12 @@ bool KilRooms::Build(KilLevel& level) const
                         vr.lv = (cv[c] - R.min[v]) / (R.max[v] - R.min[v]);
                         su.verts.push_back(vr);
                     }
-                    g.surfaces.push_back(su);
+                    const bool floor = axis == 2 && side == 0;
+                    (R.floorApart && !floor ? walls : g).surfaces.push_back(su);
                 }
             }
         s.groups.push_back(g);
+        if (R.floorApart) s.groups.push_back(walls);
         // The plane tree of a box: one node per wall plane in turn, the room
         // in front of each, solid space behind it; after the sixth, the room's
         // open leaf. Every branch of it ends in either leaf.

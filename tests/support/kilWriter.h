@@ -148,7 +148,9 @@ void kilWriter_Turn(KilLevel& level, const double r[3][3]);
 
 // Box rooms joined by portals: each room becomes one sector with six inward
 // bounding planes and one surface group (material, optional light map on
-// layer 0) holding the floor, ceiling and four walls; a wall that a join
+// layer 0) holding the floor, ceiling and four walls, or, with floorApart,
+// two: the floor's, then the walls and ceiling without the floor flag, as a
+// level compiler groups them; a wall that a join
 // opens is cut into strips around the opening. The sector's plane tree puts
 // solid space behind each of the six walls, as a level compiler's would. With paths on, each room's
 // floor also becomes a path node (planes of its four walls) and each join a
@@ -159,6 +161,7 @@ struct KilBoxRoom {
     int32_t material = -1;
     int32_t lightMap = -1;
     uint32_t groupFlags = 0x1000;
+    bool floorApart = false;
     uint32_t sectorFlags = 0;
     std::vector<KilLight> lights;
 };

@@ -91,6 +91,15 @@ protected:
         }
     }
 
+    // Frames of ms milliseconds each: a slow machine's long frames.
+    static void FramesOf(int n, uint32_t ms)
+    {
+        for (int i = 0; i < n; ++i) {
+            clockMs += ms;
+            mainSequence.Frame(0);
+        }
+    }
+
 private:
     static uint32_t Clock() { return clockMs; }
     static inline uint32_t clockMs = 100000;

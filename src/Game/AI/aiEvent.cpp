@@ -81,8 +81,8 @@ void AIState::ReceiveEvent(uint32_t event, AIState* pSender, GameThing* pThing)
         case AIEVENT_DAMAGED:
         case AIEVENT_KILLED: OnDamagedEvent(pSender, pThing); break;
         case AIEVENT_MAKEWAY:
-            if (IsPartyPlayer(pSender->pActor) && pActor->IsPlayer() && pActor->actionMode != ACTION_FEEDING &&
-                pActor->actionMode != ACTION_FEEDINGALLY) {
+            if (IsPartyPlayer(pSender->pActor) && (pActor->IsPlayer() || (flags & AISTATE_PET)) &&
+                pActor->actionMode != ACTION_FEEDING && pActor->actionMode != ACTION_FEEDINGALLY) {
                 makeWayRequester = pSender->pActor->GetGUID();
                 nextThink = stdClock.gameTime + 1;
             }

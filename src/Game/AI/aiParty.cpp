@@ -68,6 +68,35 @@ struct FormationPoint {
 constexpr FormationPoint kFormation[6] = {{0.0f, 130.0f}, {45.0f, 130.0f}, {-45.0f, 130.0f},
                                           {0.0f, 80.0f},  {45.0f, 80.0f},  {-45.0f, 80.0f}};
 
+// Steps aside for the one who asked (a party member blocked by this actor):
+// straight away from it, by 80, 40 or 20 units, whichever can be walked.
+bool MakeWay(AIState* s)
+{
+    GameActor* a = s->pActor;
+    const uint32_t now = stdClock.gameTime;
+    if (!s->makeWayRequester) return false;
+    GameThing* req = gameThing_FindByGUID(s->makeWayRequester);
+    s->makeWayRequester = 0;
+    if (!req || req->GetWorld() != a->GetWorld()) return false;
+    Vector3 away = {a->matrix.pos.x - req->matrix.pos.x, a->matrix.pos.y - req->matrix.pos.y, 0.0f};
+    const float len = mathVector_Length3(away);
+    if (!(len > 0.0f)) return false;
+    away = {away.x / len, away.y / len, 0.0f};
+    for (const float step : {80.0f, 40.0f, 20.0f}) {
+        const Vector3 point = {a->matrix.pos.x + away.x * step, a->matrix.pos.y + away.y * step, a->matrix.pos.z};
+        GameSurface* floor = a->FindFloor(point);
+        SimCollision q;
+        q.Reset();
+        // Aside, not through the wall behind it into the next room.
+        if (floor && simCollision_ClearWayFrom(a, point) && !q.FindBlockingThing(a, point) &&
+            a->ActionMove(point, floor, 32) == ACTION_RESULT_STARTED) {
+            s->nextThink = now + 500;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool AIState::FollowLeader(GameActor* pLeader)
@@ -171,30 +200,7 @@ void AIState::PartyThink()
     nextThink = now + 800;
     if (a == rpgParty.pCurrent) return;
 
-    if (makeWayRequester) {
-        GameThing* req = gameThing_FindByGUID(makeWayRequester);
-        makeWayRequester = 0;
-        if (req && req->GetWorld() == a->GetWorld()) {
-            Vector3 away = {a->matrix.pos.x - req->matrix.pos.x, a->matrix.pos.y - req->matrix.pos.y, 0.0f};
-            const float len = mathVector_Length3(away);
-            if (len > 0.0f) {
-                away = {away.x / len, away.y / len, 0.0f};
-                for (const float step : {80.0f, 40.0f, 20.0f}) {
-                    const Vector3 point = {a->matrix.pos.x + away.x * step, a->matrix.pos.y + away.y * step,
-                                           a->matrix.pos.z};
-                    GameSurface* floor = a->FindFloor(point);
-                    SimCollision q;
-                    q.Reset();
-                    // Aside, not through the wall behind it into the next room.
-                    if (floor && simCollision_ClearWayFrom(a, point) && !q.FindBlockingThing(a, point) &&
-                        a->ActionMove(point, floor, 32) == ACTION_RESULT_STARTED) {
-                        nextThink = now + 500;
-                        return;
-                    }
-                }
-            }
-        }
-    }
+    if (MakeWay(this)) return;
 
     odds = EvaluateOdds();
     if (target) {
@@ -437,6 +443,8 @@ bool AIState::PetTooFarFromMaster()
 void AIState::PetThink()
 {
     nextThink = stdClock.gameTime + 1000;
+    // A pet following its master makes way for the party as a member does.
+    if (MakeWay(this)) return;
     if (IsVeryLowHealth() && CastHeal(0)) return;
     if (target) {
         CombatPet();

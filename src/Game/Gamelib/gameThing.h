@@ -131,6 +131,7 @@ struct SimWalkState {
     GameSurface* pStoredGoalSurf;
     uint32_t waypointIndex;
     uint32_t numDetours;  // detours of this walk so far
+    uint32_t numWaits;    // waits since the last step behind someone walking away
 
     void Clear();
     void Free();

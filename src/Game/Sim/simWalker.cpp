@@ -40,6 +40,8 @@ constexpr int DETOUR_TRIES = 16;
 // A walker that has detoured this often without reaching a point of its
 // walk cannot get there: it stops rather than wander for ever.
 constexpr uint32_t WALK_MAX_DETOURS = 8;
+// Waits for a companion making way before the walker goes round.
+constexpr uint32_t WALK_MAX_WAITS = 6;
 // How far along its route to a goal beyond its floor region a blocked
 // walker plans its way round: past a group of things at the opening.
 constexpr float WAYROUND_REACH = 192.0f;
@@ -68,6 +70,20 @@ Vector3 AlongRoute(const Vector3& from, const GamePath& route, const Vector3& go
         at = next;
     }
     return goal;
+}
+
+// Whether the character is making way for the walker: asked to and about
+// to step aside (its think comes a moment later), or on its feet and
+// walking away from it.
+bool MakesWayFor(GameThing* t, GameThing* walker)
+{
+    if (!t->IsActor() || t->moveType != THING_MOVE_WALK || gameActor_IsDead(t)) return false;
+    const AIState* ai = static_cast<GameActor*>(t)->pAIState;
+    if (ai && ai->makeWayRequester && ai->makeWayRequester == walker->GetGUID()) return true;
+    const SimWalkState& w = t->WalkState();
+    if (!(w.walkFlags & THING_WALKER_WALKING) || (w.walkFlags & THING_WALKER_PAUSED)) return false;
+    const float ax = t->matrix.pos.x - walker->matrix.pos.x, ay = t->matrix.pos.y - walker->matrix.pos.y;
+    return w.direction.x * ax + w.direction.y * ay > 0.0f;
 }
 
 void StopFoleys(GameThing* t)
@@ -356,6 +372,7 @@ void SimWalkState::Clear()
     pFinalGoalSurf = pStoredGoalSurf = nullptr;
     waypointIndex = 0;
     numDetours = 0;
+    numWaits = 0;
 }
 
 void SimWalkState::Free()
@@ -404,7 +421,7 @@ bool GameThing::SendToPos(const Vector3& point, GameSurface* pTargetSurf, float 
 {
     if (!STD_ASSERT(pTargetSurf) || moveType != THING_MOVE_WALK) return false;
     SimWalkState& w = WalkState();
-    if (!(w.walkFlags & THING_WALKER_WALKING)) w.numDetours = 0;
+    if (!(w.walkFlags & THING_WALKER_WALKING)) w.numDetours = w.numWaits = 0;
     w.speed = speed;
     if (!pFloor) {
         w.walkFlags &= ~0x2Au;
@@ -455,7 +472,7 @@ void GameThing::StopWalk()
     SimWalkState& w = WalkState();
     if (w.walkFlags & THING_WALKER_WALKING) StopFoleys(this);
     w.walkFlags &= ~THING_WALKER_STOPMASK;
-    w.numDetours = 0;
+    w.numDetours = w.numWaits = 0;
     static_cast<GameActor*>(this)->PlayStanceMotion(0);
     if (rpgParty.pCurrent && static_cast<GameThing*>(rpgParty.pCurrent) == this) worldEffects_ClearWalkTarget();
     if (netGame.IsServer()) netGame.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
@@ -621,6 +638,14 @@ void GameThing::UpdateWalk(float seconds)
                 PauseWalk(300);
                 return;
             }
+            // A companion making way is waited for a little longer: a
+            // detour would lead the walker off, back the way it came, just
+            // as the way clears.
+            if (w.numWaits < WALK_MAX_WAITS && MakesWayFor(blocker, this)) {
+                ++w.numWaits;
+                PauseWalk(300);
+                return;
+            }
             if (w.walkFlags & THING_WALKER_DETOUR) {
                 w.walkFlags &= ~THING_WALKER_DETOUR;
                 if (STD_ASSERT(w.pStoredGoalSurf)) SendToPos(w.storedGoal, w.pStoredGoalSurf, w.speed);
@@ -636,6 +661,7 @@ void GameThing::UpdateWalk(float seconds)
         }
     }
     w.walkFlags &= ~THING_WALKER_WAITED;
+    w.numWaits = 0;
     SetPos(next);
     w.remaining -= step;
     // A client leaves the end of a walk to the host unless told it.

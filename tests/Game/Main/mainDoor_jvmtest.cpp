@@ -5,12 +5,14 @@
 // the process's Java machine was made in is gone. The hall's opening hint
 // sends the player to the townsman in the cellar, the crypt quest ticks its
 // first step down there, Blood Bolt names its target as a sentence would, and
-// everything a player can point at names itself.
+// everything a player can point at names itself. A click on a wall or a
+// ceiling, in the hall and down in the crypt, is no walk.
 
 #include <gtest/gtest.h>
 
 #include <strings.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +30,7 @@
 #include "Game/Sim/simCollision.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
+#include "UI/uiCursor.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "math/mathMatrix.h"
@@ -283,4 +286,77 @@ TEST_F(SampleDoor, EverythingThePlayerCanPointAtHasAName)
             EXPECT_STRNE(t->GetName(), t->templateName) << "location " << location << ": a " << t->templateName;
         }
     }
+}
+
+// Wherever the cursor is over a wall or the ceiling, in the hall and in the
+// crypt (whose low view behind the niche's doorway is mostly wall), a click
+// is refused and changes nothing: the lead on her way to the noteboard or
+// the niche's door goes on to it, facing the way she faced, where the click
+// took her off it and left her standing as if stuck. A click on the floor
+// still walks.
+TEST_F(SampleDoor, AClickOnAWallOrTheCeilingIsNoWalk)
+{
+    struct Place {
+        uint32_t location;
+        Vector3 at;
+        const char* goTo;
+        float yaw, pitch;
+    };
+    const Place places[] = {
+        {0, {143.0f, 71.0f, 0.0f}, "noteboard", 37.0f, 340.0f},
+        {0, {176.0f, 58.0f, 0.0f}, "noteboard", 203.0f, 5.0f},
+        {1, {118.0f, 64.0f, 0.0f}, "door", 12.0f, 350.0f},
+        {1, {152.0f, 121.0f, 0.0f}, "door", 158.0f, 335.0f},
+    };
+    int walls = 0, floors = 0;
+    for (const Place& p : places) {
+        SCOPED_TRACE(testing::Message() << "location " << p.location << " at " << p.at.x << ", " << p.at.y << " yaw "
+                                        << p.yaw);
+        if (gameChronicle.curLocation != p.location) {
+            ASSERT_EQ(mainSequence.Jump(p.location, 0, 0, 0), 1);
+            Frames(2);
+        }
+        GamePlayer* lead = rpgParty.pCurrent;
+        SimCamera* cam = simCamera_pWorldCamera;
+        GameThing* goal = Find(p.location, p.goTo);
+        ASSERT_TRUE(lead && cam && goal);
+        lead->StopMoving();
+        lead->SetPos(p.at);
+        lead->UpdateFloor(1);
+        cam->angles.yaw = p.yaw;
+        cam->angles.pitch = p.pitch;
+        Frames(20);
+        for (float y = 40.0f; y <= 440.0f; y += 50.0f)
+            for (float x = 30.0f; x <= 610.0f; x += 58.0f) {
+                uiCursor_SetPosition(x, y);
+                Vector3 point;
+                GameSurface* s = simCollision_PickScreen(cam, uiCursor_vScreenPos.x, uiCursor_vScreenPos.y, &point);
+                const GamePlane* pl = s ? simCollision_SurfacePlane(s) : nullptr;
+                if (!pl) continue;
+                if (pl->nz > 0.7f) {
+                    // A floor: she walks there, unless someone or something
+                    // stands on the spot.
+                    if (mathVector_Distance3(point, lead->matrix.pos) < 60.0f) continue;
+                    if (lead->ClickGround(0) == ACTION_RESULT_STARTED) ++floors;
+                    lead->StopMoving();
+                    continue;
+                }
+                ++walls;
+                ASSERT_EQ(lead->ActionActivate(goal, 0), ACTION_RESULT_STARTED);
+                Frames(1);
+                ASSERT_TRUE(lead->IsMoving());
+                const Vector3 facing = lead->matrix.x;
+                const std::string wall = "the wall at " + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                                         ", " + std::to_string(point.z);
+                EXPECT_EQ(lead->ClickGround(0), ACTION_RESULT_FAILED) << wall;
+                EXPECT_TRUE(lead->IsMoving() && lead->actionMode == ACTION_ACTIVATE) << "she stopped for " << wall;
+                EXPECT_LT(mathVector_Distance3(lead->matrix.x, facing), 1e-4f) << "she turned to " << wall;
+                lead->CancelAction(0, 0);
+                lead->StopMoving();
+                lead->SetPos(p.at);
+                lead->UpdateFloor(1);
+            }
+    }
+    EXPECT_GT(walls, 20);
+    EXPECT_GT(floors, 10);
 }

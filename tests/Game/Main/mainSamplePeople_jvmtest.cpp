@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -22,8 +23,10 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simCollision.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderModel.h"
@@ -295,6 +298,80 @@ TEST_F(SampleFight, TheRisenCrateStillGlowsAfterALoadAndBackFromTheCrypt)
     ASSERT_EQ(gameChronicle.curLocation, 0u);
     Frames(2);
     EXPECT_NE(glowing(), nullptr) << "dark when the party came back from the crypt";
+}
+
+// After the brigand's fight at the cellar's doorway, with Brother Ivo
+// standing in or by the doorway, a click on the townsman or on the floor by
+// the stairs down brings the lead there past him, on a quick machine and on
+// a slow one (long frames), and never back into the hall: she waits while
+// he makes way, where she went off on a detour back up the hall as he
+// stepped aside, and came back to find him in the way again.
+TEST_F(SampleFight, AfterTheFightAClickInTheCellarBringsTheLeadPastIvoInTheDoorway)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* ivo = FindActor(hall, "companion");
+    GameActor* townsman = FindActor(hall, "townsman");
+    ASSERT_TRUE(lead && brigand && ivo && townsman);
+    // The fight: the party takes the brigand on, and he falls.
+    lead->SetPos({240.0f, 128.0f, 0.0f});
+    lead->UpdateFloor(1);
+    ASSERT_EQ(lead->ClickThing(brigand, 0), ACTION_RESULT_STARTED);
+    Frames(30);
+    brigand->Kill(lead, 0, 0, brigand->health, 0);
+    Frames(30);
+    struct Case {
+        Vector3 anna, ivo;
+        uint32_t frameMs;
+        bool talk;
+    };
+    const Case cases[] = {
+        {{214, 131, 0}, {257, 127, 0}, 33, true},  {{229, 104, 0}, {262, 139, 0}, 33, false},
+        {{190, 163, 0}, {248, 121, 0}, 150, true}, {{236, 147, 0}, {271, 117, 0}, 150, false},
+        {{244, 122, 0}, {281, 131, 0}, 100, true}, {{203, 119, 0}, {252, 151, 0}, 100, false},
+        {{229, 104, 0}, {262, 139, 0}, 150, true}, {{221, 142, 0}, {259, 116, 0}, 33, false},
+    };
+    const Vector3 doorway = {256, 128, 0}, stairs = {372, 146, 0};
+    auto flat = [](const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Anna at " << c.anna.x << ", " << c.anna.y << ", Ivo at " << c.ivo.x
+                                        << ", " << c.ivo.y << ", frames of " << c.frameMs << " ms");
+        lead->SetPos(c.anna);
+        lead->UpdateFloor(1);
+        ivo->SetPos(c.ivo);
+        ivo->UpdateFloor(1);
+        FramesOf(2, c.frameMs);
+        if (c.talk)
+            ASSERT_EQ(lead->ClickThing(townsman, 0), ACTION_RESULT_STARTED);
+        else
+            ASSERT_EQ(lead->ActionMove(stairs, lead->FindFloor(stairs), 0), ACTION_RESULT_STARTED);
+        auto there = [&] { return c.talk ? rpgConversation_pCurrent != nullptr : flat(lead->matrix.pos, stairs) < 1.0f; };
+        const float away = flat(c.anna, doorway);
+        float farthest = away;
+        uint32_t ms = 0;
+        for (; ms < 12000 && !there(); ms += c.frameMs) {
+            FramesOf(1, c.frameMs);
+            farthest = std::max(farthest, flat(lead->matrix.pos, doorway));
+            SimCollision q;
+            q.Reset();
+            const Vector3 nx = mathVector_Sum3(lead->matrix.pos, mathVector_Scaled3(lead->WalkState().direction, 4.0f));
+            GameThing* blk = q.FindBlockingThing(lead, nx);
+            if (getenv("DBG") && blk) printf("   blocked by %s at %.1f,%.1f\n", blk->templateName, blk->matrix.pos.x, blk->matrix.pos.y);
+            if (getenv("DBG") && (ms / c.frameMs) % 3 == 0)
+                printf("%5u anna %.1f,%.1f f %x tgt %.1f,%.1f det %u act %u | ivo %.1f,%.1f f %x act %u mode %d\n", ms,
+                       lead->matrix.pos.x, lead->matrix.pos.y, lead->WalkState().walkFlags, lead->WalkState().target.x,
+                       lead->WalkState().target.y, lead->WalkState().numDetours, lead->actionMode, ivo->matrix.pos.x,
+                       ivo->matrix.pos.y, ivo->WalkState().walkFlags, ivo->actionMode, ivo->pAIState ? ivo->pAIState->mode : -1);
+        }
+        EXPECT_TRUE(there()) << "Anna stopped at " << lead->matrix.pos.x << ", " << lead->matrix.pos.y;
+        EXPECT_LT(farthest, away + 24.0f) << "she went back into the hall";
+        EXPECT_LT(ms, 6000u);
+        if (rpgConversation_pCurrent) rpgConversation_End();
+        lead->StopMoving();
+        FramesOf(3, c.frameMs);
+    }
 }
 
 }  // namespace

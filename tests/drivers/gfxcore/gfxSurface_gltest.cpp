@@ -113,8 +113,9 @@ protected:
 TEST_F(GfxSurfaceTest, TheHallsWallShowsItsLightMap)
 {
     GameSector& hall = world->aSectors[0];
-    ASSERT_EQ(hall.numGroups, 1);
-    GameSurfaceGroup& g = hall.aGroups[0];
+    // The floor's group, then the walls' and the ceiling's.
+    ASSERT_EQ(hall.numGroups, 2);
+    GameSurfaceGroup& g = hall.aGroups[1];
     ASSERT_EQ(g.numLayers, 1);
     ASSERT_NE(g.layers[0].pLightMap, nullptr);
     ASSERT_NE(g.layers[0].pLightMap->aLayers[0].pBitmap->hTexture, 0u);
@@ -160,7 +161,7 @@ TEST_F(GfxSurfaceTest, TheHallsWallShowsItsLightMap)
 TEST_F(GfxSurfaceTest, FogFallsOnceOverTheLitWall)
 {
     GameSector& hall = world->aSectors[0];
-    GameSurfaceGroup& g = hall.aGroups[0];
+    GameSurfaceGroup& g = hall.aGroups[1];
     LookNorth(128, 56, 160);
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
     const float red[3] = {1, 0, 0};
@@ -178,7 +179,7 @@ TEST_F(GfxSurfaceTest, FogFallsOnceOverTheLitWall)
 TEST_F(GfxSurfaceTest, MirrorModeLaysTheSurfaceOverWhatIsThere)
 {
     GameSector& hall = world->aSectors[0];
-    GameSurfaceGroup& g = hall.aGroups[0];
+    GameSurfaceGroup& g = hall.aGroups[1];
     LookNorth(128, 56, 160);
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
     funcMain_Clear(0, 0);
@@ -198,7 +199,7 @@ TEST_F(GfxSurfaceTest, MirrorModeLaysTheSurfaceOverWhatIsThere)
 TEST_F(GfxSurfaceTest, AMirrorKeepsTheReflectionDrawnBeforeItsDepthIsCleared)
 {
     GameSector& hall = world->aSectors[0];
-    GameSurfaceGroup& g = hall.aGroups[0];
+    GameSurfaceGroup& g = hall.aGroups[1];
     LookNorth(128, 56, 64);
     funcDraw_SetVertexPool(reinterpret_cast<const float*>(hall.aVertices), hall.numVertices);
     funcMain_Clear(0, 0);
