@@ -70,6 +70,9 @@ constexpr FormationPoint kFormation[6] = {{0.0f, 130.0f}, {45.0f, 130.0f}, {-45.
 
 // Steps aside for the one who asked (a party member blocked by this actor):
 // straight away from it, by 80, 40 or 20 units, whichever can be walked.
+// The step is tested for what would stop a walker on it; a body or a weapon
+// lying on the spot does not, and the walk's own test for room there would
+// have kept the actor standing in the way.
 bool MakeWay(AIState* s)
 {
     GameActor* a = s->pActor;
@@ -89,7 +92,7 @@ bool MakeWay(AIState* s)
         q.Reset();
         // Aside, not through the wall behind it into the next room.
         if (floor && simCollision_ClearWayFrom(a, point) && !q.FindBlockingThing(a, point) &&
-            a->ActionMove(point, floor, 32) == ACTION_RESULT_STARTED) {
+            a->ActionMove(point, floor, ACTION_FLAG_WALK | ACTION_FLAG_NOSPACETEST) == ACTION_RESULT_STARTED) {
             s->nextThink = now + 500;
             return true;
         }

@@ -26,7 +26,6 @@
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
-#include "Game/Sim/simCollision.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderModel.h"
@@ -304,8 +303,10 @@ TEST_F(SampleFight, TheRisenCrateStillGlowsAfterALoadAndBackFromTheCrypt)
 // standing in or by the doorway, a click on the townsman or on the floor by
 // the stairs down brings the lead there past him, on a quick machine and on
 // a slow one (long frames), and never back into the hall: she waits while
-// he makes way, where she went off on a detour back up the hall as he
-// stepped aside, and came back to find him in the way again.
+// he makes way, and her hound makes way too, where she went off on a detour
+// back up the hall as he stepped aside (or as he stayed, his step aside
+// refused for the brigand's body and sword lying there), and came back to
+// find him or the hound in the way again.
 TEST_F(SampleFight, AfterTheFightAClickInTheCellarBringsTheLeadPastIvoInTheDoorway)
 {
     Frames(3);
@@ -347,23 +348,20 @@ TEST_F(SampleFight, AfterTheFightAClickInTheCellarBringsTheLeadPastIvoInTheDoorw
             ASSERT_EQ(lead->ClickThing(townsman, 0), ACTION_RESULT_STARTED);
         else
             ASSERT_EQ(lead->ActionMove(stairs, lead->FindFloor(stairs), 0), ACTION_RESULT_STARTED);
-        auto there = [&] { return c.talk ? rpgConversation_pCurrent != nullptr : flat(lead->matrix.pos, stairs) < 1.0f; };
+        // By the stairs: at the spot, or stopped as near as she comes to it
+        // when the hound stands on it.
+        auto there = [&] {
+            return c.talk ? rpgConversation_pCurrent != nullptr
+                          : !lead->IsMoving() && flat(lead->matrix.pos, stairs) < 2.0f * lead->radius;
+        };
         const float away = flat(c.anna, doorway);
         float farthest = away;
         uint32_t ms = 0;
         for (; ms < 12000 && !there(); ms += c.frameMs) {
             FramesOf(1, c.frameMs);
-            farthest = std::max(farthest, flat(lead->matrix.pos, doorway));
-            SimCollision q;
-            q.Reset();
-            const Vector3 nx = mathVector_Sum3(lead->matrix.pos, mathVector_Scaled3(lead->WalkState().direction, 4.0f));
-            GameThing* blk = q.FindBlockingThing(lead, nx);
-            if (getenv("DBG") && blk) printf("   blocked by %s at %.1f,%.1f\n", blk->templateName, blk->matrix.pos.x, blk->matrix.pos.y);
-            if (getenv("DBG") && (ms / c.frameMs) % 3 == 0)
-                printf("%5u anna %.1f,%.1f f %x tgt %.1f,%.1f det %u act %u | ivo %.1f,%.1f f %x act %u mode %d\n", ms,
-                       lead->matrix.pos.x, lead->matrix.pos.y, lead->WalkState().walkFlags, lead->WalkState().target.x,
-                       lead->WalkState().target.y, lead->WalkState().numDetours, lead->actionMode, ivo->matrix.pos.x,
-                       ivo->matrix.pos.y, ivo->WalkState().walkFlags, ivo->actionMode, ivo->pAIState ? ivo->pAIState->mode : -1);
+            // Back into the hall: farther from the doorway on its side of
+            // it than where she set out (in the cellar she walks on away).
+            if (lead->matrix.pos.x < doorway.x) farthest = std::max(farthest, flat(lead->matrix.pos, doorway));
         }
         EXPECT_TRUE(there()) << "Anna stopped at " << lead->matrix.pos.x << ", " << lead->matrix.pos.y;
         EXPECT_LT(farthest, away + 24.0f) << "she went back into the hall";
