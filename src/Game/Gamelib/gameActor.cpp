@@ -39,6 +39,20 @@ namespace {
 
 constexpr float ACTOR_MOTION_RATE = 30.0f;
 
+// The weapon an override shows that nothing else holds: not carried, not the
+// hand, utility or unarmed item, lying in no world. A script's override makes
+// such a weapon, and only the override keeps it: it goes when the override
+// ends or the actor does, where nothing would ever free it.
+GameWeapon* LooseOverrideWeapon(const GameActor* a) {
+    if (!(a->actorState & ACTOR_STATE_WEAPONOVERRIDE)) return nullptr;
+    GameWeapon* w = a->pWeapon;
+    if (!w || w == a->pUnarmedWeapon || w == a->pHandItem || w == a->pUtilityItem) return nullptr;
+    if (w->pOwner != a || w->pHolder || w->GetWorld()) return nullptr;
+    for (const GameItem* it = a->pInventory; it; it = it->pNextInInventory)
+        if (it == w) return nullptr;
+    return w;
+}
+
 }  // namespace
 
 GameActor::GameActor() {
@@ -49,6 +63,9 @@ GameActor::GameActor() {
 
 void GameActor::Delete() {
     TellScriptsOfDeletion();
+    // A weapon only an override keeps goes with the override, before the
+    // rest is taken apart.
+    if (LooseOverrideWeapon(this)) CancelOverrideWeapon();
     std::free(pAuraText);
     pAuraText = nullptr;
     EndShapeShift();
@@ -378,11 +395,17 @@ void GameActor::OverrideWeapon(GameWeapon* pOverride, int bHideShield, int bHide
 
 void GameActor::CancelOverrideWeapon() {
     if (!(actorState & ACTOR_STATE_WEAPONOVERRIDE)) return;
+    GameWeapon* loose = LooseOverrideWeapon(this);
     actorState &= ~ACTOR_STATE_WEAPONOVERRIDE;
     if (pOverriddenWeapon && pOverriddenWeapon->IsWeapon()) SetWeapon(pOverriddenWeapon);
     if (pOverriddenShield && pOverriddenShield->IsArmor()) SetShield(pOverriddenShield);
     pOverriddenWeapon = nullptr;
     pOverriddenShield = nullptr;
+    if (loose) {
+        if (pWeapon == loose) SetWeapon(nullptr);
+        loose->pOwner = nullptr;
+        loose->Delete();
+    }
     if (!(actorState & ACTOR_STATE_FISTS)) ShowFistShapes();
 }
 

@@ -505,6 +505,12 @@ jboolean JNICALL Actor_OverrideActorWeapon(JNIEnv* env, jobject o, jstring name,
         made->Delete();
         return JNI_FALSE;
     }
+    // A running override keeps its weapon: the new one would be shown by
+    // nothing and kept by no one.
+    if (a->actorState & ACTOR_STATE_WEAPONOVERRIDE) {
+        made->Delete();
+        return JNI_FALSE;
+    }
     GameWeapon* w = static_cast<GameWeapon*>(made);
     w->pOwner = a;
     a->OverrideWeapon(w, hideShield ? 1 : 0, hideFists ? 1 : 0);

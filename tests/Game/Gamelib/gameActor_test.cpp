@@ -208,4 +208,43 @@ TEST_F(Actors, WeaponsOverriddenAndEquipped) {
     EXPECT_EQ(gameThing_numLive, live - 5);
 }
 
+// A weapon made only to be shown for a while (a script's override) is carried
+// by no one: it goes when the override ends or when its actor goes, and a
+// carried weapon shown the same way stays.
+TEST_F(Actors, AnOverrideWeaponNothingCarriesGoesWithTheOverride) {
+    Templates({{"fists", {{"type", "5"}}},
+               {"torch", {{"type", "5"}}},
+               {"sword", {{"type", "5"}}},
+               {"hero", {{"type", "7"}, {"ACTOR_WEAPON", "fists"}}}});
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    hero->Finalize();
+    auto loose = [&] {
+        auto* w = static_cast<GameWeapon*>(Make("torch"));
+        w->pOwner = hero;
+        return w;
+    };
+
+    const uint32_t before = gameThing_numLive;
+    hero->OverrideWeapon(loose(), 0, 0);
+    hero->CancelOverrideWeapon();
+    gameThing_FreePending();
+    EXPECT_EQ(gameThing_numLive, before);
+    EXPECT_EQ(hero->pWeapon, hero->pUnarmedWeapon);
+
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    ASSERT_TRUE(hero->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0));
+    const uint32_t carried = gameThing_numLive;
+    hero->OverrideWeapon(sword, 0, 0);
+    hero->CancelOverrideWeapon();
+    gameThing_FreePending();
+    EXPECT_EQ(gameThing_numLive, carried);  // the carried sword stays
+    EXPECT_EQ(hero->pInventory, sword);
+
+    hero->OverrideWeapon(loose(), 0, 0);
+    const uint32_t live = gameThing_numLive;
+    hero->Delete();  // fists, sword and the shown torch
+    gameThing_FreePending();
+    EXPECT_EQ(gameThing_numLive, live - 4);
+}
+
 }  // namespace
