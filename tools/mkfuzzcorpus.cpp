@@ -20,6 +20,7 @@
 #include "Render/renderOptions.h"
 #include "Game/Sim/simCamera.h"
 #include "base/stdClock.h"
+#include "Game/Script/script.h"
 #include "support/camPathWriter.h"
 #include "support/kadWriter.h"
 #include "support/kamWriter.h"
@@ -52,6 +53,7 @@
 #include "support/kscWriter.h"
 #include "support/qemWriter.h"
 #include "support/saveWriter.h"
+#include "support/scriptCallWriter.h"
 #include "support/shopListWriter.h"
 #include "support/tgaWriter.h"
 #include "support/wavWriter.h"
@@ -1306,6 +1308,45 @@ void Options()
     StdIni::SetFilePath(nullptr);
 }
 
+// The scripts' calls: each table's every row once, on the thing, world or
+// class it belongs to, with ordinary values; then the hero script's own
+// calls with values at their edges.
+void ScriptCalls()
+{
+    // The object each table's rows are called on (script.h's table order).
+    const uint8_t self[SCRIPT_NUM_TABLES] = {8, 8, 8, 0, 0, 6, 1, 2, 8, 3, 0, 10, 8, 8, 8, 8, 8, 8};
+    for (uint32_t t = 0; t < SCRIPT_NUM_TABLES; ++t) {
+        const ScriptTable* table = script_GetTable(t);
+        ScriptCallWriter w;
+        for (int r = 0; r < table->numRows; ++r)
+            w.Call(static_cast<uint8_t>(t), static_cast<uint8_t>(r), self[t]).Ordinary(table->pRows[r].signature);
+        Put("script", std::string("table_") + table->className + (t == 10 ? "_emitter" : ""), w.Bytes());
+    }
+    // The same rows on a GUID that names nothing, a deleted thing and the
+    // wrong kind, with strange values.
+    for (uint32_t t : {3u, 4u, 5u, 6u}) {
+        const ScriptTable* table = script_GetTable(t);
+        ScriptCallWriter w;
+        for (int r = 0; r < table->numRows; ++r) {
+            w.Call(static_cast<uint8_t>(t), static_cast<uint8_t>(r), static_cast<uint8_t>(8 + r % 4));
+            for (const char* p = table->pRows[r].signature + 1; *p && *p != ')'; ++p) {
+                if (*p == 'I') w.RawInt(r % 2 ? -1 : 0x7FFFFFFF);
+                else if (*p == 'Z') w.Bool(true);
+                else if (*p == 'F') w.Float(r % 2 ? -1e30f : 1e30f);
+                else if (*p == 'L') {
+                    w.Text(std::string(200, 'x'));
+                    while (*p && *p != ';') ++p;
+                } else if (*p == '[') {
+                    w.U8(static_cast<uint8_t>(1 + r % 3));  // arrays of 0-2 elements
+                    for (int i = 0; i < r % 3; ++i) w.Float(std::nanf(""));
+                    ++p;
+                }
+            }
+        }
+        Put("script", std::string("edges_") + table->className, w.Bytes());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1355,5 +1396,6 @@ int main(int argc, char** argv)
     Kui();
     Saves();
     Qem();
+    ScriptCalls();
     return g_failures ? 1 : 0;
 }
