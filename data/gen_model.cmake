@@ -70,16 +70,17 @@ add_custom_command(OUTPUT ${motions_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_people DEPENDS ${people_out} ${motions_out})
 add_dependencies(corvane_data corvane_data_people)
-# Anna's head in the status bar's portrait frame and its motions (played by
-# the head motion set 3D/Motions/annahead.kms).
-set(head_out ${CORVANE_GAMEDATA}/3D/Models/annahead.kod)
+# Anna's and Brother Ivo's heads in the status bar's portrait frames and
+# their motions (played by the head motion set 3D/Motions/annahead.kms).
+set(head_out ${CORVANE_GAMEDATA}/3D/Models/annahead.kod ${CORVANE_GAMEDATA}/3D/Models/ivohead.kod)
 set(head_motions_out)
 foreach(motion idle hurt torpor frenzy)
   list(APPEND head_motions_out ${CORVANE_GAMEDATA}/3D/Anims/hd_${motion}.kad)
 endforeach()
 add_custom_command(OUTPUT ${head_out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Models
-  COMMAND mkmodel head annacloth skin hair ${head_out}
+  COMMAND mkmodel head annacloth skin hair ${CORVANE_GAMEDATA}/3D/Models/annahead.kod
+  COMMAND mkmodel head ivocloth skin ivohair ${CORVANE_GAMEDATA}/3D/Models/ivohead.kod
   DEPENDS mkmodel VERBATIM)
 add_custom_command(OUTPUT ${head_motions_out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/3D/Anims

@@ -1,7 +1,7 @@
 // The talking heads and the effect icons in the running sample game, read
 // back from the frame: Anna's head model in her portrait frame, her flat
 // portrait when the display options turn the 3D heads off (grey once she
-// is dead), nothing with the heads off, her head beside the advancement bar
+// is dead), Brother Ivo's head and portrait beside hers, nothing with the heads off, her head beside the advancement bar
 // in advancement mode and gone with the bar while she talks; her effect icons hidden while the inventory or the
 // discipline pane is open and shown again when it closes.
 
@@ -55,9 +55,16 @@ bool Cloth(uint32_t c)
 {
     return Channel(c, 16) > 40 && Channel(c, 16) > 2 * Channel(c, 8) && Channel(c, 16) > 2 * Channel(c, 0);
 }
+// Brother Ivo's habit under the same lights: blue.
+bool IvoCloth(uint32_t c)
+{
+    return Channel(c, 0) >= 28 && 2 * Channel(c, 0) > 3 * Channel(c, 16) && Channel(c, 0) > Channel(c, 8) + 4;
+}
 // Her flat portrait's two colours.
 bool Portrait(uint32_t c) { return Near(c, 0xC89878) || Near(c, 0xB08060); }
-// The same darkened to the grey of the dead.
+// His flat portrait's two colours.
+bool IvoPortrait(uint32_t c) { return Near(c, 0x9A6E54) || Near(c, 0x845A42); }
+// Hers darkened to the grey of the dead.
 bool DeadPortrait(uint32_t c) { return Near(c, 0x4B392D) || Near(c, 0x42301F); }
 // The poison icon.
 bool Green(uint32_t c) { return Channel(c, 8) > Channel(c, 16) + 50 && Channel(c, 8) > Channel(c, 0) + 50; }
@@ -216,22 +223,45 @@ TEST_F(Heads, TheAdvancedDisplayOptionChoosesTheFlatPortrait)
     EXPECT_EQ(CountIn(f, 280, 2, 360, 82, Cloth), 0);
 }
 
-// Brother Ivo has no head model: with him second in the party her head
-// stands in her own frame, the left one of the two (centred on 280), not
-// between the frames.
-TEST_F(Heads, WithAHeadlessSecondMemberHerHeadStaysInHerOwnFrame)
+// Brother Ivo has a head of his own: with him second in the party her head
+// stands in the left frame (centred on 280) and his, in his blue habit, in the
+// right one (centred on 360); flat, his own picture fills his frame. A member
+// without a head model takes no frame's place: her head stays in her own
+// frame, not between the two.
+TEST_F(Heads, BrotherIvosHeadStandsInHisOwnFrameBesideHers)
 {
     EnterGame();
     GamePlayer* ivo = AddCompanion();
     ASSERT_NE(ivo, nullptr);
-    EXPECT_EQ(ivo->pHeadModel, nullptr);
+    ASSERT_NE(ivo->pHeadModel, nullptr);
+    ASSERT_NE(ivo->pHeadModel->pMixer, nullptr);
+    ASSERT_NE(ivo->pHeadMotionSet, nullptr);
+    ASSERT_NE(ivo->pPortrait, nullptr);
     pStatusBar->RefreshPartySlots();
-    const Frame f = Look();
-    int x0 = 640, x1 = -1;
-    for (int x = 200; x < 440; ++x)
-        if (CountIn(f, x, 2, x + 1, 82, Cloth) > 2) x0 = std::min(x0, x), x1 = std::max(x1, x);
-    ASSERT_GE(x1, x0);
-    EXPECT_NEAR((x0 + x1) * 0.5, 280.0, 4.0) << x0 << " " << x1;
+    // The shoulders, below the hot slots' icons over the frames' tops.
+    auto centre = [](const Frame& f, bool (*test)(uint32_t)) {
+        int x0 = 640, x1 = -1;
+        for (int x = 200; x < 440; ++x)
+            if (CountIn(f, x, 2, x + 1, 60, test) > 2) x0 = std::min(x0, x), x1 = std::max(x1, x);
+        return x1 >= x0 ? (x0 + x1) * 0.5 : -1.0;
+    };
+    Frame f = Look();
+    EXPECT_NEAR(centre(f, Cloth), 280.0, 4.0);
+    EXPECT_NEAR(centre(f, IvoCloth), 360.0, 4.0);
+    EXPECT_GT(CountIn(f, 320, 2, 400, 60, IvoCloth), 200);
+
+    renderOptions.detailFlags |= RENDER_DETAIL_NO3DHEADS;
+    f = Look();
+    EXPECT_GT(CountIn(f, 328, 2, 392, 66, IvoPortrait), 3500);
+    EXPECT_EQ(CountIn(f, 328, 2, 392, 66, Portrait), 0);
+    EXPECT_GT(CountIn(f, 248, 2, 312, 66, Portrait), 3500);
+    renderOptions.detailFlags &= ~RENDER_DETAIL_NO3DHEADS;
+
+    ivo->pHeadModel->Destroy(1);
+    ivo->pHeadModel = nullptr;
+    f = Look();
+    EXPECT_NEAR(centre(f, Cloth), 280.0, 4.0);
+    EXPECT_EQ(CountIn(f, 320, 2, 400, 60, IvoCloth), 0);
 }
 
 // The talk with the townsman closes the status bar and her head with it;
