@@ -47,6 +47,7 @@
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/UI/cuiQuest.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "Game/UI/cuiRead.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/UI/cui.h"
@@ -955,6 +956,45 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
     Frames(15);
     EXPECT_EQ(lead->RightClickThing(shade, 0), ACTION_RESULT_FAILED);
     EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], blood - 6.0f);
+}
+
+// A party member the player does not steer looks after itself: Anna, badly
+// hurt while the player leads Brother Ivo, casts her Blood Mend on herself
+// and pays its blood.
+TEST_F(RunningGame, ABadlyHurtMemberThePlayerDoesNotSteerMendsHerself)
+{
+    UseTestClock();
+    Frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    GamePlayer* anna = rpgParty.pCurrent;
+    ASSERT_NE(anna, nullptr);
+    RpgDisciplineInstance* mend = anna->FindDiscipline("bloodmend");
+    ASSERT_NE(mend, nullptr);
+    GamePlayer* ivo = nullptr;
+    for (GamePlayer* p : rpgParty.aMembers)
+        if (p && p != anna) ivo = p;
+    if (!ivo) {  // he joins through the chronicle's script
+        GameThing* thing = gameThing_CreateFromTemplate(gameutilTemplate_Find("companion"));
+        ASSERT_TRUE(thing && thing->IsPlayer());
+        thing->Finalize();
+        ivo = static_cast<GamePlayer*>(thing);
+        // Beside her, so that she has no need to follow him.
+        ivo->matrix.pos = {anna->matrix.pos.x + 40.0f, anna->matrix.pos.y, anna->matrix.pos.z};
+        ivo->AddToWorld(anna->pWorld);
+        ASSERT_TRUE(rpgParty.Add(ivo));
+    } else {
+        ivo->SetPos({anna->matrix.pos.x + 40.0f, anna->matrix.pos.y, anna->matrix.pos.z});
+        ivo->UpdateFloor(1);
+    }
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(ivo));
+    Frames(1);
+    const float blood = anna->stats[RPG_STAT_BLOOD];
+    ASSERT_GE(blood, 3.0f);
+    anna->SetHealth(20.0f, 1);
+    for (int i = 0; i < 300 && mend->useCount == 0; ++i) Frames(1);
+    EXPECT_EQ(mend->useCount, 1u);
+    for (int i = 0; i < 60 && anna->stats[RPG_STAT_BLOOD] >= blood; ++i) Frames(1);
+    EXPECT_FLOAT_EQ(anna->stats[RPG_STAT_BLOOD], blood - 3.0f);  // level 1 costs 3
 }
 
 namespace {
