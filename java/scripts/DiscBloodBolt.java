@@ -3,9 +3,10 @@ public class DiscBloodBolt extends Codex {
     public DiscBloodBolt() {}
 
     public int cast(int level, int caster, int target) {
-        new CodexActor(target).AddActorEffectByLevel("ef_bloodbolt", 0, level, caster, 0, 0, 0.0f);
+        // Told first: the effect's wound is told as it lands ("The brigand is hurt.").
         CodexConsole.Print(caster, 0, "A bolt of blood strikes " + midSentence(new CodexThing(target).GetName()) + ".",
                            0xF08080);
+        new CodexActor(target).AddActorEffectByLevel("ef_bloodbolt", 0, level, caster, 0, 0, 0.0f);
         return 1;
     }
 

@@ -5,7 +5,9 @@ public class DiscBloodMend extends Codex {
 
     public int cast(int level, int caster) {
         new CodexActor(caster).AddActorEffectByLevel("ef_bloodmend", 0, level, caster, 0, 0, 0.0f);
-        CodexConsole.Print(caster, 0, "Blood Mend closes the caster's wounds.", 0xF08080);
+        CodexConsole.Print(caster, 0,
+                           "Blood Mend closes " + DiscBloodBolt.midSentence(new CodexThing(caster).GetName()) + "'s wounds.",
+                           0xF08080);
         return 1;
     }
 }

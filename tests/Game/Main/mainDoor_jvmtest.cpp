@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
@@ -231,7 +232,8 @@ TEST_F(SampleDoor, TheCryptQuestsFirstStepIsDoneWhenThePartyReachesTheCrypt)
 }
 
 // Blood Bolt's line names its target inside the sentence: "a brigand", not
-// "A brigand"; a name keeps its capital.
+// "A brigand"; a name keeps its capital. It comes before the wound the bolt
+// gives is told. Blood Mend's line names the one it heals.
 TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
 {
     GamePlayer* lead = rpgParty.pCurrent;
@@ -251,6 +253,22 @@ TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
     codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, ivo);
     EXPECT_EQ(told("A bolt of blood strikes a brigand."), 1);
     EXPECT_EQ(told("A bolt of blood strikes Brother Ivo."), 1);
+    std::vector<std::string> lines;
+    for (const UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
+        if (i->pText) lines.emplace_back(i->pText);
+    // The box lists the oldest line first.
+    int boltLine = -1, wound = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        if (boltLine < 0 && lines[i] == "A bolt of blood strikes a brigand.") boltLine = i;
+        if (wound < 0 && lines[i].rfind("The brigand", 0) == 0) wound = i;
+    }
+    ASSERT_GE(wound, 0) << "the bolt wounds him";
+    EXPECT_LT(boltLine, wound);
+
+    RpgDisciplineInstance* mend = lead->FindDiscipline("bloodmend");
+    ASSERT_TRUE(mend && mend->pCodex);
+    codexMessage_SendCast(mend->pCodex, mend->level, lead);
+    EXPECT_EQ(told("Blood Mend closes Anna's wounds."), 1);
 }
 
 // One Java machine serves a process, with the class path of the test that
