@@ -87,6 +87,9 @@ struct StagedConversation {
     std::vector<StagedSection> sections;
 };
 
+// The keyword of each line kind, as a record names it.
+const char* const kKeywords[] = {"LINE:", "ANSWERGOTO:", "ANSWERRETURN:", "JUMP:", "DELAY:"};
+
 struct FileReader {
     const char* fileName;
     std::vector<StagedConversation> conversations;
@@ -102,6 +105,16 @@ struct FileReader {
         stdDebug_Printf(__FILE__, __LINE__, "conversation file refused: %s\n", rpgConversation_lastError);
     }
 
+    // A record the reader cannot use is left out and reading goes on; the
+    // modder is told which line it was and why.
+    void Ignore(const char* what, const char* token)
+    {
+        if (bRefused) return;
+        stdString_Printf(rpgConversation_lastError, sizeof rpgConversation_lastError, "%s(%u): %s \"%s\"", fileName,
+                         lineNumber, what, token);
+        stdDebug_Printf(__FILE__, __LINE__, "conversation record ignored: %s\n", rpgConversation_lastError);
+    }
+
     StagedSection* OpenSection()
     {
         if (conversations.empty() || conversations.back().sections.empty()) return nullptr;
@@ -111,7 +124,10 @@ struct FileReader {
     void AddLine(const RpgConversationLine& line)
     {
         StagedSection* s = OpenSection();
-        if (!s) return;   // before the first section: ignored
+        if (!s) {
+            Ignore("record before the first section", kKeywords[line.kind]);
+            return;
+        }
         if (s->lines.size() >= RPGCONV_MAXLINES) {
             Refuse("more than 64 lines in section", s->name);
             return;
@@ -152,14 +168,24 @@ struct FileReader {
         const char* kw = tokens[0];
         RpgConversationLine line;
         if (!stdString_CompareNoCase(kw, "CONVERSATION:")) {
-            if (n < 2) return;
+            if (n < 2) {
+                Ignore("conversation without a name", kw);
+                return;
+            }
             conversations.push_back({});
             StagedConversation& c = conversations.back();
             stdString_Copy(c.name, sizeof c.name, tokens[1]);
             stdString_ToLower(c.name);
             c.value = n >= 3 ? ReadInt(tokens[2]) : 0;
         } else if (!stdString_CompareNoCase(kw, "EVENT:")) {
-            if (n != 2 || conversations.empty()) return;
+            if (n != 2) {
+                Ignore("a section takes one name", kw);
+                return;
+            }
+            if (conversations.empty()) {
+                Ignore("section before the first conversation", tokens[1]);
+                return;
+            }
             StagedConversation& c = conversations.back();
             if (c.sections.size() >= RPGCONV_MAXSECTIONS) {
                 Refuse("more than 32 sections in conversation", c.name);
@@ -170,7 +196,12 @@ struct FileReader {
             stdString_ToLower(c.sections.back().name);
         } else if (!stdString_CompareNoCase(kw, "LINE:") || !stdString_CompareNoCase(kw, "ANSWERGOTO:") ||
                    !stdString_CompareNoCase(kw, "ANSWERRETURN:")) {
-            if (n < 3) return;
+            if (n < 3) {
+                Ignore(!stdString_CompareNoCase(kw, "LINE:") ? "a line takes a voice and a speaker"
+                                                             : "an answer takes a voice and what it leads to",
+                       kw);
+                return;
+            }
             line.kind = !stdString_CompareNoCase(kw, "LINE:")         ? CONVLINE_LINE
                         : !stdString_CompareNoCase(kw, "ANSWERGOTO:") ? CONVLINE_ANSWERGOTO
                                                                       : CONVLINE_ANSWERRETURN;
@@ -183,12 +214,18 @@ struct FileReader {
             line.padMs = n >= 5 ? ReadInt(tokens[4]) : 0;
             AddLine(line);
         } else if (!stdString_CompareNoCase(kw, "JUMP:")) {
-            if (n != 2) return;
+            if (n != 2) {
+                Ignore("a jump takes one section name", kw);
+                return;
+            }
             line.kind = CONVLINE_JUMP;
             stdString_Copy(line.arg1, sizeof line.arg1, tokens[1]);
             AddLine(line);
         } else if (!stdString_CompareNoCase(kw, "DELAY:")) {
-            if (n != 2) return;
+            if (n != 2) {
+                Ignore("a pause takes one number of seconds", kw);
+                return;
+            }
             line.kind = CONVLINE_DELAY;
             double ms = std::fabs(std::strtod(tokens[1], nullptr)) * 1000.0;
             // A pause of more than a day is a fault of the file, not a pause.
@@ -198,6 +235,8 @@ struct FileReader {
             }
             PutNumber(line.arg1, static_cast<uint32_t>(ms));
             AddLine(line);
+        } else {
+            Ignore("unknown keyword", kw);
         }
     }
 

@@ -46,6 +46,7 @@ TEST_F(RpgConversationTest, ReadsSectionsLinesAndResolvesTargets)
     w.Line("fixed", "townsman", 18, 1500);
     w.Raw("DeLaY: -1.5");
     w.Raw("JUMP: ask extra");            // two arguments: ignored
+    unsigned noName = w.NextLine();
     w.Raw("EVENT:");                     // no name: ignored
     w.Jump("ASK");
     w.Event("ask");
@@ -91,7 +92,61 @@ TEST_F(RpgConversationTest, ReadsSectionsLinesAndResolvesTargets)
     EXPECT_EQ(rpgConversation_FindOrLoad("talk", "missing"), nullptr);
     EXPECT_EQ(rpgConversation_GetCount(), 2u);
     EXPECT_EQ(rpgConversation_FindOrLoad(nullptr, "greet"), c);
-    EXPECT_STREQ(rpgConversation_GetLastError(), "");
+    // The records left out are told; the last one read is the last told.
+    EXPECT_EQ(rpgConversation_GetLastError(),
+              "talk.kco(" + std::to_string(noName) + "): a section takes one name \"EVENT:\"");
+}
+
+// A record the reader cannot use is left out, the rest of the file is read,
+// and the modder is told the file, the line and what is wrong with it.
+TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
+{
+    struct Case {
+        const char* record;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"LINE:", "a line takes a voice and a speaker \"LINE:\""},
+        {"LINE: hello", "a line takes a voice and a speaker \"LINE:\""},
+        {"ANSWERGOTO: go", "an answer takes a voice and what it leads to \"ANSWERGOTO:\""},
+        {"ANSWERRETURN: bye", "an answer takes a voice and what it leads to \"ANSWERRETURN:\""},
+        {"JUMP:", "a jump takes one section name \"JUMP:\""},
+        {"DELAY: 1 2", "a pause takes one number of seconds \"DELAY:\""},
+        {"EVENT: a b", "a section takes one name \"EVENT:\""},
+        {"CONVERSATION:", "conversation without a name \"CONVERSATION:\""},
+        {"SPEAK: hello townsman", "unknown keyword \"SPEAK:\""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.record);
+        rpgConversation_Reset();
+        KcoWriter w;
+        w.Conversation("talk").Event("start").Line("hello", "townsman");
+        unsigned bad = w.NextLine();
+        w.Raw(k.record);
+        w.Line("bye", "townsman");
+        Put("talk.kco", w);
+        RpgConversation* c = rpgConversation_FindOrLoad("talk", "talk");
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->numSections, 1u);
+        EXPECT_EQ(c->pSections[0].numLines, 2u);
+        EXPECT_EQ(rpgConversation_GetLastError(), "talk.kco(" + std::to_string(bad) + "): " + k.told);
+        platFile_ClearMemoryFiles();
+    }
+    // Before any conversation or section, a record has nowhere to go.
+    for (const char* record : {"LINE: hello townsman", "EVENT: start"}) {
+        SCOPED_TRACE(record);
+        rpgConversation_Reset();
+        KcoWriter w;
+        w.Raw(record);
+        w.Conversation("talk").Event("start").Line("hello", "townsman");
+        Put("talk.kco", w);
+        ASSERT_NE(rpgConversation_FindOrLoad("talk", "talk"), nullptr);
+        EXPECT_NE(std::string(rpgConversation_GetLastError()).find("talk.kco(1): "), std::string::npos)
+            << rpgConversation_GetLastError();
+        EXPECT_NE(std::string(rpgConversation_GetLastError()).find("before the first"), std::string::npos)
+            << rpgConversation_GetLastError();
+        platFile_ClearMemoryFiles();
+    }
 }
 
 TEST_F(RpgConversationTest, DuplicateNameKeepsTheFirst)
