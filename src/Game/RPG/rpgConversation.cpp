@@ -609,9 +609,12 @@ void Stop(RpgConversationInstance* r)
             a->ShowFists(0);
         }
         if (!gameActor_IsDead(a)) a->PlayStanceMotion(0);
-        // The dead one the conversation stood up lies down again.
-        else if (a->IsPlayer() && a->pRenderModel && a->pMotionSet)
-            a->PlayMotion(gameMotion_FindMotionId("deathslow"), 0, 30.0f);
+        // The dead one the conversation stood up lies down again, and outside
+        // a network game its corpse fades once more as after its death.
+        else if (a->IsPlayer() && a->pRenderModel) {
+            if (a->pMotionSet) a->PlayMotion(gameMotion_FindMotionId("deathslow"), 0, 30.0f);
+            if (!InNetworkGame()) a->fadeTime = stdClock.gameTime + 5000;
+        }
     }
     if (rpgConversation_pCurrent == r) rpgConversation_pCurrent = nullptr;
 }

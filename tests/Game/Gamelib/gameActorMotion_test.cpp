@@ -19,6 +19,7 @@
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
+#include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kadWriter.h"
@@ -338,7 +339,7 @@ TEST_F(ActorMotions, ARevivedActorGetsUpFromItsDeathAtOnce)
 
 // A dead player character who takes part in a conversation stands up from
 // its death pose and is seen whole, though its corpse had faded; it lies down
-// again when the conversation ends.
+// again when the conversation ends, and its corpse fades once more.
 TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
 {
     Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}}}});
@@ -350,7 +351,11 @@ TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
     hero->health = 1.0f;
     ASSERT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
     ASSERT_EQ(Action(hero), "deathslow");
-    hero->pRenderModel->SetAlpha(0.0f, 0);  // the corpse has faded
+    // Its corpse fades five seconds after its death.
+    stdClock.gameTime += 5000;
+    hero->Update();
+    hero->pRenderModel->Update(4.8f);
+    ASSERT_EQ(hero->pRenderModel->fAlpha, 0.0f);
     KcoWriter w;
     w.Conversation("pause").Event("start").Delay("1");
     platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
@@ -365,6 +370,12 @@ TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
     rpgConversation_End();
     EXPECT_EQ(Action(hero), "deathslow");
     EXPECT_TRUE(gameActor_IsDead(hero));
+    // Its corpse fades again five seconds on, as after its death.
+    EXPECT_EQ(hero->fadeTime, stdClock.gameTime + 5000);
+    stdClock.gameTime += 5000;
+    hero->Update();
+    hero->pRenderModel->Update(4.8f);
+    EXPECT_EQ(hero->pRenderModel->fAlpha, 0.0f);
 
     rpgConversation_Shutdown();
     hero->Delete();
