@@ -320,10 +320,9 @@ void UseTestClock()
     platTime_SetSource(TestClock);
 }
 
-// The cursor over a world point, through the world camera's view.
-// Where a point of the world shows on the screen, in the 640 by 480 layout
-// space (y upward).
-void ScreenOf(const Vector3& p, float* pX, float* pY)
+// Where a point of the world shows through the world camera's view, in the
+// 640 by 480 layout space as the cursor is placed in it.
+void CursorPointOf(const Vector3& p, float* pX, float* pY)
 {
     RenderCamera* rc = simCamera_GetRenderCamera();
     ASSERT_NE(rc, nullptr);
@@ -333,19 +332,22 @@ void ScreenOf(const Vector3& p, float* pX, float* pY)
     ASSERT_GT(v.y, 1.0f) << "the point is behind the camera";
     rc->ProjectPoints(&v, 1);
     *pX = v.x / uiMain_fScaleX;
-    *pY = 480.0f - v.y / uiMain_fScaleY;
+    *pY = v.y / uiMain_fScaleY;
 }
 
+// The same point in the layout space with y upward.
+void ScreenOf(const Vector3& p, float* pX, float* pY)
+{
+    ASSERT_NO_FATAL_FAILURE(CursorPointOf(p, pX, pY));
+    *pY = 480.0f - *pY;
+}
+
+// The cursor over a world point, through the world camera's view.
 void CursorOver(const Vector3& p)
 {
-    RenderCamera* rc = simCamera_GetRenderCamera();
-    ASSERT_NE(rc, nullptr);
-    const Matrix34& m = rc->matrix;
-    const Vector3 d = {p.x - m.pos.x, p.y - m.pos.y, p.z - m.pos.z};
-    Vector3 v = {mathVector_Dot3(d, m.x), mathVector_Dot3(d, m.y), mathVector_Dot3(d, m.z)};
-    ASSERT_GT(v.y, 1.0f) << "the point is behind the camera";
-    rc->ProjectPoints(&v, 1);
-    uiCursor_SetPosition(v.x / uiMain_fScaleX, v.y / uiMain_fScaleY);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(CursorPointOf(p, &x, &y));
+    uiCursor_SetPosition(x, y);
 }
 
 // The hall's shade lurks by the north wall, behind the view from the entry:
