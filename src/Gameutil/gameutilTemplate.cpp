@@ -176,7 +176,7 @@ namespace {
 
 GameTemplateFile* Refuse(const char* pFilename, const char* pWhy)
 {
-    stdDebug_Printf(__FILE__, __LINE__, "template file %s refused: %s\n", pFilename, pWhy);
+    stdDebug_Printf(pFilename, 0, "template file refused: %s\n", pWhy);
     return nullptr;
 }
 
@@ -231,8 +231,8 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         // A list that runs past the end of the file (or past what the file
         // can hold in all) leaves the template empty, and says so.
         if (!m.Ok() || (count && (!m.CanHold(count, GAMETEMPLATE_MODIFIERSIZE) || count > budget))) {
-            stdDebug_Printf(__FILE__, __LINE__, "template file %s: the modifier list of %s lies past the end; the template is empty\n",
-                            pFilename, t.name);
+            stdDebug_Printf(pFilename, 0, "template file: the modifier list of %s lies past the end; the template is empty\n",
+                            t.name);
             continue;
         }
         if (count == 0) continue;

@@ -195,7 +195,7 @@ int RenderBitmap::Load()
     // A header the converter cannot read (compressed, colour-mapped, another
     // depth) is refused like a missing file rather than read as raw pixels.
     if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) {
-        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: not an uncompressed TGA with all its pixels\n", path);
+        stdDebug_Printf(path, 0, "bitmap refused: not an uncompressed TGA with all its pixels\n");
         return 0;
     }
     uint32_t type;
@@ -206,7 +206,7 @@ int RenderBitmap::Load()
     uint8_t* pixels = static_cast<uint8_t*>(std::calloc(stdBitmap_PixelBytes(h.width, h.height, type), 1));
     if (!pixels) return 0;
     if (!stdBitmap_ReadTgaPixels(file, pixels, h, type)) {
-        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: its pixels do not read\n", path);
+        stdDebug_Printf(path, 0, "bitmap refused: its pixels do not read\n");
         std::free(pixels);
         return 0;
     }

@@ -208,7 +208,7 @@ int RenderKeyframe::Load()
     StdByteReader r(bytes);
     if (!read || !renderKeyframe_Parse(this, r)) {
         // Marked: the damaged file is not read again at every play.
-        stdDebug_Printf(__FILE__, __LINE__, "animation %s refused: damaged or cut short near byte %zu of %zu\n", path,
+        stdDebug_Printf(path, 0, "animation refused: damaged or cut short near byte %zu of %zu\n",
                         r.Tell(), bytes.size());
         flags |= RENDERKEYFRAME_FAILED | keep;
         return 0;

@@ -341,7 +341,7 @@ RenderModel* renderModel_Load(const char* name, uint32_t flags)
     StdByteReader r(bytes);
     RenderModel* m = ParseKod(r, stored, flags);
     if (!m) {
-        stdDebug_Printf(__FILE__, __LINE__, "model %s refused: damaged or cut short near byte %zu of %zu\n", path,
+        stdDebug_Printf(path, 0, "model refused: damaged or cut short near byte %zu of %zu\n",
                         r.Tell(), bytes.size());
         return nullptr;
     }

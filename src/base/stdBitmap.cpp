@@ -99,13 +99,13 @@ StdBitmap* stdBitmap_Load(const char* name, uint32_t pixelType, int category)
     StdByteReader file(bytes);
     StdTgaHeader h;
     if (!stdBitmap_ReadTgaHeader(&h, file) || !stdBitmap_HasTgaPixels(file, h)) {
-        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: not an uncompressed TGA with all its pixels\n", name);
+        stdDebug_Printf(name, 0, "bitmap refused: not an uncompressed TGA with all its pixels\n");
         return nullptr;
     }
     StdBitmap* bm = stdBitmap_Alloc(name, h.width, h.height, pixelType);
     if (!bm) return nullptr;
     if (!stdBitmap_ReadTgaPixels(file, bm->pPixels, h, pixelType)) {
-        stdDebug_Printf(__FILE__, __LINE__, "bitmap %s refused: its pixels do not read\n", name);
+        stdDebug_Printf(name, 0, "bitmap refused: its pixels do not read\n");
         stdBitmap_FreeBlock(bm);
         return nullptr;
     }

@@ -330,7 +330,7 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
     r.U32();  // tag: any value
     uint32_t version = r.U32();
     if (!r.Ok() || version < SCENE_MIN_VERSION) {
-        stdDebug_Printf(__FILE__, __LINE__, "scene %s refused: no header of version %u or later\n", fileName,
+        stdDebug_Printf(fileName, 0, "scene refused: no header of version %u or later\n",
                         SCENE_MIN_VERSION);
         return nullptr;
     }
@@ -404,7 +404,7 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
     return s;
 
 fail:
-    stdDebug_Printf(__FILE__, __LINE__, "scene %s refused: damaged or cut short near byte %zu of %zu\n", fileName,
+    stdDebug_Printf(fileName, 0, "scene refused: damaged or cut short near byte %zu of %zu\n",
                     r.Tell(), size);
     gameScene_Destroy(s);
     return nullptr;

@@ -156,14 +156,14 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
     r.U32();  // tag: any value
     uint32_t version = r.U32();
     if (!r.Ok()) {
-        stdDebug_Printf(__FILE__, __LINE__, "level %s refused: %zu bytes hold no header\n", name, size);
+        stdDebug_Printf(name, 0, "level refused: %zu bytes hold no header\n", size);
         return nullptr;
     }
     // A level of another version is a modder's file to mend, not a broken
     // program: refused with its reason, without the assertion that would take
     // the display from the running game.
     if (version != KIL_VERSION) {
-        stdDebug_Printf(__FILE__, __LINE__, "level %s refused: version %u, this program reads %u\n", name,
+        stdDebug_Printf(name, 0, "level refused: version %u, this program reads %u\n",
                         static_cast<unsigned>(version), static_cast<unsigned>(KIL_VERSION));
         return nullptr;
     }
@@ -233,7 +233,7 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
 
 fail:
     // What was read so far goes with the world; the caller keeps what it had.
-    stdDebug_Printf(__FILE__, __LINE__, "level %s refused: damaged or cut short near byte %zu of %zu\n", name,
+    stdDebug_Printf(name, 0, "level refused: damaged or cut short near byte %zu of %zu\n",
                     r.Tell(), size);
     w->Destroy();
     return nullptr;

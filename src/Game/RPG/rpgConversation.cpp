@@ -277,7 +277,7 @@ struct FileReader {
         for (StagedConversation& c : conversations) {
             if (stdHashtable_Find(rpgConversation_pTable, c.name)) continue;   // the one loaded first stays
             if (rpgConversation_numLoaded >= MAX_CONVERSATIONS) {
-                stdDebug_Printf(__FILE__, __LINE__, "%s: no room for conversation \"%s\"\n", fileName, c.name);
+                stdDebug_Printf(fileName, 0, "no room for conversation \"%s\"\n", c.name);
                 return;
             }
             RpgConversation* rc = new RpgConversation;

@@ -146,7 +146,7 @@ void LoadEntryIcons(RpgDisciplineEntry* e, const char* icon)
     char large[DISCIPLINE_NAMELEN + 2];
     std::snprintf(large, sizeof large, "%s_L", base);
     e->pLargeIcon = uiResource_LoadBitmap(large, uiMain_GetCanvasPixelType());
-    if (!e->pLargeIcon) stdDebug_Printf(__FILE__, __LINE__, "game.kdd: discipline %s has no large icon %s\n", e->name, large);
+    if (!e->pLargeIcon) stdDebug_Printf("game.kdd", 0, "discipline %s has no large icon %s\n", e->name, large);
 }
 
 bool IsItemKind(const GameThing* t)

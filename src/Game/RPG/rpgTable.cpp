@@ -37,11 +37,11 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
         while (*p && IsBlank(*p)) ++p;
         if (!*p || *p == ';' || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
         if (tooLong) {
-            stdDebug_Printf(__FILE__, __LINE__, "%s(%u): line longer than %u characters, refused\n", pFileName, lineNo,
+            stdDebug_Printf(pFileName, static_cast<int>(lineNo), "line longer than %u characters, refused\n",
                             static_cast<unsigned>(maxLine));
             continue;
         }
-        if (const char* why = onLine(p)) stdDebug_Printf(__FILE__, __LINE__, "%s(%u): %s, refused\n", pFileName, lineNo, why);
+        if (const char* why = onLine(p)) stdDebug_Printf(pFileName, static_cast<int>(lineNo), "%s, refused\n", why);
     }
 }
 

@@ -721,7 +721,7 @@ int cuiConsole_Startup()
     }
     cuiConsole_pEditBox = cuiConsole_pMenu->FindEdit("consoleEdit");
     if (!cuiConsole_pEditBox) {
-        stdDebug_Printf(__FILE__, __LINE__, "%s", "ui\\console.kui has no entry line \"consoleEdit\"\n");
+        stdDebug_Printf("ui\\console.kui", 0, "no entry line \"consoleEdit\"\n");
         delete cuiConsole_pMenu;
         cuiConsole_pMenu = nullptr;
         return 0;

@@ -56,7 +56,7 @@ T* Find(T* (UiMenu::*pfn)(const char*) const, const char* pFormat, int i)
     char name[UIELEMENT_NAME_LEN];
     std::snprintf(name, sizeof name, pFormat, i);
     T* p = (cuiDiscipline_pMenu->*pfn)(name);
-    if (!p) stdDebug_Printf(__FILE__, __LINE__, "disciplinePane.kui has no element %s\n", name);
+    if (!p) stdDebug_Printf("ui\\disciplinePane.kui", 0, "no element %s\n", name);
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "UI/uiResource.h"
+#include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
 #include "support/kilWriter.h"
@@ -209,3 +212,39 @@ TEST_P(GameCorrupt, IsReadWithinItsBytes) { testCorrupt_Check(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Readers, GameCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);
 
+
+// A modder told of a refused file reads the file's own name at the head of
+// the line, and our source files, where a line names one, by their place in
+// the tree: nothing names the folder the program was built in.
+TEST(GameRefusalLines, NameTheDataFileFirstAndNoBuildFolder)
+{
+    const std::vector<uint8_t> level = kilWriter_Write(ThreeRooms()).bytes;
+    const std::vector<uint8_t> cutLevel(level.begin(), level.begin() + level.size() / 2);
+    const std::vector<uint8_t> kinds = Templates();
+    const std::vector<uint8_t> cutKinds(kinds.begin(), kinds.begin() + 6);
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        const char* head;  // how the line begins
+    };
+    const Case cases[] = {
+        {"a level with no header", [] { ReadLevel({1, 2, 3}); }, "levels\\dmg.kil(0): level refused: 3 bytes"},
+        {"a level cut short", [&] { ReadLevel(cutLevel); }, "levels\\dmg.kil(0): level refused: damaged or cut short"},
+        {"a scene cut short", [] { ReadScene({'K', 'S'}); }, "dmg.ksd(0): scene refused:"},
+        {"a template file cut short", [&] { ReadTemplates(cutKinds); }, "dmg(0): template file refused:"},
+        {"an assertion in the game's sources", [] { uiResource_ReleaseFont(nullptr); },
+         "src/UI/uiResource.cpp("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stdDebug_nAssertions = 0;
+        testing::internal::CaptureStderr();
+        c.read();
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.rfind(c.head, 0), 0u) << out;
+        EXPECT_EQ(out.find(CORVANE_SOURCE_DIR), std::string::npos) << out;
+        EXPECT_EQ(out.find(".cpp(") == std::string::npos, std::string(c.head).find(".cpp(") == std::string::npos)
+            << out;
+    }
+    stdDebug_nAssertions = 0;
+}
