@@ -280,6 +280,9 @@ void MainSequence::OpenGame()
     gameMessage_Startup();
     cui_Startup();
     cuiMainMenu_Open();
+    // A layout the screens just read that lost a line is named on the main
+    // menu, where a modder lands first.
+    cui_ShowDroppedLines();
     mainSequence_pTitleFont = uiResource_GetFont(MAINSEQUENCE_TITLE_FONT_SLOT);
     bGameOpened = 1;
 }

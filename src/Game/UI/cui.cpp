@@ -1,5 +1,6 @@
 #include "Game/UI/cui.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +51,7 @@
 #include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderModel.h"
@@ -80,6 +82,8 @@ GameThing* cui_pLastRolloverThing = nullptr;
 int cui_bPickBlocked = 0;
 UiElement* cui_pLastHoverElement = nullptr;
 RpgEffectInstance* cui_pLastEffectIcon = nullptr;
+uint32_t cui_numDroppedLines = 0;
+char cui_szFirstDroppedLine[CUI_DROPPED_LINE_LEN] = "";
 
 namespace {
 
@@ -165,7 +169,23 @@ int AltSkinToken(const char* pToken, char* pOut, size_t outSize)
     return 1;
 }
 
-void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const char* pFileName)
+// A layout line left out of its menu: the program's output names the file
+// and the line, and the first such line is kept for the screen.
+__attribute__((format(printf, 3, 4))) void DropLine(const char* pFileName, int line, const char* pFormat, ...)
+{
+    char text[CUI_LINE_LEN + 128];
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(text, sizeof text, pFormat, args);
+    va_end(args);
+    stdDebug_Printf(pFileName, line, "%s\n", text);
+    // A long one is cut to the box's line; the output has it whole.
+    if (cui_numDroppedLines++ == 0 &&
+        std::snprintf(cui_szFirstDroppedLine, sizeof cui_szFirstDroppedLine, "%s(%d): %s", pFileName, line, text) < 0)
+        cui_szFirstDroppedLine[0] = '\0';
+}
+
+void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const char* pFileName, int line)
 {
     auto* pQuad = new UiQuad();
     for (int i = 1; i < n; ++i) {
@@ -176,7 +196,7 @@ void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const cha
             std::snprintf(token, sizeof token, "%s", apTokens[i]);
         }
         if (!uiMenu_ParseQuadKey(pQuad, token)) {
-            stdDebug_Printf(__FILE__, __LINE__, "%s: quad key \"%s\" refused, line dropped\n", pFileName, token);
+            DropLine(pFileName, line, "quad key \"%s\" refused, line dropped", token);
             uiResource_ReleaseMaterial(pQuad->pBitmap);
             delete pQuad;
             return;
@@ -188,28 +208,26 @@ void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const cha
     }
 }
 
-void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileName)
+void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileName, int line)
 {
     UiElement* pElement = n > 1 ? NewElement(apTokens[1]) : nullptr;
     if (!pElement) {
-        stdDebug_Printf(__FILE__, __LINE__, "%s: unknown element type \"%s\", line dropped\n", pFileName,
-                        n > 1 ? apTokens[1] : "");
+        DropLine(pFileName, line, "unknown element type \"%s\", line dropped", n > 1 ? apTokens[1] : "");
         return;
     }
     pElement->pMenu = pMenu;
     for (int i = 2; i < n; ++i) {
         if (pElement->ParseKey(apTokens[i], pMenu)) continue;
         if (IsFileKey(apTokens[i])) {
-            stdDebug_Printf(__FILE__, __LINE__, "%s: \"%s\" names a file that does not load; the default is used\n", pFileName,
-                            apTokens[i]);
+            stdDebug_Printf(pFileName, line, "\"%s\" names a file that does not load; the default is used\n", apTokens[i]);
             continue;
         }
-        stdDebug_Printf(__FILE__, __LINE__, "%s: element key \"%s\" refused, line dropped\n", pFileName, apTokens[i]);
+        DropLine(pFileName, line, "element key \"%s\" refused, line dropped", apTokens[i]);
         delete pElement;
         return;
     }
     if (!(pElement->flags & UIELEMENT_IN_TABLE) && !pMenu->AddElement(nullptr, pElement)) {
-        stdDebug_Printf(__FILE__, __LINE__, "%s: element \"%s\" not added, line dropped\n", pFileName, pElement->name);
+        DropLine(pFileName, line, "element \"%s\" not added, line dropped", pElement->name);
         delete pElement;
         return;
     }
@@ -217,7 +235,7 @@ void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileNam
     pElement->Refresh();
 }
 
-void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, const char* pFileName)
+void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, const char* pFileName, int line)
 {
     if (pLine[0] == ';') return;
     // Lower-cased by ASCII alone: names in layouts are case-insensitive.
@@ -229,11 +247,11 @@ void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, const char* pFileName)
     int n = SplitLine(pLine, apTokens, static_cast<int>(sizeof apTokens / sizeof apTokens[0]));
     if (n == 0) return;
     if (!std::strcmp(apTokens[0], "quad")) {
-        ReadQuadLine(pMenu, apTokens, n, bAltSkin, pFileName);
+        ReadQuadLine(pMenu, apTokens, n, bAltSkin, pFileName, line);
     } else if (!std::strcmp(apTokens[0], "element")) {
-        ReadElementLine(pMenu, apTokens, n, pFileName);
+        ReadElementLine(pMenu, apTokens, n, pFileName, line);
     } else if (!pMenu->ParseKey(apTokens[0])) {
-        stdDebug_Printf(__FILE__, __LINE__, "%s: menu key \"%s\" refused\n", pFileName, apTokens[0]);
+        DropLine(pFileName, line, "menu key \"%s\" refused", apTokens[0]);
     }
 }
 
@@ -299,12 +317,13 @@ UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
     if (!h) return nullptr;
     auto* pMenu = new UiMenu();
     char line[kLineBuffer];
+    int lineNo = 0;
     while (stdFile_Gets(line, sizeof line, h)) {
+        ++lineNo;
         size_t len = std::strlen(line);
         if (len > 0 && line[len - 1] != '\n' && len > static_cast<size_t>(CUI_LINE_LEN)) {
             // Longer than a line may be: refused whole, never read as two.
-            stdDebug_Printf(__FILE__, __LINE__, "%s: a line longer than %d characters dropped\n", pFileName,
-                            CUI_LINE_LEN);
+            DropLine(pFileName, lineNo, "a line longer than %d characters dropped", CUI_LINE_LEN);
             char rest[kLineBuffer];
             while (stdFile_Gets(rest, sizeof rest, h)) {
                 size_t restLen = std::strlen(rest);
@@ -312,12 +331,27 @@ UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
             }
             continue;
         }
-        ReadLine(pMenu, line, bAltSkin, pFileName);
+        ReadLine(pMenu, line, bAltSkin, pFileName, lineNo);
     }
     stdFile_Close(h);
     pMenu->pfnMusic = cuiSound_MenuMusic;
     pMenu->pfnEventFilter = cuiSound_ElementEvent;
     return pMenu;
+}
+
+void cui_ShowDroppedLines()
+{
+    if (!cui_numDroppedLines) return;
+    CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
+    if (!d) return;  // a box is up already: kept for a later call
+    if (d->pTextBox) {
+        d->pTextBox->AddText(cui_szFirstDroppedLine, 0);
+        if (cui_numDroppedLines > 1)
+            UiTextBox::Printf(d->pTextBox, "%u more layout lines dropped; the program's output names each.",
+                              cui_numDroppedLines - 1);
+    }
+    cui_numDroppedLines = 0;
+    cui_szFirstDroppedLine[0] = '\0';
 }
 
 int cui_PreloadMenu(const char* pLayoutName)
@@ -369,6 +403,8 @@ GameThing* cui_PickThing(float sx, float sy)
 int cui_Startup()
 {
     if (cui_bStartup) return 1;
+    cui_numDroppedLines = 0;
+    cui_szFirstDroppedLine[0] = '\0';
     float w = renderOptions.screenWidth, h = renderOptions.screenHeight;
     cui_pCanvas = renderMain_NewCanvas(0, 0.0f, 0.0f, w, h);
     cui_pCamera = RenderCamera::Create(30.0f, 0, 0.01f, 1000.0f, 1.0f);
@@ -440,6 +476,8 @@ void cui_Shutdown()
     cui_bPickBlocked = 0;
     cui_pLastHoverElement = nullptr;
     cui_pLastEffectIcon = nullptr;
+    cui_numDroppedLines = 0;
+    cui_szFirstDroppedLine[0] = '\0';
     cui_bStartup = 0;
 }
 

@@ -39,6 +39,15 @@ bool cui_KeyPressed(int dik);
 // rest of the file is read; a bitmap or font the file names but the data
 // lacks is logged and the element keeps its default.
 UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin);
+// Lines the layouts read since the screens started (or since the last box)
+// left out, and the first of them as "file(line): what was wrong".
+constexpr int CUI_DROPPED_LINE_LEN = 256;
+extern uint32_t cui_numDroppedLines;
+extern char cui_szFirstDroppedLine[CUI_DROPPED_LINE_LEN];
+// A modder whose layout lost a line (a main menu without its buttons) is
+// told on screen which file and line: a box names the first such line and
+// how many more the program's output names. Nothing when none was dropped.
+void cui_ShowDroppedLines();
 // Loads a layout, draws it once to warm the bitmap caches, and deletes it;
 // 1, or 0 when the file cannot be read.
 int cui_PreloadMenu(const char* pLayoutName);

@@ -331,3 +331,45 @@ TEST_F(CuiScreensTest, OneMessageBoxAtATimeAndItsKeysOnlyForTheButtonsShown)
     // The next box can open.
     EXPECT_NE(cuiDialog_MessageBox("Again", 1, 0, nullptr), nullptr);
 }
+
+// A modder whose main menu layout has a bad line sees a main menu short of a
+// button: the box on it names the file and the line, and the program's
+// output names every dropped line by its file and line, not by our sources.
+TEST_F(CuiScreensTest, ADroppedLayoutLineIsNamedByItsFileAndLineOnScreenAndInTheOutput)
+{
+    KuiLayout box;
+    box.Property("name=messageBox").Property("dialog=1").Property("ontop=1");
+    box.Element("textbox", {"name=mbTitle", "size=60,10", "font=" + std::string(UITESTKIT_FONT)});
+    box.Element("textbox", {"name=mbTextBox", "pos=0,10", "size=200,40", "font=" + std::string(UITESTKIT_FONT)});
+    box.Element("button", {"name=mbOkButton", "pos=0,30", "size=8,8", "bitmap=button.tga"});
+    box.Element("button", {"name=mbCancelButton", "pos=20,30", "size=8,8", "bitmap=button.tga"});
+    AddFile("ui\\messageBox.kui", kuiWriter_Write(box));
+    KuiLayout menu;
+    menu.Comment(" the main menu").Property("name=MainMenu");
+    menu.Element("button", {"name=mmSingle", "size=240,32", "bitmap=button.tga", "buttonvalue=1", "rolover=button.tga"});
+    menu.Element("button", {"name=mmOptions", "size=240,32", "bitmap=button.tga", "buttonvalue=3"});
+    menu.Element("button", {"name=mmQuit", "size=240,32", "bitmap=button.tga", "buttnvalue=5"});
+    AddFile("ui\\MainMenu.kui", kuiWriter_Write(menu));
+    cui_numDroppedLines = 0;
+    testing::internal::CaptureStderr();
+    cuiMainMenu_Open();
+    const std::string out = testing::internal::GetCapturedStderr();
+    ASSERT_NE(cuiMainMenu_pMenu, nullptr);
+    EXPECT_EQ(cuiMainMenu_pMenu->FindButton("mmsingle"), nullptr);
+    EXPECT_NE(cuiMainMenu_pMenu->FindButton("mmoptions"), nullptr);
+    EXPECT_NE(out.find("ui\\MainMenu.kui(3): element key \"rolover=button.tga\" refused, line dropped\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("ui\\MainMenu.kui(5): element key \"buttnvalue=5\" refused, line dropped\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(".cpp"), std::string::npos) << out;
+
+    cui_ShowDroppedLines();
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    std::string shown;
+    for (UiTextItem* p = cuiDialog_pMessageBox->pTextBox->pFirstItem; p; p = p->pNext) shown += std::string(p->pText) + "\n";
+    EXPECT_NE(shown.find("ui\\MainMenu.kui(3): element key \"rolover=button.tga\" refused, line dropped"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("1 more layout lines dropped"), std::string::npos) << shown;
+    // Told once: the next call has nothing to show.
+    EXPECT_EQ(cui_numDroppedLines, 0u);
+}
