@@ -562,7 +562,9 @@ int GameChronicle::LoadLocationState(uint32_t location, int bRestoring)
         }
         l->pWorld = nullptr;
         l->pScene = nullptr;
-        stdDebug_Printf(path, 0, "the saved state of location %u (%s) cannot be read; it starts afresh\n", location,
+        char named[sizeof path];
+        mainSave_NameForPlayer(path, named, sizeof named);
+        stdDebug_Printf(named, 0, "the saved state of location %u (%s) cannot be read; it starts afresh\n", location,
                         l->name);
         return 0;
     }

@@ -23,6 +23,7 @@ uint32_t mainSave_bLoadingLocation = 0;
 uint32_t mainSave_bRestoredEntry = 0;
 uint32_t mainSave_bTimersPending = 0;
 char mainSave_lastError[256] = "";
+char mainSave_restoredSlot[128] = "";
 uint32_t mainSave_bDurable = 1;
 
 namespace {
@@ -74,6 +75,7 @@ int mainSave_Shutdown()
     mainSave_bRestoredEntry = 0;
     mainSave_bTimersPending = 0;
     mainSave_lastError[0] = 0;
+    mainSave_restoredSlot[0] = 0;
     mainSave_bDurable = 1;
     g_path[0] = 0;
     g_title[0] = 0;
@@ -119,6 +121,19 @@ int mainSave_ReadTag(uint32_t file, uint32_t expectedTag)
     return 0;
 }
 
+void mainSave_NameForPlayer(const char* pPath, char* out, size_t size)
+{
+    if (!size) return;
+    const char* pFrom = pPath ? pPath : "";
+    char cur[sizeof g_path];
+    std::snprintf(cur, sizeof cur, "%s\\%s", SAVE_ROOT, SAVE_CURRENT);
+    const size_t n = std::strlen(cur);
+    if (mainSave_restoredSlot[0] && stdString_CompareNoCaseN(pFrom, cur, n) == 0 && pFrom[n] == '\\')
+        std::snprintf(out, size, "%s%s", mainSave_restoredSlot, pFrom + n);
+    else
+        stdString_Copy(out, size, pFrom);
+}
+
 void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
 {
     // The innermost reader says what was wrong; the readers around it add
@@ -128,7 +143,9 @@ void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
     std::string text = pSection ? std::string(pSection) + ": " : std::string();
     text += pWhat ? pWhat : mainSave_lastError;
     if (pFile) {
-        std::string file = pFile;
+        char named[sizeof mainSave_lastError];
+        mainSave_NameForPlayer(pFile, named, sizeof named);
+        std::string file = named;
         const size_t room = sizeof mainSave_lastError - 1;
         if (file.size() + 2 + text.size() > room) {
             const size_t keep = room > text.size() + 5 ? room - text.size() - 5 : 0;

@@ -41,6 +41,14 @@ int mainSave_WriteTag(uint32_t file, uint32_t tag);
 int mainSave_ReadTag(uint32_t file, uint32_t expectedTag);
 // Records why a read was refused ("file: section: what") and prints it.
 void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat);
+// The slot a restore is entering the locations of ("SaveGames\SP2"), empty
+// otherwise: its location files are read from their copies in the working
+// folder, which the player never chose.
+extern char mainSave_restoredSlot[128];
+// The name the player knows a file by: while a restore enters its locations
+// a file of the working folder is named as the slot's own file of that name;
+// any other path stays as it is.
+void mainSave_NameForPlayer(const char* pPath, char* out, size_t size);
 
 // The working folder of the running game, where the location state files of
 // the locations left are kept; the slot folder (SP, or MP while the network

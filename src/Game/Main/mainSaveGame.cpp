@@ -47,18 +47,6 @@ void LocationPath(char* out, size_t size, const char* pFolder, uint32_t location
     std::snprintf(out, size, "%s\\location_%u%s", pFolder, location, ".ksw");
 }
 
-// A location of a saved game is read from its copy in the working folder,
-// which the player never chose: a refusal that names a file there names the
-// slot's own file of that name instead.
-void NameSlotFile(const char* pCurrentDir, const char* pSlotDir)
-{
-    const size_t n = std::strlen(pCurrentDir);
-    if (std::strncmp(mainSave_lastError, pCurrentDir, n) != 0 || mainSave_lastError[n] != '\\') return;
-    char text[sizeof mainSave_lastError];
-    std::snprintf(text, sizeof text, "%s%s", pSlotDir, mainSave_lastError + n);
-    stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, text);
-}
-
 // The title shown by the load and save screens: the scene's own name and the
 // game time, cut to its field.
 void MakeTitle(char (&title)[MAINSAVE_TITLE_SIZE])
@@ -352,9 +340,10 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     if (ok && bEnter) {
         mainSave_lastError[0] = 0;
         mainSave_bRestoredEntry = 1;
+        stdString_Copy(mainSave_restoredSlot, sizeof mainSave_restoredSlot, slot);
         ok = EnterLocation(gameChronicle.curLocation, -1, 1, -1, 0) != 0 && !mainSave_lastError[0];
+        mainSave_restoredSlot[0] = 0;
         mainSave_bRestoredEntry = 0;
-        NameSlotFile(mainSave_GetCurrentDir(), slot);
         // The location the main file names would not open (a level or scene
         // name the tree does not have): the main file is the one at fault.
         if (!ok && !mainSave_lastError[0]) {

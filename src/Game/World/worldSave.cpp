@@ -99,7 +99,9 @@ void Replace(T*& list, uint32_t& count, const std::vector<T>& from)
 bool Refuse(const char* pPath, const char* pSection, GameSaveCursor& in)
 {
     mainSave_Refuse(pPath, pSection, in.Error()[0] ? in.Error() : "refused");
-    stdDebug_Printf(pPath, 0, "location state refused: %s\n", mainSave_lastError);
+    char named[256];
+    mainSave_NameForPlayer(pPath, named, sizeof named);
+    stdDebug_Printf(named, 0, "location state refused: %s\n", mainSave_lastError);
     return false;
 }
 
@@ -284,7 +286,9 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         // party is saved with the game, so one here is damage, and kept it
         // would live on outside every world.
         if (t && !t->GetWorld()) {
-            stdDebug_Printf(__FILE__, __LINE__, "%s: a party member's record is passed over\n", pPath);
+            char named[256];
+            mainSave_NameForPlayer(pPath, named, sizeof named);
+            stdDebug_Printf(named, 0, "a party member's record is passed over\n");
             t->Delete();
         }
     }

@@ -200,7 +200,8 @@ TEST_F(MainSaveTest, EveryFailedWriteFlushOrRenameKeepsTheOldSlotAndReportsIt)
 }
 
 // A damaged location in a slot is named as the player has it: the slot's own
-// file, not its copy in the working folder the restore reads.
+// file, not its copy in the working folder the restore reads, in the box and
+// in every line the readers write on the way out.
 TEST_F(MainSaveTest, ADamagedLocationIsNamedByItsSlotsFile)
 {
     mainSequence.saveSlotRequested = 2;
@@ -214,6 +215,10 @@ TEST_F(MainSaveTest, ADamagedLocationIsNamedByItsSlotsFile)
     EXPECT_EQ(why.rfind("SaveGames\\SP2\\location_0.ksw: ", 0), 0u) << why;
     EXPECT_EQ(why.find("__Current__"), std::string::npos) << why;
     EXPECT_NE(err.find("restore refused: " + why), std::string::npos) << err;
+    EXPECT_NE(err.find("SaveGames\\SP2\\location_0.ksw(0): location state refused: " + why), std::string::npos) << err;
+    EXPECT_EQ(err.find("__Current__"), std::string::npos) << err;
+    EXPECT_EQ(err.find(".cpp("), std::string::npos) << err;
+    EXPECT_EQ(mainSave_restoredSlot[0], '\0') << "named so only while the restore enters";
     EXPECT_EQ(mainSequence.bSceneActive, 1u) << "the running game goes on";
 }
 
