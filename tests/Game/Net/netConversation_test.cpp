@@ -128,6 +128,17 @@ protected:
         NetMessage msg = netSides_Message(type, m, fields, wrenId);
         return netGame.DispatchServer(msg);
     }
+    // Wren's program, with her 500 again, replays the host's result of a
+    // purchase made in the shop's trade.
+    int ReplayPurchaseOnWren(RpgBuySellPlace* shop, NetMessage& result)
+    {
+        wren->cash = 500;
+        BeClient();
+        shop->pCustomer = wren;
+        rpgBuySell_pActive = shop;
+        result.cursor = 0;
+        return netGame.DispatchClient(result);
+    }
     // What the host sent to Wren, by type.
     std::vector<NetMessage> ToWren(uint32_t type)
     {
@@ -547,12 +558,7 @@ TEST_F(Sequences, ABuyRequestOnTheHostTakesTheCashAndTheClientGetsTheItem)
     GameItem* hostsItem = wren->pInventory;
     hostsItem->RemoveFromInventory(0, 1);
     hostsItem->Delete();
-    wren->cash = 500;
-    BeClient();
-    shop->pCustomer = wren;
-    rpgBuySell_pActive = shop;
-    results[0].cursor = 0;
-    ASSERT_EQ(netGame.DispatchClient(results[0]), 1);
+    ASSERT_EQ(ReplayPurchaseOnWren(shop, results[0]), 1);
     ASSERT_NE(wren->pInventory, nullptr);
     EXPECT_EQ(wren->pInventory->GetGUID(), itemGuid);
     EXPECT_EQ(wren->cash, 500u - price);
@@ -591,12 +597,7 @@ TEST_F(Sequences, AWareWithNoRoomInAClientsGridsIsHandedOverIntoTheHand)
     GameItem* hostsItem = wren->pHandItem;
     wren->ClearHeldItem();
     hostsItem->Delete();
-    wren->cash = 500;
-    BeClient();
-    shop->pCustomer = wren;
-    rpgBuySell_pActive = shop;
-    results[0].cursor = 0;
-    ASSERT_EQ(netGame.DispatchClient(results[0]), 1);
+    ASSERT_EQ(ReplayPurchaseOnWren(shop, results[0]), 1);
     ASSERT_NE(wren->pHandItem, nullptr);
     EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
     EXPECT_EQ(wren->cash, 500u - price);
