@@ -53,21 +53,7 @@ struct AiLevel {
         platFile_AddMemoryFile("Misc/AI/idle", idle.text.data(), idle.text.size());
         platFile_AddMemoryFile("Misc/AI/brute", brute.text.data(), brute.text.size());
         KilLevel level;
-        KilRooms rooms;
-        for (int j = 0; j < GRID; ++j)
-            for (int i = 0; i < GRID; ++i) {
-                KilBoxRoom r;
-                r.min = {ROOM * i, ROOM * j, 0};
-                r.max = {ROOM * (i + 1), ROOM * (j + 1), 100};
-                rooms.AddRoom(r);
-            }
-        for (int j = 0; j < GRID; ++j)
-            for (int i = 0; i < GRID; ++i) {
-                const int k = j * GRID + i;
-                if (i + 1 < GRID) rooms.JoinRooms(k, k + 1, 0, ROOM * j + 30, ROOM * j + 70, 0, 80);
-                if (j + 1 < GRID) rooms.JoinRooms(k, k + GRID, 1, ROOM * i + 30, ROOM * i + 70, 0, 80);
-            }
-        rooms.Build(level);
+        kilWriter_GridRooms(GRID, GRID, ROOM).Build(level);
         KilFile f = kilWriter_Write(level);
         w = gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "grid.kil", 1, 0);
         KotWriter kot;

@@ -522,6 +522,25 @@ bool KilRooms::Build(KilLevel& level) const
     return true;
 }
 
+KilRooms kilWriter_GridRooms(int nx, int ny, float room)
+{
+    KilRooms rooms;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            KilBoxRoom r;
+            r.min = {room * i, room * j, 0};
+            r.max = {room * (i + 1), room * (j + 1), 100};
+            rooms.AddRoom(r);
+        }
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int k = j * nx + i;
+            if (i + 1 < nx) rooms.JoinRooms(k, k + 1, 0, room * j + 30, room * j + 70, 0, 80);
+            if (j + 1 < ny) rooms.JoinRooms(k, k + nx, 1, room * i + 30, room * i + 70, 0, 80);
+        }
+    return rooms;
+}
+
 KilRooms kilWriter_TwoRooms()
 {
     KilRooms rooms;

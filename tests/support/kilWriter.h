@@ -192,3 +192,8 @@ struct KilRooms {
 // wide, deep and high, side by side along x (0 to 100 and 100 to 200) with
 // floors at z 0, joined by a doorway in their shared wall (y 30 to 70, z 0 to 80).
 KilRooms kilWriter_TwoRooms();
+// A grid of nx by ny box rooms, each `room` wide and deep and 100 high with
+// its floor at z 0: room j * nx + i spans x from i * room and y from j * room,
+// and each is joined to the next along x and along y by a doorway 30 to 70
+// into the shared wall and 0 to 80 up.
+KilRooms kilWriter_GridRooms(int nx, int ny, float room);
