@@ -292,6 +292,17 @@ static void ForEachLayout(const TestTempDir& dir, const std::function<void(const
     EXPECT_GT(layouts, 0);
 }
 
+// The sample's layouts read whole: a dropped line would leave a screen short
+// and raise the box that names it over the main menu of every start.
+TEST_F(Screens, EveryLayoutReadsWithoutADroppedLine)
+{
+    cui_numDroppedLines = 0;
+    ForEachLayout(dir, [](const std::string& name, const UiMenu*) {
+        EXPECT_EQ(cui_numDroppedLines, 0u) << name << ": " << cui_szFirstDroppedLine;
+        cui_numDroppedLines = 0;
+    });
+}
+
 TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
 {
     ForEachLayout(dir, [](const std::string& name, const UiMenu* pMenu) {
