@@ -121,17 +121,21 @@ int mainSave_ReadTag(uint32_t file, uint32_t expectedTag)
     return 0;
 }
 
+// The path as the player knows it, whole: a long one is cut only where the
+// refusal that names it must fit.
+static std::string mainSave_PlayerPath(const char* pPath)
+{
+    const std::string from = pPath ? pPath : "";
+    const std::string cur = std::string(SAVE_ROOT) + "\\" + SAVE_CURRENT;
+    if (mainSave_restoredSlot[0] && from.size() > cur.size() && from[cur.size()] == '\\' &&
+        stdString_CompareNoCaseN(from.c_str(), cur.c_str(), cur.size()) == 0)
+        return mainSave_restoredSlot + from.substr(cur.size());
+    return from;
+}
+
 void mainSave_NameForPlayer(const char* pPath, char* out, size_t size)
 {
-    if (!size) return;
-    const char* pFrom = pPath ? pPath : "";
-    char cur[sizeof g_path];
-    std::snprintf(cur, sizeof cur, "%s\\%s", SAVE_ROOT, SAVE_CURRENT);
-    const size_t n = std::strlen(cur);
-    if (mainSave_restoredSlot[0] && stdString_CompareNoCaseN(pFrom, cur, n) == 0 && pFrom[n] == '\\')
-        std::snprintf(out, size, "%s%s", mainSave_restoredSlot, pFrom + n);
-    else
-        stdString_Copy(out, size, pFrom);
+    if (size) stdString_Copy(out, size, mainSave_PlayerPath(pPath).c_str());
 }
 
 void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
@@ -143,9 +147,7 @@ void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
     std::string text = pSection ? std::string(pSection) + ": " : std::string();
     text += pWhat ? pWhat : mainSave_lastError;
     if (pFile) {
-        char named[sizeof mainSave_lastError];
-        mainSave_NameForPlayer(pFile, named, sizeof named);
-        std::string file = named;
+        std::string file = mainSave_PlayerPath(pFile);
         const size_t room = sizeof mainSave_lastError - 1;
         if (file.size() + 2 + text.size() > room) {
             const size_t keep = room > text.size() + 5 ? room - text.size() - 5 : 0;
