@@ -644,12 +644,7 @@ TEST_F(Sequences, APickUpWareWithNoRoomInAClientsGridsGoesIntoTheHandNotUsedUp)
     GameItem* hostsItem = wren->pHandItem;
     wren->ClearHeldItem();
     hostsItem->Delete();
-    wren->cash = 500;
-    BeClient();
-    shop->pCustomer = wren;
-    rpgBuySell_pActive = shop;
-    results[0].cursor = 0;
-    ASSERT_EQ(netGame.DispatchClient(results[0]), 1);
+    ASSERT_EQ(ReplayPurchaseOnWren(shop, results[0]), 1);
     ASSERT_NE(wren->pHandItem, nullptr);
     EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
     EXPECT_FALSE(wren->pHandItem->IsDestroyed());
