@@ -179,6 +179,32 @@ TEST_F(SampleFight, TheLeadsFeedCastAtTheSleeperFeedsOnHimAndAtIvoFromHisWrist)
     EXPECT_EQ(ivo->actionMode, ACTION_FEDUPONALLY);
 }
 
+// Brother Ivo's blood, once Anna has drunk from his wrist, comes back as a
+// Corvane's does, by feeding: steered, his Feed (his first hot key) cast at
+// the sleeper sends him to drink.
+TEST_F(SampleFight, IvoWinsBackHisBloodByFeedingOnTheSleeper)
+{
+    Frames(3);
+    GameWorld* hall = gameChronicle.GetWorld(0);
+    GameActor* sleeper = FindActor(hall, "sleeper");
+    GameActor* found = FindActor(hall, "companion");
+    ASSERT_TRUE(sleeper && found && found->IsPlayer());
+    GamePlayer* ivo = static_cast<GamePlayer*>(found);
+    RpgDisciplineInstance* feed = ivo->FindDiscipline("Feed");
+    ASSERT_NE(feed, nullptr) << "Brother Ivo has no way to win his blood back";
+    EXPECT_EQ(feed->level, 0);
+    EXPECT_EQ(feed->slot, 0);
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(ivo));
+    Frames(1);
+    ivo->SetCurrentDiscipline(feed);
+    ivo->stats[RPG_STAT_BLOOD] = 11.0f;  // what Anna leaves him
+    ASSERT_EQ(ivo->RightClickThing(sleeper, 0), ACTION_RESULT_STARTED);
+    for (int i = 0; i < 900 && ivo->actionMode == ACTION_FEEDAPPROACH; ++i) Frames(1);
+    ASSERT_EQ(ivo->actionMode, ACTION_FEEDING);
+    Frames(100);
+    EXPECT_GT(ivo->stats[RPG_STAT_BLOOD], 11.0f);
+}
+
 // The sword, the bow and the arrows by the chest are each picked up with a
 // click from where the party enters: the lead walks to each and takes it,
 // going round what stands between.
