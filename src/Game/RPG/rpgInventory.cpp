@@ -403,11 +403,14 @@ int GameActor::PickUpItem(GameItem* pItem, int)
     const bool bGridFirst = Wearable(pItem) && !InOverrideMode(pItem);
     const uint32_t tries[2] = {bGridFirst ? ITEM_SLOT_INVENTORY : ITEM_SLOT_QUICKUSE,
                                bGridFirst ? ITEM_SLOT_QUICKUSE : ITEM_SLOT_INVENTORY};
-    auto place = [&] { return PlaceItemInGrid(pItem, tries[0], 0) || PlaceItemInGrid(pItem, tries[1], 0); };
-    if (place()) {
+    // Every placement shows on the pane, the ones after a rearrangement too:
+    // the rearrangement drew the pane before the new item had its cell.
+    auto place = [&] {
+        if (!PlaceItemInGrid(pItem, tries[0], 0) && !PlaceItemInGrid(pItem, tries[1], 0)) return false;
         RefreshPane(this);
-        return 1;
-    }
+        return true;
+    };
+    if (place()) return 1;
     if (!IsControlled(this)) {
         ArrangeInventory();
         if (place()) return 1;

@@ -376,6 +376,46 @@ TEST_F(Panes, TheVaultKeepsItemsOutOfTheCarriedGrid)
     EXPECT_EQ(cuiVault_bOpen, 0);
 }
 
+// With her hand full and her pack too broken up for the bow, picking it up
+// rearranges the pack first; the pane open meanwhile shows the bow in the
+// cell it took, as it shows every other item it takes.
+TEST_F(Panes, AnItemTakenAfterThePackIsRearrangedShowsOnThePane)
+{
+    EnterGame();
+    for (GameItem* start : {lead->FindItemInGrid(ITEM_SLOT_QUICKUSE, 0, 0),
+                            lead->FindItemInGrid(ITEM_SLOT_INVENTORY, 0, 0)}) {
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(start->RemoveFromInventory(0, 1), 1);
+        start->Destroy(1);
+    }
+    // Ten swords, one a column, three rows high; two columns are emptied so
+    // no two free columns stand side by side.
+    std::vector<GameItem*> swords;
+    for (int i = 0; i < 10; ++i) swords.push_back(Give("sword"));
+    for (int col : {2, 5}) {
+        GameItem* s = lead->FindItemInGrid(ITEM_SLOT_INVENTORY, col, 0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->RemoveFromInventory(0, 1), 1);
+        s->Destroy(1);
+    }
+    GameKey(SDL_SCANCODE_I);
+    ASSERT_TRUE(cuiInv_IsOpen());
+    GameItem* held = Give("sword");
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->RemoveFromInventory(0, 1), 1);
+    ASSERT_EQ(lead->SetHeldItem(held), 1);
+
+    GameThing* t = gameThing_CreateFromTemplate(gameutilTemplate_Find("bow"));
+    ASSERT_TRUE(t && t->IsItem());
+    auto* bow = static_cast<GameItem*>(t);
+    ASSERT_EQ(lead->PickUpItem(bow, 1), 1);
+    EXPECT_EQ(bow->curGrid, ITEM_SLOT_INVENTORY);
+    EXPECT_EQ(bow->pIcon->column, 8);
+    EXPECT_EQ(Places(bow), 1);
+    EXPECT_TRUE(ShownWhereItIs(bow));
+    EXPECT_EQ(lead->pHandItem, held);
+}
+
 // The C key shows the lead's sheet; in advancement mode a raise button
 // spends experience on a stat, the reset button undoes it and OK accepts;
 // the game stands still meanwhile. A human's sheet shows mana and faith, and
