@@ -113,6 +113,26 @@ TEST_F(ActorNatives, HealthSpeedsStatsSoaksDamageAndHealing)
     EXPECT_EQ(A("vitals", 987654).substr(0, 24), "-1.0|-1.0|-1.0|-1.0|-1.0");
 }
 
+// A script's second weapon while its first is still shown is refused: the
+// first stays in the hand, the second is not kept, and the answer says so.
+TEST_F(ActorNatives, ASecondWeaponOverrideWhileOneIsShownIsRefused)
+{
+    Templates({{"torch", {{"type", "5"}}}, {"club", {{"type", "5"}}}});
+    GameActor* man = actor;
+    gameThing_FreePending();
+    const uint32_t before = gameThing_numLive;
+    EXPECT_EQ(A("overrides", man->GetGUID()), "true|false");
+    gameThing_FreePending();
+    ASSERT_NE(man->pWeapon, nullptr);
+    EXPECT_STREQ(man->pWeapon->templateName, "torch");
+    EXPECT_NE(man->actorState & ACTOR_STATE_WEAPONOVERRIDE, 0u);
+    EXPECT_EQ(gameThing_numLive, before + 1) << "the refused club was kept";
+    man->CancelOverrideWeapon();
+    gameThing_FreePending();
+    EXPECT_EQ(gameThing_numLive, before);
+    EXPECT_EQ(man->actorState & ACTOR_STATE_WEAPONOVERRIDE, 0u);
+}
+
 TEST_F(ActorNatives, AHumanityLostByTheControlledActorIsToldOnce)
 {
     UiTextBox box;

@@ -79,6 +79,12 @@ public class TestActorNatives extends Codex {
                 + a.ActorActionCast(o, "celerity");
     }
 
+    // A weapon shown for a while, then a second one asked for while the first is shown.
+    public static String overrides(int guid) {
+        CodexActor a = new CodexActor(guid);
+        return a.OverrideActorWeapon("torch", true, false) + "|" + a.OverrideActorWeapon("club", false, false);
+    }
+
     // The AI of an actor: its target (the GUID after the comma), lock and moods.
     public static String ai(int guid, String other) {
         CodexActor a = new CodexActor(guid);
