@@ -83,10 +83,6 @@ MainSequence mainSequence;
 RenderCanvas* mainSequence_pCanvas = nullptr;
 uint32_t mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
 UiFloatText* mainSequence_pMessage = nullptr;
-// The menu layer on top when the message was shown: the game view's. A
-// screen opened over the game (loading, saving, the options) pushes a layer
-// of its own, and the message is not drawn over it.
-UiMenuLayer* mainSequence_pMessageLayer = nullptr;
 StdFont* mainSequence_pTitleFont = nullptr;
 Matrix34 mainSequence_listener = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
 uint32_t mainSequence_frameSteps = 0;
@@ -160,16 +156,19 @@ void mainSequence_ReleaseMessage(uint32_t bAlreadyFreed)
 {
     if (mainSequence_pMessage && !bAlreadyFreed) delete mainSequence_pMessage;
     mainSequence_pMessage = nullptr;
-    mainSequence_pMessageLayer = nullptr;
 }
 
 namespace {
 
-// Each frame: the message is drawn only while the game view's menu layer is
-// on top.
+// Each frame: the message is drawn only while the game view's menu layer,
+// the lowest, is on top. A screen opened over the game (loading, saving, the
+// options) pushes a layer of its own, and the message is not drawn over it,
+// whichever layer stood on top when it was shown: a network game goes on
+// under a screen, and a layer is known by its place, never by its address,
+// which a layer made later may take again.
 void mainSequence_UpdateMessage()
 {
-    if (mainSequence_pMessage) mainSequence_pMessage->bHidden = uiMenu_pLayerStack != mainSequence_pMessageLayer;
+    if (mainSequence_pMessage) mainSequence_pMessage->bHidden = uiMenu_pLayerStack && uiMenu_pLayerStack->pNext;
 }
 
 }  // namespace
@@ -1297,7 +1296,6 @@ void mainSequence_ShowEndGame(const char* pText, const char* pPressKey)
     // The credits, a script or a scene change may clear every floating text
     // while the message stands: the handle then forgets it.
     if (mainSequence_pMessage) mainSequence_pMessage->ppHandle = &mainSequence_pMessage;
-    mainSequence_pMessageLayer = uiMenu_pLayerStack;
 }
 
 }  // namespace

@@ -1867,6 +1867,39 @@ TEST_F(RunningGame, TheSaveAndLoadListsShowOnlyWholeSlotsOnEveryPage)
     }
 }
 
+// An end-game message that comes while a screen covers the game (a network
+// game goes on under the options) waits under it: it is drawn once the game
+// is back on top, and not over the screen opened again later.
+TEST_F(RunningGame, AnEndGameMessageShownUnderAScreenWaitsForTheGame)
+{
+    UseTestClock();
+    Frames(3);
+    ASSERT_EQ(mainSequence.bSceneActive, 1u);
+    mainSequence.request = MAINSEQUENCE_REQUEST_LOADPANE;
+    Frames(2);
+    ASSERT_TRUE(cuiSpLoad_pMenu && cuiSpLoad_pMenu->IsOpen());
+    ASSERT_EQ(mainSequence.DoEndGame(MAINSEQUENCE_ENDGAME_HUMANITY), 1);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    Frames(1);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    EXPECT_TRUE(mainSequence_pMessage->bHidden) << "drawn over the load screen";
+    cuiSpLoad_Close();
+    Frames(2);
+    ASSERT_NE(mainSequence_pMessage, nullptr);
+    EXPECT_FALSE(mainSequence_pMessage->bHidden) << "not drawn over the game";
+    for (int again = 0; again < 2; ++again) {
+        mainSequence.request = MAINSEQUENCE_REQUEST_LOADPANE;
+        Frames(2);
+        ASSERT_TRUE(cuiSpLoad_pMenu && cuiSpLoad_pMenu->IsOpen());
+        ASSERT_NE(mainSequence_pMessage, nullptr);
+        EXPECT_TRUE(mainSequence_pMessage->bHidden) << "drawn over the load screen opened again";
+        cuiSpLoad_Close();
+        Frames(2);
+        ASSERT_NE(mainSequence_pMessage, nullptr);
+        EXPECT_FALSE(mainSequence_pMessage->bHidden);
+    }
+}
+
 // The whole party dead, the end-game message tells it with the key to go on:
 // its box lies wholly on the screen, so its first line is not cut at the top,
 // and Escape opens the escape menu over it, where the game that is over can
