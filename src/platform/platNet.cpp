@@ -265,11 +265,14 @@ PlatNetResult PlatNetSession::Request(uint32_t address, uint8_t kind, const std:
     for (;;) {
         FlushPeer(peer);
         // Read what is there; a whole frame of the answer's kind ends the wait.
+        // No more than a frame is read before it is parsed, so a host that
+        // never stops sending can neither grow the buffer nor outlast the wait.
         uint8_t buf[2048];
         for (;;) {
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n > 0) {
                 peer.in.insert(peer.in.end(), buf, buf + n);
+                if (peer.in.size() > FRAME_HEADER + FRAME_MAX) break;
                 continue;
             }
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peer.bDead = true;

@@ -481,4 +481,52 @@ TEST_F(PlatNetTest, APeerThatFallsSilentIsDroppedAndKeepAlivesHoldTheOthers)
     EXPECT_EQ(gone, std::vector<uint32_t>{b});
 }
 
+TEST_F(PlatNetTest, AHostThatNeverStopsSendingCannotHoldEnumerationPastItsWait)
+{
+    // Not a session of ours: it answers every stream with an endless run of
+    // well-framed frames of no kind the client waits for.
+    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listenFd, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(LOOPBACK);
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(::listen(listenFd, 4), 0);
+    socklen_t saLen = sizeof sa;
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&sa), &saLen), 0);
+    PlatNetSettings s = platNet_GetSettings();
+    s.port = ntohs(sa.sin_port);
+    s.enumTimeoutMs = 300;
+    platNet_SetSettings(s);
+
+    std::thread flood([listenFd] {
+        const int fd = ::accept(listenFd, nullptr, nullptr);
+        if (fd < 0) return;
+        std::vector<uint8_t> chunk;
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t len = 4001;  // kind and 4000 bytes
+            for (int b = 0; b < 4; ++b) chunk.push_back(static_cast<uint8_t>(len >> (8 * b)));
+            chunk.push_back(99);
+            chunk.insert(chunk.end(), 4000, 7);
+        }
+        // Bounded: at most 256 MB or eight seconds, whichever ends first.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        size_t sent = 0;
+        while (sent < (256u << 20) && std::chrono::steady_clock::now() < end) {
+            const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    PlatNetSession client;
+    std::vector<PlatNetSessionDesc> found;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.EnumSessions(LOOPBACK, Guid(1), &found, 32), PLATNET_NOSESSIONS);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(found.empty());
+    flood.join();
+    ::close(listenFd);
+}
+
 }  // namespace
