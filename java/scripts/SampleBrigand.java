@@ -1,12 +1,14 @@
 // The cellar's brigand: tells the status output how the blows against him
 // go, when he swings and fights back, and when he falls. A line about a
 // player's character names it as the game does (in a network game by its
-// player's name) and goes to that character's player.
+// player's name) and goes to that character's player. Only the host of a
+// network game prints: a client's copy of him hears the same fight.
 public class SampleBrigand extends Codex {
     public SampleBrigand() {}
 
     // Whom he swings at is whom his fight is with now.
     public void beginswing(int actor, int target, int motion, int arg) {
+        if (Codex.NetIsClient()) return;
         if (target != 0 && Codex.IsPlayerGuid(target))
             CodexConsole.Print(target, 0, "The brigand swings at " + new CodexThing(target).GetName() + ".", 0xF0E0A0);
         else
@@ -14,11 +16,13 @@ public class SampleBrigand extends Codex {
     }
 
     public float soaked(int actor, int source, float raw, int type, float soaked, int arg) {
+        if (Codex.NetIsClient()) return soaked;
         CodexConsole.Print(source, 0, "The brigand's leathers take part of the blow.", 0xF0E0A0);
         return soaked;
     }
 
     public float damaged(int victim, int source, float amount, int type, int arg) {
+        if (Codex.NetIsClient()) return amount;
         int target = new CodexActor(victim).AIGetTarget();
         // Whom he fights: the party's other members and its hound strike him too.
         if (target != 0 && target == source && Codex.IsPlayerGuid(source))
@@ -32,6 +36,7 @@ public class SampleBrigand extends Codex {
     }
 
     public void killed(int thing, int killer, int arg) {
+        if (Codex.NetIsClient()) return;
         CodexConsole.Print(killer, 0, "The brigand falls dead.", 0xFF8080);
     }
 }

@@ -12,12 +12,14 @@
 
 #include "Game/AI/aiMain.h"
 #include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
@@ -397,3 +399,43 @@ TEST_F(SampleGameNatives, APartyMemberAScriptTakesBackWhileHeGoesLeavesAllTheSam
 }
 
 }  // namespace
+
+// The sample's fight lines are the host's to print: a client's copies of the
+// fighters hear the fights the host tells it of, and a line each of them
+// printed there came on top of the one the host sends its player.
+TEST_F(SampleGameNatives, TheSampleFightIsToldByTheHostAloneNotByAClient)
+{
+    GamePlayer* hero = rpgParty.pCurrent;
+    GameActor* brigand = nullptr;
+    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, "brigand")) brigand = static_cast<GameActor*>(t);
+    ASSERT_NE(brigand, nullptr);
+    ASSERT_NE(cuiStatusBar_pOutput, nullptr);
+    auto fightLines = [&] {
+        const int32_t before = cuiStatusBar_pOutput->numItems;
+        codexMessage_SendBeginSwing(hero, brigand, 0);
+        codexMessage_SendBeginSwing(brigand, hero, 0);
+        codexMessage_SendHit(nullptr, hero, brigand, 3.0f);
+        codexMessage_SendSoaked(brigand, hero, 4.0f, 0, 1.0f);
+        codexMessage_SendDamaged(brigand, hero, 3.0f, 0);
+        codexMessage_SendKilled(brigand, hero);
+        std::vector<std::string> out;
+        for (int32_t i = before; UiTextItem* item = cuiStatusBar_pOutput->GetItem(i); ++i)
+            out.emplace_back(item->pText ? item->pText : "");
+        return out;
+    };
+    // Alone, every step of it is told.
+    const std::vector<std::string> alone = fightLines();
+    ASSERT_EQ(alone.size(), 6u);
+    EXPECT_EQ(alone.front(), std::string(hero->GetName()) + " swings.");
+    EXPECT_EQ(alone.back(), "The brigand falls dead.");
+
+    // The same fight heard on a client of a network game tells nothing.
+    const NetPlayer savedLocal = netGame.Local();
+    netGame.Local().role = NETPLAYER_ROLE_CLIENT;
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    ASSERT_TRUE(netGame.IsClient());
+    const std::vector<std::string> onClient = fightLines();
+    netGame.Local() = savedLocal;
+    EXPECT_TRUE(onClient.empty()) << onClient.front();
+}
