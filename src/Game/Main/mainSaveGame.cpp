@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
+#include "Game/Net/netGame.h"
 #include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainSequence.h"
@@ -262,6 +263,13 @@ int MainSequence::SaveInto(const char* pSlotDir)
     if (!mainSave_RemoveTree(fresh) || !platFile_CreateFolder(fresh)) return 0;
     bool ok = WriteMainFile(fresh) != 0;
     ok = ok && gameChronicle.SaveLocation(gameChronicle.curLocation, 1);
+    // A network host holds its clients' locations as well as its own: what
+    // the players did there belongs to the saved game too, and would
+    // otherwise come back as it was when the host last left it, or new.
+    if (netGame.IsServer())
+        for (uint32_t i = 0; ok && i < gameChronicle.numLocations; ++i)
+            if (i != gameChronicle.curLocation && gameChronicle.aLocations[i].pWorld)
+                ok = gameChronicle.SaveLocation(i, 1) != 0;
     char cur[128];
     stdString_Copy(cur, sizeof cur, mainSave_GetCurrentDir());
     for (uint32_t i = 0; ok && i < gameChronicle.numLocations; ++i) {

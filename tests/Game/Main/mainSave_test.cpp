@@ -437,3 +437,47 @@ TEST(MainSaveRefuse, TheReasonSurvivesALongPath)
     EXPECT_STREQ(mainSave_lastError, "main.sav: header: refused");
     mainSave_lastError[0] = 0;
 }
+
+// A network host runs its clients' locations beside its own: a game saved
+// while a client's player is in the crypt keeps what was done there, and the
+// game hosted again from it brings the crypt back so.
+TEST_F(MainSaveTest, AHostsSaveKeepsTheLocationItsClientsAreIn)
+{
+    struct Session {
+        Session()
+        {
+            netGame.Local().state = NETPLAYER_STATE_INGAME;
+            netGame.Local().role = NETPLAYER_ROLE_SERVER;
+        }
+        ~Session()
+        {
+            mainSequence.EndRunningGame();
+            netGame = NetGame{};
+        }
+    } session;
+    ASSERT_TRUE(netGame.IsServer());
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    // The crypt, where a client's player went, is loaded beside the hall.
+    ASSERT_EQ(gameChronicle.LoadLocation(1, 0), 1);
+    ASSERT_NE(Scene(1), nullptr);
+    GameThing* crate = Scene(1)->aThings[0];
+    ASSERT_NE(crate, nullptr);
+    crate->SetPos({70.0f, 30.0f, 0.0f});
+    const uint32_t crateGuid = crate->GetGUID();
+    Scene(1)->aThings[1]->Destroy(1);
+    gameThing_FreePending();
+
+    mainSequence.saveSlotRequested = 4;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    EXPECT_FALSE(tree.Read("SaveGames/MP4/location_1.ksw").empty());
+
+    // Hosted again from the slot: the crypt loads from its saved state.
+    mainSequence.EndRunningGame();
+    mainSequence.restoreSlotRequested = 4;
+    ASSERT_EQ(mainSequence.RestoreGame(), 1) << mainSave_lastError;
+    ASSERT_EQ(gameChronicle.LoadLocation(1, 0), 1);
+    GameThing* back = gameThing_FindByGUID(crateGuid);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->matrix.pos.x, 70.0f);
+    EXPECT_EQ(Scene(1)->aThings[1], nullptr);
+}
