@@ -27,8 +27,11 @@ int main(int argc, char** argv)
     text << in.rdbuf();
     KotWriter w;
     std::string error;
-    if (!kotWriter_ParseSource(text.str(), w, error)) {
-        std::fprintf(stderr, "mkkot: %s: %s\n", argv[1], error.c_str());
+    int line = 0;
+    if (!kotWriter_ParseSource(text.str(), w, error, &line)) {
+        // file:line: as the other tools and the compilers say it, so an
+        // editor goes to the line.
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], line, error.c_str());
         return 1;
     }
     if (w.templates.empty()) {

@@ -223,7 +223,8 @@ TEST(SampleTemplates, SourceBuildsAndEveryTemplateMakesAThing) {
     text << in.rdbuf();
     KotWriter w;
     std::string error;
-    ASSERT_TRUE(kotWriter_ParseSource(text.str(), w, error)) << error;
+    int line = 0;
+    ASSERT_TRUE(kotWriter_ParseSource(text.str(), w, error, &line)) << "global.kot.txt:" << line << ": " << error;
     ASSERT_EQ(gameutilTemplate_Startup(), 1);
     ASSERT_EQ(gameThing_Startup(), 1);
     std::vector<uint8_t> b = w.Build();
@@ -241,18 +242,24 @@ TEST(SampleTemplates, SourceBuildsAndEveryTemplateMakesAThing) {
 TEST(SampleTemplates, SourceErrorsNameTheLine) {
     struct Case {
         const char* text;
+        int line;
         const char* error;
     } cases[] = {
-        {"radius 3\n", "line 1: modifier outside a template"},
-        {"template a\n\nnosuch 1\n", "line 3: bad modifier \"nosuch\""},
-        {"template a\nradius many\n", "line 2: bad modifier \"radius\""},
-        {"template a\nposition 1 2\n", "line 2: bad modifier \"position\""},
-        {"template\n", "line 1: template without a name"},
+        {"radius 3\n", 1, "modifier outside a template"},
+        {"template a\n\nnosuch 1\n", 3, "bad modifier \"nosuch\""},
+        {"template a\nradius many\n", 2, "bad modifier \"radius\""},
+        {"template a\nposition 1 2\n", 2, "bad modifier \"position\""},
+        {"template\n", 1, "template without a name"},
+        // A text left out is a slip (its name under the mouse would be blank).
+        {"template a\nDESCRIPTIONID name_a\nscript  # the class was to come\n", 3, "\"script\" without its value"},
+        {"template a\nDESCRIPTIONID\n", 2, "\"DESCRIPTIONID\" without its value"},
     };
     for (const Case& c : cases) {
         KotWriter w;
         std::string error;
-        EXPECT_FALSE(kotWriter_ParseSource(c.text, w, error)) << c.text;
+        int line = 0;
+        EXPECT_FALSE(kotWriter_ParseSource(c.text, w, error, &line)) << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
         EXPECT_EQ(error, c.error);
     }
 }

@@ -155,7 +155,7 @@ KotModifier kotWriter_Make(const std::string& name, const std::string& valueText
     return m;
 }
 
-bool kotWriter_ParseSource(const std::string& text, KotWriter& out, std::string& error) {
+bool kotWriter_ParseSource(const std::string& text, KotWriter& out, std::string& error, int* errorLine) {
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -169,24 +169,24 @@ bool kotWriter_ParseSource(const std::string& text, KotWriter& out, std::string&
         size_t sp = line.find_first_of(" \t");
         std::string key = line.substr(0, sp);
         std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
+        auto fail = [&](const std::string& why) {
+            error = why;
+            if (errorLine) *errorLine = lineNo;
+            return false;
+        };
         if (key == "template") {
-            if (rest.empty()) {
-                error = "line " + std::to_string(lineNo) + ": template without a name";
-                return false;
-            }
+            if (rest.empty()) return fail("template without a name");
             cur = &out.Add(rest);
             continue;
         }
-        if (!cur) {
-            error = "line " + std::to_string(lineNo) + ": modifier outside a template";
-            return false;
-        }
+        if (!cur) return fail("modifier outside a template");
         bool ok = false;
         KotModifier m = kotWriter_Make(key, rest, &ok);
-        if (!ok) {
-            error = "line " + std::to_string(lineNo) + ": bad modifier \"" + key + "\"";
-            return false;
-        }
+        if (!ok) return fail("bad modifier \"" + key + "\"");
+        // A text modifier left without its text (a "DESCRIPTIONID" whose key
+        // was lost) is a slip, not an empty name.
+        if (rest.empty() && gameTemplate_GetValueKind(static_cast<uint32_t>(m.id)) == MODIFIER_VALUE_STRING)
+            return fail("\"" + key + "\" without its value");
         cur->modifiers.push_back(m);
     }
     return true;

@@ -53,5 +53,6 @@ GameTemplateModifier kotWriter_MakeMod(const std::string& name, const std::strin
 // Parses the text source of the sample tree: "template <name>" opens a
 // template; "<modifier name> <value...>" adds a modifier, its value read by
 // the modifier's definition (text, int, float, vector, 4 floats). '#' starts a
-// comment. Returns false with a message on the first bad line.
-bool kotWriter_ParseSource(const std::string& text, KotWriter& out, std::string& error);
+// comment. Returns false on the first bad line with what is wrong in error
+// and the line's number in errorLine (when one is given).
+bool kotWriter_ParseSource(const std::string& text, KotWriter& out, std::string& error, int* errorLine = nullptr);
