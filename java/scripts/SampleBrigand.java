@@ -17,7 +17,8 @@ public class SampleBrigand extends Codex {
 
     public float soaked(int actor, int source, float raw, int type, float soaked, int arg) {
         if (Codex.NetIsClient()) return soaked;
-        CodexConsole.Print(source, 0, "The brigand's leathers take part of the blow.", 0xF0E0A0);
+        CodexConsole.Print(source, 0, soaked >= raw ? "The brigand's leathers take the whole blow."
+                : "The brigand's leathers take part of the blow.", 0xF0E0A0);
         return soaked;
     }
 

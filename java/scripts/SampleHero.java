@@ -17,7 +17,18 @@ public class SampleHero extends Codex {
         if (Codex.NetIsClient()) return;
         CodexActor foe = new CodexActor(victim);
         int left = (int) Math.ceil(foe.GetActorHealth());
-        CodexConsole.Print(attacker, 0, new CodexThing(attacker).GetName() + "'s blow lands: " + (int) damage
-                + " damage, " + Math.max(left, 0) + " health left.", 0xF0E0A0);
+        CodexConsole.Print(attacker, 0, new CodexThing(attacker).GetName() + "'s blow lands: " + harm(damage) + ", "
+                + Math.max(left, 0) + " health left.", 0xF0E0A0);
+    }
+
+    // What a blow did once the foe's soak took its part, seldom a whole
+    // number: to a tenth ("2.4 damage"; a whole one stays whole), and a blow
+    // the soak took all of did no harm (cut to a whole number, a blow that
+    // took 0.6 from him read "0 damage").
+    static String harm(float damage) {
+        if (!(damage > 0.0f)) return "no harm done";
+        float tenths = Math.max(Math.round(damage * 10.0f) / 10.0f, 0.1f);
+        if (tenths == Math.rint(tenths)) return (int) tenths + " damage";
+        return tenths + " damage";
     }
 }

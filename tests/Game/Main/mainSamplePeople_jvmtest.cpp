@@ -130,6 +130,43 @@ TEST_F(SampleFight, TheFightsLinesNameTheFighterByHerPlayersNameInANetworkGame)
     EXPECT_EQ(told("Anna"), 2) << "the network fight named no one Anna";
 }
 
+// A blow's lines say what it did once the brigand's leathers took their
+// part: what is left of it is seldom a whole number, and a blow they took
+// all of did no harm (her lines read "0 damage" for a blow that took 0.6
+// from him, and his leathers took "part" of a blow they took whole).
+TEST_F(SampleFight, TheFightsLinesTellWhatABlowDidAfterTheSoak)
+{
+    Frames(3);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* brigand = FindActor(gameChronicle.GetWorld(0), "brigand");
+    ASSERT_TRUE(lead && brigand);
+    auto told = [](const std::string& line) {
+        int n = 0;
+        for (const UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
+            n += i->pText && std::string(i->pText).rfind(line, 0) == 0;
+        return n;
+    };
+    struct Blow {
+        float raw, soaked, dealt;
+        const char* soak;
+        const char* lands;
+    } blows[] = {
+        {4.0f, 3.4f, 0.6f, "The brigand's leathers take part of the blow.", "Anna's blow lands: 0.6 damage, "},
+        {4.0f, 4.0f, 0.0f, "The brigand's leathers take the whole blow.", "Anna's blow lands: no harm done, "},
+        {9.0f, 1.63f, 7.37f, "The brigand's leathers take part of the blow.", "Anna's blow lands: 7.4 damage, "},
+        {9.0f, 0.0f, 9.0f, nullptr, "Anna's blow lands: 9 damage, "},
+    };
+    for (const Blow& b : blows) {
+        const int before = b.soak ? told(b.soak) : 0;
+        if (b.soak) codexMessage_SendSoaked(brigand, lead, b.raw, 0, b.soaked);
+        codexMessage_SendHit(nullptr, lead, brigand, b.dealt);
+        if (b.soak) {
+            EXPECT_EQ(told(b.soak), before + 1) << b.lands;
+        }
+        EXPECT_EQ(told(b.lands), 1) << b.lands;
+    }
+}
+
 // The lead feeds as a player does: her Feed chosen, a right click on the
 // sleeping townsman casts it, and its script sends her to him. Feed has no
 // cast motion, so the feed starts at once and is not refused as busy: she
