@@ -133,21 +133,28 @@ std::vector<int> PlatProfileFile::UnreadableLines() const
 
 namespace {
 
+// The file and version whose unreadable lines were last told.
+std::string platProfile_reported;
+
 // Tells about the lines of an options file that are neither a section, a
 // key and its value, a comment nor blank: once for each version of the file,
 // though every read loads it again.
 void ReportUnreadable(const char* path, const std::string& text, const PlatProfileFile& file)
 {
-    static std::string s_reported;
     const std::vector<int> lines = file.UnreadableLines();
     if (lines.empty()) return;
     std::string key = std::string(path) + '\n' + std::to_string(std::hash<std::string>{}(text));
-    if (key == s_reported) return;
-    s_reported = key;
+    if (key == platProfile_reported) return;
+    platProfile_reported = key;
     for (int n : lines) fprintf(stderr, "%s(%d): not a section or a key=value line; it is not read\n", path, n);
 }
 
 }  // namespace
+
+void platProfile_Shutdown()
+{
+    platProfile_reported.clear();
+}
 
 bool PlatProfileFile::Load(const char* path)
 {

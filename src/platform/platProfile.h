@@ -62,6 +62,10 @@ private:
     bool m_bEndsWithNewline = true;
 };
 
+// Forgets which options file's unreadable lines were told, so the next start
+// tells them again as the first did.
+void platProfile_Shutdown();
+
 // Compares two names without regard to ASCII case (never the locale's).
 bool platProfile_NameEquals(const char* a, const char* b);
 

@@ -164,6 +164,21 @@ TEST_F(ProfileFixture, UnreadableLinesAreReportedOnceWithTheirNumber)
     EXPECT_EQ(log.find("(5)"), std::string::npos) << log;
 }
 
+TEST_F(ProfileFixture, AStartAfterAShutdownTellsTheUnreadableLinesAgain)
+{
+    dir.Write("test.ini", "[Video]\nWidth=640\njust words\n");
+    const std::string line = path + "(3): not a section";
+    for (int start = 0; start < 2; ++start) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Get("video", "width"), "640");
+        EXPECT_EQ(Get("video", "width"), "640");
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(line), std::string::npos) << "start " << start << ": " << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "start " << start << ": " << log;
+        platProfile_Shutdown();
+    }
+}
+
 TEST(PlatProfile, StructFormCarriesAChecksum)
 {
     const uint8_t bytes[4] = {0x00, 0x00, 0xC0, 0x3F};  // 1.5f

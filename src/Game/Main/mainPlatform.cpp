@@ -13,6 +13,7 @@
 #include "base/stdPlatform.h"
 #include "base/stdRegistry.h"
 #include "platform/platMessageBox.h"
+#include "platform/platProfile.h"
 #include "platform/platTime.h"
 
 #include <cstdio>
@@ -373,6 +374,7 @@ int mainPlatform_Start()
 void mainPlatform_Stop()
 {
     stdRegistry_Close();
+    platProfile_Shutdown();
 }
 
 PlatWindowHandle mainPlatform_GetWindow()
