@@ -39,7 +39,7 @@ static bool stdFont_GlyphFits(const StdFontGlyph& g, uint32_t pitch, uint32_t ro
     return end <= static_cast<uint64_t>(rows) * pitch;
 }
 
-StdFont* stdFont_Read(StdByteReader& file)
+StdFont* stdFont_Read(StdByteReader& file, const char* pName)
 {
     StdFont* f = static_cast<StdFont*>(std::calloc(1, sizeof(StdFont)));
     if (!f) return nullptr;
@@ -64,8 +64,9 @@ StdFont* stdFont_Read(StdByteReader& file)
         ok = f->pBitmap && file.Bytes(f->pBitmap, bytes);
     }
     if (!ok) {
-        stdDebug_Printf(__FILE__, __LINE__, "font refused: its glyphs or bitmap of %u rows of %u bytes run past its %zu bytes\n",
-                        f->numRows, f->pitch, file.Size());
+        stdDebug_Printf(pName ? pName : "a font", 0,
+                        "font refused: its glyphs or bitmap of %u rows of %u bytes run past its %zu bytes\n", f->numRows,
+                        f->pitch, file.Size());
         std::free(f->pBitmap);
         std::free(f);
         return nullptr;
@@ -84,7 +85,7 @@ StdFont* stdFont_Load(const char* name)
     std::vector<uint8_t> bytes;
     if (!stdFile_LoadFile(path, FILE_CATEGORY_UI, bytes)) return nullptr;
     StdByteReader file(bytes);
-    return stdFont_Read(file);
+    return stdFont_Read(file, path);
 }
 
 void stdFont_Free(StdFont* f)

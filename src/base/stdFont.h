@@ -45,8 +45,9 @@ extern uint32_t stdFont_numFonts;
 // interface category. Null when it does not open or does not read.
 StdFont* stdFont_Load(const char* name);
 // The parser behind stdFont_Load: a whole .kfd file. Null for a short file or
-// a glyph whose rectangle does not lie inside the glyph bitmap.
-StdFont* stdFont_Read(StdByteReader& file);
+// a glyph whose rectangle does not lie inside the glyph bitmap; a refusal is
+// told under pName, the file's name.
+StdFont* stdFont_Read(StdByteReader& file, const char* pName = nullptr);
 void stdFont_Free(StdFont* font);
 StdFont* stdFont_Select(StdFont* font);
 void stdFont_SetDefaultFont(StdFont* font);

@@ -26,7 +26,8 @@ void FoldName(char* name)
 bool ReadExact(PlatFile* f, void* out, size_t n) { return platFile_Read(f, out, n) == n; }
 
 // Why an archive or a member is not read, for the modder who packed it.
-#define STDKOB_LOG(...) stdDebug_Printf(__FILE__, __LINE__, __VA_ARGS__)
+// The line starts with the archive's name, as the modder knows it.
+#define STDKOB_LOG(archive, ...) stdDebug_Printf(archive, 0, __VA_ARGS__)
 
 // The last end record signature whose comment runs exactly to the end of the
 // file: an archive written with a comment, which this reader does not take.
@@ -105,7 +106,7 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
     uint8_t end[STDKOB_END_RECORD_SIZE];
     if (k->fileSize < STDKOB_END_RECORD_SIZE || k->fileSize > int64_t(UINT32_MAX) ||
         !platFile_Seek(k->pStream, k->fileSize - STDKOB_END_RECORD_SIZE, 0) || !ReadExact(k->pStream, end, sizeof end)) {
-        STDKOB_LOG("%s: not an archive (%lld bytes, too short for its end record)\n", path,
+        STDKOB_LOG(path, "not an archive (%lld bytes, too short for its end record)\n",
                    static_cast<long long>(k->fileSize));
         FreeArchive(k);
         return nullptr;
@@ -113,9 +114,9 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
     StdByteReader er(end, sizeof end);
     if (er.U32() != STDKOB_SIG_END) {
         if (HasComment(k->pStream, k->fileSize))
-            STDKOB_LOG("%s: the archive ends in a comment, which is not read; pack it without one\n", path);
+            STDKOB_LOG(path, "the archive ends in a comment, which is not read; pack it without one\n");
         else
-            STDKOB_LOG("%s: not an archive (no end record at its end)\n", path);
+            STDKOB_LOG(path, "not an archive (no end record at its end)\n");
         FreeArchive(k);
         return nullptr;
     }
@@ -127,7 +128,7 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
     if (count > STDKOB_MAX_ENTRIES) count = STDKOB_MAX_ENTRIES;
     // Every record takes at least its fixed part, so the count must fit.
     if (dirOffset > dirEnd || uint64_t(count) * STDKOB_CENTRAL_RECORD_SIZE > dirEnd - dirOffset) {
-        STDKOB_LOG("%s: refused: its directory of %u members at %u does not fit before the end record\n", path, count,
+        STDKOB_LOG(path, "refused: its directory of %u members at %u does not fit before the end record\n", count,
                    dirOffset);
         FreeArchive(k);
         return nullptr;
@@ -182,14 +183,14 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
             if (bFits) name[n] = 0;
         }
         if (bad) {
-            STDKOB_LOG("%s: refused: directory record %u runs outside the archive or has a bad name\n", path, i);
+            STDKOB_LOG(path, "refused: directory record %u runs outside the archive or has a bad name\n", i);
             FreeArchive(k);
             return nullptr;
         }
         for (uint32_t left = extraLen + commentLen; left;) {
             uint32_t chunk = left < sizeof skip ? left : sizeof skip;
             if (!ReadExact(k->pStream, skip, chunk)) {
-                STDKOB_LOG("%s: refused: directory record %u is cut short\n", path, i);
+                STDKOB_LOG(path, "refused: directory record %u is cut short\n", i);
                 FreeArchive(k);
                 return nullptr;
             }
@@ -198,16 +199,16 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
         pos = recordEnd;
         if (!keep) {
             if (!bFits)
-                STDKOB_LOG("%s: a member's name is longer than %u characters; it is left out\n", path,
+                STDKOB_LOG(path, "a member's name is longer than %u characters; it is left out\n",
                            STDKOB_NAME_LEN - 1);
             else
-                STDKOB_LOG("%s: member %s is compressed (method %u); only stored members are read\n", path, name,
+                STDKOB_LOG(path, "member %s is compressed (method %u); only stored members are read\n", name,
                            method);
             continue;
         }
         // Positions in a member are signed 32-bit: past 2 GiB they would wrap.
         if (size > uint32_t(INT32_MAX)) {
-            STDKOB_LOG("%s: member %s is 2 GiB or larger; it is left out\n", path, name);
+            STDKOB_LOG(path, "member %s is 2 GiB or larger; it is left out\n", name);
             continue;
         }
 
@@ -221,7 +222,7 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
         stdHashtable_Insert(k->pNameTable, e.name, &e);  // a name already there keeps its first entry
     }
     if (pos < dirOffset + uint64_t(count) * STDKOB_CENTRAL_RECORD_SIZE) {
-        STDKOB_LOG("%s: refused: its directory ends before its %u members\n", path, count);
+        STDKOB_LOG(path, "refused: its directory ends before its %u members\n", count);
         FreeArchive(k);
         return nullptr;
     }
@@ -248,7 +249,7 @@ StdKobMember* stdKob_OpenMember(StdKob* archive, const char* name)
         if (!archive->aMembers[i].bInUse) slot = &archive->aMembers[i];
     if (!slot) return nullptr;
     if (!ReadLocalHeader(archive, e)) {
-        STDKOB_LOG("%s: member %s refused: its local header is missing or runs past the archive\n", archive->path,
+        STDKOB_LOG(archive->path, "member %s refused: its local header is missing or runs past the archive\n",
                    e->name);
         return nullptr;
     }

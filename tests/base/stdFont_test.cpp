@@ -259,6 +259,13 @@ TEST(StdFont, LoadsByNameWithTheExtensionReplacedFromTheInterfaceFolders)
     EXPECT_EQ(stdFont_numFonts, 1u);
     stdFont_Free(f);
     EXPECT_EQ(stdFont_Load("missing.kfd"), nullptr);
+    // A font refused is told under the name it was asked by, as the modder knows it.
+    bytes.resize(6000);
+    platFile_AddMemoryFile("Ui/Icons/Short.kfd", bytes.data(), bytes.size());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(stdFont_Load("short.fnt"), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("short.kfd(0): font refused: ", 0), 0u) << log;
     platFile_ClearMemoryFiles();
     stdFile_Shutdown();
 }

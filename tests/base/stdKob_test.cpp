@@ -221,8 +221,9 @@ TEST(StdKob, WhatIsLeftOutIsReportedWithTheArchiveAndTheMember)
     EXPECT_EQ(k->numEntries, 1u);
     EXPECT_EQ(ReadMember(k, "after"), "kept");  // records after them are still read whole
     stdKob_Close(k);
-    EXPECT_NE(log.find("test.kob: member Sounds/packed.wav is compressed (method 8)"), std::string::npos) << log;
-    EXPECT_NE(log.find("test.kob: a member's name is longer than 127 characters"), std::string::npos) << log;
+    EXPECT_NE(log.find("test.kob(0): member Sounds/packed.wav is compressed (method 8)"), std::string::npos) << log;
+    EXPECT_NE(log.find("test.kob(0): a member's name is longer than 127 characters"), std::string::npos) << log;
+    EXPECT_EQ(log.find("stdKob.cpp"), std::string::npos) << "the line starts with the archive, not our source: " << log;
 
     struct Case {
         const char* what;
@@ -233,8 +234,8 @@ TEST(StdKob, WhatIsLeftOutIsReportedWithTheArchiveAndTheMember)
     commented.AddText("a.txt", "alpha");
     commented.SetArchiveComment("packed by hand");
     const Case refused[] = {
-        {"a comment", commented.Build(), "test.kob: the archive ends in a comment"},
-        {"no archive", Bytes("plain text, renamed to .kob by mistake"), "test.kob: not an archive"},
+        {"a comment", commented.Build(), "test.kob(0): the archive ends in a comment"},
+        {"no archive", Bytes("plain text, renamed to .kob by mistake"), "test.kob(0): not an archive"},
     };
     for (const Case& c : refused) {
         testing::internal::CaptureStderr();
@@ -271,7 +272,7 @@ TEST(StdKob, MembersOfTwoGibibytesOrMoreAreLeftOut)
     EXPECT_EQ(ReadMember(k, "small.txt"), "small");
     EXPECT_EQ(stdKob_OpenMember(k, "big.bin"), nullptr);
     stdKob_Close(k);
-    EXPECT_NE(log.find("big.kob: member big.bin is 2 GiB or larger"), std::string::npos) << log;
+    EXPECT_NE(log.find("big.kob(0): member big.bin is 2 GiB or larger"), std::string::npos) << log;
 }
 
 TEST(StdKob, MalformedArchivesAreRefusedWhole)
@@ -368,8 +369,8 @@ TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
     EXPECT_EQ(ReadMember(deflated, "readme.txt"), "r");  // too small to compress: stored
     EXPECT_EQ(stdKob_OpenMember(deflated, "3d\\models\\box.kod"), nullptr);
     stdKob_Close(deflated);
-    EXPECT_NE(log.find("deflated.kob: member 3D/Models/box.kod is compressed"), std::string::npos) << log;
-    EXPECT_NE(log.find("commented.kob: the archive ends in a comment"), std::string::npos) << log;
+    EXPECT_NE(log.find("deflated.kob(0): member 3D/Models/box.kod is compressed"), std::string::npos) << log;
+    EXPECT_NE(log.find("commented.kob(0): the archive ends in a comment"), std::string::npos) << log;
 
     for (const char* name : {"zipped.kob", "ut.kob"}) {
         SCOPED_TRACE(name);

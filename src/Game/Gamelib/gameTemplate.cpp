@@ -390,8 +390,10 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
                 std::string chain;
                 for (int d = 0; d < st.depth; ++d) chain += std::string(st.chain[d]->name) + " > ";
                 chain += parent->name;
-                stdDebug_Printf(__FILE__, __LINE__, "basedon chain of more than %d ancestors refused: %s",
-                                MERGE_MAXDEPTH, chain.c_str());
+                // Told under the file of the template asked for, where the chain starts.
+                const GameTemplateFile* pFile = st.chain[0]->pFile;
+                stdDebug_Printf(pFile ? pFile->name : st.chain[0]->name, 0,
+                                "basedon chain of more than %d ancestors refused: %s\n", MERGE_MAXDEPTH, chain.c_str());
                 st.failed = true;
                 return 0;
             }

@@ -102,7 +102,7 @@ struct FileReader {
         bRefused = true;
         stdString_Printf(rpgConversation_lastError, sizeof rpgConversation_lastError, "%s(%u): %s \"%s\"", fileName,
                          lineNumber, what, token);
-        stdDebug_Printf(__FILE__, __LINE__, "conversation file refused: %s\n", rpgConversation_lastError);
+        stdDebug_Printf(fileName, static_cast<int>(lineNumber), "conversation file refused: %s \"%s\"\n", what, token);
     }
 
     // A record the reader cannot use is left out and reading goes on; the
@@ -112,7 +112,7 @@ struct FileReader {
         if (bRefused) return;
         stdString_Printf(rpgConversation_lastError, sizeof rpgConversation_lastError, "%s(%u): %s \"%s\"", fileName,
                          lineNumber, what, token);
-        stdDebug_Printf(__FILE__, __LINE__, "conversation record ignored: %s\n", rpgConversation_lastError);
+        stdDebug_Printf(fileName, static_cast<int>(lineNumber), "conversation record ignored: %s \"%s\"\n", what, token);
     }
 
     StagedSection* OpenSection()

@@ -71,7 +71,7 @@ struct TextReader {
     {
         if (rpgText_lastError[0]) return;
         stdString_Printf(rpgText_lastError, sizeof rpgText_lastError, "%s: document \"%s\": %s", fileName, doc.name, what);
-        stdDebug_Printf(__FILE__, __LINE__, "text file: %s\n", rpgText_lastError);
+        stdDebug_Printf(fileName, 0, "document \"%s\": %s\n", doc.name, what);
     }
 
     void CloseParagraph()

@@ -66,7 +66,7 @@ CuiDialog* Load(const BoxNames& names, int type, const char* pTitle, int bShowOk
 {
     UiMenu* pMenu = cui_LoadMenu(names.pLayout, cui_bAltSkin);
     if (!pMenu) {
-        stdDebug_Printf(__FILE__, __LINE__, "cuiDialog: cannot load %s\n", names.pLayout);
+        stdDebug_Printf(names.pLayout, 0, "the box's layout cannot be loaded\n");
         return nullptr;
     }
     auto* d = new CuiDialog();
@@ -80,7 +80,7 @@ CuiDialog* Load(const BoxNames& names, int type, const char* pTitle, int bShowOk
     const bool bComplete = d->pOkButton && d->pCancelButton &&
                            (type == DIALOG_TYPE_MESSAGEBOX ? d->pTextBox != nullptr : d->pEdit != nullptr);
     if (!bComplete) {
-        stdDebug_Printf(__FILE__, __LINE__, "cuiDialog: %s lacks its buttons or its text\n", names.pLayout);
+        stdDebug_Printf(names.pLayout, 0, "the box lacks its buttons or its text\n");
         pMenu->Destroy();
         delete d;
         return nullptr;

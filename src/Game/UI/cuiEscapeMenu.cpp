@@ -146,7 +146,8 @@ void cuiEscapeMenu_Open()
     const int bMP = NetworkSession() ? 1 : 0;
     LoadVariant(bMP);
     if (!cuiEscapeMenu_pMenu) {
-        stdDebug_Printf(__FILE__, __LINE__, "cuiEscapeMenu: the escape menu's layout cannot be loaded\n");
+        stdDebug_Printf(bMP ? "ui\\escapeMenuMP.kui" : "ui\\escapeMenu.kui", 0,
+                        "the escape menu's layout cannot be loaded\n");
         return;
     }
     if (cuiEscapeMenu_IsOpen()) return;

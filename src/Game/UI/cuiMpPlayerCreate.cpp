@@ -330,7 +330,7 @@ int cuiMpPlayerCreate_Create()
     if (!ReserveFileName(cuiMpPlayerCreate_szFileName, sizeof cuiMpPlayerCreate_szFileName)) {
         // Every number is taken: nothing is made, and the player may delete
         // a character first.
-        stdDebug_Printf(__FILE__, __LINE__, "no free character file name is left in \"%s\"\n", NETPLAYER_FOLDER);
+        stdDebug_Printf(NETPLAYER_FOLDER, 0, "no free character file name is left\n");
         return 0;
     }
     Finish(p);

@@ -44,7 +44,8 @@ int cuiRead_Open(uint32_t scriptGUID, uint32_t readerGUID, int32_t extra, const 
     UiMenu* m = cui_LoadMenu("ui\\ReadTextBox.kui", 0);
     UiTextBox* pText = m ? m->FindTextBox("readTextBox") : nullptr;
     if (!pText) {
-        stdDebug_Printf(__FILE__, __LINE__, "cuiRead: the reading box's layout or its readTextBox is missing\n");
+        stdDebug_Printf("ui\\ReadTextBox.kui", 0,
+                        m ? "no text box \"readTextBox\": nothing is read\n" : "the reading box's layout cannot be loaded\n");
         if (m) m->Destroy();
         return 0;
     }

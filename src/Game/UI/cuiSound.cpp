@@ -21,7 +21,7 @@ int cuiSound_Startup()
 {
     if (cuiSound_pFoleySet) return 1;
     cuiSound_pFoleySet = gameFoley_bStartup ? gameFoley_Get("ui.kag") : nullptr;
-    if (!cuiSound_pFoleySet) stdDebug_Printf(__FILE__, __LINE__, "cuiSound: \"ui.kag\" cannot be had; the interface is silent\n");
+    if (!cuiSound_pFoleySet) stdDebug_Printf("ui.kag", 0, "cannot be had; the interface is silent\n");
     return 1;
 }
 

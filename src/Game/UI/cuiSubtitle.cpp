@@ -52,7 +52,7 @@ int cuiSubtitle_Startup()
     if (!m) return 0;
     UiTextBox* t = m->FindTextBox("subtitleTextBox");
     if (!t) {
-        stdDebug_Printf(__FILE__, __LINE__, "cuiSubtitle: the layout has no subtitleTextBox\n");
+        stdDebug_Printf("ui\\subtitle.kui", 0, "no text box \"subtitleTextBox\": no subtitles are shown\n");
         m->Destroy();
         return 0;
     }

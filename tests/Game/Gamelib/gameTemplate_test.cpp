@@ -96,6 +96,8 @@ TEST_F(ThingTemplates, LongChainsMergeUpToTheBoundAndTheRefusalIsLogged) {
     EXPECT_EQ(Make("b0"), nullptr);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("basedon chain"), std::string::npos) << log;
+    EXPECT_EQ(log.find("gameTemplate.cpp"), std::string::npos) << "told under the template's file: " << log;
+    EXPECT_EQ(log.back(), '\n') << log;
     EXPECT_NE(log.find("b1 > b2"), std::string::npos) << log;
     EXPECT_NE(log.find("b33"), std::string::npos) << log;
 }

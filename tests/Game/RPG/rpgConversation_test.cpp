@@ -125,11 +125,15 @@ TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
         w.Raw(k.record);
         w.Line("bye", "townsman");
         Put("talk.kco", w);
+        testing::internal::CaptureStderr();
         RpgConversation* c = rpgConversation_FindOrLoad("talk", "talk");
+        const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_NE(c, nullptr);
         ASSERT_EQ(c->numSections, 1u);
         EXPECT_EQ(c->pSections[0].numLines, 2u);
         EXPECT_EQ(rpgConversation_GetLastError(), "talk.kco(" + std::to_string(bad) + "): " + k.told);
+        // The program's output names the file and line first, as the modder reads them.
+        EXPECT_EQ(log, "talk.kco(" + std::to_string(bad) + "): conversation record ignored: " + k.told + "\n");
         platFile_ClearMemoryFiles();
     }
     // Before any conversation or section, a record has nowhere to go.
@@ -180,11 +184,14 @@ TEST_F(RpgConversationTest, RefusesAMissingTargetWithItsLine)
             w.AnswerGoto("go", "nowhere");
         w.AnswerReturn("bye", 0);
         Put("bad.kco", w);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(rpgConversation_FindOrLoad("bad", "broken"), nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
         // Nothing of a refused file is kept.
         EXPECT_EQ(rpgConversation_Find("fine"), nullptr);
         std::string expected = "bad.kco(" + std::to_string(bad) + "): " + k.what + " \"nowhere\"";
         EXPECT_EQ(rpgConversation_GetLastError(), expected);
+        EXPECT_EQ(log, "bad.kco(" + std::to_string(bad) + "): conversation file refused: " + k.what + " \"nowhere\"\n");
         platFile_ClearMemoryFiles();
     }
 }

@@ -110,7 +110,12 @@ TEST_F(TextTest, ParagraphsAreBoundedInLengthAndInNumber)
     w.Text("many", "none", 0);
     for (int i = 0; i < 130; ++i) w.Paragraph(static_cast<uint32_t>(i)).Raw("p" + std::to_string(i));
     w.End();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Load(w), 2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Told under the file's name, as the modder knows it.
+    EXPECT_EQ(log.rfind("notes.ktx(0): document \"long\": a paragraph longer than 8191 characters is cut", 0), 0u)
+        << log;
     const RpgTextDocument* l = rpgText_Find("long");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->paragraphs[0].text.size(), RPGTEXT_PARAGRAPHLEN - 1);
