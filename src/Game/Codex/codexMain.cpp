@@ -543,7 +543,7 @@ int codexMain_ReflectClass(CodexClass* c)
             codexMain_ClearException();
         } else {
             c->ctorSignature[0] = 0;
-            stdDebug_Printf(__FILE__, __LINE__, "%s: the constructor's signature is too long; it is not run\n", c->name);
+            stdDebug_Printf(c->name, 0, "the constructor's signature is too long; it is not run\n");
         }
     }
     env->PopLocalFrame(nullptr);
@@ -959,7 +959,9 @@ int codexMain_RestoreScriptData(CodexScript* s, uint32_t file, int flags)
     uint32_t length = 0;
     if (!mainSave_ReadTag(file, CODEX_SAVETAG_SCRIPTDATA) || !ReadU32(file, &length)) return 0;
     if (length > (1u << 24)) {
-        stdDebug_Printf(__FILE__, __LINE__, "saved script refused: its block of %u bytes is too long\n", length);
+        char what[96];
+        std::snprintf(what, sizeof what, "a script's saved block of %u bytes is too long", length);
+        mainSave_Refuse(nullptr, nullptr, what);
         return 0;
     }
     std::vector<uint8_t> block(length);
@@ -970,8 +972,7 @@ int codexMain_RestoreScriptData(CodexScript* s, uint32_t file, int flags)
         codexMessage_SendRestore(s, static_cast<uint32_t>(flags));
         script_pRestoreStream = nullptr;
         if (r.Tell() != length)
-            stdDebug_Printf(__FILE__, __LINE__, "script %s read %zu of its %u saved bytes\n", s->pClass->name,
-                            r.Tell(), length);
+            stdDebug_Printf(s->pClass->name, 0, "the script read %zu of its %u saved bytes\n", r.Tell(), length);
     }
     return mainSave_ReadTag(file, CODEX_SAVETAG_SCRIPTDATA);
 }
@@ -982,7 +983,10 @@ int codexMain_RestoreScript(CodexScript* s, uint32_t file, int flags)
     if (!mainSave_ReadTag(file, CODEX_SAVETAG_SCRIPT) || !ReadU32(file, &stored) || !ReadU32(file, &count)) return 0;
     flags = static_cast<int>(stored);
     if (count > CODEX_MAX_PARAMS) {
-        stdDebug_Printf(__FILE__, __LINE__, "saved script refused: %u parameters\n", count);
+        char what[96];
+        std::snprintf(what, sizeof what, "a saved script has %u parameters, more than %u", count,
+                      static_cast<unsigned>(CODEX_MAX_PARAMS));
+        mainSave_Refuse(nullptr, nullptr, what);
         return 0;
     }
     // The stored entries are read whatever the class has now; those it has are kept.
@@ -1007,7 +1011,7 @@ int codexMain_RestoreScript(CodexScript* s, uint32_t file, int flags)
         }
     }
     if (!ok) {
-        stdDebug_Printf(__FILE__, __LINE__, "saved script refused: a parameter is cut short or too long\n");
+        mainSave_Refuse(nullptr, nullptr, "a saved script's parameter is cut short or too long");
         for (CodexParam& p : read) codexMain_FreeParam(&p);
         return 0;
     }

@@ -804,7 +804,9 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
     if (n == 0 || n > GAMECHRONICLE_MAXLOCATIONS || c->curLocation >= n || c->portalLocation >= n ||
         c->reviveLocation >= n || c->portalEntry >= GAMELOCATION_MAXEXITS ||
         c->reviveEntry >= GAMELOCATION_MAXEXITS) {
-        stdDebug_Printf(__FILE__, __LINE__, "saved chronicle refused: %u locations, location indices out of range\n", n);
+        char what[96];
+        std::snprintf(what, sizeof what, "%u locations, or a location named outside them", n);
+        mainSave_Refuse(nullptr, nullptr, what);
         return 0;
     }
     for (uint32_t i = 0; i < n; ++i) {
@@ -818,7 +820,9 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
         r.U32();
         l.numExits = r.U32();
         if (!r.Ok() || l.numExits > GAMELOCATION_MAXEXITS) {
-            stdDebug_Printf(__FILE__, __LINE__, "saved chronicle refused: location %u has %u exits\n", i, l.numExits);
+            char what[96];
+            std::snprintf(what, sizeof what, "location %u has %u exits", i, l.numExits);
+            mainSave_Refuse(nullptr, nullptr, what);
             return 0;
         }
         if (!ReadChunk(file, static_cast<size_t>(l.numExits) * 12, b)) return 0;
@@ -829,8 +833,9 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
             x.toLocation = e.I32();
             x.toEntry = e.U32();
             if (x.toLocation < -1 || x.toLocation >= static_cast<int32_t>(n) || x.toEntry >= GAMELOCATION_MAXEXITS) {
-                stdDebug_Printf(__FILE__, __LINE__, "saved chronicle refused: exit %u of location %u leads outside\n",
-                                k, i);
+                char what[96];
+                std::snprintf(what, sizeof what, "exit %u of location %u leads outside", k, i);
+                mainSave_Refuse(nullptr, nullptr, what);
                 return 0;
             }
         }
@@ -854,7 +859,9 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
     StdByteReader r(b);
     const uint32_t count = r.U32();
     if (count > GAMECHRONICLE_MAXSCRIPTS) {
-        stdDebug_Printf(__FILE__, __LINE__, "saved chronicle refused: %u scripts\n", count);
+        char what[96];
+        std::snprintf(what, sizeof what, "%u scripts, more than %u", count, static_cast<unsigned>(GAMECHRONICLE_MAXSCRIPTS));
+        mainSave_Refuse(nullptr, nullptr, what);
         return 0;
     }
     for (uint32_t i = 0; i < count; ++i) {

@@ -800,8 +800,15 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     const long end = stdFile_Tell(in.File()) + static_cast<long>(length);
     GameSaveCursor rec(in.File(), end);
     rec.SetVersion(in.Version());
+    char tname[32] = "";
     auto skip = [&](const char* why) -> GameThing* {
-        stdDebug_Printf(__FILE__, __LINE__, "a saved thing is passed over: %s\n", why);
+        // Told under the save file's name as the player knows it, with the
+        // template the modder would look for.
+        char path[STDFILE_PATH_LEN];
+        stdFile_GetPath(in.File(), path);
+        char named[STDFILE_PATH_LEN];
+        mainSave_NameForPlayer(path, named, sizeof named);
+        stdDebug_Printf(named, 0, "a saved thing of template %s is passed over: %s\n", tname, why);
         if (pSkipped) *pSkipped = 1;
         if (!stdFile_Seek(in.File(), end, 0)) in.Fail("the file cannot be read on");
         return nullptr;
@@ -814,7 +821,6 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
         return nullptr;
     };
     if (kind >= THING_TYPE_NUMTYPES) return refuse(nullptr);
-    char tname[32];
     if (!rec.Tag(GAMESAVE_TAG_BASE)) return refuse(nullptr);
     const uint32_t guid = rec.U32();
     if (!rec.Name(tname, 32)) return refuse(nullptr);

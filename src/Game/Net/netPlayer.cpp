@@ -56,9 +56,9 @@ const char* g_pReading = nullptr;
 int Refuse(const char* pName, const char* pWhat)
 {
     if (!pName) pName = g_pReading;
-    std::snprintf(netPlayer_lastError, sizeof netPlayer_lastError, "%s: %s", pName && *pName ? pName : "(no name)",
-                  pWhat);
-    stdDebug_Printf(__FILE__, __LINE__, "character file refused: %s\n", netPlayer_lastError);
+    if (!pName || !*pName) pName = "(no name)";
+    std::snprintf(netPlayer_lastError, sizeof netPlayer_lastError, "%s: %s", pName, pWhat);
+    stdDebug_Printf(pName, 0, "character file refused: %s\n", pWhat);
     return 0;
 }
 
@@ -542,7 +542,12 @@ int netPlayer_ReadHeader(NetPlayerFileHeader* pHeader, uint32_t file)
     if (h.version != NETPLAYER_FILE_VERSION) return Refuse(nullptr, "a character file of another version");
     if (!Terminated(h.playerName, 32) || !Terminated(h.aFilename, 32) || !Terminated(h.clanText, 32))
         return Refuse(nullptr, "a name runs past its field");
-    if (!stdPath_IsPlainName(h.aFilename, NETPLAYER_NAMELEN)) return Refuse(h.aFilename, "a file name that is no plain name");
+    if (!stdPath_IsPlainName(h.aFilename, NETPLAYER_NAMELEN)) {
+        // Told under the file read; the name it holds is part of the reason.
+        char what[96];
+        std::snprintf(what, sizeof what, "the file name \"%s\" it holds is no plain name", h.aFilename);
+        return Refuse(nullptr, what);
+    }
     *pHeader = h;
     return 1;
 }

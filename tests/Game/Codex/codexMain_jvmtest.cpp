@@ -262,7 +262,7 @@ TEST_F(CodexHost, ConstructorsAreReflectedIntoKindsAndSignatures)
     ASSERT_EQ(longCtor->numParams, 2u);  // the first constructor declared
     EXPECT_EQ(longCtor->ctorMethod, nullptr);
     EXPECT_STREQ(longCtor->ctorSignature, "");
-    EXPECT_NE(said.find("TestLongCtor: the constructor's signature is too long"), std::string::npos) << said;
+    EXPECT_NE(said.find("TestLongCtor(0): the constructor's signature is too long"), std::string::npos) << said;
     codexMain_ReleaseClass(longCtor);
 
     // No public constructor: no parameters, no constructor, still loaded.

@@ -207,4 +207,36 @@ class MainSaveCorrupt : public testing::TestWithParam<TestCorruptReader> {};
 
 TEST_P(MainSaveCorrupt, IsRefusedWhenDamagedAndKeepsTheWorld) { testCorrupt_Check(GetParam()); }
 
+// A chronicle section whose values are out of bounds is refused with what
+// was wrong, in the refusal that names the file and the section.
+TEST(MainSaveChronicle, ARefusedChronicleSaysWhatWasWrong)
+{
+    struct Case {
+        const char* what;
+        void (*bend)(SaveChronicleSection& c);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the current location", [](SaveChronicleSection& c) { c.curLocation = 5; },
+         "chronicle: 2 locations, or a location named outside them"},
+        {"exits", [](SaveChronicleSection& c) { c.locations[0].exits.resize(33); }, "chronicle: location 0 has 33 exits"},
+        {"an exit", [](SaveChronicleSection& c) { c.locations[1].exits[0].toLocation = 7; },
+         "chronicle: exit 0 of location 1 leads outside"},
+        {"scripts", [](SaveChronicleSection& c) { c.scripts.assign(9, "TestScript"); }, "chronicle: 9 scripts, more than 8"},
+    };
+    stdFile_Startup();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SaveChronicleSection c = saveWriter_TwoLocations();
+        k.bend(c);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadMain(saveWriter_MainFile("Hall (01:02:03)", c, saveWriter_ClockRecord(3723000), 500, 40)));
+        testing::internal::GetCapturedStderr();
+        const std::string why = mainSave_lastError;
+        EXPECT_EQ(why.rfind("dmg\\!main.ksg: ", 0), 0u) << why;
+        EXPECT_NE(why.find(k.reason), std::string::npos) << why;
+    }
+    stdFile_Shutdown();
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, MainSaveCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);

@@ -241,7 +241,11 @@ TEST_F(NetPlayers, TheWritersFileLoadsAndEveryDamagedOrHostileFileIsRefusedWithI
     for (const Case& c : cases) {
         Put("bad.qem", c.bytes);
         netPlayer_lastError[0] = 0;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(netPlayer_LoadCharacter("bad"), nullptr) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        // The program's output starts with the character file, as the player named it.
+        EXPECT_NE(log.find("bad.qem(0): character file refused: "), std::string::npos) << c.what << ": " << log;
         EXPECT_NE(std::string(netPlayer_lastError).find(c.reason), std::string::npos)
             << c.what << ": " << netPlayer_lastError;
         EXPECT_EQ(gameThing_numLive, 0u) << c.what;

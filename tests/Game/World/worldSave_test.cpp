@@ -174,7 +174,10 @@ TEST_F(WorldSaveTest, ARecordWhoseTemplateIsGoneIsPassedOverAndTheRestStaysInSte
     testing::internal::CaptureStderr();
     ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("passed over"), std::string::npos) << err;
+    // Told under the state file's name, with the template a modder would look for.
+    EXPECT_NE(err.find("location_0.ksw(0): a saved thing of template xrate is passed over: its template is gone"),
+              std::string::npos)
+        << err;
     // One crate is gone; the records around it were read in step.
     EXPECT_NE((Scene()->aThings[0] == nullptr), (Scene()->aThings[2] == nullptr));
     EXPECT_NE(gameThing_FindByGUID(chestGuid), nullptr);
