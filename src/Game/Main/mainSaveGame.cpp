@@ -298,7 +298,11 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     char slot[128];
     stdString_Copy(slot, sizeof slot, pSlotDir);
     mainSave_RecoverSlot(slot);
-    if (!platFile_IsFolder(slot)) return 0;
+    restoreRefusedWhy = "SPLOADSAVE_WHYMISSING";
+    if (!platFile_IsFolder(slot)) {
+        mainSave_Refuse(slot, nullptr, "the saved game's folder is not there");
+        return 0;
+    }
     // The header is checked before anything of the running game is touched.
     {
         char path[160];
@@ -310,6 +314,9 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         StdByteReader r(head, sizeof head);
         if (whole) r.Skip(MAINSAVE_TITLE_SIZE + 4);
         if (!whole || std::memcmp(head + MAINSAVE_TITLE_SIZE, MAIN_TAG, 3) != 0 || r.U32() != saveVersion) {
+            restoreRefusedWhy = !f ? "SPLOADSAVE_WHYMISSING"
+                              : whole && std::memcmp(head + MAINSAVE_TITLE_SIZE, MAIN_TAG, 3) == 0 ? "SPLOADSAVE_WHYVERSION"
+                                                                                                 : "SPLOADSAVE_WHYDAMAGED";
             mainSave_Refuse(path, "header", "not a saved game this program reads");
             stdDebug_Printf(path, 0, "restore refused: %s\n", mainSave_lastError);
             return 0;
@@ -322,9 +329,12 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     const bool bPutAside = !bRunning || SaveInto(UNDO_DIR);
     mainSave_bDurable = 1;
     if (!bPutAside) {
+        restoreRefusedWhy = "SPLOADSAVE_WHYPUTASIDE";
+        mainSave_Refuse(slot, nullptr, "the running game could not be put aside");
         stdDebug_Printf(slot, 0, "restore refused: the running game could not be put aside\n");
         return 0;
     }
+    restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
     EndRunningGame();
     gameSave_ForgetLinks();
     mainSave_bRestoring = 1;
@@ -339,6 +349,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             if (!stdFile_ExistsPath(from)) continue;
             LocationPath(to, sizeof to, cur, i);
             if (!mainSave_CopyFile(from, to)) {
+                restoreRefusedWhy = "SPLOADSAVE_WHYMISSING";
                 mainSave_Refuse(from, "copy", "the location file cannot be copied");
                 ok = false;
             }
@@ -355,6 +366,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         // The location the main file names would not open (a level or scene
         // name the tree does not have): the main file is the one at fault.
         if (!ok && !mainSave_lastError[0]) {
+            restoreRefusedWhy = "SPLOADSAVE_WHYPLACE";
             char path[160];
             MainPath(path, sizeof path, slot);
             mainSave_Refuse(path, "chronicle", "the saved location cannot be entered");
@@ -363,6 +375,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     if (!ok) {
         char why[sizeof mainSave_lastError];
         stdString_Copy(why, sizeof why, mainSave_lastError[0] ? mainSave_lastError : "refused");
+        const char* pWhyForPlayer = restoreRefusedWhy;
         stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
         EndRunningGame();
         mainSave_ResetCurrent();
@@ -371,8 +384,10 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             mainSave_RemoveTree(UNDO_DIR);
         }
         stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, why);
+        restoreRefusedWhy = pWhyForPlayer;
         return 0;
     }
+    restoreRefusedWhy = nullptr;
     if (bRunning) mainSave_RemoveTree(UNDO_DIR);
     if (bEnter) SetMode(MAINSEQUENCE_MODE_GAME);
     return 1;
@@ -388,9 +403,31 @@ int MainSequence::RestoreGame()
 // was refused. With no game to go on with (none ran, or the one put aside was
 // refused on its way back too) the player stands at the main menu, with a box
 // that says what happened and why.
+const char* MainSequence::RestoreRefusedText(uint32_t slot) const
+{
+    char name[MAINSAVE_TITLE_SIZE + 96];
+    cuiSpLoadSave_SlotName(name, sizeof name, slot, 1);
+    // The title the player gave it, when its file still tells one.
+    char path[160];
+    MainPath(path, sizeof path, mainSave_GetSlotDir(slot));
+    if (mainSave_SlotExists(slot) && stdFile_ExistsPath(path)) {
+        const char* pTitle = mainSave_ReadTitle(mainSave_GetSlotDir(slot));
+        if (pTitle[0]) {
+            const size_t n = std::strlen(name);
+            std::snprintf(name + n, sizeof name - n, " \"%s\"", pTitle);
+        }
+    }
+    char arguments[MAINSAVE_TITLE_SIZE + 160] = "";
+    gameString_AppendArgument(arguments, sizeof arguments, 'S', name);
+    gameString_AppendArgument(arguments, sizeof arguments, 's',
+                              restoreRefusedWhy ? restoreRefusedWhy : "SPLOADSAVE_WHYDAMAGED");
+    return gameString_Format("SPLOADSAVE_LOADFAILEDSLOT", arguments);
+}
+
 void MainSequence::TellRestoreRefused(int bWasRunning)
 {
-    const char* failed = gameString_Get("SPLOADSAVE_LOADFAILED");
+    char failed[GAMESTRING_RESULT_SIZE];
+    stdString_Copy(failed, sizeof failed, RestoreRefusedText(restoreSlotRequested));
     if (bSceneActive) {
         if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", failed);
         return;

@@ -561,6 +561,7 @@ void MainSequence::Shutdown()
     mode = MAINSEQUENCE_MODE_MOVIE;
     frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
     request = 0;
+    restoreRefusedWhy = nullptr;
 }
 
 // --- requests ------------------------------------------------------------------------

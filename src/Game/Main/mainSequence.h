@@ -93,6 +93,9 @@ struct MainSequence {
     int32_t exitIndex = -1;
     uint32_t saveSlotRequested = 0;
     uint32_t restoreSlotRequested = 0;
+    // Why the last saved game asked for was refused, as the key of the
+    // player's words for it; null once one is read.
+    const char* restoreRefusedWhy = nullptr;
     char chronicleName[32] = "";
     char videoName[128] = "";
     // The script told of the movie's end, by GUID: it may be gone before the request runs.
@@ -182,6 +185,9 @@ struct MainSequence {
     // Tells the player that the saved game asked for was refused (bWasRunning:
     // a game ran when it was asked for).
     void TellRestoreRefused(int bWasRunning);
+    // The player's line for the saved game of the slot just refused: which
+    // save it was, as the load screen names it, and why, in the player's words.
+    const char* RestoreRefusedText(uint32_t slot) const;
 };
 
 extern MainSequence mainSequence;

@@ -102,16 +102,21 @@ void AskTitle()
 
 }  // namespace
 
-void cuiSpLoadSave_SlotText(char* pOut, size_t size, uint32_t slot, int bLoadList)
+void cuiSpLoadSave_SlotName(char* pOut, size_t size, uint32_t slot, int bLoadList)
 {
-    char line[160];
     if (bLoadList && slot == 0) {
-        stdString_Copy(line, sizeof line, gameString_Get("UI_SPLOADSAVE_AUTOSAVE"));
+        stdString_Copy(pOut, size, gameString_Get("UI_SPLOADSAVE_AUTOSAVE"));
     } else {
         char arguments[16];
         std::snprintf(arguments, sizeof arguments, "%%d%u", slot);
-        stdString_Copy(line, sizeof line, gameString_Format("UI_SPLOADSAVE_SLOT", arguments));
+        stdString_Copy(pOut, size, gameString_Format("UI_SPLOADSAVE_SLOT", arguments));
     }
+}
+
+void cuiSpLoadSave_SlotText(char* pOut, size_t size, uint32_t slot, int bLoadList)
+{
+    char line[160];
+    cuiSpLoadSave_SlotName(line, sizeof line, slot, bLoadList);
     const bool bExists = mainSave_SlotExists(slot) != 0;
     const char* pTitle = bExists ? mainSave_ReadTitle(mainSave_GetSlotDir(slot)) : gameString_Get("UI_SPLOADSAVE_UNUSEDSLOT");
     std::snprintf(pOut, size, "%s\n%s", line, pTitle);

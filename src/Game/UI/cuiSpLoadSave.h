@@ -34,6 +34,8 @@ void cuiSpSave_ReportSave(int bSaved);
 // The text of a slot's line: "slot n" (or the autosave's name) and the
 // title of the saved game, or the unused-slot text for an empty one.
 void cuiSpLoadSave_SlotText(char* pOut, size_t size, uint32_t slot, int bLoadList);
+// The slot's name alone ("Autosave" for slot 0 of the load list, "Slot 3").
+void cuiSpLoadSave_SlotName(char* pOut, size_t size, uint32_t slot, int bLoadList);
 
 extern UiMenu* cuiSpLoad_pMenu;
 extern UiTextListBox* cuiSpLoad_pList;

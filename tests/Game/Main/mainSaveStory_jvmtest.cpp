@@ -25,10 +25,12 @@
 #include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
+#include "base/stdString.h"
 #include "support/sampleGameTest.h"
 
 namespace {
@@ -256,13 +258,14 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
 }
 
 // A saved game that cannot be read leaves the player in the game that ran,
-// told so; when the game that ran cannot be taken back either (here a
+// told which save it was, as the load screen names it, and why, in the
+// player's words; when the game that ran cannot be taken back either (here a
 // hand-made bad value in it), the player stands at the main menu, with a box
 // that says so, never in a game that is gone.
 TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
 {
-    const std::string failed = gameString_Get("SPLOADSAVE_LOADFAILED");
-    ASSERT_FALSE(failed.empty());
+    const std::string failed = "Slot 1 \"Before the bridge\" could not be loaded: its file is damaged or cut short.";
+    stdString_Copy(cuiSpSave_szTitle, sizeof cuiSpSave_szTitle, "Before the bridge");
     mainSequence.RequestSave(1);
     Frames(1);
     const std::string main = dir.File("SaveGames/SP1/!main.ksg");

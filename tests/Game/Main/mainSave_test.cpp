@@ -13,7 +13,14 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/disciplineTables.h"
 
+#include "Game/UI/cuiSpLoadSave.h"
+#include "base/stdString.h"
+
 #include "mainSaveFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -220,6 +227,54 @@ TEST_F(MainSaveTest, ADamagedLocationIsNamedByItsSlotsFile)
     EXPECT_EQ(err.find(".cpp("), std::string::npos) << err;
     EXPECT_EQ(mainSave_restoredSlot[0], '\0') << "named so only while the restore enters";
     EXPECT_EQ(mainSequence.bSceneActive, 1u) << "the running game goes on";
+}
+
+// A refused saved game is told to the player by the name the load screen
+// gives it and why, in the player's words, whatever the refusal's file and
+// section were.
+TEST_F(MainSaveTest, ARefusedSaveIsToldByItsSlotAndTitleWithTheReasonInAPlayersWords)
+{
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Strings/system.kls", std::ios::binary);
+    const std::string texts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(gameString_LoadText("system", texts.data(), texts.size()), 0);
+    struct Case {
+        const char* what;
+        void (*damage)(TempDataTree& tree);
+        const char* told;
+    };
+    const Case cases[] = {
+        {"torn", [](TempDataTree& t) { std::filesystem::resize_file(t.Abs("SaveGames/SP2/!main.ksg"), 400); },
+         "Slot 2 \"At the gate\" could not be loaded: its file is damaged or cut short."},
+        {"another version",
+         [](TempDataTree& t) {
+             std::vector<uint8_t> b = t.Read("SaveGames/SP2/!main.ksg");
+             b[MAINSAVE_TITLE_SIZE + 4] ^= 0x40;  // the version after the title and the tag
+             ASSERT_TRUE(t.Write("SaveGames/SP2/!main.ksg", b));
+         },
+         "Slot 2 \"At the gate\" could not be loaded: it was saved by another version of the game."},
+        {"not a saved game, and no title",
+         [](TempDataTree& t) {
+             std::string text(400, 'x');
+             text[0] = '\0';
+             ASSERT_TRUE(t.WriteText("SaveGames/SP2/!main.ksg", text));
+         },
+         "Slot 2 could not be loaded: its file is damaged or cut short."},
+        {"its main file gone", [](TempDataTree& t) { std::filesystem::remove(t.Abs("SaveGames/SP2/!main.ksg")); },
+         "Slot 2 could not be loaded: its files are missing or cannot be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stdString_Copy(cuiSpSave_szTitle, sizeof cuiSpSave_szTitle, "At the gate");
+        mainSequence.saveSlotRequested = 2;
+        ASSERT_EQ(mainSequence.SaveGame(), 1);
+        c.damage(tree);
+        mainSequence.restoreSlotRequested = 2;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mainSequence.RestoreGame(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mainSequence.RestoreRefusedText(2), std::string(c.told));
+        EXPECT_EQ(mainSequence.bSceneActive, 1u) << "the running game goes on";
+    }
 }
 
 }  // namespace
