@@ -176,6 +176,35 @@ protected:
         ASSERT_GT(n, 0u);
         ASSERT_LT(n, 400u);
     }
+    // On the host, Wren stands at the keeper's counter of the store with her
+    // grids full and 500 in cash; the price of its first ware.
+    void WrenAtTheCounterWithFullGrids(const char* store, RpgBuySellPlace*& shop, uint32_t& price)
+    {
+        ASSERT_EQ(rpgBuySell_Add(store, foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
+        shop = rpgBuySell_FindByKeeper(foe);
+        ASSERT_NE(shop, nullptr);
+        FillWrensGrids();
+        Host();
+        wren->cash = 500;
+        ASSERT_EQ(rpgBuySell_Execute(foe, 0, wren->GetGUID(), nullptr, 0), 1);
+        price = shop->GetBuyPrice(shop->items[0].pRecord);
+        Sent();
+    }
+    // Wren's program: the host's copy leaves her hand, and the purchase
+    // replayed there puts the same ware, under the host's GUID, in her hand
+    // and takes its price; then the shop closes.
+    void ReplayHandPurchaseOnWren(RpgBuySellPlace* shop, NetMessage& result, uint32_t itemGuid, uint32_t price)
+    {
+        GameItem* hostsItem = wren->pHandItem;
+        wren->ClearHeldItem();
+        hostsItem->Delete();
+        ASSERT_EQ(ReplayPurchaseOnWren(shop, result), 1);
+        ASSERT_NE(wren->pHandItem, nullptr);
+        EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
+        EXPECT_EQ(wren->cash, 500u - price);
+        rpgBuySell_pActive = nullptr;
+        shop->pCustomer = nullptr;
+    }
 
     std::string layout, kco;
     RpgConversation* conv = nullptr;
@@ -574,14 +603,9 @@ TEST_F(Sequences, ABuyRequestOnTheHostTakesTheCashAndTheClientGetsTheItem)
 // purchase goes to the same place.
 TEST_F(Sequences, AWareWithNoRoomInAClientsGridsIsHandedOverIntoTheHand)
 {
-    ASSERT_EQ(rpgBuySell_Add("wares", foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
-    RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(foe);
-    FillWrensGrids();
-    Host();
-    wren->cash = 500;
-    ASSERT_EQ(rpgBuySell_Execute(foe, 0, wren->GetGUID(), nullptr, 0), 1);
-    const uint32_t price = shop->GetBuyPrice(shop->items[0].pRecord);
-    Sent();
+    RpgBuySellPlace* shop = nullptr;
+    uint32_t price = 0;
+    ASSERT_NO_FATAL_FAILURE(WrenAtTheCounterWithFullGrids("wares", shop, price));
     EXPECT_EQ(FromWren(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0}, kTrade), 1);
     ASSERT_NE(wren->pHandItem, nullptr);
     EXPECT_STREQ(wren->pHandItem->templateName, "blade");
@@ -594,15 +618,7 @@ TEST_F(Sequences, AWareWithNoRoomInAClientsGridsIsHandedOverIntoTheHand)
     EndSession();
 
     // Wren's program: the same blade, under the host's GUID, in the hand.
-    GameItem* hostsItem = wren->pHandItem;
-    wren->ClearHeldItem();
-    hostsItem->Delete();
-    ASSERT_EQ(ReplayPurchaseOnWren(shop, results[0]), 1);
-    ASSERT_NE(wren->pHandItem, nullptr);
-    EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
-    EXPECT_EQ(wren->cash, 500u - price);
-    rpgBuySell_pActive = nullptr;
-    shop->pCustomer = nullptr;
+    ReplayHandPurchaseOnWren(shop, results[0], itemGuid, price);
 }
 
 // A pick-up is used up when it is picked up: bought by a client with no
@@ -615,14 +631,9 @@ TEST_F(Sequences, APickUpWareWithNoRoomInAClientsGridsGoesIntoTheHandNotUsedUp)
     Templates({{"orb", orb}});
     static const char kOrbs[] = "d orb 0\n";
     platFile_AddMemoryFile("Stores/orbs", kOrbs, sizeof kOrbs - 1);
-    ASSERT_EQ(rpgBuySell_Add("orbs", foe, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0), 1);
-    RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(foe);
-    FillWrensGrids();
-    Host();
-    wren->cash = 500;
-    ASSERT_EQ(rpgBuySell_Execute(foe, 0, wren->GetGUID(), nullptr, 0), 1);
-    const uint32_t price = shop->GetBuyPrice(shop->items[0].pRecord);
-    Sent();
+    RpgBuySellPlace* shop = nullptr;
+    uint32_t price = 0;
+    ASSERT_NO_FATAL_FAILURE(WrenAtTheCounterWithFullGrids("orbs", shop, price));
     EXPECT_EQ(FromWren(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0}, kTrade), 1);
     ASSERT_NE(wren->pHandItem, nullptr);
     EXPECT_STREQ(wren->pHandItem->templateName, "orb");
@@ -641,16 +652,8 @@ TEST_F(Sequences, APickUpWareWithNoRoomInAClientsGridsGoesIntoTheHandNotUsedUp)
     EndSession();
 
     // Wren's program: the same orb, under the host's GUID, in the hand.
-    GameItem* hostsItem = wren->pHandItem;
-    wren->ClearHeldItem();
-    hostsItem->Delete();
-    ASSERT_EQ(ReplayPurchaseOnWren(shop, results[0]), 1);
-    ASSERT_NE(wren->pHandItem, nullptr);
-    EXPECT_EQ(wren->pHandItem->GetGUID(), itemGuid);
+    ASSERT_NO_FATAL_FAILURE(ReplayHandPurchaseOnWren(shop, results[0], itemGuid, price));
     EXPECT_FALSE(wren->pHandItem->IsDestroyed());
-    EXPECT_EQ(wren->cash, 500u - price);
-    rpgBuySell_pActive = nullptr;
-    shop->pCustomer = nullptr;
 }
 
 TEST_F(Sequences, ASellRequestOnTheHostPaysAndTheClientsCopyGoesToo)
