@@ -1,5 +1,8 @@
 #include "support/kcoWriter.h"
 
+#include "Game/RPG/rpgConversation.h"
+#include "platform/platFile.h"
+
 KcoWriter& KcoWriter::Raw(const std::string& line)
 {
     text += line + "\n";
@@ -40,3 +43,13 @@ KcoWriter& KcoWriter::AnswerReturn(const std::string& voice, int result, int fla
 KcoWriter& KcoWriter::Jump(const std::string& section) { return Raw("\tJUMP: " + section); }
 
 KcoWriter& KcoWriter::Delay(const std::string& seconds) { return Raw("\tDELAY: " + seconds); }
+
+RpgConversation* kcoWriter_StartPause()
+{
+    KcoWriter w;
+    w.Conversation("pause").Event("start").Delay("1");
+    platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
+    if (!rpgConversation_Startup()) return nullptr;
+    rpgConversation_Open();
+    return rpgConversation_FindOrLoad("pause", "pause");
+}

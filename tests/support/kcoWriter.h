@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct RpgConversation;
+
 class KcoWriter {
 public:
     KcoWriter& Raw(const std::string& line);
@@ -24,3 +26,9 @@ public:
 private:
     KcoWriter& Answer(const char* keyword, const std::string& voice, const std::string& arg, int flags, int padMs);
 };
+
+// The conversation "pause", a single pause of a second, put in as the memory
+// file "Conversations/pause.kco" and loaded, with the conversation module
+// started and open: one any actor can take part in. Null when it does not
+// load; the caller shuts the module down.
+RpgConversation* kcoWriter_StartPause();

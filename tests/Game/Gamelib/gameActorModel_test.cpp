@@ -126,12 +126,7 @@ TEST_F(ActorModels, AConversationPutsThePlayersWeaponAndShieldAway) {
     hero->SetWeapon(sword);
     hero->SetShield(buckler);
     ASSERT_TRUE(hero->pRenderModel->apSubModels[1] && hero->pRenderModel->apSubModels[2]);
-    KcoWriter w;
-    w.Conversation("pause").Event("start").Delay("1");
-    platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
-    ASSERT_EQ(rpgConversation_Startup(), 1);
-    rpgConversation_Open();
-    RpgConversation* c = rpgConversation_FindOrLoad("pause", "pause");
+    RpgConversation* c = kcoWriter_StartPause();
     ASSERT_NE(c, nullptr);
     auto hidden = [&](int slot) { return (hero->pRenderModel->apSubModels[slot]->flags & RENDERINSTANCE_HIDDEN) != 0; };
 

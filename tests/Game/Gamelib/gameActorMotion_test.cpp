@@ -356,12 +356,7 @@ TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
     hero->Update();
     hero->pRenderModel->Update(4.8f);
     ASSERT_EQ(hero->pRenderModel->fAlpha, 0.0f);
-    KcoWriter w;
-    w.Conversation("pause").Event("start").Delay("1");
-    platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
-    ASSERT_EQ(rpgConversation_Startup(), 1);
-    rpgConversation_Open();
-    RpgConversation* c = rpgConversation_FindOrLoad("pause", "pause");
+    RpgConversation* c = kcoWriter_StartPause();
     ASSERT_NE(c, nullptr);
 
     ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, 0, nullptr, 0), 1);
