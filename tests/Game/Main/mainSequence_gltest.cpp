@@ -382,6 +382,16 @@ void Frames(int n)
     }
 }
 
+// The sample game on the test clock, three frames in: the character the
+// player leads once its scene has begun, or null.
+GamePlayer* LeadOnTheTestClock()
+{
+    UseTestClock();
+    Frames(3);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    return mainSequence.bSceneActive ? rpgParty.pCurrent : nullptr;
+}
+
 }  // namespace
 
 // A new game of the sample chronicle starts with its character at the hall's
@@ -888,10 +898,7 @@ void Key(SDL_Scancode sc)
 // cursor, and her blood falls by what the level costs.
 TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
 {
-    UseTestClock();
-    Frames(3);
-    ASSERT_EQ(mainSequence.bSceneActive, 1u);
-    GamePlayer* lead = rpgParty.pCurrent;
+    GamePlayer* lead = LeadOnTheTestClock();
     ASSERT_NE(lead, nullptr);
     ASSERT_NE(lead->pClan, nullptr);
     EXPECT_STREQ(lead->pClan->name, "tolvek");
@@ -965,10 +972,7 @@ TEST_F(RunningGame, HotKeysChooseADisciplineAndARightClickCastsIt)
 // and pays its blood.
 TEST_F(RunningGame, ABadlyHurtMemberThePlayerDoesNotSteerMendsHerself)
 {
-    UseTestClock();
-    Frames(3);
-    ASSERT_EQ(mainSequence.bSceneActive, 1u);
-    GamePlayer* anna = rpgParty.pCurrent;
+    GamePlayer* anna = LeadOnTheTestClock();
     ASSERT_NE(anna, nullptr);
     RpgDisciplineInstance* mend = anna->FindDiscipline("bloodmend");
     ASSERT_NE(mend, nullptr);
@@ -1080,10 +1084,7 @@ bool UntilAnswering()
 // the talk, comes back when it ends.
 TEST_F(RunningGame, TheTownsmansAnswersStandInThePaneAndAClickChoosesOne)
 {
-    UseTestClock();
-    Frames(3);
-    ASSERT_EQ(mainSequence.bSceneActive, 1u);
-    GamePlayer* lead = rpgParty.pCurrent;
+    GamePlayer* lead = LeadOnTheTestClock();
     GameActor* townsman = Townsman();
     ASSERT_TRUE(lead && townsman);
     RpgConversation* talk = rpgConversation_FindOrLoad("sample", "townsman");
@@ -1400,10 +1401,7 @@ TEST_F(RunningGame, ClosingTheJournalUnderTheMousePutsItsDescriptionAway)
 // status bar is what that slot's number key chooses from then on.
 TEST_F(RunningGame, TheDisciplinePaneShowsTheDisciplinesAndADragOntoAHotSlotRebindsItsKey)
 {
-    UseTestClock();
-    Frames(3);
-    ASSERT_EQ(mainSequence.bSceneActive, 1u);
-    GamePlayer* lead = rpgParty.pCurrent;
+    GamePlayer* lead = LeadOnTheTestClock();
     ASSERT_NE(lead, nullptr);
     RpgDisciplineInstance* mend = lead->FindDiscipline("bloodmend");
     RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
