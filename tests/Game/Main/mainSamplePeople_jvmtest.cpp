@@ -53,9 +53,6 @@ TEST_F(SamplePeople, EveryoneInTheHallAndItsCellarWearsAFigure)
     EXPECT_EQ(met, people);
 }
 
-// Frames on a test clock, from the same time in every run.
-class SampleFight : public SampleClockedGameTest {};
-
 GameActor* FindActor(GameWorld* w, const char* pTemplate)
 {
     for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
@@ -63,14 +60,26 @@ GameActor* FindActor(GameWorld* w, const char* pTemplate)
     return nullptr;
 }
 
+// Frames on a test clock, from the same time in every run.
+class SampleFight : public SampleClockedGameTest {
+protected:
+    // Three frames in, where each of these begins: the hall and the lead.
+    void Begin()
+    {
+        Frames(3);
+        hall = gameChronicle.GetWorld(0);
+        lead = rpgParty.pCurrent;
+    }
+    GameWorld* hall = nullptr;
+    GamePlayer* lead = nullptr;
+};
+
 // The hound, bound to the lead by its script, takes up the brigand who comes
 // at her and its blows land: a blow lands at its attack motion's strike, so
 // the hound needs motions as every fighter does.
 TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
 {
-    Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    GamePlayer* lead = rpgParty.pCurrent;
+    Begin();
     GameActor* hound = FindActor(hall, "hound");
     GameActor* brigand = FindActor(hall, "brigand");
     GameActor* ivo = FindActor(hall, "companion");
@@ -93,9 +102,7 @@ TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
 // name, and the brigand's lines about her reach her player (the host here).
 TEST_F(SampleFight, TheFightsLinesNameTheFighterByHerPlayersNameInANetworkGame)
 {
-    Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    GamePlayer* lead = rpgParty.pCurrent;
+    Begin();
     GameActor* brigand = FindActor(hall, "brigand");
     ASSERT_TRUE(lead && brigand && brigand->pAIState);
     auto told = [](const std::string& line) {
@@ -175,9 +182,7 @@ TEST_F(SampleFight, TheFightsLinesTellWhatABlowDidAfterTheSoak)
 // one to cast it at.
 TEST_F(SampleFight, TheLeadsFeedCastAtTheSleeperFeedsOnHimAndAtIvoFromHisWrist)
 {
-    Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    GamePlayer* lead = rpgParty.pCurrent;
+    Begin();
     GameActor* sleeper = FindActor(hall, "sleeper");
     GameActor* ivo = FindActor(hall, "companion");
     GameActor* stroller = FindActor(hall, "townsfolk");
@@ -247,9 +252,7 @@ TEST_F(SampleFight, IvoWinsBackHisBloodByFeedingOnTheSleeper)
 // going round what stands between.
 TEST_F(SampleFight, EachWeaponByTheChestIsPickedUpFromTheEntry)
 {
-    Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    GamePlayer* lead = rpgParty.pCurrent;
+    Begin();
     ASSERT_TRUE(hall && lead);
     const Vector3 entry = lead->matrix.pos;
     for (const char* name : {"sword", "bow", "arrows"}) {
@@ -271,9 +274,7 @@ TEST_F(SampleFight, EachWeaponByTheChestIsPickedUpFromTheEntry)
 // coins the pane's Drop leaves at her feet.
 TEST_F(SampleFight, WhatTheLeadDropsIsSeenAndPickedUpAgain)
 {
-    Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    GamePlayer* lead = rpgParty.pCurrent;
+    Begin();
     ASSERT_TRUE(hall && lead);
     const Vector3 entry = lead->matrix.pos;
     const Vector3 ahead = {entry.x + 40.0f, entry.y, entry.z};
@@ -372,9 +373,7 @@ TEST_F(SampleFight, TheRisenCrateStillGlowsAfterALoadAndBackFromTheCrypt)
 // find him or the hound in the way again.
 TEST_F(SampleFight, AfterTheFightAClickInTheCellarBringsTheLeadPastIvoInTheDoorway)
 {
-    Frames(3);
-    GameWorld* hall = gameChronicle.GetWorld(0);
-    GamePlayer* lead = rpgParty.pCurrent;
+    Begin();
     GameActor* brigand = FindActor(hall, "brigand");
     GameActor* ivo = FindActor(hall, "companion");
     GameActor* townsman = FindActor(hall, "townsman");
