@@ -45,7 +45,7 @@ void CopyField(char* out, const char* from, size_t length)
     out[length] = 0;
 }
 
-void gameVoice_Line(const char* p, size_t length, uint32_t* pCount)
+void gameVoice_Line(const char* p, size_t length, uint32_t* pCount, const char* pFile, int lineNo)
 {
     size_t i = 0;
     while (i < length && IsBlank(p[i])) ++i;
@@ -60,10 +60,15 @@ void gameVoice_Line(const char* p, size_t length, uint32_t* pCount)
     while (i < length && IsBlank(p[i])) ++i;
     size_t textStart = i;
     while (i < length && p[i] != '\r') ++i;
-    if (soundEnd == soundStart || i == textStart) return;
-
     char key[GAMEVOICE_NAMELEN];
     CopyField(key, p + keyStart, keyEnd - keyStart);
+    if (soundEnd == soundStart || i == textStart) {
+        // The key then stands in for the line where it is spoken: the modder
+        // is told which line lacks what.
+        stdDebug_Printf(pFile, lineNo, "the line of \"%s\" has no %s; it is not read\n", key,
+                        soundEnd == soundStart ? "sound and no text" : "text");
+        return;
+    }
     stdString_ToLower(key);
     GameVoiceLine* line = static_cast<GameVoiceLine*>(stdHashtable_Find(gameVoice_pVoices, key));
     if (!line) {
@@ -145,12 +150,13 @@ int gameVoice_LoadFile(const char* pName)
     uint32_t count = 0;
     const char* text = reinterpret_cast<const char*>(bytes.data());
     size_t pos = 0;
+    int lineNo = 0;
     while (pos < bytes.size()) {
         size_t end = pos;
         while (end < bytes.size() && text[end] != '\n') ++end;
         size_t length = end - pos;
         if (length > GAMEVOICE_LINELEN) length = GAMEVOICE_LINELEN;  // the rest is thrown away
-        gameVoice_Line(text + pos, length, &count);
+        gameVoice_Line(text + pos, length, &count, path, ++lineNo);
         pos = end + 1;
     }
 

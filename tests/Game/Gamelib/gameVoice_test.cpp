@@ -51,8 +51,15 @@ TEST_F(GameVoiceTest, ReadsLinesAndFindsKeysInAnyCase)
     w.Line("notext2 snd3   ");
     w.Voice(std::string(40, 'K'), std::string(40, 's'), "long fields");
     Put("chapter1.kvo", w);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(gameVoice_LoadFile("chapter1"), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gameVoice_GetNumLines(), 3u);
+    // A line cut short is told with its file and line, not dropped without a word.
+    EXPECT_EQ(log,
+              "chapter1.kvo(7): the line of \"nosound\" has no sound and no text; it is not read\n"
+              "chapter1.kvo(8): the line of \"notext\" has no text; it is not read\n"
+              "chapter1.kvo(9): the line of \"notext2\" has no text; it is not read\n");
 
     const GameVoiceLine* l = gameVoice_Find("GUARD_HELLO");
     EXPECT_STREQ(l->sound, "guard01");
