@@ -196,13 +196,16 @@ void SetTexts(char* nameKey, char* descKey, const char** pName, const char** pDe
 }
 
 // Reads the file's lines into the quest; false when the file gave no quest.
-bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes)
+// A line passed over is told with the file's name and its number.
+bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes, const char* pFile)
 {
     const char* text = reinterpret_cast<const char*>(bytes.data());
     bool bHaveQuest = false;
     uint32_t itemsRead = 0;
     size_t pos = 0;
+    int lineNo = 0;
     while (pos < bytes.size()) {
+        ++lineNo;
         size_t end = pos;
         while (end < bytes.size() && text[end] != '\n') ++end;
         size_t n = end - pos;
@@ -212,10 +215,18 @@ bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes)
         pos = end + 1;
         if (IsSkipped(p, n)) continue;
         KqdLine l;
-        if (!ParseLine(std::string(p, n), &l)) continue;
+        if (!ParseLine(std::string(p, n), &l)) {
+            stdDebug_Printf(pFile, lineNo,
+                            "not a line of a kind, a count, flags, two text keys, a picture and a value: skipped\n");
+            continue;
+        }
         if (!std::strcmp(l.kind, "quest")) {
             // A quest has at most 64 items; a negative count is no count.
-            if (l.count < 0 || static_cast<uint32_t>(l.count) > RPGQUEST_MAXITEMS) continue;
+            if (l.count < 0 || static_cast<uint32_t>(l.count) > RPGQUEST_MAXITEMS) {
+                stdDebug_Printf(pFile, lineNo, "a quest of %d items, where 0 to %u may be: skipped\n",
+                                static_cast<int>(l.count), static_cast<unsigned>(RPGQUEST_MAXITEMS));
+                continue;
+            }
             for (uint32_t i = 0; i < q->numItems; ++i) FreeIcon(q->pItems[i].pIcon);
             delete[] q->pItems;
             FreeIcon(q->pIcon);
@@ -230,7 +241,13 @@ bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes)
             itemsRead = 0;
             bHaveQuest = true;
         } else if (!std::strcmp(l.kind, "qitem")) {
-            if (!bHaveQuest || itemsRead >= q->numItems) continue;
+            if (!bHaveQuest || itemsRead >= q->numItems) {
+                if (!bHaveQuest)
+                    stdDebug_Printf(pFile, lineNo, "an item before the quest line: skipped\n");
+                else
+                    stdDebug_Printf(pFile, lineNo, "an item past the quest's %u: skipped\n", q->numItems);
+                continue;
+            }
             RpgQuestItem& it = q->pItems[itemsRead];
             it.numSteps = l.count < 1 ? 1u : static_cast<uint32_t>(l.count);
             if (it.curStep >= it.numSteps) it.curStep = it.numSteps - 1;
@@ -247,6 +264,7 @@ bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes)
             if (it.pIcon) ++itemsRead;
         }
     }
+    if (!bHaveQuest) stdDebug_Printf(pFile, 0, "no quest line: the file gives no quest\n");
     return bHaveQuest;
 }
 
@@ -465,7 +483,7 @@ RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
     q->guid = static_cast<uint32_t>(slot);
     stdString_Copy(q->name, sizeof q->name, name);
     // A file without a quest line names no quest: nothing is kept of it.
-    if (!ReadQuest(q, bytes) || !stdHashtable_Insert(rpgQuest_pTable, q->name, q)) {
+    if (!ReadQuest(q, bytes, path) || !stdHashtable_Insert(rpgQuest_pTable, q->name, q)) {
         FreeQuest(q);
         return nullptr;
     }

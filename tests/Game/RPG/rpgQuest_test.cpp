@@ -115,7 +115,17 @@ TEST_F(QuestTest, LinesThatDoNotReadAreSkippedAndTheRestStillMakeTheQuest)
     w.Item(2, 0, "second", "second_desc", "qbones", 20);
     w.Item(2, 0, "third", "third_desc", "qbones", 30);      // beyond the item count
     Add("skips", w);
+    testing::internal::CaptureStderr();
     RpgQuest* q = rpgQuest_Load("skips", 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Each line passed over is told with the file and its number; comments,
+    // blank and indented lines are not.
+    const std::string fields = "not a line of a kind, a count, flags, two text keys, a picture and a value: skipped\n";
+    EXPECT_EQ(log, "skips.kqd(1): an item before the quest line: skipped\n"
+                   "skips.kqd(6): a quest of -3 items, where 0 to 64 may be: skipped\n"
+                   "skips.kqd(7): a quest of 65 items, where 0 to 64 may be: skipped\n"
+                   "skips.kqd(8): " + fields + "skips.kqd(9): " + fields + "skips.kqd(10): " + fields +
+                   "skips.kqd(15): an item past the quest's 2: skipped\n");
     ASSERT_NE(q, nullptr);
     EXPECT_STREQ(q->nameKey, "q_name");
     EXPECT_EQ(q->flags, 8u);
@@ -147,8 +157,11 @@ TEST_F(QuestTest, MissingFilesFilesWithoutAQuestAndNamesThatAreNoPlainNamesLoadN
     items.Item(1, 0, "a", "a", "qkey", 0);
     Add("noquest", items);
     Add("crypt", Crypt());
+    testing::internal::CaptureStderr();
     for (const char* name : {"absent", "noquest", "../crypt", "sub/crypt", "sub\\crypt", "c:crypt", ""})
         EXPECT_EQ(rpgQuest_Load(name, 0), nullptr) << name;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("noquest.kqd(0): no quest line: the file gives no quest"), std::string::npos) << log;
     for (uint32_t i = 0; i < MAX_QUESTS; ++i) EXPECT_EQ(rpgQuest_GetQuest(i), nullptr);
     EXPECT_EQ(rpgQuest_GetQuest(64), nullptr);
 }
