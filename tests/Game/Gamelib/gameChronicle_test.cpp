@@ -186,7 +186,7 @@ TEST_F(GameChronicleTest, BadLinesAreRefusedWithTheFileAndLineAndTheRestIsRead)
             .Location("Later", "rooms", "b.ksd").Exit("Haven", 2, "Crypt", 2);
         std::string err;
         ASSERT_EQ(Load(w.text, &err), 1) << c.what;
-        EXPECT_NE(err.find("test.KSC(3)"), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(err.find("test.ksc(3)"), std::string::npos) << c.what << ": " << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
         // The lines after it are read as they stand.
         EXPECT_EQ(gameChronicle.numLocations, 3u) << c.what;
@@ -201,7 +201,7 @@ TEST_F(GameChronicleTest, BadLinesAreRefusedWithTheFileAndLineAndTheRestIsRead)
     std::string err;
     ASSERT_EQ(Load(many.text, &err), 1);
     EXPECT_EQ(gameChronicle.numLocations, GAMECHRONICLE_MAXLOCATIONS);
-    EXPECT_NE(err.find("test.KSC(129): more than 128 locations"), std::string::npos) << err.substr(0, 200);
+    EXPECT_NE(err.find("test.ksc(129): more than 128 locations"), std::string::npos) << err.substr(0, 200);
 
     // A file that names no location, or does not exist, is no chronicle.
     EXPECT_EQ(Load("; nothing\nflags 3\n", &err), 0);
@@ -209,7 +209,7 @@ TEST_F(GameChronicleTest, BadLinesAreRefusedWithTheFileAndLineAndTheRestIsRead)
     EXPECT_EQ(gameChronicle.bActive, 0u);
     testing::internal::CaptureStderr();
     EXPECT_EQ(gameChronicle.Load("missing.ksc", 0), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.KSC"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.ksc"), std::string::npos);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 

@@ -294,7 +294,7 @@ TEST_F(MainSequenceRequestTest, AChronicleThatDoesNotStartLeavesTheTitleUp)
     mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
     mainSequence.ProcessRequest();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("missing.KSC"), std::string::npos) << err;
+    EXPECT_NE(err.find("missing.ksc"), std::string::npos) << err;
     EXPECT_EQ(mainSequence.bSceneActive, 0u);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
     EXPECT_EQ(gameChronicle.bActive, 0u);
