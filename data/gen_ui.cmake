@@ -159,9 +159,9 @@ set(CORVANE_UI_LABELS
   "btnInvDrop|48|20|button|Drop"
   "btnRaise|16|16|button|+"
   "btnVaultOk|96|24|button|Done"
-  "charAggravatedLabel|62|16|label|Aggravated"
+  "charAggravatedLabel|86|16|label|Aggravated"
   "charAppearanceLabel|96|16|label|Appearance"
-  "charBashLabel|62|16|label|Bash"
+  "charBashLabel|86|16|label|Bash"
   "charBloodLabel|96|16|charplate|Blood"
   "charCharismaLabel|96|16|label|Charisma"
   "charDamageLabel|96|16|label|Damage"
@@ -173,7 +173,7 @@ set(CORVANE_UI_LABELS
   "charHealthLabel|96|16|label|Health"
   "charHumanityLabel|96|16|label|Humanity"
   "charIntelligenceLabel|96|16|label|Intelligence"
-  "charLethalLabel|62|16|label|Lethal"
+  "charLethalLabel|86|16|label|Lethal"
   "charManaLabel|96|16|charplate|Mana"
   "charManipulationLabel|96|16|label|Manipulation"
   "charPerceptionLabel|96|16|label|Perception"
@@ -238,14 +238,14 @@ set(CORVANE_UI_LABELS
   "sbDiscButton|48|20|button|Discs"
   "sbInvButton|48|20|button|Items"
   "sbQuestButton|48|20|button|Quests"
-  "sbRegroupButton|50|16|sbutton|Regroup"
-  "sbInvButtonS|50|16|sbutton|Items"
-  "sbCharButtonS|50|16|sbutton|Stats"
-  "sbDiscButtonS|50|16|sbutton|Discs"
-  "sbQuestButtonS|50|16|sbutton|Quests"
-  "sbAttackLabel|34|8|side|Attack"
-  "sbNeutralLabel|34|8|side|Neutral"
-  "sbDefenseLabel|34|8|side|Defend"
+  "sbRegroupButton|56|16|sbutton|Regroup"
+  "sbInvButtonS|56|16|sbutton|Items"
+  "sbCharButtonS|56|16|sbutton|Stats"
+  "sbDiscButtonS|56|16|sbutton|Discs"
+  "sbQuestButtonS|56|16|sbutton|Quests"
+  "sbAttackRadio|44|16|sbutton|Attack"
+  "sbNeutralRadio|50|16|sbutton|Neutral"
+  "sbDefenseRadio|48|16|sbutton|Defend"
   "dlgOk|64|16|button|OK"
   "dlgCancel|64|16|button|Cancel"
   "emResume|128|16|button|Resume"
@@ -412,8 +412,8 @@ if(EXISTS ${ui_label_font})
     else()
       list(APPEND variants "${name}|FF14100C|FF14100C|FF806840")
     endif()
-    # A picture lower than its type (the bar's stance labels, 8 high) gets a
-    # type that fits in it, so that its word is not cut.
+    # A picture lower than its type gets a type that fits in it, so that its
+    # word is not cut.
     math(EXPR fit "${h} - 1")
     if(px GREATER fit)
       set(px ${fit})

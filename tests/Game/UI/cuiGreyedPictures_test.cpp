@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,77 @@ TEST(LabelPictures, EachLabelsTextIsWholeAndCentredInItsFrame)
     }
     EXPECT_GT(checked, 0);
     EXPECT_GT(lines, 0);
+}
+
+// The rows the first letter of a picture's text stands above its baseline
+// (the row most of the text's columns end on, descenders being few): for a
+// capital, the type's height. The first letter is the columns up to the
+// first clear column; a descender it touches does not raise it.
+int CapitalRows(const Picture& p)
+{
+    const uint32_t back = p.At(1, 1);
+    std::map<int, int> foot;  // a column's lowest inked row: how many columns end there
+    int top = -1;             // the first letter's highest row (row 0 the picture's bottom)
+    bool bFirst = true;
+    for (int x = 1; x < p.width - 1; ++x) {
+        int low = -1, high = -1;
+        for (int y = 1; y < p.height - 1; ++y)
+            if (p.At(x, y) != back) {
+                if (low < 0) low = y;
+                high = y;
+            }
+        if (low < 0) {
+            if (top >= 0) bFirst = false;
+            continue;
+        }
+        ++foot[low];
+        if (bFirst) top = std::max(top, high);
+    }
+    if (foot.empty()) return 0;
+    const int baseline = std::max_element(foot.begin(), foot.end(), [](const auto& a, const auto& b) {
+                             return a.second < b.second;
+                         })->first;
+    return top - baseline + 1;
+}
+
+// Labels of one kind are set in one type, so a pane's column of names reads
+// as one: a text too long for its picture was set smaller than its
+// neighbours ("Aggravated" beside "Bash" and "Lethal"), and a picture lower
+// than its kind's type (the status bar's stance names, 8 rows) was set in a
+// type too small to read. Each text's first capital stands as high as most
+// others of its type.
+TEST(LabelPictures, EveryLabelIsSetInItsKindsType)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "charHealthLabel.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    // The type each kind is set in, as data/gen_ui.cmake gives it.
+    auto typeOf = [](const std::vector<std::string>& f) {
+        if (f[3] == "button" || f[3] == "grey") return 15;
+        if (f[3] == "sbutton" || f[3] == "plain" || f[3] == "lit") return 12;
+        return std::atoi(f[2].c_str()) > 31 ? 20 : 14;
+    };
+    struct Seen {
+        std::string name;
+        int rows = 0;
+    };
+    std::map<int, std::vector<Seen>> byType;
+    for (const std::vector<std::string>& f : LabelEntries()) {
+        const char first = f[4][0];
+        if (!std::isupper(static_cast<unsigned char>(first)) || first == 'J' || first == 'Q') continue;
+        const Picture p = ReadTga(dir + f[0] + ".tga");
+        ASSERT_GT(p.width, 2) << f[0];
+        byType[typeOf(f)].push_back({f[0] + " \"" + f[4] + "\"", CapitalRows(p)});
+    }
+    ASSERT_FALSE(byType.empty());
+    for (auto& [type, seen] : byType) {
+        std::vector<int> rows;
+        for (const Seen& s : seen) rows.push_back(s.rows);
+        std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
+        const int usual = rows[rows.size() / 2];
+        for (const Seen& s : seen)
+            EXPECT_GE(s.rows, usual - 1) << s.name << "'s capital is " << s.rows << " rows high where its " << type
+                                         << "-pixel type's are " << usual;
+    }
 }
 
 // A label or a title is its words alone: around them its picture is clear,

@@ -26,6 +26,7 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDialog.h"
+#include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiOptions.h"
@@ -319,7 +320,8 @@ TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
 // Every control of every screen of the sample lies on the 640 by 480
 // screen, and no two of a screen's controls share a spot, where the one laid
 // over the other would take its clicks: the discipline pane's raise buttons
-// ran under its scroll arrows.
+// ran under its scroll arrows, and the status bar's current discipline
+// covered the first member's box.
 TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
 {
     auto isControl = [](const UiElement* e) {
@@ -329,7 +331,9 @@ TEST_F(Screens, EveryLayoutsControlsLieOnTheScreenApartFromEachOther)
         case UIELEMENTTYPE_EDIT:
         case UIELEMENTTYPE_ICONGRID:
         case UIELEMENTTYPE_SCROLLBAR:
-        case UIELEMENTTYPE_TEXTLISTBOX: return !e->pParent;
+        case UIELEMENTTYPE_TEXTLISTBOX:
+        case CUIELEMENTTYPE_DISCIPLINESLOT:
+        case CUIELEMENTTYPE_WEARGRID: return !e->pParent;
         default: return false;
         }
     };
