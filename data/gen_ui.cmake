@@ -162,13 +162,13 @@ set(CORVANE_UI_LABELS
   "charAggravatedLabel|86|16|label|Aggravated"
   "charAppearanceLabel|96|16|label|Appearance"
   "charBashLabel|86|16|label|Bash"
-  "charBloodLabel|96|16|charplate|Blood"
+  "charBloodLabel|96|16|label|Blood"
   "charCharismaLabel|96|16|label|Charisma"
   "charDamageLabel|96|16|label|Damage"
   "charDexterityLabel|96|16|label|Dexterity"
   "charExperienceLabel|96|16|label|Experience"
   "charFaithLabel|96|16|charplate|Faith"
-  "charFrenzyLabel|96|16|charplate|Frenzy"
+  "charFrenzyLabel|96|16|label|Frenzy"
   "charGenerationLabel|96|16|label|Generation"
   "charHealthLabel|96|16|label|Health"
   "charHumanityLabel|96|16|label|Humanity"
@@ -372,12 +372,14 @@ if(EXISTS ${ui_label_font})
     set(variants)
     set(align)
     # Labels and titles ("label", "side") are their words alone on a clear
-    # ground (their edges blended toward the panels' brown), so that laid on
-    # a panel, skipping the clear pixels, they show the panel around them.
-    # Labels that take each other's place, drawn over one another (the
-    # sheet's pool labels, the discipline levels' dots), stand on a plate of
-    # their panel's colour instead ("charplate", "discplate"), which covers
-    # the one before; a "frame" is an empty place's frame on the journal's brown.
+    # ground, so that laid on a panel, skipping the clear pixels, they show
+    # the panel around them. Their edges are blended toward a colour halfway
+    # between the brown panels and the alternate skin's blue ones, so that
+    # they sit as well on either: blended toward the brown, they stood in a
+    # brown rim on the blue panes. A label laid over another in its place
+    # (a human's pool labels over a vampire's, the discipline levels' dots)
+    # stands on a plate of its panel's colour instead ("charplate",
+    # "discplate"), which covers the one under it; a "frame" is an empty place's frame on the journal's brown.
     # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
     # the bars' narrow buttons, "plain" and "lit" one picture each, "grey"
     # a button's greyed one, laid out as the button (type size, frame) but dimmed.
@@ -397,9 +399,9 @@ if(EXISTS ${ui_label_font})
       set(px 12)
       list(APPEND variants "${name}|FF5A4834|FFFFF0C0|FFC0A060")
     elseif(kind STREQUAL "label")
-      list(APPEND variants "${name}|00342E28|FFE0D0A0|00342E28")
+      list(APPEND variants "${name}|002F303A|FFE0D0A0|002F303A")
     elseif(kind STREQUAL "side")
-      list(APPEND variants "${name}|00342E28|FFE0D0A0|00342E28")
+      list(APPEND variants "${name}|002F303A|FFE0D0A0|002F303A")
       set(align left)
     elseif(kind STREQUAL "charplate")
       list(APPEND variants "${name}|FF383230|FFE0D0A0|FF383230")

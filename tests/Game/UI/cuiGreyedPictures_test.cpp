@@ -266,6 +266,90 @@ TEST(LabelPictures, LabelsAndTitlesStandOnAClearGround)
     EXPECT_GT(checked, 20);
 }
 
+// The mean colour of a picture, 0xRRGGBB.
+uint32_t MeanOf(const Picture& p)
+{
+    uint64_t sum[3] = {};
+    for (uint32_t c : p.argb)
+        for (int i = 0; i < 3; ++i) sum[i] += c >> (16 - 8 * i) & 0xFF;
+    const uint64_t n = std::max<uint64_t>(p.argb.size(), 1);
+    return static_cast<uint32_t>(sum[0] / n << 16 | sum[1] / n << 8 | sum[2] / n);
+}
+
+int Distance(uint32_t a, uint32_t b)
+{
+    int d = 0;
+    for (int s = 0; s < 24; s += 8) d += std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF));
+    return d;
+}
+
+// The same labels lie on the brown panes and on the alternate skin's blue
+// ones: a label's faintest ink, its letters' edge, is no nearer the one
+// skin's panel than the other's. Blended toward the brown, the labels stood
+// in a brown rim on the blue panes.
+TEST(LabelPictures, LabelsSitAsWellOnEitherSkinsPanes)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "charHealthLabel.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    const Picture brown = ReadTga(dir + "charPanel.tga"), blue = ReadTga(dir + "charPanelmd.tga");
+    ASSERT_GT(brown.width, 0);
+    ASSERT_GT(blue.width, 0);
+    const uint32_t brownPanel = MeanOf(brown), bluePanel = MeanOf(blue);
+    ASSERT_GT(Distance(brownPanel, bluePanel), 40) << "the two skins' panels look alike";
+    int checked = 0;
+    for (const std::vector<std::string>& f : LabelEntries()) {
+        if (f[3] != "label" && f[3] != "side") continue;
+        SCOPED_TRACE(f[0]);
+        const Picture p = ReadTga(dir + f[0] + ".tga");
+        ASSERT_GT(p.width, 2);
+        uint32_t faintest = 0;
+        int faintness = 1 << 30;
+        for (uint32_t c : p.argb)
+            if ((c >> 24) && Brightness(c) < faintness) {
+                faintness = Brightness(c);
+                faintest = c & 0xFFFFFF;
+            }
+        ASSERT_LT(faintness, 1 << 30) << "no word on it";
+        EXPECT_LE(std::abs(Distance(faintest, brownPanel) - Distance(faintest, bluePanel)), 16)
+            << "its edge is nearer one skin's panel than the other's";
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// A label on a plate of its own ("charplate") hides the label it lies over
+// in the same place; a plate over nothing is a box of the normal skin's
+// brown around a word on the alternate skin's blue panes.
+TEST(LabelPictures, APlatedLabelLiesOverAnotherInItsPlace)
+{
+    std::vector<std::string> plated;
+    for (const std::vector<std::string>& f : LabelEntries())
+        if (f[3] == "charplate") plated.push_back(f[0] + ".tga");
+    ASSERT_FALSE(plated.empty());
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANE_SOURCE_DIR "/data/tree/Ui")) {
+        if (entry.path().extension() != ".kui") continue;
+        std::ifstream in(entry.path());
+        std::vector<std::string> places;  // each static's "pos=... size=..." so far
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("element static ", 0) != 0) continue;
+            const size_t pos = line.find(" pos="), size = line.find(" size=");
+            if (pos == std::string::npos || size == std::string::npos) continue;
+            const std::string place = line.substr(pos, line.find(' ', pos + 1) - pos) +
+                                      line.substr(size, line.find(' ', size + 1) - size);
+            for (const std::string& picture : plated)
+                if (line.find("bitmap=" + picture) != std::string::npos) {
+                    EXPECT_NE(std::find(places.begin(), places.end(), place), places.end())
+                        << entry.path().filename().string() << ": " << line << " lies over no label";
+                    ++checked;
+                }
+            places.push_back(place);
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // The character pane's five soak slices each tell what they stand
 // against: each slice of the sample's pane has pictures of its own, which
 // carry a name (ink on their ground) that differs from every other slice's,
