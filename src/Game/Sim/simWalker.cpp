@@ -631,7 +631,10 @@ void GameThing::UpdateWalk(float seconds)
         }
         if (SideStep(blocker, step)) return;
         if (!netGame.IsClient()) {
-            if (IsActor() && static_cast<GameActor*>(this)->pAIState)
+            // Only someone in the way can be asked to make way: a crate or a
+            // barrel never walks, and asking the party aside for it sent them
+            // stepping about each time the walker met one.
+            if (IsActor() && blocker->IsActor() && static_cast<GameActor*>(this)->pAIState)
                 static_cast<GameActor*>(this)->pAIState->OnPathBlocked();
             if (blocker->IsActor() && !(w.walkFlags & THING_WALKER_WAITED)) {
                 w.walkFlags |= THING_WALKER_WAITED;

@@ -236,6 +236,53 @@ TEST_F(AiParty, TheLeadKeepsOffTheWallPastItsCompanionAndHasHimMakeWay)
     }
 }
 
+// The lead walks into a crate standing on her way, her companion off to the
+// side within call: a crate never walks, so being blocked by it asks no one
+// to make way; she goes round it and he stays where he stands. Blocked by a
+// stranger, she asks, and her companion steps aside as asked.
+TEST_F(AiParty, OnlyACharacterInTheWayHasThePartyMakeWay)
+{
+    ModList crate = {{"type", "2"}, {"collide", "2"}, {"radius", "24"}, {"height", "40"}};
+    Templates({{"crate", crate}});
+    struct Case {
+        const char* blocker;
+        bool asks;
+    };
+    for (const Case& c : {Case{"crate", false}, Case{"walker", true}}) {
+        mathMisc_SRand(5);
+        ASSERT_NO_FATAL_FAILURE(Form(60.7f, 121.3f, 71.4f, 192.2f));
+        const Vector3 goal = {225.2f, 141.9f, 0};
+        GameThing* in = Put<GameThing>(c.blocker, 142.9f, 131.6f);  // on her line, straight ahead
+        ASSERT_NE(in, nullptr);
+        if (in->IsActor() && static_cast<GameActor*>(in)->pAIState)
+            static_cast<GameActor*>(in)->pAIState->SetMode(AIMODE_DONOTHING, 0);
+        Frames(2);
+        const Vector3 mateAt = mate->matrix.pos;
+        GameSurface* floor = lead->FindFloor(goal);
+        ASSERT_NE(floor, nullptr);
+        ASSERT_EQ(lead->ActionMove(goal, floor, 32), ACTION_RESULT_STARTED);
+        bool asked = false;
+        for (int i = 0; i < 30 * 10 && lead->IsMoving(); ++i) {
+            Frames(1);
+            asked |= lead->pAIState->pathBlockedTime != 0;
+        }
+        const float moved = std::hypot(mate->matrix.pos.x - mateAt.x, mate->matrix.pos.y - mateAt.y);
+        EXPECT_EQ(asked, c.asks) << c.blocker;
+        if (c.asks) {
+            EXPECT_GT(moved, 10.0f) << "he made way for her, blocked by a " << c.blocker;
+        } else {
+            EXPECT_LT(moved, 1.0f) << "he stood where he was, she blocked by a " << c.blocker;
+            EXPECT_LT(std::hypot(lead->matrix.pos.x - goal.x, lead->matrix.pos.y - goal.y), 1.0f) << c.blocker;
+        }
+        rpgParty.Clear();
+        lead->partySlot = mate->partySlot = -1;
+        for (GameThing* t : {static_cast<GameThing*>(lead), static_cast<GameThing*>(mate), in}) t->Delete();
+        lead = mate = nullptr;
+        Frames(1);
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 // The lead stands in the cellar by the wall the rooms share, the member far
 // off in the hall: the member's place behind the lead on its own side lies
 // in the hall, behind the wall; it comes through the doorway to the lead
