@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameThing.h"
@@ -93,9 +94,9 @@ float CrossingT(const GamePathLink& L, const Vector3& S, const Vector3& u, float
     return t;
 }
 
-// How near, across the floor, the centre line from X through the crossing at
-// t on to G passes the edge's wall ends (the door posts).
-float PostClearance(const GamePathLink& L, float t, const Vector3& X, const Vector3& G)
+// How near, across the floor, the centre line from A to B passes the edge's
+// wall ends (the door posts).
+float LegClearance(const GamePathLink& L, const Vector3& A, const Vector3& B)
 {
     auto segDist = [](float px, float py, const Vector3& a, const Vector3& b) {
         const float dx = b.x - a.x, dy = b.y - a.y;
@@ -104,15 +105,20 @@ float PostClearance(const GamePathLink& L, float t, const Vector3& X, const Vect
         k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
         return std::hypot(px - (a.x + k * dx), py - (a.y + k * dy));
     };
-    const Vector3 C{L.origin.x + t * L.direction.x, L.origin.y + t * L.direction.y, 0.0f};
     float least = INFINITY;
     for (int end = 0; end < 2; ++end) {
         if (!(L.flags & (end ? PATHLINK_WALL_END : PATHLINK_WALL_START))) continue;
         const float along = end ? L.length : 0.0f;
-        const float px = L.origin.x + along * L.direction.x, py = L.origin.y + along * L.direction.y;
-        least = std::fmin(least, std::fmin(segDist(px, py, X, C), segDist(px, py, C, G)));
+        least = std::fmin(least, segDist(L.origin.x + along * L.direction.x, L.origin.y + along * L.direction.y, A, B));
     }
     return least;
+}
+
+// The same for the centre line from X through the crossing at t on to G.
+float PostClearance(const GamePathLink& L, float t, const Vector3& X, const Vector3& G)
+{
+    const Vector3 C{L.origin.x + t * L.direction.x, L.origin.y + t * L.direction.y, 0.0f};
+    return std::fmin(LegClearance(L, X, C), LegClearance(L, C, G));
 }
 
 // A walker coming at an opening aslant would cut the corner of a post on its
@@ -149,6 +155,101 @@ float KeepOffPosts(const GamePathLink& L, float t, float radius, const Vector3& 
         else a = m;
     }
     return b;
+}
+
+// The unit normal of the edge, across the floor, into the node on the side
+// of `side` (the node's own plane along the edge when it has one).
+Vector3 IntoNode(const GamePathLink& L, const GamePathNode* n, const Vector3& C, const Vector3& side)
+{
+    const float ex = L.origin.x + L.length * L.direction.x, ey = L.origin.y + L.length * L.direction.y;
+    for (uint32_t k = 0; n && k < n->numPlanes; ++k) {
+        const GamePathPlane& pl = n->aPlanes[k];
+        if (std::fabs(L.origin.x * pl.nx + L.origin.y * pl.ny - pl.d) < 0.5f &&
+            std::fabs(ex * pl.nx + ey * pl.ny - pl.d) < 0.5f)
+            return {pl.nx, pl.ny, 0.0f};
+    }
+    Vector3 m{-L.direction.y, L.direction.x, 0.0f};
+    const float l = std::hypot(m.x, m.y);
+    if (!(l > 0.0f)) return {0.0f, 0.0f, 0.0f};
+    m = {m.x / l, m.y / l, 0.0f};
+    if ((side.x - C.x) * m.x + (side.y - C.y) * m.y < 0.0f) m = {-m.x, -m.y, 0.0f};
+    return m;
+}
+
+bool InsideNode(const GamePathNode* n, float x, float y)
+{
+    for (uint32_t k = 0; n && k < n->numPlanes; ++k)
+        if (x * n->aPlanes[k].nx + y * n->aPlanes[k].ny - n->aPlanes[k].d < -0.1f) return false;
+    return n != nullptr;
+}
+
+// A point square in front of the crossing C, on the side of the node n
+// along the normal `into`, no deeper than it must be for the straight leg
+// between it and `far` to keep the radius off the posts; false when the leg
+// from C itself does, or no such point lies in the node.
+bool SquarePoint(const GamePathLink& L, const GamePathNode* n, const Vector3& C, const Vector3& into,
+                 const Vector3& far, float radius, Vector3* pOut)
+{
+    if (!(LegClearance(L, C, far) < radius - 0.01f) || (into.x == 0.0f && into.y == 0.0f)) return false;
+    const float farDepth = (far.x - C.x) * into.x + (far.y - C.y) * into.y;
+    const float deepest = std::fmax(farDepth, radius);
+    auto at = [&](float k) { return Vector3{C.x + k * into.x, C.y + k * into.y, C.z + k * into.z}; };
+    if (!(LegClearance(L, at(deepest), far) >= radius - 0.01f)) return false;
+    float lo = 0.0f, hi = deepest;
+    for (int i = 0; i < 20; ++i) {
+        const float m = 0.5f * (lo + hi);
+        if (LegClearance(L, at(m), far) >= radius) hi = m;
+        else lo = m;
+    }
+    const Vector3 p = at(hi);
+    if (!InsideNode(n, p.x, p.y)) return false;
+    // On the floor between the crossing and the far point.
+    const float dx = far.x - C.x, dy = far.y - C.y, len2 = dx * dx + dy * dy;
+    const float k = len2 > 0.0f ? ((p.x - C.x) * dx + (p.y - C.y) * dy) / len2 : 0.0f;
+    *pOut = {p.x, p.y, C.z + std::fmin(std::fmax(k, 0.0f), 1.0f) * (far.z - C.z)};
+    return true;
+}
+
+// Coming at an opening from close along the wall it is in, or going on to a
+// point close along the wall on its far side, no crossing lets a straight
+// leg keep the walker's girth off the post: the route then gains a point
+// square in front of the opening, where the walker turns to go through it,
+// or one behind it, where it turns toward where it goes on to.
+void SquareUpAtPosts(GamePath* path, const Vector3& S, const Vector3& G, float radius)
+{
+    if (!(radius > 0.0f) || !path->numPoints) return;
+    std::vector<GamePathPoint> out;
+    out.reserve(path->numPoints * 3);
+    Vector3 prev = S;
+    for (uint32_t i = 0; i < path->numPoints; ++i) {
+        const GamePathPoint P = path->aPoints[i];
+        const GamePathLink* L = P.pLink;
+        const Vector3 next = i + 1 < path->numPoints ? path->aPoints[i + 1].point : G;
+        // Only where the crossing itself keeps the girth off the posts: in an
+        // opening narrower than the walker it squeezes through as it can.
+        bool square = L && (L->flags & (PATHLINK_WALL_START | PATHLINK_WALL_END));
+        if (square) {
+            const float t = (P.point.x - L->origin.x) * L->direction.x + (P.point.y - L->origin.y) * L->direction.y +
+                            (P.point.z - L->origin.z) * L->direction.z;
+            square = !((L->flags & PATHLINK_WALL_START) && t < radius - 0.01f) &&
+                     !((L->flags & PATHLINK_WALL_END) && t > L->length - radius + 0.01f);
+        }
+        Vector3 q;
+        if (square && SquarePoint(*L, L->pFrom, P.point, IntoNode(*L, L->pFrom, P.point, prev), prev, radius, &q))
+            out.push_back({nullptr, q});
+        out.push_back(P);
+        prev = P.point;
+        if (square && SquarePoint(*L, L->pTo, P.point, IntoNode(*L, L->pTo, P.point, next), next, radius, &q)) {
+            out.push_back({nullptr, q});
+            prev = q;
+        }
+    }
+    if (out.size() == path->numPoints) return;
+    GamePathPoint* a = new GamePathPoint[out.size()];
+    std::memcpy(a, out.data(), out.size() * sizeof(GamePathPoint));
+    delete[] path->aPoints;
+    path->aPoints = a;
+    path->numPoints = path->capacity = static_cast<uint32_t>(out.size());
 }
 
 }  // namespace
@@ -287,6 +388,7 @@ int gamePath_FindPathFor(GamePath* path, const Vector3* pStart, const GameSurfac
                 path->aPoints[i].pLink = n->pParentLink;
                 path->aPoints[i].point = n->position;
             }
+            SquareUpAtPosts(path, S, *pEnd, radius);
             return 1;
         }
         OpenRemove(N);

@@ -4,7 +4,9 @@
 // Nodes are convex floor regions bounded by 2D planes; a link is the edge a
 // node shares with a neighbour. A search gives a route as crossing points on
 // the shared edges, each chosen as near the straight start-goal line as the
-// walker's radius allows.
+// walker's radius allows, and points square in front of or behind an opening
+// where a straight leg to or from its crossing would take the walker's girth
+// round a post.
 
 #include <cstdint>
 
@@ -63,7 +65,10 @@ struct GamePathNode {
 };
 
 struct GamePathPoint {
-    GamePathLink* pLink;  // the link by which the point's node was entered
+    // The link by which the point's node was entered; null for a point in
+    // front of or behind an opening, where the walker turns to go through it
+    // square, clear of its posts.
+    GamePathLink* pLink;
     Vector3 point;
 };
 

@@ -58,6 +58,19 @@ struct Corridor {
     }
 };
 
+// The route's one crossing point (the one point that names its link), or
+// null when it has none or more than one.
+const GamePathPoint* OnlyCrossing(const GamePath& path)
+{
+    const GamePathPoint* got = nullptr;
+    for (uint32_t i = 0; i < path.numPoints; ++i) {
+        if (!path.aPoints[i].pLink) continue;
+        if (got) return nullptr;
+        got = &path.aPoints[i];
+    }
+    return got;
+}
+
 void ExpectPoint(const GamePathPoint& p, float x, float y, float z = 0)
 {
     EXPECT_NEAR(p.point.x, x, 1e-3);
@@ -85,7 +98,10 @@ TEST(GamePathTest, RouteAcrossThreeNodesCrossesWhereTheStraightLineDoes)
 // goal keeps its radius from both posts wherever some crossing does (and the
 // widest clearance there is where none does); a crossing that already keeps
 // it off them is the one nearest the straight line, and otherwise the
-// crossing moves no further along the opening than it must.
+// crossing moves no further along the opening than it must. Where none does
+// (from or to a point close along the wall), the route turns square in front
+// of the opening or behind it, so that the whole walk keeps its girth off
+// the posts when both ends keep it off the wall.
 TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
 {
     const double a = 0.7123, ca = std::cos(a), sa = std::sin(a);
@@ -109,7 +125,7 @@ TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
     const float r = 16;
     std::mt19937 rng(311);
     std::uniform_real_distribution<double> along(3, 97);
-    int moved = 0, kept = 0;
+    int moved = 0, kept = 0, squared = 0;
     for (int n = 0; n < 400; ++n) {
         const double sx = along(rng), sy = along(rng), gx = 100 + along(rng), gy = along(rng);
         SCOPED_TRACE(testing::Message() << "case " << n << " from " << sx << ", " << sy << " to " << gx << ", " << gy);
@@ -121,8 +137,23 @@ TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
         };
         GamePath path;
         ASSERT_EQ(c.Find(path, turn(sx, sy), 0, turn(gx, gy), 1, r), 1);
-        ASSERT_EQ(path.numPoints, 1u);
-        const std::array<double, 2> cp = unturn(path.aPoints[0].point);
+        const GamePathPoint* crossing = OnlyCrossing(path);
+        ASSERT_NE(crossing, nullptr);
+        ASSERT_LE(path.numPoints, 3u);
+        const std::array<double, 2> cp = unturn(crossing->point);
+        // The whole walk, corner to corner.
+        double walkClear = 1e9;
+        std::array<double, 2> at = {sx, sy};
+        for (uint32_t i = 0; i <= path.numPoints; ++i) {
+            const std::array<double, 2> to = i < path.numPoints ? unturn(path.aPoints[i].point)
+                                                                : std::array<double, 2>{gx, gy};
+            for (double py : {18.0, 82.0}) walkClear = std::min(walkClear, segDist(100, py, at[0], at[1], to[0], to[1]));
+            at = to;
+        }
+        if (std::fabs(sx - 100) >= r && std::fabs(gx - 100) >= r) {
+            EXPECT_GE(walkClear, r - 1e-2);
+        }
+        if (path.numPoints > 1) ++squared;
         EXPECT_NEAR(cp[0], 100, 1e-2);
         EXPECT_GE(cp[1], 18 + r - 1e-2);
         EXPECT_LE(cp[1], 82 - r + 1e-2);
@@ -150,6 +181,7 @@ TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
     // Both kinds turn up, steep approaches often.
     EXPECT_GT(kept, 50);
     EXPECT_GT(moved, 50);
+    EXPECT_GT(squared, 20);
 }
 
 TEST(GamePathTest, SameNodeNoNodeAndCostLimit)
@@ -202,6 +234,7 @@ TEST(GamePathTest, CrossingPointsKeepTheWalkersRadiusFromWalls)
         ASSERT_NE(c.w, nullptr);
         GamePath path;
         ASSERT_EQ(c.Find(path, {50, k.fromY, 0}, 0, {150, k.toY, 0}, 1, k.radius), 1) << k.what;
+        // Half a room off the wall, the straight legs need no turn.
         ASSERT_EQ(path.numPoints, 1u) << k.what;
         EXPECT_NEAR(path.aPoints[0].point.y, k.expectY, 1e-3) << k.what;
         EXPECT_NEAR(path.aPoints[0].point.x, 100, 1e-3) << k.what;
@@ -390,7 +423,8 @@ TEST(GamePathTest, CrossingPointsAreTheEdgePointsNearestTheStraightLine)
         const Vector3 to{float(150 + 40 * u(rng)), float(50 + 200 * u(rng)), float(20 * u(rng))};
         GamePath path;
         ASSERT_EQ(cor.Find(path, from, 0, to, 1, float(radius), false, 1e9f), 1);
-        ASSERT_EQ(path.numPoints, 1u);
+        const GamePathPoint* crossing = OnlyCrossing(path);
+        ASSERT_NE(crossing, nullptr);
 
         double lo = (walls & 1) ? radius : 0, hi = (walls & 2) ? length - radius : length;
         lo = std::max(lo, 0.5);
@@ -418,7 +452,7 @@ TEST(GamePathTest, CrossingPointsAreTheEdgePointsNearestTheStraightLine)
                 bestD = distToLine(t);
                 best = t;
             }
-        const Vector3& got = path.aPoints[0].point;
+        const Vector3& got = crossing->point;
         // How near, across the floor, the centre line from the start through
         // the crossing at t on to the goal passes the edge's wall ends.
         auto segDist = [](double px, double py, double ax, double ay, double bx, double by) {

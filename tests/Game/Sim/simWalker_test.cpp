@@ -137,7 +137,9 @@ TEST_F(SampleLevel, WalkerRoutesThroughTheDoorwayPastACrateAndArrivesOnce)
 }
 
 // Walks that come at the doorway from aside, both ways: the walker crosses
-// it with its girth inside the opening, not along a jamb.
+// it with its girth inside the opening, not along a jamb; from or to a spot
+// close along the wall the doorway is in, it turns square to the opening
+// rather than cut round the post.
 TEST_F(SampleLevel, WalkersComingAtTheDoorwayFromAsideKeepOffItsJambs)
 {
     struct Case {
@@ -146,7 +148,12 @@ TEST_F(SampleLevel, WalkersComingAtTheDoorwayFromAsideKeepOffItsJambs)
     const Case cases[] = {{{200, 30, 0}, {420, 180, 0}},
                           {{200, 230, 0}, {420, 76, 0}},
                           {{420, 76, 0}, {60, 20, 0}},
-                          {{430, 185, 0}, {40, 240, 0}}};
+                          {{430, 185, 0}, {40, 240, 0}},
+                          {{223.8f, 38.4f, 0}, {293.0f, 155.4f, 0}},
+                          {{227.4f, 39.6f, 0}, {304.6f, 171.6f, 0}},
+                          {{223.9f, 225.5f, 0}, {420.2f, 96.4f, 0}},
+                          {{335.0f, 114.3f, 0}, {230.7f, 35.4f, 0}},
+                          {{292.3f, 170.3f, 0}, {233.1f, 48.9f, 0}}};
     for (const Case& c : cases) {
         GameThing* man = Place("walker", c.from.x, c.from.y);
         ASSERT_NE(man, nullptr);
