@@ -237,7 +237,10 @@ void simControl_ProcessInput()
     if (uiMain_pFocusMenu) {
         if (!cam || cam->mode != SIMCAMERA_MODE_FIRSTPERSON) {
             if (cam && cam->mode == SIMCAMERA_MODE_THIRDPERSON) {
-                cuiEdgeScroll_Update();
+                // Under a menu that holds the game (the escape menu and the
+                // screens it opens) the view holds too: the cursor reaching
+                // for a button by the screen's edge turned the world round.
+                if (!stdClock.gamePaused) cuiEdgeScroll_Update();
                 bEdgeScrolled = true;
             }
             MoveCursor();

@@ -25,6 +25,8 @@
 #include "Game/Net/netGame.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
+#include "UI/uiMain.h"
+#include "UI/uiMenu.h"
 #include "base/stdClock.h"
 #include "base/stdInput.h"
 #include "platform/platFile.h"
@@ -299,6 +301,30 @@ TEST_F(SimControlTest, TheMouseAtAScreenEdgeTurnsTheCameraBehindTheCharacterOnly
     Frame({});
     EXPECT_EQ(cuiEdgeScroll_bActive, 0);
     EXPECT_FLOAT_EQ(cam.yawSpeed, 0.0f);
+    cuiEdgeScroll_Shutdown();
+}
+
+// With a menu under the cursor (the status bar, a pane) the edge still turns
+// the camera; with one over a game it holds (the escape menu and the options
+// screens it opens), the view holds too, however long the cursor rests there.
+TEST_F(SimControlTest, TheScreenEdgeTurnsNothingUnderAMenuThatHoldsTheGame)
+{
+    cuiEdgeScroll_Startup();
+    cam.mode = SIMCAMERA_MODE_THIRDPERSON;
+    UiMenu menu;
+    for (const bool paused : {false, true}) {
+        uiMain_pFocusMenu = &menu;  // it stands in no layer: the hover pass forgets it
+        stdClock.gamePaused = paused ? 1 : 0;
+        cam.yawSpeed = cam.pitchSpeed = 0.0f;
+        uiCursor_vPos = UiVec2{639.0f, 200.0f};
+        MouseMove(12, 0);
+        Frame({});
+        EXPECT_EQ(cuiEdgeScroll_bActive, paused ? 0 : 1) << paused;
+        EXPECT_FLOAT_EQ(cam.yawSpeed, paused ? 0.0f : -12.0f) << paused;
+        cuiEdgeScroll_bActive = 0;
+    }
+    uiMain_pFocusMenu = nullptr;
+    stdClock.gamePaused = 0;
     cuiEdgeScroll_Shutdown();
 }
 
