@@ -254,6 +254,11 @@ void SquareUpAtPosts(GamePath* path, const Vector3& S, const Vector3& G, float r
 
 }  // namespace
 
+float gamePath_PostClearance(const GamePathLink* pLink, const Vector3& a, const Vector3& b)
+{
+    return pLink ? LegClearance(*pLink, a, b) : INFINITY;
+}
+
 bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
 {
     if (!STD_ASSERT(pWorld)) return false;

@@ -86,6 +86,10 @@ struct GamePath {
     void Append(const GamePath& other);
 };
 
+// How near, across the floor, a straight walk from a to b passes the wall
+// ends (the door posts) of the link's edge; infinite for an edge without.
+float gamePath_PostClearance(const GamePathLink* pLink, const Vector3& a, const Vector3& b);
+
 // Reads the network section; false on a short read or on nodes that use
 // more links or planes than the section's totals (the world keeps nothing).
 bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh);

@@ -124,6 +124,21 @@ float WallClearance(GameThing* t, const Vector3& p)
     return nearest;
 }
 
+// How near the straight walk from p to the walker's target passes the posts
+// of the openings about its place on its route: the one it has just come
+// through, the one it walks to and the one after (its target may be the
+// point square in front of it). Off a route, nothing: its radius.
+float RoutePostClearance(GameThing* t, const Vector3& p)
+{
+    const SimWalkState& w = t->WalkState();
+    float least = t->collide ? t->radius : 0.0f;
+    if (!(w.walkFlags & THING_WALKER_ROUTE) || !w.aRoutePoints) return least;
+    const uint32_t first = w.waypointIndex ? w.waypointIndex - 1 : 0;
+    for (uint32_t k = first; k <= w.waypointIndex + 1 && k < w.numRoutePoints; ++k)
+        least = std::min(least, gamePath_PostClearance(w.aRoutePoints[k].pLink, p, w.target));
+    return least;
+}
+
 // A way round what blocks a walker, planned over a grid of the floor about
 // it: a random detour to one side gets round one thing, but a group of
 // things standing closer together than the walker's girth (two crates with
@@ -517,6 +532,9 @@ bool GameThing::SideStep(GameThing* pBlocker, float step)
     // keeps its girth off the wall and is blocked instead (it waits, asks a
     // companion to make way, goes round).
     if (WallClearance(this, p) < WallClearance(this, matrix.pos) - 0.01f) return false;
+    // Nor round a door post: slid aside near an opening, the straight way on
+    // from there would take its girth round the post its route kept it off.
+    if (RoutePostClearance(this, p) < RoutePostClearance(this, matrix.pos) - 0.01f) return false;
     SetPos(p);
     const Vector3 to = mathVector_Diff3(w.target, matrix.pos);
     const float d2 = mathVector_Dot3(to, to);

@@ -283,6 +283,46 @@ TEST_F(AiParty, OnlyACharacterInTheWayHasThePartyMakeWay)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// The lead walks from the hall into the cellar past her companion, who stands
+// near her way there: sliding past him, she keeps her girth off the doorway's
+// posts, as her route did, and arrives.
+TEST_F(AiParty, TheLeadSlidingPastHerCompanionKeepsOffTheDoorPosts)
+{
+    struct Case {
+        Vector3 lead, mate, goal;
+        uint32_t seed, moveFlags;
+    };
+    const Case cases[] = {{{125.0f, 200.5f, 0}, {84.7f, 168.8f, 0}, {378.1f, 118.1f, 0}, 30, 16},
+                          {{97.2f, 30.9f, 0}, {137.5f, 62.6f, 0}, {344.6f, 108.8f, 0}, 34, 16},
+                          {{126.6f, 210.7f, 0}, {86.3f, 179.0f, 0}, {413.4f, 131.0f, 0}, 56, 32},
+                          {{89.3f, 36.4f, 0}, {129.6f, 68.1f, 0}, {395.4f, 160.3f, 0}, 70, 16},
+                          {{102.3f, 199.9f, 0}, {142.6f, 168.2f, 0}, {404.7f, 94.0f, 0}, 102, 16}};
+    for (const Case& c : cases) {
+        mathMisc_SRand(c.seed);
+        ASSERT_NO_FATAL_FAILURE(Form(c.lead.x, c.lead.y, c.mate.x, c.mate.y));
+        Frames(3);
+        GameSurface* floor = lead->FindFloor(c.goal);
+        ASSERT_NE(floor, nullptr);
+        ASSERT_EQ(lead->ActionMove(c.goal, floor, c.moveFlags), ACTION_RESULT_STARTED);
+        float nearestPost = 1e9f;
+        for (int i = 0; i < 30 * 20 && lead->IsMoving(); ++i) {
+            Frames(1);
+            const Vector3& p = lead->matrix.pos;
+            for (float postY : {96.0f, 160.0f}) nearestPost = std::min(nearestPost, std::hypot(p.x - 256.0f, p.y - postY));
+        }
+        const Vector3& p = lead->matrix.pos;
+        EXPECT_GE(nearestPost, lead->radius - 0.5f) << c.lead.x << ", " << c.lead.y;
+        EXPECT_LT(std::hypot(p.x - c.goal.x, p.y - c.goal.y), 1.0f) << c.lead.x << ", " << c.lead.y;
+        rpgParty.Clear();
+        lead->partySlot = mate->partySlot = -1;
+        lead->Delete();
+        mate->Delete();
+        lead = mate = nullptr;
+        Frames(1);
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 // The lead stands in the cellar by the wall the rooms share, the member far
 // off in the hall: the member's place behind the lead on its own side lies
 // in the hall, behind the wall; it comes through the doorway to the lead
@@ -329,3 +369,4 @@ TEST_F(AiParty, AMemberMakingWayByAWallStaysInItsRoom)
 }
 
 }  // namespace
+
