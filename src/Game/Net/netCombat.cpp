@@ -166,6 +166,11 @@ int NetGame::OnAttack(NetMessage& message)
     if (m.weaponGuid) {
         GameThing* t = gameThing_FindByGUID(m.weaponGuid);
         if (t && t->IsWeapon() && t != a->pWeapon) {
+            // The host names the weapon its attacker wields. One the attacker
+            // does not carry here (lying in the hall, another's) is not lent:
+            // the actor would keep pointing at a thing that goes on its own.
+            if (!CheckHeldItem(a, m.weaponGuid))
+                return Refuse(message, "a swing with a weapon the attacker does not carry");
             if (a->pWeapon && (a->actorState & ACTOR_STATE_WEAPONOVERRIDE)) a->CancelOverrideWeapon();
             a->OverrideWeapon(static_cast<GameWeapon*>(t), 1, 1);
         }

@@ -232,14 +232,21 @@ TEST_F(CombatReplication, AClientStartsTheHostsSwingWithTheNamedWeaponAndAttack)
     EXPECT_EQ(foe->GetActionTarget(), nullptr);
     EXPECT_FLOAT_EQ(foe->actionPoint.x, 100.0f);
 
-    // Dropped: no such attacker, a target that is not fought, a point that is no number.
-    NetAttack bad[3] = {a, a, p};
+    // Dropped: no such attacker, a target that is not fought, a point that
+    // is no number, a weapon lying in the hall and one another carries (the
+    // foe keeps the blade it swings).
+    GameThing* loose = Place("blade", 120, 120);
+    GameItem* wrens = Carried(wren, "blade");
+    NetAttack bad[5] = {a, a, p, a, a};
     bad[0].attackerGuid = 0x7777;
     bad[1].targetGuid = blade->GetGUID();
     bad[2].point[1] = std::numeric_limits<float>::quiet_NaN();
+    bad[3].weaponGuid = loose->GetGUID();
+    bad[4].weaponGuid = wrens->GetGUID();
     for (NetAttack& b : bad) {
         NetMessage x = netSides_Message(NETMSG_ATTACK, b, [](auto& io, NetAttack& y) { return NetAttack_Fields(io, y); }, 1);
         EXPECT_EQ(netGame.DispatchClient(x), 0);
+        EXPECT_EQ(foe->pWeapon, blade);
     }
 }
 
