@@ -92,7 +92,19 @@ jint EditFlags(JNIEnv* env, jobject o, jint bits, bool bState, bool bSet)
     GameActor* a = ActorOf(env, o);
     if (!a) return 0;
     uint32_t& word = bState ? a->actorState : a->actorFlags;
-    const jint old = bSet ? SetBits(word, bits) : ClearBits(word, bits);
+    const jint old = static_cast<jint>(word);
+    // The weapon override's bit is the actor's record of an override, whose
+    // weapon only the override may hold: a script that clears it ends the
+    // override (the weapon it made goes with it), and no script sets it
+    // without one.
+    if (bState && (static_cast<uint32_t>(bits) & ACTOR_STATE_WEAPONOVERRIDE)) {
+        if (!bSet) a->CancelOverrideWeapon();
+        bits = static_cast<jint>(static_cast<uint32_t>(bits) & ~ACTOR_STATE_WEAPONOVERRIDE);
+    }
+    if (bSet)
+        SetBits(word, bits);
+    else
+        ClearBits(word, bits);
     Mark(a);
     return old;
 }
