@@ -17,6 +17,13 @@
 #include "base/stdIni.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Main/mainPlatform.h"
+#include "Game/Net/netActor.h"
+#include "Game/Net/netCombat.h"
+#include "Game/Net/netConversation.h"
+#include "Game/Net/netItem.h"
+#include "Game/Net/netLocation.h"
+#include "Game/Net/netSequence.h"
+#include "Game/Net/netThing.h"
 #include "Render/renderOptions.h"
 #include "Game/Sim/simCamera.h"
 #include "base/stdClock.h"
@@ -659,6 +666,260 @@ void NetSession()
          {79, NetPayloadWriter().U8(0).Name("Host").Bytes()},
          {60, NetPayloadWriter().U8(0).U8(4).U32(0x5001).Bytes()}});
     put("client_join_refused", joining, {{60, NetPayloadWriter().U8(7).Bytes()}, {82, NetPayloadWriter().U32(1).Bytes()}});
+}
+
+// A message of the session as the game writes it, from its payload's description.
+template <class M, class F>
+NetPacketEntry SessionMessage(uint8_t type, M m, F fields)
+{
+    NetMessage out;
+    NetMessageWriter w(out, type);
+    fields(w, m);
+    return {type, std::vector<uint8_t>(out.payload, out.payload + out.cursor)};
+}
+
+template <size_t N>
+void CopyName(char (&to)[N], const char* from)
+{
+    std::strncpy(to, from, N - 1);
+}
+
+// The messages about the things of the session target's hall, each naming
+// what is there: to the client of slot 2 from its host, and to the host from
+// that client.
+void NetSessionThings()
+{
+    auto put = [](const char* name, uint8_t first, const std::vector<NetPacketEntry>& entries) {
+        std::vector<uint8_t> v{first};
+        const std::vector<uint8_t> bytes = netPacketWriter_Build(entries);
+        v.insert(v.end(), bytes.begin(), bytes.end());
+        Put("netsession", name, v);
+    };
+    const uint8_t toHost = 1 | (2 << 1), toClient = 0;
+    const uint32_t actor = NETFUZZ_THING_GUID, item = NETFUZZ_THING_GUID + 1, prop = NETFUZZ_THING_GUID + 2,
+                   weapon = NETFUZZ_THING_GUID + 4, armor = NETFUZZ_THING_GUID + 5,
+                   container = NETFUZZ_THING_GUID + 7;
+    const uint32_t host = NETFUZZ_CHARACTER_GUID, me = NETFUZZ_CHARACTER_GUID + 2, ada = NETFUZZ_CHARACTER_GUID + 5;
+    const uint32_t myItem = NETFUZZ_CARRIED_GUID + 2, hostItem = NETFUZZ_CARRIED_GUID;
+
+    NetThingCreate made;
+    CopyName(made.templateName, "w_item");
+    made.position[0] = 60.0f;
+    made.position[1] = 50.0f;
+    made.guid = 0x400;
+    NetPacketEntry create = SessionMessage(NETMSG_THING_CREATE, made, NetThingCreate_Fields<NetMessageWriter>);
+    NetPayloadWriter charges;
+    charges.U32(3);
+    create.payload.insert(create.payload.end(), charges.Bytes().begin(), charges.Bytes().end());
+    NetThingCreate madeActor = made;
+    CopyName(madeActor.templateName, "w_actor");
+    madeActor.guid = 0x401;
+    NetThingStatus actorStatus;
+    actorStatus.guid = actor;
+    actorStatus.kind = 0;
+    actorStatus.flags = 0x4;
+    actorStatus.team = 3;
+    actorStatus.blood = 40.0f;
+    NetThingStatus itemStatus;
+    itemStatus.guid = item;
+    itemStatus.kind = 1;
+    itemStatus.words[0] = 2;
+    NetThingPosition moved;
+    moved.guid = actor;
+    moved.sectorId = 1;
+    moved.position[0] = 30.0f;
+    moved.position[1] = 40.0f;
+    NetWalkerMove walk;
+    walk.guid = actor;
+    walk.point[0] = 80.0f;
+    walk.point[1] = 50.0f;
+    walk.speed = 20.0f;
+    walk.moving = 1;
+    NetTrackStart track;
+    track.guid = prop;
+    track.frame = 1;
+    track.value = 5.0f;
+    NetTrackUpdate swing;
+    swing.guid = prop;
+    swing.matrix[0] = swing.matrix[4] = swing.matrix[8] = 1.0f;
+    swing.angles[2] = 90.0f;
+    swing.value = 2.0f;
+    NetThingPath path;
+    path.guid = prop;
+    path.count = 2;
+    path.points[1][0] = 10.0f;
+    NetActorVitals vitals{me, 30.0f, 20.0f, 10.0f, 80.0f};
+    NetMotion motion{actor, 3, 0, 1.0f};
+    NetAnimation animation;
+    animation.guid = actor;
+    CopyName(animation.name, "walk");
+    animation.speed = 1.0f;
+    NetAttach attach;
+    attach.guid = item;
+    attach.toGuid = actor;
+    put("client_things", toClient,
+        {create, SessionMessage(NETMSG_THING_CREATE, madeActor, NetThingCreate_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_STATUS, actorStatus, NetThingStatus_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_STATUS, itemStatus, NetThingStatus_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_POSITION, moved, NetThingPosition_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_WALKER_MOVE, walk, NetWalkerMove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_TRACK_START, track, NetTrackStart_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_TRACK_UPDATE, swing, NetTrackUpdate_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_PATH, path, NetThingPath_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ACTOR_VITALS, vitals, NetActorVitals_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_MOTION, motion, NetMotion_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ANIMATION, animation, NetAnimation_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ATTACH, attach, NetAttach_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_DESTROY, NetThingGuid{0x400}, NetThingGuid_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_DESTROY, NetThingGuid{ada}, NetThingGuid_Fields<NetMessageWriter>)});
+
+    NetAttack attack;
+    attack.attackerGuid = actor;
+    attack.targetGuid = me;
+    attack.weaponGuid = weapon;
+    NetMissile missile;
+    missile.shooterGuid = actor;
+    missile.weaponGuid = weapon;
+    missile.projectileGuid = 0x402;
+    missile.aim[0] = 1.0f;
+    NetDamage damage{actor, me, 12.0f, 77, 2, 0};
+    NetActorHealth death{actor, me, 50.0f, 1, 0};
+    NetActorRevive revive{actor, 0.5f, 0.5f};
+    NetEquipment equipment{actor, weapon, armor, 0, 0};
+    put("client_combat", toClient,
+        {SessionMessage(NETMSG_ACTOR_EQUIPMENT, equipment, NetEquipment_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ATTACK, attack, NetAttack_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_MISSILE, missile, NetMissile_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_DAMAGE, damage, NetDamage_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ACTOR_HEALTH, death, NetActorHealth_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ACTOR_REVIVE, revive, NetActorRevive_Fields<NetMessageWriter>)});
+
+    NetItemDrop drop{me, myItem, {40.0f, 50.0f, 0.0f}};
+    NetItemOwner owner;
+    owner.ownerGuid = me;
+    CopyName(owner.templateName, "w_weapon");
+    owner.itemGuid = 0x403;
+    owner.formerGuid = 0x9000;
+    put("client_items", toClient,
+        {SessionMessage(NETMSG_ITEM_PICKUP, NetItemPickup{me, item}, NetItemPickup_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ITEM_DROP, drop, NetItemDrop_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ITEM_OWNER, owner, NetItemOwner_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_ADD, NetInventoryMove{me, item, 3}, NetInventoryMove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_WEAR, NetInventoryWear{me, armor, 0, 1}, NetInventoryWear_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_CONTAINER, NetVaultMove{me, item, 0}, NetVaultMove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ITEM_USE, NetItemUse{me, myItem, 1}, NetItemUse_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_REMOVE, NetInventoryMove{me, item, 0}, NetInventoryRemove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ITEM_PICKUP, NetItemPickup{host, container}, NetItemPickup_Fields<NetMessageWriter>)});
+
+    NetActionEvent event;
+    event.actorGuid = actor;
+    event.code = NETACTOR_EVENT_FEEDSTART;
+    event.otherGuid = me;
+    NetEffectAdd effect;
+    effect.actorGuid = me;
+    CopyName(effect.name, "ef_hurt");
+    effect.level = 1;
+    effect.value = 2.0f;
+    effect.duration = 1000;
+    effect.id = 5;
+    NetReadText read;
+    read.playerGuid = me;
+    CopyName(read.name, "note.ktx");
+    NetThingSound sound;
+    sound.thingGuid = actor;
+    sound.farDistance = 100.0f;
+    sound.volume = 1.0f;
+    sound.extra = -1;
+    CopyName(sound.name, "step.wav");
+    NetPrint print;
+    print.length = 6;
+    std::strcpy(print.text, "hello");
+    NetFloatText floating;
+    CopyName(floating.key, "float_key");
+    floating.life = 1000;
+    floating.fontSize = 15;
+    NetQuestFlags quest;
+    CopyName(quest.name, "quest");
+    quest.flags = 1;
+    quest.numItems = 1;
+    put("client_actions", toClient,
+        {SessionMessage(NETMSG_ACTION, event, NetActionEvent_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_EFFECT_ADD, effect, NetEffectAdd_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_EFFECT_CHANGE, NetEffectChange{me, 5, 1}, NetEffectChange_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_READ_TEXT, read, NetReadText_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_FOLEY, NetFoley{actor, me, 3}, NetFoley_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_SOUND, sound, NetThingSound_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_PRINT, print, NetPrint_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_FLOAT_TEXT, floating, NetFloatText_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_QUEST_ADD, NetQuestAdd{"quest"}, NetQuestAdd_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_QUEST_FLAGS, quest, NetQuestFlags_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_PAUSE, NetPause{0, 1}, NetPause_Fields<NetMessageWriter>)});
+
+    NetCameraShot shot;
+    shot.ms = 500;
+    shot.targetA = me;
+    shot.targetB = actor;
+    NetConvStart conversation;
+    CopyName(conversation.fileName, "talk.kco");
+    CopyName(conversation.name, "greeting");
+    NetShopOpen shop;
+    CopyName(shop.listFile, "shop.txt");
+    CopyName(shop.titleKey, "shop_title");
+    shop.keeperGuid = actor;
+    shop.count = 2;
+    shop.stock[0] = 1;
+    shop.stock[1] = 4;
+    put("client_scenes", toClient,
+        {SessionMessage(NETMSG_CAMERA_SHOT, shot, NetCameraShot_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CAMERA_END, NetCameraEnd{}, NetCameraEnd_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CONV_START, conversation, NetConvStart_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_OPEN, shop, NetShopOpen_Fields<NetMessageWriter>)});
+
+    NetActionRequest walkTo;
+    walkTo.actorGuid = me;
+    walkTo.code = 1;
+    walkTo.point[0] = 70.0f;
+    walkTo.point[1] = 50.0f;
+    NetActionRequest swingAt = walkTo;
+    swingAt.code = 2;
+    swingAt.targetGuid = actor;
+    NetActionRequest take = walkTo;
+    take.code = 3;
+    take.targetGuid = item;
+    NetDisciplineRequest cast;
+    cast.casterGuid = me;
+    cast.targetGuid = actor;
+    CopyName(cast.name, "Blood Bolt");
+    NetItemOwnerRequest mine;
+    mine.itemGuid = 0x9001;
+    mine.ownerGuid = me;
+    CopyName(mine.templateName, "w_armor");
+    put("host_requests", toHost,
+        {SessionMessage(NETMSG_ACTION_REQUEST, walkTo, NetActionRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ACTION_REQUEST, swingAt, NetActionRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ACTION_REQUEST, take, NetActionRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_DISCIPLINE_REQUEST, cast, NetDisciplineRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_EFFECT_CHANGE, NetEffectCancel{5}, NetEffectCancel_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_READ_TEXT_CLOSED, NetReadTextClosed{me, actor}, NetReadTextClosed_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_DROPCASH_REQUEST, NetDropCash{10}, NetDropCash_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_THING_QUERY, NetThingGuid{actor}, NetThingGuid_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_REVIVE_REQUEST, NetReviveRequest{ada}, NetReviveRequest_Fields<NetMessageWriter>)});
+    put("host_items", toHost,
+        {SessionMessage(NETMSG_ITEM_OWNER_REQUEST, mine, NetItemOwnerRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ACTOR_EQUIPMENT, NetEquipment{me, 0, 0, 0, myItem}, NetEquipment_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_ADD, NetInventoryMove{me, myItem, 4}, NetInventoryMove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_WEAR, NetInventoryWear{me, myItem, 0, 2}, NetInventoryWear_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_CONTAINER, NetVaultMove{me, myItem, 0}, NetVaultMove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_ITEM_USE, NetItemUse{me, myItem, 1}, NetItemUseRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_REMOVE, NetInventoryMove{me, myItem, 4}, NetInventoryMove_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_INV_ADD, NetInventoryMove{host, hostItem, 1}, NetInventoryMove_Fields<NetMessageWriter>)});
+    NetConvEvent answer{1, 2, 0, me, 500};
+    put("host_scenes", toHost,
+        {SessionMessage(NETMSG_CONV_EVENT, answer, NetConvEvent_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 1, 0}, NetShopRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_SELL, 0, myItem}, NetShopRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CAMERA_PATH, NetPathEnded{2, actor}, NetPathEnded_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CLIENT_READY, NetClientReady{0, 0}, NetClientReady_Fields<NetMessageWriter>)});
 }
 
 void Clock()
@@ -1376,6 +1637,7 @@ int main(int argc, char** argv)
     NetPackets();
     NetStreams();
     NetSession();
+    NetSessionThings();
     LanLobby();
     Npc();
     Ked();

@@ -6,9 +6,13 @@
 // slots 0, 2 and 5 with characters, so the session's, the players' and the
 // join's handlers run on every field they check; the host knows the
 // chronicle "sample" and a player template with a model, so a join request
-// builds its character. Whatever the messages ask, the local record stays
-// connected (but for a refused join or a departure), no slot holds a
-// stranger's thing, and nothing is left behind when the session goes.
+// builds its character. The two rooms are location 0 of the chronicle and
+// hold the characters, each carrying an item, and a thing of every kind, all
+// at GUIDs a seed can name (tests/support/netPacketWriter.h), so the
+// messages about things, items, combat and actions reach what they name.
+// Whatever the messages ask, the local record stays connected (but for a
+// refused join or a departure), no slot holds a stranger's thing, and
+// nothing is left behind when the session goes.
 
 #include <cstring>
 
@@ -17,21 +21,52 @@
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Gamelib/gameItem.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "base/stdFile.h"
+#include "math/mathMatrix.h"
 #include "platform/platFile.h"
 #include "saveFuzzWorld.h"
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
+#include "support/netPacketWriter.h"
 
 namespace {
 
-GamePlayer* Character(const char* name)
+GameWorld* g_pWorld = nullptr;
+
+GameThing* Place(const char* templateName, uint32_t guid, float x)
+{
+    Matrix34 m = mathMatrix_identity;
+    m.pos = {x, 50.0f, 0.0f};
+    GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(templateName), g_pWorld, &g_pWorld->aSectors[0], m);
+    FUZZ_CHECK(t != nullptr);
+    t->SetGUID(guid);
+    return t;
+}
+
+// The character of a slot, in the hall, carrying an item.
+GamePlayer* Character(const char* name, uint32_t slot)
+{
+    GameThing* t = Place("w_player", NETFUZZ_CHARACTER_GUID + slot, 20.0f + 10.0f * static_cast<float>(slot));
+    FUZZ_CHECK(t->IsPlayer());
+    GamePlayer* p = static_cast<GamePlayer*>(t);
+    std::strncpy(p->playerName, name, sizeof p->playerName - 1);
+    for (float& m : p->statMax) m = 10.0f;
+    GameThing* item = Place("w_item", NETFUZZ_CARRIED_GUID + slot, p->matrix.pos.x);
+    FUZZ_CHECK(p->PickUpItem(static_cast<GameItem*>(item), 1) == 1);
+    return p;
+}
+
+// A client waiting for the host's answer to its join is in no location yet:
+// its character stands nowhere.
+GamePlayer* Joining()
 {
     GameThing* t = gameThing_CreateByName("w_player", 1);
     FUZZ_CHECK(t && t->IsPlayer());
-    t->AssignGUID();
+    t->SetGUID(NETFUZZ_CHARACTER_GUID);
     GamePlayer* p = static_cast<GamePlayer*>(t);
-    std::strncpy(p->playerName, name, sizeof p->playerName - 1);
+    std::strncpy(p->playerName, "Me", sizeof p->playerName - 1);
     for (float& m : p->statMax) m = 10.0f;
     return p;
 }
@@ -75,26 +110,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     GameWorld* w = saveFuzz_Begin();
+    g_pWorld = w;
+    gameChronicle.numLocations = 1;
+    gameChronicle.curLocation = 0;
+    gameChronicle.aLocations[0].pWorld = w;
     JoinTemplate();
+    for (uint32_t k = 0; k < NETFUZZ_NUM_KINDS; ++k)
+        Place(NETFUZZ_KINDS[k], NETFUZZ_THING_GUID + k, 100.0f + 10.0f * static_cast<float>(k));
     const bool bHost = data[0] & 1;
     const uint32_t from = (data[0] >> 1) & 7;
-    GamePlayer* mine = Character("Me");
-    netPlayer_pLocalPlayer = mine;
     if (!bHost && (data[0] & 0x10)) {
+        GamePlayer* mine = Joining();
+        netPlayer_pLocalPlayer = mine;
         Fill(0, NETPLAYER_ROLE_CLIENT, 3, mine);
         netGame.aPlayers[0].state = NETPLAYER_STATE_JOINED;
         netGame.localSlot = 0;
     } else if (bHost) {
+        GamePlayer* mine = Character("Me", 0);
+        netPlayer_pLocalPlayer = mine;
         Fill(0, NETPLAYER_ROLE_SERVER, 1, mine);
-        Fill(2, NETPLAYER_ROLE_CLIENT, 3, Character("Wren"));
-        Fill(5, NETPLAYER_ROLE_CLIENT, 6, Character("Ada"));
+        Fill(2, NETPLAYER_ROLE_CLIENT, 3, Character("Wren", 2));
+        Fill(5, NETPLAYER_ROLE_CLIENT, 6, Character("Ada", 5));
         netGame.localSlot = 0;
     } else {
-        Fill(0, NETPLAYER_ROLE_SERVER, 1, Character("Host"));
+        GamePlayer* mine = Character("Me", 2);
+        netPlayer_pLocalPlayer = mine;
+        Fill(0, NETPLAYER_ROLE_SERVER, 1, Character("Host", 0));
         Fill(2, NETPLAYER_ROLE_CLIENT, 3, mine);
-        Fill(5, NETPLAYER_ROLE_CLIENT, 6, Character("Ada"));
+        Fill(5, NETPLAYER_ROLE_CLIENT, 6, Character("Ada", 5));
         netGame.localSlot = 2;
     }
+    GamePlayer* mine = netPlayer_pLocalPlayer;
     netGame.hostId = 1;
 
     NetPacket p;
@@ -121,7 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mine->Delete();
     netGame = NetGame{};
     netPlayer_Shutdown();
+    // A refused join resets the chronicle, and its world goes with it.
+    const bool bWorldKept = gameChronicle.aLocations[0].pWorld == w;
     gameChronicle.Clear();
-    saveFuzz_End(w);
+    saveFuzz_End(bWorldKept ? w : nullptr);
+    g_pWorld = nullptr;
     return 0;
 }

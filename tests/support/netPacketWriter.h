@@ -49,3 +49,14 @@ constexpr uint8_t NETSTREAM_KEEPALIVE = 6;     // nothing
 // One frame of a transport stream: [u32 length][u8 kind][body], the length
 // counting the kind and the body.
 std::vector<uint8_t> netPacketWriter_StreamFrame(uint8_t kind, const std::vector<uint8_t>& body);
+
+// The session fuzz target's hall, whose GUIDs its seeds name: a thing of
+// each kind of the save writer's kind templates at NETFUZZ_THING_GUID plus
+// the kind's index, the character of slot s at NETFUZZ_CHARACTER_GUID + s,
+// and the item it carries at NETFUZZ_CARRIED_GUID + s.
+constexpr const char* NETFUZZ_KINDS[] = {"w_actor", "w_item",  "w_prop",   "w_region",
+                                         "w_weapon", "w_armor", "w_player", "w_container"};
+constexpr uint32_t NETFUZZ_NUM_KINDS = sizeof NETFUZZ_KINDS / sizeof NETFUZZ_KINDS[0];
+constexpr uint32_t NETFUZZ_THING_GUID = 0x100;
+constexpr uint32_t NETFUZZ_CHARACTER_GUID = 0x200;
+constexpr uint32_t NETFUZZ_CARRIED_GUID = 0x300;
