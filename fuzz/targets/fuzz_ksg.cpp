@@ -1,38 +1,47 @@
 // "!main.ksg" from memory, read by the main sequence's reader: the header,
-// the chronicle's sections, the teleporters and the player module's section
-// with the clock and both GUID counters, and nothing after them. The file
+// the chronicle's sections, the teleporters, the player module's section
+// with the clock and both GUID counters, the treasure, shops and effects
+// sections, the party with its members' thing records, and the chronicle
+// scripts' GUIDs after it. The members are read with the modules a saved
+// thing needs (the save writer's kind templates, things, effects); the file
 // layer is not started, so a metafile or script the file names is missing.
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
-#include "Gameutil/gameutilTemplate.h"
+#include "Game/RPG/rpgParty.h"
 #include "base/stdClock.h"
-#include "fuzzTarget.h"
 #include "platform/platFile.h"
+#include "saveFuzzWorld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    gameutilTemplate_Startup();
-    gameThing_Startup();
+    GameWorld* w = saveFuzz_Begin();
     gameTeleport_Startup();
     gameChronicle.Clear();
     mainSequence = MainSequence{};
+    rpgParty = RpgParty{};
     platFile_AddMemoryFile("fz/!main.ksg", data, size);
     mainSave_bRestoring = 1;
     if (mainSequence.ReadMainFile("fz")) {
         FUZZ_CHECK(gameChronicle.numLocations > 0 && gameChronicle.curLocation < gameChronicle.numLocations);
         FUZZ_CHECK(gameThing_PeekNextGUID() != 0);
+        FUZZ_CHECK(rpgParty.numMembers <= static_cast<uint32_t>(MAX_PARTY_SIZE));
+        for (uint32_t i = 0; i < rpgParty.numMembers; ++i)
+            FUZZ_CHECK(rpgParty.aMembers[i] && rpgParty.aMembers[i]->IsPlayer());
+        FUZZ_CHECK(!rpgParty.numMembers || rpgParty.pCurrent);
     }
     mainSave_bRestoring = 0;
     platFile_RemoveMemoryFile("fz/!main.ksg");
+    rpgParty.RemoveAll();
+    rpgParty = RpgParty{};
     gameChronicle.Reset();
     gameTeleport_Shutdown();
-    gameThing_Shutdown();
-    gameutilTemplate_Shutdown();
+    saveFuzz_End(w);
     stdClock = StdClock{};
     return 0;
 }

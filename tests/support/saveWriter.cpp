@@ -414,26 +414,37 @@ std::vector<uint8_t> saveWriter_NoShopsSection()
     return w.Data();
 }
 
-std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash)
+std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash) { return saveWriter_PartySection(cash, {}, 0); }
+
+std::vector<uint8_t> saveWriter_PartySection(uint32_t cash, const std::vector<SaveKswThing>& members,
+                                             uint32_t currentGuid)
 {
     StdByteWriter w;
     w.U32(12);
     w.U32(cash);
     for (int i = 0; i < 4 + 4; ++i) w.U32(0);
-    w.U32(0);  // members
-    w.U32(0);  // the current one's GUID
-    return w.Data();
+    w.U32(static_cast<uint32_t>(members.size()));
+    w.U32(currentGuid);
+    std::vector<uint8_t> out = w.Data();
+    for (const SaveKswThing& m : members) {
+        const std::vector<uint8_t> rec = saveWriter_Thing(m);
+        out.insert(out.end(), rec.begin(), rec.end());
+    }
+    return out;
 }
 
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
-                                         uint32_t nextScriptGuid, uint32_t nextEffectId)
+                                         uint32_t nextScriptGuid, uint32_t nextEffectId,
+                                         const std::vector<SaveKswThing>& party)
 {
     std::vector<uint8_t> out = saveWriter_MainHeader(title);
+    const uint32_t current = party.empty() ? 0 : party.front().guid;
     for (const std::vector<uint8_t>& part : {saveWriter_Chronicle(c), saveWriter_Teleporters({}),
                                              saveWriter_PlayerSection(clockRecord, nextThingGuid, nextScriptGuid),
                                              saveWriter_TreasureSection(1), saveWriter_NoShopsSection(),
-                                             saveWriter_EffectsSection(nextEffectId), saveWriter_EmptyPartySection(0)})
+                                             saveWriter_EffectsSection(nextEffectId),
+                                             saveWriter_PartySection(0, party, current)})
         out.insert(out.end(), part.begin(), part.end());
     if (!c.scriptGuids.empty()) {
         StdByteWriter w;

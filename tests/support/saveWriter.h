@@ -153,12 +153,18 @@ std::vector<uint8_t> saveWriter_EffectsSection(uint32_t nextEffectId);
 std::vector<uint8_t> saveWriter_TreasureSection(uint32_t nextTreasureId);
 std::vector<uint8_t> saveWriter_NoShopsSection();
 std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash);
+// Tag 12 with members: each a thing record (a player's), the modes neutral,
+// the current one named by its GUID.
+std::vector<uint8_t> saveWriter_PartySection(uint32_t cash, const std::vector<SaveKswThing>& members,
+                                             uint32_t currentGuid);
 // A whole "!main.ksg" of the header and its sections in the order the game
 // writes them: chronicle, teleporters, player module, treasure, shops,
-// effects and party; then the chronicle's script GUIDs when it names them.
+// effects and party (its members the given player records, the first the
+// current one); then the chronicle's script GUIDs when it names them.
 std::vector<uint8_t> saveWriter_MainFile(const std::string& title, const SaveChronicleSection& c,
                                          const std::vector<uint8_t>& clockRecord, uint32_t nextThingGuid,
-                                         uint32_t nextScriptGuid, uint32_t nextEffectId = 1);
+                                         uint32_t nextScriptGuid, uint32_t nextEffectId = 1,
+                                         const std::vector<SaveKswThing>& party = {});
 
 // A location state file of the two-room level (sectors 0 and 1) holding one
 // thing of each kind (GUIDs 100 on, the region standing in the second room),
