@@ -164,6 +164,9 @@ uint32_t GameActor::ActionAttack(GameThing* pTarget, uint32_t attackIndex, uint3
     if (pTarget->IsDestroyed()) return ACTION_RESULT_NONE;
     CancelAction(0, 0);
     if (!FreeToAct(this)) return ACTION_RESULT_BUSY;
+    // Cancelling an attack ends a weapon override, whose weapon may have
+    // been the only one the actor had.
+    if (!pWeapon) return ACTION_RESULT_FAILED;
     if (netGame.IsClient()) {
         netGame.RequestAction(ACTION_ATTACK, this, pTarget, nullptr, pTarget->matrix.pos, actionFlags, attackIndex);
         return ACTION_RESULT_STARTED;
@@ -202,6 +205,7 @@ uint32_t GameActor::ActionAttackPos(const Vector3& point, uint32_t attackIndex, 
     if ((actorFlags & ACTOR_FLAG_LOCKED) || !pWeapon) return ACTION_RESULT_FAILED;
     CancelAction(0, 0);
     if (!FreeToAct(this)) return ACTION_RESULT_BUSY;
+    if (!pWeapon) return ACTION_RESULT_FAILED;  // as above
     if (netGame.IsClient()) {
         netGame.RequestAction(ACTION_ATTACK, this, nullptr, nullptr, point, actionFlags, attackIndex);
         return ACTION_RESULT_STARTED;
