@@ -1480,10 +1480,10 @@ void Saves()
     SaveChronicleSection c = saveWriter_TwoLocations();
     const std::vector<uint8_t> r = saveWriter_ClockRecord(3723000);
     Put("ksg", "twolocations", saveWriter_MainFile("Hall (01:02:03)", c, r, 500, 40));
-    // A party of two players (the second the thing record of the kinds'
-    // player), and a chronicle script whose GUID follows the party.
-    Put("ksg", "party",
-        saveWriter_MainFile("Hall (01:02:03)", c, r, 500, 40, 1, {qemWriter_Player(300, "Anna", 120), f.things[6]}));
+    // A party of two players, their records as the current stream has them,
+    // and a chronicle script whose GUID follows the party.
+    Put("ksg", "party", saveWriter_MainFile("Hall (01:02:03)", c, r, 500, 40, 1,
+                                            {qemWriter_Player(300, "Anna", 120), qemWriter_Player(301, "Ivo", 0)}));
     c.scripts = {"NoSuchScript"};
     Put("ksg", "script", saveWriter_MainFile("Crypt (00:00:01)", c, r, 500, 40));
     c.scriptGuids = {41};
