@@ -1064,6 +1064,9 @@ jint JNICALL Item_RemoveItemFromInventory(JNIEnv* env, jobject o)
     GameWorld* world = owner->GetWorld();
     GameSector* sector = owner->GetSector();
     const Matrix34 m = owner->matrix;
+    // An owner a script moved out of every room has no ground under it: the
+    // item stays with it, where it would have been lost out of both.
+    if (!sector->ContainsPoint(m.pos) && !world->FindSectorOfPoint(m.pos)) return 0;
     if (!i->RemoveFromInventory(1, 0)) return 0;
     if (!i->PlaceInWorld(world, sector, m)) return 0;
     return static_cast<jint>(owner->GetGUID());
