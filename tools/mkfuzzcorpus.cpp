@@ -920,6 +920,22 @@ void NetSessionThings()
          SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_SELL, 0, myItem}, NetShopRequest_Fields<NetMessageWriter>),
          SessionMessage(NETMSG_CAMERA_PATH, NetPathEnded{2, actor}, NetPathEnded_Fields<NetMessageWriter>),
          SessionMessage(NETMSG_CLIENT_READY, NetClientReady{0, 0}, NetClientReady_Fields<NetMessageWriter>)});
+
+    // Bit 4 on the host: slot 2's client was sent to the hall and reports it
+    // has loaded it (then a report of another entry).
+    const uint8_t entering = toHost | 0x10;
+    put("host_entering", entering,
+        {SessionMessage(NETMSG_CLIENT_READY, NetClientReady{0, 0}, NetClientReady_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CLIENT_READY, NetClientReady{0, 3}, NetClientReady_Fields<NetMessageWriter>)});
+    // Slot 7 is the transport itself: a player's departure on the host, the
+    // session lost on a client.
+    auto transport = [](const char* name, uint8_t first, const std::vector<uint8_t>& message) {
+        std::vector<uint8_t> v{first};
+        v.insert(v.end(), message.begin(), message.end());
+        Put("netsession", name, v);
+    };
+    transport("host_transport_left", 1 | (7 << 1), netPacketWriter_SystemMessage(5, 3));
+    transport("client_transport_lost", 7 << 1, netPacketWriter_SystemMessage(0x31, 0));
 }
 
 void Clock()

@@ -1,7 +1,10 @@
 // A received packet inside a running session: the first byte chooses the
-// side (bit 0: host or client) and the slot the packet comes from (bits 1-3);
-// bit 4 makes the client one the transport has just let in, its record in
-// slot 0 waiting for the host's answer. The rest is the packet, cut into
+// side (bit 0: host or client) and the slot the packet comes from (bits 1-3;
+// 7 is the transport itself, whose packet is one message of its own); bit 4
+// makes the client one the transport has just let in, its record in slot 0
+// waiting for the host's answer, and on the host makes slot 2 a client the
+// host sent to the hall, its character in no room until it reports ready.
+// The rest is the packet, cut into
 // messages and handed to that side's dispatcher. Both sides have players in
 // slots 0, 2 and 5 with characters, so the session's, the players' and the
 // join's handlers run on every field they check; the host knows the
@@ -58,15 +61,16 @@ GamePlayer* Character(const char* name, uint32_t slot)
     return p;
 }
 
-// A client waiting for the host's answer to its join is in no location yet:
-// its character stands nowhere.
-GamePlayer* Joining()
+// A client waiting for the host's answer to its join, or one the host sent
+// to a location that has not loaded it yet, is in no room: its character
+// stands nowhere.
+GamePlayer* Unplaced(const char* name, uint32_t slot)
 {
     GameThing* t = gameThing_CreateByName("w_player", 1);
     FUZZ_CHECK(t && t->IsPlayer());
-    t->SetGUID(NETFUZZ_CHARACTER_GUID);
+    t->SetGUID(NETFUZZ_CHARACTER_GUID + slot);
     GamePlayer* p = static_cast<GamePlayer*>(t);
-    std::strncpy(p->playerName, "Me", sizeof p->playerName - 1);
+    std::strncpy(p->playerName, name, sizeof p->playerName - 1);
     for (float& m : p->statMax) m = 10.0f;
     return p;
 }
@@ -120,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool bHost = data[0] & 1;
     const uint32_t from = (data[0] >> 1) & 7;
     if (!bHost && (data[0] & 0x10)) {
-        GamePlayer* mine = Joining();
+        GamePlayer* mine = Unplaced("Me", 0);
         netPlayer_pLocalPlayer = mine;
         Fill(0, NETPLAYER_ROLE_CLIENT, 3, mine);
         netGame.aPlayers[0].state = NETPLAYER_STATE_JOINED;
@@ -129,7 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GamePlayer* mine = Character("Me", 0);
         netPlayer_pLocalPlayer = mine;
         Fill(0, NETPLAYER_ROLE_SERVER, 1, mine);
-        Fill(2, NETPLAYER_ROLE_CLIENT, 3, Character("Wren", 2));
+        if (data[0] & 0x10) {
+            Fill(2, NETPLAYER_ROLE_CLIENT, 3, Unplaced("Wren", 2));
+            NetPlayer& entering = netGame.aPlayers[2];
+            entering.state = NETPLAYER_STATE_ENTERING;
+            entering.location = 0;
+            entering.entry = 0;
+        } else {
+            Fill(2, NETPLAYER_ROLE_CLIENT, 3, Character("Wren", 2));
+        }
         Fill(5, NETPLAYER_ROLE_CLIENT, 6, Character("Ada", 5));
         netGame.localSlot = 0;
     } else {
@@ -144,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     netGame.hostId = 1;
 
     NetPacket p;
-    p.fromId = from + 1;
+    p.fromId = from == 7 ? 0 : from + 1;
     p.length = static_cast<uint32_t>(size - 1 < NETMESSAGE_MAXPACKET ? size - 1 : NETMESSAGE_MAXPACKET);
     std::memcpy(p.data, data + 1, p.length);
     NetMessage m;
@@ -154,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             netGame.DispatchServer(m);
         else
             netGame.DispatchClient(m);
-        FUZZ_CHECK(netGame.Local().IsConnected() || m.type == NETMSG_PLAYER_LEFT || m.type == NETMSG_JOIN_RESULT);
+        FUZZ_CHECK(netGame.Local().IsConnected() || m.type == NETMSG_PLAYER_LEFT || m.type == NETMSG_JOIN_RESULT ||
+                   (m.type == NETMSG_SYSTEM && p.fromId == 0));
         FUZZ_CHECK(netGame.localSlot < NETGAME_MAXPLAYERS);
         for (const NetPlayer& r : netGame.aPlayers) FUZZ_CHECK(!r.pActor || r.pActor->IsPlayer());
         // A closed session takes no more messages, as the frame stops there.
