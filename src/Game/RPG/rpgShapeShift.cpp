@@ -156,6 +156,10 @@ int GameActor::EndShapeShift()
         pFoley = s->pFoley;
     }
     if (s->hasWeapon) {
+        // An override begun in the form ends with it, as one running ends
+        // when a shift begins: the weapon it made goes with it, where putting
+        // the saved weapon back would leave it held by nothing.
+        if (actorState & ACTOR_STATE_WEAPONOVERRIDE) CancelOverrideWeapon();
         // Carried items cannot leave a shifted actor, so the saved weapon is still its own.
         SetWeapon(s->pWeapon);
         if (s->pFormWeapon) {
