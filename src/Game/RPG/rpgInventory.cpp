@@ -288,7 +288,7 @@ GameItem* GameActor::FindItemInGrid(uint32_t location, int32_t x, int32_t y) con
 
 int GameActor::PlaceItemInGrid(GameItem* pItem, uint32_t location, int bSound)
 {
-    if (!pItem || !pItem->IsItem() || (pItem->pOwner && pItem->pOwner != this)) return 0;
+    if (!pItem || !pItem->IsItem() || pItem->IsDestroyed() || (pItem->pOwner && pItem->pOwner != this)) return 0;
     if (pItem->pHolder && pItem->pHolder != this) return 0;
     int32_t gw, gh;
     if (!rpgInventory_GridSize(location, &gw, &gh) || !(IconOf(pItem)->iconGrids & location)) return 0;
@@ -376,7 +376,7 @@ void GameActor::ArrangeInventory()
 
 int GameActor::PickUpItem(GameItem* pItem, int)
 {
-    if (!pItem || !pItem->IsItem() || (pItem->pOwner && pItem->pOwner != this)) return 0;
+    if (!pItem || !pItem->IsItem() || pItem->IsDestroyed() || (pItem->pOwner && pItem->pOwner != this)) return 0;
     if (pItem->pHolder && pItem->pHolder != this) return 0;
     if (IsCash(pItem)) {
         const uint32_t sum = pItem->amount;
@@ -425,7 +425,9 @@ int GameActor::PickUpItem(GameItem* pItem, int)
 
 int GameActor::AddToInventory(GameItem* pItem, int bFromHost)
 {
-    if (!pItem || (netGame.IsClient() && !bFromHost)) return 0;
+    // A destroyed item goes at the end of its frame, wherever it is: taken,
+    // it would go from the inventory and leave the actor holding nothing.
+    if (!pItem || pItem->IsDestroyed() || (netGame.IsClient() && !bFromHost)) return 0;
     if (!codexMessage_SendPickup(pItem, this)) return 0;
     Foley(pItem, "pickup");
     // Cash is gone once taken: the clients hear of it first.
