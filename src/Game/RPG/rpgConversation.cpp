@@ -576,10 +576,13 @@ void Start(RpgConversationInstance* r)
             a->ShowFists(1);
         }
         // A dead player character stands up from its death pose and is seen
-        // whole while it takes part, though its corpse had faded.
+        // whole while it takes part, though its corpse had faded. A fade
+        // still to come since its death waits for the end of the talk, which
+        // starts it again: the body would fade out standing, mid-talk.
         if (a->IsPlayer() && gameActor_IsDead(a) && a->pRenderModel) {
             if (a->pRenderModel->pMixer) a->pRenderModel->pMixer->StopAction();
             a->pRenderModel->SetAlpha(1.0f, 0);
+            a->fadeTime = 0;
         }
     }
     r->nextStepMs = stdClock.gameTime ? stdClock.gameTime : 1;

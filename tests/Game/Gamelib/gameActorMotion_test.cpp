@@ -376,6 +376,44 @@ TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
     hero->Delete();
 }
 
+// Spoken to within five seconds of its death, before its corpse has begun
+// to fade, a dead player character stays seen whole through the talk; its
+// fade comes after.
+TEST_F(ActorMotions, ADeadPlayerSpokenToBeforeItsCorpseFadesStaysSeenThroughTheTalk)
+{
+    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}}}});
+    TestWorld world(1);
+    GameActor* hero = static_cast<GameActor*>(
+        gameThing_CreateAt(gameutilTemplate_Find("hero"), &world.world, &world.sectors[0], At(50.0f)));
+    ASSERT_NE(hero, nullptr);
+    hero->actorType = 2;
+    hero->health = 1.0f;
+    ASSERT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
+    stdClock.gameTime += 1000;
+    KcoWriter w;
+    w.Conversation("long").Event("start").Delay("20");
+    platFile_AddMemoryFile("Conversations/long.kco", w.text.data(), w.text.size());
+    ASSERT_EQ(rpgConversation_Startup(), 1);
+    rpgConversation_Open();
+    RpgConversation* c = rpgConversation_FindOrLoad("long", "long");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, 0, nullptr, 0), 1);
+    // Past the moment its death set for the fade, still talking.
+    stdClock.gameTime += 5000;
+    hero->Update();
+    hero->pRenderModel->Update(4.8f);
+    EXPECT_EQ(hero->pRenderModel->fAlpha, 1.0f) << "it faded out mid-talk";
+    rpgConversation_End();
+    EXPECT_EQ(hero->fadeTime, stdClock.gameTime + 5000);
+    stdClock.gameTime += 5000;
+    hero->Update();
+    hero->pRenderModel->Update(4.8f);
+    EXPECT_EQ(hero->pRenderModel->fAlpha, 0.0f);
+
+    rpgConversation_Shutdown();
+    hero->Delete();
+}
+
 TEST_F(ActorMotions, ShapeShiftingTakesAFormAndGivesItBack)
 {
     GameActor* man = Actor("man");
