@@ -605,15 +605,18 @@ void NetStreams()
 // A packet inside a session: the first byte's bit 0 for the host's side, bits
 // 1-3 the sender's slot less one (2: the client of slot 2 to the host, 0: the
 // host to a client).
+void PutSessionPacket(const char* name, uint8_t first, const std::vector<NetPacketEntry>& entries)
+{
+    std::vector<uint8_t> v{first};
+    const std::vector<uint8_t> bytes = netPacketWriter_Build(entries);
+    v.insert(v.end(), bytes.begin(), bytes.end());
+    Put("netsession", name, v);
+}
+constexpr uint8_t toHost = 1 | (2 << 1), toClient = 0;
+
 void NetSession()
 {
-    auto put = [](const char* name, uint8_t first, const std::vector<NetPacketEntry>& entries) {
-        std::vector<uint8_t> v{first};
-        const std::vector<uint8_t> bytes = netPacketWriter_Build(entries);
-        v.insert(v.end(), bytes.begin(), bytes.end());
-        Put("netsession", name, v);
-    };
-    const uint8_t toHost = 1 | (2 << 1), toClient = 0;
+    const auto put = PutSessionPacket;
     NetPayloadWriter table;
     table.U8(2);
     for (int s = 0; s < 8; ++s) {
@@ -689,13 +692,7 @@ void CopyName(char (&to)[N], const char* from)
 // that client.
 void NetSessionThings()
 {
-    auto put = [](const char* name, uint8_t first, const std::vector<NetPacketEntry>& entries) {
-        std::vector<uint8_t> v{first};
-        const std::vector<uint8_t> bytes = netPacketWriter_Build(entries);
-        v.insert(v.end(), bytes.begin(), bytes.end());
-        Put("netsession", name, v);
-    };
-    const uint8_t toHost = 1 | (2 << 1), toClient = 0;
+    const auto put = PutSessionPacket;
     const uint32_t actor = NETFUZZ_THING_GUID, item = NETFUZZ_THING_GUID + 1, prop = NETFUZZ_THING_GUID + 2,
                    weapon = NETFUZZ_THING_GUID + 4, armor = NETFUZZ_THING_GUID + 5,
                    container = NETFUZZ_THING_GUID + 7;

@@ -44,10 +44,10 @@ KcoWriter& KcoWriter::Jump(const std::string& section) { return Raw("\tJUMP: " +
 
 KcoWriter& KcoWriter::Delay(const std::string& seconds) { return Raw("\tDELAY: " + seconds); }
 
-RpgConversation* kcoWriter_StartPause()
+RpgConversation* kcoWriter_StartPause(const char* delay)
 {
     KcoWriter w;
-    w.Conversation("pause").Event("start").Delay("1");
+    w.Conversation("pause").Event("start").Delay(delay);
     platFile_AddMemoryFile("Conversations/pause.kco", w.text.data(), w.text.size());
     if (!rpgConversation_Startup()) return nullptr;
     rpgConversation_Open();

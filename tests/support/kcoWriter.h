@@ -27,8 +27,8 @@ private:
     KcoWriter& Answer(const char* keyword, const std::string& voice, const std::string& arg, int flags, int padMs);
 };
 
-// The conversation "pause", a single pause of a second, put in as the memory
-// file "Conversations/pause.kco" and loaded, with the conversation module
-// started and open: one any actor can take part in. Null when it does not
-// load; the caller shuts the module down.
-RpgConversation* kcoWriter_StartPause();
+// The conversation "pause", a single pause (of a second unless `delay` names
+// another), put in as the memory file "Conversations/pause.kco" and loaded,
+// with the conversation module started and open: one any actor can take part
+// in. Null when it does not load; the caller shuts the module down.
+RpgConversation* kcoWriter_StartPause(const char* delay = "1");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Game/AI/aiFixture.h"
 #include "Game/RPG/rpgParty.h"
@@ -28,6 +29,18 @@ protected:
         ASSERT_TRUE(rpgParty.Add(mate));
         ASSERT_TRUE(rpgParty.SetCurrentPlayer(lead));
         rpgParty.SelectAll();
+    }
+    // Ends one case of a table: the party goes, its two and any others named
+    // are deleted, and a frame lets the world forget them.
+    void Disband(std::initializer_list<GameThing*> others = {})
+    {
+        rpgParty.Clear();
+        lead->partySlot = mate->partySlot = -1;
+        lead->Delete();
+        mate->Delete();
+        for (GameThing* t : others) t->Delete();
+        lead = mate = nullptr;
+        Frames(1);
     }
     void TearDown() override
     {
@@ -227,12 +240,7 @@ TEST_F(AiParty, TheLeadKeepsOffTheWallPastItsCompanionAndHasHimMakeWay)
         EXPECT_LT(std::hypot(p.x - c.goal.x, p.y - c.goal.y), 1.0f) << c.mate.x << ", " << c.mate.y;
         EXPECT_GT(std::hypot(mate->matrix.pos.x - c.mate.x, mate->matrix.pos.y - c.mate.y), 10.0f)
             << "he made way: " << c.mate.x << ", " << c.mate.y;
-        rpgParty.Clear();
-        lead->partySlot = mate->partySlot = -1;
-        lead->Delete();
-        mate->Delete();
-        lead = mate = nullptr;
-        Frames(1);
+        Disband();
     }
 }
 
@@ -274,11 +282,7 @@ TEST_F(AiParty, OnlyACharacterInTheWayHasThePartyMakeWay)
             EXPECT_LT(moved, 1.0f) << "he stood where he was, she blocked by a " << c.blocker;
             EXPECT_LT(std::hypot(lead->matrix.pos.x - goal.x, lead->matrix.pos.y - goal.y), 1.0f) << c.blocker;
         }
-        rpgParty.Clear();
-        lead->partySlot = mate->partySlot = -1;
-        for (GameThing* t : {static_cast<GameThing*>(lead), static_cast<GameThing*>(mate), in}) t->Delete();
-        lead = mate = nullptr;
-        Frames(1);
+        Disband({in});
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
@@ -313,12 +317,7 @@ TEST_F(AiParty, TheLeadSlidingPastHerCompanionKeepsOffTheDoorPosts)
         const Vector3& p = lead->matrix.pos;
         EXPECT_GE(nearestPost, lead->radius - 0.5f) << c.lead.x << ", " << c.lead.y;
         EXPECT_LT(std::hypot(p.x - c.goal.x, p.y - c.goal.y), 1.0f) << c.lead.x << ", " << c.lead.y;
-        rpgParty.Clear();
-        lead->partySlot = mate->partySlot = -1;
-        lead->Delete();
-        mate->Delete();
-        lead = mate = nullptr;
-        Frames(1);
+        Disband();
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }

@@ -79,6 +79,19 @@ protected:
         ThingTest::TearDown();
     }
     GameActor* Actor(const char* name) { return static_cast<GameActor*>(Make(name)); }
+    // A player character of the full motion set, killed where it stands in
+    // the world; null if it could not be made.
+    GameActor* DeadPlayer(TestWorld& world)
+    {
+        Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}}}});
+        GameActor* hero = static_cast<GameActor*>(
+            gameThing_CreateAt(gameutilTemplate_Find("hero"), &world.world, &world.sectors[0], At(50.0f)));
+        if (!hero) return nullptr;
+        hero->actorType = 2;
+        hero->health = 1.0f;
+        EXPECT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
+        return hero;
+    }
     static std::string Base(const GameThing* t)
     {
         const RenderKeyframeTrack& k = t->pRenderModel->pMixer->base;
@@ -342,14 +355,9 @@ TEST_F(ActorMotions, ARevivedActorGetsUpFromItsDeathAtOnce)
 // again when the conversation ends, and its corpse fades once more.
 TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
 {
-    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}}}});
     TestWorld world(1);
-    GameActor* hero = static_cast<GameActor*>(
-        gameThing_CreateAt(gameutilTemplate_Find("hero"), &world.world, &world.sectors[0], At(50.0f)));
+    GameActor* hero = DeadPlayer(world);
     ASSERT_NE(hero, nullptr);
-    hero->actorType = 2;
-    hero->health = 1.0f;
-    ASSERT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
     ASSERT_EQ(Action(hero), "deathslow");
     // Its corpse fades five seconds after its death.
     stdClock.gameTime += 5000;
@@ -381,21 +389,11 @@ TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
 // fade comes after.
 TEST_F(ActorMotions, ADeadPlayerSpokenToBeforeItsCorpseFadesStaysSeenThroughTheTalk)
 {
-    Templates({{"hero", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "full"}}}});
     TestWorld world(1);
-    GameActor* hero = static_cast<GameActor*>(
-        gameThing_CreateAt(gameutilTemplate_Find("hero"), &world.world, &world.sectors[0], At(50.0f)));
+    GameActor* hero = DeadPlayer(world);
     ASSERT_NE(hero, nullptr);
-    hero->actorType = 2;
-    hero->health = 1.0f;
-    ASSERT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
     stdClock.gameTime += 1000;
-    KcoWriter w;
-    w.Conversation("long").Event("start").Delay("20");
-    platFile_AddMemoryFile("Conversations/long.kco", w.text.data(), w.text.size());
-    ASSERT_EQ(rpgConversation_Startup(), 1);
-    rpgConversation_Open();
-    RpgConversation* c = rpgConversation_FindOrLoad("long", "long");
+    RpgConversation* c = kcoWriter_StartPause("20");
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(rpgConversation_Execute(hero->GetGUID(), 0, c, 0, nullptr, 0), 1);
     // Past the moment its death set for the fade, still talking.

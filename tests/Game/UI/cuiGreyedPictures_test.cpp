@@ -120,6 +120,23 @@ std::vector<std::vector<std::string>> LabelEntries()
     return entries;
 }
 
+// Runs `check` on each label and side picture the data build made in `dir`,
+// under a trace naming it; answers how many there were.
+template <class Check>
+int ForEachLabelPicture(const std::string& dir, Check check)
+{
+    int checked = 0;
+    for (const std::vector<std::string>& f : LabelEntries()) {
+        if (f[3] != "label" && f[3] != "side") continue;
+        SCOPED_TRACE(f[0]);
+        const Picture p = ReadTga(dir + f[0] + ".tga");
+        EXPECT_GT(p.width, 2);
+        if (p.width > 2) check(p);
+        ++checked;
+    }
+    return checked;
+}
+
 // Every labelled picture the data build makes (data/gen_ui.cmake lists them
 // as name|width|height|kind|text): its text stands whole inside the frame,
 // clear of its sides, its line of type centred between the top and the
@@ -244,12 +261,7 @@ TEST(LabelPictures, LabelsAndTitlesStandOnAClearGround)
 {
     const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
     if (!std::filesystem::exists(dir + "charHealthLabel.tga")) GTEST_SKIP() << "the sample's pictures were not made";
-    int checked = 0;
-    for (const std::vector<std::string>& f : LabelEntries()) {
-        if (f[3] != "label" && f[3] != "side") continue;
-        SCOPED_TRACE(f[0]);
-        const Picture p = ReadTga(dir + f[0] + ".tga");
-        ASSERT_GT(p.width, 2);
+    const int checked = ForEachLabelPicture(dir, [](const Picture& p) {
         int clear = 0, whole = 0, others = 0;
         for (uint32_t c : p.argb) {
             if ((c >> 24) == 0) ++clear;
@@ -261,8 +273,7 @@ TEST(LabelPictures, LabelsAndTitlesStandOnAClearGround)
         EXPECT_EQ(p.At(p.width - 1, p.height - 1) >> 24, 0u) << "a corner of its ground is not clear";
         EXPECT_GT(clear, static_cast<int>(p.argb.size()) / 2);
         EXPECT_GT(whole, 0) << "no word on it";
-        ++checked;
-    }
+    });
     EXPECT_GT(checked, 20);
 }
 
@@ -296,12 +307,7 @@ TEST(LabelPictures, LabelsSitAsWellOnEitherSkinsPanes)
     ASSERT_GT(blue.width, 0);
     const uint32_t brownPanel = MeanOf(brown), bluePanel = MeanOf(blue);
     ASSERT_GT(Distance(brownPanel, bluePanel), 40) << "the two skins' panels look alike";
-    int checked = 0;
-    for (const std::vector<std::string>& f : LabelEntries()) {
-        if (f[3] != "label" && f[3] != "side") continue;
-        SCOPED_TRACE(f[0]);
-        const Picture p = ReadTga(dir + f[0] + ".tga");
-        ASSERT_GT(p.width, 2);
+    const int checked = ForEachLabelPicture(dir, [&](const Picture& p) {
         uint32_t faintest = 0;
         int faintness = 1 << 30;
         for (uint32_t c : p.argb)
@@ -312,8 +318,7 @@ TEST(LabelPictures, LabelsSitAsWellOnEitherSkinsPanes)
         ASSERT_LT(faintness, 1 << 30) << "no word on it";
         EXPECT_LE(std::abs(Distance(faintest, brownPanel) - Distance(faintest, bluePanel)), 16)
             << "its edge is nearer one skin's panel than the other's";
-        ++checked;
-    }
+    });
     EXPECT_GT(checked, 20);
 }
 
