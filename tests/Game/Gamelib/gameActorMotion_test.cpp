@@ -92,6 +92,16 @@ protected:
         EXPECT_EQ(hero->Kill(nullptr, DAMAGEKIND_MELEE, DAMAGE_NORMAL, 5.0f, 0), 1);
         return hero;
     }
+    // A dead player's talk has just ended: its corpse's fade is set for five
+    // seconds on, and once the model has played it the corpse is gone.
+    static void ExpectFadesAfterTheTalk(GameActor* hero)
+    {
+        EXPECT_EQ(hero->fadeTime, stdClock.gameTime + 5000);
+        stdClock.gameTime += 5000;
+        hero->Update();
+        hero->pRenderModel->Update(4.8f);
+        EXPECT_EQ(hero->pRenderModel->fAlpha, 0.0f);
+    }
     static std::string Base(const GameThing* t)
     {
         const RenderKeyframeTrack& k = t->pRenderModel->pMixer->base;
@@ -374,11 +384,7 @@ TEST_F(ActorMotions, ADeadPlayerStandsForAConversationAndLiesDownAfter)
     EXPECT_EQ(Action(hero), "deathslow");
     EXPECT_TRUE(gameActor_IsDead(hero));
     // Its corpse fades again five seconds on, as after its death.
-    EXPECT_EQ(hero->fadeTime, stdClock.gameTime + 5000);
-    stdClock.gameTime += 5000;
-    hero->Update();
-    hero->pRenderModel->Update(4.8f);
-    EXPECT_EQ(hero->pRenderModel->fAlpha, 0.0f);
+    ExpectFadesAfterTheTalk(hero);
 
     rpgConversation_Shutdown();
     hero->Delete();
@@ -402,11 +408,7 @@ TEST_F(ActorMotions, ADeadPlayerSpokenToBeforeItsCorpseFadesStaysSeenThroughTheT
     hero->pRenderModel->Update(4.8f);
     EXPECT_EQ(hero->pRenderModel->fAlpha, 1.0f) << "it faded out mid-talk";
     rpgConversation_End();
-    EXPECT_EQ(hero->fadeTime, stdClock.gameTime + 5000);
-    stdClock.gameTime += 5000;
-    hero->Update();
-    hero->pRenderModel->Update(4.8f);
-    EXPECT_EQ(hero->pRenderModel->fAlpha, 0.0f);
+    ExpectFadesAfterTheTalk(hero);
 
     rpgConversation_Shutdown();
     hero->Delete();
