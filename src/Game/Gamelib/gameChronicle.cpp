@@ -1,6 +1,5 @@
 #include "Game/Gamelib/gameChronicle.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -127,7 +126,7 @@ StdFileHandle OpenText(char* fileName, size_t size, const char* pName, const cha
     StdFileHandle h = stdFile_Open(fileName, "rb", FILE_CATEGORY_CHRONICLES);
     // Names are found without regard to case; what the file is told by
     // from here on ends as the modder's files do, in ".ksc", not ".KSC".
-    for (char* c = std::strrchr(fileName, '.'); c && *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    stdString_ToLower(std::strrchr(fileName, '.'));
     if (!h) stdDebug_Printf(fileName, 0, "the %s does not open\n", pWhat);
     return h;
 }
