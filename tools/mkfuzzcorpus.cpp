@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -1624,6 +1625,35 @@ void ScriptCalls()
             }
         }
         Put("script", std::string("edges_") + table->className, w.Bytes());
+    }
+    // Each thing's emitter: every member id, read, set and read again, the colours, the
+    // switch, and counts past their bounds.
+    constexpr uint8_t THING = 3, EMITTER = 10;
+    auto row = [](uint8_t t, const char* name) {
+        const ScriptTable* table = script_GetTable(t);
+        for (int r = 0; r < table->numRows; ++r)
+            if (std::strcmp(table->pRows[r].name, name) == 0) return static_cast<uint8_t>(r);
+        std::fprintf(stderr, "mkfuzzcorpus: no native %s\n", name);
+        std::exit(1);
+    };
+    for (uint8_t k = 0; k < 8; ++k) {
+        ScriptCallWriter w;
+        w.Call(EMITTER, row(EMITTER, "GetEmitterType"), k).Call(EMITTER, row(EMITTER, "GetEmitterName"), k);
+        for (int32_t id : {1, 2, 60, 61, 62}) {
+            w.Call(EMITTER, row(EMITTER, "GetEmitterIntMember"), k).RawInt(id);
+            w.Call(EMITTER, row(EMITTER, "SetEmitterIntMember"), k).RawInt(id).RawInt(id == 2 ? -900 : 3);
+            w.Call(EMITTER, row(EMITTER, "SetEmitterIntMember"), k).RawInt(id).RawInt(0x7FFFFFFF);
+        }
+        for (int32_t id : {500, 501, 502, 520, 521, 522, 523, 540, 560, 561, 562, 563, 564, 565, 566}) {
+            w.Call(EMITTER, row(EMITTER, "GetEmitterFloatMember"), k).RawInt(id);
+            w.Call(EMITTER, row(EMITTER, "SetEmitterFloatMember"), k).RawInt(id).Float(id % 2 ? 0.5f : 40.0f);
+        }
+        for (int32_t id : {1000, 1001}) {
+            w.Call(EMITTER, row(EMITTER, "GetEmitterVectorMember"), k).RawInt(id);
+            w.Call(EMITTER, row(EMITTER, "SetEmitterVectorMember"), k).RawInt(id).Vector(255.0f, 127.6f, 0.0f);
+        }
+        w.Call(THING, row(THING, "DisableEmitter"), k).Call(THING, row(THING, "EnableEmitter"), k);
+        Put("script", std::string("emitter_") + SCRIPTCALL_EMITTERS[k], w.Bytes());
     }
 }
 

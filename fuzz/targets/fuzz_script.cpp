@@ -3,7 +3,11 @@
 // values a script may pass (GUIDs of things there and gone, numbers at their
 // extremes, NaN and infinite floats, null, long and strange strings, arrays
 // of any length), in a fresh two-room world that is location 0 of the
-// chronicle. The call list's layout is tests/support/scriptCallWriter.h.
+// chronicle. Each of those things carries a particle emitter of its own
+// kind (gas, fire, liquid and five others), so the emitter natives reach
+// every emitter's fields; after the calls the emitters are stepped and drawn
+// for a few frames as the game would, so a field a native set out of bounds
+// is seen. The call list's layout is tests/support/scriptCallWriter.h.
 //
 // No Java machine runs here: the natives get an environment of our own
 // whose objects carry a GUID, a string or a float array, and whose other
@@ -32,10 +36,17 @@
 #include "Game/Net/netMessage.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Script/script.h"
+#include "Game/Sim/simParticle.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
 #include "base/stdClock.h"
+#include "base/stdFile.h"
 #include "math/mathMatrix.h"
+#include "platform/platFile.h"
 #include "saveFuzzWorld.h"
+#include "support/kpdWriter.h"
+#include "support/scriptCallWriter.h"
 
 namespace {
 
@@ -226,6 +237,8 @@ constexpr const char* NAMES[] = {"w_actor", "w_item", "w_prop", "w_region", "w_w
                                  "two.kil", "%s%s%n", "SampleHall"};
 constexpr size_t NUM_NAMES = sizeof NAMES / sizeof NAMES[0];
 
+static_assert(NUM_KINDS == sizeof SCRIPTCALL_EMITTERS / sizeof SCRIPTCALL_EMITTERS[0], "one emitter a thing");
+
 int32_t g_aGuids[NUM_KINDS];
 int32_t g_deletedGuid;
 
@@ -384,6 +397,49 @@ bool ReadArguments(Reader& r, const char* signature, intptr_t (&ints)[MAX_INTS],
     return true;
 }
 
+// The particle templates, one of each emitter the things carry, read from a
+// memory file by the game's own loader; the file layer is stopped again so
+// no native opens anything.
+void StartParticles()
+{
+    KpdWriter kpd;
+    for (const char* kind : SCRIPTCALL_EMITTERS)
+        kpd.Template(kind, std::string("e_") + kind)
+            .Key("lifespan", 800)
+            .Key("birthrate", 50)
+            .Key("maxparticles", 40)
+            .Key("count", 3)
+            .Key("numgroups", 2)
+            .Key("mingroup", 1)
+            .Key("maxgroup", 4)
+            .Key("numsegs", 12)
+            .Key("size", 8)
+            .Key("startcolor", KpdWriter::Hex(0xFFFF8000))
+            .Key("velocity", KpdWriter::Vec(0, 0, 10))
+            .End();
+    stdFile_Startup();
+    platFile_AddMemoryFile("Misc/game.kpd", kpd.text.data(), kpd.text.size());
+    simParticle_Startup();
+    platFile_RemoveMemoryFile("Misc/game.kpd");
+    stdFile_Shutdown();
+    FUZZ_CHECK(simParticle_GetNumTemplates() == NUM_KINDS);
+}
+
+// A few frames of the emitters of the things still there, as the game steps
+// and draws the emitters of what it draws.
+void StepEmitters()
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        ++renderMain_frameNum;
+        for (int32_t guid : g_aGuids)
+            if (GameThing* t = gameThing_FindByGUID(static_cast<uint32_t>(guid)))
+                if (t->pEmitter) t->pEmitter->Touch();
+        stdClock.gameTime += 200;
+        stdClock.gameDeltaSec = 0.2f;
+        simParticle_UpdateEmitters();
+    }
+}
+
 void ResetGame()
 {
     netGame = NetGame{};
@@ -404,6 +460,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_bTrace = std::getenv("SCRIPT_TRACE") != nullptr;
     MakeEnvironment();
     BindFields();
+    renderOptions.SetDefaults();
+    renderOptions.particleLOD = 1.0f;
     return 0;
 }
 
@@ -411,6 +469,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!CAN_CALL) return 0;
     ResetGame();
+    StartParticles();
     GameWorld* w = saveFuzz_Begin();
     gameChronicle.numLocations = 1;
     gameChronicle.curLocation = 0;
@@ -420,6 +479,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         m.pos = {20.0f + 10.0f * static_cast<float>(k), 50.0f, 0.0f};
         GameThing* t = gameThing_CreateAt(gameutilTemplate_Find(KINDS[k]), w, &w->aSectors[k % 2], m);
         FUZZ_CHECK(t != nullptr);
+        t->pEmitter = simParticle_CreateEmitter(t, (std::string("e_") + SCRIPTCALL_EMITTERS[k]).c_str());
+        FUZZ_CHECK(t->pEmitter != nullptr);
         g_aGuids[k] = static_cast<int32_t>(t->GetGUID());
     }
     GameThing* gone = gameThing_CreateAt(gameutilTemplate_Find("w_prop"), w, &w->aSectors[0], mathMatrix_identity);
@@ -446,10 +507,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // that kept a pointer to it is seen.
         gameThing_FreePending();
     }
+    StepEmitters();
 
     script_Shutdown();
     gameChronicle.Clear();
     saveFuzz_End(w);
+    simParticle_Shutdown();
     g_objects.clear();
     ResetGame();
     return 0;

@@ -6,7 +6,8 @@
 //
 //   self:    thing 0-7 of the world (actor, item, prop, region, weapon,
 //            armor, player, container), 8 GUID 0, 9 a deleted thing, 10 the
-//            current world, 11 location 1 (none)
+//            current world, 11 location 1 (none); thing k carries an
+//            emitter of kind SCRIPTCALL_EMITTERS[k]
 //   int:     selector & 7: 0-2 the GUID of thing (selector >> 3) % 8, 3 a
 //            small number (selector >> 3) - 4, 4 four raw bytes, 5 an
 //            extreme (selector >> 3 picks), 6 the current world, 7 the
@@ -28,6 +29,10 @@
 constexpr uint8_t SCRIPTCALL_SELF_ACTOR = 0;
 constexpr uint8_t SCRIPTCALL_SELF_PLAYER = 6;
 constexpr uint8_t SCRIPTCALL_SELF_WORLD = 10;
+// The particle emitter each thing of the world carries, by self: the three
+// kinds with fields of their own (gas, fire, liquid) and shapes of the other
+// families.
+constexpr const char* SCRIPTCALL_EMITTERS[8] = {"gas", "fire", "liquid", "spurt", "trail", "rain", "ring", "beam"};
 
 class ScriptCallWriter {
 public:
