@@ -119,7 +119,15 @@ jboolean JNICALL Emitter_SetEmitterIntMember(JNIEnv* env, jobject o, jint id, ji
     uint32_t* m = e ? IntMember(e, id) : nullptr;
     if (!m) return JNI_FALSE;
     // A lifespan is a length of time, never negative.
-    *m = id == 2 ? static_cast<uint32_t>(std::abs(static_cast<int64_t>(value))) : static_cast<uint32_t>(value);
+    const int64_t v = id == 2 ? std::abs(static_cast<int64_t>(value)) : static_cast<int64_t>(value);
+    // The bounds the template file is held to: the groups are made from
+    // numgroups at the next step, and a birth rate or lifespan past them
+    // catches up that many births in one frame.
+    if ((m == &e->birthRate && (v <= 0 || v > SIMPARTICLE_MAX_LIFESPAN)) ||
+        (m == &e->lifespan && v > SIMPARTICLE_MAX_LIFESPAN) ||
+        (m == &e->numGroups && (v <= 0 || v > SIMPARTICLE_MAX_GROUPS)))
+        return JNI_FALSE;
+    *m = static_cast<uint32_t>(v);
     return JNI_TRUE;
 }
 jboolean JNICALL Emitter_SetEmitterFloatMember(JNIEnv* env, jobject o, jint id, jfloat value)

@@ -113,6 +113,26 @@ TEST_F(WorldNatives, EmitterMembersByTypeAndTheSwitch)
     bare->Delete();
 }
 
+TEST_F(WorldNatives, EmitterCountsPastTheTemplateFilesBoundsAreRefused)
+{
+    // A liquid makes its groups from numgroups at its next step: two
+    // thousand million of them asked for more memory than there is, and a
+    // birth rate of 0 or a lifespan of hours caught up that many births in
+    // one frame. Refused as the template file refuses them; the member keeps
+    // its value.
+    GameThing* t = New<GameThing>(THING_TYPE_PROP);
+    auto* e = new SimEmitterLiquid();
+    snprintf(e->name, sizeof e->name, "%s", "spill");
+    e->numGroups = 4;
+    e->birthRate = 50;
+    e->lifespan = 800;
+    t->pEmitter = e;
+    EXPECT_EQ(Run("TestWorldNatives", "emitterBounds", t->GetGUID()),
+              "false|false|false|4|true|256|false|false|true|600000|false|false|800|true|0");
+    EXPECT_EQ(e->numGroups, 256u);
+    t->Delete();
+}
+
 TEST_F(WorldNatives, WorldsByLocationIndexOrTheCurrentOne)
 {
     Load();

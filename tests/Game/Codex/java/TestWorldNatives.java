@@ -21,6 +21,18 @@ public class TestWorldNatives extends Codex {
                 + t.SetEmitterVectorMember(1001, new float[] {Float.NaN, Float.POSITIVE_INFINITY, Float.NEGATIVE_INFINITY});
     }
 
+    // A liquid emitter's counts set past the bounds of the template file, then at them.
+    public static String emitterBounds(int guid) {
+        CodexThing t = new CodexThing(guid);
+        return t.SetEmitterIntMember(60, 2000000000) + "|" + t.SetEmitterIntMember(60, 0) + "|"
+                + t.SetEmitterIntMember(60, -1) + "|" + t.GetEmitterIntMember(60) + "|"
+                + t.SetEmitterIntMember(60, 256) + "|" + t.GetEmitterIntMember(60) + "|"
+                + t.SetEmitterIntMember(1, 0) + "|" + t.SetEmitterIntMember(1, 600001) + "|"
+                + t.SetEmitterIntMember(1, 600000) + "|" + t.GetEmitterIntMember(1) + "|"
+                + t.SetEmitterIntMember(2, -600001) + "|" + t.SetEmitterIntMember(2, Integer.MIN_VALUE) + "|"
+                + t.GetEmitterIntMember(2) + "|" + t.SetEmitterIntMember(2, 0) + "|" + t.GetEmitterIntMember(2);
+    }
+
     // The world of a location index (or 12345678 for the current one).
     public static String world(int index) {
         CodexWorld w = new CodexWorld(index);
