@@ -14,15 +14,19 @@ namespace {
 
 constexpr const char* STDINI_FILE_NAME = "lirenne.ini";
 
+// The path built from the current folder, and one a caller fixed with
+// StdIni::SetFilePath, which stands over it until it is fixed again.
 std::string stdIni_path;
 bool stdIni_bPathBuilt = false;
+std::string stdIni_fixedPath;
+bool stdIni_bPathFixed = false;
 
-// Built once. The current folder may be of any length here: the fixed
+// Built once a run. The current folder may be of any length here: the fixed
 // 260-character buffer it once had to fit in would cut a deep folder's path
 // and send the options to some other file.
 void stdIni_BuildPath()
 {
-    if (stdIni_bPathBuilt) return;
+    if (stdIni_bPathFixed || stdIni_bPathBuilt) return;
     std::string cwd;
     std::vector<char> buf(512);
     for (;;) {
@@ -44,6 +48,11 @@ void stdIni_BuildPath()
 void stdIni_Copy(char* dst, const char* src)
 {
     snprintf(dst, STDINI_SECTION_SIZE, "%s", src ? src : "");
+}
+
+const char* stdIni_Path()
+{
+    return stdIni_bPathFixed ? stdIni_fixedPath.c_str() : stdIni_path.c_str();
 }
 
 }  // namespace
@@ -68,39 +77,42 @@ void StdIni::SetSection(const char* section)
 const char* StdIni::GetFilePath()
 {
     stdIni_BuildPath();
-    return stdIni_path.c_str();
+    return stdIni_Path();
 }
 
 void StdIni::SetFilePath(const char* path)
 {
-    if (path) {
-        stdIni_path = path;
-        stdIni_bPathBuilt = true;
-    } else {
-        stdIni_path.clear();
-        stdIni_bPathBuilt = false;
-    }
+    stdIni_fixedPath = path ? path : "";
+    stdIni_bPathFixed = path != nullptr;
+    stdIni_path.clear();
+    stdIni_bPathBuilt = false;
+}
+
+void stdIni_Shutdown()
+{
+    stdIni_path.clear();
+    stdIni_bPathBuilt = false;
 }
 
 int32_t StdIni::GetInt(const char* key, int32_t defaultValue) const
 {
-    return platProfile_GetInt(m_section, key, defaultValue, stdIni_path.c_str());
+    return platProfile_GetInt(m_section, key, defaultValue, stdIni_Path());
 }
 
 bool StdIni::GetBool(const char* key, bool defaultValue) const
 {
-    return platProfile_GetInt(m_section, key, defaultValue ? 1 : 0, stdIni_path.c_str()) != 0;
+    return platProfile_GetInt(m_section, key, defaultValue ? 1 : 0, stdIni_Path()) != 0;
 }
 
 void StdIni::GetString(const char* key, char* buffer, size_t size, const char* defaultText) const
 {
-    platProfile_GetString(m_section, key, defaultText, buffer, size, stdIni_path.c_str());
+    platProfile_GetString(m_section, key, defaultText, buffer, size, stdIni_Path());
 }
 
 float StdIni::GetFloat(const char* key, float defaultValue) const
 {
     float value;
-    if (!platProfile_GetStruct(m_section, key, &value, sizeof value, stdIni_path.c_str())) return defaultValue;
+    if (!platProfile_GetStruct(m_section, key, &value, sizeof value, stdIni_Path())) return defaultValue;
     return value;
 }
 
@@ -108,20 +120,20 @@ void StdIni::SetInt(const char* key, int32_t value) const
 {
     char text[16];
     snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    platProfile_WriteString(m_section, key, text, stdIni_path.c_str());
+    platProfile_WriteString(m_section, key, text, stdIni_Path());
 }
 
 void StdIni::SetBool(const char* key, bool value) const
 {
-    platProfile_WriteString(m_section, key, value ? "1" : "0", stdIni_path.c_str());
+    platProfile_WriteString(m_section, key, value ? "1" : "0", stdIni_Path());
 }
 
 void StdIni::SetFloat(const char* key, float value) const
 {
-    platProfile_WriteStruct(m_section, key, &value, sizeof value, stdIni_path.c_str());
+    platProfile_WriteStruct(m_section, key, &value, sizeof value, stdIni_Path());
 }
 
 void StdIni::SetString(const char* key, const char* text) const
 {
-    platProfile_WriteString(m_section, key, text ? text : "", stdIni_path.c_str());
+    platProfile_WriteString(m_section, key, text ? text : "", stdIni_Path());
 }

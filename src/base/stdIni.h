@@ -28,16 +28,21 @@ public:
     void SetFloat(const char* key, float value) const;
     void SetString(const char* key, const char* text) const;
 
-    // The options file's path, fixed at the first handle made: later changes
-    // of the current folder do not move it.
+    // The options file's path, fixed at the first handle made in a run: later
+    // changes of the current folder do not move it.
     static const char* GetFilePath();
-    // Points every handle at another file (tests); null makes the next handle
-    // take the current folder again.
+    // Points every handle at another file (tests) until it is set again;
+    // null makes the next handle take the current folder again.
     static void SetFilePath(const char* path);
 
 private:
     char m_section[STDINI_SECTION_SIZE];
 };
+
+// Forgets the path built from the current folder, so that the first handle of
+// the next run takes the current folder as it is then. A path set with
+// StdIni::SetFilePath is the caller's and stands.
+void stdIni_Shutdown();
 
 // A handle with no section chosen yet.
 inline StdIni StdIniDefault()

@@ -92,6 +92,33 @@ TEST(StdIni, PathIsTheCurrentFolderOfAnyLengthAndStaysPut)
     StdIni::SetFilePath(testSandbox_IniPath());
 }
 
+// A run that ends forgets the folder it found: the next run's options file is
+// the one in the current folder of that run, while a path set by the caller
+// stands over both.
+TEST(StdIni, AShutdownLetsTheNextRunFindTheOptionsFileInItsOwnFolder)
+{
+    TestTempDir first, second, fixed;
+    StdIni::SetFilePath(nullptr);
+    {
+        TestScopedCwd cwd(first.Path());
+        StdIni("s").SetInt("k", 1);
+        stdIni_Shutdown();
+        TestScopedCwd next(second.Path());
+        StdIni ini("s");
+        EXPECT_EQ(ini.GetInt("k", 0), 0);
+        ini.SetInt("k", 2);
+        EXPECT_EQ(std::string(StdIni::GetFilePath()), std::filesystem::current_path().string() + "/lirenne.ini");
+
+        StdIni::SetFilePath(fixed.File("lirenne.ini").c_str());
+        stdIni_Shutdown();
+        StdIni("s").SetInt("k", 3);
+    }
+    EXPECT_NE(first.Read("lirenne.ini").find("k=1"), std::string::npos);
+    EXPECT_NE(second.Read("lirenne.ini").find("k=2"), std::string::npos);
+    EXPECT_NE(fixed.Read("lirenne.ini").find("k=3"), std::string::npos);
+    StdIni::SetFilePath(testSandbox_IniPath());
+}
+
 TEST(StdIni, AnOptionsFileInAnyCaseIsTheOneReadAndWritten)
 {
     TestTempDir dir;

@@ -375,6 +375,7 @@ void mainPlatform_Stop()
 {
     stdRegistry_Close();
     platProfile_Shutdown();
+    stdIni_Shutdown();
 }
 
 PlatWindowHandle mainPlatform_GetWindow()
