@@ -318,7 +318,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
                               : whole && std::memcmp(head + MAINSAVE_TITLE_SIZE, MAIN_TAG, 3) == 0 ? "SPLOADSAVE_WHYVERSION"
                                                                                                  : "SPLOADSAVE_WHYDAMAGED";
             mainSave_Refuse(path, "header", "not a saved game this program reads");
-            stdDebug_Printf(path, 0, "restore refused: %s\n", mainSave_lastError);
+            stdDebug_Printf(path, 0, "restore refused: header: not a saved game this program reads\n");
             return 0;
         }
     }

@@ -98,10 +98,12 @@ void Replace(T*& list, uint32_t& count, const std::vector<T>& from)
 
 bool Refuse(const char* pPath, const char* pSection, GameSaveCursor& in)
 {
-    mainSave_Refuse(pPath, pSection, in.Error()[0] ? in.Error() : "refused");
+    const char* pWhat = in.Error()[0] ? in.Error() : "refused";
+    // The line names the file once, in front, as every reader's line does.
     char named[256];
     mainSave_NameForPlayer(pPath, named, sizeof named);
-    stdDebug_Printf(named, 0, "location state refused: %s\n", mainSave_lastError);
+    stdDebug_Printf(named, 0, "location state refused: %s: %s\n", pSection, pWhat);
+    mainSave_Refuse(pPath, pSection, pWhat);
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -222,7 +223,10 @@ TEST_F(MainSaveTest, ADamagedLocationIsNamedByItsSlotsFile)
     EXPECT_EQ(why.rfind("SaveGames\\SP2\\location_0.ksw: ", 0), 0u) << why;
     EXPECT_EQ(why.find("__Current__"), std::string::npos) << why;
     EXPECT_NE(err.find("restore refused: " + why), std::string::npos) << err;
-    EXPECT_NE(err.find("SaveGames\\SP2\\location_0.ksw(0): location state refused: " + why), std::string::npos) << err;
+    // The reader's own line names the file once, in front.
+    const std::string file = "SaveGames\\SP2\\location_0.ksw";
+    const std::string line = file + "(0): location state refused: " + why.substr(file.size() + 2) + "\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find("__Current__"), std::string::npos) << err;
     EXPECT_EQ(err.find(".cpp("), std::string::npos) << err;
     EXPECT_EQ(mainSave_restoredSlot[0], '\0') << "named so only while the restore enters";
@@ -271,7 +275,12 @@ TEST_F(MainSaveTest, ARefusedSaveIsToldByItsSlotAndTitleWithTheReasonInAPlayersW
         mainSequence.restoreSlotRequested = 2;
         testing::internal::CaptureStderr();
         EXPECT_EQ(mainSequence.RestoreGame(), 0);
-        testing::internal::GetCapturedStderr();
+        std::istringstream err(testing::internal::GetCapturedStderr());
+        // Each line of the output names the refused file once.
+        for (std::string line; std::getline(err, line);) {
+            const size_t at = line.find("!main.ksg");
+            EXPECT_TRUE(at == std::string::npos || line.find("!main.ksg", at + 1) == std::string::npos) << line;
+        }
         EXPECT_EQ(mainSequence.RestoreRefusedText(2), std::string(c.told));
         EXPECT_EQ(mainSequence.bSceneActive, 1u) << "the running game goes on";
     }
