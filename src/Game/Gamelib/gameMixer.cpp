@@ -840,6 +840,9 @@ int gameMixer_Shutdown()
     }
     gameMixer_bStartup = 0;
     gameMixer_musicVolume = 0.75f;
+    // Frames count from nought again: a sample cached before the next start's
+    // first update is one that played in its frame, as in the first start.
+    gameMixer_frame = 0;
     return bStarted ? 1 : 0;
 }
 

@@ -641,6 +641,7 @@ TEST_F(MixerTest, MusicAndAmbientHoldTheirSoundsAndAShutdownForgetsThem)
     gameSound_Release(wide, 1);
     gameMixer_SetMusicVolume(40);
     gameMixer_SetAmbientVolume(90);
+    Frame();
     ASSERT_EQ(gameMixer_Shutdown(), 1);
     EXPECT_EQ(gameMixer_GetMusic(), nullptr);
     EXPECT_EQ(gameMixer_GetAmbient(), nullptr);
@@ -648,6 +649,7 @@ TEST_F(MixerTest, MusicAndAmbientHoldTheirSoundsAndAShutdownForgetsThem)
     EXPECT_EQ(gameMixer_ambientHandle, 0u);
     EXPECT_EQ(gameMixer_GetMusicVolume(), 100);
     EXPECT_EQ(gameMixer_GetAmbientVolume(), 25);
+    EXPECT_EQ(gameMixer_frame, 0u) << "the frames count on from the last start";
     Start();
     M().SetMusicMuted(1);
     M().SetMusicMuted(0);
