@@ -1,11 +1,14 @@
 #include "support/testGame.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "support/kfdWriter.h"
 #include "support/tempDataTree.h"
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simAnimate.h"
@@ -25,6 +28,13 @@ void testGame_CloseGameModules()
     simParticle_Shutdown();
     simAnimate_Shutdown();
     gameLib_Shutdown();
+}
+
+GameActor* testGame_FindActor(GameWorld* w, const char* pTemplate)
+{
+    for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
+        if (t->IsActor() && !std::strcmp(t->templateName, pTemplate)) return static_cast<GameActor*>(t);
+    return nullptr;
 }
 
 bool testGame_StartSample(const char* pCommandLine, const char* pUserDir, void (*pfnBeforeFrame)())

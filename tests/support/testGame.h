@@ -14,6 +14,11 @@ bool testGame_StartSample(const char* pCommandLine, const char* pUserDir, void (
 // Shuts the game down and clears what the start set.
 void testGame_StopSample();
 
+struct GameWorld;
+class GameActor;
+// The world's first actor made from the template, or null (for a null world too).
+GameActor* testGame_FindActor(GameWorld* w, const char* pTemplate);
+
 class TempDataTree;
 // The least layouts of the front-end screens (main menu, single-player menu,
 // credits) and the default font, for tests that open the game on a data tree of their own.

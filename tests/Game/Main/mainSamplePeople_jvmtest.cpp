@@ -31,6 +31,7 @@
 #include "Render/renderModel.h"
 #include "UI/uiTextBox.h"
 #include "support/sampleGameTest.h"
+#include "support/testGame.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ TEST_F(SamplePeople, EveryoneInTheHallAndItsCellarWearsAFigure)
     EXPECT_EQ(met, people);
 }
 
-GameActor* FindActor(GameWorld* w, const char* pTemplate)
-{
-    for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, pTemplate)) return static_cast<GameActor*>(t);
-    return nullptr;
-}
-
 // Frames on a test clock, from the same time in every run.
 class SampleFight : public SampleClockedGameTest {
 protected:
@@ -80,9 +74,9 @@ protected:
 TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
 {
     Begin();
-    GameActor* hound = FindActor(hall, "hound");
-    GameActor* brigand = FindActor(hall, "brigand");
-    GameActor* ivo = FindActor(hall, "companion");
+    GameActor* hound = testGame_FindActor(hall, "hound");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
+    GameActor* ivo = testGame_FindActor(hall, "companion");
     ASSERT_TRUE(lead && hound && brigand && ivo);
     ASSERT_TRUE(hound->AIIsPet());
     EXPECT_NE(hound->pMotionSet, nullptr);
@@ -103,7 +97,7 @@ TEST_F(SampleFight, TheLeadsHoundBitesTheBrigandWhoComesAtHer)
 TEST_F(SampleFight, TheFightsLinesNameTheFighterByHerPlayersNameInANetworkGame)
 {
     Begin();
-    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
     ASSERT_TRUE(lead && brigand && brigand->pAIState);
     auto told = [](const std::string& line) {
         int n = 0;
@@ -143,9 +137,8 @@ TEST_F(SampleFight, TheFightsLinesNameTheFighterByHerPlayersNameInANetworkGame)
 // from him, and his leathers took "part" of a blow they took whole).
 TEST_F(SampleFight, TheFightsLinesTellWhatABlowDidAfterTheSoak)
 {
-    Frames(3);
-    GamePlayer* lead = rpgParty.pCurrent;
-    GameActor* brigand = FindActor(gameChronicle.GetWorld(0), "brigand");
+    Begin();
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
     ASSERT_TRUE(lead && brigand);
     auto told = [](const std::string& line) {
         int n = 0;
@@ -183,9 +176,9 @@ TEST_F(SampleFight, TheFightsLinesTellWhatABlowDidAfterTheSoak)
 TEST_F(SampleFight, TheLeadsFeedCastAtTheSleeperFeedsOnHimAndAtIvoFromHisWrist)
 {
     Begin();
-    GameActor* sleeper = FindActor(hall, "sleeper");
-    GameActor* ivo = FindActor(hall, "companion");
-    GameActor* stroller = FindActor(hall, "townsfolk");
+    GameActor* sleeper = testGame_FindActor(hall, "sleeper");
+    GameActor* ivo = testGame_FindActor(hall, "companion");
+    GameActor* stroller = testGame_FindActor(hall, "townsfolk");
     ASSERT_TRUE(lead && sleeper && ivo && stroller);
     RpgDisciplineInstance* feed = lead->FindDiscipline("Feed");
     ASSERT_NE(feed, nullptr);
@@ -228,8 +221,8 @@ TEST_F(SampleFight, IvoWinsBackHisBloodByFeedingOnTheSleeper)
 {
     Frames(3);
     GameWorld* hall = gameChronicle.GetWorld(0);
-    GameActor* sleeper = FindActor(hall, "sleeper");
-    GameActor* found = FindActor(hall, "companion");
+    GameActor* sleeper = testGame_FindActor(hall, "sleeper");
+    GameActor* found = testGame_FindActor(hall, "companion");
     ASSERT_TRUE(sleeper && found && found->IsPlayer());
     GamePlayer* ivo = static_cast<GamePlayer*>(found);
     RpgDisciplineInstance* feed = ivo->FindDiscipline("Feed");
@@ -374,9 +367,9 @@ TEST_F(SampleFight, TheRisenCrateStillGlowsAfterALoadAndBackFromTheCrypt)
 TEST_F(SampleFight, AfterTheFightAClickInTheCellarBringsTheLeadPastIvoInTheDoorway)
 {
     Begin();
-    GameActor* brigand = FindActor(hall, "brigand");
-    GameActor* ivo = FindActor(hall, "companion");
-    GameActor* townsman = FindActor(hall, "townsman");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
+    GameActor* ivo = testGame_FindActor(hall, "companion");
+    GameActor* townsman = testGame_FindActor(hall, "townsman");
     ASSERT_TRUE(lead && brigand && ivo && townsman);
     // The fight: the party takes the brigand on, and he falls.
     lead->SetPos({240.0f, 128.0f, 0.0f});

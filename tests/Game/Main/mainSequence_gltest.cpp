@@ -90,6 +90,7 @@
 #include "support/testSandbox.h"
 #include "support/sampleData.h"
 #include "support/testFrame.h"
+#include "support/testGame.h"
 #include "support/testTempDir.h"
 
 namespace {
@@ -484,14 +485,6 @@ void RunFrames(int n)
     }
 }
 
-// The world's actor made from the template, or null.
-GameActor* FindActor(GameWorld* w, const char* pTemplate)
-{
-    for (GameThing* t = w ? w->pWorldThings : nullptr; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, pTemplate)) return static_cast<GameActor*>(t);
-    return nullptr;
-}
-
 }  // namespace
 
 // A lead who possesses the brigand steers him with the panes showing him, and
@@ -503,7 +496,7 @@ TEST_F(RunningGame, APossessingLeadHandsItsPanesToItsVictimAndTakesThemBack)
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead && lead->pAIState);
-    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
     ASSERT_TRUE(brigand && brigand->pAIState);
     ASSERT_NE(cuiChar_pMenu, nullptr);
     ASSERT_TRUE(lead->pAIState->EnterPossessing(brigand));
@@ -523,7 +516,7 @@ TEST_F(RunningGame, ASceneStartShowsTheControlledCharacterInThePanes)
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead);
-    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
     ASSERT_NE(brigand, nullptr);
     ASSERT_NE(cuiChar_pMenu, nullptr);
     cuiChar_Refresh(brigand);
@@ -547,7 +540,7 @@ TEST_F(RunningGame, TheCellarsBrigandFightsThePartysLeadAndFleesWhenHurt)
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead && lead->pAIState);
-    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
     ASSERT_NE(brigand, nullptr);
     ASSERT_NE(brigand->pAIState, nullptr);
     frames(30);
@@ -598,7 +591,7 @@ TEST_F(RunningGame, TheCryptsAcolyteCastsItsBloodBoltAtTheLead)
     GameWorld* crypt = gameChronicle.GetWorld(1);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(crypt && lead && lead->pWorld == crypt);
-    GameActor* acolyte = FindActor(crypt, "acolyte");
+    GameActor* acolyte = testGame_FindActor(crypt, "acolyte");
     ASSERT_TRUE(acolyte && acolyte->pAIState);
     RpgDisciplineInstance* bolt = acolyte->FindDiscipline("bloodbolt");
     ASSERT_NE(bolt, nullptr);  // its class taught it
@@ -630,7 +623,7 @@ TEST_F(RunningGame, AHitFromOutOfSightTurnsTheBrigandOnTheLead)
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead);
-    GameActor* brigand = FindActor(hall, "brigand");
+    GameActor* brigand = testGame_FindActor(hall, "brigand");
     ASSERT_TRUE(brigand && brigand->pAIState);
     frames(10);
     ASSERT_EQ(brigand->pAIState->target, 0u);
@@ -1527,9 +1520,7 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     GameWorld* hall = gameChronicle.GetWorld(0);
     GamePlayer* lead = rpgParty.pCurrent;
     ASSERT_TRUE(hall && lead);
-    GameActor* keeper = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
+    GameActor* keeper = testGame_FindActor(hall, "shopkeeper");
     ASSERT_NE(keeper, nullptr);
     // At MANIPULATION 50 the customer pays and gets the shop's own prices.
     lead->stats[RPG_STAT_MANIPULATION] = 50.0f;
@@ -1756,7 +1747,7 @@ TEST_F(RunningGame, AThingsRolloverGoesAsTheMouseComesOntoAPanesBareGround)
 {
     UseTestClock();
     Frames(3);
-    GameActor* shade = FindActor(gameChronicle.GetWorld(0), "shade");
+    GameActor* shade = testGame_FindActor(gameChronicle.GetWorld(0), "shade");
     ASSERT_NE(shade, nullptr);
     ASSERT_NE(pStatusBar, nullptr);
     Key(SDL_SCANCODE_Q);
@@ -1787,7 +1778,7 @@ TEST_F(RunningGame, TheHallsTownsfolkStrollBetweenItsInterestPoints)
     GameWorld* hall = gameChronicle.GetWorld(0);
     ASSERT_NE(hall, nullptr);
     EXPECT_EQ(hall->numPlacedPoints, 3u);
-    GameActor* hound = FindActor(hall, "hound");
+    GameActor* hound = testGame_FindActor(hall, "hound");
     ASSERT_TRUE(hound && hound->pAIState);
     EXPECT_TRUE(hound->IsAlly(rpgParty.pCurrent));
     std::vector<GameActor*> folk;

@@ -34,10 +34,7 @@ protected:
     // The hall's shopkeeper, or null.
     static GameActor* Keeper()
     {
-        GameWorld* hall = gameChronicle.GetWorld(0);
-        for (GameThing* t = hall ? hall->pWorldThings : nullptr; t; t = t->pNextInWorld)
-            if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) return static_cast<GameActor*>(t);
-        return nullptr;
+        return testGame_FindActor(gameChronicle.GetWorld(0), "shopkeeper");
     }
 };
 

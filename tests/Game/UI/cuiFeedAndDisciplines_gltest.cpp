@@ -31,6 +31,7 @@
 #include "platform/platTime.h"
 
 #include "Game/UI/cuiScreensFixture.h"
+#include "support/testGame.h"
 
 namespace {
 

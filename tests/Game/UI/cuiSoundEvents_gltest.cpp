@@ -39,6 +39,7 @@
 #include "base/stdFont.h"
 
 #include "Game/UI/cuiScreensFixture.h"
+#include "support/testGame.h"
 
 namespace {
 
@@ -141,9 +142,7 @@ TEST_F(UiSounds, EachEventOfPlayStartsItsOwnSound)
     // can is made, and a sale; Escape ends the trade with a click.
     GameWorld* hall = gameChronicle.GetWorld(0);
     ASSERT_NE(hall, nullptr);
-    GameActor* keeper = nullptr;
-    for (GameThing* t = hall->pWorldThings; t; t = t->pNextInWorld)
-        if (t->IsActor() && !std::strcmp(t->templateName, "shopkeeper")) keeper = static_cast<GameActor*>(t);
+    GameActor* keeper = testGame_FindActor(hall, "shopkeeper");
     ASSERT_NE(keeper, nullptr);
     ASSERT_EQ(rpgBuySell_Add("sample.kst", keeper, "shop_hall", 0, 1.0f, 1.0f, 0, 0, 0), 1);
     ASSERT_EQ(rpgBuySell_Execute(keeper, 0, lead->GetGUID(), nullptr, 0), 1);
