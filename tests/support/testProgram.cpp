@@ -54,8 +54,20 @@ pid_t testProgram_Spawn(const std::string& exe, const std::vector<std::string>& 
     posix_spawn_file_actions_init(&actions);
     if (!stderrPath.empty())
         posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The program starts as from a terminal, with the interrupt and quit keys'
+    // signals at their defaults: a test binary run in the background of a
+    // script has them ignored, and a child would keep them ignored.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int r = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int r = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return r == 0 ? pid : -1;
 }

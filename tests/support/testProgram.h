@@ -11,7 +11,9 @@
 std::string testProgram_BinDir();
 // Starts exe; env entries ("NAME=value") replace inherited ones, and a
 // "NAME=" with nothing after it removes the variable. stderrPath, when not
-// empty, receives the program's error stream. -1 when it could not start.
+// empty, receives the program's error stream. The interrupt and quit
+// signals start at their defaults, whatever this process ignores. -1 when it
+// could not start.
 pid_t testProgram_Spawn(const std::string& exe, const std::vector<std::string>& args,
                         const std::vector<std::string>& env, const std::string& stderrPath = "");
 // Waits at most timeoutMs: the exit code (128 + signal when killed), or -1

@@ -1,6 +1,7 @@
 // The real program under a display, on the sample data tree: it opens its
 // window, runs frames until it is told to close, saves its options and exits
-// 0; a second copy started meanwhile exits 1 at once.
+// 0; a second copy started meanwhile exits 1 at once. It is told to close
+// as the desktop tells it, or by the interrupt key at the terminal.
 #include <gtest/gtest.h>
 
 #include "support/testProgram.h"
@@ -15,9 +16,13 @@
 #include <thread>
 #include <unistd.h>
 
-TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
+namespace {
+
+// Runs the game until it has opened, then sends it the signal: it closes as
+// its window's close does, saving its options, and exits 0. With
+// bSecondCopy a second copy is started while the first runs.
+void RunUntilSignalled(int sig, bool bSecondCopy)
 {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     // The sample data tree, copied so the options the run saves stay in the copy.
     TestTempDir dir;
     const std::string copyError = sampleData_CopyTree(dir.Path());
@@ -64,18 +69,20 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
         }
         ASSERT_TRUE(started) << "the first copy did not start its renderer";
 
-        pid_t second = testProgram_Spawn(exe, args, env, dir.File("second.err"));
-        ASSERT_GT(second, 0);
-        EXPECT_EQ(testProgram_WaitExit(second, 10000), 1);
-        EXPECT_NE(testProgram_ReadFile(dir.File("second.err")).find("corvane: another copy is running on this display"),
-                  std::string::npos)
-            << testProgram_ReadFile(dir.File("second.err"));
+        if (bSecondCopy) {
+            pid_t second = testProgram_Spawn(exe, args, env, dir.File("second.err"));
+            ASSERT_GT(second, 0);
+            EXPECT_EQ(testProgram_WaitExit(second, 10000), 1);
+            EXPECT_NE(testProgram_ReadFile(dir.File("second.err")).find("corvane: another copy is running on this display"),
+                      std::string::npos)
+                << testProgram_ReadFile(dir.File("second.err"));
+        }
 
-        // Close it the way the desktop does: SDL turns the signal into a quit
-        // request, which closes and destroys the window.
+        // SDL turns the signal into a quit request, which closes and destroys
+        // the window.
         std::this_thread::sleep_for(std::chrono::milliseconds(marginMs));
         EXPECT_EQ(testProgram_WaitExit(first, 0), -1) << "the first copy ended by itself";
-        kill(first, SIGTERM);
+        kill(first, sig);
         int code = testProgram_WaitOrKill(first, 20000);
         EXPECT_EQ(code, 0);
         // Options are saved by the shutdown that follows an opened game.
@@ -85,4 +92,18 @@ TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
         }
     }
     EXPECT_TRUE(opened) << "no frame ran: the game never opened";
+}
+
+}  // namespace
+
+TEST(CorvaneProgram, RunsUntilClosedAndASecondCopyExitsAtOnce)
+{
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    RunUntilSignalled(SIGTERM, true);
+}
+
+TEST(CorvaneProgram, TheInterruptKeyAtTheTerminalClosesItAsTheDesktopDoes)
+{
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    RunUntilSignalled(SIGINT, false);
 }
