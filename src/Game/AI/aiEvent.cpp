@@ -30,6 +30,20 @@ GameThing* Culprit(GameThing* t)
 
 GameActor* AsActor(GameThing* t) { return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr; }
 
+// Who steps aside for a blocked walker: the players for one of the party,
+// and a player's pet for any player's character (in a network game the
+// peers' characters walk among the host's party, and a hound that stood
+// still for them walled them in for good). A pet someone else dominated
+// is not the party's and stands its ground.
+bool MakesWayFor(const AIState* receiver, const GameActor* walker)
+{
+    if (receiver->flags & AISTATE_PET) {
+        const GameThing* master = gameThing_FindByGUID(receiver->master);
+        return walker->IsPlayer() && master && master->IsPlayer();
+    }
+    return receiver->pActor->IsPlayer() && IsPartyPlayer(walker);
+}
+
 // The sender's target, accepted only as an actor or player.
 GameActor* SenderTarget(const AIState* s) { return s->target ? AsActor(gameThing_FindByGUID(s->target)) : nullptr; }
 
@@ -81,8 +95,8 @@ void AIState::ReceiveEvent(uint32_t event, AIState* pSender, GameThing* pThing)
         case AIEVENT_DAMAGED:
         case AIEVENT_KILLED: OnDamagedEvent(pSender, pThing); break;
         case AIEVENT_MAKEWAY:
-            if (IsPartyPlayer(pSender->pActor) && (pActor->IsPlayer() || (flags & AISTATE_PET)) &&
-                pActor->actionMode != ACTION_FEEDING && pActor->actionMode != ACTION_FEEDINGALLY) {
+            if (MakesWayFor(this, pSender->pActor) && pActor->actionMode != ACTION_FEEDING &&
+                pActor->actionMode != ACTION_FEEDINGALLY) {
                 makeWayRequester = pSender->pActor->GetGUID();
                 nextThink = stdClock.gameTime + 1;
             }

@@ -31,14 +31,16 @@ protected:
         rpgParty.SelectAll();
     }
     // Ends one case of a table: the party goes, its two and any others named
-    // are deleted, and a frame lets the world forget them.
+    // (those that are there) are deleted, and a frame lets the world forget
+    // them.
     void Disband(std::initializer_list<GameThing*> others = {})
     {
         rpgParty.Clear();
         lead->partySlot = mate->partySlot = -1;
         lead->Delete();
         mate->Delete();
-        for (GameThing* t : others) t->Delete();
+        for (GameThing* t : others)
+            if (t) t->Delete();
         lead = mate = nullptr;
         Frames(1);
     }
@@ -283,6 +285,60 @@ TEST_F(AiParty, OnlyACharacterInTheWayHasThePartyMakeWay)
             EXPECT_LT(std::hypot(lead->matrix.pos.x - goal.x, lead->matrix.pos.y - goal.y), 1.0f) << c.blocker;
         }
         Disband({in});
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A walker comes up against a pet standing on its line, the pet's master
+// near it: the lead's hound steps aside for her companion and for a peer's
+// character walking among the party (one not of it, as in a network game),
+// where it walled the peer in; a hound an enemy dominated is not the
+// party's and stands its ground, and the lead goes round it.
+TEST_F(AiParty, ThePartysPetMakesWayForAnyPlayersCharacterAndADominatedOneDoesNot)
+{
+    struct Case {
+        const char* walker;  // "mate", "peer" or "lead"
+        const char* master;  // "lead" or "foe"
+        bool makesWay;
+    };
+    const Case cases[] = {{"mate", "lead", true}, {"peer", "lead", true}, {"lead", "foe", false}};
+    for (const Case& c : cases) {
+        mathMisc_SRand(5);
+        const std::string walkerName = c.walker, masterName = c.master;
+        // The walker starts west of the pet, the lead stands off its way
+        // unless she walks.
+        const bool leadWalks = walkerName == "lead";
+        ASSERT_NO_FATAL_FAILURE(Form(leadWalks ? 60.7f : 150.3f, leadWalks ? 121.3f : 221.7f, walkerName == "mate" ? 60.7f : 71.4f,
+                                     walkerName == "mate" ? 121.3f : 192.2f));
+        GamePlayer* peer = walkerName == "peer" ? Put<GamePlayer>("hero", 60.7f, 121.3f) : nullptr;
+        GameActor* foe = masterName == "foe" ? Put("foe", 150.6f, 40.2f) : nullptr;
+        GameActor* pet = Put("walker", 142.9f, 131.6f);
+        ASSERT_TRUE(pet && pet->pAIState);
+        if (foe) foe->pAIState->SetMode(AIMODE_DONOTHING, 0);
+        pet->pAIState->MakePet(foe ? foe : static_cast<GameActor*>(lead));
+        GameActor* walker = peer ? static_cast<GameActor*>(peer) : walkerName == "mate" ? static_cast<GameActor*>(mate) : lead;
+        ASSERT_NE(walker->pAIState, nullptr);
+        // The companion walks as sent: the lead stands where her party
+        // keeps him.
+        if (walker == mate) {
+            ASSERT_TRUE(rpgParty.SetCurrentPlayer(mate));
+        }
+        Frames(2);
+        const Vector3 petAt = pet->matrix.pos;
+        const Vector3 goal = {225.2f, 141.9f, 0};
+        GameSurface* floor = walker->FindFloor(goal);
+        ASSERT_NE(floor, nullptr);
+        ASSERT_TRUE(walker->SendToPos(goal, floor, 60.0f));
+        for (int i = 0; i < 30 * 15 && walker->IsMoving(); ++i) Frames(1);
+        const float moved = std::hypot(pet->matrix.pos.x - petAt.x, pet->matrix.pos.y - petAt.y);
+        const Vector3& p = walker->matrix.pos;
+        if (c.makesWay) {
+            EXPECT_GT(moved, 10.0f) << "the pet made way for the " << c.walker;
+        } else {
+            EXPECT_LT(moved, 1.0f) << "the " << c.master << "'s pet stood its ground";
+        }
+        EXPECT_LT(std::hypot(p.x - goal.x, p.y - goal.y), 1.0f) << "the " << c.walker << " arrived";
+        Disband({pet, peer, foe});
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
