@@ -29,11 +29,13 @@
 #include "Game/RPG/rpgQuest.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCursor.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
+#include "base/stdInput.h"
 #include "math/mathMatrix.h"
 #include "math/mathVector.h"
 #include "support/sampleGameTest.h"
@@ -377,4 +379,40 @@ TEST_F(SampleDoor, AClickOnAWallOrTheCeilingIsNoWalk)
     }
     EXPECT_GT(walls, 20);
     EXPECT_GT(floors, 10);
+}
+
+// In the niche fight a click on the acolyte is one swing, and the button
+// held over it swings again and again, as everywhere: she stands after one
+// swing only when the button was let go.
+TEST_F(SampleDoor, InTheNicheOneClickIsOneSwingAndTheHeldButtonSwingsOn)
+{
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    GameThing* door = Find(1, "door");
+    GameActor* acolyte = static_cast<GameActor*>(Find(1, "acolyte"));
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(door && acolyte && lead);
+    ASSERT_NO_FATAL_FAILURE(Click(door));
+    lead->SetPos({300.0f, 96.0f, 0.0f});  // in the opening
+    lead->UpdateFloor(1);
+    int swings = 0;
+    // Each swing starts its reload anew.
+    uint32_t reload = 0;
+    auto Step = [&](int n) {
+        for (int i = 0; i < n && !(acolyte->actorFlags & ACTOR_FLAG_DEAD); ++i) {
+            Frames(1);
+            if (lead->actionMode == ACTION_SWING && lead->busyUntil != reload) ++swings;
+            if (lead->actionMode == ACTION_SWING) reload = lead->busyUntil;
+        }
+    };
+    ASSERT_EQ(lead->ClickThing(acolyte, 0), ACTION_RESULT_STARTED);
+    Step(300);
+    EXPECT_EQ(swings, 1) << "the button let go";
+    cui_pRolloverThing = acolyte;
+    stdInput_aKeys[STDINPUT_MOUSE_LEFT].down = 0x80;
+    ASSERT_EQ(lead->ClickThing(acolyte, 0), ACTION_RESULT_STARTED);
+    Step(600);
+    stdInput_aKeys[STDINPUT_MOUSE_LEFT].down = 0;
+    cui_pRolloverThing = nullptr;
+    EXPECT_GE(swings, 4) << "held over the acolyte";
 }
