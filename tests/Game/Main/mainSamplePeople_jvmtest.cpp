@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -425,6 +426,32 @@ TEST_F(SampleFight, AfterTheFightAClickInTheCellarBringsTheLeadPastIvoInTheDoorw
         lead->StopMoving();
         FramesOf(3, c.frameMs);
     }
+}
+
+// Her vial gives back blood when she drinks it, it is gone after, and the
+// party's own minds count it among the blood they may drink: its effect is
+// one the game knows. Its lines say what it gives.
+TEST_F(SampleFight, HerVialGivesBackBloodAndSaysSo)
+{
+    Begin();
+    ASSERT_NE(lead, nullptr);
+    GameItem* vial = nullptr;
+    for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory)
+        if (!std::strcmp(i->templateName, "bloodvial")) vial = i;
+    ASSERT_NE(vial, nullptr);
+    UiTextBox title, detail;
+    vial->FillRollover(&title, &detail);
+    std::vector<std::string> lines;
+    for (const UiTextItem* i = detail.pFirstItem; i; i = i->pNext) lines.emplace_back(i->pText ? i->pText : "");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Blood +10"), 1) << "what it gives";
+    lead->SetBaseStat(RPG_STAT_BLOOD, 5.0f, 1);
+    ASSERT_NE(lead->pAIState, nullptr);
+    EXPECT_EQ(lead->pAIState->PickItem(2), vial) << "a blood item for the party's minds";
+    const uint32_t guid = vial->GetGUID();
+    vial->Use(1, 0);
+    Frames(2);
+    EXPECT_FLOAT_EQ(lead->stats[RPG_STAT_BLOOD], 15.0f);
+    EXPECT_EQ(gameThing_FindByGUID(guid), nullptr) << "drunk up";
 }
 
 }  // namespace
