@@ -10,7 +10,7 @@ set(ui_outputs)
 foreach(texture
     "sbPanelLeft;512;128;16;FF4C443A;FF443C32" "sbPanelRight;128;128;16;FF4C443A;FF443C32"
     "sbFrame;64;64;64;FF8A6E48;FF8A6E48" "sbFrameLeader;64;64;64;FFD0B060;FFD0B060"
-    "sbBarBack;128;8;8;FF281810;FF281810" "sbHealth;128;8;8;FF30B030;FF30B030" "sbBlood;128;8;8;FFC01818;FFC01818"
+    "sbBarBack;128;8;8;FF1C1C1C;FF1C1C1C" "sbHealth;128;8;8;FF30B030;FF30B030" "sbBlood;128;8;8;FFC01818;FFC01818"
     "consoleBar;512;32;8;FF202020;FF1C1C1C" "consoleBarEnd;128;32;8;FF202020;FF1C1C1C" "descSmall;256;32;8;FF30302C;FF2C2C28" "descLarge;256;128;8;FF30302C;FF2C2C28"
     "questCrypt;32;32;8;FF605040;FF403020" "questStep;32;32;8;FF506040;FF304020"
     "questPanel;320;364;16;FF2C2620;FF28221C" "convPanel;512;104;16;FF3A3A44;FF32323C"
@@ -25,7 +25,7 @@ foreach(texture
     "invSlotHead;54;54;64;FF241E18;FF241E18" "invSlotBody;68;96;96;FF241E18;FF241E18"
     "invSlotNeck;32;32;32;FF241E18;FF241E18" "sbQuickUse;135;32;32;FF1C1814;FF1C1814"
     "vaultPanel;512;512;16;FF34303A;FF302C36" "vaultGrid;270;288;288;FF1C1814;FF1C1814"
-    "charPanel;512;512;16;FF3A3430;FF36302C" "charBarBack;96;8;8;FF281810;FF281810"
+    "charPanel;512;512;16;FF3A3430;FF36302C" "charBarBack;96;8;8;FF1C1C1C;FF1C1C1C"
     "charHealthBar;96;8;8;FF30B030;FF30B030" "charBloodBar;96;8;8;FFC01818;FFC01818"
     "charFrenzyBar;96;8;8;FFE08020;FFE08020" "charHumanityBar;96;8;8;FF6080E0;FF6080E0"
     "charManaBar;96;8;8;FF3040E0;FF3040E0" "charFaithBar;96;8;8;FFE0E0E0;FFE0E0E0"
@@ -58,7 +58,7 @@ foreach(texture
     "bsPanel;512;512;16;FF245068;FF204860"
     "mpPanelTop;640;240;16;FF2C2620;FF28221C" "mpPanelBottom;640;240;16;FF2C2620;FF28221C"
     "stopPanel;320;364;16;FF2C2620;FF28221C" "stspPanel;320;364;16;FF2C2620;FF28221C"
-    "sbHeadFrame;84;84;84;FF8A6E48;FF8A6E48" "sbBarBackS;80;8;8;FF281810;FF281810"
+    "sbHeadFrame;84;84;84;FF8A6E48;FF8A6E48" "sbBarBackS;80;8;8;FF1C1C1C;FF1C1C1C"
     "sbHealthS;80;8;8;FF30B030;FF30B030" "sbBloodS;80;8;8;FFC01818;FFC01818"
 
     # The alternate skin of a chronicle that asks for it: the panels of the
@@ -119,12 +119,12 @@ set(CORVANE_UI_LABELS
   "btnSell|96|32|button|Sell"
   "btnSellGrey|96|32|grey|Sell"
   "btnShopDone|96|32|button|Done"
-  "discLevels0|80|16|discplate|- - - - -"
-  "discLevels1|80|16|discplate|* - - - -"
-  "discLevels2|80|16|discplate|* * - - -"
-  "discLevels3|80|16|discplate|* * * - -"
-  "discLevels4|80|16|discplate|* * * * -"
-  "discLevels5|80|16|discplate|* * * * *"
+  "discLevels0|80|16|dots|- - - - -"
+  "discLevels1|80|16|dots|* - - - -"
+  "discLevels2|80|16|dots|* * - - -"
+  "discLevels3|80|16|dots|* * * - -"
+  "discLevels4|80|16|dots|* * * * -"
+  "discLevels5|80|16|dots|* * * * *"
   "btnBack|144|32|button|Cancel"
   "btnCancel|128|32|button|Cancel"
   "btnClose|112|32|button|Close"
@@ -377,9 +377,11 @@ if(EXISTS ${ui_label_font})
     # between the brown panels and the alternate skin's blue ones, so that
     # they sit as well on either: blended toward the brown, they stood in a
     # brown rim on the blue panes. A label laid over another in its place
-    # (a human's pool labels over a vampire's, the discipline levels' dots)
-    # stands on a plate of its panel's colour instead ("charplate",
-    # "discplate"), which covers the one under it; a "frame" is an empty place's frame on the journal's brown.
+    # (a human's pool labels over a vampire's) stands on a plate of its
+    # panel's colour instead ("charplate"), which covers the one under it;
+    # the discipline levels' "dots" stand on a clear ground, their element
+    # giving the panel back under each new level; a "frame" is an empty
+    # place's frame on the journal's brown.
     # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
     # the bars' narrow buttons, "plain" and "lit" one picture each, "grey"
     # a button's greyed one, laid out as the button (type size, frame) but dimmed.
@@ -405,8 +407,8 @@ if(EXISTS ${ui_label_font})
       set(align left)
     elseif(kind STREQUAL "charplate")
       list(APPEND variants "${name}|FF383230|FFE0D0A0|FF383230")
-    elseif(kind STREQUAL "discplate")
-      list(APPEND variants "${name}|FF322E2A|FFE0D0A0|FF322E2A")
+    elseif(kind STREQUAL "dots")
+      list(APPEND variants "${name}|002F303A|FFE0D0A0|002F303A")
     elseif(kind STREQUAL "frame")
       list(APPEND variants "${name}|FF2C2620|FF2C2620|FF806840")
     elseif(kind STREQUAL "knob")

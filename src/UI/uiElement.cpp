@@ -452,6 +452,10 @@ void UiElement::Paint()
             pParent->flags |= UIELEMENT_PAINT;
         }
     } else {
+        // A see-through element lays only its inked pixels on the quads, so
+        // the picture it showed before stays wherever the new one is clear:
+        // the ground it captured (flag 0x8) goes back under it first.
+        if (bTransparent && pHideImage) CopyToQuads(pHideImage, false);
         CopyToQuads(pSurface, bTransparent);
     }
     Callback(UICALLBACK_PAINTED, 0);

@@ -120,14 +120,14 @@ std::vector<std::vector<std::string>> LabelEntries()
     return entries;
 }
 
-// Runs `check` on each label and side picture the data build made in `dir`,
-// under a trace naming it; answers how many there were.
+// Runs `check` on each label, side and level dots picture the data build
+// made in `dir`, under a trace naming it; answers how many there were.
 template <class Check>
 int ForEachLabelPicture(const std::string& dir, Check check)
 {
     int checked = 0;
     for (const std::vector<std::string>& f : LabelEntries()) {
-        if (f[3] != "label" && f[3] != "side") continue;
+        if (f[3] != "label" && f[3] != "side" && f[3] != "dots") continue;
         SCOPED_TRACE(f[0]);
         const Picture p = ReadTga(dir + f[0] + ".tga");
         EXPECT_GT(p.width, 2);
@@ -277,6 +277,22 @@ TEST(LabelPictures, LabelsAndTitlesStandOnAClearGround)
     EXPECT_GT(checked, 20);
 }
 
+// The discipline pane's level dots lie on either skin's panel: around the
+// dots the picture is clear, so the blue panes show no plate of the brown.
+TEST(LabelPictures, TheDisciplineLevelsDotsStandOnAClearGround)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "discLevels0.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    for (int level = 0; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        const Picture p = ReadTga(dir + "discLevels" + std::to_string(level) + ".tga");
+        ASSERT_GT(p.width, 2);
+        EXPECT_EQ(p.At(0, 0) >> 24, 0u);
+        EXPECT_EQ(p.At(p.width - 1, p.height - 1) >> 24, 0u);
+        EXPECT_EQ(p.At(p.width / 2, 0) >> 24, 0u);
+    }
+}
+
 // The mean colour of a picture, 0xRRGGBB.
 uint32_t MeanOf(const Picture& p)
 {
@@ -320,6 +336,39 @@ TEST(LabelPictures, LabelsSitAsWellOnEitherSkinsPanes)
             << "its edge is nearer one skin's panel than the other's";
     });
     EXPECT_GT(checked, 20);
+}
+
+// The bars' backs lie on the brown panes and on the alternate skin's blue
+// ones alike, the one picture in both skins: a dark of neither skin's hue,
+// its three channels alike. A brown back stood out on the blue panes.
+TEST(BarPictures, EachBarsBackIsADarkOfNeitherSkinsHue)
+{
+    const std::string dir = CORVANE_BINARY_DIR "/gamedata/Ui/Materials/";
+    if (!std::filesystem::exists(dir + "sbBarBack.tga")) GTEST_SKIP() << "the sample's pictures were not made";
+    std::vector<std::string> backs;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANE_SOURCE_DIR "/data/tree/Ui")) {
+        if (entry.path().extension() != ".kui") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find(" bitmap=");
+            if (line.rfind("element progressbar ", 0) != 0 || at == std::string::npos) continue;
+            const std::string name = line.substr(at + 8, line.find(' ', at + 1) - at - 8);
+            if (std::find(backs.begin(), backs.end(), name) == backs.end()) backs.push_back(name);
+        }
+    }
+    ASSERT_GE(backs.size(), 3u);
+    for (const std::string& name : backs) {
+        SCOPED_TRACE(name);
+        const Picture p = ReadTga(dir + name);
+        ASSERT_GT(p.width, 0);
+        for (uint32_t c : p.argb) {
+            const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            EXPECT_LE(std::max({r, g, b}) - std::min({r, g, b}), 6) << std::hex << c;
+            EXPECT_LT(Brightness(c), 3 * 0x30) << std::hex << c << " is no dark back";
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 6) break;
+        }
+    }
 }
 
 // A label on a plate of its own ("charplate") hides the label it lies over
