@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameScene.h"
@@ -21,6 +22,7 @@
 #include "UI/uiTextListBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
+#include "base/stdFont.h"
 #include "base/stdString.h"
 
 UiMenu* cuiSpLoad_pMenu = nullptr;
@@ -54,6 +56,40 @@ void ResumeClock(uint32_t* pbPaused)
 
 bool EnterPressed() { return cui_KeyPressed(CUI_KEY_RETURN) || cui_KeyPressed(CUI_KEY_NUMPADENTER); }
 
+// A line wider than the list is ended at the last whole word that fits,
+// with "..." after it, so that a long title is not cut in the middle of a
+// word (or of a letter) by the list's edge.
+std::string FitLine(const std::string& line, const StdFont* pFont, int width)
+{
+    if (!pFont || stdFont_GetStringWidth(pFont, line.c_str()) <= width) return line;
+    static const char kMore[] = "...";
+    const int room = width - stdFont_GetStringWidth(pFont, kMore);
+    size_t wordEnd = 0, fits = 0;
+    int sum = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        sum += stdFont_GetCharAdvance(pFont, line[i]);
+        if (sum > room) break;
+        fits = i + 1;
+        if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' ')) wordEnd = i + 1;
+    }
+    // One word wider than the list: it is cut where it must be.
+    return line.substr(0, wordEnd ? wordEnd : fits) + kMore;
+}
+
+// Each line of a slot's text fitted to the list's width.
+std::string FitText(const char* pText, const UiTextListBox* pList)
+{
+    std::string out;
+    const char* p = pText;
+    for (;;) {
+        const char* pEnd = std::strchr(p, '\n');
+        out += FitLine(pEnd ? std::string(p, pEnd) : std::string(p), pList->pFont, pList->width - pList->leftMargin);
+        if (!pEnd) return out;
+        out += '\n';
+        p = pEnd + 1;
+    }
+}
+
 void FillList(UiTextListBox* pList, uint32_t first, int bLoadList)
 {
     if (!pList) return;
@@ -62,7 +98,7 @@ void FillList(UiTextListBox* pList, uint32_t first, int bLoadList)
         if (bLoadList && !mainSave_SlotExists(slot)) continue;
         char text[320];
         cuiSpLoadSave_SlotText(text, sizeof text, slot, bLoadList);
-        const int index = pList->AddItem(text, slot, pList->defaultColor);
+        const int index = pList->AddItem(FitText(text, pList).c_str(), slot, pList->defaultColor);
         STD_ASSERT(index >= 0);
     }
     if (pList->numItems > 0) {
@@ -166,7 +202,17 @@ void cuiSpLoad_OnLoad(UiElement*, int)
         // A saved network game chosen from the create-game screen: the
         // restored chronicle is hosted from there. The load screen closes
         // first, so that the create-game screen's layer is the top one.
-        if (!mainSequence.PrepareRestore(slot)) return;
+        // A refused one is told in a box over the load screen: which save,
+        // and why; the player may choose another.
+        if (!mainSequence.PrepareRestore(slot)) {
+            char failed[GAMESTRING_RESULT_SIZE];
+            stdString_Copy(failed, sizeof failed, mainSequence.RestoreRefusedText(slot));
+            CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
+            if (!d || !d->pTextBox) return;
+            d->pTextBox->AddText(failed, 0);
+            if (mainSave_lastError[0]) d->pTextBox->AddText(mainSave_lastError, 0);
+            return;
+        }
         cuiSpLoad_Close();
         cuiMpCreateGame_HostSavedGame();
         return;

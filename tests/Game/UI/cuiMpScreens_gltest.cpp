@@ -24,6 +24,7 @@
 #include "Game/UI/cuiMpChat.h"
 #include "Game/UI/cuiMpCreateGame.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
+#include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiMpSelect.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
@@ -720,3 +721,44 @@ TEST_F(MpLobby, TheHostStartsItsGameAndQuittingItComesBackToTheLobby)
 }
 
 }  // namespace
+
+// A saved network game the create-game screen cannot restore is told in a
+// box over the load screen, which save and why; nothing is hosted and the
+// player may choose another.
+TEST_F(MpLobby, ARefusedSavedGameChosenToHostIsToldByItsSlotAndWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    // A slot whose main file holds its title and then nothing a saved game
+    // holds.
+    platFile_CreateFolder(dir.File("SaveGames").c_str());
+    platFile_CreateFolder(dir.File("SaveGames/MP2").c_str());
+    std::string file(400, 'x');
+    std::memset(file.data(), 0, 120);
+    std::memcpy(file.data(), "At the gate", 11);
+    FILE* f = std::fopen(dir.File("SaveGames/MP2/!main.ksg").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+
+    ClickElement(cuiMpChat_pMenu, "mpChatCreateGameButton");
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    ClickElement(cuiMpCreateGame_pMenu, "mpcgLoadSavedButton");
+    ASSERT_NE(cuiSpLoad_pMenu, nullptr);
+    ASSERT_TRUE(cuiSpLoad_pMenu->IsOpen());
+    ASSERT_NE(cuiSpLoad_pList, nullptr);
+    ASSERT_EQ(cuiSpLoad_pList->numItems, 1);
+    EXPECT_EQ(cuiSpLoad_pList->GetSelectedData(), 2u);
+    ClickElement(cuiSpLoad_pMenu, "spLoadLoadButton");
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr) << "refused without a word";
+    ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
+    const UiTextItem* first = cuiDialog_pMessageBox->pTextBox->pFirstItem;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->pText, nullptr);
+    EXPECT_EQ(std::string(first->pText).rfind("Slot 2 \"At the gate\" could not be loaded: ", 0), 0u) << first->pText;
+    EXPECT_EQ(netLobby.state, NETLOBBY_STATE_LOBBY);
+    ClickElement(cuiDialog_pMessageBox->pMenu, "mbOkButton");
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+    EXPECT_TRUE(cuiSpLoad_pMenu->IsOpen());
+    ASSERT_NE(cuiMpCreateGame_pMenu, nullptr);
+    Key(SDL_SCANCODE_ESCAPE);
+}

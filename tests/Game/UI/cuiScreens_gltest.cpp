@@ -48,6 +48,7 @@
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
+#include "base/stdString.h"
 #include "base/stdPlatform.h"
 #include "platform/platInput.h"
 #include "platform/platWindow.h"
@@ -798,3 +799,37 @@ TEST_F(Screens, ARestoredGameShowsItsBeltInTheQuickUseSlot)
     ASSERT_NE(beltIcon(), nullptr);
     EXPECT_EQ(beltIcon()->pParent, pStatusBar->pQuickUse);
 }
+
+// A saved game's long title ends in the load list at its last whole word
+// that fits, with "..." after it: the list's edge cut it in the middle of a
+// word.
+TEST_F(Screens, ALongSavedGamesTitleEndsAtAWholeWordInTheLoadList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    const std::string title =
+        "Down in the crypt below the hall, after the long fight with the watchers at the gate, waiting for dawn";
+    ASSERT_LT(title.size(), MAINSAVE_TITLE_SIZE);
+    stdString_Copy(cuiSpSave_szTitle, sizeof cuiSpSave_szTitle, title.c_str());
+    mainSequence.saveSlotRequested = 4;
+    ASSERT_EQ(mainSequence.SaveGame(), 1) << mainSave_lastError;
+    cuiSpLoad_Open();
+    ASSERT_NE(cuiSpLoad_pList, nullptr);
+    const UiTextItem* found = nullptr;
+    for (const UiTextItem* it = cuiSpLoad_pList->pFirstItem; it; it = it->pNext)
+        if (it->data == 4u) found = it;
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->pText, nullptr);
+    const std::string text = found->pText;
+    ASSERT_EQ(text.rfind("Slot 4\n", 0), 0u) << text;
+    const std::string shown = text.substr(7);
+    ASSERT_GT(shown.size(), 3u);
+    ASSERT_EQ(shown.substr(shown.size() - 3), "...") << shown;
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    ASSERT_GT(kept.size(), title.size() / 3) << shown;
+    EXPECT_EQ(title.rfind(kept, 0), 0u) << kept;
+    EXPECT_TRUE(title[kept.size()] == ' ' || title[kept.size()] == ',') << kept;
+    for (const UiTextLine* l = found->pLines; l; l = l->pNext)
+        EXPECT_LE(found->x + l->width, cuiSpLoad_pList->width) << l->pText;
+    cuiSpLoad_Close();
+}
+
