@@ -327,12 +327,18 @@ void UiTextBox::DrawLine(const char* pText, int32_t lineX, int32_t lineY, uint32
 void UiTextBox::DrawContent()
 {
     int32_t lh = LineHeight();
+    // A box turned back leaves the top of the line under its last one in its
+    // foot: a line the foot would cut by more than a quarter (more than its
+    // descenders) is left out, as the next page shows it. A centred box, or
+    // one lower than a line, keeps every line.
+    const bool bWholeAtFoot = !(textFlags & UITEXTBOX_CENTER_Y) && height >= lh;
     for (UiTextItem* p = pFirstItem; p; p = p->pNext) {
         if (!IsItemVisible(p)) continue;
         int32_t drawY = scrollY + p->y;
         uint32_t c = ItemColor(p);
         int32_t k = 0;
         for (UiTextLine* pLine = p->pLines; pLine; pLine = pLine->pNext, ++k) {
+            if (bWholeAtFoot && drawY + k * lh + lh / 4 < 0) continue;
             int32_t lx = (textFlags & UITEXTBOX_CENTER_X)
                              ? (width - leftMargin - pLine->width + centerExtra) / 2 + scrollX
                              : leftMargin + scrollX;

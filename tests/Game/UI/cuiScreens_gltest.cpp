@@ -833,3 +833,50 @@ TEST_F(Screens, ALongSavedGamesTitleEndsAtAWholeWordInTheLoadList)
     cuiSpLoad_Close();
 }
 
+// A message box turned back by the mouse wheel shows no line cut at its
+// foot or its top by more than a quarter (a descender's or an accent's
+// rows), a page at a time up
+// to its first line: a page of the box's height left its bottom line cut in
+// half.
+TEST_F(Screens, AMessageBoxTurnedBackByTheWheelShowsWholeLines)
+{
+    CuiDialog* d = cuiDialog_MessageBox("A long message", 1, 0, nullptr);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->pTextBox, nullptr);
+    UiTextBox* box = d->pTextBox;
+    for (int i = 0; i < 15; ++i) UiTextBox::Printf(box, "Line %d of the message", i);
+    Frames(1);
+    const int lh = box->LineHeight();
+    ASSERT_GT(lh, 0);
+    auto expectWhole = [&](const std::string& when) {
+        for (const UiTextItem* it = box->pFirstItem; it; it = it->pNext)
+            for (int k = 0; k < it->numLines; ++k) {
+                const int bottom = box->scrollY + it->y + k * lh;
+                if (bottom + lh / 4 < 0 && bottom + lh > 0) {
+                    // Left out: the rows it would reach show the ground.
+                    ASSERT_NE(box->pSurface, nullptr);
+                    ASSERT_NE(box->pRestore, nullptr);
+                    const size_t bytes = static_cast<size_t>(bottom + lh) * static_cast<size_t>(box->width) *
+                                         stdBitmap_BytesPerPixel(box->pSurface->pixelType);
+                    EXPECT_EQ(std::memcmp(box->pSurface->pPixels, box->pRestore->pPixels, bytes), 0)
+                        << when << ": the foot shows a line cut, from " << bottom;
+                }
+                EXPECT_FALSE(bottom < box->height && bottom + lh - box->height > lh / 4)
+                    << when << ": a line cut at the top, from " << bottom;
+            }
+    };
+    expectWhole("the newest line shown");
+    const int scrolledToEnd = box->scrollY;
+    ASSERT_GT(scrolledToEnd, box->height) << "the message fits without turning";
+    MoveTo(d->pMenu->x + box->x + box->width / 2, d->pMenu->y + box->y + box->height / 2);
+    for (int turn = 1; turn <= 4; ++turn) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = 1;
+        Push(e);
+        Frames(1);
+        expectWhole("turned back " + std::to_string(turn));
+    }
+    EXPECT_EQ(box->scrollY, 0) << "the first line is not reached";
+    ClickElement(d->pMenu, "mbOkButton");
+}
