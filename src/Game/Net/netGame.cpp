@@ -7,6 +7,7 @@
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameTeleport.h"
@@ -320,7 +321,9 @@ int NetGame::FreeSlot(uint32_t slot)
     if (slot >= NETGAME_MAXPLAYERS) return 0;
     NetPlayer& p = aPlayers[slot];
     if (IsServer()) AnnounceDeparture(p);
+    const GameWorld* left = IsServer() && p.pActor ? p.pActor->GetWorld() : nullptr;
     p.Drop();
+    SaveLocationLeft(left);
     // What waited for the player who went is nobody's: the next one to take
     // the slot must not receive it.
     netMessage_aPackets[slot].Clear();
@@ -572,6 +575,17 @@ bool NetGame::HoldsPlayerInWorld(const GameWorld* pWorld) const
     for (const NetPlayer& p : aPlayers)
         if (p.state == NETPLAYER_STATE_INGAME && p.pActor && p.pActor->GetWorld() == pWorld) return true;
     return false;
+}
+
+// A location is kept on disk as it was left, and unloading it later writes
+// nothing: a location only clients went to would otherwise come back new,
+// with what they did there undone.
+void NetGame::SaveLocationLeft(const GameWorld* pWorld)
+{
+    if (!IsServer() || !pWorld) return;
+    const int32_t location = gameChronicle.FindLocationByWorld(pWorld);
+    if (location < 0 || static_cast<uint32_t>(location) == gameChronicle.curLocation) return;
+    gameChronicle.SaveLocation(static_cast<uint32_t>(location), 0);
 }
 
 

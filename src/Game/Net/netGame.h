@@ -230,6 +230,10 @@ struct NetGame {
     // True when the actor of a player slot in game (among the first eight)
     // stands in the world: the host keeps that location loaded.
     bool HoldsPlayerInWorld(const GameWorld* pWorld) const;
+    // Host: a location a client's character has just left, saved as the
+    // host saves its own when it leaves one; the host's current location is
+    // saved when the host leaves it.
+    void SaveLocationLeft(const GameWorld* pWorld);
 
     // Joining: the join request and its answer, the transport's own messages.
     // Host: checks a client's request in order (locked, chronicle, name,

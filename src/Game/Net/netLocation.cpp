@@ -202,7 +202,8 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
     // A client's character leaves its world until its program has loaded
     // the new location.
     NetPlayer& p = aPlayers[slot];
-    if (GameWorld* w = pActor->GetWorld()) codexMessage_SendEndScene(w, 0);
+    GameWorld* left = pActor->GetWorld();
+    if (left) codexMessage_SendEndScene(left, 0);
     p.teleporter = teleporter;
     p.location = location;
     p.entry = entry;
@@ -210,6 +211,7 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
     // The storyteller's actor takes over where the host was looking.
     if (pActor == GetCurrentControl() && pActor->GetSector()) MoveStoryteller(pActor);
     pActor->RemoveFromWorld();
+    SaveLocationLeft(left);
     if (pActor == GetCurrentFocus()) pRememberedControl = GetCurrentControl();
     p.state = NETPLAYER_STATE_READY;
     if (p.pConversation) p.pConversation->Finish(1);

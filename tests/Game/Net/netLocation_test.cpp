@@ -650,6 +650,47 @@ TEST_F(LocationTest, OnlyAFallenCharacterIsRevivedAndItGoesToTheReviveLocation)
     EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, b).size(), 1u);
 }
 
+// The host writes a location down as it leaves it and unloading writes
+// nothing: one that only clients stood in is written as each of them leaves
+// it, by a move or by leaving the game, or what they did there (a lamp each
+// put down) comes back undone once the host has let it go.
+TEST_F(LocationTest, WhatClientsDidInALocationTheHostNeverVisitedOutlivesItsUnloading)
+{
+    ASSERT_TRUE(tree.MakeDir("SaveGames/__Current__"));
+    PlatNetSession* dp = Host();
+    AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Ada");
+    Loaded(0);
+    gameChronicle.curLocation = 0;
+    auto lamps = [](GameWorld* w) {
+        std::vector<float> at;
+        for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld)
+            if (!std::strcmp(t->templateName, "lamp")) at.push_back(t->matrix.pos.x);
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+    struct Way {
+        const char* what;
+        uint32_t slot;
+        float lamp;
+    } ways[] = {{"a move to the hall", 3, 160.5f}, {"leaving the game", 2, 170.25f}};
+    std::vector<float> put;
+    for (const Way& way : ways) {
+        GameWorld* crypt = Loaded(1);
+        GameActor* who = netGame.aPlayers[way.slot].pActor;
+        who->TeleportTo(crypt, GamePlacement{&crypt->aSectors[1], At(150)});
+        ASSERT_NE(gameThing_CreateAt(gameutilTemplate_Find("lamp"), crypt, &crypt->aSectors[1], At(way.lamp)), nullptr);
+        put.push_back(way.lamp);
+        if (way.slot == 3) netGame.ChangeLocation(who, 0, 0, 0, 0);
+        else netGame.FreeSlot(way.slot);
+        ASSERT_EQ(gameChronicle.UnloadLocation(1), 1) << way.what;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lamps(Loaded(1)), put) << way.what;
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(gameChronicle.UnloadLocation(1), 1);
+    }
+}
+
 TEST_F(LocationTest, TheHostMovesEveryPlayerOnItsWayOrInGameButNotOneStillJoining)
 {
     PlatNetSession* dp = Host();
