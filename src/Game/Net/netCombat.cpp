@@ -202,6 +202,11 @@ int NetGame::OnMissile(NetMessage& message)
     GameActor* a = FindActor(m.shooterGuid);
     GameThing* wt = m.weaponGuid ? gameThing_FindByGUID(m.weaponGuid) : nullptr;
     if (!a || !a->GetWorld() || !wt || !wt->IsWeapon()) return 0;
+    // The host names the weapon its shooter wields. One the shooter does not
+    // carry here (lying in the hall, another's) is not fired: the shot would
+    // spend the ammunition of a weapon that is not the shooter's.
+    if (wt != a->pWeapon && !CheckHeldItem(a, m.weaponGuid))
+        return Refuse(message, "a missile from a weapon the shooter does not carry");
     auto* w = static_cast<GameWeapon*>(wt);
     if (m.attackIndex < w->numModes) w->curMode = m.attackIndex;
     const Vector3 start = {m.start[0], m.start[1], m.start[2]};

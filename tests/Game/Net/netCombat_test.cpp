@@ -279,13 +279,30 @@ TEST_F(CombatReplication, AClientFiresTheHostsMissileWhichTakesTheHostsGuid)
     ASSERT_NE(dart, nullptr);
     EXPECT_EQ(dart->type, static_cast<uint32_t>(THING_TYPE_PROJECTILE));
     EXPECT_NEAR(dart->matrix.pos.x, s.start[0], 1e-3f);
-    // A weapon that is no weapon fires nothing.
-    NetMissile bad = s;
-    bad.weaponGuid = foe->GetGUID();
-    bad.projectileGuid = 0x4444;
-    NetMessage m = netSides_Message(NETMSG_MISSILE, bad, [](auto& io, NetMissile& x) { return NetMissile_Fields(io, x); }, 1);
-    EXPECT_EQ(netGame.DispatchClient(m), 0);
-    EXPECT_EQ(gameThing_FindByGUID(0x4444), nullptr);
+    // A weapon that is no weapon, a bow lying in the hall and one another
+    // carries fire nothing (nor spend another's arrows); a second bow the
+    // shooter carries fires, as the host may have changed bows since.
+    GameThing* loose = Place("bow", 120, 120);
+    GameItem* wrens = Carried(wren, "bow");
+    GameItem* spare = Carried(foe, "bow");
+    struct Shot {
+        const char* what;
+        uint32_t weapon;
+        int fires;
+    } cases[] = {{"no weapon", foe->GetGUID(), 0},
+                 {"a bow in the hall", loose->GetGUID(), 0},
+                 {"Wren's bow", wrens->GetGUID(), 0},
+                 {"its own spare", spare->GetGUID(), 1}};
+    uint32_t guid = 0x4444;
+    for (const Shot& c : cases) {
+        NetMissile bad = s;
+        bad.weaponGuid = c.weapon;
+        bad.projectileGuid = ++guid;
+        NetMessage m =
+            netSides_Message(NETMSG_MISSILE, bad, [](auto& io, NetMissile& x) { return NetMissile_Fields(io, x); }, 1);
+        EXPECT_EQ(netGame.DispatchClient(m), c.fires) << c.what;
+        EXPECT_EQ(gameThing_FindByGUID(guid) != nullptr, c.fires == 1) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------
