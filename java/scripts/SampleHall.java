@@ -31,18 +31,21 @@ public class SampleHall extends Codex {
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
         if (!CodexSequence.SetChronicleFlag(OPENING_SEEN)) opening(player);
         if (!CodexSequence.SetChronicleFlag(IVO_JOINED)) joinIvo(player);
-        cryptReached();
+        cryptReached(player);
     }
 
-    // The crypt quest's first step, going down into the crypt, is done as the
-    // party stands there with the quest given (or is given it there).
+    // The crypt quest's first step, going down into the crypt, is done as a
+    // player of the party stands there with the quest given (or is given it
+    // there). In a network game the host hears every player's arrival, each
+    // in its own location, while its own current location is where the
+    // host's character stands: whoever reaches the crypt counts.
     public void cryptQuestGiven(int quest, int player) {
         cryptQuest = quest;
-        cryptReached();
+        cryptReached(player);
     }
 
-    void cryptReached() {
-        if (cryptQuest < 0 || !place().equals("crypt")) return;
+    void cryptReached(int player) {
+        if (cryptQuest < 0 || !placeOf(player).equals("crypt")) return;
         CodexQuest q = new CodexQuest(cryptQuest);
         if ((q.GetItemFlags(0) & 1) == 0) q.SetItemFlags(0, 1);
     }
@@ -147,9 +150,19 @@ public class SampleHall extends Codex {
     // Where the party is, as the minutes tell it: "the crypt" once it went
     // down there (the hall's when no chronicle has a place for it).
     String place() {
-        int here = CodexSequence.GetCurrentLocation();
-        if (here < 0 || here >= CodexSequence.GetNumLocations()) return "hall";
-        return CodexSequence.GetLocationName(here).toLowerCase();
+        return nameOf(CodexSequence.GetCurrentLocation());
+    }
+
+    // Where a player's character stands; the party's place when it stands
+    // in no world.
+    String placeOf(int player) {
+        int there = IsActorGuid(player) ? new CodexThing(player).GetLocationNum() : -1;
+        return there < 0 ? place() : nameOf(there);
+    }
+
+    static String nameOf(int location) {
+        if (location < 0 || location >= CodexSequence.GetNumLocations()) return "hall";
+        return CodexSequence.GetLocationName(location).toLowerCase();
     }
 
     public void save(int flags) {

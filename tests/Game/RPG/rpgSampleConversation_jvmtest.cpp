@@ -15,6 +15,7 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Main/mainPlatform.h"
@@ -201,6 +202,57 @@ TEST_F(SampleConversation, WithTheQuestOpenHeAsksAfterItAndTheQuietCryptEndsItOn
     EXPECT_EQ(Click(), Lines{THANKS});
     EXPECT_EQ(Cur(), nullptr);
     EXPECT_EQ(Crypt()->flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
+}
+
+// The crypt quest's first step is the party's: on a host, a client's
+// character arriving in the crypt begins its scene there while the host's
+// own character, and so the current location, stays in the hall. Arriving
+// in the hall marks nothing; arriving in the crypt marks the step.
+TEST_F(SampleConversation, TheCryptsFirstStepIsMarkedByWhicheverPlayerArrivesThere)
+{
+    // The chronicle's state is the process's: it is put back however the
+    // test ends.
+    struct Chronicle {
+        CodexScript* hall = nullptr;
+        ~Chronicle()
+        {
+            gameChronicle.numScripts = 0;
+            gameChronicle.aScripts[0] = nullptr;
+            if (hall) codexMain_DestroyScript(hall);
+            for (uint32_t flag : {0u, 1u, 2u}) gameChronicle.ClearChronicleFlag(flag);
+            gameChronicle.numLocations = 0;
+            gameChronicle.aLocations[0].name[0] = gameChronicle.aLocations[1].name[0] = 0;
+        }
+    } chronicle;
+    gameChronicle.numLocations = 2;
+    stdString_Copy(gameChronicle.aLocations[0].name, sizeof gameChronicle.aLocations[0].name, "Hall");
+    stdString_Copy(gameChronicle.aLocations[1].name, sizeof gameChronicle.aLocations[1].name, "Crypt");
+    gameChronicle.curLocation = 0;
+    tw.world.locationNumber = 0;
+    TestWorld crypt{1};
+    crypt.world.locationNumber = 1;
+    // Greeted, the opening seen and Ivo with the party long since.
+    for (uint32_t flag : {0u, 1u, 2u}) gameChronicle.SetChronicleFlag(flag);
+    chronicle.hall = codexMain_CreateScript("SampleHall");
+    ASSERT_NE(chronicle.hall, nullptr);
+    ASSERT_EQ(codexMain_InstantiateScript(chronicle.hall), 1);
+    gameChronicle.aScripts[0] = chronicle.hall;
+    gameChronicle.numScripts = 1;
+
+    Click();
+    Choose(1);
+    ASSERT_NE(Crypt(), nullptr);
+    EXPECT_EQ(Crypt()->pItems[0].flags, 0u);  // given in the hall
+    GameThing* kit = gameThing_CreateAt(gameutilTemplate_Find("man"), &tw.world, &tw.sectors[0], At(70.0f));
+    ASSERT_NE(kit, nullptr);
+    codexMessage_SendBeginScene(&tw.world, kit->GetGUID());
+    EXPECT_EQ(Crypt()->pItems[0].flags, 0u);
+    kit->TeleportTo(&crypt.world, GamePlacement{&crypt.sectors[0], At(50.0f)});
+    ASSERT_EQ(kit->GetWorld(), &crypt.world);
+    codexMessage_SendBeginScene(&crypt.world, kit->GetGUID());
+    EXPECT_TRUE(Crypt()->pItems[0].flags & RPGQUEST_FLAG_DONE);
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    kit->Delete();
 }
 
 TEST_F(SampleConversation, TheNoteOnTheCrateIsASampleDocument)
