@@ -240,7 +240,11 @@ void simControl_ProcessInput()
                 // Under a menu that holds the game (the escape menu and the
                 // screens it opens) the view holds too: the cursor reaching
                 // for a button by the screen's edge turned the world round.
-                if (!stdClock.gamePaused) cuiEdgeScroll_Update();
+                // A network game runs on under them, the clock unpaused,
+                // but the player's view is held all the same.
+                const bool bHeld = stdClock.gamePaused || mainSequence.mode == MAINSEQUENCE_MODE_PAUSED ||
+                                   cuiEscapeMenu_IsOpen();
+                if (!bHeld) cuiEdgeScroll_Update();
                 bEdgeScrolled = true;
             }
             MoveCursor();

@@ -23,6 +23,7 @@
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiStatusBarST.h"
 #include "Game/Net/netGame.h"
+#include "Game/UI/cuiEscapeMenu.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
 #include "UI/uiMain.h"
@@ -307,24 +308,42 @@ TEST_F(SimControlTest, TheMouseAtAScreenEdgeTurnsTheCameraBehindTheCharacterOnly
 // With a menu under the cursor (the status bar, a pane) the edge still turns
 // the camera; with one over a game it holds (the escape menu and the options
 // screens it opens), the view holds too, however long the cursor rests there.
+// In a network game neither stops the clock: the options screen pauses the
+// main sequence alone, and the escape menu nothing.
 TEST_F(SimControlTest, TheScreenEdgeTurnsNothingUnderAMenuThatHoldsTheGame)
 {
     cuiEdgeScroll_Startup();
     cam.mode = SIMCAMERA_MODE_THIRDPERSON;
-    UiMenu menu;
-    for (const bool paused : {false, true}) {
-        uiMain_pFocusMenu = &menu;  // it stands in no layer: the hover pass forgets it
-        stdClock.gamePaused = paused ? 1 : 0;
+    UiMenu menu, escape;
+    struct Case {
+        const char* what;
+        int clockPaused;
+        uint32_t mode;
+        bool escapeOpen;
+        bool turns;
+    } cases[] = {{"a pane", 0, MAINSEQUENCE_MODE_GAME, false, true},
+                 {"a single-player screen", 1, MAINSEQUENCE_MODE_GAME, false, false},
+                 {"the options in a network game", 0, MAINSEQUENCE_MODE_PAUSED, false, false},
+                 {"the escape menu in a network game", 0, MAINSEQUENCE_MODE_GAME, true, false}};
+    for (const Case& c : cases) {
+        uiMain_pFocusMenu = c.escapeOpen ? &escape : &menu;  // in no layer: the hover pass forgets it
+        cuiEscapeMenu_pMenu = c.escapeOpen ? &escape : nullptr;
+        if (c.escapeOpen) escape.flags |= UIMENU_OPEN;
+        stdClock.gamePaused = c.clockPaused;
+        mainSequence.mode = c.mode;
         cam.yawSpeed = cam.pitchSpeed = 0.0f;
         uiCursor_vPos = UiVec2{639.0f, 200.0f};
         MouseMove(12, 0);
         Frame({});
-        EXPECT_EQ(cuiEdgeScroll_bActive, paused ? 0 : 1) << paused;
-        EXPECT_FLOAT_EQ(cam.yawSpeed, paused ? 0.0f : -12.0f) << paused;
+        EXPECT_EQ(cuiEdgeScroll_bActive, c.turns ? 1 : 0) << c.what;
+        EXPECT_FLOAT_EQ(cam.yawSpeed, c.turns ? -12.0f : 0.0f) << c.what;
         cuiEdgeScroll_bActive = 0;
+        escape.flags &= ~UIMENU_OPEN;
     }
+    cuiEscapeMenu_pMenu = nullptr;
     uiMain_pFocusMenu = nullptr;
     stdClock.gamePaused = 0;
+    mainSequence.mode = MAINSEQUENCE_MODE_GAME;
     cuiEdgeScroll_Shutdown();
 }
 
