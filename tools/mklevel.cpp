@@ -5,6 +5,7 @@
 //
 // The source's lines are described at the top of data/sources/level01.txt.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,16 @@ int main(int argc, char** argv)
                 }
             }
             if (names.count(name)) return Fail(src, lineNo, "room " + name + " twice");
+            // A box turned inside out has no floor to stand on, and one that
+            // cuts into another leaves each room's walls standing in the other.
+            if (!(r.min[0] < r.max[0] && r.min[1] < r.max[1] && r.min[2] < r.max[2]))
+                return Fail(src, lineNo, "room " + name + ": its second corner must lie beyond its first on x, y and z");
+            for (const auto& [other, index] : names) {
+                const KilBoxRoom& o = rooms.rooms[index];
+                bool apart = false;
+                for (int k = 0; k < 3; ++k) apart = apart || r.max[k] <= o.min[k] || o.max[k] <= r.min[k];
+                if (!apart) return Fail(src, lineNo, "room " + name + " overlaps room " + other);
+            }
             names[name] = rooms.AddRoom(r);
         } else if (word == "join") {
             std::string a, b, axis;
@@ -122,7 +133,22 @@ int main(int argc, char** argv)
             if (!(ls >> a >> b >> axis >> a0 >> a1 >> z0 >> z1) || (axis != "x" && axis != "y"))
                 return Fail(src, lineNo, "join <room> <room> <x|y> <a0> <a1> <z0> <z1>");
             if (!names.count(a) || !names.count(b)) return Fail(src, lineNo, "join of an unknown room");
-            rooms.JoinRooms(names[a], names[b], axis == "x" ? 0 : 1, a0, a1, z0, z1);
+            const int k = axis == "x" ? 0 : 1, o = 1 - k;
+            const KilBoxRoom& A = rooms.rooms[names[a]];
+            const KilBoxRoom& B = rooms.rooms[names[b]];
+            if (A.max[k] != B.min[k] && A.min[k] != B.max[k])
+                return Fail(src, lineNo, "rooms " + a + " and " + b + " do not meet at " + (k == 0 ? "an x" : "a y") + " wall");
+            // The opening is cut into the wall the two rooms share.
+            const float lo = std::max(A.min[o], B.min[o]), hi = std::min(A.max[o], B.max[o]);
+            const float bottom = std::max(A.min[2], B.min[2]), top = std::min(A.max[2], B.max[2]);
+            if (!(lo <= a0 && a0 < a1 && a1 <= hi && bottom <= z0 && z0 < z1 && z1 <= top)) {
+                char why[160];
+                std::snprintf(why, sizeof why, "the opening must lie within the wall %s and %s share (%s %g to %g, z %g to %g)",
+                              a.c_str(), b.c_str(), o == 0 ? "x" : "y", double(lo), double(hi), double(bottom),
+                              double(top));
+                return Fail(src, lineNo, why);
+            }
+            rooms.JoinRooms(names[a], names[b], k, a0, a1, z0, z1);
         } else if (word == "light") {
             std::string room;
             KilLight l;

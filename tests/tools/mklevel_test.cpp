@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/tempDataTree.h"
+
+namespace {
+
+// Runs mklevel on the tree's source, its error output kept in the tree.
+int RunMklevel(const TempDataTree& tree, const char* source)
+{
+    const std::string cmd = std::string("'") + CORVANE_BINARY_DIR + "/bin/mklevel' '" + tree.Abs(source) + "' '" +
+                            tree.Abs("level.kil") + "' 2>'" + tree.Abs("errors.txt") + "'";
+    return std::system(cmd.c_str());
+}
+
+std::string SampleSource(const char* name)
+{
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/sources/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Two rooms as the sample's hall and cellar stand: side by side along x,
+// the cellar narrower, sharing the hall's east wall from y 64 to 192.
+const char kRooms[] =
+    "material stone\n"
+    "room hall   0 0 0   256 256 320  material 0\n"
+    "room cellar 256 64 0  448 192 256 material 0\n";
+
+}  // namespace
+
+// A modder's slip in a level source stops the build with the file and the
+// line, as the other data tools name them, and nothing is written: a room
+// turned inside out, rooms cutting into each other, a join of rooms that do
+// not meet, or an opening reaching past the wall they share, where the
+// level came out with walls through rooms or holes into solid space.
+TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
+{
+    TempDataTree tree;
+    struct Case {
+        const char* extra;
+        const char* said;
+    } cases[] = {
+        {"room flat 0 300 0 100 400 0\n", ":4: room flat: its second corner must lie beyond its first on x, y and z\n"},
+        {"room back 100 400 0 0 300 100\n", ":4: room back: its second corner must lie beyond its first on x, y and z\n"},
+        {"room loft 200 200 0 300 300 100\n", ":4: room loft overlaps room hall\n"},
+        {"join hall cellar y 64 128 0 200\n", ":4: rooms hall and cellar do not meet at a y wall\n"},
+        {"join hall cellar x 0 100 0 200\n",
+         ":4: the opening must lie within the wall hall and cellar share (y 64 to 192, z 0 to 256)\n"},
+        {"join hall cellar x 96 160 0 300\n",
+         ":4: the opening must lie within the wall hall and cellar share (y 64 to 192, z 0 to 256)\n"},
+        {"join hall cellar x 160 96 0 200\n",
+         ":4: the opening must lie within the wall hall and cellar share (y 64 to 192, z 0 to 256)\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + c.extra));
+        EXPECT_NE(RunMklevel(tree, "level.txt"), 0) << c.extra;
+        EXPECT_EQ(tree.ReadText("errors.txt"), tree.Abs("level.txt") + c.said);
+        EXPECT_FALSE(tree.Exists("level.kil")) << c.extra;
+    }
+    // Rooms that only touch, joined through their shared wall, are what a level is made of.
+    ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + "join hall cellar x 96 160 0 256\n"));
+    EXPECT_EQ(RunMklevel(tree, "level.txt"), 0);
+    EXPECT_EQ(tree.ReadText("errors.txt"), "");
+    EXPECT_TRUE(tree.Exists("level.kil"));
+}
+
+// The sample's own levels build as they stand.
+TEST(MkLevel, TheSampleLevelsBuild)
+{
+    TempDataTree tree;
+    for (const char* name : {"level01.txt", "level02.txt"}) {
+        const std::string text = SampleSource(name);
+        ASSERT_FALSE(text.empty()) << name;
+        ASSERT_TRUE(tree.WriteText("level.txt", text));
+        EXPECT_EQ(RunMklevel(tree, "level.txt"), 0) << name << ": " << tree.ReadText("errors.txt");
+    }
+}
