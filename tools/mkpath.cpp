@@ -32,7 +32,11 @@ int main(int argc, char** argv)
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (line.empty() || line[0] == '#') continue;
+        // A comment runs from '#' to the line's end; a line of blanks alone
+        // (an editor's indent, the carriage return of a DOS line) is empty.
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         std::istringstream words(line);
         float v[6];
         for (float& f : v) words >> f;
@@ -48,7 +52,7 @@ int main(int argc, char** argv)
         }
     }
     if (cam.numKeyframes < 2) {
-        std::fprintf(stderr, "mkpath: a path needs two keyframes\n");
+        std::fprintf(stderr, "%s: a path needs two keyframes\n", argv[1]);
         return 1;
     }
     std::vector<CamPathKeyframe> frames(cam.numKeyframes);
