@@ -262,6 +262,11 @@ TEST_F(SampleConversation, TheNoteOnTheCrateIsASampleDocument)
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->title, "A Note Left on a Crate");
     ASSERT_EQ(d->paragraphs.size(), 2u);
+    // The hall has no door: the cellar lies through an opening in its wall,
+    // and the only door is the crypt's niche's.
+    EXPECT_EQ(d->paragraphs[0].text,
+              "To whoever keeps the hall after me:\nthe stair in the cellar, through the doorway off the hall, leads down "
+              "to the crypt.\n");
     EXPECT_EQ(d->paragraphs[1].text, "Something moves down there at night. Ask the townsman.\n");
     CodexScript* note = codexMain_CreateScript("SampleNote");
     ASSERT_NE(note, nullptr);
