@@ -98,8 +98,11 @@ TEST_F(SampleDoor, TheNichesDoorHidesTheAcolyteUntilAClickOpensItAndASavedGameKe
     EXPECT_FALSE(simCollision_CanSee(acolyte, lead));
 
     ASSERT_NO_FATAL_FAILURE(Click(door));
-    EXPECT_FLOAT_EQ(door->matrix.pos.x, 319.0f);
     EXPECT_FLOAT_EQ(door->matrix.pos.y, 164.0f) << "slid aside along the wall";
+    // The slab, two units thick, lies against the crypt's east wall (x 320)
+    // without its face in the wall's plane, where the two fought for depth.
+    EXPECT_LE(door->matrix.pos.x + 1.0f, 319.0f);
+    EXPECT_GE(door->matrix.pos.x + 1.0f, 318.0f) << "close to the wall";
     lead->SetPos({230.0f, 96.0f, 0.0f});
     lead->UpdateFloor(1);
     EXPECT_TRUE(simCollision_CanSee(lead, acolyte));
