@@ -121,11 +121,16 @@ float PostClearance(const GamePathLink& L, float t, const Vector3& X, const Vect
     return std::fmin(LegClearance(L, X, C), LegClearance(L, C, G));
 }
 
+// How much less room than the widest, as a part of it, a crossing may give
+// where none keeps the walker's girth off the posts.
+constexpr float kClearanceSlack = 0.1f;
+
 // A walker coming at an opening aslant would cut the corner of a post on its
 // way to the crossing, or on its way on toward the goal, though the crossing
 // itself keeps the radius from it. The crossing moves along the edge, no
 // further than it must, until both legs keep the radius from the posts; where
-// no crossing does, it takes the one that passes the posts widest.
+// no crossing does, it takes the nearest that passes them about as wide as
+// the widest.
 float KeepOffPosts(const GamePathLink& L, float t, float radius, const Vector3& X, const Vector3& G)
 {
     // Within the stretch the crossing may take: off the walls, and half a
@@ -146,7 +151,19 @@ float KeepOffPosts(const GamePathLink& L, float t, float radius, const Vector3& 
             widest = tk;
         }
     }
-    if (nearest < 0.0f) return widest;
+    // None clears: a crossing that passes the posts about as wide as the
+    // widest does, the nearest of them to the straight one (the widest may
+    // lie across the opening for a hair's more room: the walker went over
+    // to the far post and came back along the wall).
+    if (nearest < 0.0f) {
+        const float enough = widestClearance * (1.0f - kClearanceSlack);
+        float best = PostClearance(L, t, X, G) >= enough ? t : widest;
+        for (int k = 0; k <= kSteps; ++k) {
+            const float tk = lo + (hi - lo) * static_cast<float>(k) / kSteps;
+            if (std::fabs(tk - t) < std::fabs(best - t) && PostClearance(L, tk, X, G) >= enough) best = tk;
+        }
+        return best;
+    }
     // Between the clipping crossing and the nearest clear one of the scan.
     float a = t, b = nearest;
     for (int i = 0; i < 16; ++i) {
@@ -185,20 +202,24 @@ bool InsideNode(const GamePathNode* n, float x, float y)
 
 // A point square in front of the crossing C, on the side of the node n
 // along the normal `into`, no deeper than it must be for the straight leg
-// between it and `far` to keep the radius off the posts; false when the leg
-// from C itself does, or no such point lies in the node.
+// between it and `far` to keep the radius off the posts (or, where `far`
+// itself stands nearer a post, to come no nearer it than `far` does); false
+// when the leg from C itself does, or no such point lies in the node.
 bool SquarePoint(const GamePathLink& L, const GamePathNode* n, const Vector3& C, const Vector3& into,
                  const Vector3& far, float radius, Vector3* pOut)
 {
-    if (!(LegClearance(L, C, far) < radius - 0.01f) || (into.x == 0.0f && into.y == 0.0f)) return false;
+    const float keep = std::fmin(radius, LegClearance(L, far, far));
+    if (!(LegClearance(L, C, far) < keep - 0.01f) || (into.x == 0.0f && into.y == 0.0f)) return false;
+    // Coming back toward a far point close behind a post, the leg clears it
+    // only from a point deeper in than the far point by about the girth.
     const float farDepth = (far.x - C.x) * into.x + (far.y - C.y) * into.y;
-    const float deepest = std::fmax(farDepth, radius);
+    const float deepest = std::fmax(farDepth, 0.0f) + radius;
     auto at = [&](float k) { return Vector3{C.x + k * into.x, C.y + k * into.y, C.z + k * into.z}; };
-    if (!(LegClearance(L, at(deepest), far) >= radius - 0.01f)) return false;
+    if (!(LegClearance(L, at(deepest), far) >= keep - 0.01f)) return false;
     float lo = 0.0f, hi = deepest;
     for (int i = 0; i < 20; ++i) {
         const float m = 0.5f * (lo + hi);
-        if (LegClearance(L, at(m), far) >= radius) hi = m;
+        if (LegClearance(L, at(m), far) >= keep) hi = m;
         else lo = m;
     }
     const Vector3 p = at(hi);
