@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/stdDebug.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Optional one-time set-up; a target that needs none leaves it out.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -19,3 +21,23 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 }
 
 #define FUZZ_CHECK(expr) ((expr) ? (void)0 : fuzz_Fail(#expr, __FILE__, __LINE__))
+
+// In the game a failed assertion gives the display back (and the game goes
+// on without it), so a reader meets bad data with a check of its own that
+// refuses it, never with an assertion. A target whose readers hold to that
+// counts the assertions an input made.
+class FuzzNoAssertions {
+public:
+    FuzzNoAssertions() : before_(stdDebug_nAssertions) {}
+    ~FuzzNoAssertions()
+    {
+        if (stdDebug_nAssertions == before_) return;
+        std::fprintf(stderr, "an assertion failed on this input: the reader must refuse it with a check of its own\n");
+        std::abort();
+    }
+    FuzzNoAssertions(const FuzzNoAssertions&) = delete;
+    FuzzNoAssertions& operator=(const FuzzNoAssertions&) = delete;
+
+private:
+    uint32_t before_;
+};

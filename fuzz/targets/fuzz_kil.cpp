@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FuzzNoAssertions noAssertions;
     renderBitmap_Startup();
     renderMaterial_Startup();
     GameWorld* w = gameWorld_LoadFromMemory(data, size, "levels\\fuzz.kil", WORLD_LOAD_NOSCENE, 1);

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FuzzNoAssertions noAssertions;
     worldModules_Startup();
     GameWorld* w = gameWorld_LoadFromMemory(g_level.data(), g_level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
     FUZZ_CHECK(w != nullptr);

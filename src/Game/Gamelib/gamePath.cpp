@@ -77,7 +77,8 @@ float CrossingT(const GamePathLink& L, const Vector3& S, const Vector3& u, float
     if (mathVector_Length3(p) < 0.001f) return 0;
     Vector3 q = Normalized(mathVector_CrossOf3(Normalized(p), u));
     float e = mathVector_Dot3(q, L.direction);
-    if (!STD_ASSERT(e != 0.0f)) return 0;
+    // A damaged link's direction may leave no crossing to find.
+    if (e == 0.0f) return 0;
     float t = -mathVector_Dot3(mathVector_Diff3(L.origin, S), q) / e;
     float lo = (L.flags & PATHLINK_WALL_START) ? radius : 0.f;
     float hi = (L.flags & PATHLINK_WALL_END) ? L.length - radius : L.length;
@@ -303,7 +304,7 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
     for (uint32_t i = 0; i < numNodes; ++i) {
         GamePathNode& n = pWorld->pPathNodes[i];
         uint8_t numLinks = fh.U8();
-        if (!fh.Ok() || !STD_ASSERT(curLink + numLinks <= totalLinks)) goto fail;
+        if (!fh.Ok() || curLink + numLinks > totalLinks) goto fail;
         n.numLinks = numLinks;
         n.aLinks = numLinks ? &pWorld->pPathLinks[curLink] : nullptr;
         for (uint32_t k = 0; k < numLinks; ++k) {
@@ -320,7 +321,7 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
             if (l.flags & PATHLINK_NO_POINT) n.flags |= PATHNODE_NO_POINT;
         }
         uint8_t numPlanes = fh.U8();
-        if (!fh.Ok() || !STD_ASSERT(curPlane + numPlanes <= totalPlanes)) goto fail;
+        if (!fh.Ok() || curPlane + numPlanes > totalPlanes) goto fail;
         n.numPlanes = numPlanes;
         n.aPlanes = numPlanes ? &pWorld->pPathPlanes[curPlane] : nullptr;
         for (uint32_t k = 0; k < numPlanes; ++k) {
@@ -345,7 +346,9 @@ void gamePath_Link(GameWorld* pWorld)
         for (uint32_t k = 0; k < n.numLinks; ++k) {
             GamePathLink& l = n.aLinks[k];
             l.pFrom = &n;
-            l.pTo = (l.targetIndex >= 0 && static_cast<uint32_t>(l.targetIndex) < pWorld->numPathNodes)
+            // A link to a node that is not there, or back to its own, leads nowhere.
+            l.pTo = (l.targetIndex >= 0 && static_cast<uint32_t>(l.targetIndex) < pWorld->numPathNodes &&
+                     static_cast<uint32_t>(l.targetIndex) != i)
                         ? &pWorld->pPathNodes[l.targetIndex]
                         : nullptr;
         }

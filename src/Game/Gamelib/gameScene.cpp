@@ -136,10 +136,12 @@ bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
 
     uint32_t numRegionSectors = r.U32();
     if (!r.Ok() || !r.CanHold(numRegionSectors, 4)) return false;
-    if (thing && numRegionSectors) STD_ASSERT(thing->GetType() == THING_TYPE_REGION);
+    // Only a region stands in sectors' region lists; another thing's list
+    // is read over.
+    const bool bRegion = thing && thing->GetType() == THING_TYPE_REGION;
     for (uint32_t i = 0; i < numRegionSectors; ++i) {
         uint32_t k = r.U32();
-        if (!thing || k >= w->numSectors) continue;
+        if (!bRegion || k >= w->numSectors) continue;
         GameSector& sec = w->aSectors[k];
         for (uint32_t slot = 0; slot < SECTOR_MAX_REGIONS; ++slot) {
             if (sec.aRegions[slot]) continue;
@@ -222,7 +224,7 @@ bool ReadSounds(GameScene* s, StdByteReader& r)
     std::vector<uint32_t> sectors;
 
     uint32_t n = r.U32();
-    if (!r.Ok() || !STD_ASSERT(n < SCENE_MAX_SOUNDS) || !r.CanHold(n, SECTOR_SOUND_BYTES)) return false;
+    if (!r.Ok() || n >= SCENE_MAX_SOUNDS || !r.CanHold(n, SECTOR_SOUND_BYTES)) return false;
     s->aSectorSounds = n ? new GameSectorSound[n]() : nullptr;
     for (uint32_t i = 0; i < n; ++i) {
         char name[32];
@@ -243,7 +245,7 @@ bool ReadSounds(GameScene* s, StdByteReader& r)
     }
 
     n = r.U32();
-    if (!r.Ok() || !STD_ASSERT(n < SCENE_MAX_SOUNDS) || !r.CanHold(n, POINT_SOUND_BYTES)) return false;
+    if (!r.Ok() || n >= SCENE_MAX_SOUNDS || !r.CanHold(n, POINT_SOUND_BYTES)) return false;
     s->aPointSounds = n ? new GamePointSound[n]() : nullptr;
     for (uint32_t i = 0; i < n; ++i) {
         char name[32];

@@ -317,7 +317,7 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     bytes += numPlanes * sizeof(GamePlane);
 
     numSurfacePlanes = r.U16();
-    if (!r.Ok() || !STD_ASSERT(numSurfacePlanes <= SECTOR_MAX_SURFACEPLANES) || !r.CanHold(numSurfacePlanes, 16))
+    if (!r.Ok() || numSurfacePlanes > SECTOR_MAX_SURFACEPLANES || !r.CanHold(numSurfacePlanes, 16))
         return false;
     aSurfacePlanes = NewArrayToFill<GamePlane>(numSurfacePlanes);
     ReadPlanes(r, aSurfacePlanes, numSurfacePlanes);
@@ -347,7 +347,7 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     bytes += numTreeNodes * sizeof(GameTreeNode);
 
     numVertices = r.U16();
-    if (!r.Ok() || !STD_ASSERT(numVertices < SECTOR_MAX_VERTS)) return false;
+    if (!r.Ok() || numVertices >= SECTOR_MAX_VERTS) return false;
     // A sector may have no vertices (a room of portals only): then it has no
     // vertex records either, as every record must name a vertex.
     if (!r.CanHold(numVertices, 12)) return false;
@@ -358,7 +358,7 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     bytes += numVertices * sizeof(Vector3);
 
     numSectorVerts = r.U16();
-    if (!r.Ok() || !STD_ASSERT(numSectorVerts < SECTOR_MAX_VERTS) || !r.CanHold(numSectorVerts, 24)) return false;
+    if (!r.Ok() || numSectorVerts >= SECTOR_MAX_VERTS || !r.CanHold(numSectorVerts, 24)) return false;
     aSectorVerts = NewArrayToFill<GameSectorVert>(numSectorVerts);
     p = r.Here();
     r.Skip(24 * static_cast<size_t>(numSectorVerts));
@@ -371,14 +371,14 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     bytes += numSectorVerts * sizeof(GameSectorVert);
 
     uint32_t surfaceCount = r.U32();
-    if (!r.Ok() || !STD_ASSERT(surfaceCount < SECTOR_MAX_SURFACES) || !r.CanHold(surfaceCount, SURFACE_BYTES))
+    if (!r.Ok() || surfaceCount >= SECTOR_MAX_SURFACES || !r.CanHold(surfaceCount, SURFACE_BYTES))
         return false;
     numSurfaces = surfaceCount;
     aSurfaces = NewArray<GameSurface>(numSurfaces);
     bytes += numSurfaces * sizeof(GameSurface);
 
     numGroups = r.U16();
-    if (!r.Ok() || !STD_ASSERT(numGroups < SECTOR_MAX_GROUPS) || !r.CanHold(numGroups, GROUP_MIN_BYTES)) return false;
+    if (!r.Ok() || numGroups >= SECTOR_MAX_GROUPS || !r.CanHold(numGroups, GROUP_MIN_BYTES)) return false;
     aGroups = NewArray<GameSurfaceGroup>(numGroups);
     uint32_t groupSurfaces = 0;
     for (uint32_t i = 0; i < numGroups; ++i) {

@@ -438,7 +438,8 @@ void gameTemplate_ApplyModifiers(GameThing* t, const GameTemplateModifier* const
     if (!STD_ASSERT(t) || !apModifiers) return;
     for (uint32_t i = 0; i < count; ++i) {
         const GameTemplateModifier* m = apModifiers[i];
-        if (!m || !STD_ASSERT(m->id < TEMPLATE_MODIFIERTYPES)) continue;
+        // An id no modifier has (a damaged template or scene file) is left out.
+        if (!m || m->id >= TEMPLATE_MODIFIERTYPES) continue;
         switch (gameTemplate_aModifierTypes[m->id].category) {
             case MODIFIER_CATEGORY_THING: t->ApplyModifier(m, pWorld); break;
             case MODIFIER_CATEGORY_ITEM:

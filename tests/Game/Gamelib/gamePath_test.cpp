@@ -355,13 +355,19 @@ TEST(GamePathTest, PrefersTheCheaperOfTwoWays)
     w->Destroy();
 }
 
-TEST(GamePathTest, LinksToNodesOutOfRangeAreNotFollowed)
+TEST(GamePathTest, LinksToNodesOutOfRangeOrBackToTheirOwnAreNotFollowed)
 {
-    Corridor c(2, 100, 0, 100, 0, [](KilLevel& l) { l.pathNodes[0].links[0].target = 7; });
-    ASSERT_NE(c.w, nullptr);
-    EXPECT_EQ(c.w->pPathNodes[0].aLinks[0].pTo, nullptr);
-    GamePath path;
-    EXPECT_EQ(c.Find(path, {50, 50, 0}, 0, {150, 50, 0}, 1), 0);
+    // A link back to its own node (a damaged level) was followed up to an
+    // assertion, which in the game gives the display back.
+    for (int32_t target : {7, -1, 0}) {
+        Corridor c(2, 100, 0, 100, 0, [target](KilLevel& l) { l.pathNodes[0].links[0].target = target; });
+        ASSERT_NE(c.w, nullptr);
+        EXPECT_EQ(c.w->pPathNodes[0].aLinks[0].pTo, nullptr) << target;
+        GamePath path;
+        stdDebug_nAssertions = 0;
+        EXPECT_EQ(c.Find(path, {50, 50, 0}, 0, {150, 50, 0}, 1), 0) << target;
+        EXPECT_EQ(stdDebug_nAssertions, 0u) << target;
+    }
 }
 
 TEST(GamePathTest, ClampPositionPushesInsideByTheRadius)

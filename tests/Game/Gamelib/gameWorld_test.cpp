@@ -335,6 +335,9 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
         {"surface vertices past the records", nullptr, [](KilFile& f) { f.PatchU8("sector0.surface0.numVertices", 250); }},
         {"surfaces at the limit", nullptr, [](KilFile& f) { f.PatchU32("sector0.numSurfaces", 4096); }},
         {"groups at the limit", nullptr, [](KilFile& f) { f.PatchU16("sector0.numGroups", 512); }},
+        {"surface planes past the limit", nullptr, [](KilFile& f) { f.PatchU16("sector0.numSurfacePlanes", 4097); }},
+        {"vertices at the limit", nullptr, [](KilFile& f) { f.PatchU16("sector0.numVertices", 16384); }},
+        {"vertex records at the limit", nullptr, [](KilFile& f) { f.PatchU16("sector0.numSectorVerts", 16384); }},
         {"huge material count", nullptr, [](KilFile& f) { f.PatchU32("numMaterials", 0x40000000); }},
         {"huge sector count", nullptr, [](KilFile& f) { f.PatchU32("numSectors", 0xFFFFFFFF); }},
         {"path links past the total", nullptr,
@@ -355,8 +358,12 @@ TEST_F(GameWorldTest, BadCountsAndIndicesAreRefusedWhole)
         if (c.edit) c.edit(level);
         KilFile f = kilWriter_Write(level);
         if (c.patch) c.patch(f);
+        // Refused by the reader's own checks: in the game an assertion gives
+        // the display back.
+        stdDebug_nAssertions = 0;
         GameWorld* w = Load(f);
         EXPECT_EQ(w, nullptr) << c.what;
+        EXPECT_EQ(stdDebug_nAssertions, 0u) << c.what;
         if (w) w->Destroy();
     }
 }
