@@ -1,10 +1,12 @@
 #include "Game/RPG/rpgTreasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <strings.h>
 #include <unordered_map>
 #include <string>
@@ -91,6 +93,14 @@ bool ParseFloat(const char* s, float* out)
     if (end == s || *end || !std::isfinite(v)) return false;
     *out = v;
     return true;
+}
+
+// A level's bound as a whole number; a bound past what one holds (the
+// table's values are any finite float) is held at its end.
+int32_t WholeLevel(float v)
+{
+    return static_cast<int32_t>(std::clamp<double>(v, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
 }
 
 float RandomFloat(float min, float max)
@@ -353,7 +363,7 @@ RpgTreasureProto* rpgTreasure_PickProto(uint32_t treasureClass, int bAlwaysFirst
         RpgProtoEffect e;
         stdString_Copy(e.name, sizeof e.name, eff->name);
         if (option & 0x1) {
-            int32_t level = mathMisc_RandomInt(static_cast<int32_t>(a->valueMin), static_cast<int32_t>(a->valueMax));
+            int32_t level = mathMisc_RandomInt(WholeLevel(a->valueMin), WholeLevel(a->valueMax));
             if (level > 5) level = 5;
             if (level < 0) level = 0;
             e.level = level;

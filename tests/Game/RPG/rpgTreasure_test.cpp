@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
@@ -180,8 +181,11 @@ TEST_F(Treasure, LevelsAreCappedAndTimesDrawnForDurations)
     KttWriter t;
     t.Group("only", "ef_might").Group("regen", "ef_regen");
     t.Alter("leveled", "p", "only", 3, 9, 0, 0, 0, 0).Alter("timed", "d", "regen", 1, 1, 10, 20, 0, 0);
+    t.Alter("huge", "p", "only", 1e30f, 1e30f, 0, 0, 0, 0).Alter("deep", "p", "only", -1e30f, -1e30f, 0, 0, 0, 0);
     t.Categ("rings", "ring");
     t.Class(1).Item("rings", 100, {"leveled", 1}, {"timed", 0});
+    t.Class(2).Item("rings", 100, {"huge", 1});
+    t.Class(3).Item("rings", 100, {"deep", 1});
     rpgTreasure_LoadText(t.text.data(), t.text.size());
     bool sawFive = false;
     for (uint32_t seed = 1; seed < 40; ++seed) {
@@ -201,6 +205,16 @@ TEST_F(Treasure, LevelsAreCappedAndTimesDrawnForDurations)
         delete p;
     }
     EXPECT_TRUE(sawFive);
+    // Level bounds past what a whole number holds are the top level and the
+    // bottom one (the bounds were converted out of range).
+    for (const auto& [treasureClass, level] : {std::pair{2u, 5}, std::pair{3u, 0}}) {
+        RpgTreasureProto* p = rpgTreasure_PickProto(treasureClass, 0, 1, 7919u);
+        ASSERT_NE(p, nullptr);
+        const RpgProtoEffect* might = p->FindEffect("ef_might");
+        ASSERT_NE(might, nullptr);
+        EXPECT_EQ(might->level, level) << treasureClass;
+        delete p;
+    }
 }
 
 TEST_F(Treasure, PicksThatGiveNothing)
