@@ -67,6 +67,7 @@ void AddFiles()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FuzzNoAssertions noAssertions;
     stdFile_Startup();
     stdBitmap_Startup();
     renderBitmap_Startup();

@@ -209,7 +209,9 @@ int soakslice::ParseKey(const char* pToken, UiMenu* pBuildMenu)
         std::snprintf(name, sizeof name, cuiChar_bAltSkinSlices ? "%s%dMD" : "%s%d", value, i);
         uiResource_ReleaseBitmap(apSliceBitmaps[i]);
         apSliceBitmaps[i] = uiResource_LoadBitmap(name, MenuPixelType());
-        STD_ASSERT(apSliceBitmaps[i]);
+        // A picture the layout names but the data lacks is said so and left
+        // out: the bar shows its number without it.
+        if (!apSliceBitmaps[i]) stdDebug_ReportMissingFile(name, "ui");
     }
     return 1;
 }

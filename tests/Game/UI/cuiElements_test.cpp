@@ -152,6 +152,21 @@ TEST_F(UiToolkitTest, ASoakSliceShowsOneOfSevenImagesAndItsNumber)
     }
 }
 
+TEST_F(UiToolkitTest, ASoakSliceWhosePicturesAreMissingShowsItsNumberAlone)
+{
+    // A layout naming pictures the data lacks: no assertion (in the game one
+    // gives the display back), no picture, and the number still shown.
+    stdDebug_nAssertions = 0;
+    auto* pSlice = Make<soakslice>({"name=s", "size=8,8", "sliceprefix=nosuch"});
+    auto* pNumber = Make<UiTextBox>({"name=n", "size=40,8", "font=" + std::string(UITESTKIT_FONT)});
+    pSlice->pNumericValue = pNumber;
+    for (StdBitmap* p : pSlice->apSliceBitmaps) EXPECT_EQ(p, nullptr);
+    pSlice->SetValue(42.0f);
+    ASSERT_NE(pNumber->pFirstItem, nullptr);
+    EXPECT_STREQ(pNumber->pFirstItem->pText, "42");
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 // --- the cursor ----------------------------------------------------------------
 
 namespace {
