@@ -167,14 +167,14 @@ set(CORVANE_UI_LABELS
   "charDamageLabel|96|16|label|Damage"
   "charDexterityLabel|96|16|label|Dexterity"
   "charExperienceLabel|96|16|label|Experience"
-  "charFaithLabel|96|16|charplate|Faith"
+  "charFaithLabel|96|16|label|Faith"
   "charFrenzyLabel|96|16|label|Frenzy"
   "charGenerationLabel|96|16|label|Generation"
   "charHealthLabel|96|16|label|Health"
   "charHumanityLabel|96|16|label|Humanity"
   "charIntelligenceLabel|96|16|label|Intelligence"
   "charLethalLabel|86|16|label|Lethal"
-  "charManaLabel|96|16|charplate|Mana"
+  "charManaLabel|96|16|label|Mana"
   "charManipulationLabel|96|16|label|Manipulation"
   "charPerceptionLabel|96|16|label|Perception"
   "charSoakLabel|80|16|label|Soak"
@@ -377,11 +377,10 @@ if(EXISTS ${ui_label_font})
     # between the brown panels and the alternate skin's blue ones, so that
     # they sit as well on either: blended toward the brown, they stood in a
     # brown rim on the blue panes. A label laid over another in its place
-    # (a human's pool labels over a vampire's) stands on a plate of its
-    # panel's colour instead ("charplate"), which covers the one under it;
-    # the discipline levels' "dots" stand on a clear ground, their element
-    # giving the panel back under each new level; a "frame" is an empty
-    # place's frame on the journal's brown.
+    # (a human's pool labels over a vampire's) and the discipline levels'
+    # "dots" stand on a clear ground too: their elements give the panel back
+    # under them before their words, which covers what lay there; a "frame"
+    # is an empty place's frame on the journal's brown.
     # Buttons: a normal and a lit picture; "sbutton" in a smaller type for
     # the bars' narrow buttons, "plain" and "lit" one picture each, "grey"
     # a button's greyed one, laid out as the button (type size, frame) but dimmed.
@@ -405,8 +404,6 @@ if(EXISTS ${ui_label_font})
     elseif(kind STREQUAL "side")
       list(APPEND variants "${name}|002F303A|FFE0D0A0|002F303A")
       set(align left)
-    elseif(kind STREQUAL "charplate")
-      list(APPEND variants "${name}|FF383230|FFE0D0A0|FF383230")
     elseif(kind STREQUAL "dots")
       list(APPEND variants "${name}|002F303A|FFE0D0A0|002F303A")
     elseif(kind STREQUAL "frame")

@@ -371,15 +371,13 @@ TEST(BarPictures, EachBarsBackIsADarkOfNeitherSkinsHue)
     }
 }
 
-// A label on a plate of its own ("charplate") hides the label it lies over
-// in the same place; a plate over nothing is a box of the normal skin's
-// brown around a word on the alternate skin's blue panes.
-TEST(LabelPictures, APlatedLabelLiesOverAnotherInItsPlace)
+// A label laid over another in its place (a human's pool names over a
+// vampire's) is see-through and gives back the panel under it (flags 4 and
+// 8): laid again before its words, that panel covers the label under it. On
+// a plate of the brown skin's colour it stood in a brown box on the blue
+// panes.
+TEST(LabelPictures, ALabelOverAnotherInItsPlaceGivesThePanelBackUnderIt)
 {
-    std::vector<std::string> plated;
-    for (const std::vector<std::string>& f : LabelEntries())
-        if (f[3] == "charplate") plated.push_back(f[0] + ".tga");
-    ASSERT_FALSE(plated.empty());
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(CORVANE_SOURCE_DIR "/data/tree/Ui")) {
         if (entry.path().extension() != ".kui") continue;
@@ -387,21 +385,22 @@ TEST(LabelPictures, APlatedLabelLiesOverAnotherInItsPlace)
         std::vector<std::string> places;  // each static's "pos=... size=..." so far
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind("element static ", 0) != 0) continue;
+            // A child's place is its parent's: only the menu's own statics.
+            if (line.rfind("element static ", 0) != 0 || line.find(" parent=") != std::string::npos) continue;
             const size_t pos = line.find(" pos="), size = line.find(" size=");
             if (pos == std::string::npos || size == std::string::npos) continue;
             const std::string place = line.substr(pos, line.find(' ', pos + 1) - pos) +
                                       line.substr(size, line.find(' ', size + 1) - size);
-            for (const std::string& picture : plated)
-                if (line.find("bitmap=" + picture) != std::string::npos) {
-                    EXPECT_NE(std::find(places.begin(), places.end(), place), places.end())
-                        << entry.path().filename().string() << ": " << line << " lies over no label";
-                    ++checked;
-                }
+            if (std::find(places.begin(), places.end(), place) != places.end()) {
+                const size_t at = line.find(" flags=");
+                const unsigned long flags = at == std::string::npos ? 0 : std::strtoul(line.c_str() + at + 7, nullptr, 0);
+                EXPECT_EQ(flags & 0xCu, 0xCu) << entry.path().filename().string() << ": " << line;
+                ++checked;
+            }
             places.push_back(place);
         }
     }
-    EXPECT_GT(checked, 0);
+    EXPECT_GE(checked, 2);
 }
 
 // The character pane's five soak slices each tell what they stand
