@@ -547,6 +547,7 @@ TEST_F(Screens, LongTextsWrapInsideTheBoxesThatShowThem)
                  {"ui\\statusBarMP.kui", "sbTextBox"},
                  {"ui\\statusBarMP.kui", "sbChatBox"},
                  {"ui\\conversationPane.kui", "convResponse"},
+                 {"ui\\questPane.kui", "questText0"},
                  {"ui\\optionsDisplayAdv.kui", "opdaDriverInfo"}};
     const std::string text = std::string(gameString_Get("UI_DETAIL_CUSTOMWARN")) + " " +
                              "The doors of the hall close behind you, and the torches gutter one by one.";
@@ -880,3 +881,4 @@ TEST_F(Screens, AMessageBoxTurnedBackByTheWheelShowsWholeLines)
     EXPECT_EQ(box->scrollY, 0) << "the first line is not reached";
     ClickElement(d->pMenu, "mbOkButton");
 }
+
