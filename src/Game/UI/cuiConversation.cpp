@@ -75,6 +75,9 @@ int cuiConversation_AddResponse(const char* pText, uint32_t data)
 {
     if (!cuiConversation_bLoaded || !cuiConversation_pResponse || !pText) return 0;
     cuiConversation_pResponse->AddText(pText, data);
+    // The list shows its newest line as it grows; the answers read from the
+    // first, the ones below it a turn of the wheel away.
+    cuiConversation_pResponse->ScrollTo(0);
     if (cuiConv_pMenu && !cuiConv_pMenu->IsOpen()) cuiConv_pMenu->Open();
     uiCursor_Show();
     return 1;

@@ -24,6 +24,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiElements.h"
@@ -882,3 +883,37 @@ TEST_F(Screens, AMessageBoxTurnedBackByTheWheelShowsWholeLines)
     ClickElement(d->pMenu, "mbOkButton");
 }
 
+// A talk with more answers than the pane holds shows them from the first,
+// whole, and the wheel turns to the last: the list stood at its newest line
+// with the first answers above it out of sight.
+TEST_F(Screens, ManyAnswersShowFromTheFirstAndTheWheelReachesTheLast)
+{
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    ASSERT_EQ(cuiConversation_Open(), 1);
+    for (int i = 1; i <= 9; ++i) {
+        const std::string text = i == 4 ? "Tell me again, slowly this time, everything you saw below the hall on the night the "
+                                          "watchers came up out of the crypt."
+                                        : "Answer " + std::to_string(i) + ".";
+        ASSERT_EQ(cuiConversation_AddResponse(text.c_str(), static_cast<uint32_t>(i)), 1);
+    }
+    UiTextListBox* box = cuiConversation_pResponse;
+    ASSERT_NE(box, nullptr);
+    Frames(1);
+    const UiTextItem* first = box->GetItem(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_LE(box->scrollY + first->y + first->height, box->height) << "the first answer is cut at the top";
+    EXPECT_GE(box->scrollY + first->y, 0) << "the first answer is out of sight";
+    const UiTextItem* last = box->pLastItem;
+    ASSERT_NE(last, nullptr);
+    ASSERT_LT(box->scrollY + last->y, 0) << "all the answers fit: the case shows nothing";
+    MoveTo(cuiConv_pMenu->x + box->x + box->width / 2, cuiConv_pMenu->y + box->y + box->height / 2);
+    for (int turn = 0; turn < 6 && box->scrollY + last->y < 0; ++turn) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = -1;
+        Push(e);
+        Frames(1);
+    }
+    EXPECT_GE(box->scrollY + last->y, 0) << "the last answer is never reached";
+    cuiConversation_Close();
+}
