@@ -2,10 +2,12 @@
 // their frames, parameters, embedded models, regions and light values,
 // sounds, start points and the environment. The scene is destroyed and the
 // world with it. The file layer is not started, so the template files,
-// sounds and models a scene names are missing and no input waits on the disk.
+// sounds, models and AI classes a scene names are missing and no input waits
+// on the disk; the AI module is started, as in the game, to look them up.
 
 #include <vector>
 
+#include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "fuzzTarget.h"
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzNoAssertions noAssertions;
     worldModules_Startup();
+    aiMain_Startup();
     GameWorld* w = gameWorld_LoadFromMemory(g_level.data(), g_level.size(), "two.kil", WORLD_LOAD_NOSCENE, 0);
     FUZZ_CHECK(w != nullptr);
     if (GameScene* s = gameScene_LoadFromMemory(data, size, "fuzz.ksd", w)) {
@@ -40,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gameScene_Destroy(s);
     }
     w->Destroy();
+    aiMain_Shutdown();
     FUZZ_CHECK(worldModules_Shutdown() == 0);
     return 0;
 }
