@@ -1070,6 +1070,8 @@ int MainSequence::EnterLocation(uint32_t location, int32_t entry, int bRestoring
     if (netGame.IsClient()) {
         if (!gameChronicle.LoadLocationClient(location)) return 0;
         gameChronicle.curLocation = location;
+        // The map marks where this player has been, as the host's does.
+        gameChronicle.aLocations[location].flags |= GAMELOCATION_FLAG_VISITED;
         mainSequence_ReleaseMessage(0);
         SetMode(MAINSEQUENCE_MODE_NETWAIT);
         // The scene starts when the host has placed this player's character.

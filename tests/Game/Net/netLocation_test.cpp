@@ -777,6 +777,17 @@ TEST_F(LocationTest, AClientGoesWhereTheHostSendsItAndReportsTheLoadedLocation)
     ASSERT_EQ(netGame.DispatchClient(tele), 1);
     EXPECT_EQ(mainSequence.jumpEntry, NETLOCATION_ENTRY_TELEPORT);
 
+    // Entered through the main sequence, the location is loaded, current and
+    // marked visited for the map, and the host hears that it is loaded.
+    gameChronicle.aLocations[1].flags &= ~GAMELOCATION_FLAG_VISITED;
+    netMessage_ClearPackets();
+    const uint32_t wasMode = mainSequence.mode;
+    ASSERT_EQ(mainSequence.EnterLocation(1, 1, 0, -1, 0), 1);
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_TRUE(gameChronicle.aLocations[1].flags & GAMELOCATION_FLAG_VISITED);
+    EXPECT_EQ(ToHost().size(), 1u);
+    mainSequence.mode = wasMode;
+
     // Loaded, the things of no scene go and the host hears of it.
     gameChronicle.aLocations[1].sceneFile[0] = 0;
     stdString_Copy(gameChronicle.aLocations[1].sceneFile, 32, "crypt.ksd");
