@@ -26,6 +26,17 @@ KuiLayout& KuiLayout::Element(const std::string& type, const std::vector<std::st
     return *this;
 }
 
+KuiLayout kuiWriter_MessageBox(const std::string& fontToken)
+{
+    KuiLayout box;
+    box.Property("name=messageBox").Property("dialog=1").Property("ontop=1");
+    box.Element("textbox", {"name=mbTitle", "size=60,10", fontToken});
+    box.Element("textbox", {"name=mbTextBox", "size=60,10", fontToken});
+    box.Element("button", {"name=mbOkButton", "size=4,4"});
+    box.Element("button", {"name=mbCancelButton", "size=4,4"});
+    return box;
+}
+
 std::string kuiWriter_Write(const KuiLayout& layout, const KuiWriteOptions& options)
 {
     std::string out;

@@ -29,3 +29,7 @@ struct KuiWriteOptions {
 };
 
 std::string kuiWriter_Write(const KuiLayout& layout, const KuiWriteOptions& options = {});
+
+// The least message box the dialogs open ("messageBox"): its title and text
+// boxes in the font token given ("font=..."), and its OK and Cancel buttons.
+KuiLayout kuiWriter_MessageBox(const std::string& fontToken);

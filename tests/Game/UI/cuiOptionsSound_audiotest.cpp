@@ -52,13 +52,7 @@ protected:
         s.Element("textlistbox", {"name=opso3dProviderList", "pos=0,20", "size=60,30", font});
         s.Element("button", {"name=opsoExitButton", "pos=0,54", "size=4,4"});
         AddFile("ui\\OptionsSound.kui", kuiWriter_Write(s));
-        KuiLayout box;
-        box.Property("name=messageBox").Property("dialog=1").Property("ontop=1");
-        box.Element("textbox", {"name=mbTitle", "size=60,10", font});
-        box.Element("textbox", {"name=mbTextBox", "size=60,10", font});
-        box.Element("button", {"name=mbOkButton", "size=4,4"});
-        box.Element("button", {"name=mbCancelButton", "size=4,4"});
-        AddFile("ui\\messageBox.kui", kuiWriter_Write(box));
+        AddFile("ui\\messageBox.kui", kuiWriter_Write(kuiWriter_MessageBox(font)));
         platSound_SetLoopback(1);
         ASSERT_EQ(gameMixer_Startup(0), 1);
         ASSERT_NE(gameMixer_pMixer, nullptr);

@@ -103,13 +103,7 @@ protected:
         for (const char* b : {"opdaDetailMore", "opdaDetailLess", "opdaOkButton", "opdaCancelButton"})
             adv.Element("button", {std::string("name=") + b, "size=4,4"});
         AddFile("ui\\optionsDisplayAdv.kui", kuiWriter_Write(adv));
-        KuiLayout box;
-        box.Property("name=messageBox").Property("dialog=1").Property("ontop=1");
-        box.Element("textbox", {"name=mbTitle", "size=60,10", font});
-        box.Element("textbox", {"name=mbTextBox", "size=60,10", font});
-        box.Element("button", {"name=mbOkButton", "size=4,4"});
-        box.Element("button", {"name=mbCancelButton", "size=4,4"});
-        AddFile("ui\\messageBox.kui", kuiWriter_Write(box));
+        AddFile("ui\\messageBox.kui", kuiWriter_Write(kuiWriter_MessageBox(font)));
 
         savedOptions = renderOptions;
         std::memcpy(savedPresets, renderOptions_aPresets, sizeof savedPresets);
