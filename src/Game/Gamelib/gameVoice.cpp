@@ -168,6 +168,14 @@ int gameVoice_LoadFile(const char* pName)
     return 1;
 }
 
+bool gameVoice_Has(const char* pKey)
+{
+    char key[GAMEVOICE_NAMELEN] = "";
+    if (pKey) stdString_Copy(key, sizeof key, pKey);
+    stdString_ToLower(key);
+    return gameVoice_pVoices && stdHashtable_Find(gameVoice_pVoices, key);
+}
+
 const GameVoiceLine* gameVoice_Find(const char* pKey)
 {
     char key[GAMEVOICE_NAMELEN] = "";

@@ -27,6 +27,8 @@ void gameVoice_Shutdown();
 int gameVoice_LoadFile(const char* pName);
 // Never null: the key's line, or the default line whose text is the key.
 const GameVoiceLine* gameVoice_Find(const char* pKey);
+// True when a voice file read has a line of the key (any case).
+bool gameVoice_Has(const char* pKey);
 // 500 ms plus 350 ms a word.
 uint32_t gameVoice_EstimateDuration(const char* pText);
 // Lines kept (for diagnostics and tests).

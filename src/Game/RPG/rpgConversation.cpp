@@ -654,6 +654,15 @@ void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker, bo
         netGame.SendConversationVoice(netGame.localSlot, r->pConversation, r->section, r->line, speaker);
 }
 
+// A line or answer whose spoken line no voice file has shows its key; the
+// modder is told which record of which file names it.
+void TellMissingVoice(const RpgConversation* c, const RpgConversationLine& line)
+{
+    if (gameVoice_Has(line.arg1)) return;
+    stdDebug_Printf(c->fileName, static_cast<int>(line.fileLine),
+                    "spoken line \"%s\" is in no voice file: its key is shown\n", line.arg1);
+}
+
 void Step(RpgConversationInstance* r)
 {
     uint32_t now = stdClock.gameTime;
@@ -704,6 +713,7 @@ void Step(RpgConversationInstance* r)
             r->Finish(1);
             return;
         }
+        TellMissingVoice(c, line);
         const GameVoiceLine* v = gameVoice_Find(line.arg1);
         if (gameMixer_pMixer) gameMixer_SetServiceMode(1);
         GameSound* sound = LineSound(line, v);
@@ -716,6 +726,7 @@ void Step(RpgConversationInstance* r)
         break;
     }
     default: {   // an answer
+        TellMissingVoice(c, line);
         const GameVoiceLine* v = gameVoice_Find(line.arg1);
         GameSound* sound = LineSound(line, v);
         duration = LineDuration(line, v, sound);

@@ -278,12 +278,19 @@ TEST_F(ConversationRun, AnswersWithoutVoiceLinesKeepTheirOwnKeys)
 {
     KcoWriter w;
     w.Conversation("lost").Event("start").Line("hello", "townsman");
+    const unsigned first = w.NextLine();
     w.AnswerReturn("no_such_first", 1).AnswerReturn("no_such_second", 2);
     platFile_AddMemoryFile("Conversations/lost.kco", w.text.data(), w.text.size());
     RpgConversation* lost = rpgConversation_FindOrLoad("lost", "lost");
     ASSERT_NE(lost, nullptr);
     ASSERT_EQ(rpgConversation_Execute(player->GetGUID(), 0, lost, 0, nullptr, 0), 1);
+    testing::internal::CaptureStderr();
     RunToAnswers();
+    // The modder is told the file and record of each key no voice file has,
+    // and of none other.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "lost.kco(" + std::to_string(first) + "): spoken line \"no_such_first\" is in no voice file: its key is shown\n"
+              "lost.kco(" + std::to_string(first + 1) + "): spoken line \"no_such_second\" is in no voice file: its key is shown\n");
     ASSERT_NE(Cur(), nullptr);
     ASSERT_EQ(Cur()->numAnswers, 2u);
     EXPECT_STREQ(Cur()->answers[0].pText, "no_such_first");
