@@ -270,6 +270,28 @@ TEST_F(MainPlatformFixture, StartReadsTheInstallSettings)
     mainPlatform_Stop();
 }
 
+// A game stopped and started again from another folder keeps its options
+// in the options file of the folder it was started from the second time.
+TEST_F(MainPlatformFixture, AStartAfterAStopFindsTheOptionsFileInItsOwnFolder)
+{
+    TestTempDir first, second;
+    StdIni::SetFilePath(nullptr);
+    {
+        TestScopedCwd cwd(first.Path());
+        EXPECT_EQ(mainPlatform_Start(), 1);
+        StdIni("gameOptions").SetInt("Probe", 1);
+        mainPlatform_Stop();
+        TestScopedCwd next(second.Path());
+        EXPECT_EQ(mainPlatform_Start(), 1);
+        StdIni ini("gameOptions");
+        EXPECT_EQ(ini.GetInt("Probe", 0), 0) << "the first folder's options were read";
+        ini.SetInt("Probe", 2);
+        mainPlatform_Stop();
+    }
+    EXPECT_NE(first.Read("lirenne.ini").find("Probe=1"), std::string::npos);
+    EXPECT_NE(second.Read("lirenne.ini").find("Probe=2"), std::string::npos);
+}
+
 TEST_F(MainPlatformFixture, StartSetsTheUserAndInstallMediumRoots)
 {
     std::filesystem::create_directories(dir.File("user"));
