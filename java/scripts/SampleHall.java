@@ -77,8 +77,9 @@ public class SampleHall extends Codex {
         KillTimer(guid, FLIGHT);
         EndCutscene(viewer, 0);
         CodexConsole.Print(viewer, 0, "The hall is yours.", 0xF0E0A0);
-        // A hint floats low over the view for a few seconds.
-        DisplayFloatText(viewer, "hall_hint", 15, 0, 140, 6000, 500, 1500, 110);
+        // A hint floats low over the view for a few seconds, its line whole
+        // above the status bar (116 high).
+        DisplayFloatText(viewer, "hall_hint", 15, 0, 140, 6000, 500, 1500, 120);
     }
 
     public void pathended(int player) {

@@ -12,6 +12,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,8 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCursor.h"
+#include "UI/uiFloatText.h"
+#include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdInput.h"
@@ -206,6 +209,27 @@ TEST_F(SampleDoor, TheOpeningsHintSendsThePlayerToTheTownsmanInTheCellar)
     ASSERT_NE(townsman, nullptr);
     ASSERT_NE(townsman->GetSector(), nullptr);
     EXPECT_EQ(townsman->GetSector()->id, 1u) << "the cellar";
+}
+
+// The hint the opening leaves floats whole above the status bar: set on the
+// bar's height, the foot of its line stood under the bar's top edge and its
+// letters showed cut.
+TEST_F(SampleDoor, TheOpeningsHintFloatsWholeAboveTheStatusBar)
+{
+    const std::string hint = gameString_Get("hall_hint");
+    const UiFloatText* shown = nullptr;
+    for (int i = 0; i < 900 && !shown; ++i) {  // the opening runs its shots and flight first
+        for (const UiFloatText* t = uiFloatText_pList; t && !shown; t = t->pNext)
+            if (t->pTextBox && t->pTextBox->pFirstItem && hint == t->pTextBox->pFirstItem->pText) shown = t;
+        if (!shown) Frames(1);
+    }
+    ASSERT_NE(shown, nullptr) << "the opening's hint";
+    ASSERT_TRUE(pStatusBar && pStatusBar->pCurMenu);
+    int32_t barTop = 0;
+    for (const UiQuad* q = pStatusBar->pCurMenu->pFirstQuad; q; q = q->pNext)
+        barTop = std::max(barTop, pStatusBar->pCurMenu->y + q->y + q->height);
+    EXPECT_EQ(barTop, 116);
+    EXPECT_GE(shown->y, static_cast<float>(barTop)) << "the line's foot";
 }
 
 // The crypt quest's first step is done once the party stands in the crypt
