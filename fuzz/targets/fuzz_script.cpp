@@ -405,17 +405,7 @@ void StartParticles()
     KpdWriter kpd;
     for (const char* kind : SCRIPTCALL_EMITTERS)
         kpd.Template(kind, std::string("e_") + kind)
-            .Key("lifespan", 800)
-            .Key("birthrate", 50)
-            .Key("maxparticles", 40)
-            .Key("count", 3)
-            .Key("numgroups", 2)
-            .Key("mingroup", 1)
-            .Key("maxgroup", 4)
-            .Key("numsegs", 12)
-            .Key("size", 8)
-            .Key("startcolor", KpdWriter::Hex(0xFFFF8000))
-            .Key("velocity", KpdWriter::Vec(0, 0, 10))
+            .SmallEmitterKeys()
             .End();
     stdFile_Startup();
     platFile_AddMemoryFile("Misc/game.kpd", kpd.text.data(), kpd.text.size());

@@ -27,6 +27,21 @@ KpdWriter& KpdWriter::End()
     return *this;
 }
 
+KpdWriter& KpdWriter::SmallEmitterKeys()
+{
+    return Key("lifespan", 800)
+        .Key("birthrate", 50)
+        .Key("maxparticles", 40)
+        .Key("count", 3)
+        .Key("numgroups", 2)
+        .Key("mingroup", 1)
+        .Key("maxgroup", 4)
+        .Key("numsegs", 12)
+        .Key("size", 8)
+        .Key("startcolor", Hex(0xFFFF8000))
+        .Key("velocity", Vec(0, 0, 10));
+}
+
 KpdWriter& KpdWriter::Raw(const std::string& line)
 {
     text += line + "\n";

@@ -13,6 +13,9 @@ struct KpdWriter {
     KpdWriter& Key(const std::string& keyword, double value);
     KpdWriter& End();
     KpdWriter& Raw(const std::string& line);  // written as it stands, with a newline
+    // The keys of a small emitter that every kind reads: a short life, a few
+    // particles in a few groups, orange, rising.
+    KpdWriter& SmallEmitterKeys();
 
     // A vector value as the file writes it: "(x,y,z)", without blanks.
     static std::string Vec(double x, double y, double z);

@@ -78,6 +78,60 @@ void ExpectPoint(const GamePathPoint& p, float x, float y, float z = 0)
     EXPECT_NEAR(p.point.z, z, 1e-3);
 }
 
+// The doorway of two rooms, the opening x = 100, y 18 .. 82 in the level's
+// own frame, with the whole level turned about the vertical by an odd angle.
+struct OddTurn {
+    double R[3][3];
+    OddTurn()
+    {
+        const double a = 0.7123, ca = std::cos(a), sa = std::sin(a);
+        const double turn[3][3] = {{ca, -sa, 0}, {sa, ca, 0}, {0, 0, 1}};
+        std::copy(&turn[0][0], &turn[0][0] + 9, &R[0][0]);
+    }
+};
+
+// The turn is a base ahead of the corridor, so it is set before the level is built.
+struct TurnedDoorway : OddTurn, Corridor {
+    TurnedDoorway()
+        : Corridor(2, 100, 18, 82, PATHLINK_WALL_START | PATHLINK_WALL_END,
+                   [this](KilLevel& l) { kilWriter_Turn(l, R); })
+    {
+    }
+    // The level's own frame to the turned one and back.
+    Vector3 Turn(double x, double y) const
+    {
+        return Vector3{float(R[0][0] * x + R[0][1] * y), float(R[1][0] * x + R[1][1] * y), 0};
+    }
+    std::array<double, 2> Unturn(const Vector3& v) const
+    {
+        return {R[0][0] * v.x + R[1][0] * v.y, R[0][1] * v.x + R[1][1] * v.y};
+    }
+    // How near the walk from (sx, sy) along the route to (gx, gy) comes to
+    // either post, in the level's own frame.
+    double WalkClearance(const GamePath& path, double sx, double sy, double gx, double gy) const;
+};
+
+double SegDist(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double k = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    k = std::clamp(k, 0.0, 1.0);
+    return std::hypot(px - (ax + k * dx), py - (ay + k * dy));
+}
+
+double TurnedDoorway::WalkClearance(const GamePath& path, double sx, double sy, double gx, double gy) const
+{
+    double walkClear = 1e9;
+    std::array<double, 2> at = {sx, sy};
+    for (uint32_t i = 0; i <= path.numPoints; ++i) {
+        const std::array<double, 2> to = i < path.numPoints ? Unturn(path.aPoints[i].point)
+                                                            : std::array<double, 2>{gx, gy};
+        for (double py : {18.0, 82.0}) walkClear = std::min(walkClear, SegDist(100, py, at[0], at[1], to[0], to[1]));
+        at = to;
+    }
+    return walkClear;
+}
+
 TEST(GamePathTest, RouteAcrossThreeNodesCrossesWhereTheStraightLineDoes)
 {
     Corridor c(3);
@@ -104,24 +158,9 @@ TEST(GamePathTest, RouteAcrossThreeNodesCrossesWhereTheStraightLineDoes)
 // the posts when both ends keep it off the wall.
 TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
 {
-    const double a = 0.7123, ca = std::cos(a), sa = std::sin(a);
-    const double R[3][3] = {{ca, -sa, 0}, {sa, ca, 0}, {0, 0, 1}};
-    Corridor c(2, 100, 18, 82, PATHLINK_WALL_START | PATHLINK_WALL_END,
-               [&](KilLevel& l) { kilWriter_Turn(l, R); });
+    TurnedDoorway c;
     ASSERT_NE(c.w, nullptr);
-    auto turn = [&](double x, double y) {
-        return Vector3{float(R[0][0] * x + R[0][1] * y), float(R[1][0] * x + R[1][1] * y), 0};
-    };
-    auto unturn = [&](const Vector3& v) {
-        return std::array<double, 2>{R[0][0] * v.x + R[1][0] * v.y, R[0][1] * v.x + R[1][1] * v.y};
-    };
     // In the level's own frame: the opening is x = 100, y 18 .. 82.
-    auto segDist = [](double px, double py, double ax, double ay, double bx, double by) {
-        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-        double k = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
-        k = std::clamp(k, 0.0, 1.0);
-        return std::hypot(px - (ax + k * dx), py - (ay + k * dy));
-    };
     const float r = 16;
     std::mt19937 rng(311);
     std::uniform_real_distribution<double> along(3, 97);
@@ -132,24 +171,17 @@ TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
         auto clearance = [&](double y) {
             double least = 1e9;
             for (double py : {18.0, 82.0})
-                least = std::min({least, segDist(100, py, sx, sy, 100, y), segDist(100, py, 100, y, gx, gy)});
+                least = std::min({least, SegDist(100, py, sx, sy, 100, y), SegDist(100, py, 100, y, gx, gy)});
             return least;
         };
         GamePath path;
-        ASSERT_EQ(c.Find(path, turn(sx, sy), 0, turn(gx, gy), 1, r), 1);
+        ASSERT_EQ(c.Find(path, c.Turn(sx, sy), 0, c.Turn(gx, gy), 1, r), 1);
         const GamePathPoint* crossing = OnlyCrossing(path);
         ASSERT_NE(crossing, nullptr);
         ASSERT_LE(path.numPoints, 3u);
-        const std::array<double, 2> cp = unturn(crossing->point);
+        const std::array<double, 2> cp = c.Unturn(crossing->point);
         // The whole walk, corner to corner.
-        double walkClear = 1e9;
-        std::array<double, 2> at = {sx, sy};
-        for (uint32_t i = 0; i <= path.numPoints; ++i) {
-            const std::array<double, 2> to = i < path.numPoints ? unturn(path.aPoints[i].point)
-                                                                : std::array<double, 2>{gx, gy};
-            for (double py : {18.0, 82.0}) walkClear = std::min(walkClear, segDist(100, py, at[0], at[1], to[0], to[1]));
-            at = to;
-        }
+        const double walkClear = c.WalkClearance(path, sx, sy, gx, gy);
         if (std::fabs(sx - 100) >= r && std::fabs(gx - 100) >= r) {
             EXPECT_GE(walkClear, r - 1e-2);
         }
@@ -193,23 +225,8 @@ TEST(GamePathTest, CrossingsKeepTheWalkersGirthOffTheDoorPostsOnBothLegs)
 // the post's corner on a straight leg.
 TEST(GamePathTest, AGoalByTheWallPastAPostIsWalkedToRoundThePost)
 {
-    const double a = 0.7123, ca = std::cos(a), sa = std::sin(a);
-    const double R[3][3] = {{ca, -sa, 0}, {sa, ca, 0}, {0, 0, 1}};
-    Corridor c(2, 100, 18, 82, PATHLINK_WALL_START | PATHLINK_WALL_END,
-               [&](KilLevel& l) { kilWriter_Turn(l, R); });
+    TurnedDoorway c;
     ASSERT_NE(c.w, nullptr);
-    auto turn = [&](double x, double y) {
-        return Vector3{float(R[0][0] * x + R[0][1] * y), float(R[1][0] * x + R[1][1] * y), 0};
-    };
-    auto unturn = [&](const Vector3& v) {
-        return std::array<double, 2>{R[0][0] * v.x + R[1][0] * v.y, R[0][1] * v.x + R[1][1] * v.y};
-    };
-    auto segDist = [](double px, double py, double ax, double ay, double bx, double by) {
-        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-        double k = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
-        k = std::clamp(k, 0.0, 1.0);
-        return std::hypot(px - (ax + k * dx), py - (ay + k * dy));
-    };
     const float r = 16;
     std::mt19937 rng(17);
     std::uniform_real_distribution<double> along(r, 100 - r), off(4, r), aside(0, 1.5);
@@ -221,21 +238,14 @@ TEST(GamePathTest, AGoalByTheWallPastAPostIsWalkedToRoundThePost)
         const double postY = low ? 18 : 82;
         SCOPED_TRACE(testing::Message() << "case " << n << " from " << sx << ", " << sy << " to " << gx << ", " << gy);
         GamePath path;
-        ASSERT_EQ(c.Find(path, turn(sx, sy), 0, turn(gx, gy), 1, r), 1);
+        ASSERT_EQ(c.Find(path, c.Turn(sx, sy), 0, c.Turn(gx, gy), 1, r), 1);
         const GamePathPoint* crossing = OnlyCrossing(path);
         ASSERT_NE(crossing, nullptr);
-        double walkClear = 1e9;
-        std::array<double, 2> at = {sx, sy};
-        for (uint32_t i = 0; i <= path.numPoints; ++i) {
-            const std::array<double, 2> to = i < path.numPoints ? unturn(path.aPoints[i].point)
-                                                                : std::array<double, 2>{gx, gy};
-            for (double py : {18.0, 82.0}) walkClear = std::min(walkClear, segDist(100, py, at[0], at[1], to[0], to[1]));
-            at = to;
-        }
+        const double walkClear = c.WalkClearance(path, sx, sy, gx, gy);
         // As near as the goal itself stands to the post, and no nearer.
         EXPECT_GE(walkClear, std::min<double>(r, std::hypot(gx - 100, gy - postY)) - 0.05);
         // Through the half of the opening on the goal's side.
-        const double cy = unturn(crossing->point)[1];
+        const double cy = c.Unturn(crossing->point)[1];
         EXPECT_LE(std::fabs(cy - postY), 32.0 + 1e-3) << "crossed at " << cy;
     }
 }
@@ -517,18 +527,13 @@ TEST(GamePathTest, CrossingPointsAreTheEdgePointsNearestTheStraightLine)
         const Vector3& got = crossing->point;
         // How near, across the floor, the centre line from the start through
         // the crossing at t on to the goal passes the edge's wall ends.
-        auto segDist = [](double px, double py, double ax, double ay, double bx, double by) {
-            const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-            const double k = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
-            return std::hypot(px - (ax + k * dx), py - (ay + k * dy));
-        };
         auto clearance = [&](double t) {
             const double cx = origin[0] + t * dir[0], cy = origin[1] + t * dir[1];
             double least = 1e300;
             for (int end = 0; end < 2; ++end) {
                 if (!(walls & (1 << end))) continue;
                 const double px = origin[0] + (end ? length : 0) * dir[0], py = origin[1] + (end ? length : 0) * dir[1];
-                least = std::min({least, segDist(px, py, S[0], S[1], cx, cy), segDist(px, py, cx, cy, to.x, to.y)});
+                least = std::min({least, SegDist(px, py, S[0], S[1], cx, cy), SegDist(px, py, cx, cy, to.x, to.y)});
             }
             return least;
         };
