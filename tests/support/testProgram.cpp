@@ -107,3 +107,9 @@ bool testProgram_Maps(pid_t pid, const std::string& what)
 {
     return testProgram_ReadFile("/proc/" + std::to_string(pid) + "/maps").find(what) != std::string::npos;
 }
+
+int testProgram_RunTool(const std::string& tool, const std::vector<std::string>& args, const std::string& stderrPath)
+{
+    const pid_t pid = testProgram_Spawn(testProgram_BinDir() + "/" + tool, args, {}, stderrPath);
+    return pid < 0 ? -1 : testProgram_WaitOrKill(pid, 60000);
+}

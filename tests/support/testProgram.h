@@ -22,6 +22,10 @@ int testProgram_WaitExit(pid_t pid, int timeoutMs);
 // testProgram_WaitExit, and a process still running after timeoutMs is
 // killed (and reaped): -1 then.
 int testProgram_WaitOrKill(pid_t pid, int timeoutMs);
+// Runs one of the build's tools (built beside the test binary) with args to
+// its end, its error stream into stderrPath: its exit code, or -1 when it
+// could not start or ran past a minute (it is killed then).
+int testProgram_RunTool(const std::string& tool, const std::vector<std::string>& args, const std::string& stderrPath);
 // True once the process holds an flock (the single-instance lock), read from
 // /proc/locks so that looking does not take the lock away from it.
 bool testProgram_HoldsFlock(pid_t pid);

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "support/tempDataTree.h"
+#include "support/testProgram.h"
 
 namespace {
 
 // Runs mkkot on the tree's source, its error output kept in the tree.
 int RunMkkot(const TempDataTree& tree, const char* source)
 {
-    const std::string cmd = std::string("'") + CORVANE_BINARY_DIR + "/bin/mkkot' '" + tree.Abs(source) + "' '" +
-                            tree.Abs("global.kot") + "' 2>'" + tree.Abs("errors.txt") + "'";
-    return std::system(cmd.c_str());
+    return testProgram_RunTool("mkkot", {tree.Abs(source), tree.Abs("global.kot")}, tree.Abs("errors.txt"));
 }
 
 }  // namespace

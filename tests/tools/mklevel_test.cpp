@@ -6,15 +6,14 @@
 #include <string>
 
 #include "support/tempDataTree.h"
+#include "support/testProgram.h"
 
 namespace {
 
 // Runs mklevel on the tree's source, its error output kept in the tree.
 int RunMklevel(const TempDataTree& tree, const char* source)
 {
-    const std::string cmd = std::string("'") + CORVANE_BINARY_DIR + "/bin/mklevel' '" + tree.Abs(source) + "' '" +
-                            tree.Abs("level.kil") + "' 2>'" + tree.Abs("errors.txt") + "'";
-    return std::system(cmd.c_str());
+    return testProgram_RunTool("mklevel", {tree.Abs(source), tree.Abs("level.kil")}, tree.Abs("errors.txt"));
 }
 
 std::string SampleSource(const char* name)

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "support/tempDataTree.h"
+#include "support/testProgram.h"
 
 namespace {
 
 // Runs mkpath on the tree's source into `out`, its error output kept in the tree.
 int RunMkpath(const TempDataTree& tree, const char* source, const char* out)
 {
-    const std::string cmd = std::string("'") + CORVANE_BINARY_DIR + "/bin/mkpath' '" + tree.Abs(source) + "' '" +
-                            tree.Abs(out) + "' 2>'" + tree.Abs("errors.txt") + "'";
-    return std::system(cmd.c_str());
+    return testProgram_RunTool("mkpath", {tree.Abs(source), tree.Abs(out)}, tree.Abs("errors.txt"));
 }
 
 const char kPath[] = "30 30 260  330 0 315\n200 40 220  335 0 20\n230 200 180  340 0 120\n";
