@@ -138,14 +138,15 @@ float KeepOffPosts(const GamePathLink& L, float t, float radius, const Vector3& 
     // unit off either end.
     const float lo = std::fmax((L.flags & PATHLINK_WALL_START) ? radius : 0.f, 0.5f);
     const float hi = std::fmin((L.flags & PATHLINK_WALL_END) ? L.length - radius : L.length, L.length - 0.5f);
-    if (radius <= 0.0f || !(L.flags & (PATHLINK_WALL_START | PATHLINK_WALL_END)) || !(lo < hi) ||
-        !(PostClearance(L, t, X, G) < radius))
-        return t;
+    if (radius <= 0.0f || !(L.flags & (PATHLINK_WALL_START | PATHLINK_WALL_END)) || !(lo < hi)) return t;
+    const float straight = PostClearance(L, t, X, G);
+    if (!(straight < radius)) return t;
     constexpr int kSteps = 64;
-    float nearest = -1.0f, widest = t, widestClearance = PostClearance(L, t, X, G);
+    float clearances[kSteps + 1];
+    float nearest = -1.0f, widest = t, widestClearance = straight;
     for (int k = 0; k <= kSteps; ++k) {
         const float tk = lo + (hi - lo) * static_cast<float>(k) / kSteps;
-        const float c = PostClearance(L, tk, X, G);
+        const float c = clearances[k] = PostClearance(L, tk, X, G);
         if (c >= radius && (nearest < 0.0f || std::fabs(tk - t) < std::fabs(nearest - t))) nearest = tk;
         if (c > widestClearance) {
             widestClearance = c;
@@ -158,10 +159,10 @@ float KeepOffPosts(const GamePathLink& L, float t, float radius, const Vector3& 
     // to the far post and came back along the wall).
     if (nearest < 0.0f) {
         const float enough = widestClearance * (1.0f - kClearanceSlack);
-        float best = PostClearance(L, t, X, G) >= enough ? t : widest;
+        float best = straight >= enough ? t : widest;
         for (int k = 0; k <= kSteps; ++k) {
             const float tk = lo + (hi - lo) * static_cast<float>(k) / kSteps;
-            if (std::fabs(tk - t) < std::fabs(best - t) && PostClearance(L, tk, X, G) >= enough) best = tk;
+            if (std::fabs(tk - t) < std::fabs(best - t) && clearances[k] >= enough) best = tk;
         }
         return best;
     }
