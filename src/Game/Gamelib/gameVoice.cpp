@@ -168,23 +168,25 @@ int gameVoice_LoadFile(const char* pName)
     return 1;
 }
 
-bool gameVoice_Has(const char* pKey)
+namespace {
+
+// The line a voice file gives the key (keys are found without regard to
+// case), or null.
+const GameVoiceLine* gameVoice_FindListed(const char* pKey)
 {
     char key[GAMEVOICE_NAMELEN] = "";
     if (pKey) stdString_Copy(key, sizeof key, pKey);
     stdString_ToLower(key);
-    return gameVoice_pVoices && stdHashtable_Find(gameVoice_pVoices, key);
+    return gameVoice_pVoices ? static_cast<const GameVoiceLine*>(stdHashtable_Find(gameVoice_pVoices, key)) : nullptr;
 }
+
+}  // namespace
+
+bool gameVoice_Has(const char* pKey) { return gameVoice_FindListed(pKey) != nullptr; }
 
 const GameVoiceLine* gameVoice_Find(const char* pKey)
 {
-    char key[GAMEVOICE_NAMELEN] = "";
-    if (pKey) stdString_Copy(key, sizeof key, pKey);
-    stdString_ToLower(key);
-    if (gameVoice_pVoices) {
-        if (const GameVoiceLine* line = static_cast<const GameVoiceLine*>(stdHashtable_Find(gameVoice_pVoices, key)))
-            return line;
-    }
+    if (const GameVoiceLine* line = gameVoice_FindListed(pKey)) return line;
     // The default line shows the key as it was given, cut to 31 characters.
     stdString_Copy(gameVoice_defaultKey, sizeof gameVoice_defaultKey, pKey ? pKey : "");
     gameVoice_default.sound[0] = 0;
