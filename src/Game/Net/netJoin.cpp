@@ -218,7 +218,14 @@ void NetGame::BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& m)
     p->SetOriginalTeam(team, 0);
     RpgClan* pClan = m.clanName[0] ? rpgClan_Find(m.clanName) : nullptr;
     if (!pClan) pClan = rpgClan_Find("olvenor");
-    if (STD_ASSERT(pClan)) p->SetClan(pClan);
+    // A modder's clan table may lack the stand-in clan: the character then
+    // comes in with the clan its template gives it.
+    if (pClan)
+        p->SetClan(pClan);
+    else
+        stdDebug_Printf(__FILE__, __LINE__,
+                        "%s joins with its template's clan: the clans hold neither \"%.*s\" nor \"olvenor\"\n",
+                        p->GetName(), static_cast<int>(sizeof m.clanName), m.clanName);
     p->ClearEffects(0);
     if (p->actorType == 0 || p->actorType == 1) {
         p->AddEffectByLevel("ef_decreasefrenzy", 0, 0, 0, 0, 0, 0.0f);

@@ -569,6 +569,35 @@ TEST_F(Joining, TheHostKeepsTheJoiningCharacterWithinWhatACharacterMayBe)
     }
 }
 
+TEST_F(Joining, AClanTableWithoutTheStandInClanLetsTheCharacterInWithItsTemplatesClan)
+{
+    // A modder's clan table: no "olvenor" among its clans.
+    rpgClan_FreeAll();
+    KcdWriter clans;
+    KcdRow row;
+    row.name = "tolvek";
+    clans.Add(row);
+    ASSERT_EQ(rpgClan_LoadText(clans.text.data(), clans.text.size()), 1);
+    PlatNetSession* dp = HostWithWren();
+    NetJoinRequest r = Request("Anna");
+    stdString_Copy(r.clanName, sizeof r.clanName, "nosuch");
+    stdDebug_nAssertions = 0;
+    testing::internal::CaptureStderr();
+    uint32_t id = 0;
+    ASSERT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(r), 0), &id), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    EXPECT_NE(err.find("\"nosuch\" nor \"olvenor\""), std::string::npos) << err;
+    ASSERT_EQ(netGame.FindSlotById(id), 2);
+    EXPECT_EQ(netGame.aPlayers[2].pActor->pClan, nullptr) << "the template gives no clan";
+    const auto sent = Sent(dp);
+    const auto answer = std::find_if(sent.begin(), sent.end(), [&](const auto& s) {
+        return s.first == id && s.second.type == NETMSG_JOIN_RESULT;
+    });
+    ASSERT_NE(answer, sent.end());
+    EXPECT_EQ(answer->second.payload[0], NETJOIN_ACCEPTED);
+}
+
 TEST_F(Joining, ARefusalOrAnUnknownAnswerClosesTheClientsSession)
 {
     GamePlayer* anna = Hero("Anna");
