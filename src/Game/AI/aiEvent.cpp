@@ -30,18 +30,19 @@ GameThing* Culprit(GameThing* t)
 
 GameActor* AsActor(GameThing* t) { return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr; }
 
-// Who steps aside for a blocked walker: the players for one of the party,
-// and a player's pet for any player's character (in a network game the
-// peers' characters walk among the host's party, and a hound that stood
-// still for them walled them in for good). A pet someone else dominated
-// is not the party's and stands its ground.
+// Who steps aside for a blocked walker: the players and a player's pet, for
+// any player's character (in a network game the peers' characters walk among
+// the host's party, and a companion or a hound that stood still for them
+// walled them in for good). A pet someone else dominated is not the party's
+// and stands its ground.
 bool MakesWayFor(const AIState* receiver, const GameActor* walker)
 {
+    if (!walker->IsPlayer()) return false;
     if (receiver->flags & AISTATE_PET) {
         const GameThing* master = gameThing_FindByGUID(receiver->master);
-        return walker->IsPlayer() && master && master->IsPlayer();
+        return master && master->IsPlayer();
     }
-    return receiver->pActor->IsPlayer() && IsPartyPlayer(walker);
+    return receiver->pActor->IsPlayer();
 }
 
 // The sender's target, accepted only as an actor or player.

@@ -343,6 +343,38 @@ TEST_F(AiParty, ThePartysPetMakesWayForAnyPlayersCharacterAndADominatedOneDoesNo
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// The companion stands in the cellar's doorway, the one way from the hall to
+// the cellar: a walker coming through asks him to make way, and he steps
+// aside for the lead and as well for a peer's character (one not of the
+// party, as a client's is on the host), where he stood his ground for the
+// peer, who went off on detours and gave the walk up in the hall.
+TEST_F(AiParty, ACompanionInTheDoorwayMakesWayForAnyPlayersCharacter)
+{
+    for (const bool peerWalks : {false, true}) {
+        mathMisc_SRand(5);
+        // Walking, the lead starts in the hall; else she stands off the way,
+        // near enough that he keeps his place.
+        ASSERT_NO_FATAL_FAILURE(Form(peerWalks ? 203.4f : 150.7f, peerWalks ? 38.6f : 131.2f, 262.0f, 134.0f));
+        GamePlayer* peer = peerWalks ? Put<GamePlayer>("hero", 150.7f, 131.2f) : nullptr;
+        GameActor* walker = peer ? static_cast<GameActor*>(peer) : lead;
+        ASSERT_NE(walker->pAIState, nullptr);
+        Frames(2);
+        const Vector3 mateAt = mate->matrix.pos;
+        const Vector3 goal = {380.2f, 118.9f, 0};
+        GameSurface* floor = walker->FindFloor(goal);
+        ASSERT_NE(floor, nullptr);
+        ASSERT_EQ(walker->ActionMove(goal, floor, 32), ACTION_RESULT_STARTED);
+        for (int i = 0; i < 30 * 20 && walker->IsMoving(); ++i) Frames(1);
+        const Vector3& p = walker->matrix.pos;
+        const char* who = peerWalks ? "the peer" : "the lead";
+        EXPECT_GT(std::hypot(mate->matrix.pos.x - mateAt.x, mate->matrix.pos.y - mateAt.y), 10.0f)
+            << "he made way for " << who;
+        EXPECT_LT(std::hypot(p.x - goal.x, p.y - goal.y), 1.0f) << who << " arrived, at " << p.x << ", " << p.y;
+        Disband({peer});
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 // The lead walks from the hall into the cellar past her companion, who stands
 // near her way there: sliding past him, she keeps her girth off the doorway's
 // posts, as her route did, and arrives.
