@@ -1,7 +1,7 @@
 #pragma once
 // Things standing in the sample level's first room pair: the level loaded
 // as a world, things placed on its floor, frames of game time.
-// The hall spans x and y 0 to 256, the cellar x 256 to 448 and y 64 to 192;
+// The hall spans x and y 0 to 256, the cellar x 256 to 448 and y 0 to 256;
 // the doorway between them is at x 256, y 96 to 160.
 
 #include <vector>

@@ -3,7 +3,8 @@
 // the hall, the camera behind the lead shows her whole, feet to head, not the
 // floor in front of her with her below the picture; walking on into the
 // cellar and into the crypt's niche it stays back behind her, not pulled in
-// over her head; and the start points of each entry stand two walkers'
+// over her head, and turned to look across either room it still shows her
+// head; and the start points of each entry stand two walkers'
 // girths apart, room for one to pass between.
 
 #include <gtest/gtest.h>
@@ -95,6 +96,26 @@ protected:
             ASSERT_NO_FATAL_FAILURE(ExpectLeadSeenWhole(where.c_str()));
         }
     }
+
+    // The camera is turned to look across the room, north and then south, at
+    // the lead standing at the spot: it stops at the wall behind her, and
+    // stands back far enough that her head is still in the picture.
+    static void ExpectHeadSeenLookingAcross(const Vector3& at, const char* pWhere)
+    {
+        GamePlayer* lead = rpgParty.pCurrent;
+        ASSERT_NE(lead, nullptr);
+        lead->SetPos(at);
+        for (float yaw : {0.0f, 180.0f}) {
+            simCamera_pWorldCamera->angles.yaw = yaw;
+            Frames(30);
+            const std::string where = std::string(pWhere) + ", the camera's yaw " + std::to_string(static_cast<int>(yaw));
+            EXPECT_GE(simCamera_pWorldCamera->distance, 90.0f) << where << ": the camera is pulled in close";
+            Vector3 head = lead->matrix.pos;
+            head.z += lead->height;
+            std::string why;
+            EXPECT_TRUE(InView(head, &why)) << where << ": her head is " << why;
+        }
+    }
 };
 
 TEST_F(SampleCamera, TheLeadIsSeenWholeAtTheStartOfANewGame)
@@ -119,6 +140,17 @@ TEST_F(SampleCamera, TheCameraStaysBackBehindTheLeadInTheCellarAndTheNiche)
     for (int i = 0; i < 100 && gameChronicle.curLocation != 1u; ++i) Frames(1);
     ASSERT_EQ(gameChronicle.curLocation, 1u);
     ExpectCameraStaysBackAt({{290.0f, 96.0f, 0.0f}, {350.0f, 96.0f, 0.0f}, {390.0f, 96.0f, 0.0f}}, "the niche");
+}
+
+TEST_F(SampleCamera, LookingAcrossTheCellarAndTheNicheTheCameraShowsTheLeadsHead)
+{
+    Frames(30);
+    ASSERT_EQ(gameChronicle.curLocation, 0u);
+    ExpectHeadSeenLookingAcross({360.0f, 128.0f, 0.0f}, "the cellar");
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    for (int i = 0; i < 100 && gameChronicle.curLocation != 1u; ++i) Frames(1);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    ExpectHeadSeenLookingAcross({390.0f, 96.0f, 0.0f}, "the niche");
 }
 
 TEST_F(SampleCamera, TheLeadIsSeenWholeOnArrivingInTheCrypt)
