@@ -269,6 +269,12 @@ void GameActor::UpdateAction() {
     case ACTION_SWING: UpdateSwing(); return;
     case ACTION_THROWN: UpdateThrown(); return;
     case ACTION_THROWING: UpdateThrowing(); return;
+    case ACTION_REACTING:
+        // A hurt reaction is over when its motion is: the actor stands idle
+        // again, and lets go of the target and the discipline of a swing or
+        // a cast the hit broke off, as the next order would have made it.
+        if (busyUntil <= stdClock.gameTime) ClearAction();
+        return;
     default: break;
     }
     if (nextStepTime && nextStepTime > stdClock.gameTime) return;

@@ -256,6 +256,33 @@ TEST_F(DamageEffects, HurtReactionsKeepTheirGateAndTheirWeaponsMotion)
     EXPECT_EQ(v->lastReactionTime, stdClock.gameTime - 5000);
 }
 
+TEST_F(DamageEffects, AHurtReactionEndsWithItsMotion)
+{
+    // The hit breaks off a swing at a foe.
+    GameActor* v = Stand("victim");
+    GameActor* foe = Stand("thin");
+    v->stats[RPG_STAT_STAMINA] = 0.0f;
+    const uint32_t t0 = stdClock.gameTime;
+    v->SetActionTarget(foe);
+    v->actionMode = ACTION_SWING;
+    v->busyUntil = t0 + 800;
+    mathMisc_SRand(SeedRolling(0.0f, 5.0f));
+    v->PlayDamageEffects(nullptr, DAMAGEKIND_OTHER, DAMAGE_POISON, 2.0f);
+    ASSERT_EQ(v->actionMode, ACTION_REACTING);
+    ASSERT_EQ(v->busyUntil, t0 + 500);
+
+    // While the motion plays the actor is still reacting; the frame its end
+    // has come it stands idle, free to be given an order or to say a word.
+    stdClock.gameTime = t0 + 499;
+    v->UpdateAction();
+    EXPECT_EQ(v->actionMode, ACTION_REACTING);
+    stdClock.gameTime = t0 + 500;
+    v->UpdateAction();
+    EXPECT_EQ(v->actionMode, ACTION_NONE);
+    EXPECT_EQ(v->GetActionTarget(), nullptr);
+    EXPECT_FALSE(foe->flags & THING_FLAG_HELD) << "nobody aims at the foe any more";
+}
+
 TEST_F(DamageEffects, BloodSpraysAtTheBoneNearestTheShot)
 {
     GameActor* v = Stand("victim");
