@@ -275,6 +275,11 @@ void GameActor::UpdateAction() {
         // a cast the hit broke off, as the next order would have made it.
         if (busyUntil <= stdClock.gameTime) ClearAction();
         return;
+    case ACTION_CAST:
+        // A cast is over once its motion has applied it and played out, as
+        // on a client, where the applying key frame ends it.
+        if (!pActionItem && busyUntil <= stdClock.gameTime) actionMode = ACTION_NONE;
+        return;
     default: break;
     }
     if (nextStepTime && nextStepTime > stdClock.gameTime) return;

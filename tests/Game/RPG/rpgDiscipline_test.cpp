@@ -556,17 +556,27 @@ protected:
         simKeyframe_bStartup = 0;
         motionModules_Shutdown();
     }
+    // A caster with 10 blood who knows Blood Mend at level 0 (it costs 2).
+    GamePlayer* Caster(RpgDisciplineInstance** ppMend)
+    {
+        auto* caster = static_cast<GamePlayer*>(Place("caster", 60, 60));
+        EXPECT_NE(caster, nullptr);
+        if (!caster || !caster->pRenderModel || !caster->pRenderModel->pMixer) {
+            ADD_FAILURE() << "the caster has no motions";
+            return nullptr;
+        }
+        Limits(caster);
+        Blood(caster, 10.0f);
+        *ppMend = Learn(caster, "bloodmend", 0);
+        return caster;
+    }
 };
 
 TEST_F(CastMotion, TheBloodFallsAtTheKeyFrameNotBefore)
 {
-    auto* caster = static_cast<GamePlayer*>(Place("caster", 60, 60));
+    RpgDisciplineInstance* mend = nullptr;
+    GamePlayer* caster = Caster(&mend);
     ASSERT_NE(caster, nullptr);
-    ASSERT_NE(caster->pRenderModel, nullptr);
-    ASSERT_NE(caster->pRenderModel->pMixer, nullptr);
-    Limits(caster);
-    Blood(caster, 10.0f);
-    RpgDisciplineInstance* mend = Learn(caster, "bloodmend", 0);  // costs 2
     EXPECT_EQ(caster->ActionCast(nullptr, nullptr, mend, 0, nullptr), ACTION_RESULT_STARTED);
     EXPECT_EQ(caster->actionMode, ACTION_CAST);
     EXPECT_EQ(caster->busyUntil, stdClock.gameTime + 1000);  // 30 frames at 30 a second
@@ -583,6 +593,31 @@ TEST_F(CastMotion, TheBloodFallsAtTheKeyFrameNotBefore)
     caster->pRenderModel->pMixer->Advance(0.5f);
     caster->UpdateEffects();
     EXPECT_FLOAT_EQ(caster->stats[RPG_STAT_BLOOD], 8.0f);
+}
+
+TEST_F(CastMotion, ACastIsOverOnceItsMotionHasPlayedOut)
+{
+    RpgDisciplineInstance* mend = nullptr;
+    GamePlayer* caster = Caster(&mend);
+    ASSERT_NE(caster, nullptr);
+    const uint32_t t0 = stdClock.gameTime;
+    ASSERT_EQ(caster->ActionCast(nullptr, nullptr, mend, 0, nullptr), ACTION_RESULT_STARTED);
+    // Before its key frame the cast runs whatever the time.
+    stdClock.gameTime = t0 + 1000;
+    caster->UpdateAction();
+    EXPECT_EQ(caster->actionMode, ACTION_CAST);
+    stdClock.gameTime = t0;
+    caster->pRenderModel->pMixer->Advance(0.6f);
+    ASSERT_EQ(mend->useCount, 1u);
+    // Applied, it still plays out its motion; then the caster stands idle,
+    // as one does after any other order it has carried out.
+    stdClock.gameTime = t0 + 999;
+    caster->UpdateAction();
+    EXPECT_EQ(caster->actionMode, ACTION_CAST);
+    stdClock.gameTime = t0 + 1000;
+    caster->UpdateAction();
+    EXPECT_EQ(caster->actionMode, ACTION_NONE);
+    EXPECT_EQ(caster->FindDiscipline("bloodmend"), mend) << "the learnt discipline stays";
 }
 
 }  // namespace
