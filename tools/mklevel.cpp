@@ -161,6 +161,9 @@ int main(int argc, char** argv)
         } else {
             return Fail(src, lineNo, "unknown line " + word);
         }
+        // A number too many is a typo, not something to drop unseen.
+        if (std::string extra; ls >> extra)
+            return Fail(src, lineNo, "unexpected " + extra + " at the end of the " + word + " line");
     }
     for (auto& [room, light] : lights) rooms.rooms[room].lights.push_back(light);
     if (!rooms.Build(level)) {

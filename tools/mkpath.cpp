@@ -40,7 +40,8 @@ int main(int argc, char** argv)
         std::istringstream words(line);
         float v[6];
         for (float& f : v) words >> f;
-        if (!words) {
+        std::string extra;
+        if (!words || words >> extra) {
             std::fprintf(stderr, "%s:%d: a keyframe is x y z pitch roll yaw\n", argv[1], number);
             return 1;
         }

@@ -79,6 +79,8 @@ int main(int argc, char** argv)
                 std::array<float, 6> f{};
                 for (float& v : f)
                     if (!(ls >> v)) return Fail(src, lineNo, "frame <ax ay az> <x y z>");
+                if (std::string extra; ls >> extra)
+                    return Fail(src, lineNo, "unexpected " + extra + " at the end of the frame line");
                 scene.things.back().frames.push_back(f);
                 continue;
             }
@@ -131,6 +133,8 @@ int main(int argc, char** argv)
         } else {
             return Fail(src, lineNo, "unknown line " + word);
         }
+        if (std::string extra; ls >> extra)
+            return Fail(src, lineNo, "unexpected " + extra + " at the end of the " + word + " line");
     }
     KsdFile f = ksdWriter_Write(scene);
     std::ofstream out(argv[2], std::ios::binary);

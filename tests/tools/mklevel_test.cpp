@@ -36,8 +36,9 @@ const char kRooms[] =
 // A modder's slip in a level source stops the build with the file and the
 // line, as the other data tools name them, and nothing is written: a room
 // turned inside out, rooms cutting into each other, a join of rooms that do
-// not meet, or an opening reaching past the wall they share, where the
-// level came out with walls through rooms or holes into solid space.
+// not meet, an opening reaching past the wall they share, where the
+// level came out with walls through rooms or holes into solid space, or a
+// line with more numbers than it takes.
 TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
 {
     TempDataTree tree;
@@ -55,6 +56,11 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
          ":4: the opening must lie within the wall hall and cellar share (y 64 to 192, z 0 to 256)\n"},
         {"join hall cellar x 160 96 0 200\n",
          ":4: the opening must lie within the wall hall and cellar share (y 64 to 192, z 0 to 256)\n"},
+        // A number too many (a range typed twice, a stray digit) was dropped unseen.
+        {"join hall cellar x 96 160 0 256 256\n", ":4: unexpected 256 at the end of the join line\n"},
+        {"light hall 128 128 280  255 230 200  200 400 400\n", ":4: unexpected 400 at the end of the light line\n"},
+        {"lightmap 16 16 255 230 200 0\n", ":4: unexpected 0 at the end of the lightmap line\n"},
+        {"ambient 24 24 24 24\n", ":4: unexpected 24 at the end of the ambient line\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + c.extra));

@@ -44,6 +44,7 @@ TEST(MkPath, ARefusedSourceIsNamedByItsFile)
     } cases[] = {
         {"# one keyframe\n30 30 260  330 0 315\n", ": a path needs two keyframes\n"},
         {"30 30 260  330 0 315\n200 40 220  335 0\n", ":2: a keyframe is x y z pitch roll yaw\n"},
+        {"30 30 260  330 0 315\n200 40 220  335 0 20 5\n", ":2: a keyframe is x y z pitch roll yaw\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.WriteText("hall.path.txt", c.text));
