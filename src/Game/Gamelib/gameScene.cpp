@@ -97,12 +97,22 @@ bool ReadThing(GameScene* scene, StdByteReader& r, uint32_t index)
         mods[i].id = r.U32();
         r.Bytes(mods[i].value, sizeof mods[i].value);
     }
-    GameThing* thing = gameTemplate_MakeThing(mods, numModifiers, w);
-    if (!thing) {
+    char base[GAMETEMPLATE_NAMELEN] = "";
+    if (mods[0].id == TEMPLATE_MOD_BASEDON) mods[0].StringValue(base);
+    // A sector the level does not have (a scene's source placing a thing by
+    // another level's sectors) would leave the thing in none, unseen and out
+    // of reach: it is left out, and the program's output says which.
+    int32_t sector = 0;
+    for (uint32_t i = 0; i < numModifiers; ++i)
+        if (mods[i].id == TEMPLATE_MOD_SECTOR) sector = mods[i].IntValue();
+    const bool bNoSector = sector < 0 || static_cast<uint32_t>(sector) >= w->numSectors;
+    if (bNoSector)
+        stdDebug_Printf(scene->fileName, 0, "thing %u (%s) stands in sector %d, and the level has %u sectors; it is left out\n",
+                        index, base[0] ? base : "no template named", sector, w->numSectors);
+    GameThing* thing = bNoSector ? nullptr : gameTemplate_MakeThing(mods, numModifiers, w);
+    if (!thing && !bNoSector) {
         // A modder's typo in a template name: the thing is left out, and the
         // program's output says which.
-        char base[GAMETEMPLATE_NAMELEN] = "";
-        if (mods[0].id == TEMPLATE_MOD_BASEDON) mods[0].StringValue(base);
         stdDebug_Printf(scene->fileName, 0, "thing %u (%s) cannot be made: no template of that name, or it has no type; it is left out\n",
                         index, base[0] ? base : "no template named");
     }

@@ -351,6 +351,35 @@ TEST_F(GameSceneThingsTest, AThingOfAnUnknownTemplateIsLeftOutAndNamed)
     gameScene_Destroy(s);
 }
 
+// A thing placed in a sector the level does not have (sectors counted from
+// another level) stood in no sector at all, unseen and out of reach, and
+// nothing said so: it is left out and named, the things after it read as before.
+TEST_F(GameSceneThingsTest, AThingInASectorTheLevelLacksIsLeftOutAndNamed)
+{
+    KsdScene scene;
+    scene.things = {Thing(THING_TYPE_PROP, 1, 150), Thing(THING_TYPE_PROP, 9, 40), Thing(THING_TYPE_PROP, -1, 60),
+                    Thing(THING_TYPE_PROP, 0, 20)};
+    testing::internal::CaptureStderr();
+    GameScene* s = Load(ksdWriter_Write(scene));
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->numThings, 4u);
+    ASSERT_NE(s->aThings[0], nullptr);
+    EXPECT_EQ(s->aThings[0]->pSector, &w->aSectors[1]);
+    EXPECT_EQ(s->aThings[1], nullptr);
+    EXPECT_EQ(s->aThings[2], nullptr);
+    ASSERT_NE(s->aThings[3], nullptr);
+    EXPECT_EQ(s->aThings[3]->pSector, &w->aSectors[0]);
+    EXPECT_NE(err.find("two.ksd(0): thing 1 (no template named) stands in sector 9, and the level has 2 sectors; it is left out"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("thing 2 (no template named) stands in sector -1"), std::string::npos) << err;
+    int inWorld = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) ++inWorld;
+    EXPECT_EQ(inWorld, 2);
+    gameScene_Destroy(s);
+}
+
 TEST_F(GameSceneThingsTest, WalkersFindTheirFloorWhenTheSceneStarts)
 {
     KsdScene scene;
