@@ -138,6 +138,11 @@ jboolean JNICALL Emitter_SetEmitterFloatMember(JNIEnv* env, jobject o, jint id, 
     if (e->type == EMITTER_TYPE_LIQUID && (id == 560 || id == 561)) return JNI_TRUE;
     float* m = FloatMember(e, id);
     if (!m) return JNI_FALSE;
+    // Held as the template file holds them: a value that is no number or
+    // infinite, stepped into every particle, left them all at no place for
+    // good, and a rain box of no size wraps its drops to nowhere.
+    if (!std::isfinite(value) || (m == &e->startSize && e->type == EMITTER_TYPE_RAIN && !(value > 0.0f)))
+        return JNI_FALSE;
     *m = value;
     return JNI_TRUE;
 }

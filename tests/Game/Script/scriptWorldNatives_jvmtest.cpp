@@ -133,6 +133,34 @@ TEST_F(WorldNatives, EmitterCountsPastTheTemplateFilesBoundsAreRefused)
     t->Delete();
 }
 
+TEST_F(WorldNatives, EmitterFloatsTheTemplateFileRefusesAreRefused)
+{
+    // A startsize or distance that is no number or infinite went into every
+    // particle the emitter made or moved, and a rain box of no size wrapped
+    // its drops by 0: they stood nowhere for good, and the rain was gone.
+    // Refused as the template file refuses them; the member keeps its value.
+    // Another kind takes a startsize of 0 or below, as its file does.
+    struct Case { uint32_t type; const char* expected; float size; };
+    const Case cases[] = {
+        {EMITTER_TYPE_RAIN, "false|false|false|false|false|400.0|true|12.5", 400.0f},
+        {EMITTER_TYPE_GAS, "false|false|false|true|true|-8.0|true|12.5", -8.0f},
+    };
+    for (const Case& c : cases) {
+        GameThing* t = New<GameThing>(THING_TYPE_PROP);
+        SimEmitter* e = c.type == EMITTER_TYPE_RAIN ? static_cast<SimEmitter*>(new SimEmitterRain())
+                                                    : static_cast<SimEmitter*>(new SimEmitterGas());
+        snprintf(e->name, sizeof e->name, "%s", "rain");
+        e->startSize = 400.0f;
+        e->minDist = 2.0f;
+        t->pEmitter = e;
+        EXPECT_EQ(Run("TestWorldNatives", "emitterFloats", t->GetGUID()), c.expected) << c.type;
+        EXPECT_EQ(e->startSize, c.size);
+        EXPECT_EQ(e->minDist, 2.0f);
+        EXPECT_EQ(e->maxDist, 12.5f);
+        t->Delete();
+    }
+}
+
 TEST_F(WorldNatives, WorldsByLocationIndexOrTheCurrentOne)
 {
     Load();

@@ -33,6 +33,15 @@ public class TestWorldNatives extends Codex {
                 + t.GetEmitterIntMember(2) + "|" + t.SetEmitterIntMember(2, 0) + "|" + t.GetEmitterIntMember(2);
     }
 
+    // Float members set to what the template file refuses, then to a number.
+    public static String emitterFloats(int guid) {
+        CodexThing t = new CodexThing(guid);
+        return t.SetEmitterFloatMember(500, Float.NaN) + "|" + t.SetEmitterFloatMember(500, Float.POSITIVE_INFINITY)
+                + "|" + t.SetEmitterFloatMember(501, Float.NEGATIVE_INFINITY) + "|" + t.SetEmitterFloatMember(500, 0.0f)
+                + "|" + t.SetEmitterFloatMember(500, -8.0f) + "|" + t.GetEmitterFloatMember(500) + "|"
+                + t.SetEmitterFloatMember(502, 12.5f) + "|" + t.GetEmitterFloatMember(502);
+    }
+
     // The world of a location index (or 12345678 for the current one).
     public static String world(int index) {
         CodexWorld w = new CodexWorld(index);
