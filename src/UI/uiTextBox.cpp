@@ -328,21 +328,24 @@ void UiTextBox::DrawContent()
 {
     int32_t lh = LineHeight();
     // A box turned back leaves the top of the line under its last one in its
-    // foot: a line the foot would cut by more than a quarter (more than its
-    // descenders) is left out, as the next page shows it. A centred box, or
-    // one lower than a line, keeps every line.
-    const bool bWholeAtFoot = !(textFlags & UITEXTBOX_CENTER_Y) && height >= lh;
+    // foot, and a page (or a dragged bar) that is no whole number of lines
+    // leaves the foot of a line at its top: a line either edge would cut by
+    // more than a quarter (more than its descenders or its accents) is left
+    // out, as the next page or the one before shows it. A centred box, or one
+    // lower than a line, keeps every line.
+    const bool bWholeLines = !(textFlags & UITEXTBOX_CENTER_Y) && height >= lh;
     for (UiTextItem* p = pFirstItem; p; p = p->pNext) {
         if (!IsItemVisible(p)) continue;
         int32_t drawY = scrollY + p->y;
         uint32_t c = ItemColor(p);
         int32_t k = 0;
         for (UiTextLine* pLine = p->pLines; pLine; pLine = pLine->pNext, ++k) {
-            if (bWholeAtFoot && drawY + k * lh + lh / 4 < 0) continue;
+            const int32_t lineY = drawY + k * lh;
+            if (bWholeLines && (lineY + lh / 4 < 0 || lineY + lh - height > lh / 4)) continue;
             int32_t lx = (textFlags & UITEXTBOX_CENTER_X)
                              ? (width - leftMargin - pLine->width + centerExtra) / 2 + scrollX
                              : leftMargin + scrollX;
-            DrawLine(pLine->pText, lx, drawY + k * lh, c);
+            DrawLine(pLine->pText, lx, lineY, c);
         }
     }
 }

@@ -140,6 +140,36 @@ TEST_F(UiTextBoxTest, TextIsDrawnIntoTheSurfaceInTheItemsColour)
     EXPECT_EQ(uiTestKit_Pixel(b->pSurface, 0, 7), 0u);
 }
 
+// A page or a dragged bar that is no whole number of lines leaves a line
+// across the box's top or its foot: cut by more than a quarter of a line it
+// is left out (the test font's glyph fills the lower six of its eight rows).
+TEST_F(UiTextBoxTest, ALineEitherEdgeCutsByMoreThanAQuarterIsLeftOut)
+{
+    UiTextBox* b = Make(60, 16);
+    for (int i = 0; i < 10; ++i) b->AddText("A", 0);
+    menu->Open();
+    struct Case {
+        int32_t offset;
+        int32_t row;    // a row of the glyph of the line across an edge
+        bool drawn;
+        int32_t whole;  // a row of the glyph of a whole line beside it
+    };
+    const Case cases[] = {
+        {2, 12, true, 4},    // the first line, 2 rows over the top: drawn
+        {3, 12, false, 4},   // 3 rows over the top: left out
+        {5, 14, false, 7},   // 5 rows over: left out
+        {14, 0, true, 7},    // the fourth line, 2 rows under the foot: drawn
+        {13, 1, false, 7},   // 3 rows under the foot: left out
+    };
+    for (const Case& c : cases) {
+        b->ScrollTo(c.offset);
+        ASSERT_EQ(b->scrollY, c.offset);
+        uiMain_Update();
+        EXPECT_EQ(uiTestKit_Pixel(b->pSurface, 0, c.row) != 0u, c.drawn) << "scrolled to " << c.offset;
+        EXPECT_NE(uiTestKit_Pixel(b->pSurface, 0, c.whole), 0u) << "scrolled to " << c.offset;
+    }
+}
+
 TEST_F(UiTextBoxTest, WheelScrollsAPageWhileHovered)
 {
     UiTextBox* b = Make(100, 16);
