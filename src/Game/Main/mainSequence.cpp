@@ -1229,6 +1229,10 @@ void MainSequence::EndRunningGame()
     // The timed messages of a game that ends are not printed into a game
     // loaded after it, nor into the next new one.
     gameMessage_Clear();
+    // Nor does a location's title, or any floating text of the game, stand
+    // over the menus that follow it (a saved game refused as it was entered
+    // showed its title over the main menu).
+    uiFloatText_ClearAll();
     // What scripts set goes with the game; the player's own casting and
     // quick-use choices stand for the next one.
     aiMain_dwMainFlags = 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -40,6 +41,7 @@
 #include "UI/uiCheckBox.h"
 #include "UI/uiCursor.h"
 #include "UI/uiEdit.h"
+#include "UI/uiFloatText.h"
 #include "UI/uiIcon.h"
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
@@ -916,4 +918,63 @@ TEST_F(Screens, ManyAnswersShowFromTheFirstAndTheWheelReachesTheLast)
     }
     EXPECT_GE(box->scrollY + last->y, 0) << "the last answer is never reached";
     cuiConversation_Close();
+}
+
+namespace {
+
+// Whether a floating text shows the given line.
+bool FloatTextShows(const char* pLine)
+{
+    for (const UiFloatText* t = uiFloatText_pList; t; t = t->pNext)
+        if (t->pTextBox && t->pTextBox->pFirstItem && t->pTextBox->pFirstItem->pText &&
+            std::strcmp(t->pTextBox->pFirstItem->pText, pLine) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A location's title goes with the game that showed it: quit to the main
+// menu at once, or a saved game refused once its location was entered, left
+// the title standing over the main menu for the rest of its eight seconds.
+TEST_F(Screens, ALocationsTitleGoesWithTheGameThatShowedIt)
+{
+    const std::string title = gameString_Get("hallS");
+    ASSERT_FALSE(title.empty());
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    ASSERT_TRUE(FloatTextShows(title.c_str())) << "the hall's title is not shown on entry";
+    mainSequence.saveSlotRequested = 2;
+    ASSERT_EQ(mainSequence.SaveGame(), 1);
+
+    GameKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(cuiEscapeMenu_IsOpen());
+    ClickElement(cuiEscapeMenu_pMenu, "emQuitButton");
+    Frames(2);
+    ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    ASSERT_TRUE(cuiMainMenu_pMenu && cuiMainMenu_pMenu->IsOpen());
+    EXPECT_FALSE(FloatTextShows(title.c_str())) << "quit at once: the title stands over the main menu";
+
+    // The saved hall's state is damaged: the restore enters the hall, shows
+    // its title and is refused; the player is back on the main menu.
+    {
+        std::ofstream out(dir.File("SaveGames/SP2/location_0.ksw"), std::ios::binary | std::ios::trunc);
+        out << "not a state file";
+    }
+    ClickElement(cuiMainMenu_pMenu, "mmSingle");
+    ClickElement(cuiSp_pMenu, "spLoadButton");
+    ASSERT_TRUE(cuiSpLoad_pMenu && cuiSpLoad_pMenu->IsOpen());
+    int32_t line = -1;
+    for (const UiTextItem* it = cuiSpLoad_pList->pFirstItem; it; it = it->pNext)
+        if (it->data == 2u) line = it->index;
+    ASSERT_GE(line, 0) << "slot 2 is not listed";
+    ClickLine(cuiSpLoad_pList, line);
+    testing::internal::CaptureStderr();
+    ClickElement(cuiSpLoad_pMenu, "spLoadLoadButton");
+    Frames(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("restore refused"), std::string::npos) << err;
+    ASSERT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    EXPECT_EQ(gameChronicle.bActive, 0u);
+    EXPECT_NE(cuiDialog_pMessageBox, nullptr) << "the refusal is not told";
+    EXPECT_FALSE(FloatTextShows(title.c_str())) << "refused: the title stands over the main menu";
 }
