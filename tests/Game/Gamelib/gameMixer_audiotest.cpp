@@ -649,11 +649,34 @@ TEST_F(MixerTest, MusicAndAmbientHoldTheirSoundsAndAShutdownForgetsThem)
     EXPECT_EQ(gameMixer_ambientHandle, 0u);
     EXPECT_EQ(gameMixer_GetMusicVolume(), 100);
     EXPECT_EQ(gameMixer_GetAmbientVolume(), 25);
-    EXPECT_EQ(gameMixer_frame, 0u) << "the frames count on from the last start";
     Start();
     M().SetMusicMuted(1);
     M().SetMusicMuted(0);
     EXPECT_EQ(M().activeStreamChannels + M().active2dChannels, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A sample cached before a start's first update is kept as one played in
+// that frame: another that needs its room is refused. A start after a
+// shutdown keeps it so as the first start does, the frames of the last run
+// forgotten.
+TEST_F(MixerTest, ASampleCachedBeforeTheFirstUpdateIsKeptAfterAShutdownAsAtTheFirstStart)
+{
+    for (const char* start : {"the first start", "a start after a shutdown"}) {
+        Start();
+        // Room for the hum (44,100 bytes) or the wide sound (88,200), not both.
+        gameSound_SetCacheSize(100000);
+        GameSound* hum = gameSound_Get("hum", 1, 0);
+        GameSound* wide = gameSound_Get("wide", 0, 0);
+        ASSERT_TRUE(hum && wide) << start;
+        ASSERT_TRUE(hum->IsCached()) << start;
+        EXPECT_EQ(gameSound_Cache(wide), 0) << start;
+        EXPECT_TRUE(hum->IsCached()) << start << ": the just-cached hum was put out";
+        gameSound_Release(hum, 1);
+        gameSound_Release(wide, 1);
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_EQ(gameMixer_Shutdown(), 1);
+    }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
