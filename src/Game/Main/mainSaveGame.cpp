@@ -139,6 +139,14 @@ int ReadParty(uint32_t f, uint32_t a)
     return rpgParty.Restore(f, a);
 }
 
+// A saved game refused before anything of the running game is touched: the
+// reason is kept for the box and told on the output under the file at fault.
+void RefuseRestore(const char* pFile, const char* pSection, const char* pWhat)
+{
+    mainSave_Refuse(pFile, pSection, pWhat);
+    stdDebug_Printf(pFile, 0, "restore refused: %s%s%s\n", pSection ? pSection : "", pSection ? ": " : "", pWhat);
+}
+
 }  // namespace
 
 int MainSequence::WriteMainFile(const char* pFolder)
@@ -317,8 +325,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             restoreRefusedWhy = !f ? "SPLOADSAVE_WHYMISSING"
                               : whole && std::memcmp(head + MAINSAVE_TITLE_SIZE, MAIN_TAG, 3) == 0 ? "SPLOADSAVE_WHYVERSION"
                                                                                                  : "SPLOADSAVE_WHYDAMAGED";
-            mainSave_Refuse(path, "header", "not a saved game this program reads");
-            stdDebug_Printf(path, 0, "restore refused: header: not a saved game this program reads\n");
+            RefuseRestore(path, "header", "not a saved game this program reads");
             return 0;
         }
     }
@@ -330,8 +337,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     mainSave_bDurable = 1;
     if (!bPutAside) {
         restoreRefusedWhy = "SPLOADSAVE_WHYPUTASIDE";
-        mainSave_Refuse(slot, nullptr, "the running game could not be put aside");
-        stdDebug_Printf(slot, 0, "restore refused: the running game could not be put aside\n");
+        RefuseRestore(slot, nullptr, "the running game could not be put aside");
         return 0;
     }
     restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
