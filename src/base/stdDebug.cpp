@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/stdPath.h"
 #include "platform/platMessageBox.h"
 
 uint32_t stdDebug_nAssertions = 0;
@@ -50,11 +51,19 @@ void stdDebug_Printf(const char* file, int line, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s(%d): %s", file ? file : "?", line, text);
+    // A line about no file of the data is the program's own word.
+    if (!file) {
+        std::fprintf(stderr, "corvane: %s", text);
+        return;
+    }
+    char name[512];
+    stdPath_CopyForMessage(name, sizeof name, file);
+    std::fprintf(stderr, "%s(%d): %s", name, line, text);
 }
 
 void stdDebug_ReportMissingFile(const char* pName, const char* pCategory)
 {
-    std::fprintf(stderr, "corvane: missing or unreadable data file \"%s\" (%s)\n", pName ? pName : "?",
-                 pCategory ? pCategory : "?");
+    char name[512];
+    stdPath_CopyForMessage(name, sizeof name, pName ? pName : "?");
+    std::fprintf(stderr, "corvane: missing or unreadable data file \"%s\" (%s)\n", name, pCategory ? pCategory : "?");
 }

@@ -26,8 +26,9 @@ void stdDebug_Startup();
 // debugger when one is attached and ends the program with exit code 1. The
 // game's assertions go to renderMain_Assert instead; this is the library's own.
 void stdDebug_Assert(const char* expression, const char* file, int line);
-// Writes "file(line): message" to the error stream. The message is formatted
-// from the caller's own format; texts from files go in as arguments only.
+// Writes "file(line): message" to the error stream, the file named with "/"
+// as this system names it; with no file, "corvane: message". The message is
+// formatted from the caller's own format; texts from files go in as arguments only.
 void stdDebug_Printf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Says on the error stream that a data file the program needs is missing or

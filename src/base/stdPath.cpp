@@ -84,6 +84,14 @@ void stdPath_CopyBaseName(char* out, size_t size, const char* path)
     stdString_Copy(out, size, stdPath_GetBaseName(path));
 }
 
+void stdPath_CopyForMessage(char* out, size_t size, const char* path)
+{
+    stdString_Copy(out, size, path ? path : "");
+    if (!size) return;
+    for (char* p = out; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
 void stdPath_CopyDirectory(char* out, size_t size, const char* path)
 {
     stdString_Copy(out, size, path);

@@ -119,9 +119,9 @@ TEST_F(GameStringTest, LinesThatGiveNothingAreReportedWithTheirNumber)
     testing::internal::CaptureStderr();
     ASSERT_EQ(Load("Strings\\notes.kls", w), 1);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Strings\\notes.kls(2): key ALONE has no text"), std::string::npos) << log;
-    EXPECT_NE(log.find("Strings\\notes.kls(4): a NUL byte"), std::string::npos) << log;
-    EXPECT_NE(log.find("Strings\\notes.kls(5): the line is longer than 1023 characters"), std::string::npos) << log;
+    EXPECT_NE(log.find("Strings/notes.kls(2): key ALONE has no text"), std::string::npos) << log;
+    EXPECT_NE(log.find("Strings/notes.kls(4): a NUL byte"), std::string::npos) << log;
+    EXPECT_NE(log.find("Strings/notes.kls(5): the line is longer than 1023 characters"), std::string::npos) << log;
     EXPECT_EQ(log.find("(3)"), std::string::npos) << log;
     EXPECT_EQ(log.find("(1)"), std::string::npos) << log;
     EXPECT_STREQ(gameString_Get("nul"), "nul");  // the line was not read

@@ -32,3 +32,18 @@ TEST(StdDebugDeathTest, AssertShowsTheExpressionAndEndsTheProgram)
         ::testing::ExitedWithCode(1), "\\[Assert\\] game.cpp\\(12\\):  n < 4");
     platMessageBox_SetHook(nullptr);
 }
+
+// What a player or a modder reads names their files as this system does, and
+// a line about no file of theirs is the program's own, not one of our sources.
+TEST(StdDebug, LinesNameFilesWithThisSystemsSeparatorAndTheProgramForNoFile)
+{
+    testing::internal::CaptureStderr();
+    stdDebug_Printf("ui\\escapeMenu.kui", 4, "a line dropped\n");
+    stdDebug_Printf(nullptr, 0, "no Java machine: script %s and the others run without one\n", "Hall");
+    stdDebug_ReportMissingFile("ui\\feedBar.kui", "ui");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "ui/escapeMenu.kui(4): a line dropped\n"
+              "corvane: no Java machine: script Hall and the others run without one\n"
+              "corvane: missing or unreadable data file \"ui/feedBar.kui\" (ui)\n");
+}

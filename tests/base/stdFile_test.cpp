@@ -436,3 +436,24 @@ TEST_F(StdFileTest, LoadersReadMemoryFilesThroughTheirCategory)
     platFile_ClearMemoryFiles();
     EXPECT_EQ(stdFile_LoadFile("fuzz.kls", FILE_CATEGORY_STRINGS, got), 0);
 }
+
+// A modder's archive in the folder given with -user (an absolute path of this
+// system) is named as that folder and file are named here, never with the
+// backslash the archive's path is joined with.
+TEST_F(StdFileTest, AnArchiveInTheUserFolderIsNamedInMessagesAsThisSystemNamesIt)
+{
+    KobWriterMember packed;
+    packed.name = "Misc/packed.txt";
+    packed.data = {'x', 'x', 'x', 'x'};
+    packed.method = 8;
+    tree.Write("mods/comp.kob", KobWriter().Add(packed).AddText("misc/kept.txt", "kept").Build());
+    stdFile_Startup();
+    testing::internal::CaptureStderr();
+    stdFile_SetExtraRoot(tree.Abs("mods").c_str());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(OpenText("kept.txt", FILE_CATEGORY_MISC), "kept");
+    EXPECT_NE(log.find(tree.Abs("mods") + "/comp.kob(0): member Misc/packed.txt is compressed"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+    stdFile_SetExtraRoot("");
+}

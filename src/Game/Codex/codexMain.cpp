@@ -299,7 +299,7 @@ void codexMain_BuildClassPath(const char* userDir, char* out, size_t size)
                          "codex.kob",
                          userDir, userDir, userDir);
         if (n < 0 || static_cast<size_t>(n) >= sizeof path) {
-            stdDebug_Printf(__FILE__, __LINE__, "user folder too long for the class path: its scripts are left out\n");
+            stdDebug_Printf(nullptr, 0, "user folder too long for the class path: its scripts are left out\n");
             snprintf(path, sizeof path, "%s", kShipped);
         }
     }
@@ -395,7 +395,7 @@ int codexMain_ClearException(const char* pDoing)
     JNIEnv* env = Env();
     if (!env->ExceptionCheck()) return 0;
     if (pDoing) {
-        stdDebug_Printf(__FILE__, __LINE__, "script exception in %s:\n", pDoing);
+        stdDebug_Printf(nullptr, 0, "script exception in %s:\n", pDoing);
         env->ExceptionDescribe();  // prints the trace and clears it
     }
     env->ExceptionClear();
@@ -560,7 +560,7 @@ int codexMain_RegisterNatives(jclass classRef, const JNINativeMethod* pTable, in
     for (int i = 0; i < count; ++i) {
         if (env->RegisterNatives(classRef, &pTable[i], 1) != JNI_OK || env->ExceptionCheck()) {
             codexMain_ClearException();
-            stdDebug_Printf(__FILE__, __LINE__, "native %s %s not registered\n", pTable[i].name, pTable[i].signature);
+            stdDebug_Printf(nullptr, 0, "native %s %s not registered\n", pTable[i].name, pTable[i].signature);
             return 0;
         }
     }
@@ -597,7 +597,7 @@ CodexScript* codexMain_CreateScript(const char* pClassName)
     // A stopped host (no Java machine here) makes no scripts, and says so once.
     if (!STD_ASSERT(pClassName)) return nullptr;
     if (!codexMain_bStartup) {
-        if (!bToldNoMachine) stdDebug_Printf(__FILE__, __LINE__, "no Java machine: script %s and the others run without one\n", pClassName);
+        if (!bToldNoMachine) stdDebug_Printf(nullptr, 0, "no Java machine: script %s and the others run without one\n", pClassName);
         bToldNoMachine = true;
         return nullptr;
     }

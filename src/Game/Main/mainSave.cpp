@@ -148,6 +148,7 @@ void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
     text += pWhat ? pWhat : mainSave_lastError;
     if (pFile) {
         std::string file = mainSave_PlayerPath(pFile);
+        std::replace(file.begin(), file.end(), '\\', '/');
         const size_t room = sizeof mainSave_lastError - 1;
         if (file.size() + 2 + text.size() > room) {
             const size_t keep = room > text.size() + 5 ? room - text.size() - 5 : 0;

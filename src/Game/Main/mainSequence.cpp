@@ -75,6 +75,7 @@
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdMemory.h"
+#include "base/stdPath.h"
 #include "base/stdInput.h"
 #include "platform/platTime.h"
 
@@ -866,7 +867,9 @@ void MainSequence::ReportNewGameFailed()
     cuiMainMenu_Open();
     SetMode(MAINSEQUENCE_MODE_MENU);
     char args[256] = "";
-    gameString_AppendArgument(args, sizeof args, 'F', file);
+    char shown[sizeof file];
+    stdPath_CopyForMessage(shown, sizeof shown, file);
+    gameString_AppendArgument(args, sizeof args, 'F', shown);
     if (CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr); d && d->pTextBox)
         d->pTextBox->AddText(gameString_Format("UI_NEWGAMEFAILED", args), 0);
 }

@@ -292,7 +292,7 @@ int NetGame::DispatchClient(NetMessage& message)
 int NetGame::Refuse(const NetMessage& message, const char* pWhy)
 {
     Refuse();
-    stdDebug_Printf(__FILE__, __LINE__, "message %u from %u dropped: %s\n", message.type, message.senderId, pWhy);
+    stdDebug_Printf(nullptr, 0, "message %u from %u dropped: %s\n", message.type, message.senderId, pWhy);
     return 0;
 }
 

@@ -269,7 +269,7 @@ int NetGame::HandleJoinResult(NetMessage& message)
     NetMessageReader r(message);
     if (!NetJoinResult_Fields(r, m)) return Refuse(message, "a join result that does not read");
     if (m.result != NETJOIN_ACCEPTED) {
-        stdDebug_Printf(__FILE__, __LINE__, "join refused: %s\n", netJoin_ResultKey(m.result));
+        stdDebug_Printf(nullptr, 0, "join refused: %s\n", netJoin_ResultKey(m.result));
         // The game's view, whose message box would show it, gives way to the
         // lobby's at once and is cleared: the chat box keeps the reason.
         if (netLobby.IsOpen())

@@ -304,7 +304,7 @@ int NetPlayer::EnterLocation()
     pActor->TeleportTo(at.pSector->pWorld, at);
     state = NETPLAYER_STATE_INGAME;
     // The session's log tells who arrived where.
-    stdDebug_Printf(__FILE__, __LINE__, "player %u (%s) placed in %s\n", slot, pActor->GetName(), l->name);
+    stdDebug_Printf(nullptr, 0, "player %u (%s) placed in %s\n", slot, pActor->GetName(), l->name);
     netGame.SendPlayerEnter(pActor, at, location, 1);
     if (entry == NETLOCATION_ENTRY_TELEPORT) CloseOwnTeleporter(pActor, teleporter, teleporterEnd);
     return 1;
@@ -508,7 +508,7 @@ int NetGame::OnPlayerEnter(const NetPlayerEnter& m)
     for (GameItem* it : held)
         if (it && it->pOwner == a) RequestInventoryAdd(a, it, it->curGrid);
     if (const GameLocation* l = gameChronicle.GetLocation(m.location))
-        stdDebug_Printf(__FILE__, __LINE__, "in the game: %s placed in %s\n", t->GetName(), l->name);
+        stdDebug_Printf(nullptr, 0, "in the game: %s placed in %s\n", t->GetName(), l->name);
     if (!mainSequence.bSceneActive) mainSequence.StartScene(w, -1);
     return 1;
 }

@@ -724,7 +724,7 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
         if (expiry > EFFECT_MAXPERIOD * 366u || tick > EFFECT_MAXPERIOD || tmp.id == 0 ||
             tmp.level < -1 || tmp.level >= EFFECT_NUMLEVELS || !std::isfinite(tmp.value) ||
             !std::isfinite(tmp.floatParam) || !std::isfinite(tmp.iconAlpha) || (tmp.flags & EFFECTINST_FLAG_REMOVED)) {
-            stdDebug_Printf(__FILE__, __LINE__, "saved effect %u (%s) out of range, dropped\n", n, name);
+            stdDebug_Printf(nullptr, 0, "saved effect %u (%s) out of range, dropped\n", n, name);
             continue;
         }
         RpgEffect* e = rpgEffects_Find(name);

@@ -72,6 +72,8 @@
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdInput.h"
+#include "base/stdPath.h"
+#include "base/stdString.h"
 
 uint32_t cui_bStartup = 0;
 RenderCanvas* cui_pCanvas = nullptr;
@@ -180,9 +182,12 @@ __attribute__((format(printf, 3, 4))) void DropLine(const char* pFileName, int l
     va_end(args);
     stdDebug_Printf(pFileName, line, "%s\n", text);
     // A long one is cut to the box's line; the output has it whole.
-    if (cui_numDroppedLines++ == 0 &&
-        std::snprintf(cui_szFirstDroppedLine, sizeof cui_szFirstDroppedLine, "%s(%d): %s", pFileName, line, text) < 0)
-        cui_szFirstDroppedLine[0] = '\0';
+    if (cui_numDroppedLines++ == 0) {
+        char name[128];
+        stdPath_CopyForMessage(name, sizeof name, pFileName);
+        if (std::snprintf(cui_szFirstDroppedLine, sizeof cui_szFirstDroppedLine, "%s(%d): %s", name, line, text) < 0)
+            cui_szFirstDroppedLine[0] = '\0';
+    }
 }
 
 void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const char* pFileName, int line)

@@ -229,7 +229,7 @@ int cuiSTObjectPane_ReadListFile(const char* pName, const char* pExt, bool bRepl
     }
     // The metafile names a file beside it, never a path out of its folder.
     if (std::strlen(pName) >= CUISTOBJECT_FILENAME_LEN || !stdPath_IsPlainName(fileName, CUISTOBJECT_FILENAME_LEN + 4)) {
-        stdDebug_Printf(__FILE__, __LINE__, "storyteller list \"%.40s\" refused: not a plain file name\n", pName);
+        stdDebug_Printf(nullptr, 0, "storyteller list \"%.40s\" refused: not a plain file name\n", pName);
         return 0;
     }
     StdFileHandle h = stdFile_Open(fileName, "rb", FILE_CATEGORY_CHRONICLES);

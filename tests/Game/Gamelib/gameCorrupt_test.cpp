@@ -228,8 +228,8 @@ TEST(GameRefusalLines, NameTheDataFileFirstAndNoBuildFolder)
         const char* head;  // how the line begins
     };
     const Case cases[] = {
-        {"a level with no header", [] { ReadLevel({1, 2, 3}); }, "levels\\dmg.kil(0): level refused: 3 bytes"},
-        {"a level cut short", [&] { ReadLevel(cutLevel); }, "levels\\dmg.kil(0): level refused: damaged or cut short"},
+        {"a level with no header", [] { ReadLevel({1, 2, 3}); }, "levels/dmg.kil(0): level refused: 3 bytes"},
+        {"a level cut short", [&] { ReadLevel(cutLevel); }, "levels/dmg.kil(0): level refused: damaged or cut short"},
         {"a scene cut short", [] { ReadScene({'K', 'S'}); }, "dmg.ksd(0): scene refused:"},
         {"a template file cut short", [&] { ReadTemplates(cutKinds); }, "dmg(0): template file refused:"},
         {"an assertion in the game's sources", [] { uiResource_ReleaseFont(nullptr); },

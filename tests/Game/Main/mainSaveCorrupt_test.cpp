@@ -233,7 +233,7 @@ TEST(MainSaveChronicle, ARefusedChronicleSaysWhatWasWrong)
         EXPECT_FALSE(ReadMain(saveWriter_MainFile("Hall (01:02:03)", c, saveWriter_ClockRecord(3723000), 500, 40)));
         testing::internal::GetCapturedStderr();
         const std::string why = mainSave_lastError;
-        EXPECT_EQ(why.rfind("dmg\\!main.ksg: ", 0), 0u) << why;
+        EXPECT_EQ(why.rfind("dmg/!main.ksg: ", 0), 0u) << why;
         EXPECT_NE(why.find(k.reason), std::string::npos) << why;
     }
     stdFile_Shutdown();

@@ -220,11 +220,11 @@ TEST_F(MainSaveTest, ADamagedLocationIsNamedByItsSlotsFile)
     EXPECT_EQ(mainSequence.RestoreGame(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string why = mainSave_lastError;
-    EXPECT_EQ(why.rfind("SaveGames\\SP2\\location_0.ksw: ", 0), 0u) << why;
+    EXPECT_EQ(why.rfind("SaveGames/SP2/location_0.ksw: ", 0), 0u) << why;
     EXPECT_EQ(why.find("__Current__"), std::string::npos) << why;
     EXPECT_NE(err.find("restore refused: " + why), std::string::npos) << err;
     // The reader's own line names the file once, in front.
-    const std::string file = "SaveGames\\SP2\\location_0.ksw";
+    const std::string file = "SaveGames/SP2/location_0.ksw";
     const std::string line = file + "(0): location state refused: " + why.substr(file.size() + 2) + "\n";
     EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find("__Current__"), std::string::npos) << err;

@@ -357,9 +357,9 @@ TEST_F(CuiScreensTest, ADroppedLayoutLineIsNamedByItsFileAndLineOnScreenAndInThe
     ASSERT_NE(cuiMainMenu_pMenu, nullptr);
     EXPECT_EQ(cuiMainMenu_pMenu->FindButton("mmsingle"), nullptr);
     EXPECT_NE(cuiMainMenu_pMenu->FindButton("mmoptions"), nullptr);
-    EXPECT_NE(out.find("ui\\MainMenu.kui(3): element key \"rolover=button.tga\" refused, line dropped\n"), std::string::npos)
+    EXPECT_NE(out.find("ui/MainMenu.kui(3): element key \"rolover=button.tga\" refused, line dropped\n"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("ui\\MainMenu.kui(5): element key \"buttnvalue=5\" refused, line dropped\n"), std::string::npos)
+    EXPECT_NE(out.find("ui/MainMenu.kui(5): element key \"buttnvalue=5\" refused, line dropped\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.find(".cpp"), std::string::npos) << out;
 
@@ -367,7 +367,7 @@ TEST_F(CuiScreensTest, ADroppedLayoutLineIsNamedByItsFileAndLineOnScreenAndInThe
     ASSERT_NE(cuiDialog_pMessageBox, nullptr);
     std::string shown;
     for (UiTextItem* p = cuiDialog_pMessageBox->pTextBox->pFirstItem; p; p = p->pNext) shown += std::string(p->pText) + "\n";
-    EXPECT_NE(shown.find("ui\\MainMenu.kui(3): element key \"rolover=button.tga\" refused, line dropped"), std::string::npos)
+    EXPECT_NE(shown.find("ui/MainMenu.kui(3): element key \"rolover=button.tga\" refused, line dropped"), std::string::npos)
         << shown;
     EXPECT_NE(shown.find("1 more layout lines dropped"), std::string::npos) << shown;
     // Told once: the next call has nothing to show.
