@@ -870,8 +870,13 @@ void MainSequence::ReportNewGameFailed()
     char shown[sizeof file];
     stdPath_CopyForMessage(shown, sizeof shown, file);
     gameString_AppendArgument(args, sizeof args, 'F', shown);
-    if (CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr); d && d->pTextBox)
+    // A box naming a layout's dropped lines (up since the screens started)
+    // would hide this one: its lines go under the reason the game did not start.
+    cui_PutBackDroppedLines();
+    if (CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr); d && d->pTextBox) {
         d->pTextBox->AddText(gameString_Format("UI_NEWGAMEFAILED", args), 0);
+        cui_ShowDroppedLines(d);
+    }
 }
 
 int MainSequence::StartFromLevel(const char* pLevel, const char* pScene)

@@ -344,10 +344,24 @@ UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
     return pMenu;
 }
 
-void cui_ShowDroppedLines()
+namespace {
+
+// The lines the box of dropped lines shows, kept so that it can give way.
+uint32_t cui_numShownDroppedLines = 0;
+char cui_szShownDroppedLine[CUI_DROPPED_LINE_LEN] = "";
+
+void OnDroppedLinesBoxEnd(CuiDialog*)
+{
+    cui_numShownDroppedLines = 0;
+    cui_szShownDroppedLine[0] = '\0';
+}
+
+}  // namespace
+
+void cui_ShowDroppedLines(CuiDialog* pUnder)
 {
     if (!cui_numDroppedLines) return;
-    CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
+    CuiDialog* d = pUnder ? pUnder : cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, OnDroppedLinesBoxEnd);
     if (!d) return;  // a box is up already: kept for a later call
     if (d->pTextBox) {
         d->pTextBox->AddText(cui_szFirstDroppedLine, 0);
@@ -355,8 +369,21 @@ void cui_ShowDroppedLines()
             UiTextBox::Printf(d->pTextBox, "%u more layout lines dropped; the program's output names each.",
                               cui_numDroppedLines - 1);
     }
+    if (!pUnder) {
+        cui_numShownDroppedLines = cui_numDroppedLines;
+        stdString_Copy(cui_szShownDroppedLine, sizeof cui_szShownDroppedLine, cui_szFirstDroppedLine);
+    }
     cui_numDroppedLines = 0;
     cui_szFirstDroppedLine[0] = '\0';
+}
+
+void cui_PutBackDroppedLines()
+{
+    if (!cuiDialog_pMessageBox || cuiDialog_pMessageBox->pCallback != OnDroppedLinesBoxEnd) return;
+    // The lines it showed came first; any dropped since are counted after them.
+    cui_numDroppedLines += cui_numShownDroppedLines;
+    stdString_Copy(cui_szFirstDroppedLine, sizeof cui_szFirstDroppedLine, cui_szShownDroppedLine);
+    cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_CANCEL);
 }
 
 int cui_PreloadMenu(const char* pLayoutName)
@@ -483,6 +510,8 @@ void cui_Shutdown()
     cui_pLastEffectIcon = nullptr;
     cui_numDroppedLines = 0;
     cui_szFirstDroppedLine[0] = '\0';
+    cui_numShownDroppedLines = 0;
+    cui_szShownDroppedLine[0] = '\0';
     cui_bStartup = 0;
 }
 

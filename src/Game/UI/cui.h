@@ -10,6 +10,7 @@ struct Matrix34;
 struct Vector3;
 struct RenderCanvas;
 struct RenderCamera;
+struct CuiDialog;
 class GameActor;
 class GameThing;
 class UiElement;
@@ -47,7 +48,11 @@ extern char cui_szFirstDroppedLine[CUI_DROPPED_LINE_LEN];
 // A modder whose layout lost a line (a main menu without its buttons) is
 // told on screen which file and line: a box names the first such line and
 // how many more the program's output names. Nothing when none was dropped.
-void cui_ShowDroppedLines();
+// Given a box, the lines go under that box's own text instead.
+void cui_ShowDroppedLines(CuiDialog* pUnder = nullptr);
+// The box of dropped lines gives way to one the player must see: when it is
+// the message box up, it closes and its lines wait for the next call.
+void cui_PutBackDroppedLines();
 // Loads a layout, draws it once to warm the bitmap caches, and deletes it;
 // 1, or 0 when the file cannot be read.
 int cui_PreloadMenu(const char* pLayoutName);

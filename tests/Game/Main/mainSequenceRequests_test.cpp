@@ -27,6 +27,7 @@
 #include "Game/World/worldEffects.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Net/netGame.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "UI/uiMenu.h"
@@ -41,6 +42,7 @@
 #include "support/kotWriter.h"
 #include "support/kscWriter.h"
 #include "support/ksdWriter.h"
+#include "support/kuiWriter.h"
 #include "support/tempDataTree.h"
 #include "support/testGame.h"
 #include "base/stdString.h"
@@ -344,14 +346,62 @@ TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWit
         EXPECT_EQ(cuiMainMenu_bOpen, 1u);
         ASSERT_NE(cuiDialog_pMessageBox, nullptr);
         ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
-        ASSERT_NE(cuiDialog_pMessageBox->pTextBox->pLastItem, nullptr);
-        EXPECT_STREQ(cuiDialog_pMessageBox->pTextBox->pLastItem->pText, c.pTold);
+        // The reason stands first; lines a layout dropped on the way follow it.
+        ASSERT_NE(cuiDialog_pMessageBox->pTextBox->pFirstItem, nullptr);
+        EXPECT_STREQ(cuiDialog_pMessageBox->pTextBox->pFirstItem->pText, c.pTold);
         cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
     }
 
     std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "test.ksc");
     NewGame();
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A modder starting straight into a game (-auto) whose layout lost a line
+// and whose chronicle does not start sees why the game did not start: the
+// box naming the layout line, up since the screens started, gives way to it,
+// and its line stands under the reason.
+TEST_F(MainSequenceRequestTest, ALayoutsBoxGivesWayToTheBoxSayingTheGameDidNotStart)
+{
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/messageBox.kui", std::ios::binary);
+    std::stringstream layout;
+    layout << in.rdbuf();
+    ASSERT_TRUE(tree.WriteText("Ui/messageBox.kui", layout.str()));
+    KuiLayout bad;
+    bad.Property("name=broken");
+    bad.Element("button", {"name=b1", "size=20,20", "buttnvalue=5"});
+    bad.Element("button", {"name=b2", "size=20,20", "rolover=x.tga"});
+    ASSERT_TRUE(tree.WriteText("Ui/broken.kui", kuiWriter_Write(bad)));
+    gameString_Add("UI_NEWGAMEFAILED", "%F will not do.");
+    cui_numDroppedLines = 0;
+    testing::internal::CaptureStderr();
+    UiMenu* pBroken = cui_LoadMenu("ui\\broken.kui", 0);
+    ASSERT_NE(pBroken, nullptr);
+    pBroken->Destroy();
+    cui_ShowDroppedLines();
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    const CuiDialog* pLayoutBox = cuiDialog_pMessageBox;
+
+    std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "missing.ksc");
+    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
+    mainSequence.ProcessRequest();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MENU);
+    ASSERT_NE(cuiDialog_pMessageBox, nullptr);
+    ASSERT_NE(cuiDialog_pMessageBox->pTextBox, nullptr);
+    std::vector<std::string> shown;
+    for (UiTextItem* p = cuiDialog_pMessageBox->pTextBox->pFirstItem; p; p = p->pNext) shown.emplace_back(p->pText);
+    ASSERT_EQ(shown.size(), 3u) << (pLayoutBox == cuiDialog_pMessageBox ? "the layout's box is still the one up" : "");
+    EXPECT_EQ(shown[0], "missing.ksc will not do.");
+    EXPECT_EQ(shown[1].rfind("ui/broken.kui(2): element key \"buttnvalue=5\" refused", 0), 0u) << shown[1];
+    // Besides the layout's second line, the box's own layout here lacks a picture.
+    EXPECT_NE(shown[2].find(" more layout lines dropped"), std::string::npos) << shown[2];
+    cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
+    // Told once: nothing waits for another box.
+    EXPECT_EQ(cui_numDroppedLines, 0u);
+    cui_ShowDroppedLines();
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
