@@ -849,6 +849,18 @@ int MainSequence::NewChronicle(const char* pName)
     return ok;
 }
 
+namespace {
+
+// The file at fault, as the player's %F, named as this system names files.
+void AppendFileArgument(char* pArgs, size_t size, const char* pFile)
+{
+    char shown[STDFILE_PATH_LEN];
+    stdPath_CopyForMessage(shown, sizeof shown, pFile);
+    gameString_AppendArgument(pArgs, size, 'F', shown);
+}
+
+}  // namespace
+
 // A new game that did not start (its chronicle or its first level is missing
 // or damaged) leaves nothing of itself running: the player is back on the
 // main menu with a box naming the file at fault, never on a blank screen.
@@ -867,9 +879,7 @@ void MainSequence::ReportNewGameFailed()
     cuiMainMenu_Open();
     SetMode(MAINSEQUENCE_MODE_MENU);
     char args[256] = "";
-    char shown[sizeof file];
-    stdPath_CopyForMessage(shown, sizeof shown, file);
-    gameString_AppendArgument(args, sizeof args, 'F', shown);
+    AppendFileArgument(args, sizeof args, file);
     // A box naming a layout's dropped lines (up since the screens started)
     // would hide this one: its lines go under the reason the game did not start.
     cui_PutBackDroppedLines();
@@ -959,7 +969,7 @@ const char* MainSequence::LocationFault(uint32_t location)
 void MainSequence::TellLocationRefused(const char* pFile)
 {
     char args[256] = "";
-    gameString_AppendArgument(args, sizeof args, 'F', pFile ? pFile : "");
+    AppendFileArgument(args, sizeof args, pFile);
     if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format("UI_LOCATIONFAILED", args));
 }
 

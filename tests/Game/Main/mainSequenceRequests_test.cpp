@@ -325,6 +325,7 @@ TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWit
         const char* pTold;
     } cases[] = {{"broken.ksc", "nolevel.kil", "hall_s.ksd", "nolevel.kil will not do."},
                  {"broken.ksc", "hall.kil", "cut_s.ksd", "cut_s.ksd will not do."},
+                 {"broken.ksc", "wing\\nolevel.kil", "hall_s.ksd", "wing/nolevel.kil will not do."},
                  {"missing.ksc", nullptr, nullptr, "missing.ksc will not do."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pTold);
