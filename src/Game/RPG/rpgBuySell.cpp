@@ -86,11 +86,15 @@ bool PlainName(const char* s)
     return stdFile_IsDataName(s);
 }
 
+// A ware line the shop cannot offer is left out and named with its file and
+// line, so the modder sees why the pane lacks it.
 void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
 {
     size_t pos = 0;
+    int number = 0;
     char line[LIST_LINE_MAX + 1];
     while (pos < size) {
+        ++number;
         size_t end = pos;
         while (end < size && text[end] != '\n') ++end;
         size_t len = end - pos;
@@ -104,18 +108,28 @@ void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
         char kind[32], ware[32];
         unsigned count = 0;
-        if (std::sscanf(line, "%31s %31s %u", kind, ware, &count) != 3) continue;
+        if (std::sscanf(line, "%31s %31s %u", kind, ware, &count) != 3) {
+            stdDebug_Printf(place->listFile, number, "a ware needs a kind, a ware and a count: line left out\n");
+            continue;
+        }
         RpgBuySellItem e;
         e.refillCount = count == 0 ? BUYSELL_UNLIMITED : count;
         if (kind[0] == 'd') {
             GameTemplate* t = gameutilTemplate_Find(ware);
-            if (!t) continue;
+            if (!t) {
+                stdDebug_Printf(place->listFile, number, "no template \"%s\" is loaded: ware left out\n", ware);
+                continue;
+            }
             e.kind = 1;
             e.pTemplate = t;
         } else {
             char* stop = nullptr;
             const unsigned long c = std::strtoul(ware, &stop, 10);
-            if (stop == ware || c == 0 || c >= MAX_TREASURECLASSES) continue;
+            if (stop == ware || c == 0 || c >= MAX_TREASURECLASSES) {
+                stdDebug_Printf(place->listFile, number, "treasure class \"%s\" is not a number in 1..%u: ware left out\n",
+                                ware, MAX_TREASURECLASSES - 1);
+                continue;
+            }
             e.kind = 2;
             e.treasureClass = static_cast<uint32_t>(c);
         }
@@ -202,7 +216,10 @@ int rpgBuySell_Add(const char* pListFile, GameThing* pKeeper, const char* pTitle
         return rpgBuySell_AddFromText(pListFile, nullptr, 0, pKeeper, pTitleKey, flags, buyFactor, sellFactor,
                                       sellMask, bFromHost, seed);
     std::vector<uint8_t> bytes;
-    if (!stdFile_LoadFile(pListFile, FILE_CATEGORY_STORES, bytes, 1u << 20)) return 0;
+    if (!stdFile_LoadFile(pListFile, FILE_CATEGORY_STORES, bytes, 1u << 20)) {
+        stdDebug_ReportMissingFile(pListFile, "Stores");
+        return 0;
+    }
     return rpgBuySell_AddFromText(pListFile, reinterpret_cast<const char*>(bytes.data()), bytes.size(), pKeeper,
                                   pTitleKey, flags, buyFactor, sellFactor, sellMask, bFromHost, seed);
 }

@@ -115,6 +115,32 @@ TEST_F(Shop, TheListFileGivesItsWaresInOrder)
     EXPECT_EQ(rpgBuySell_Add("missing", keeper, "t", 0, 1.0f, 1.0f, 0, 1, 0), 0);
 }
 
+// A ware the shop cannot offer is named with the list's file, its line and
+// why, and a list that is not there is named too: the pane alone shows only
+// that a ware is missing.
+TEST_F(Shop, AWareLeftOutIsToldWithItsFileAndLine)
+{
+    GameThing* other = Place("keeper", 200, 200);
+    ASSERT_NE(other, nullptr);
+    const char list[] =
+        "d blade 0\n"
+        "d blad 1\n"
+        "d lantern\n"
+        "treasure 0 1\n"
+        "treasure many 1\n";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(rpgBuySell_AddFromText("town.kst", list, sizeof list - 1, other, "t", 0, 1.0f, 1.0f, 0, 1, 0), 1);
+    EXPECT_EQ(rpgBuySell_Add("missing.kst", other, "t", 0, 1.0f, 1.0f, 0, 1, 0), 0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rpgBuySell_FindByKeeper(other)->items.size(), 1u);
+    EXPECT_NE(out.find("town.kst(2): no template \"blad\" is loaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("town.kst(3): a ware needs a kind, a ware and a count"), std::string::npos) << out;
+    EXPECT_NE(out.find("town.kst(4): treasure class \"0\" is not a number in 1..255"), std::string::npos) << out;
+    EXPECT_NE(out.find("town.kst(5): treasure class \"many\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("town.kst(1)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"missing.kst\" (Stores)"), std::string::npos) << out;
+}
+
 TEST_F(Shop, BuyingMovesTheItemAndTheMoneyTogether)
 {
     struct Case {
