@@ -262,9 +262,15 @@ bool ReadQuest(RpgQuest* q, const std::vector<uint8_t>& bytes, const char* pFile
             // Only an item whose picture loads is counted; the next line
             // fills the same item again otherwise.
             if (it.pIcon) ++itemsRead;
+            else
+                stdDebug_Printf(pFile, lineNo, "an item whose picture \"%s\" is missing: the next item line fills it\n",
+                                it.iconName);
         }
     }
     if (!bHaveQuest) stdDebug_Printf(pFile, 0, "no quest line: the file gives no quest\n");
+    else if (itemsRead < q->numItems)
+        stdDebug_Printf(pFile, lineNo, "the quest line counts %u items and the file fills %u: the rest are blank\n",
+                        q->numItems, itemsRead);
     return bHaveQuest;
 }
 
@@ -474,7 +480,10 @@ RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
     stdString_Copy(path, sizeof path, name);
     if (!stdPath_GetExtension(path)) stdPath_AddExtension(path, sizeof path, "kqd");
     StdFileHandle fh = stdFile_Open(path, "rb", FILE_CATEGORY_QUESTS);
-    if (!fh) return nullptr;
+    if (!fh) {
+        stdDebug_ReportMissingFile(path, "Quests");
+        return nullptr;
+    }
     std::vector<uint8_t> bytes;
     const int read = stdFile_ReadAll(fh, bytes, RPGQUEST_MAXFILEBYTES);
     stdFile_Close(fh);

@@ -143,7 +143,14 @@ TEST_F(QuestTest, AnItemWhosePictureIsMissingIsFilledAgainByTheNextLine)
     w.Item(1, 0, "b", "b", "missing2", 0);
     w.Item(1, 0, "c", "c", "missing3", 0);
     Add("blank", w);
+    testing::internal::CaptureStderr();
     RpgQuest* q = rpgQuest_Load("blank", 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Each line whose picture is missing is told, and so are the items left blank.
+    EXPECT_EQ(log, "blank.kqd(2): an item whose picture \"missing1\" is missing: the next item line fills it\n"
+                   "blank.kqd(3): an item whose picture \"missing2\" is missing: the next item line fills it\n"
+                   "blank.kqd(4): an item whose picture \"missing3\" is missing: the next item line fills it\n"
+                   "blank.kqd(4): the quest line counts 3 items and the file fills 0: the rest are blank\n");
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->pIcon, nullptr);   // the quest goes on without its picture
     EXPECT_STREQ(q->pItems[0].nameKey, "c");
@@ -162,6 +169,7 @@ TEST_F(QuestTest, MissingFilesFilesWithoutAQuestAndNamesThatAreNoPlainNamesLoadN
         EXPECT_EQ(rpgQuest_Load(name, 0), nullptr) << name;
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("noquest.kqd(0): no quest line: the file gives no quest"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"absent.kqd\" (Quests)"), std::string::npos) << log;
     for (uint32_t i = 0; i < MAX_QUESTS; ++i) EXPECT_EQ(rpgQuest_GetQuest(i), nullptr);
     EXPECT_EQ(rpgQuest_GetQuest(64), nullptr);
 }
