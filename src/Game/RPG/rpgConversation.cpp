@@ -302,7 +302,8 @@ struct FileReader {
     }
 };
 
-void ReadFile(const char* fileName, const std::vector<uint8_t>& bytes)
+// False when the file was refused (and said so).
+bool ReadFile(const char* fileName, const std::vector<uint8_t>& bytes)
 {
     FileReader r;
     r.fileName = fileName;
@@ -324,6 +325,7 @@ void ReadFile(const char* fileName, const std::vector<uint8_t>& bytes)
     // A file with a fault gives none of its conversations: a half-read
     // conversation would send the runner where the writer did not mean.
     if (!r.bRefused) r.Register();
+    return !r.bRefused;
 }
 
 }  // namespace
@@ -408,15 +410,25 @@ RpgConversation* rpgConversation_FindOrLoad(const char* pFileName, const char* p
     char path[RPGCONV_FILENAMELEN + 4];
     stdString_Copy(path, sizeof path, pFileName);
     if (!stdPath_GetExtension(path)) stdPath_AddExtension(path, sizeof path, "kco");
+    // A script's speaker whose talk is not to be had says nothing when
+    // clicked: the modder is told which file lacks which conversation.
     StdFileHandle fh = stdFile_Open(path, "rt", FILE_CATEGORY_CONVERSATIONS);
-    if (!fh) return nullptr;
+    if (!fh) {
+        stdDebug_ReportMissingFile(path, "Conversations");
+        return nullptr;
+    }
     std::vector<uint8_t> bytes;
     int read = stdFile_ReadAll(fh, bytes, RPGCONV_MAXFILEBYTES);
     stdFile_Close(fh);
-    if (!read) return nullptr;
+    if (!read) {
+        stdDebug_ReportMissingFile(path, "Conversations");
+        return nullptr;
+    }
     rpgConversation_lastError[0] = 0;
-    ReadFile(path, bytes);
-    return rpgConversation_Find(pName);
+    const bool bRead = ReadFile(path, bytes);
+    RpgConversation* c = rpgConversation_Find(pName);
+    if (!c && bRead) stdDebug_Printf(path, 0, "no conversation \"%s\" in the file\n", pName);
+    return c;
 }
 
 uint32_t rpgConversation_GetCount() { return rpgConversation_numLoaded; }

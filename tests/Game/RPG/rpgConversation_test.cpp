@@ -89,7 +89,13 @@ TEST_F(RpgConversationTest, ReadsSectionsLinesAndResolvesTargets)
     // The other conversation of the file came with it; asking for a name
     // the file lacks gives null and reads nothing again.
     EXPECT_NE(rpgConversation_Find("Second"), nullptr);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(rpgConversation_FindOrLoad("talk", "missing"), nullptr);
+    EXPECT_EQ(rpgConversation_FindOrLoad("talks", "greet2"), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The name the file lacks and the file the folder lacks are told.
+    EXPECT_NE(log.find("talk.kco(0): no conversation \"missing\" in the file"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"talks.kco\" (Conversations)"), std::string::npos) << log;
     EXPECT_EQ(rpgConversation_GetCount(), 2u);
     EXPECT_EQ(rpgConversation_FindOrLoad(nullptr, "greet"), c);
     // The records left out are told; the last one read is the last told.
