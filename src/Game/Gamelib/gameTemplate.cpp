@@ -363,6 +363,7 @@ struct MergeState {
     const GameTemplate* chain[MERGE_MAXDEPTH];
     int depth = 0;
     bool failed = false;
+    const GameTemplate* pTop = nullptr;  // the template whose own modifiers are merged first, when known
 };
 
 uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameTemplateModifier** out, uint32_t total,
@@ -373,13 +374,26 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
             char name[GAMETEMPLATE_NAMELEN];
             m->StringValue(name);
             const GameTemplate* parent = gameutilTemplate_Find(name);
+            // A template of a file whose base is missing, or that is its own
+            // ancestor, makes no thing: its file and name are told, since the
+            // scene or script that asked for it names only the template it
+            // asked for. (A first base that is missing is the asker's to tell.)
+            const GameTemplate* child = st.depth > 0 ? st.chain[st.depth - 1] : st.pTop;
+            const char* childFile = child && child->pFile ? child->pFile->name : nullptr;
             if (!parent) {
+                if (child)
+                    stdDebug_Printf(childFile ? childFile : child->name, 0,
+                                    "template \"%s\" is based on \"%s\", which no loaded template is: it makes nothing\n",
+                                    child->name, name);
                 st.failed = true;
                 return 0;
             }
             // A template that is its own ancestor would merge for ever.
             for (int d = 0; d < st.depth; ++d) {
                 if (st.chain[d] == parent) {
+                    stdDebug_Printf(childFile ? childFile : child->name, 0,
+                                    "template \"%s\" is based on \"%s\", which is based on it again: it makes nothing\n",
+                                    child->name, parent->name);
                     st.failed = true;
                     return 0;
                 }
@@ -414,15 +428,24 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
     return total;
 }
 
+uint32_t MergeOf(const GameTemplate* pTop, const GameTemplateModifier* aModifiers,
+                 const GameTemplateModifier** apModifiers, uint32_t thisSize, uint32_t totalSize) {
+    if (!STD_ASSERT(apModifiers) || !STD_ASSERT(totalSize <= MAX_TEMPLATE_MODIFIERS)) return 0;
+    if (!aModifiers) return totalSize;
+    MergeState st;
+    st.pTop = pTop;
+    uint32_t total = MergeInto(aModifiers, thisSize, apModifiers, totalSize, st);
+    return st.failed ? 0 : total;
+}
+
+GameThing* MakeThingOf(const GameTemplate* pTop, const GameTemplateModifier* aModifiers, uint32_t count,
+                       GameWorld* pWorld);
+
 }  // namespace
 
 uint32_t gameTemplate_MergeModifiers(const GameTemplateModifier* aModifiers, const GameTemplateModifier** apModifiers,
                                      uint32_t thisSize, uint32_t totalSize) {
-    if (!STD_ASSERT(apModifiers) || !STD_ASSERT(totalSize <= MAX_TEMPLATE_MODIFIERS)) return 0;
-    if (!aModifiers) return totalSize;
-    MergeState st;
-    uint32_t total = MergeInto(aModifiers, thisSize, apModifiers, totalSize, st);
-    return st.failed ? 0 : total;
+    return MergeOf(nullptr, aModifiers, apModifiers, thisSize, totalSize);
 }
 
 const GameTemplateModifier* gameTemplate_FindModifier(uint32_t id, const GameTemplateModifier* const* apModifiers,
@@ -482,11 +505,18 @@ void gameTemplate_ApplyModifiers(GameThing* t, const GameTemplateModifier* const
 }
 
 GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32_t count, GameWorld* pWorld) {
+    return MakeThingOf(nullptr, aModifiers, count, pWorld);
+}
+
+namespace {
+
+GameThing* MakeThingOf(const GameTemplate* pTop, const GameTemplateModifier* aModifiers, uint32_t count,
+                       GameWorld* pWorld) {
     if (!STD_ASSERT(aModifiers) || count == 0) return nullptr;
     char name[GAMETEMPLATE_NAMELEN] = {};
     if (aModifiers[0].id == TEMPLATE_MOD_BASEDON) aModifiers[0].StringValue(name);
     const GameTemplateModifier* merged[MAX_TEMPLATE_MODIFIERS];
-    uint32_t total = gameTemplate_MergeModifiers(aModifiers, merged, count, 0);
+    uint32_t total = MergeOf(pTop, aModifiers, merged, count, 0);
     if (total == 0) return nullptr;
     const GameTemplateModifier* type = gameTemplate_FindModifier(TEMPLATE_MOD_TYPE, merged, total);
     if (!type) return nullptr;
@@ -499,10 +529,12 @@ GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32
     return t;
 }
 
+}  // namespace
+
 GameThing* gameTemplate_CreateThing(const GameTemplate* pTemplate, GameWorld* pWorld) {
     if (!STD_ASSERT(pTemplate)) return nullptr;
     if (!pTemplate->aModifiers) return nullptr;
-    GameThing* t = gameTemplate_MakeThing(pTemplate->aModifiers, pTemplate->numModifiers, pWorld);
+    GameThing* t = MakeThingOf(pTemplate, pTemplate->aModifiers, pTemplate->numModifiers, pWorld);
     if (t) stdString_Copy(t->templateName, sizeof(t->templateName), pTemplate->name);
     return t;
 }

@@ -72,9 +72,20 @@ TEST_F(ThingTemplates, ChainsThatCannotBeMergedMakeNoThing) {
         {"self", {{"type", "2"}, {"basedon", "self"}}},
     });
     uint32_t live = gameThing_numLive;
+    testing::internal::CaptureStderr();
     for (const char* name : {"orphan", "typeless", "base9", "kind11", "loopa", "self"})
         EXPECT_EQ(Make(name), nullptr) << name;
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gameThing_numLive, live);
+    // A base that is missing or a loop is told with the template that names it
+    // (its file's name here is the fixture's).
+    EXPECT_NE(log.find("(0): template \"orphan\" is based on \"missing\", which no loaded template is"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(0): template \"loopa\" is based on \"loopb\", which is based on it again"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(0): template \"self\" is based on \"self\", which is based on it again"), std::string::npos)
+        << log;
 }
 
 TEST_F(ThingTemplates, LongChainsMergeUpToTheBoundAndTheRefusalIsLogged) {
