@@ -803,6 +803,12 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
         c->reviveEntry = r.U32();
         if (!ReadName(r, c->weather, 32) || !r.Ok()) return 0;
     }
+    // Only a running chronicle is saved; one read back as not running would
+    // have its scene go on while every move and exit refused it.
+    if (!c->bActive) {
+        mainSave_Refuse(nullptr, nullptr, "a chronicle that was not running");
+        return 0;
+    }
     const uint32_t n = c->numLocations;
     if (n == 0 || n > GAMECHRONICLE_MAXLOCATIONS || c->curLocation >= n || c->portalLocation >= n ||
         c->reviveLocation >= n || c->portalEntry >= GAMELOCATION_MAXEXITS ||

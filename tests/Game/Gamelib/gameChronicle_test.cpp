@@ -431,6 +431,7 @@ protected:
 };
 
 // Offsets in the section: tag, name, bActive, infoFlags, numLocations, ...
+constexpr size_t SAVE_ACTIVE = 4 + 32;
 constexpr size_t SAVE_NUMLOCATIONS = 4 + 32 + 8;
 constexpr size_t SAVE_CURLOCATION = SAVE_NUMLOCATIONS + 4;
 constexpr size_t SAVE_FIRSTLOCATION = 4 + 32 + 8 * 4 + 32;
@@ -481,6 +482,7 @@ TEST_F(GameChronicleSaveTest, TheSectionRoundTripsAndBadCountsAndNamesAreRefused
         uint32_t value;
     };
     const Bad bads[] = {
+        {"a chronicle not running", SAVE_ACTIVE, 0},
         {"200 locations", SAVE_NUMLOCATIONS, 200},
         {"no location", SAVE_NUMLOCATIONS, 0},
         {"the current location past the count", SAVE_CURLOCATION, 2},
