@@ -585,7 +585,12 @@ void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin)
     if (pStatusBar && pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
     const bool bNetwork = netGame.IsServer() || netGame.IsClient();
     UiMenu* pMenu = cui_LoadMenu("ui\\vaultPane.kui", bNetwork ? 0 : bSkin);
-    if (!STD_ASSERT(pMenu)) return;
+    // A data tree without the pane's layout opens no vault: the host's word
+    // to open it is no fault of the program.
+    if (!pMenu) {
+        stdDebug_ReportMissingFile("ui\\vaultPane.kui", "ui");
+        return;
+    }
     cuiVault_pMenu = pMenu;
     pMenu->pfnOpen = OnVaultOpen;
     pMenu->pfnClose = OnVaultClose;

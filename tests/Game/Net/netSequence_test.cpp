@@ -16,6 +16,8 @@
 #include "Game/Net/netSidesFixture.h"
 #include "Game/Net/netTestMessages.h"
 #include "Game/RPG/rpgQuest.h"
+#include "Game/Sim/simControl.h"
+#include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiFloatText.h"
@@ -267,6 +269,19 @@ TEST_F(StoryTexts, ALocalizedPrintGoesToThePlayerOfTheThingOnly)
     EXPECT_EQ(AtClient(kls), 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Someone else moves you."});
     EXPECT_EQ(LastColor(), 0xFFFFFFFFu);
+}
+
+TEST_F(StoryTexts, TheHostsVaultOnAClientWhoseDataLacksItsPaneIsReportedNotAsserted)
+{
+    BeClient();
+    simControl_pCurrentControl = wren;
+    stdDebug_nAssertions = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AtClient(Raw(NETMSG_VAULT, {})), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    EXPECT_NE(err.find("vaultPane.kui"), std::string::npos) << err;
+    EXPECT_EQ(cuiVault_bOpen, 0);
 }
 
 TEST_F(StoryTexts, AFloatingTextAndTheVaultGoToTheirPlayerOnly)
