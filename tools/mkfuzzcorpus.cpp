@@ -23,6 +23,7 @@
 #include "Game/Net/netConversation.h"
 #include "Game/Net/netItem.h"
 #include "Game/Net/netLocation.h"
+#include "Game/Net/netPlayer.h"
 #include "Game/Net/netSequence.h"
 #include "Game/Net/netThing.h"
 #include "Render/renderOptions.h"
@@ -926,6 +927,70 @@ void NetSessionThings()
     transport("client_transport_lost", 7 << 1, netPacketWriter_SystemMessage(0x31, 0));
 }
 
+// With bit 5 the host's slot 2 trades at the hall actor's shop and talks
+// with it, and a client has the shop list and the conversation its host
+// names and a hall whose active scene holds the things: the client's trades
+// and talk reach the wares and the lines on the host, and on the client the
+// shop's results, the scene's state, the arrival of my character in the
+// hall and the host's figures for it reach what they name.
+void NetSessionTrade()
+{
+    const auto put = PutSessionPacket;
+    const uint32_t keeper = NETFUZZ_THING_GUID, me = NETFUZZ_CHARACTER_GUID + 2, myItem = NETFUZZ_CARRIED_GUID + 2;
+    const uint8_t trade = 0x20;
+    NetShopOpen shop;
+    CopyName(shop.listFile, "wares");
+    CopyName(shop.titleKey, "shop_title");
+    shop.keeperGuid = keeper;
+    shop.count = 2;
+    shop.stock[0] = 1;
+    shop.stock[1] = 4;
+    NetConvStart conversation;
+    CopyName(conversation.fileName, "talk");
+    CopyName(conversation.name, "keeper");
+    NetPlayerEnter enter;
+    enter.guid = me;
+    enter.matrix[0] = enter.matrix[4] = enter.matrix[8] = 1.0f;
+    enter.matrix[9] = 40.0f;
+    enter.matrix[10] = 50.0f;
+    NetPlayerEnter keeperEnters = enter;
+    keeperEnters.guid = keeper;
+    NetPlayerStats stats;
+    stats.guid = me;
+    stats.experience = 5;
+    stats.totalExperience = 50;
+    stats.health = 60.0f;
+    stats.maxHealth = 80.0f;
+    for (float& f : stats.base) f = 3.0f;
+    stats.generation = 9;
+    NetPacketEntry sceneState{NETMSG_SCENE_STATE, NetPayloadWriter().U16(1).U16(1).U32(0).U32(keeper + 9).U32(0)
+                                                      .U32(keeper + 4).Bytes()};
+    put("client_trade", toClient | trade,
+        {SessionMessage(NETMSG_SHOP_OPEN, shop, NetShopOpen_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 1, 0x404}, NetShopResult_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0x405}, NetShopResult_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_SELL, 0, myItem}, NetShopResult_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CONV_START, conversation, NetConvStart_Fields<NetMessageWriter>),
+         sceneState,
+         SessionMessage(NETMSG_PLAYER_ENTER, keeperEnters, NetPlayerEnter_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_PLAYER_ENTER, enter, NetPlayerEnter_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_PLAYER_STATS, stats, NetPlayerStats_Fields<NetMessageWriter>)});
+    put("host_trade", toHost | trade,
+        {SessionMessage(NETMSG_CONV_EVENT, NetConvEvent{NETCONV_EVENT_REACHED, 0, 0, keeper, 500},
+                        NetConvEvent_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CONV_EVENT, NetConvEvent{NETCONV_EVENT_CHOSEN, 1, 0, me, 300},
+                        NetConvEvent_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CONV_EVENT, NetConvEvent{NETCONV_EVENT_REACHED, 9, 1, 0, 0},
+                        NetConvEvent_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 1, 0}, NetShopRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 7, 0}, NetShopRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_SELL, 0, myItem}, NetShopRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_CONV_EVENT, NetConvEvent{NETCONV_EVENT_ENDED, 7, 0, 0, 0},
+                        NetConvEvent_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_DONE, 0, 0}, NetShopRequest_Fields<NetMessageWriter>),
+         SessionMessage(NETMSG_SHOP_TRADE, NetShopTrade{NETSHOP_BUY, 0, 0}, NetShopRequest_Fields<NetMessageWriter>)});
+}
+
 void Clock()
 {
     StdClock c;
@@ -1677,6 +1742,7 @@ int main(int argc, char** argv)
     NetStreams();
     NetSession();
     NetSessionThings();
+    NetSessionTrade();
     LanLobby();
     Npc();
     Ked();

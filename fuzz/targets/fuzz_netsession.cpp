@@ -13,23 +13,36 @@
 // hold the characters, each carrying an item, and a thing of every kind, all
 // at GUIDs a seed can name (tests/support/netPacketWriter.h), so the
 // messages about things, items, combat and actions reach what they name.
+// Bit 5 opens a shop and a conversation: on the host slot 2's player trades
+// at the shop of the actor at NETFUZZ_THING_GUID and talks with it, so the
+// client's trades and conversation events reach the wares and the lines; on
+// a client the shop list "wares" and the conversation "talk" are there for
+// the host to open, and the hall's active scene holds things, so its trades'
+// results and the scene's state reach them. A seed names my character and
+// the hall's sector for the arrival and the host's figures.
 // Whatever the messages ask, the local record stays connected (but for a
-// refused join or a departure), no slot holds a stranger's thing, and
-// nothing is left behind when the session goes.
+// refused join or a departure), no slot holds a stranger's thing, no
+// assertion fails, and nothing is left behind when the session goes.
 
 #include <cstring>
 
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Gamelib/gameScene.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/RPG/rpgBuySell.h"
+#include "Game/RPG/rpgConversation.h"
+#include "Game/RPG/rpgTreasure.h"
+#include "Game/Sim/simControl.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdFile.h"
 #include "math/mathMatrix.h"
 #include "platform/platFile.h"
 #include "saveFuzzWorld.h"
+#include "support/kcoWriter.h"
 #include "support/kodWriter.h"
 #include "support/kotWriter.h"
 #include "support/netPacketWriter.h"
@@ -95,9 +108,59 @@ void JoinTemplate()
     t.modifiers.push_back(kotWriter_Make("type", "7", &ok));
     t.modifiers.push_back(kotWriter_Make("model", "body.kod", &ok));
     t.modifiers.push_back(kotWriter_Make("PLAYER_RPGSTATS", "hero", &ok));
+    // The shop's wares.
+    for (const char* ware : {"blade", "lantern"}) {
+        KotTemplate& u = w.Add(ware);
+        u.modifiers.push_back(kotWriter_Make("type", ware[0] == 'b' ? "5" : "1", &ok));
+        u.modifiers.push_back(kotWriter_Make("ITEM_BASECOST", "10", &ok));
+    }
     const std::vector<uint8_t> kot = w.Build();
     gameutilTemplate_LoadBuffer("join.kot", kot.data(), kot.size());
     std::strcpy(gameChronicle.name, "sample");
+}
+
+// The shop and conversation modules; on the host slot 2's player at the
+// keeper's counter and in a talk with the keeper.
+void OpenTrade(bool bHost)
+{
+    rpgTreasure_bStartup = 1;
+    rpgBuySell_Startup();
+    rpgConversation_Startup();
+    rpgConversation_Open();
+    if (!bHost) return;
+    GameThing* keeper = gameThing_FindByGUID(NETFUZZ_THING_GUID);
+    FUZZ_CHECK(keeper && rpgBuySell_Add("wares", keeper, "shop_title", 0, 1.0f, 1.0f, 0, 0, 0) == 1);
+    FUZZ_CHECK(rpgBuySell_Execute(keeper, 0, NETFUZZ_CHARACTER_GUID + 2, nullptr, 0) == 1);
+    RpgConversation* c = rpgConversation_FindOrLoad("talk", "keeper");
+    FUZZ_CHECK(c != nullptr);
+    netGame.gameFlags |= NETGAME_FLAG_AUTOSTORYTELLER;
+    FUZZ_CHECK(rpgConversation_Execute(NETFUZZ_CHARACTER_GUID + 2, NETFUZZ_THING_GUID, c, CONVFLAG_NOTIFY, nullptr, 0) ==
+               1);
+}
+
+void CloseTrade()
+{
+    rpgConversation_Shutdown();
+    rpgBuySell_Shutdown();
+    rpgTreasure_Shutdown();
+}
+
+// The hall's active scene, the location's: its thing slots hold the thing
+// of each kind, and it goes with the world or the chronicle.
+void ActiveScene(GameWorld* w)
+{
+    GameScene* s = new GameScene{};
+    s->pWorld = w;
+    s->numThings = NETFUZZ_NUM_KINDS;
+    s->aThings = new GameThing*[NETFUZZ_NUM_KINDS];
+    for (uint32_t k = 0; k < NETFUZZ_NUM_KINDS; ++k) {
+        GameThing* t = gameThing_FindByGUID(NETFUZZ_THING_GUID + k);
+        t->pScene = s;
+        t->sceneIndex = k;
+        s->aThings[k] = t;
+    }
+    w->pActiveScene = s;
+    gameChronicle.aLocations[0].pScene = s;
 }
 
 }  // namespace
@@ -107,12 +170,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     stdFile_Startup();
     static const std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
     platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
+    static const char wares[] = "d blade 0\nd lantern 1\n";
+    platFile_AddMemoryFile("Stores/wares", wares, sizeof wares - 1);
+    static const std::string talk = [] {
+        KcoWriter k;
+        k.Conversation("keeper").Event("start").Line("hello", "keeper").AnswerGoto("more", "more").AnswerReturn("bye", 7);
+        k.Event("more").Line("wares", "keeper").Line("prices", "player").AnswerReturn("bye", 2);
+        return k.text;
+    }();
+    platFile_AddMemoryFile("Conversations/talk.kco", talk.data(), talk.size());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
+    FuzzNoAssertions noAssertions;
     GameWorld* w = saveFuzz_Begin();
     g_pWorld = w;
     gameChronicle.numLocations = 1;
@@ -154,6 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     GamePlayer* mine = netPlayer_pLocalPlayer;
     netGame.hostId = 1;
+    const bool bTrade = data[0] & 0x20;
+    if (bTrade) OpenTrade(bHost);
+    if (bTrade && !bHost) {
+        // The shop and the talk the host opens are my character's.
+        simControl_pCurrentControl = mine;
+        ActiveScene(w);
+    }
 
     NetPacket p;
     p.fromId = from == 7 ? 0 : from + 1;
@@ -177,6 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (NetPlayer& r : netGame.aPlayers)
         if (r.pActor == mine) r.pActor = nullptr;
     for (NetPlayer& r : netGame.aPlayers) r.Drop();
+    if (bTrade) CloseTrade();
+    simControl_pCurrentControl = nullptr;
     mine->Delete();
     netGame = NetGame{};
     netPlayer_Shutdown();
