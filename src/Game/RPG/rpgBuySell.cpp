@@ -255,7 +255,9 @@ uint32_t RpgBuySellPlace::GetBuyPrice(const RpgTreasureProto* r) const
 {
     if (!r) return 0;
     double p = r->GetPrice();
-    if (!(r->itemFlags & 0x8)) p = static_cast<double>(static_cast<uint64_t>(p * buyFactor));
+    // Whole before the customer's factor; a factor from a script, a save or
+    // the host may be huge, and the top price stands for any past it.
+    if (!(r->itemFlags & 0x8)) p = std::trunc(p * buyFactor);
     // A MANIPULATION past 216 makes the factor negative: such a price is the least one.
     if (pCustomer) p = std::trunc((1.3 - 0.6000000000000001 * Manipulation(pCustomer) * 0.01) * p);
     if (!(p >= 1)) return 1;
@@ -265,9 +267,9 @@ uint32_t RpgBuySellPlace::GetBuyPrice(const RpgTreasureProto* r) const
 uint32_t RpgBuySellPlace::GetSellPrice(const GameItem* item) const
 {
     if (!pCustomer || !item) return 0;
-    uint64_t v = static_cast<uint64_t>(static_cast<double>(item->GetCost()) * sellFactor);
-    if (!(item->itemFlags & ITEM_FLAG_IDENTIFIED)) v /= 4;
-    double s = (0.7 + 0.6 * Manipulation(pCustomer) * 0.01) * static_cast<double>(v);
+    double v = std::trunc(static_cast<double>(item->GetCost()) * sellFactor);
+    if (!(item->itemFlags & ITEM_FLAG_IDENTIFIED)) v = std::floor(v / 4);
+    double s = (0.7 + 0.6 * Manipulation(pCustomer) * 0.01) * v;
     if (!(s >= 1)) return 1;
     return s >= 2147483647.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(s);
 }

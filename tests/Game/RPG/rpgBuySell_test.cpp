@@ -307,6 +307,19 @@ TEST_F(Shop, SellingPaysForWhatLeavesTheInventory)
     EXPECT_EQ(shop->Sell(bought->GetGUID()), 0);
 }
 
+TEST_F(Shop, AHugeFactorGivesTheTopPrice)
+{
+    // Factors a script, a saved shop or a host may give: past every price.
+    hero->stats[RPG_STAT_MANIPULATION] = 50;
+    GameItem* bought = Carried("blade");
+    bought->itemFlags |= 0x2;
+    for (float factor : {1e20f, 3.0e38f}) {
+        shop->buyFactor = shop->sellFactor = factor;
+        EXPECT_EQ(shop->GetBuyPrice(shop->FindEntry(0)->pRecord), 0x7FFFFFFFu) << factor;
+        EXPECT_EQ(shop->GetSellPrice(bought), 0x7FFFFFFFu) << factor;
+    }
+}
+
 TEST_F(Shop, MoneyNeverWraps)
 {
     hero->SetCash(0xFFFFFFF0u);
