@@ -6,11 +6,15 @@ public class SampleShopkeeper extends Codex {
     static final int NOTIFY = 0x4;
     static final float BUY_FACTOR = 1.0f, SELL_FACTOR = 1.0f;
 
+    // Who trades with her: her farewell is said to that player, who in a
+    // network game may be any player's character.
+    int customer = 0;
+
     public SampleShopkeeper() {}
 
     public void clicked(int thing, int actor, int arg) {
         AddBuySell(guid, "sample.kst", thing, "shop_hall", NOTIFY, BUY_FACTOR, SELL_FACTOR, 0);
-        ExecuteBuySell(guid, thing, actor, NOTIFY);
+        if (ExecuteBuySell(guid, thing, actor, NOTIFY)) customer = actor;
     }
 
     public boolean buysellquery(boolean buying, int item) {
@@ -18,6 +22,7 @@ public class SampleShopkeeper extends Codex {
     }
 
     public void buysellended(boolean result) {
-        CodexConsole.Print(0, 0, "Come again.", 0xF0E0A0);
+        CodexConsole.Print(customer, 0, "Come again.", 0xF0E0A0);
+        customer = 0;
     }
 }

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -16,7 +18,10 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Net/netGame.h"
 #include "Game/UI/cuiBuySell.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
 #include "UI/uiTextListBox.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
@@ -76,6 +81,30 @@ TEST_F(SampleShop, AClickOnTheKeeperOpensHerShopAndHerScriptAllowsTheSale)
     EXPECT_EQ(shop->pCustomer, nullptr);
     mainSequence.Frame(0);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+}
+
+// On a network host the keeper's farewell goes to the player who traded,
+// the host's own included: said to nobody, no screen showed it.
+TEST_F(SampleShop, TheKeepersFarewellIsSaidToHerCustomerOnANetworkHost)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* keeper = Keeper();
+    ASSERT_TRUE(lead && keeper && cuiStatusBar_pOutput);
+    const NetPlayer savedLocal = netGame.Local();
+    netGame.Local().role = NETPLAYER_ROLE_SERVER;
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    netGame.Local().pActor = lead;
+    ASSERT_TRUE(netGame.IsServer());
+    lead->ClickThing(keeper, 0);
+    for (int i = 0; i < 3000 && !cuiBuySell_bOpen; ++i) mainSequence.Frame(0);
+    ASSERT_TRUE(cuiBuySell_bOpen);
+    const int32_t before = cuiStatusBar_pOutput->numItems;
+    rpgBuySell_EndActive();
+    std::vector<std::string> said;
+    for (int32_t i = before; UiTextItem* item = cuiStatusBar_pOutput->GetItem(i); ++i)
+        said.emplace_back(item->pText ? item->pText : "");
+    netGame.Local() = savedLocal;
+    EXPECT_EQ(said, std::vector<std::string>{"Come again."});
 }
 
 // A script opens trading in its own name: a script GUID that names nobody's
