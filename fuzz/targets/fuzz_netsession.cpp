@@ -188,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzNoAssertions noAssertions;
     GameWorld* w = saveFuzz_Begin();
     g_pWorld = w;
+    // The running chronicle, as on every side of a session.
+    gameChronicle.bActive = 1;
     gameChronicle.numLocations = 1;
     gameChronicle.curLocation = 0;
     gameChronicle.aLocations[0].pWorld = w;
