@@ -679,6 +679,28 @@ void CopyName(char (&to)[N], const char* from)
     std::strncpy(to, from, N - 1);
 }
 
+// A host's word that a keeper's shop opens, two of its wares in stock.
+NetShopOpen SessionShop(const char* listFile, uint32_t keeper)
+{
+    NetShopOpen shop;
+    CopyName(shop.listFile, listFile);
+    CopyName(shop.titleKey, "shop_title");
+    shop.keeperGuid = keeper;
+    shop.count = 2;
+    shop.stock[0] = 1;
+    shop.stock[1] = 4;
+    return shop;
+}
+
+// A host's word that a conversation starts.
+NetConvStart SessionTalk(const char* fileName, const char* name)
+{
+    NetConvStart conversation;
+    CopyName(conversation.fileName, fileName);
+    CopyName(conversation.name, name);
+    return conversation;
+}
+
 // The messages about the things of the session target's hall, each naming
 // what is there: to the client of slot 2 from its host, and to the host from
 // that client.
@@ -848,16 +870,8 @@ void NetSessionThings()
     shot.ms = 500;
     shot.targetA = me;
     shot.targetB = actor;
-    NetConvStart conversation;
-    CopyName(conversation.fileName, "talk.kco");
-    CopyName(conversation.name, "greeting");
-    NetShopOpen shop;
-    CopyName(shop.listFile, "shop.txt");
-    CopyName(shop.titleKey, "shop_title");
-    shop.keeperGuid = actor;
-    shop.count = 2;
-    shop.stock[0] = 1;
-    shop.stock[1] = 4;
+    const NetConvStart conversation = SessionTalk("talk.kco", "greeting");
+    const NetShopOpen shop = SessionShop("shop.txt", actor);
     put("client_scenes", toClient,
         {SessionMessage(NETMSG_CAMERA_SHOT, shot, NetCameraShot_Fields<NetMessageWriter>),
          SessionMessage(NETMSG_CAMERA_END, NetCameraEnd{}, NetCameraEnd_Fields<NetMessageWriter>),
@@ -938,16 +952,8 @@ void NetSessionTrade()
     const auto put = PutSessionPacket;
     const uint32_t keeper = NETFUZZ_THING_GUID, me = NETFUZZ_CHARACTER_GUID + 2, myItem = NETFUZZ_CARRIED_GUID + 2;
     const uint8_t trade = 0x20;
-    NetShopOpen shop;
-    CopyName(shop.listFile, "wares");
-    CopyName(shop.titleKey, "shop_title");
-    shop.keeperGuid = keeper;
-    shop.count = 2;
-    shop.stock[0] = 1;
-    shop.stock[1] = 4;
-    NetConvStart conversation;
-    CopyName(conversation.fileName, "talk");
-    CopyName(conversation.name, "keeper");
+    const NetShopOpen shop = SessionShop("wares", keeper);
+    const NetConvStart conversation = SessionTalk("talk", "keeper");
     NetPlayerEnter enter;
     enter.guid = me;
     enter.matrix[0] = enter.matrix[4] = enter.matrix[8] = 1.0f;
