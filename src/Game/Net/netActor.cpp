@@ -187,7 +187,9 @@ int NetGame::OnAction(NetMessage& message)
     switch (m.code) {
     case NETACTOR_EVENT_CANCEL: a->CancelAction(1, 0); return 1;
     case NETACTOR_EVENT_FEEDSTART:
-        if (!otherActor) return 0;
+        // The victim is drawn to the feeder, so both stand in one world: this
+        // program's character between locations stands in none.
+        if (!otherActor || !a->GetWorld() || otherActor->GetWorld() != a->GetWorld()) return 0;
         a->StartFeeding(otherActor, 1);
         return 1;
     case NETACTOR_EVENT_UNSTAKED:

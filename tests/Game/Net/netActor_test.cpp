@@ -314,6 +314,24 @@ TEST_F(ActorReplication, AnEventOfAClientsCharacterBetweenLocationsGoesToItsSlot
     wren = foe = nullptr;
 }
 
+TEST_F(ActorReplication, AFeedingOnAClientsCharacterBetweenLocationsIsNotStartedThere)
+{
+    // The host's actor feeds on Wren's character, which on Wren's machine
+    // has left the hall for another location and stands in no world.
+    BeClient();
+    wren->RemoveFromWorld();
+    stdDebug_nAssertions = 0;
+    NetActionEvent e{foe->GetGUID(), NETACTOR_EVENT_FEEDSTART, wren->GetGUID(), {0, 0, 0}, 0};
+    auto fields = [](auto& io, NetActionEvent& x) { return NetActionEvent_Fields(io, x); };
+    EXPECT_EQ(Client(netSides_Message(NETMSG_ACTION, e, fields, 1)), 0);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    EXPECT_NE(foe->actionMode, ACTION_FEEDING);
+    EndSession();
+    // Out of the hall it would outlive it.
+    wren->Delete();
+    wren = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Effects.
 
