@@ -32,11 +32,24 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e
 # Leaks were looked for test by test above; at the exit of a whole run that has
 # started and stopped many drivers, LeakSanitizer's thread tracer itself can
 # fault on the threads the system's GL and sound libraries leave, so these runs
-# look for faults and order dependence only.
+# look for faults and order dependence only. The suites run side by side, each
+# in a process of its own, and their output is shown one suite after another.
+whole=$(mktemp -d)
+suites=()
 for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests corvane_jvmtests; do
   [ -x "build-test/bin/$suite" ] || continue
-  echo "== $suite, whole and shuffled"
-  (cd build-test/tests && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle --gtest_brief=1)
+  suites+=("$suite")
+  (cd build-test/tests && rc=0 && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle \
+     --gtest_brief=1 > "$whole/$suite.log" 2>&1 || rc=$?; echo "$rc" > "$whole/$suite.rc") &
 done
+wait
+failed=0
+for suite in "${suites[@]}"; do
+  echo "== $suite, whole and shuffled"
+  cat "$whole/$suite.log"
+  [ "$(cat "$whole/$suite.rc")" = 0 ] || { echo "== $suite failed"; failed=1; }
+done
+rm -rf "$whole"
+[ "$failed" = 0 ]
 # The whole-program runs go last, on a quiet machine.
 ctest --test-dir build-test --output-on-failure --timeout 300 -L e2e "$@"
