@@ -53,7 +53,7 @@ bool platJava_IsSeventeen(JNIEnv* env)
         const char* text = env->GetStringUTFChars(value, nullptr);
         if (text) {
             ok = strcmp(text, "17") == 0;
-            if (!ok) std::fprintf(stderr, "Java machine refused: version %s, not 17\n", text);
+            if (!ok) std::fprintf(stderr, "corvane: Java machine refused: version %s, not 17\n", text);
             env->ReleaseStringUTFChars(value, text);
         }
         failed();
@@ -94,18 +94,18 @@ int platJava_Create(const char* classPath, JavaVM** ppVM, JNIEnv** ppEnv)
         return 1;
     }
     if (platJava_library.empty()) {
-        std::fprintf(stderr, "Java machine not opened: no library\n");
+        std::fprintf(stderr, "corvane: Java machine not opened: no library\n");
         return 0;
     }
     // The library is never closed: the machine it holds lives as long as the process.
     void* lib = dlopen(platJava_library.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!lib) {
-        std::fprintf(stderr, "Java machine not opened: %s\n", dlerror());
+        std::fprintf(stderr, "corvane: Java machine not opened: %s\n", dlerror());
         return 0;
     }
     auto create = reinterpret_cast<CreateJavaVMFn>(dlsym(lib, "JNI_CreateJavaVM"));
     if (!create) {
-        std::fprintf(stderr, "Java machine not opened: %s has no JNI_CreateJavaVM\n",
+        std::fprintf(stderr, "corvane: Java machine not opened: %s has no JNI_CreateJavaVM\n",
                         platJava_library.c_str());
         return 0;
     }
@@ -125,7 +125,7 @@ int platJava_Create(const char* classPath, JavaVM** ppVM, JNIEnv** ppEnv)
     JNIEnv* env = nullptr;
     jint result = create(&vm, reinterpret_cast<void**>(&env), &args);
     if (result < 0 || !vm || !env) {
-        std::fprintf(stderr, "Java machine not made: error %d\n", static_cast<int>(result));
+        std::fprintf(stderr, "corvane: Java machine not made: error %d\n", static_cast<int>(result));
         return 0;
     }
     platJava_pVM = vm;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/platJava.h"
+
 namespace {
 
 int Told(const std::string& err)
@@ -27,8 +29,24 @@ TEST(CodexMainWithoutAMachine, EachRunSaysOnceThatItsScriptsRunWithoutOne)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Told(err), 1) << err;
         EXPECT_NE(err.find("SampleHall"), std::string::npos) << err;
+        // The program's own word, not a line of our sources.
+        EXPECT_EQ(err.rfind("corvane: no Java machine: script SampleHall", 0), 0u) << err;
+        EXPECT_EQ(err.find(".cpp"), std::string::npos) << err;
         codexMain_Shutdown();
     }
+}
+
+// A machine that cannot be had is told as the program's own line, as every
+// start that lacks something is.
+TEST(CodexMainWithoutAMachine, TheMachineNotOpenedIsTheProgramsOwnLine)
+{
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platJava_Create(nullptr, &vm, &env), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "corvane: Java machine not opened: no library\n");
+    EXPECT_EQ(vm, nullptr);
 }
 
 }  // namespace
