@@ -95,6 +95,15 @@ struct SimEmitter {
     void RandomEmitPoint(Vector3* pResult) const;
     void ResetParticles() { nextParticle = 0; }
     void CopyBase(const SimEmitter& other);
+    // A clone's common part: this emitter's settings on the new one and an
+    // empty record for each of maxparticles.
+    template <class E>
+    E* CloneInto(E* e) const
+    {
+        e->CopyBase(*this);
+        e->particles.assign(maxParticles, typename decltype(e->particles)::value_type{});
+        return e;
+    }
     // The storage in use: trunc(maxparticles x LOD).
     uint32_t UsedParticles() const;
     // The same, within a storage of that many records.

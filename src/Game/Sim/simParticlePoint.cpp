@@ -130,10 +130,7 @@ bool SimEmitterGas::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterGas::Clone()
 {
-    SimEmitterGas* e = new SimEmitterGas(type);
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimGasParticle{});
-    return e;
+    return CloneInto(new SimEmitterGas(type));
 }
 
 void SimEmitterGas::Emit()
@@ -260,10 +257,7 @@ bool SimEmitterFire::Finish(char* pWhy, size_t n) { return SimEmitterGas::Finish
 
 SimEmitter* SimEmitterFire::Clone()
 {
-    SimEmitterFire* e = new SimEmitterFire(type);
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimGasParticle{});
-    return e;
+    return CloneInto(new SimEmitterFire(type));
 }
 
 void SimEmitterFire::EmitFire() { Emit(); }
@@ -315,10 +309,7 @@ bool SimEmitterFlame::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterFlame::Clone()
 {
-    SimEmitterFlame* e = new SimEmitterFlame();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimGasParticle{});
-    return e;
+    return CloneInto(new SimEmitterFlame());
 }
 
 int SimEmitterFlame::Update(float dt) { return SimEmitterFire::Update(dt); }
@@ -357,10 +348,7 @@ bool SimEmitterLiquid::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterLiquid::Clone()
 {
-    SimEmitterLiquid* e = new SimEmitterLiquid();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimDropParticle{});
-    return e;
+    return CloneInto(new SimEmitterLiquid());
 }
 
 void SimEmitterLiquid::NewGroup(SimLiquidGroup* g)
@@ -471,10 +459,7 @@ bool SimEmitterSparks::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterSparks::Clone()
 {
-    SimEmitterSparks* e = new SimEmitterSparks();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimDropParticle{});
-    return e;
+    return CloneInto(new SimEmitterSparks());
 }
 
 int SimEmitterSparks::Update(float dt)
@@ -559,10 +544,7 @@ bool SimEmitterSpurt::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterSpurt::Clone()
 {
-    SimEmitterSpurt* e = new SimEmitterSpurt();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimDropParticle{});
-    return e;
+    return CloneInto(new SimEmitterSpurt());
 }
 
 void SimEmitterSpurt::NewSource(SimSpurtSource* s, uint32_t expiry)
@@ -672,10 +654,7 @@ bool SimEmitterMagic::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterMagic::Clone()
 {
-    SimEmitterMagic* e = new SimEmitterMagic();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimMagicParticle{});
-    return e;
+    return CloneInto(new SimEmitterMagic());
 }
 
 int SimEmitterMagic::Update(float dt)

@@ -81,10 +81,7 @@ bool SimEmitterShock::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterShock::Clone()
 {
-    SimEmitterShock* e = new SimEmitterShock(type);
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimShapeParticle{});
-    return e;
+    return CloneInto(new SimEmitterShock(type));
 }
 
 void SimEmitterShock::StepMatrix(float dt, Matrix34* pStep) const
@@ -153,10 +150,7 @@ SimEmitterPad::SimEmitterPad() : SimEmitterShock(EMITTER_TYPE_PAD) {}
 
 SimEmitter* SimEmitterPad::Clone()
 {
-    SimEmitterPad* e = new SimEmitterPad();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimShapeParticle{});
-    return e;
+    return CloneInto(new SimEmitterPad());
 }
 
 int SimEmitterPad::Update(float dt)
@@ -222,9 +216,7 @@ bool SimEmitterRing::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterRing::Clone()
 {
-    SimEmitterRing* e = new SimEmitterRing();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimShapeParticle{});
+    SimEmitterRing* e = CloneInto(new SimEmitterRing());
     STD_ASSERT(numSegments < RING_MAX_SEGMENTS);
     STD_ASSERT(numSegments > 0);
     const uint32_t segs = std::min(numSegments, RING_MAX_SEGMENTS - 1);
@@ -290,10 +282,7 @@ bool SimEmitterTrail::Finish(char* pWhy, size_t n)
 
 SimEmitter* SimEmitterTrail::Clone()
 {
-    SimEmitterTrail* e = new SimEmitterTrail();
-    e->CopyBase(*this);
-    e->particles.assign(maxParticles, SimTrailSegment{});
-    return e;
+    return CloneInto(new SimEmitterTrail());
 }
 
 bool SimEmitterTrail::Swinging() const
