@@ -272,12 +272,14 @@ TEST_F(ConversationRun, AnActorDeletedMidSceneLeavesTheCastList)
     EXPECT_EQ(conv->pSections[0].pLines[0].target, 0u);
 }
 
-// Answers whose voice lines are missing show their keys; the chosen one's
-// key is the one said, not the last one looked up.
+// A spoken line and answers whose voice lines are missing show their keys;
+// the chosen answer's key is the one said, not the last one looked up.
 TEST_F(ConversationRun, AnswersWithoutVoiceLinesKeepTheirOwnKeys)
 {
     KcoWriter w;
     w.Conversation("lost").Event("start").Line("hello", "townsman");
+    const unsigned said = w.NextLine();
+    w.Line("no_such_line", "townsman");
     const unsigned first = w.NextLine();
     w.AnswerReturn("no_such_first", 1).AnswerReturn("no_such_second", 2);
     platFile_AddMemoryFile("Conversations/lost.kco", w.text.data(), w.text.size());
@@ -289,6 +291,7 @@ TEST_F(ConversationRun, AnswersWithoutVoiceLinesKeepTheirOwnKeys)
     // The modder is told the file and record of each key no voice file has,
     // and of none other.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "lost.kco(" + std::to_string(said) + "): spoken line \"no_such_line\" is in no voice file: its key is shown\n"
               "lost.kco(" + std::to_string(first) + "): spoken line \"no_such_first\" is in no voice file: its key is shown\n"
               "lost.kco(" + std::to_string(first + 1) + "): spoken line \"no_such_second\" is in no voice file: its key is shown\n");
     ASSERT_NE(Cur(), nullptr);
