@@ -219,11 +219,12 @@ void NetGame::BuildJoiningCharacter(uint32_t slot, const NetJoinRequest& m)
     RpgClan* pClan = m.clanName[0] ? rpgClan_Find(m.clanName) : nullptr;
     if (!pClan) pClan = rpgClan_Find("olvenor");
     // A modder's clan table may lack the stand-in clan: the character then
-    // comes in with the clan its template gives it.
+    // comes in with the clan its template gives it, and the line names the
+    // table the modder is to mend.
     if (pClan)
         p->SetClan(pClan);
     else
-        stdDebug_Printf(__FILE__, __LINE__,
+        stdDebug_Printf("game.kcd", 0,
                         "%s joins with its template's clan: the clans hold neither \"%.*s\" nor \"olvenor\"\n",
                         p->GetName(), static_cast<int>(sizeof m.clanName), m.clanName);
     p->ClearEffects(0);

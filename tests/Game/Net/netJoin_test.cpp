@@ -587,7 +587,10 @@ TEST_F(Joining, AClanTableWithoutTheStandInClanLetsTheCharacterInWithItsTemplate
     ASSERT_EQ(Deliver(dp, Received(NETMSG_JOIN_REQUEST, Payload(r), 0), &id), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
-    EXPECT_NE(err.find("\"nosuch\" nor \"olvenor\""), std::string::npos) << err;
+    // Told by the clan table's file, the one the modder is to mend.
+    EXPECT_NE(err.find("game.kcd(0): Anna joins with its template's clan: the clans hold neither \"nosuch\" nor \"olvenor\"\n"),
+              std::string::npos)
+        << err;
     ASSERT_EQ(netGame.FindSlotById(id), 2);
     EXPECT_EQ(netGame.aPlayers[2].pActor->pClan, nullptr) << "the template gives no clan";
     const auto sent = Sent(dp);
