@@ -30,6 +30,7 @@
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
@@ -356,6 +357,31 @@ TEST_F(MainSequenceRequestTest, ANewGameWhoseLevelDoesNotLoadReturnsToTheMenuWit
     std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "test.ksc");
     NewGame();
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// A location refused as the party goes there (its level in a folder of the
+// tree, missing) is told on the status bar's line by its file named with
+// "/", as the box of a new game names it; the party stays where it was.
+TEST_F(MainSequenceRequestTest, ARefusedLocationsLineNamesItsFileInAFolderWithSlashes)
+{
+    KscWriter w;
+    w.Location("Hall", "hall.kil", "hall_s.ksd").Location("Wing", "wing\\nolevel.kil", "hall_s.ksd");
+    ASSERT_TRUE(tree.WriteText("Chronicles/wing.ksc", w.text));
+    std::snprintf(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, "wing.ksc");
+    gameString_Add("UI_LOCATIONFAILED", "The party cannot go there: %F is missing.");
+    UiTextBox output;
+    cuiStatusBar_pOutput = &output;
+    NewGame();
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    testing::internal::CaptureStderr();
+    mainSequence.ProcessRequest();
+    testing::internal::GetCapturedStderr();
+    cuiStatusBar_pOutput = nullptr;
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    ASSERT_NE(output.pLastItem, nullptr);
+    EXPECT_STREQ(output.pLastItem->pText, "The party cannot go there: wing/nolevel.kil is missing.");
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
