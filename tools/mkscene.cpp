@@ -46,6 +46,21 @@ KsdStartPoint Point(uint32_t id, uint32_t order, uint32_t sector, float x, float
     return p;
 }
 
+// An id, order or sector read whole and never below 0: into an unsigned
+// "-1" read as 4294967295, a sector no level has, and the game refused the
+// whole scene.
+struct Index {
+    uint32_t& value;
+};
+std::istream& operator>>(std::istream& in, Index i)
+{
+    long long v = 0;
+    if (!(in >> v)) return in;
+    if (v < 0 || v > 0xFFFFFFFFLL) in.setstate(std::ios::failbit);
+    else i.value = static_cast<uint32_t>(v);
+    return in;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +121,7 @@ int main(int argc, char** argv)
         } else if (word == "start" || word == "conversation") {
             uint32_t id, order, sector;
             float x, y, z, yaw;
-            if (!(ls >> id >> order >> sector >> x >> y >> z >> yaw))
+            if (!(ls >> Index{id} >> Index{order} >> Index{sector} >> x >> y >> z >> yaw))
                 return Fail(src, lineNo, word + " <id> <order> <sector> <x y z> <yaw>");
             (word == "start" ? scene.startPoints : scene.conversationPoints)
                 .push_back(Point(id, order, sector, x, y, z, yaw));
@@ -114,7 +129,7 @@ int main(int argc, char** argv)
             // The points of one key are kept together, as the game looks
             // for them: a key seen before goes after its last point.
             KsdPlacedPoint p;
-            if (!(ls >> p.key >> p.sector >> p.position[0] >> p.position[1] >> p.position[2]))
+            if (!(ls >> p.key >> Index{p.sector} >> p.position[0] >> p.position[1] >> p.position[2]))
                 return Fail(src, lineNo, "interest <key> <sector> <x y z>");
             auto at = scene.placedPoints.end();
             for (auto it = scene.placedPoints.begin(); it != scene.placedPoints.end(); ++it)

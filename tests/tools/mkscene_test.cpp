@@ -21,10 +21,10 @@ const char kScene[] =
 
 }  // namespace
 
-// A line with more values than it takes stops the build with the file and
-// the line, and nothing is written: the extra number was dropped unseen,
-// and a start point typed with one number too many came out as the
-// modder never meant.
+// A line with more values than it takes, or a sector below 0, stops the
+// build with the file and the line, and nothing is written: the extra
+// number was dropped unseen, and a start point typed with one number too
+// many came out as the modder never meant.
 TEST(MkScene, ALineWithAValueTooManyIsRefusedByFileAndLine)
 {
     TempDataTree tree;
@@ -39,6 +39,9 @@ TEST(MkScene, ALineWithAValueTooManyIsRefusedByFileAndLine)
         {"far 3000 4000\n", ":4: unexpected 4000 at the end of the far line\n"},
         {"thing barrel crate\n", ":4: unexpected crate at the end of the thing line\n"},
         {"  frame 0 0 0 40 216 0 1\n", ":4: unexpected 1 at the end of the frame line\n"},
+        // A sector below 0 read as 4294967295, and the game refused the scene.
+        {"start 1 0 -1 180 60 0 270\n", ":4: start <id> <order> <sector> <x y z> <yaw>\n"},
+        {"interest 1 -2 64 36 0\n", ":4: interest <key> <sector> <x y z>\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.WriteText("scene.txt", std::string(kScene) + c.extra));
