@@ -559,6 +559,16 @@ GameTemplate* TemplateValue(const GameTemplateModifier* m) {
     return name[0] ? gameutilTemplate_Find(name) : nullptr;
 }
 
+// A reload time in seconds kept as whole milliseconds, none when it is no
+// number or not above 0; one past what the count holds (a damaged template
+// or scene) is left out, as it converted to whatever the processor gave.
+int SetMilliseconds(uint32_t& ms, float seconds) {
+    const float v = seconds > 0.0f ? seconds * 1000.0f : 0.0f;
+    if (!(v < 4294967296.0f)) return 0;
+    ms = static_cast<uint32_t>(v);
+    return 1;
+}
+
 uint32_t ColorByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v > 255.0f) return 255;
@@ -895,7 +905,7 @@ int GameWeapon::ApplyModifier(const GameTemplateModifier* m) {
         case 44: m1.damage = u; return 1;
         case 45: m0.strikeTime = f; return 1;
         case 46: m1.strikeTime = f; return 1;
-        case 47: m0.reloadTime = f > 0.0f ? static_cast<uint32_t>(f * 1000.0f) : 0; return 1;
+        case 47: return SetMilliseconds(m0.reloadTime, f);
         case 48: m0.minDistance = f; return 1;
         case 49: m0.maxDistance = f; return 1;
         case 50: m0.pProjectile = TemplateValue(m); return 1;
@@ -909,7 +919,7 @@ int GameWeapon::ApplyModifier(const GameTemplateModifier* m) {
         case 159: m1.ammoType = u; return 1;
         case 160: m0.maxAmmo = m0.ammo = u; return 1;
         case 161: m1.maxAmmo = m1.ammo = u; return 1;
-        case 162: m1.reloadTime = f > 0.0f ? static_cast<uint32_t>(f * 1000.0f) : 0; return 1;
+        case 162: return SetMilliseconds(m1.reloadTime, f);
         case 163: m1.pProjectile = TemplateValue(m); return 1;
         case 164: m1.minDistance = f; return 1;
         case 165: m1.maxDistance = f; return 1;

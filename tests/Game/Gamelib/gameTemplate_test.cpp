@@ -1,6 +1,7 @@
 #include "Game/Gamelib/gameTemplate.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,27 @@ TEST_F(ThingTemplates, KindModifiersGoOnlyToTheirKinds) {
     EXPECT_EQ(gun->modes[0].flags, 0x101u);
     EXPECT_EQ(gun->modes[1].flags, 0x181u);
     EXPECT_EQ(gun->modes[0].reloadTime, 1500u);
+    // A reload time past what a count of milliseconds holds (a damaged
+    // template or scene) is left out; it converted to whatever the
+    // processor gave, 0 here. One that is no number, or below 0, is none.
+    for (uint32_t id : {47u, 162u}) {
+        for (float seconds : {3.62e22f, std::numeric_limits<float>::infinity(), 4294968.0f}) {
+            GameTemplateModifier huge;
+            huge.id = id;
+            std::memcpy(huge.value, &seconds, 4);
+            gun->modes[id == 47 ? 0 : 1].reloadTime = 1500;
+            EXPECT_EQ(gun->ApplyModifier(&huge), 0) << id << " " << seconds;
+            EXPECT_EQ(gun->modes[id == 47 ? 0 : 1].reloadTime, 1500u) << id << " " << seconds;
+        }
+        for (float seconds : {std::numeric_limits<float>::quiet_NaN(), -2.0f}) {
+            GameTemplateModifier none;
+            none.id = id;
+            std::memcpy(none.value, &seconds, 4);
+            EXPECT_EQ(gun->ApplyModifier(&none), 1) << id;
+            EXPECT_EQ(gun->modes[id == 47 ? 0 : 1].reloadTime, 0u) << id;
+        }
+    }
+    gun->modes[0].reloadTime = 1500;
     EXPECT_EQ(gun->modes[1].maxAmmo, 6u);
     EXPECT_EQ(gun->modes[1].ammo, 6u);
     EXPECT_EQ(gun->modes[0].maxAmmo, 20u);
