@@ -465,6 +465,17 @@ void UiElement::Paint()
 void UiElement::RedrawTree(UiElement* pElement)
 {
     if (!pElement || (pElement->flags & UIELEMENT_HIDDEN)) return;
+    // A see-through child lays only its inked pixels on this surface, so
+    // its old picture would stay wherever the new one is clear: this element
+    // is drawn again under it (its ground, its content, then every child).
+    if (!(pElement->flags & UIELEMENT_REDRAW)) {
+        constexpr uint32_t bits = UIELEMENT_REDRAW | UIELEMENT_TRANSPARENT | UIELEMENT_HIDDEN;
+        for (UiElement* p = pElement->pFirstChild; p; p = p->pNext)
+            if ((p->flags & bits) == (UIELEMENT_REDRAW | UIELEMENT_TRANSPARENT)) {
+                pElement->Redraw();
+                break;
+            }
+    }
     if (pElement->flags & UIELEMENT_REDRAW) {
         for (UiElement* p = pElement->pFirstChild; p; p = p->pNext) p->flags |= UIELEMENT_PAINT;
         pElement->ResetSurface();

@@ -97,6 +97,30 @@ TEST_F(UiElementTest, TransparentChildKeepsParentPixelsAndAnOutsideChildIsNeverC
     EXPECT_EQ(uiTestKit_Pixel(q->pBitmap, 40, 40), 0u);
 }
 
+// A see-through child given a new picture alone (a frame of the status
+// bar's portraits changed to the leader's, say) leaves nothing of its old
+// one where the new one is clear: its parent's ground comes back under it.
+TEST_F(UiElementTest, ASeeThroughChildRedrawnAloneLeavesNothingOfItsOldPicture)
+{
+    UiQuad* q = uiTestKit_AddQuad(menu, 0, 0, 64, 64, 2);
+    UiElement* parent = Make("parent", 0, 0, 32, 32, 2, 0x801F);
+    parent->pRestore = uiResource_CopyBitmap(parent->pSurface);
+    UiElement* child = Make("child", 4, 4, 2, 1, 2, 0x83E0, parent);
+    child->flags |= UIELEMENT_TRANSPARENT;
+    menu->Open();
+    uiMain_Update();
+    ASSERT_EQ(uiTestKit_Pixel(parent->pSurface, 4, 4), 0x83E0u);
+    ASSERT_EQ(uiTestKit_Pixel(parent->pSurface, 5, 4), 0x83E0u);
+    // The new picture is clear at its left pixel.
+    reinterpret_cast<uint16_t*>(child->pSurface->pPixels)[0] = 0;
+    child->Redraw();
+    uiMain_Update();
+    EXPECT_EQ(uiTestKit_Pixel(parent->pSurface, 4, 4), 0x801Fu);
+    EXPECT_EQ(uiTestKit_Pixel(parent->pSurface, 5, 4), 0x83E0u);
+    EXPECT_EQ(uiTestKit_Pixel(q->pBitmap, 4, 4), 0x801Fu);
+    EXPECT_EQ(uiTestKit_Pixel(q->pBitmap, 5, 4), 0x83E0u);
+}
+
 TEST_F(UiElementTest, HiddenElementNeitherUpdatesNorDrawsAndNeitherDoItsChildren)
 {
     UiQuad* q = uiTestKit_AddQuad(menu, 0, 0, 64, 64, 2);
