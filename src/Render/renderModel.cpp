@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Render/renderCamera.h"
@@ -27,6 +29,11 @@ uint32_t renderModel_peakBytes = 0;
 static StdHashtable* renderModel_pHashtable = nullptr;
 
 namespace {
+
+// Models named that the data lacks, told once each until the module stops: a
+// thing whose model is missing is drawn as nothing, and the modder is told
+// which file to make.
+std::unordered_set<std::string> g_missingTold;
 
 constexpr size_t MESH_RECORD = 28;
 
@@ -311,6 +318,7 @@ int renderModel_Shutdown()
     renderModel_pHashtable = nullptr;
     // The next start's peak counts from what outlives this one.
     renderModel_peakBytes = renderModel_numBytes;
+    g_missingTold.clear();
     renderModel_bStartup = 0;
     return 1;
 }
@@ -337,7 +345,10 @@ RenderModel* renderModel_Load(const char* name, uint32_t flags)
     stdString_Copy(path, sizeof path, name);
     if (!stdPath_GetExtension(path) && !stdPath_AddExtension(path, sizeof path, "KOD")) return nullptr;
     std::vector<uint8_t> bytes;
-    if (!stdFile_LoadFile(path, FILE_CATEGORY_MODELS, bytes)) return nullptr;
+    if (!stdFile_LoadFile(path, FILE_CATEGORY_MODELS, bytes)) {
+        if (g_missingTold.insert(stored).second) stdDebug_ReportMissingFile(path, "3D/Models");
+        return nullptr;
+    }
     StdByteReader r(bytes);
     RenderModel* m = ParseKod(r, stored, flags);
     if (!m) {

@@ -123,6 +123,27 @@ TEST_F(RenderModelTest, SharedByNameAndRevivedFromTheRingWithoutARead)
     EXPECT_EQ(m5->refCount, 0);
 }
 
+// A model a template names that the data lacks draws nothing: its file is
+// named on the program's output, once however many things name it, and once
+// more after the module starts again.
+TEST_F(RenderModelTest, AMissingModelIsNamedOnce)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(renderModel_Load("silverknife.kod", 0), nullptr);
+    EXPECT_EQ(renderModel_Load("silverknife.kod", 0), nullptr);
+    EXPECT_EQ(renderModel_CreateInstanceByName("silverknife.kod"), nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    const size_t first = err.find("missing or unreadable data file \"silverknife.kod\" (3D/Models)");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("silverknife", first + 60), std::string::npos) << err;
+    renderModel_Shutdown();
+    ASSERT_EQ(renderModel_Startup(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(renderModel_Load("silverknife", 0), nullptr);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"silverknife.KOD\""), std::string::npos) << err;
+}
+
 TEST_F(RenderModelTest, VersionsAndBones)
 {
     KodModel v5 = kodWriter_MakeStrip();
