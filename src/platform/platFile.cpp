@@ -66,10 +66,13 @@ struct FolderCache {
     std::unordered_set<std::string> exact;
 };
 
+// The cache is never destroyed: work done at exit (the render options' save
+// among it) may reach it after static objects made later than its own
+// registration are gone, whatever order they were made in.
 std::unordered_map<std::string, FolderCache>& Cache()
 {
-    static std::unordered_map<std::string, FolderCache> cache;
-    return cache;
+    static auto* cache = new std::unordered_map<std::string, FolderCache>;
+    return *cache;
 }
 
 // File times are kept at the kernel's coarse clock, so a folder changed within

@@ -5,12 +5,15 @@
 #include <limits>
 #include <string>
 
+#include <stdlib.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Render/renderMain.h"
 #include "base/stdDebug.h"
 #include "base/stdIni.h"
+#include "platform/platFile.h"
 #include "platform/platProfile.h"
 #include "support/testTempDir.h"
 
@@ -264,6 +267,47 @@ TEST_F(RenderOptionsTest, OnlyARunWhoseRendererStartedSavesAtExit)
             EXPECT_EQ(after, damaged);
         }
     }
+}
+
+// The child half of the next test, run in a fresh process: the options file
+// is found as written, so the file layer first lists a folder (making its
+// cache) only later in the run, after the exit-time save was registered. The
+// program's stop forgets the options path, and the file is gone by exit, so
+// the save looks for it again.
+TEST(RenderOptionsExitChild, LoadsThenLooksUpFilesThenExits)
+{
+    const char* folder = getenv("CORVANE_EXIT_CHILD");
+    if (!folder) GTEST_SKIP() << "only run as the child of SaveAtExitOutlivesTheFileLayersStatics";
+    ASSERT_EQ(chdir(folder), 0);
+    StdIni::SetFilePath(nullptr);
+    renderOptions.Load();
+    std::string found;
+    const std::string spelt = std::string(folder) + "/LIRENNE.INI";
+    platFile_ResolvePath(spelt.c_str(), found);
+    renderOptions_bStarted = 1;
+    stdIni_Shutdown();
+    unlink((std::string(folder) + "/lirenne.ini").c_str());
+    exit(0);
+}
+
+TEST_F(RenderOptionsTest, SaveAtExitOutlivesTheFileLayersStatics)
+{
+    ASSERT_TRUE(dir.Write("lirenne.ini", "[render]\nscreenWidth=800\nscreenHeight=600\n"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("CORVANE_EXIT_CHILD", dir.Path().c_str(), 1);
+        // The child writes no report over ours and runs whole, not a shard.
+        unsetenv("GTEST_OUTPUT");
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+        execl("/proc/self/exe", "corvane_tests", "--gtest_filter=RenderOptionsExitChild.*",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(RenderOptionsTest, SaveWritesTheSavedModeAndFlag2AndRoundTrips)
