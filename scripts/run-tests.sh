@@ -36,13 +36,16 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e
 # in a process of its own, and their output is shown one suite after another.
 whole=$(mktemp -d)
 suites=()
+pids=()
 for suite in corvane_tests corvane_gltests corvane_audiotests corvane_nettests corvane_jvmtests; do
   [ -x "build-test/bin/$suite" ] || continue
   suites+=("$suite")
   (cd build-test/tests && rc=0 && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "../bin/$suite" --gtest_shuffle \
      --gtest_brief=1 > "$whole/$suite.log" 2>&1 || rc=$?; echo "$rc" > "$whole/$suite.rc") &
+  pids+=($!)
 done
-wait
+# Only the suites are waited for: the display server started above runs on.
+wait "${pids[@]}"
 failed=0
 for suite in "${suites[@]}"; do
   echo "== $suite, whole and shuffled"
