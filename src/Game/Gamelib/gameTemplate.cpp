@@ -439,7 +439,23 @@ uint32_t MergeOf(const GameTemplate* pTop, const GameTemplateModifier* aModifier
 }
 
 GameThing* MakeThingOf(const GameTemplate* pTop, const GameTemplateModifier* aModifiers, uint32_t count,
-                       GameWorld* pWorld);
+                       GameWorld* pWorld) {
+    if (!STD_ASSERT(aModifiers) || count == 0) return nullptr;
+    char name[GAMETEMPLATE_NAMELEN] = {};
+    if (aModifiers[0].id == TEMPLATE_MOD_BASEDON) aModifiers[0].StringValue(name);
+    const GameTemplateModifier* merged[MAX_TEMPLATE_MODIFIERS];
+    uint32_t total = MergeOf(pTop, aModifiers, merged, count, 0);
+    if (total == 0) return nullptr;
+    const GameTemplateModifier* type = gameTemplate_FindModifier(TEMPLATE_MOD_TYPE, merged, total);
+    if (!type) return nullptr;
+    int32_t kind = type->IntValue();
+    if (kind < 0) return nullptr;
+    GameThing* t = gameThing_CreateByType(static_cast<uint32_t>(kind));
+    if (!t) return nullptr;
+    std::memcpy(t->templateName, name, sizeof(name));
+    gameTemplate_ApplyModifiers(t, merged, total, pWorld);
+    return t;
+}
 
 }  // namespace
 
@@ -507,29 +523,6 @@ void gameTemplate_ApplyModifiers(GameThing* t, const GameTemplateModifier* const
 GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32_t count, GameWorld* pWorld) {
     return MakeThingOf(nullptr, aModifiers, count, pWorld);
 }
-
-namespace {
-
-GameThing* MakeThingOf(const GameTemplate* pTop, const GameTemplateModifier* aModifiers, uint32_t count,
-                       GameWorld* pWorld) {
-    if (!STD_ASSERT(aModifiers) || count == 0) return nullptr;
-    char name[GAMETEMPLATE_NAMELEN] = {};
-    if (aModifiers[0].id == TEMPLATE_MOD_BASEDON) aModifiers[0].StringValue(name);
-    const GameTemplateModifier* merged[MAX_TEMPLATE_MODIFIERS];
-    uint32_t total = MergeOf(pTop, aModifiers, merged, count, 0);
-    if (total == 0) return nullptr;
-    const GameTemplateModifier* type = gameTemplate_FindModifier(TEMPLATE_MOD_TYPE, merged, total);
-    if (!type) return nullptr;
-    int32_t kind = type->IntValue();
-    if (kind < 0) return nullptr;
-    GameThing* t = gameThing_CreateByType(static_cast<uint32_t>(kind));
-    if (!t) return nullptr;
-    std::memcpy(t->templateName, name, sizeof(name));
-    gameTemplate_ApplyModifiers(t, merged, total, pWorld);
-    return t;
-}
-
-}  // namespace
 
 GameThing* gameTemplate_CreateThing(const GameTemplate* pTemplate, GameWorld* pWorld) {
     if (!STD_ASSERT(pTemplate)) return nullptr;
