@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Game/Gamelib/gameThing.h"
 #include "base/stdDebug.h"
@@ -239,6 +241,21 @@ TEST(SampleTemplates, SourceBuildsAndEveryTemplateMakesAThing) {
     gameutilTemplate_Shutdown();
 }
 
+// An int modifier's source keeps all 32 bits, signed or as a flags word.
+TEST(SampleTemplates, IntSourceKeepsItsThirtyTwoBits) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"0xFFFFFFFF", -1}, {"0x80000000", INT32_MIN},
+    };
+    for (const auto& [text, want] : cases) {
+        bool ok = false;
+        GameTemplateModifier m = kotWriter_MakeMod("ACTOR_FLAGS", text);
+        KotModifier k = kotWriter_Make("ACTOR_FLAGS", text, &ok);
+        EXPECT_TRUE(ok) << text;
+        EXPECT_EQ(m.IntValue(), want) << text;
+        EXPECT_EQ(k.id, m.id);
+    }
+}
+
 TEST(SampleTemplates, SourceErrorsNameTheLine) {
     struct Case {
         const char* text;
@@ -253,6 +270,12 @@ TEST(SampleTemplates, SourceErrorsNameTheLine) {
         // A text left out is a slip (its name under the mouse would be blank).
         {"template a\nDESCRIPTIONID name_a\nscript  # the class was to come\n", 3, "\"script\" without its value"},
         {"template a\nDESCRIPTIONID\n", 2, "\"DESCRIPTIONID\" without its value"},
+        // The file holds 32 bits of an int: a number past them is refused,
+        // not cut to another (0x100000000 would read as 0).
+        {"template a\nACTOR_FLAGS 0x100000000\n", 2, "bad modifier \"ACTOR_FLAGS\""},
+        {"template a\nACTOR_FLAGS 4294967296\n", 2, "bad modifier \"ACTOR_FLAGS\""},
+        {"template a\nACTOR_FLAGS -2147483649\n", 2, "bad modifier \"ACTOR_FLAGS\""},
+        {"template a\nACTOR_FLAGS 99999999999999999999\n", 2, "bad modifier \"ACTOR_FLAGS\""},
     };
     for (const Case& c : cases) {
         KotWriter w;

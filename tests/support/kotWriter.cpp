@@ -1,5 +1,7 @@
 #include "support/kotWriter.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -127,10 +129,13 @@ KotModifier kotWriter_Make(const std::string& name, const std::string& valueText
     switch (gameTemplate_GetValueKind(static_cast<uint32_t>(id))) {
         case MODIFIER_VALUE_STRING: m = KotModifier::String(id, v); break;
         case MODIFIER_VALUE_INT: {
+            // The file holds 32 bits: a number past them (signed, or as the
+            // bits of a flags word up to 0xFFFFFFFF) would be cut to another.
             char* end = nullptr;
+            errno = 0;
             long long n = std::strtoll(v.c_str(), &end, 0);
-            good = !v.empty() && end && !*end;
-            m = KotModifier::Int(id, static_cast<int32_t>(n));
+            good = !v.empty() && end && !*end && errno != ERANGE && n >= INT32_MIN && n <= UINT32_MAX;
+            m = KotModifier::Int(id, static_cast<int32_t>(static_cast<uint32_t>(n)));
             break;
         }
         case MODIFIER_VALUE_FLOAT:
