@@ -10,17 +10,21 @@ set(CORVANE_FONTS
   "morpheus15|DejaVuSerif-Bold.ttf|15"
   "morpheus20|DejaVuSerif-Bold.ttf|20")
 set(font_outputs)
+set(font_names)
 foreach(font IN LISTS CORVANE_FONTS)
   string(REPLACE "|" ";" fields ${font})
   list(GET fields 0 name)
   list(GET fields 1 file)
   list(GET fields 2 size)
   set(src ${CORVANE_FONT_DIR}/${file})
+  set(out ${CORVANE_GAMEDATA}/Ui/${name}.kfd)
+  # A font not made now is still one of the list: one an earlier build made
+  # stays.
+  list(APPEND font_names ${out})
   if(NOT EXISTS ${src})
     message(WARNING "${src} is missing (install fonts-dejavu-core): ${name}.kfd is not made")
     continue()
   endif()
-  set(out ${CORVANE_GAMEDATA}/Ui/${name}.kfd)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Ui
     COMMAND mkfont ${src} ${size} ${out}

@@ -6,6 +6,7 @@ add_custom_command(OUTPUT ${model_out} ${anim_out}
   COMMAND mkmodel ${model_out} ${anim_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_model DEPENDS ${model_out} ${anim_out})
+set(model_outputs ${model_out} ${anim_out})
 add_dependencies(corvane_data corvane_data_model)
 # The crate of the sample chronicle's rooms: a box of 40 units with the
 # material "crate".
@@ -15,6 +16,7 @@ add_custom_command(OUTPUT ${crate_out}
   COMMAND mkmodel box 40 crate ${crate_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_crate DEPENDS ${crate_out})
+list(APPEND model_outputs ${crate_out})
 add_dependencies(corvane_data corvane_data_crate)
 # The door of the crypt's niche: a slab of boards as tall and as wide as the
 # opening, two units thin so that it lies flush with the wall it slides
@@ -25,6 +27,7 @@ add_custom_command(OUTPUT ${door_out}
   COMMAND mkmodel slab 2 64 240 crate ${door_out}
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_door DEPENDS ${door_out})
+list(APPEND model_outputs ${door_out})
 add_dependencies(corvane_data corvane_data_door)
 # The barrels and their staves, the weapons lying in the hall and the arrow
 # in flight, the gibs of wounds and the hound, and what lies where it was
@@ -41,6 +44,7 @@ foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel"
     COMMAND mkmodel box ${size} ${material} ${out}
     DEPENDS mkmodel VERBATIM)
   add_custom_target(corvane_data_${name} DEPENDS ${out})
+  list(APPEND model_outputs ${out})
   add_dependencies(corvane_data corvane_data_${name})
 endforeach()
 # The sample's people: Anna and the brigand are one humanoid figure in their
@@ -69,6 +73,7 @@ add_custom_command(OUTPUT ${motions_out}
   COMMAND mkmodel motions ${CORVANE_GAMEDATA}/3D/Anims
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_people DEPENDS ${people_out} ${motions_out})
+list(APPEND model_outputs ${people_out} ${motions_out})
 add_dependencies(corvane_data corvane_data_people)
 # Anna's and Brother Ivo's heads in the status bar's portrait frames and
 # their motions (played by the head motion set 3D/Motions/annahead.kms).
@@ -87,4 +92,5 @@ add_custom_command(OUTPUT ${head_motions_out}
   COMMAND mkmodel headmotions ${CORVANE_GAMEDATA}/3D/Anims
   DEPENDS mkmodel VERBATIM)
 add_custom_target(corvane_data_head DEPENDS ${head_out} ${head_motions_out})
+list(APPEND model_outputs ${head_out} ${head_motions_out})
 add_dependencies(corvane_data corvane_data_head)

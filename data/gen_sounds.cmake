@@ -25,23 +25,28 @@ set(CORVANE_SOUNDS
   "blood_drain_slow_lp|Gameplay|synth,1.0,brownnoise,tremolo,2,90,lowpass,500,vol,0.5"
   "note_hall|Voice|synth,1.6,pinknoise,tremolo,3,80,highpass,900,fade,0.1,1.6,0.4,vol,0.25"
   "menu_theme|Gameplay|synth,4,sine,220,sine,277,sine,330,tremolo,0.5,40,fade,0.5,4,0.5,vol,0.3")
+# sound_outputs names every sound of the list, made now or not, so that a
+# build without sox leaves the sounds an earlier build made.
 set(sound_outputs)
-if(CORVANE_SOX)
-  foreach(entry IN LISTS CORVANE_SOUNDS)
-    string(REPLACE "|" ";" fields "${entry}")
-    list(GET fields 0 name)
-    list(GET fields 1 folder)
-    list(GET fields 2 effects)
-    string(REPLACE "," ";" effects "${effects}")
-    set(out ${CORVANE_GAMEDATA}/Sounds/${folder}/${name}.wav)
+set(sounds_made)
+foreach(entry IN LISTS CORVANE_SOUNDS)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 folder)
+  list(GET fields 2 effects)
+  string(REPLACE "," ";" effects "${effects}")
+  set(out ${CORVANE_GAMEDATA}/Sounds/${folder}/${name}.wav)
+  list(APPEND sound_outputs ${out})
+  if(CORVANE_SOX)
     add_custom_command(OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_GAMEDATA}/Sounds/${folder}
       COMMAND ${CORVANE_SOX} -q -n -r 22050 -c 1 -b 16 ${out} ${effects}
       VERBATIM)
-    list(APPEND sound_outputs ${out})
-  endforeach()
-else()
+    list(APPEND sounds_made ${out})
+  endif()
+endforeach()
+if(NOT CORVANE_SOX)
   message(WARNING "sox is missing (install sox): the sample's sounds are not made and the interface is silent")
 endif()
-add_custom_target(corvane_data_sounds DEPENDS ${sound_outputs})
+add_custom_target(corvane_data_sounds DEPENDS ${sounds_made})
 add_dependencies(corvane_data corvane_data_sounds)
