@@ -202,10 +202,13 @@ void SetScroll(const char* pName, int32_t value)
     if (UiScrollBar* s = Scroll(pName)) s->SetValue(value);
 }
 
+// The bar's position: its step when it moves in steps (as the sample's
+// layout has them), its value when it slides freely.
 int32_t ScrollValue(const char* pName, int32_t fallback)
 {
     UiScrollBar* s = Scroll(pName);
-    return s ? s->value : fallback;
+    if (!s) return fallback;
+    return s->quanta > 0 ? s->step : s->value;
 }
 
 int32_t MipPosition(uint32_t size)

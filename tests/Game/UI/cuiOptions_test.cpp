@@ -358,6 +358,81 @@ TEST_F(CuiOptionsTest, TheAdvancedScreenEditsTheCustomPresetOnlyWhenAControlChan
     EXPECT_EQ(renderOptions.maxMipSize, 100u);
 }
 
+// The sample's advanced screen moves its bars in steps: a box ticked there
+// keeps every bar's setting of the level it started from, where the bars'
+// steps were read as their unused free value and OK set them all to their
+// lowest (the smallest textures, one light, no decals or particles).
+TEST_F(CuiOptionsTest, TheAdvancedScreenKeepsTheSettingsOfBarsThatMoveInSteps)
+{
+    // The bars as the sample lays them out, each with its number of steps.
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/optionsDisplayAdv.kui");
+    ASSERT_TRUE(in.good());
+    const std::string font = "font=" + std::string(UITESTKIT_FONT);
+    KuiLayout adv;
+    adv.Property("name=optionsDisplayAdv").Quad({"mat=panel.tga", "pos=0,0", "size=64,64"});
+    for (const char* c : {"opdaSLVertex", "opdaSLLightmap", "opdaLightblobs", "opdaHWTrans", "opdaReflections",
+                          "opdaTrilinear", "opdaBilinear", "opdaStyledLights", "opda3dHeads", "opdaBit16", "opdaBit32"})
+        adv.Element("checkbox", {std::string("name=") + c, "size=4,4"});
+    int bars = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind, type, name, quanta;
+        if (!(words >> kind >> type >> name) || kind != "element" || type != "scrollbar") continue;
+        for (std::string w; words >> w;)
+            if (w.rfind("quanta=", 0) == 0) quanta = w;
+        ASSERT_FALSE(quanta.empty()) << name;
+        const std::string knob = "q" + std::to_string(bars++);
+        adv.Element("scrollslider", {"name=" + knob, "size=4,4", "bitmap=knob.tga"});
+        adv.Element("scrollbar", {name, "size=60,4", "slider=" + knob, quanta});
+    }
+    EXPECT_EQ(bars, 9);
+    adv.Element("textbox", {"name=opdaDetailString", "size=60,8", font});
+    for (const char* b : {"opdaDetailMore", "opdaDetailLess", "opdaOkButton", "opdaCancelButton"})
+        adv.Element("button", {std::string("name=") + b, "size=4,4"});
+    AddFile("ui\\optionsDisplayAdv.kui", kuiWriter_Write(adv));
+
+    RenderPreset& normal = renderOptions_aPresets[2];
+    normal.detailFlags = 0;
+    normal.maxMipSize = 256;
+    normal.maxMips = 4;
+    normal.maxThingLights = 4;
+    normal.maxThingShadows = 2;
+    normal.maxDecals = 250;
+    normal.uiHeadLOD = 0.5f;
+    normal.particleLOD = 0.8f;
+    renderMain_SetShadowDetailIndex(&normal, 3);
+    renderMain_SetModelLODIndex(&normal, 2);
+    renderOptions.SetDetailLevel(2);
+    cuiOptionsDisplay_Open();
+    cuiOptionsDisplayAdv_Open();
+    ASSERT_NE(cuiOptionsDisplayAdv_pMenu, nullptr);
+    UiCheckBox* heads = cuiOptionsDisplayAdv_pMenu->FindCheckBox("opda3dHeads");
+    ASSERT_NE(heads, nullptr);
+    heads->OnLeftPress();
+    Press(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
+    const RenderPreset& custom = renderOptions_aPresets[RENDER_PRESET_CUSTOM];
+    EXPECT_EQ(custom.detailFlags & RENDER_DETAIL_NO3DHEADS, heads->checked ? 0u : RENDER_DETAIL_NO3DHEADS);
+    EXPECT_EQ(custom.maxMipSize, 256u);
+    EXPECT_EQ(custom.maxMips, 4u);
+    EXPECT_EQ(custom.maxThingLights, 4u);
+    EXPECT_EQ(custom.maxThingShadows, 2u);
+    EXPECT_EQ(custom.shadowDetailIndex, 3u);
+    EXPECT_EQ(custom.maxDecals, 250u);
+    EXPECT_EQ(custom.modelLODIndex, 2u);
+    EXPECT_FLOAT_EQ(custom.uiHeadLOD, 0.5f);
+    EXPECT_FLOAT_EQ(custom.particleLOD, 0.8f);
+
+    // A bar stepped on once is stored one step on.
+    cuiOptionsDisplayAdv_Open();
+    UiScrollBar* decals = cuiOptionsDisplayAdv_pMenu->FindScrollBar("opdaDecalsScroll");
+    ASSERT_NE(decals, nullptr);
+    decals->SetValue(decals->step + 1);
+    decals->pfnChange(decals, decals->step);
+    Press(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
+    EXPECT_EQ(renderOptions_aPresets[RENDER_PRESET_CUSTOM].maxDecals, 300u);
+    cuiOptionsDisplay_OnCancel(nullptr, 0);
+}
+
 TEST_F(CuiOptionsTest, TheBloodLockHidesTheBloodBox)
 {
     const std::string font = "font=" + std::string(UITESTKIT_FONT);
