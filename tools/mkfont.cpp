@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 
 #include "support/kfdWriter.h"
+#include "toolArgs.h"
 
 int main(int argc, char** argv)
 {
@@ -22,19 +23,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mkfont FONTFILE PIXELHEIGHT OUT.kfd\n");
         return 2;
     }
-    int pixels = std::atoi(argv[2]);
-    if (pixels < 4 || pixels > 128) {
+    int pixels = 0;
+    if (!toolArgs_Int(argv[2], 4, 128, &pixels)) {
         std::fprintf(stderr, "mkfont: pixel height must be 4-128\n");
         return 2;
     }
     FT_Library lib;
     FT_Face face;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face)) {
+    if (FT_Init_FreeType(&lib)) {
+        std::fprintf(stderr, "mkfont: FreeType does not start\n");
+        return 1;
+    }
+    if (FT_New_Face(lib, argv[1], 0, &face)) {
         std::fprintf(stderr, "mkfont: cannot open %s\n", argv[1]);
+        FT_Done_FreeType(lib);
         return 1;
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels))) {
         std::fprintf(stderr, "mkfont: cannot size %s\n", argv[1]);
+        FT_Done_FreeType(lib);  // and the face with it
         return 1;
     }
     const long ascender = (face->size->metrics.ascender + 63) >> 6;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/kotWriter.h"
@@ -23,12 +22,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mkkot: cannot read %s\n", argv[1]);
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read line by line: a folder opens but does not read, and is told so
+    // rather than taken for a source holding no template.
+    std::string text, read;
+    while (std::getline(in, read)) text += read + '\n';
+    if (in.bad()) {
+        std::fprintf(stderr, "mkkot: cannot read %s\n", argv[1]);
+        return 1;
+    }
     KotWriter w;
     std::string error;
     int line = 0;
-    if (!kotWriter_ParseSource(text.str(), w, error, &line)) {
+    if (!kotWriter_ParseSource(text, w, error, &line)) {
         // file:line: as the other tools and the compilers say it, so an
         // editor goes to the line.
         std::fprintf(stderr, "%s:%d: %s\n", argv[1], line, error.c_str());

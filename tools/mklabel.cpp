@@ -21,6 +21,7 @@
 #include FT_FREETYPE_H
 
 #include "support/tgaWriter.h"
+#include "toolArgs.h"
 
 namespace {
 
@@ -75,23 +76,34 @@ int main(int argc, char** argv)
                      "usage: mklabel FONTFILE PIXELHEIGHT WIDTH HEIGHT ARGB_BACK ARGB_TEXT ARGB_FRAME TEXT OUT.tga [left]\n");
         return 2;
     }
-    const int pixels = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]);
-    if (pixels < 4 || pixels > 128 || w < 2 || h < 2 || w > 4096 || h > 4096) {
+    int pixels = 0, w = 0, h = 0;
+    if (!toolArgs_Int(argv[2], 4, 128, &pixels) || !toolArgs_Int(argv[3], 2, 4096, &w) ||
+        !toolArgs_Int(argv[4], 2, 4096, &h)) {
         std::fprintf(stderr, "mklabel: pixel height must be 4-128 and sizes 2-4096\n");
         return 2;
     }
-    const uint32_t back = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
-    const uint32_t text = static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 16));
-    const uint32_t frame = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 16));
+    uint32_t back = 0, text = 0, frame = 0;
+    static const char* const kColourNames[3] = {"ARGB_BACK", "ARGB_TEXT", "ARGB_FRAME"};
+    uint32_t* const colours[3] = {&back, &text, &frame};
+    for (int i = 0; i < 3; ++i)
+        if (!toolArgs_Colour(argv[5 + i], colours[i])) {
+            std::fprintf(stderr, "mklabel: %s \"%s\" is not a colour of eight hex digits, AARRGGBB\n", kColourNames[i],
+                         argv[5 + i]);
+            return 2;
+        }
     TgaImage img = tgaWriter_MakeImage(w, h, back);
     for (int x = 0; x < w; ++x) img.At(x, 0) = img.At(x, h - 1) = frame;
     for (int y = 0; y < h; ++y) img.At(0, y) = img.At(w - 1, y) = frame;
 
     FT_Library lib;
     FT_Face face;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face) ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels))) {
+    if (FT_Init_FreeType(&lib)) {
+        std::fprintf(stderr, "mklabel: FreeType does not start\n");
+        return 1;
+    }
+    if (FT_New_Face(lib, argv[1], 0, &face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels))) {
         std::fprintf(stderr, "mklabel: cannot open %s\n", argv[1]);
+        FT_Done_FreeType(lib);  // and the face with it, when there is one
         return 1;
     }
     const unsigned char* label = reinterpret_cast<const unsigned char*>(argv[8]);

@@ -165,6 +165,15 @@ int main(int argc, char** argv)
         if (std::string extra; ls >> extra)
             return Fail(src, lineNo, "unexpected " + extra + " at the end of the " + word + " line");
     }
+    // A folder opens but does not read: it is no empty level.
+    if (in.bad()) {
+        std::fprintf(stderr, "mklevel: cannot read %s\n", src.c_str());
+        return 1;
+    }
+    if (rooms.rooms.empty()) {
+        std::fprintf(stderr, "mklevel: %s holds no room\n", src.c_str());
+        return 1;
+    }
     for (auto& [room, light] : lights) rooms.rooms[room].lights.push_back(light);
     if (!rooms.Build(level)) {
         std::fprintf(stderr, "mklevel: a join names rooms that do not share that wall\n");

@@ -47,6 +47,7 @@
 
 #include "support/kadWriter.h"
 #include "support/kodWriter.h"
+#include "toolArgs.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ int Humanoid(const char* pBody, const char* pSkin, const char* pOut)
 
 int Weapon(const char* pLength, const char* pMaterial, const char* pOut)
 {
-    const float length = static_cast<float>(std::atof(pLength));
-    if (!(length > 0.0f && length <= 200.0f) || !*pMaterial || std::strlen(pMaterial) > 31) {
+    float length = 0.0f;
+    if (!toolArgs_Float(pLength, &length) || !(length > 0.0f && length <= 200.0f) || !*pMaterial || std::strlen(pMaterial) > 31) {
         std::fprintf(stderr, "mkmodel: a weapon needs a length of up to 200 and a material name of up to 31 characters\n");
         return 2;
     }
@@ -335,8 +336,8 @@ int HeadMotions(const char* pDir)
 
 int Box(const char* pSize, const char* pMaterial, const char* pOut)
 {
-    const float size = static_cast<float>(std::atof(pSize));
-    if (!(size > 0.0f && size <= 4096.0f) || !*pMaterial || std::strlen(pMaterial) > 31) {
+    float size = 0.0f;
+    if (!toolArgs_Float(pSize, &size) || !(size > 0.0f && size <= 4096.0f) || !*pMaterial || std::strlen(pMaterial) > 31) {
         std::fprintf(stderr, "mkmodel: a box needs a size of up to 4096 and a material name of up to 31 characters\n");
         return 2;
     }
@@ -352,10 +353,10 @@ int Box(const char* pSize, const char* pMaterial, const char* pOut)
 
 int Slab(const char* pWidth, const char* pDepth, const char* pHeight, const char* pMaterial, const char* pOut)
 {
-    const float size[3] = {static_cast<float>(std::atof(pWidth)), static_cast<float>(std::atof(pDepth)),
-                           static_cast<float>(std::atof(pHeight))};
-    for (float s : size)
-        if (!(s > 0.0f && s <= 4096.0f)) {
+    float size[3] = {};
+    const char* const texts[3] = {pWidth, pDepth, pHeight};
+    for (int i = 0; i < 3; ++i)
+        if (!toolArgs_Float(texts[i], &size[i]) || !(size[i] > 0.0f && size[i] <= 4096.0f)) {
             std::fprintf(stderr, "mkmodel: a slab needs a width, a depth and a height of up to 4096\n");
             return 2;
         }

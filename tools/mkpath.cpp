@@ -52,6 +52,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (in.bad()) {
+        std::fprintf(stderr, "mkpath: cannot read %s\n", argv[1]);
+        return 1;
+    }
     if (cam.numKeyframes < 2) {
         std::fprintf(stderr, "%s: a path needs two keyframes\n", argv[1]);
         return 1;
@@ -62,5 +66,9 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> bytes = camPathWriter_Build(cam.numKeyframes, cam.pathLength, frames);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return out ? 0 : 1;
+    if (!out) {
+        std::fprintf(stderr, "mkpath: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
 }

@@ -151,6 +151,11 @@ int main(int argc, char** argv)
         if (std::string extra; ls >> extra)
             return Fail(src, lineNo, "unexpected " + extra + " at the end of the " + word + " line");
     }
+    // A folder opens but does not read: it is no empty scene.
+    if (in.bad()) {
+        std::fprintf(stderr, "mkscene: cannot read %s\n", src.c_str());
+        return 1;
+    }
     KsdFile f = ksdWriter_Write(scene);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));

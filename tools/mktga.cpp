@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "support/tgaWriter.h"
+#include "toolArgs.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ int Usage()
                          "       mktga pointer SIZE ARGB_FILL ARGB_OUTLINE OUT.tga\n"
                          "       mktga reticle SIZE ARGB_FILL ARGB_OUTLINE OUT.tga\n");
     return 2;
+}
+
+// Reads the colour argument named what, or says why not.
+bool Colour(const char* what, const char* pText, uint32_t* pOut)
+{
+    if (toolArgs_Colour(pText, pOut)) return true;
+    std::fprintf(stderr, "mktga: %s \"%s\" is not a colour of eight hex digits, AARRGGBB\n", what, pText);
+    return false;
 }
 
 // Whether pixel (x, y), y downward, belongs to the cursor's figure.
@@ -64,13 +73,13 @@ bool InReticle(int x, int y, int size)
 int Cursor(bool bPointer, int argc, char** argv)
 {
     if (argc != 6) return Usage();
-    const int size = std::atoi(argv[2]);
-    if (size < 4 || size > 256) {
+    int size = 0;
+    if (!toolArgs_Int(argv[2], 4, 256, &size)) {
         std::fprintf(stderr, "mktga: a cursor is 4-256 pixels square\n");
         return 2;
     }
-    const uint32_t fill = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16));
-    const uint32_t outline = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 16));
+    uint32_t fill = 0, outline = 0;
+    if (!Colour("ARGB_FILL", argv[3], &fill) || !Colour("ARGB_OUTLINE", argv[4], &outline)) return 2;
     auto in = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= size || y >= size) return false;
         return bPointer ? InPointer(x, y, size) : InReticle(x, y, size);
@@ -103,14 +112,17 @@ int main(int argc, char** argv)
     const bool checker = argc == 8 && std::strcmp(argv[1], "checker") == 0;
     const bool radial = argc == 7 && std::strcmp(argv[1], "radial") == 0;
     if (!checker && !radial) return Usage();
-    int w = std::atoi(argv[2]), h = std::atoi(argv[3]), cell = checker ? std::atoi(argv[4]) : 1;
-    if (w < 1 || h < 1 || w > 4096 || h > 4096 || cell < 1) {
+    int w = 0, h = 0, cell = 1;
+    if (!toolArgs_Int(argv[2], 1, 4096, &w) || !toolArgs_Int(argv[3], 1, 4096, &h) ||
+        (checker && !toolArgs_Int(argv[4], 1, 4096, &cell))) {
         std::fprintf(stderr, "mktga: sizes must be 1-4096 and the cell at least 1\n");
         return 2;
     }
     const int at = checker ? 5 : 4;
-    uint32_t c1 = static_cast<uint32_t>(std::strtoul(argv[at], nullptr, 16));
-    uint32_t c2 = static_cast<uint32_t>(std::strtoul(argv[at + 1], nullptr, 16));
+    uint32_t c1 = 0, c2 = 0;
+    if (!Colour(checker ? "ARGB1" : "ARGB_CENTRE", argv[at], &c1) ||
+        !Colour(checker ? "ARGB2" : "ARGB_EDGE", argv[at + 1], &c2))
+        return 2;
     const char* out = argv[at + 2];
     TgaImage img = tgaWriter_MakeImage(w, h);
     const float cx = w * 0.5f, cy = h * 0.5f, r = (w < h ? w : h) * 0.5f;
