@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ int g_failures = 0;
 
 void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    std::filesystem::create_directories(g_out + "/" + target);
+    std::error_code ec;
+    std::filesystem::create_directories(g_out + "/" + target, ec);
     std::string path = g_out + "/" + target + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
@@ -1586,9 +1588,10 @@ void Qem()
 // number, texts longer than their fields, addresses that do not parse.
 void Options()
 {
-    std::filesystem::create_directories(g_out + "/options");
+    std::error_code ec;
+    std::filesystem::create_directories(g_out + "/options", ec);
     const std::string saved = g_out + "/options/saved";
-    std::filesystem::remove(saved);
+    std::filesystem::remove(saved, ec);
     StdIni::SetFilePath(saved.c_str());
     renderOptions.SetDefaults();
     renderOptions.Save();
@@ -1612,7 +1615,7 @@ void Options()
     StdIni("multiplayer").SetString("lastplayer", "qem000001");
 
     const std::string wild = g_out + "/options/wild";
-    std::filesystem::remove(wild);
+    std::filesystem::remove(wild, ec);
     StdIni::SetFilePath(wild.c_str());
     const float nan = std::nanf(""), inf = INFINITY;
     for (const char* section : {"render", "renderCustom"}) {
@@ -1727,6 +1730,14 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = argv[1];
+    // Every seed goes below it: a file in its place, or a place it cannot be
+    // made, is told once rather than thrown at the first seed.
+    std::error_code ec;
+    std::filesystem::create_directories(g_out, ec);
+    if (!std::filesystem::is_directory(g_out, ec)) {
+        std::fprintf(stderr, "mkfuzzcorpus: cannot make the folder %s\n", g_out.c_str());
+        return 1;
+    }
     Kob();
     Ini();
     Options();

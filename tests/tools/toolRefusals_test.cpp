@@ -14,7 +14,8 @@ namespace {
 // ("10x") were read as something else and the picture or model made; a
 // folder named as a source made an empty level or scene; a file that is no
 // font was told, then buried under the sanitizer's report of FreeType left
-// open.
+// open; a file where the seed corpus was to go ended the seed writer on an
+// exception thrown at its first seed.
 TEST(DataTools, BadArgumentsAndFilesAreRefusedWithOneLine)
 {
     TempDataTree tree;
@@ -57,6 +58,7 @@ TEST(DataTools, BadArgumentsAndFilesAreRefusedWithOneLine)
         {"mkpath", {tree.Abs("path.txt"), folder + "/no/such/path"},
          "mkpath: cannot write " + folder + "/no/such/path\n"},
         {"mkkot", {folder, out}, "mkkot: cannot read " + folder + "\n"},
+        {"mkfuzzcorpus", {tree.Abs("empty.txt")}, "mkfuzzcorpus: cannot make the folder " + tree.Abs("empty.txt") + "\n"},
     };
     for (const Case& c : cases) {
         std::string line = c.tool;
