@@ -165,6 +165,20 @@ bool validMode(uint32_t w, uint32_t h, uint32_t depth)
            (depth == 16 || depth == 24 || depth == 32);
 }
 
+// The window set over the whole of the display at the given size, before
+// full screen is asked for. A window manager takes a full-screen window whole
+// by itself; where there is none, or it pays no heed, the window would keep
+// its size while SDL reckons it the screen's, and the frame, fit to that,
+// would show only its lower left, its top cut off.
+void coverDisplay(int display, int w, int h)
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) bounds = SDL_Rect{0, 0, w, h};
+    SDL_SetWindowFullscreen(window(), 0);
+    SDL_SetWindowPosition(window(), bounds.x, bounds.y);
+    SDL_SetWindowSize(window(), w, h);
+}
+
 // Full screen takes the display mode of the size asked for when the display
 // has one (a real mode switch); a size the display lacks, or one that is the
 // desktop's, is shown over the desktop mode, scaled.
@@ -180,15 +194,18 @@ void applyWindowMode(uint32_t w, uint32_t h)
         SDL_DisplayMode want{}, got{}, desktop{};
         want.w = static_cast<int>(w);
         want.h = static_cast<int>(h);
-        const bool bDesktop =
-            SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w == want.w && desktop.h == want.h;
+        const bool bHaveDesktop = SDL_GetDesktopDisplayMode(display, &desktop) == 0;
+        const bool bDesktop = bHaveDesktop && desktop.w == want.w && desktop.h == want.h;
         bool bSwitched = false;
         if (!bDesktop && SDL_GetClosestDisplayMode(display, &want, &got) && got.w == want.w && got.h == want.h) {
-            SDL_SetWindowFullscreen(window(), 0);
+            coverDisplay(display, got.w, got.h);
             bSwitched = SDL_SetWindowDisplayMode(window(), &got) == 0 &&
                         SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN) == 0;
         }
-        if (!bSwitched) SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!bSwitched) {
+            if (bHaveDesktop) coverDisplay(display, desktop.w, desktop.h);
+            SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
     }
     SDL_ShowWindow(window());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gfxDeviceTest.h"
+#include "support/testXWindow.h"
 
 #include <cstring>
 #include <string>
@@ -44,7 +45,53 @@ void ExpectPixel(Pixel p, uint8_t r, uint8_t g, uint8_t b, const char* where)
     EXPECT_NEAR(p.b, b, 2) << where;
 }
 
+class GfxcoreFullScreenTest : public GfxDeviceTest {
+protected:
+    void TearDown() override { StopDevice(); }
+};
+
 } // namespace
+
+// Full screen where no window manager takes the window whole (the display
+// here has none): the frame is fit to the size SDL reckons the window has, so
+// the window must really have that size, the screen's, or the player sees the
+// lower left of a frame too big for it, its top cut off.
+TEST_F(GfxcoreFullScreenTest, TheWindowCoversTheScreenTheFrameIsFitTo)
+{
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    window = SDL_CreateWindow("gfxcore full screen", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    gfxDeviceTest_Options(options, 800, 600);
+    options.renderFlags &= ~RENDER_FLAG_WINDOWED;
+    device = funcMain_Startup(window);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(funcMain_Open(&options), 1);
+
+    struct Step {
+        int w, h;
+        const char* what;
+    };
+    const Step steps[] = {{800, 600, "opened at a size the desktop is not"},
+                          {640, 480, "set smaller"},
+                          {desktop.w, desktop.h, "set to the desktop's size"},
+                          {800, 600, "set back"}};
+    for (const Step& s : steps) {
+        if (&s != &steps[0]) {
+            ASSERT_EQ(funcMain_SetResolution(s.w, s.h, 32), 1) << s.what;
+        }
+        SDL_PumpEvents();
+        int dw = 0, dh = 0, xw = 0, xh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        ASSERT_TRUE(testX_WindowSize(window, &xw, &xh)) << s.what;
+        EXPECT_EQ(xw, dw) << s.what;
+        EXPECT_EQ(xh, dh) << s.what;
+        SDL_DisplayMode shown{};
+        ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &shown), 0) << SDL_GetError();
+        EXPECT_EQ(xw, shown.w) << s.what;
+        EXPECT_EQ(xh, shown.h) << s.what;
+    }
+}
 
 TEST_F(GfxcoreTest, DeviceDescriptionAndClear)
 {

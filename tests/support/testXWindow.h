@@ -1,0 +1,8 @@
+#pragma once
+// What the X server itself says of a window, apart from what SDL reckons.
+// (Kept out of the tests' own files: Xlib's macros clash with GoogleTest's names.)
+#include <SDL2/SDL.h>
+
+// The window's size as the server has it, which is what the player sees;
+// false when the window is not an X window or the server cannot tell.
+bool testX_WindowSize(SDL_Window* pWindow, int* pW, int* pH);
