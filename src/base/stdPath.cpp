@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "base/stdString.h"
+#include "platform/platFile.h"
+
+#include <string>
 
 namespace {
 
@@ -90,6 +93,12 @@ void stdPath_CopyForMessage(char* out, size_t size, const char* path)
     if (!size) return;
     for (char* p = out; *p; ++p)
         if (*p == '\\') *p = '/';
+    // Files are found without regard to case, so the program's name for one
+    // ("ui\buySellPane.kui", "level01.KIL") need not be the tree's: a file
+    // that is there is named as its folder has it, which is what a modder
+    // looks for. A member of an archive, or a name cut to fit, stays as given.
+    std::string found;
+    if (out[0] && platFile_ResolvePath(out, found)) stdString_Copy(out, size, found.c_str());
 }
 
 void stdPath_CopyDirectory(char* out, size_t size, const char* path)

@@ -30,7 +30,8 @@ void stdPath_CopyBaseName(char* out, size_t size, const char* path);
 void stdPath_CopyDirectory(char* out, size_t size, const char* path);
 void stdPath_CopyTitle(char* out, size_t size, const char* path);
 // The path as this system's files are named, for a message a player or a
-// modder reads: each backslash becomes "/"; cut to size, always terminated.
+// modder reads: each backslash becomes "/", and a file that is there takes
+// the case its folder gives it; cut to size, always terminated.
 void stdPath_CopyForMessage(char* out, size_t size, const char* path);
 // Folder, a backslash when the folder is not empty and does not end in a
 // separator, then as much of the name as fits; always terminated. Returns 1

@@ -5,6 +5,9 @@
 
 #include "base/stdDebug.h"
 #include "platform/platMessageBox.h"
+#include "support/testTempDir.h"
+
+#include <sys/stat.h>
 
 namespace {
 std::string g_boxText, g_boxCaption;
@@ -45,5 +48,27 @@ TEST(StdDebug, LinesNameFilesWithThisSystemsSeparatorAndTheProgramForNoFile)
     EXPECT_EQ(out,
               "ui/escapeMenu.kui(4): a line dropped\n"
               "corvane: no Java machine: script Hall and the others run without one\n"
+              "corvane: missing or unreadable data file \"ui/feedBar.kui\" (ui)\n");
+}
+
+// The program asks for its files in a case of its own ("ui\escapeMenu.kui",
+// "level01.KIL"); a file the tree has is named as the tree has it, so that a
+// modder finds it by the name read. One that is not there keeps the asked name.
+TEST(StdDebug, AFileThatIsThereIsNamedInItsFoldersCase)
+{
+    TestTempDir dir;
+    ASSERT_EQ(mkdir(dir.File("Ui").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("Levels").c_str(), 0755), 0);
+    ASSERT_TRUE(dir.Write("Ui/escapeMenu.kui", "name=escapeMenu\n"));
+    ASSERT_TRUE(dir.Write("Levels/level01.kil", "x"));
+    TestScopedCwd cwd(dir.Path());
+    testing::internal::CaptureStderr();
+    stdDebug_Printf("ui\\escapeMenu.kui", 4, "a line dropped\n");
+    stdDebug_Printf("levels\\level01.KIL", 0, "a sector too many\n");
+    stdDebug_ReportMissingFile("ui\\feedBar.kui", "ui");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "Ui/escapeMenu.kui(4): a line dropped\n"
+              "Levels/level01.kil(0): a sector too many\n"
               "corvane: missing or unreadable data file \"ui/feedBar.kui\" (ui)\n");
 }

@@ -421,7 +421,7 @@ TEST_F(MainSequenceRequestTest, ALayoutsBoxGivesWayToTheBoxSayingTheGameDidNotSt
     for (UiTextItem* p = cuiDialog_pMessageBox->pTextBox->pFirstItem; p; p = p->pNext) shown.emplace_back(p->pText);
     ASSERT_EQ(shown.size(), 3u) << (pLayoutBox == cuiDialog_pMessageBox ? "the layout's box is still the one up" : "");
     EXPECT_EQ(shown[0], "missing.ksc will not do.");
-    EXPECT_EQ(shown[1].rfind("ui/broken.kui(2): element key \"buttnvalue=5\" refused", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[1].rfind("Ui/broken.kui(2): element key \"buttnvalue=5\" refused", 0), 0u) << shown[1];
     // Besides the layout's second line, the box's own layout here lacks a picture.
     EXPECT_NE(shown[2].find(" more layout lines dropped"), std::string::npos) << shown[2];
     cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
