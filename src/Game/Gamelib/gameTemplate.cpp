@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "Game/AI/aiMain.h"
 #include "Game/Gamelib/gameActor.h"
@@ -359,6 +360,23 @@ constexpr int MERGE_MAXDEPTH = 32;
 
 bool Reading() { return mainSave_bRestoring || mainSave_bLoadingLocation; }
 
+// Item icons whose picture the data lacks, told once each (template and
+// picture) until things stop: such an item shows as an empty square in the
+// panes, and the modder is told which picture to make.
+std::unordered_set<std::string> g_missingIconsTold;
+// The template whose thing is being made, or null.
+const char* g_pMakingName = nullptr;
+
+void TellMissingIcon(const char* pTemplate, const char* pPicture)
+{
+    const char* pName = pTemplate && pTemplate[0] ? pTemplate : "?";
+    if (!g_missingIconsTold.insert(std::string(pName) + '\n' + pPicture).second) return;
+    const GameTemplate* t = pTemplate && pTemplate[0] ? gameutilTemplate_Find(pTemplate) : nullptr;
+    stdDebug_Printf(t && t->pFile ? t->pFile->name : nullptr, 0,
+                    "template \"%s\" names the icon picture \"%s\", which no file of the data is: its item shows none\n",
+                    pName, pPicture);
+}
+
 struct MergeState {
     const GameTemplate* chain[MERGE_MAXDEPTH];
     int depth = 0;
@@ -453,7 +471,12 @@ GameThing* MakeThingOf(const GameTemplate* pTop, const GameTemplateModifier* aMo
     GameThing* t = gameThing_CreateByType(static_cast<uint32_t>(kind));
     if (!t) return nullptr;
     std::memcpy(t->templateName, name, sizeof(name));
+    // A thing made from a template takes its name only once made; what is
+    // told while its modifiers apply names the template asked for.
+    const char* pWasMaking = g_pMakingName;
+    g_pMakingName = pTop ? pTop->name : name;
     gameTemplate_ApplyModifiers(t, merged, total, pWorld);
+    g_pMakingName = pWasMaking;
     return t;
 }
 
@@ -830,8 +853,10 @@ int GameItem::ApplyModifier(const GameTemplateModifier* m) {
             char name[GAMETEMPLATE_NAMELEN];
             m->StringValue(name);
             if (!pIcon->Load(name, CUIICON_CELLWIDTH * pIcon->cellsWide, CUIICON_CELLHEIGHT * pIcon->cellsHigh,
-                             CUIICON_CELLWIDTH, CUIICON_CELLHEIGHT))
+                             CUIICON_CELLWIDTH, CUIICON_CELLHEIGHT)) {
+                TellMissingIcon(g_pMakingName ? g_pMakingName : templateName, name);
                 return 0;
+            }
             pIcon->pItemThing = this;
             cuiIcon_BindItemHandler(pIcon);
             return 1;
@@ -1054,3 +1079,5 @@ int GameExplosion::ApplyModifier(const GameTemplateModifier* m) {
         default: return 0;
     }
 }
+
+void gameTemplate_ForgetToldIcons() { g_missingIconsTold.clear(); }

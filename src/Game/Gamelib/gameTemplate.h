@@ -85,3 +85,6 @@ void gameTemplate_ApplyModifiers(GameThing* pThing, const GameTemplateModifier* 
                                  GameWorld* pWorld);
 const GameTemplateModifier* gameTemplate_FindModifier(uint32_t id, const GameTemplateModifier* const* apModifiers,
                                                       uint32_t count);
+// Item icons whose picture was missing are told once each; things stopping
+// forgets them, so a new start tells them again.
+void gameTemplate_ForgetToldIcons();

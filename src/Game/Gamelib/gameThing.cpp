@@ -146,6 +146,7 @@ int gameThing_Shutdown() {
     gameThing_FreePending();
     stdHashtable_Destroy(g_pGUIDs);
     g_pGUIDs = nullptr;
+    gameTemplate_ForgetToldIcons();
     gameThing_bStartup = 0;
     return 1;
 }

@@ -297,6 +297,26 @@ TEST_F(ThingTemplates, ItemIconsTakeTheirSizeAndPlaces) {
     for (GameItem* i : {dagger, pearl, plain}) i->Delete();
 }
 
+// An icon whose picture the data lacks shows as nothing in the panes: the
+// modder is told the template and the picture, once however many such items
+// are made.
+TEST_F(ThingTemplates, AnItemIconWithNoPictureIsToldOnce) {
+    Templates({{"dagger", {{"type", "5"}, {"iconsize", "1"}, {"icon", "noSuchDagger"}, {"item_type", "3"}}}});
+    testing::internal::CaptureStderr();
+    GameItem* first = static_cast<GameItem*>(Make("dagger"));
+    GameItem* second = static_cast<GameItem*>(Make("dagger"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(first && second);
+    const std::string told = "template \"dagger\" names the icon picture \"noSuchDagger\", which no file of the data is";
+    const size_t at = err.find(told);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(told, at + 1), std::string::npos) << err;
+    // The item is still made, with its icon's size and places.
+    ASSERT_NE(first->pIcon, nullptr);
+    EXPECT_EQ(first->pIcon->cellsWide, 1);
+    for (GameItem* i : {first, second}) i->Delete();
+}
+
 TEST_F(ThingTemplates, StatsTakeTheValueBytesAsAFloat) {
     KotWriter w;
     KotTemplate& t = w.Add("odd");
