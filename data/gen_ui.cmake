@@ -258,6 +258,7 @@ set(CORVANE_UI_LABELS
   "emReviveGrey|128|16|grey|Revive"
   "sbScrollTrack|12|100|field|"
   "sbScrollTrackS|12|70|field|"
+  "bsScrollTrack|12|128|field|"
   "sbScrollKnob|12|16|knob|"
   "sbChatField|154|22|field|"
   "btnSbStoryteller|86|20|button|Storyteller"

@@ -63,6 +63,7 @@
 #include "Game/UI/cuiSubtitle.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "UI/uiMenu.h"
+#include "UI/uiScrollBar.h"
 #include "UI/uiTextListBox.h"
 #include "base/stdClock.h"
 #include "Game/World/worldEffects.h"
@@ -1675,6 +1676,53 @@ TEST_F(RunningGame, TheShopPaneBuysAndSellsAtTheShopsPricesAndGreysWhatThePurseC
     EXPECT_EQ(rpgBuySell_pActive, nullptr);
     EXPECT_EQ(shop->pCustomer, nullptr);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+}
+
+// A store of more wares than its list shows: the bar beside the list pages
+// down to the last ware and back up to the first, and its knob goes along.
+TEST_F(RunningGame, AShopOfMoreWaresThanItsListShowsPagesByItsScrollBar)
+{
+    UseTestClock();
+    Frames(3);
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* keeper = testGame_FindActor(gameChronicle.GetWorld(0), "shopkeeper");
+    ASSERT_TRUE(lead && keeper);
+    std::string wares;
+    for (int i = 0; i < 14; ++i) wares += i % 2 ? "design shortsword 1\n" : "design bloodvial 1\n";
+    ASSERT_TRUE(dir.Write("Stores/long.kst", wares));
+    ASSERT_EQ(rpgBuySell_Add("long.kst", keeper, "shop_hall", 0, 1.0f, 1.0f, 0, 0, 0), 1);
+    ASSERT_EQ(rpgBuySell_Execute(keeper, 0, lead->GetGUID(), nullptr, 0), 1);
+    Frames(2);
+    ASSERT_TRUE(cuiBuySell_bOpen);
+    UiTextListBox* list = cuiBuySell_pStoreList;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->numItems, 14);
+    const UiTextItem* first = list->GetItem(0);
+    const UiTextItem* last = list->GetItem(13);
+    EXPECT_TRUE(list->IsItemVisible(first));
+    EXPECT_FALSE(list->IsItemVisible(last));
+    UiScrollBar* bar = list->pVScrollBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->pSlider, nullptr);
+    const int32_t knobAtTop = bar->pSlider->y;
+
+    // Presses on the track below the knob, then above it.
+    auto pressTrack = [&](bool bBelow) {
+        const float x = static_cast<float>(bar->pMenu->x + bar->x) + bar->width * 0.5f;
+        const int32_t y = bar->pMenu->y + bar->y + (bBelow ? 2 : bar->height - 2);
+        uiCursor_SetPosition(x, 480.0f - static_cast<float>(y));
+        Frames(1);
+        PressAndRelease();
+    };
+    for (int i = 0; i < 4 && !list->IsItemVisible(last); ++i) pressTrack(true);
+    EXPECT_TRUE(list->IsItemVisible(last));
+    EXPECT_FALSE(list->IsItemVisible(first));
+    EXPECT_LT(bar->pSlider->y, knobAtTop);  // y upward: the knob went down
+    for (int i = 0; i < 4 && !list->IsItemVisible(first); ++i) pressTrack(false);
+    EXPECT_TRUE(list->IsItemVisible(first));
+    EXPECT_EQ(bar->pSlider->y, knobAtTop);
+    rpgBuySell_EndActive();
+    Frames(1);
 }
 
 // The name of what lies under the mouse shows in the small description box
