@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstdio>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,6 +265,36 @@ TEST_F(DialogTest, EscapeInTheFreeCameraOpensTheEscapeMenuToo)
     cuiEscapeMenu_Close();
     SetCurrentControl(nullptr);
     simCamera_pWorldCamera = nullptr;
+}
+
+// The status bar stays up under the escape menu: the menu's panel stands
+// wholly above the bar's top edge in either variant, not over its border.
+TEST_F(DialogTest, TheEscapeMenuStandsAboveTheStatusBar)
+{
+    int32_t barTop = 0;
+    for (const char* n : {"statusBarSP", "statusBarMP"}) {
+        std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/data/tree/Ui/" + n + ".kui", std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            int x, y, w, h;
+            const size_t at = line.find(" pos=");
+            if (line.rfind("quad ", 0) == 0 && at != std::string::npos &&
+                std::sscanf(line.c_str() + at, " pos=%d,%d size=%d,%d", &x, &y, &w, &h) == 4)
+                barTop = std::max(barTop, y + h);
+        }
+    }
+    ASSERT_GT(barTop, 0);
+    cuiEscapeMenu_Startup();
+    for (uint32_t state : {NETPLAYER_STATE_FREE, NETPLAYER_STATE_INGAME}) {
+        netGame.Local().state = state;
+        netGame.Local().role = state == NETPLAYER_STATE_INGAME ? NETPLAYER_ROLE_SERVER : 0;
+        cuiEscapeMenu_Open();
+        const UiMenu* m = cuiEscapeMenu_pMenu;
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->pFirstQuad, nullptr);
+        EXPECT_GE(m->y + m->minY, barTop) << m->name;
+        cuiEscapeMenu_Close();
+    }
 }
 
 TEST_F(DialogTest, ANetworkGameLoadsItsOwnVariantWithoutStoppingTime)
