@@ -482,6 +482,15 @@ GameThing* MakeThingOf(const GameTemplate* pTop, const GameTemplateModifier* aMo
 
 }  // namespace
 
+// Past what the count holds (a damaged template or scene) the conversion
+// gave whatever the processor made of it, so such a time is left out.
+int gameTemplate_SetMilliseconds(uint32_t* pMs, float seconds) {
+    const float v = seconds > 0.0f ? seconds * 1000.0f : 0.0f;
+    if (!STD_ASSERT(pMs) || !(v < 4294967296.0f)) return 0;
+    *pMs = static_cast<uint32_t>(v);
+    return 1;
+}
+
 uint32_t gameTemplate_MergeModifiers(const GameTemplateModifier* aModifiers, const GameTemplateModifier** apModifiers,
                                      uint32_t thisSize, uint32_t totalSize) {
     return MergeOf(nullptr, aModifiers, apModifiers, thisSize, totalSize);
@@ -573,16 +582,6 @@ GameTemplate* TemplateValue(const GameTemplateModifier* m) {
     char name[GAMETEMPLATE_NAMELEN];
     m->StringValue(name);
     return name[0] ? gameutilTemplate_Find(name) : nullptr;
-}
-
-// A reload time in seconds kept as whole milliseconds, none when it is no
-// number or not above 0; one past what the count holds (a damaged template
-// or scene) is left out, as it converted to whatever the processor gave.
-int SetMilliseconds(uint32_t& ms, float seconds) {
-    const float v = seconds > 0.0f ? seconds * 1000.0f : 0.0f;
-    if (!(v < 4294967296.0f)) return 0;
-    ms = static_cast<uint32_t>(v);
-    return 1;
 }
 
 uint32_t ColorByte(float v) {
@@ -923,7 +922,7 @@ int GameWeapon::ApplyModifier(const GameTemplateModifier* m) {
         case 44: m1.damage = u; return 1;
         case 45: m0.strikeTime = f; return 1;
         case 46: m1.strikeTime = f; return 1;
-        case 47: return SetMilliseconds(m0.reloadTime, f);
+        case 47: return gameTemplate_SetMilliseconds(&m0.reloadTime, f);
         case 48: m0.minDistance = f; return 1;
         case 49: m0.maxDistance = f; return 1;
         case 50: m0.pProjectile = TemplateValue(m); return 1;
@@ -937,7 +936,7 @@ int GameWeapon::ApplyModifier(const GameTemplateModifier* m) {
         case 159: m1.ammoType = u; return 1;
         case 160: m0.maxAmmo = m0.ammo = u; return 1;
         case 161: m1.maxAmmo = m1.ammo = u; return 1;
-        case 162: return SetMilliseconds(m1.reloadTime, f);
+        case 162: return gameTemplate_SetMilliseconds(&m1.reloadTime, f);
         case 163: m1.pProjectile = TemplateValue(m); return 1;
         case 164: m1.minDistance = f; return 1;
         case 165: m1.maxDistance = f; return 1;

@@ -81,6 +81,10 @@ GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32
 // refused chain is written to the error stream).
 uint32_t gameTemplate_MergeModifiers(const GameTemplateModifier* aModifiers, const GameTemplateModifier** apModifiers,
                                      uint32_t thisSize, uint32_t totalSize);
+// A time in seconds from a template (a weapon's reload) kept as whole
+// milliseconds in *pMs: 0 for one that is no number or not above 0; one past
+// what the count holds is left out, *pMs as it was, and 0 returned.
+int gameTemplate_SetMilliseconds(uint32_t* pMs, float seconds);
 void gameTemplate_ApplyModifiers(GameThing* pThing, const GameTemplateModifier* const* apModifiers, uint32_t count,
                                  GameWorld* pWorld);
 const GameTemplateModifier* gameTemplate_FindModifier(uint32_t id, const GameTemplateModifier* const* apModifiers,

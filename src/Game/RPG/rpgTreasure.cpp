@@ -275,7 +275,7 @@ RpgTreasureProto* rpgTreasure_BuildProto(GameTemplate* pTemplate)
             stdString_Copy(p->specialDesc, sizeof p->specialDesc, text);
             p->pSpecialText = text[0] ? gameString_Get(text) : nullptr;
         } else if (is("WEAPON_DAMAGE1")) p->damage = static_cast<uint32_t>(m->IntValue());
-        else if (is("WEAPON_RELOADTIME")) p->reloadMs = static_cast<uint32_t>(m->FloatValue() * 1000.0f);
+        else if (is("WEAPON_RELOADTIME")) gameTemplate_SetMilliseconds(&p->reloadMs, m->FloatValue());
         else if (is("DESCRIPTIONID")) {
             stdString_Copy(p->descriptionId, sizeof p->descriptionId, text);
             p->pName = gameString_Get(text);

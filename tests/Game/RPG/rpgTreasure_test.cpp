@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "Game/Gamelib/gameContainer.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgTreasure.h"
@@ -287,6 +289,32 @@ TEST_F(Treasure, ASpawnedItemHasThePrototypesListsAndAmount)
     EXPECT_EQ(v, 3.0f);
     sword->Delete();
     delete b;
+}
+
+// A shop's ware shows the reload its weapon will have: the prototype reads
+// the template's reload time as the weapon does, none below 0 and none for
+// one past what a count of milliseconds holds, where the prototype wrapped
+// such a time into some other count.
+TEST_F(Treasure, APrototypesReloadIsTheOneItsWeaponHas)
+{
+    struct Case {
+        const char* seconds;
+        uint32_t ms;
+    } cases[] = {{"1.5", 1500}, {"-2", 0}, {"4294968", 0}, {"3.6e22", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const std::string name = std::string("bow") + std::to_string(&c - cases);
+        Templates({{name, {{"type", "5"}, {"WEAPON_RELOADTIME", c.seconds}}}});
+        RpgTreasureProto* p = rpgTreasure_BuildProto(gameutilTemplate_Find(name.c_str()));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->reloadMs, c.ms);
+        GameItem* bow = p->Spawn();
+        ASSERT_NE(bow, nullptr);
+        ASSERT_TRUE(bow->IsWeapon());
+        EXPECT_EQ(static_cast<GameWeapon*>(bow)->modes[0].reloadTime, p->reloadMs);
+        bow->Delete();
+        delete p;
+    }
 }
 
 TEST_F(Treasure, ThePrototypeRecordAndTheNextIdRoundTrip)
