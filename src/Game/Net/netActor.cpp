@@ -37,6 +37,14 @@ GameActor* AsActor(GameThing* t) { return t && t->IsActor() ? static_cast<GameAc
 
 bool Feeding(const GameActor* a) { return a->actionMode == ACTION_FEEDING || a->actionMode == ACTION_FEEDINGALLY; }
 
+// An event that draws one actor to the other (a feeding, a stake pulled)
+// needs both in one world: this program's character between locations
+// stands in none, and drawn to the other it would be put back where it left.
+bool InOneWorld(const GameActor* a, const GameActor* other)
+{
+    return other && a->GetWorld() && other->GetWorld() == a->GetWorld();
+}
+
 // A request the host drops; -1 for HandleActionRequest's caller.
 int Dropped()
 {
@@ -187,13 +195,11 @@ int NetGame::OnAction(NetMessage& message)
     switch (m.code) {
     case NETACTOR_EVENT_CANCEL: a->CancelAction(1, 0); return 1;
     case NETACTOR_EVENT_FEEDSTART:
-        // The victim is drawn to the feeder, so both stand in one world: this
-        // program's character between locations stands in none.
-        if (!otherActor || !a->GetWorld() || otherActor->GetWorld() != a->GetWorld()) return 0;
+        if (!InOneWorld(a, otherActor)) return 0;
         a->StartFeeding(otherActor, 1);
         return 1;
     case NETACTOR_EVENT_UNSTAKED:
-        if (!otherActor) return 0;
+        if (!InOneWorld(a, otherActor)) return 0;
         a->DoUnstake(otherActor);
         return 1;
     case NETACTOR_EVENT_STAKED: a->Stake(other); return 1;

@@ -332,6 +332,32 @@ TEST_F(ActorReplication, AFeedingOnAClientsCharacterBetweenLocationsIsNotStarted
     wren = nullptr;
 }
 
+// The host's word that an actor pulled a stake from another draws the two
+// together, so both stand in one world: a client's own character between
+// locations stands in none, whether it pulls the stake or is freed.
+TEST_F(ActorReplication, AnUnstakingWithAClientsCharacterBetweenLocationsIsNotDoneThere)
+{
+    BeClient();
+    foe->Stake(nullptr);
+    wren->Stake(nullptr);
+    wren->RemoveFromWorld();
+    stdDebug_nAssertions = 0;
+    auto fields = [](auto& io, NetActionEvent& x) { return NetActionEvent_Fields(io, x); };
+    NetActionEvent freed{foe->GetGUID(), NETACTOR_EVENT_UNSTAKED, wren->GetGUID(), {0, 0, 0}, 0};
+    EXPECT_EQ(Client(netSides_Message(NETMSG_ACTION, freed, fields, 1)), 0);
+    NetActionEvent pulls{wren->GetGUID(), NETACTOR_EVENT_UNSTAKED, foe->GetGUID(), {0, 0, 0}, 0};
+    EXPECT_EQ(Client(netSides_Message(NETMSG_ACTION, pulls, fields, 1)), 0);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    EXPECT_EQ(wren->GetWorld(), nullptr);
+    EXPECT_EQ(wren->pSector, nullptr);
+    EXPECT_NE(wren->actorFlags & ACTOR_FLAG_STAKED, 0u);
+    EXPECT_NE(foe->actorFlags & ACTOR_FLAG_STAKED, 0u);
+    EndSession();
+    // Out of the hall it would outlive it.
+    wren->Delete();
+    wren = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Effects.
 
