@@ -9,6 +9,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "math/mathAngle.h"
 
@@ -57,25 +60,51 @@ struct MathTrigSlope
 constexpr int MATHTRIG_TURN_SIZE = 4 * MATHTRIG_TABLE_SIZE;
 extern const std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> mathTrig_aTurnTable;
 
-// Angles at or beyond 2^24 degrees, infinite or NaN: wrapped by fmod.
+// The wrap by fmod, for what the fast wraps leave: angles at or beyond 2^24
+// degrees, infinite or NaN, and the rare angle a hair from a whole turn
+// whose rounded quotient lands on the wrong side of it.
 float mathTrig_WrapFar(float degrees);
 
-// A non-finite angle is taken as 0. Inline, with no branch but the one for
-// far angles, so a caller's loop runs it at the speed of its table reads.
+// An angle wrapped into [0, 360] to the value of mathAngle_Wrap360, except
+// that 360 itself may come back where the wrap gives 0: the turn table reads
+// both alike.
+inline float mathTrig_WrapForTable(float a)
+{
+    const uint32_t magnitude = std::bit_cast<uint32_t>(a) & 0x7fffffffu;
+    // Nearly every angle the game turns lies within a turn of 0; those take
+    // the turn if negative, rounded once as fmod's remainder plus 360 is (it
+    // may round to 360 itself). On x86 the sign's mask is the angle's own bits
+    // shifted in the vector unit, a step shorter than a compare.
+    if (magnitude < 0x43b40000u) [[likely]] {   // |a| < 360
+#if defined(__SSE2__)
+        const __m128 v = _mm_set_ss(a);
+        const __m128 negative = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(v), 31));
+        return _mm_cvtss_f32(_mm_add_ss(v, _mm_and_ps(negative, _mm_set_ss(360.0f))));
+#else
+        return a + (a < 0.0f ? 360.0f : 0.0f);
+#endif
+    }
+    // Farther angles take away the whole turns below them: n is the quotient
+    // less a half, rounded to an integer (adding and taking away 1.5 * 2^23),
+    // which is the floor of a / 360 but where the quotient's own rounding
+    // carried it across an integer. Below 2^24 both 360 n and a - 360 n are
+    // exact, so a positive angle gets fmod's value and a negative one fmod's
+    // remainder plus 360, rounded once. An n one off leaves the range; that
+    // and the far angles go to fmod. (Float arithmetic is kept strict: no
+    // fast-math folding.)
+    const float n = ((a * (1.0f / 360.0f) - 0.5f) + 12582912.0f) - 12582912.0f;
+    const float w = a - n * 360.0f;
+    if ((magnitude >= 0x4b800000u) | (std::bit_cast<uint32_t>(w) > 0x43b40000u)) [[unlikely]]   // 2^24, 360
+        return mathTrig_WrapFar(a);
+    return w;
+}
+
+// A non-finite angle is taken as 0. Inline, and branch-free for the angles
+// within a turn of 0 but for the test of their size, so a caller's loop runs
+// it at the speed of its table reads.
 inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
 {
-    // The wrap of mathAngle_Wrap360 in fewer steps, to the same value. n is
-    // the nearest whole turn (adding and taking away 1.5 * 2^23 rounds to an
-    // integer), so r lies within about half a turn of 0, and it is exact:
-    // below 2^24, 360 n is a multiple of the angle's step. A negative r takes
-    // a turn, rounded once as fmod's remainder plus 360 is; that sum may round
-    // to 360 itself, whose index is the turn's end, read as its start by the
-    // last entry. (Float arithmetic is kept strict: no fast-math folding.)
-    float a = degrees;
-    if ((std::bit_cast<uint32_t>(a) & 0x7fffffffu) >= 0x4b800000u) [[unlikely]] a = mathTrig_WrapFar(a);
-    const float n = (a * (1.0f / 360.0f) + 12582912.0f) - 12582912.0f;
-    const float r = a - n * 360.0f;
-    const float w = r + (r < 0.0f ? 360.0f : 0.0f);
+    const float w = mathTrig_WrapForTable(degrees);
     // The step and its fraction. The index never rounds up onto a quadrant's
     // first step from below it (every float below 90, 180 and 270 lands on
     // the step before), so the quadrant is the index's top bits.

@@ -127,6 +127,21 @@ TEST(MathTrig, SinCosMatchesTheQuarterWaveReads)
     for (int n = 0; n < 200000; ++n) angles.push_back(static_cast<float>(n) * 0.0371f - 3700.0f);
     for (float v : {-0.0f, 1e-30f, -1e-30f, 16777215.0f, -16777215.0f, 16777216.0f, -16777216.0f, 3e7f, -1e30f})
         angles.push_back(v);
+    // Either side of a turn's size, where angles leave the short wrap, and
+    // magnitudes of every size, tiny negatives rounding to a whole turn.
+    for (float v = 360.0f, n = 0; n < 40; ++n, v = std::nextafter(v, 0.0f)) {
+        angles.push_back(v);
+        angles.push_back(-v);
+        angles.push_back(std::nextafter(v, 1e30f));
+        angles.push_back(-std::nextafter(v, 1e30f));
+    }
+    for (int e = -149; e < 40; ++e) {
+        const float v = std::ldexp(1.0f, e);
+        for (float m : {1.0f, 1.37f, 1.9999999f}) {
+            angles.push_back(v * m);
+            angles.push_back(-v * m);
+        }
+    }
     for (float deg : angles) {
         float s, c, rs, rc;
         mathTrig_SinCos(deg, &s, &c);
