@@ -167,6 +167,9 @@ void NetPlayer::Drop()
             pActor->Destroy(1);
             pActor->Delete();
         }
+        // The shop's and the talk's scripts, told below that they are over,
+        // may look the player up: the slot no longer holds a character then.
+        pActor = nullptr;
     }
     if (pCamera) FreeCamera(*this);
     if (pShop) pShop->End(0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
@@ -105,6 +106,44 @@ TEST_F(SampleShop, TheKeepersFarewellIsSaidToHerCustomerOnANetworkHost)
         said.emplace_back(item->pText ? item->pText : "");
     netGame.Local() = savedLocal;
     EXPECT_EQ(said, std::vector<std::string>{"Come again."});
+}
+
+// A client's player who goes while trading on a network host: the shop ends
+// and the keeper's script says her farewell to whoever traded, after the
+// player's character is gone. Before, the slot still held the deleted
+// character then, and looking the player up read freed memory.
+TEST_F(SampleShop, AClientWhoGoesInTheMiddleOfATradeEndsItAndTheHostGoesOn)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameActor* keeper = Keeper();
+    ASSERT_TRUE(lead && keeper && keeper->pCodex);
+    const NetGame saved = netGame;
+    netGame.Local().role = NETPLAYER_ROLE_SERVER;
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    netGame.Local().pActor = lead;
+    NetPlayer& kit = netGame.aPlayers[1];
+    ASSERT_EQ(kit.CreateActor(7, "hero", "Kit", 0), 1);
+    kit.state = NETPLAYER_STATE_INGAME;
+    GameActor* kitActor = kit.pActor;
+    ASSERT_NE(kitActor, nullptr);
+    kitActor->TeleportTo(gameChronicle.GetWorld(0), GamePlacement{keeper->pSector, keeper->matrix});
+
+    // Her script opens her shop to Kit, in Kit's slot on the host.
+    codexMessage_SendClicked(keeper, kitActor);
+    RpgBuySellPlace* shop = rpgBuySell_FindByKeeper(keeper);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(kit.pShop, shop);
+    ASSERT_EQ(shop->pCustomer, kitActor);
+
+    // Kit's program goes.
+    EXPECT_EQ(netGame.FreeSlot(1), 1);
+    EXPECT_FALSE(netGame.aPlayers[1].IsConnected());
+    EXPECT_EQ(netGame.aPlayers[1].pActor, nullptr);
+    EXPECT_EQ(shop->pCustomer, nullptr);
+    EXPECT_EQ(rpgBuySell_pActive, nullptr);
+    mainSequence.Frame(0);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    netGame = saved;
 }
 
 // A script opens trading in its own name: a script GUID that names nobody's
