@@ -25,6 +25,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgQuest.h"
@@ -298,6 +299,37 @@ TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
     ASSERT_TRUE(mend && mend->pCodex);
     codexMessage_SendCast(mend->pCodex, mend->level, lead);
     EXPECT_EQ(told("Blood Mend closes Anna's wounds."), 1);
+}
+
+// On a network host a bolt that one no player plays casts at a player's
+// character is told to that character's player: said to the caster's player,
+// it reached nobody, and the one it struck never heard why.
+TEST_F(SampleDoor, ABoltCastAtAPlayersCharacterIsToldToItsPlayerOnANetworkHost)
+{
+    GamePlayer* lead = rpgParty.pCurrent;
+    GameThing* brigand = Find(0, "brigand");
+    ASSERT_TRUE(lead && brigand && cuiStatusBar_pOutput);
+    RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_TRUE(bolt && bolt->pCodex);
+    auto told = [] {
+        int n = 0;
+        for (const UiTextItem* i = cuiStatusBar_pOutput->pFirstItem; i; i = i->pNext)
+            n += i->pText && std::string(i->pText).rfind("A bolt of blood strikes ", 0) == 0;
+        return n;
+    };
+    const NetPlayer saved = netGame.Local();
+    netGame.Local().role = NETPLAYER_ROLE_SERVER;
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    netGame.Local().pActor = lead;
+    const int before = told();
+    codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, brigand, lead);
+    const int atLead = told() - before;
+    // Her own bolt at him is still told to her.
+    codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, brigand);
+    const int byLead = told() - before - atLead;
+    netGame.Local() = saved;
+    EXPECT_EQ(atLead, 1);
+    EXPECT_EQ(byLead, 1);
 }
 
 // One Java machine serves a process, with the class path of the test that
