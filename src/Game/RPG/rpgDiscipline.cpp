@@ -21,6 +21,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/Sim/simKeyframe.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
@@ -29,6 +30,8 @@
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgTable.h"
 #include "Gameutil/gameString.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderModel.h"
 #include "UI/uiIcon.h"
 #include "UI/uiMain.h"
 #include "UI/uiResource.h"
@@ -472,6 +475,14 @@ GameItem* ScrollOf(const GameActor* a, const RpgDisciplineInstance* d)
     return it->itemType == ITEM_TYPE_SCROLL && Carries(a, it) ? it : nullptr;
 }
 
+// Whether the motion just started on the caster's action track has the
+// frame at which a cast takes effect: a modder's motion may lack it.
+bool MotionAppliesCast(const GameActor* a)
+{
+    const RenderKeyframeMixer* m = a->pRenderModel ? a->pRenderModel->pMixer : nullptr;
+    return m && m->action.pAnim && m->action.pAnim->GetKeyTagFrame(SIMKEYFRAME_EVENT_CAST) >= 0.0f;
+}
+
 // A temporary instance that neither the action nor the current slot holds
 // belongs to nobody once its cast did not start.
 void FreeIfLoose(const GameActor* a, RpgDisciplineInstance* d)
@@ -718,11 +729,18 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
     }
     // A caster's own client plays its cast as it asks for it.
     if (netGame.IsServer()) netGame.SendMotion(this, DISCIPLINE_CASTMOTION_BASE + e->castMotion, 0, 30.0f * attackScale, 1);
-    if (ms < 0) {
-        // Without the motion there is no key frame to wait for, and the
-        // cast is over once it is applied.
+    if (ms < 0 || !MotionAppliesCast(this)) {
+        // Without the motion, or with one that has no frame applying the
+        // cast, there is no key frame to wait for: the cast takes effect
+        // now, and is over once the motion, if any, has played out. It is
+        // applied before the caster is made busy, since its script may send
+        // the caster on to another action (a feed does).
+        const uint32_t start = stdClock.gameTime;
         ApplyDisciplineCast();
-        if (actionMode == ACTION_CAST && !pActionItem) actionMode = ACTION_NONE;
+        if (actionMode == ACTION_CAST && !pActionItem) {
+            if (ms > 0) busyUntil = start + static_cast<uint32_t>(ms);
+            else actionMode = ACTION_NONE;
+        }
         return ACTION_RESULT_STARTED;
     }
     busyUntil = stdClock.gameTime + static_cast<uint32_t>(ms);

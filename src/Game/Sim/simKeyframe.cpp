@@ -57,7 +57,7 @@ void simKeyframe_OnEvent(RenderKeyframeTrack* pTrack, RenderKeyframeMixer* pMixe
     case 4: case 5:
         if (actor) actor->ReleaseWeapon();
         break;
-    case 6:
+    case SIMKEYFRAME_EVENT_CAST:
         if (actor) actor->ApplyDisciplineCast();
         break;
     case 7: thing->PlayFoley(75, nullptr, nullptr, 0); break;   // death_bodyfall

@@ -7,6 +7,8 @@ struct RenderKeyframeTrack;
 struct RenderKeyframeMixer;
 class GameThing;
 
+// The event of a cast motion's frame at which the discipline takes effect.
+constexpr uint32_t SIMKEYFRAME_EVENT_CAST = 6;
 // The two end events the mixer raises itself.
 constexpr uint32_t SIMKEYFRAME_EVENT_ENDTAG = 19;
 constexpr uint32_t SIMKEYFRAME_EVENT_FIDGET = 20;

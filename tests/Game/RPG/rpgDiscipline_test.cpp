@@ -537,17 +537,13 @@ protected:
         simKeyframe_Startup();
         std::vector<uint8_t> kod = kodWriter_Write(kodWriter_MakeStrip());
         platFile_AddMemoryFile("3D/Models/body.kod", kod.data(), kod.size());
-        // "spell" lasts 30 frames and applies the cast at frame 15.
-        KadAnimation spell;
-        spell.duration = 30.0f;
-        spell.tags.push_back({15.0f, 6});
-        std::vector<uint8_t> anim = kadWriter_Write(spell);
-        platFile_AddMemoryFile("3D/Anims/spell.kad", anim.data(), anim.size());
-        KmsWriter k;
-        k.Motion("spell", "spell", {});
-        platFile_AddMemoryFile("3D/Motions/caster.kms", k.text.data(), k.text.size());
+        // "spell" lasts 30 frames and applies the cast at frame 15; a
+        // modder's "spell" of the same length lacks the frame that applies it.
+        SpellMotion("spell", "caster", 15.0f, 6);
+        SpellMotion("wave", "waver", 20.0f, 7);
         Disciplines::SetUp();
-        Templates({{"caster", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "caster"}}}});
+        Templates({{"caster", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "caster"}}},
+                   {"waver", {{"type", "7"}, {"model", "body.kod"}, {"motionset", "waver"}}}});
     }
     void TearDown() override
     {
@@ -556,10 +552,22 @@ protected:
         simKeyframe_bStartup = 0;
         motionModules_Shutdown();
     }
-    // A caster with 10 blood who knows Blood Mend at level 0 (it costs 2).
-    GamePlayer* Caster(RpgDisciplineInstance** ppMend)
+    // A motion set whose "spell" is the animation, 30 frames long with one tag.
+    static void SpellMotion(const char* pAnim, const char* pSet, float tagFrame, uint32_t tag)
     {
-        auto* caster = static_cast<GamePlayer*>(Place("caster", 60, 60));
+        KadAnimation spell;
+        spell.duration = 30.0f;
+        spell.tags.push_back({tagFrame, tag});
+        std::vector<uint8_t> anim = kadWriter_Write(spell);
+        platFile_AddMemoryFile((std::string("3D/Anims/") + pAnim + ".kad").c_str(), anim.data(), anim.size());
+        KmsWriter k;
+        k.Motion("spell", pAnim, {});
+        platFile_AddMemoryFile((std::string("3D/Motions/") + pSet + ".kms").c_str(), k.text.data(), k.text.size());
+    }
+    // A caster with 10 blood who knows Blood Mend at level 0 (it costs 2).
+    GamePlayer* Caster(RpgDisciplineInstance** ppMend, const char* pTemplate = "caster")
+    {
+        auto* caster = static_cast<GamePlayer*>(Place(pTemplate, 60, 60));
         EXPECT_NE(caster, nullptr);
         if (!caster || !caster->pRenderModel || !caster->pRenderModel->pMixer) {
             ADD_FAILURE() << "the caster has no motions";
@@ -618,6 +626,33 @@ TEST_F(CastMotion, ACastIsOverOnceItsMotionHasPlayedOut)
     caster->UpdateAction();
     EXPECT_EQ(caster->actionMode, ACTION_NONE);
     EXPECT_EQ(caster->FindDiscipline("bloodmend"), mend) << "the learnt discipline stays";
+}
+
+// A cast motion without the frame that applies the cast has nothing to
+// wait for: the cast takes effect as it starts, as one without a motion
+// does, and the caster plays the motion out and stands idle; before, it
+// stayed casting for good, its reload spent and nothing cast or paid.
+TEST_F(CastMotion, AMotionWithoutTheApplyingFrameCastsAtOnceAndPlaysOut)
+{
+    RpgDisciplineInstance* mend = nullptr;
+    GamePlayer* caster = Caster(&mend, "waver");
+    ASSERT_NE(caster, nullptr);
+    const uint32_t t0 = stdClock.gameTime;
+    ASSERT_EQ(caster->ActionCast(nullptr, nullptr, mend, 0, nullptr), ACTION_RESULT_STARTED);
+    caster->UpdateEffects();
+    EXPECT_FLOAT_EQ(caster->stats[RPG_STAT_BLOOD], 8.0f);
+    EXPECT_EQ(mend->useCount, 1u);
+    EXPECT_EQ(caster->pActionItem, nullptr);
+    EXPECT_EQ(caster->actionMode, ACTION_CAST);
+    EXPECT_EQ(caster->busyUntil, t0 + 1000) << "the motion plays out";
+    caster->pRenderModel->pMixer->Advance(1.1f);
+    caster->UpdateEffects();
+    EXPECT_FLOAT_EQ(caster->stats[RPG_STAT_BLOOD], 8.0f) << "applied once";
+    stdClock.gameTime = t0 + 1000;
+    caster->UpdateAction();
+    EXPECT_EQ(caster->actionMode, ACTION_NONE);
+    EXPECT_EQ(caster->FindDiscipline("bloodmend"), mend);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 }  // namespace
