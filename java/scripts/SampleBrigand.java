@@ -22,9 +22,36 @@ public class SampleBrigand extends Codex {
         return soaked;
     }
 
+    // A blow is told once it is over: his leathers may yet take the whole of
+    // it after the damaged event, and then he is not hurt ("The brigand is
+    // hurt." stood over "The brigand's leathers take the whole blow."). The
+    // timer, due at once, comes after the blow; what it finds of his health
+    // says whether the blow, or the several of a frame, went home.
+    static final int BLOW_OVER = 1;
+    boolean blowPending;
+    float healthBefore;
+    int self, striker;
+
     public float damaged(int victim, int source, float amount, int type, int arg) {
         if (Codex.NetIsClient()) return amount;
-        int target = new CodexActor(victim).AIGetTarget();
+        if (!blowPending) healthBefore = new CodexActor(victim).GetActorHealth();
+        blowPending = true;
+        self = victim;
+        striker = source;
+        KillTimer(guid, BLOW_OVER);
+        SetTimer(guid, 0, BLOW_OVER, 0, 0, 0, 0);
+        return amount;
+    }
+
+    public void timer(int id, float a, float b, float c, float d) {
+        if (id != BLOW_OVER || !blowPending) return;
+        blowPending = false;
+        CodexActor me = new CodexActor(self);
+        float health = me.GetActorHealth();
+        // Not hurt, or fallen (which his killed event tells).
+        if (!(health < healthBefore) || health < 1.0f) return;
+        int source = striker;
+        int target = me.AIGetTarget();
         // Whom he fights: the party's other members and its hound strike him too.
         if (target != 0 && target == source && Codex.IsPlayerGuid(source))
             CodexConsole.Print(source, 0, "The brigand is hurt and fights back at " + new CodexThing(source).GetName()
@@ -33,7 +60,6 @@ public class SampleBrigand extends Codex {
             CodexConsole.Print(source, 0, "The brigand is hurt and fights back.", 0xF0E0A0);
         else
             CodexConsole.Print(source, 0, "The brigand is hurt.", 0xF0E0A0);
-        return amount;
     }
 
     public void killed(int thing, int killer, int arg) {

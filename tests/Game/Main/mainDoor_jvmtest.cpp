@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -281,6 +282,7 @@ TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
     ASSERT_TRUE(brigand && ivo);
     codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, brigand);
     codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, ivo);
+    codexMain_UpdateTimers();  // his wound is told once the blow is over
     EXPECT_EQ(told("A bolt of blood strikes a brigand."), 1);
     EXPECT_EQ(told("A bolt of blood strikes Brother Ivo."), 1);
     std::vector<std::string> lines;

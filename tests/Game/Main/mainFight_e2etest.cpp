@@ -160,8 +160,8 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
                       << text << errors;
 
     // The road in its order: she swings (her attack started and she came into
-    // reach), her blow lands and his health falls (told within the blow,
-    // before its hit), he fights her (his AI has her as its target: he swings
+    // reach), her blow lands and his health falls (told once the blow is
+    // over, after its hit), he fights her (his AI has her as its target: he swings
     // at her, or her blow finds him fighting her), he dies. Brother Ivo and
     // the hound strike him too, so his wounds and his death may come from them
     // as well, and a heavy blow of theirs turns him on them until a heavy one
@@ -170,7 +170,7 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     ASSERT_NE(swing, std::string::npos) << text;
     const size_t lands = Find(text, "Anna's blow lands:", swing);
     ASSERT_NE(lands, std::string::npos) << text;
-    const size_t hurt = text.rfind("The brigand is hurt", lands);
+    const size_t hurt = Find(text, "The brigand is hurt", swing);
     ASSERT_NE(hurt, std::string::npos) << text;
     EXPECT_LT(swing, hurt) << text;
     const size_t fights = std::min(Find(text, "The brigand swings at Anna."),

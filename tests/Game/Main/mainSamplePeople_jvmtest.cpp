@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Game/AI/aiMain.h"
+#include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameItem.h"
@@ -110,8 +111,10 @@ TEST_F(SampleFight, TheFightsLinesNameTheFighterByHerPlayersNameInANetworkGame)
         brigand->pAIState->SetTarget(lead, 1);
         codexMessage_SendBeginSwing(lead, brigand, 0);
         codexMessage_SendBeginSwing(brigand, lead, 0);
-        codexMessage_SendHit(nullptr, lead, brigand, 3.0f);
         codexMessage_SendDamaged(brigand, lead, 3.0f, 0);
+        brigand->health -= 3.0f;
+        codexMessage_SendHit(nullptr, lead, brigand, 3.0f);
+        codexMain_UpdateTimers();  // the blow is over
     };
     std::snprintf(lead->playerName, sizeof lead->playerName, "%s", "Mara");
     fight();
@@ -157,14 +160,22 @@ TEST_F(SampleFight, TheFightsLinesTellWhatABlowDidAfterTheSoak)
         {9.0f, 1.63f, 7.37f, "The brigand's leathers take part of the blow.", "Anna's blow lands: 7.4 damage, "},
         {9.0f, 0.0f, 9.0f, nullptr, "Anna's blow lands: 9 damage, "},
     };
+    // The events of a blow in their order, the brigand's health falling by
+    // what went home; he is hurt only by a blow his leathers did not take
+    // whole ("The brigand is hurt." was told before they took it).
     for (const Blow& b : blows) {
         const int before = b.soak ? told(b.soak) : 0;
+        const int hurt = told("The brigand is hurt");
+        codexMessage_SendDamaged(brigand, lead, b.raw, 0);
         if (b.soak) codexMessage_SendSoaked(brigand, lead, b.raw, 0, b.soaked);
+        brigand->health -= b.dealt;
         codexMessage_SendHit(nullptr, lead, brigand, b.dealt);
+        codexMain_UpdateTimers();
         if (b.soak) {
             EXPECT_EQ(told(b.soak), before + 1) << b.lands;
         }
         EXPECT_EQ(told(b.lands), 1) << b.lands;
+        EXPECT_EQ(told("The brigand is hurt"), hurt + (b.dealt > 0.0f ? 1 : 0)) << b.lands;
     }
 }
 

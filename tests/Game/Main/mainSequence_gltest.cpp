@@ -792,7 +792,8 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
         ASSERT_NE(fights, std::string::npos) << text;
         ASSERT_NE(dead, std::string::npos) << text;
         EXPECT_LT(swing, hurt);
-        EXPECT_LT(hurt, lands);  // the damage is told within the blow, before its hit
+        // A wound is told once its blow is over, after its hit.
+        EXPECT_NE(text.find("The brigand is hurt", lands), std::string::npos) << text;
         EXPECT_LT(fights, dead);
         // The killing blow's hit is told after the death it dealt.
         EXPECT_NE(text.find(" 0 health left.", dead), std::string::npos) << text;

@@ -418,6 +418,9 @@ TEST_F(SampleGameNatives, TheSampleFightIsToldByTheHostAloneNotByAClient)
         codexMessage_SendHit(nullptr, hero, brigand, 3.0f);
         codexMessage_SendSoaked(brigand, hero, 4.0f, 0, 1.0f);
         codexMessage_SendDamaged(brigand, hero, 3.0f, 0);
+        // His wound is told once the blow that lowered his health is over.
+        brigand->health -= 3.0f;
+        codexMain_UpdateTimers();
         codexMessage_SendKilled(brigand, hero);
         std::vector<std::string> out;
         for (int32_t i = before; UiTextItem* item = cuiStatusBar_pOutput->GetItem(i); ++i)
