@@ -16,9 +16,17 @@ public class SampleHero extends Codex {
     public void hit(int attacker, int victim, float damage, int arg) {
         if (Codex.NetIsClient()) return;
         CodexActor foe = new CodexActor(victim);
-        int left = (int) Math.ceil(foe.GetActorHealth());
-        CodexConsole.Print(attacker, 0, new CodexThing(attacker).GetName() + "'s blow lands: " + harm(damage) + ", "
-                + Math.max(left, 0) + " health left.", 0xF0E0A0);
+        float health = foe.GetActorHealth();
+        String name = new CodexThing(attacker).GetName();
+        // The blow that fells a foe is told after the death it dealt, and
+        // deals nothing more (its damage is 0): it is told as what it was.
+        if (health < 1.0f && !(damage > 0.0f)) {
+            CodexConsole.Print(attacker, 0, name + "'s blow lands: a killing blow.", 0xF0E0A0);
+            return;
+        }
+        int left = (int) Math.ceil(health);
+        CodexConsole.Print(attacker, 0, name + "'s blow lands: " + harm(damage) + ", " + Math.max(left, 0)
+                + " health left.", 0xF0E0A0);
     }
 
     // What a blow did once the foe's soak took its part, seldom a whole

@@ -199,10 +199,11 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
     if (!(health > -MAX_AMOUNT)) health = -MAX_AMOUNT;
     actorState |= ACTOR_STATE_VITALSCHANGED;
     if (health < 1.0f) {
-        // The killing blow dealt what it took: the hit's log, its sound and
-        // the scripts' hit event tell it as any other blow that went home.
+        // The killing blow deals nothing more to tell: the death itself is
+        // told (the scripts' killed event), and the hit that follows finds
+        // its foe fallen.
         Kill(pSource, kind, type, amount, bFromHost);
-        return amount;
+        return 0.0f;
     }
     if (netGame.IsServer()) {
         flags |= THING_FLAG_SENDSTATUS;

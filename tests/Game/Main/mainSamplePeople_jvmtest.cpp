@@ -177,6 +177,16 @@ TEST_F(SampleFight, TheFightsLinesTellWhatABlowDidAfterTheSoak)
         EXPECT_EQ(told(b.lands), 1) << b.lands;
         EXPECT_EQ(told("The brigand is hurt"), hurt + (b.dealt > 0.0f ? 1 : 0)) << b.lands;
     }
+    // The killing blow deals the death alone: its hit, told after the
+    // death, carries 0 and is told as the blow that felled him.
+    const int hurt = told("The brigand is hurt");
+    codexMessage_SendDamaged(brigand, lead, 9.0f, 0);
+    brigand->health = 0.0f;
+    codexMessage_SendHit(nullptr, lead, brigand, 0.0f);
+    codexMain_UpdateTimers();
+    EXPECT_EQ(told("Anna's blow lands: a killing blow."), 1);
+    EXPECT_EQ(told("Anna's blow lands: no harm done"), 1) << "only the blow his leathers took whole";
+    EXPECT_EQ(told("The brigand is hurt"), hurt) << "a fallen brigand is not hurt";
 }
 
 // The lead feeds as a player does: her Feed chosen, a right click on the

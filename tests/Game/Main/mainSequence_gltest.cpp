@@ -795,8 +795,8 @@ TEST_F(RunningGame, ALeftClickOnTheBrigandFightsHimToHisDeath)
         // A wound is told once its blow is over, after its hit.
         EXPECT_NE(text.find("The brigand is hurt", lands), std::string::npos) << text;
         EXPECT_LT(fights, dead);
-        // The killing blow's hit is told after the death it dealt.
-        EXPECT_NE(text.find(" 0 health left.", dead), std::string::npos) << text;
+        // The killing blow's hit is told after the death it dealt, as what it was.
+        EXPECT_NE(text.find("'s blow lands: a killing blow.", dead), std::string::npos) << text;
     }
 }
 

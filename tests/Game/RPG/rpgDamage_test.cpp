@@ -185,10 +185,8 @@ TEST_F(Damage, HugeBlowsKillOnceAndHealthStaysFinite)
     for (float huge : {1e30f, std::numeric_limits<float>::infinity()}) {
         Reset(0);
         heard.events.clear();
-        // The killing blow tells what it dealt, as a finite amount.
-        const float dealt = actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_AGGRAVATED, huge, 1, 0);
-        EXPECT_TRUE(std::isfinite(dealt));
-        EXPECT_GE(dealt, 100.0f);
+        // The killing blow deals nothing more than the death.
+        EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_AGGRAVATED, huge, 1, 0), 0.0f);
         EXPECT_TRUE(std::isfinite(actor->health));
         EXPECT_FLOAT_EQ(actor->health, 0.0f);
         EXPECT_TRUE(actor->actorFlags & ACTOR_FLAG_DEAD);
@@ -214,7 +212,7 @@ TEST_F(Damage, DeathAndRevival)
     actor->actorFlags |= ACTOR_FLAG_INNOCENT;
     actor->stats[RPG_STAT_HUMANITY] = actor->baseStats[RPG_STAT_HUMANITY] = 5.0f;
     actor->AddEffectByLevel("ef_armour", 0, 0, 0, 0, 0, 0.0f);
-    EXPECT_FLOAT_EQ(actor->Damage(killer, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 99.5f, 1, 0), 99.5f);
+    EXPECT_FLOAT_EQ(actor->Damage(killer, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 99.5f, 1, 0), 0.0f);
     EXPECT_TRUE(actor->actorFlags & ACTOR_FLAG_DEAD);
     EXPECT_EQ(heard.Count("killed"), 1);
     EXPECT_EQ(actor->FindEffectByName("ef_armour"), nullptr);  // death clears effects
@@ -229,7 +227,7 @@ TEST_F(Damage, DeathAndRevival)
     EXPECT_EQ(actor->fadeTime, 0u);
     EXPECT_NE(actor->FindEffectByName("ef_decreasefrenzy"), nullptr);
     // It can die again.
-    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 30.0f, 1, 0), 30.0f);
+    EXPECT_FLOAT_EQ(actor->Damage(nullptr, DAMAGEKIND_OTHER, DAMAGE_NORMAL, 30.0f, 1, 0), 0.0f);
     EXPECT_EQ(heard.Count("killed"), 2);
 
     // A script that revives in "killed": no death.

@@ -185,10 +185,10 @@ TEST_F(Combat, AnAttackerClosesToReachSwingsAndItsBlowLands)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
-// The blow that kills tells the scripts, as every blow that goes home, what
-// it dealt; a blow whose foe another struck down while it was on its way
-// strikes no one.
-TEST_F(Combat, AKillingBlowTellsWhatItDealtAndABlowAtTheFallenStrikesNoOne)
+// The blow that kills tells the scripts of the death, and its hit deals
+// nothing more (0); a blow whose foe another struck down while it was on
+// its way strikes no one.
+TEST_F(Combat, AKillingBlowDealsTheDeathAloneAndABlowAtTheFallenStrikesNoOne)
 {
     GameActor* hero = Fighter("fighter", 40, 128);
     GameActor* foe = Fighter("fighter", 220, 128);
@@ -209,12 +209,11 @@ TEST_F(Combat, AKillingBlowTellsWhatItDealtAndABlowAtTheFallenStrikesNoOne)
     ASSERT_NO_FATAL_FAILURE(swingAt(foe));
     const std::vector<float> r = Draws(5, 5);
     SetAccuracy(hero->pWeapon->CurMode(), 30.5f / r[0]);
-    const float expected = (1.0f + 9.0f * r[2]) + (1.0f + 9.0f * r[3]) + r[4] * 5.0f;
     hero->ReleaseWeapon();
     EXPECT_TRUE(foe->actorFlags & ACTOR_FLAG_DEAD);
     EXPECT_TRUE(heard.Has("killed"));
     ASSERT_EQ(hits().size(), 1u);
-    EXPECT_NEAR(hits()[0], expected, 1e-3f);
+    EXPECT_FLOAT_EQ(hits()[0], 0.0f);
 
     // The next foe falls to another's blow while hers is under way.
     stdClock.gameTime = hero->busyUntil;
