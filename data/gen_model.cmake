@@ -49,13 +49,14 @@ foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel"
 endforeach()
 # The sample's people: Anna and the brigand are one humanoid figure in their
 # own clothes, sharing its animations (played by the motion set
-# 3D/Motions/humanoid.kms); the blades they hold are parts on the same
-# skeleton, named after the weapon's model and the skeleton number 0. Each
+# 3D/Motions/humanoid.kms); the blades and the bow they hold are parts on
+# the same skeleton, named after the weapon's model and the skeleton number
+# 0 (the bow a wooden stave of the blade's shape). Each
 # entry is the model's file and the arguments mkmodel makes it from.
 set(people_out)
 foreach(part "anna.kod;humanoid;annacloth;skin" "brigand.kod;humanoid;brigandcloth;skin"
              "ivo.kod;humanoid;ivocloth;skin" "townsfolk.kod;humanoid;townscloth;skin"
-             "shortsword_0.kod;weapon;24;steel" "sword_0.kod;weapon;32;steel")
+             "shortsword_0.kod;weapon;24;steel" "sword_0.kod;weapon;32;steel" "bow_0.kod;weapon;28;barrel")
   list(POP_FRONT part file)
   set(out ${CORVANE_GAMEDATA}/3D/Models/${file})
   add_custom_command(OUTPUT ${out}

@@ -282,6 +282,16 @@ TEST_F(SampleFight, EachWeaponByTheChestIsPickedUpFromTheEntry)
         EXPECT_EQ(weapon->pOwner, lead) << name << ": the lead stopped at " << lead->matrix.pos.x << ", "
                                         << lead->matrix.pos.y;
     }
+    // The bow taken in hand is seen there: the sample had no bow to hold
+    // (and said so on the output).
+    GameItem* bow = nullptr;
+    for (GameItem* i = lead->pInventory; i; i = i->pNextInInventory)
+        if (!std::strcmp(i->templateName, "bow")) bow = i;
+    ASSERT_TRUE(bow && bow->IsWeapon());
+    ASSERT_EQ(lead->EquipItem(bow, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    ASSERT_EQ(lead->pWeapon, bow);
+    ASSERT_NE(lead->pRenderModel, nullptr);
+    EXPECT_NE(lead->pRenderModel->apSubModels[1], nullptr) << "the bow is not seen in her hand";
 }
 
 // What the lead puts down lies seen where she put it and is picked up again:
