@@ -31,18 +31,26 @@ GameThing* Culprit(GameThing* t)
 GameActor* AsActor(GameThing* t) { return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr; }
 
 // Who steps aside for a blocked walker: the players and a player's pet, for
-// any player's character (in a network game the peers' characters walk among
-// the host's party, and a companion or a hound that stood still for them
-// walled them in for good). A pet someone else dominated is not the party's
-// and stands its ground.
+// any player's character of their side (in a network game the peers'
+// characters walk among the host's party, and a companion or a hound that
+// stood still for them walled them in for good; where the players fight one
+// another, a foe's character is let through by none). A pet someone else
+// dominated is not the party's and stands its ground.
 bool MakesWayFor(const AIState* receiver, const GameActor* walker)
 {
     if (!walker->IsPlayer()) return false;
+    const GameActor* side = nullptr;
     if (receiver->flags & AISTATE_PET) {
-        const GameThing* master = gameThing_FindByGUID(receiver->master);
-        return master && master->IsPlayer();
+        const GameActor* master = AsActor(gameThing_FindByGUID(receiver->master));
+        if (!master || !master->IsPlayer()) return false;
+        side = master;
+    } else {
+        if (!receiver->pActor->IsPlayer()) return false;
+        // The party's lead speaks for its side: a companion keeps the team
+        // its template gave it, which the peers' characters need not share.
+        side = rpgParty.pCurrent ? static_cast<const GameActor*>(rpgParty.pCurrent) : receiver->pActor;
     }
-    return receiver->pActor->IsPlayer();
+    return IsPartyPlayer(walker) || walker == side || side->IsAlly(walker);
 }
 
 // The sender's target, accepted only as an actor or player.

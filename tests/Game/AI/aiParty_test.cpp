@@ -292,16 +292,18 @@ TEST_F(AiParty, OnlyACharacterInTheWayHasThePartyMakeWay)
 // A walker comes up against a pet standing on its line, the pet's master
 // near it: the lead's hound steps aside for her companion and for a peer's
 // character walking among the party (one not of it, as in a network game),
-// where it walled the peer in; a hound an enemy dominated is not the
-// party's and stands its ground, and the lead goes round it.
+// where it walled the peer in, but not for a peer of another side; a hound
+// an enemy dominated is not the party's and stands its ground, and the lead
+// goes round it.
 TEST_F(AiParty, ThePartysPetMakesWayForAnyPlayersCharacterAndADominatedOneDoesNot)
 {
     struct Case {
-        const char* walker;  // "mate", "peer" or "lead"
+        const char* walker;  // "mate", "peer", "rival" (a peer of another side) or "lead"
         const char* master;  // "lead" or "foe"
         bool makesWay;
     };
-    const Case cases[] = {{"mate", "lead", true}, {"peer", "lead", true}, {"lead", "foe", false}};
+    const Case cases[] = {
+        {"mate", "lead", true}, {"peer", "lead", true}, {"rival", "lead", false}, {"lead", "foe", false}};
     for (const Case& c : cases) {
         mathMisc_SRand(5);
         const std::string walkerName = c.walker, masterName = c.master;
@@ -310,7 +312,9 @@ TEST_F(AiParty, ThePartysPetMakesWayForAnyPlayersCharacterAndADominatedOneDoesNo
         const bool leadWalks = walkerName == "lead";
         ASSERT_NO_FATAL_FAILURE(Form(leadWalks ? 60.7f : 150.3f, leadWalks ? 121.3f : 221.7f, walkerName == "mate" ? 60.7f : 71.4f,
                                      walkerName == "mate" ? 121.3f : 192.2f));
-        GamePlayer* peer = walkerName == "peer" ? Put<GamePlayer>("hero", 60.7f, 121.3f) : nullptr;
+        const bool rival = walkerName == "rival";
+        GamePlayer* peer = walkerName == "peer" || rival ? Put<GamePlayer>("hero", 60.7f, 121.3f) : nullptr;
+        if (rival) peer->team = 5;
         GameActor* foe = masterName == "foe" ? Put("foe", 150.6f, 40.2f) : nullptr;
         GameActor* pet = Put("walker", 142.9f, 131.6f);
         ASSERT_TRUE(pet && pet->pAIState);
@@ -335,9 +339,11 @@ TEST_F(AiParty, ThePartysPetMakesWayForAnyPlayersCharacterAndADominatedOneDoesNo
         if (c.makesWay) {
             EXPECT_GT(moved, 10.0f) << "the pet made way for the " << c.walker;
         } else {
-            EXPECT_LT(moved, 1.0f) << "the " << c.master << "'s pet stood its ground";
+            EXPECT_LT(moved, 1.0f) << "the " << c.master << "'s pet stood its ground before the " << c.walker;
         }
-        EXPECT_LT(std::hypot(p.x - goal.x, p.y - goal.y), 1.0f) << "the " << c.walker << " arrived";
+        if (!rival) {
+            EXPECT_LT(std::hypot(p.x - goal.x, p.y - goal.y), 1.0f) << "the " << c.walker << " arrived";
+        }
         Disband({pet, peer, foe});
     }
     EXPECT_EQ(stdDebug_nAssertions, 0u);
@@ -350,12 +356,18 @@ TEST_F(AiParty, ThePartysPetMakesWayForAnyPlayersCharacterAndADominatedOneDoesNo
 // peer, who went off on detours and gave the walk up in the hall.
 TEST_F(AiParty, ACompanionInTheDoorwayMakesWayForAnyPlayersCharacter)
 {
-    for (const bool peerWalks : {false, true}) {
+    // The walker: the lead, a peer of her side, or a peer of another side
+    // (as in a network game whose players fight one another), for whom he
+    // stands his ground, where he stepped aside for him too.
+    for (const char* who : {"the lead", "the peer", "a foe's peer"}) {
+        const bool peerWalks = std::strcmp(who, "the lead") != 0;
+        const bool foe = std::strcmp(who, "a foe's peer") == 0;
         mathMisc_SRand(5);
         // Walking, the lead starts in the hall; else she stands off the way,
         // near enough that he keeps his place.
         ASSERT_NO_FATAL_FAILURE(Form(peerWalks ? 203.4f : 150.7f, peerWalks ? 38.6f : 131.2f, 262.0f, 134.0f));
         GamePlayer* peer = peerWalks ? Put<GamePlayer>("hero", 150.7f, 131.2f) : nullptr;
+        if (foe) peer->team = 5;
         GameActor* walker = peer ? static_cast<GameActor*>(peer) : lead;
         ASSERT_NE(walker->pAIState, nullptr);
         Frames(2);
@@ -366,9 +378,13 @@ TEST_F(AiParty, ACompanionInTheDoorwayMakesWayForAnyPlayersCharacter)
         ASSERT_EQ(walker->ActionMove(goal, floor, 32), ACTION_RESULT_STARTED);
         for (int i = 0; i < 30 * 20 && walker->IsMoving(); ++i) Frames(1);
         const Vector3& p = walker->matrix.pos;
-        const char* who = peerWalks ? "the peer" : "the lead";
-        EXPECT_GT(std::hypot(mate->matrix.pos.x - mateAt.x, mate->matrix.pos.y - mateAt.y), 10.0f)
-            << "he made way for " << who;
+        const float moved = std::hypot(mate->matrix.pos.x - mateAt.x, mate->matrix.pos.y - mateAt.y);
+        if (foe) {
+            EXPECT_LT(moved, 1.0f) << "he stood his ground before " << who;
+            Disband({peer});
+            continue;
+        }
+        EXPECT_GT(moved, 10.0f) << "he made way for " << who;
         EXPECT_LT(std::hypot(p.x - goal.x, p.y - goal.y), 1.0f) << who << " arrived, at " << p.x << ", " << p.y;
         Disband({peer});
     }
