@@ -346,7 +346,8 @@ RenderModel* renderModel_Load(const char* name, uint32_t flags)
     if (!stdPath_GetExtension(path) && !stdPath_AddExtension(path, sizeof path, "KOD")) return nullptr;
     std::vector<uint8_t> bytes;
     if (!stdFile_LoadFile(path, FILE_CATEGORY_MODELS, bytes)) {
-        if (g_missingTold.insert(stored).second) stdDebug_ReportMissingFile(path, "3D/Models");
+        if (!(flags & RENDERMODEL_LOAD_OPTIONAL) && g_missingTold.insert(stored).second)
+            stdDebug_ReportMissingFile(path, "3D/Models");
         return nullptr;
     }
     StdByteReader r(bytes);

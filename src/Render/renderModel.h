@@ -30,6 +30,8 @@ constexpr uint32_t RENDERMODEL_TEXTURES = 0x10;    // materials' textures loaded
 // renderModel_Load flags
 constexpr uint32_t RENDERMODEL_LOAD_NOMATERIALS = 0x1;
 constexpr uint32_t RENDERMODEL_LOAD_SINGLE = 0x2;
+// A part the data may well lack (nothing names it): its absence is not told.
+constexpr uint32_t RENDERMODEL_LOAD_OPTIONAL = 0x4;
 
 // RenderModelInstance::flags
 constexpr uint32_t RENDERINSTANCE_LIGHTING = 0x1;

@@ -292,7 +292,14 @@ void GameActor::ShowFists(int bShow) {
         if (actorState & ACTOR_STATE_FISTS) return;
         char part[32];
         GetPartName(part, "F");
-        if (pRenderModel->SetSubModel(part, 3)) {
+        // The fists are a part of the figure's own that a model need not
+        // have: without one the hands stay as they are, and nothing is
+        // missing from the data.
+        RenderModel* fists = renderModel_Load(part, RENDERMODEL_LOAD_OPTIONAL);
+        if (!fists) return;
+        const int shown = pRenderModel->SetSubModel(part, 3);
+        fists->Release();
+        if (shown) {
             HideFistShapes();
             actorState |= ACTOR_STATE_FISTS;
         }

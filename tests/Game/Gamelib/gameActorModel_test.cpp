@@ -58,6 +58,32 @@ protected:
     }
 };
 
+// A figure whose model has no fists part (the sample's people have none)
+// shows its own hands when its fists are asked for, as a conversation does:
+// nothing names the part, so nothing is told missing, while a weapon's part
+// the data lacks is still named.
+TEST_F(ActorModels, AFigureWithoutFistsShowsItsHandsAndNothingIsToldMissing) {
+    GameActor* hero = static_cast<GameActor*>(Make("hero"));
+    ASSERT_NE(hero->pRenderModel, nullptr);
+    hero->skeletonId = 3;  // a skeleton no sword part is made for
+    GameWeapon* sword = static_cast<GameWeapon*>(Make("sword"));
+    ASSERT_TRUE(hero->PlaceItemInGrid(sword, ICON_FLAGID_MAIN, 0));
+    platFile_RemoveMemoryFile("3D/Models/guard_F.kod");
+    testing::internal::CaptureStderr();
+    hero->ShowFists(1);
+    const std::string fists = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hero->pRenderModel->apSubModels[3], nullptr);
+    EXPECT_FALSE(hero->actorState & ACTOR_STATE_FISTS);
+    EXPECT_EQ(fists.find("guard_F"), std::string::npos) << fists;
+    hero->ShowFists(0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(hero->EquipItem(sword, ICON_FLAGID_RWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    const std::string weapon = testing::internal::GetCapturedStderr();
+    EXPECT_NE(weapon.find("\"sword_3.KOD\""), std::string::npos) << weapon;
+    hero->Delete();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(ActorModels, EquippedWeaponShowsAsAModelPart) {
     GameActor* guard = static_cast<GameActor*>(Make("guard"));
     ASSERT_NE(guard->pRenderModel, nullptr);
