@@ -276,6 +276,10 @@ TEST(SampleTemplates, SourceErrorsNameTheLine) {
         {"template a\nACTOR_FLAGS 4294967296\n", 2, "bad modifier \"ACTOR_FLAGS\""},
         {"template a\nACTOR_FLAGS -2147483649\n", 2, "bad modifier \"ACTOR_FLAGS\""},
         {"template a\nACTOR_FLAGS 99999999999999999999\n", 2, "bad modifier \"ACTOR_FLAGS\""},
+        // A float no number, or past a float's range, is no template's value.
+        {"template a\nradius 1e50\n", 2, "bad modifier \"radius\""},
+        {"template a\nradius nan\n", 2, "bad modifier \"radius\""},
+        {"template a\nposition 1 inf 3\n", 2, "bad modifier \"position\""},
     };
     for (const Case& c : cases) {
         KotWriter w;

@@ -1,6 +1,7 @@
 #include "support/kotWriter.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +104,9 @@ bool ReadFloats(const std::string& text, float* out, int want) {
         if (!(in >> w)) return false;
         char* end = nullptr;
         out[i] = std::strtof(w.c_str(), &end);
-        if (!end || *end) return false;
+        // "nan", "inf" and a number past a float's range (1e50 reads as
+        // infinite) are slips no template means.
+        if (!end || *end || !std::isfinite(out[i])) return false;
     }
     std::string extra;
     return !(in >> extra);
