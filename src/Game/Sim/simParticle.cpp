@@ -249,8 +249,16 @@ void SimEmitter::Keyword(int k, const char* v)
     case KPD_MAXSTARTSIZE: ok = ReadFloat(v, &maxStartSize); break;
     case KPD_ENDSIZE: ok = ReadFloat(v, &endSize); break;
     case KPD_BIRTHRATE: ok = ReadCount(v, &birthRate) && birthRate <= SIMPARTICLE_MAX_LIFESPAN; break;
-    case KPD_MINBIRTHRATE: ok = ReadFloat(v, &minBirthRate) && minBirthRate >= 0.0f; break;
-    case KPD_MAXBIRTHRATE: ok = ReadFloat(v, &maxBirthRate) && maxBirthRate >= 0.0f; break;
+    // The gap between two births, counted in whole milliseconds when it is
+    // drawn: one past the longest life would convert out of range.
+    case KPD_MINBIRTHRATE:
+        ok = ReadFloat(v, &minBirthRate) && minBirthRate >= 0.0f &&
+             minBirthRate <= static_cast<float>(SIMPARTICLE_MAX_LIFESPAN);
+        break;
+    case KPD_MAXBIRTHRATE:
+        ok = ReadFloat(v, &maxBirthRate) && maxBirthRate >= 0.0f &&
+             maxBirthRate <= static_cast<float>(SIMPARTICLE_MAX_LIFESPAN);
+        break;
     case KPD_MAXPARTICLES:
         ok = ReadCount(v, &maxParticles) && maxParticles <= RENDER_MAX_PARTICLES;
         bMaxParticlesGiven = true;

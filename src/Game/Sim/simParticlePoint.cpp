@@ -40,11 +40,14 @@ void AddSprite(RenderMaterial* m, const Vector3& p, uint32_t color, float size)
 }
 
 // "birthrate" of the kinds whose births come a random gap apart: both ends
-// of the gap, as floats. A bad value is refused as "birthrate".
+// of the gap, as floats, no longer than the longest life (the gap is counted
+// in whole milliseconds). A bad value is refused as "birthrate".
 void ReadBirthRange(SimEmitter* e, const char* v)
 {
     float f = 0.0f;
-    if (std::sscanf(v, "%f", &f) == 1 && std::isfinite(f) && f >= 0.0f) e->minBirthRate = e->maxBirthRate = f;
+    if (std::sscanf(v, "%f", &f) == 1 && std::isfinite(f) && f >= 0.0f &&
+        f <= static_cast<float>(SIMPARTICLE_MAX_LIFESPAN))
+        e->minBirthRate = e->maxBirthRate = f;
     else e->SimEmitter::Keyword(KPD_BIRTHRATE, "-1");
 }
 

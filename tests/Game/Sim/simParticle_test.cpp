@@ -197,6 +197,7 @@ TEST_F(ParticleTest, BadTemplatesAreRefusedWithTheReason)
         const char* key;
         const char* value;
         const char* reason;
+        const char* groups = nullptr;  // "numgroups", for a kind that needs it
     } cases[] = {
         {"gas", "material", "nosuchmaterial", "the material \"nosuchmaterial\" does not exist"},
         {"fire", "maxparticles", "-3", "\"maxparticles\""},
@@ -210,10 +211,18 @@ TEST_F(ParticleTest, BadTemplatesAreRefusedWithTheReason)
         {"gas", "emitshape", "9", "\"emitshape\""},
         {"shock", "lifespan", "-1", "\"lifespan\""},
         {"magic", "velocity", "(1,2)", "\"velocity\""},
+        // A gap between births past the longest life (counted in whole
+        // milliseconds, 5.9e19 converted out of range).
+        {"magic", "birthrate", "5.9e19", "\"birthrate\""},
+        {"spurt", "maxbirthrate", "600001", "\"maxbirthrate\"", "2"},
+        {"spurt", "minbirthrate", "1e30", "\"minbirthrate\"", "2"},
     };
     KpdWriter w;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        w.Template(cases[i].type, "bad" + std::to_string(i)).Key(cases[i].key, cases[i].value).End();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        w.Template(cases[i].type, "bad" + std::to_string(i));
+        if (cases[i].groups) w.Key("numgroups", cases[i].groups);
+        w.Key(cases[i].key, cases[i].value).End();
+    }
     w.Template("gas", "good").End();
     testing::internal::CaptureStderr();
     Start(w);
