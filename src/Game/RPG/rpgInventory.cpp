@@ -84,6 +84,32 @@ bool InOverrideMode(const GameItem* item)
 
 bool Wearable(GameItem* item) { return (IconOf(item)->iconGrids & ITEM_SLOT_WEARMASK) != 0; }
 
+// The other slot of a pair that a two-handed item fills both of.
+uint32_t TwinSlot(uint32_t slot)
+{
+    switch (slot) {
+        case ITEM_SLOT_RIGHTWEAPON: return ITEM_SLOT_LEFTWEAPON;
+        case ITEM_SLOT_LEFTWEAPON: return ITEM_SLOT_RIGHTWEAPON;
+        case ITEM_SLOT_RIGHTARM: return ITEM_SLOT_LEFTARM;
+        case ITEM_SLOT_LEFTARM: return ITEM_SLOT_RIGHTARM;
+        default: return 0;
+    }
+}
+
+// The wear slot an item asked for at these bits is worn in: a two-handed item
+// asked for the slot of a pair it does not list is worn in the one it does,
+// as the pane shows it filling both; 0 for a slot it cannot be worn in. An
+// item that lists no wear slot at all (a weapon thing of no item type) is
+// worn where it is asked.
+uint32_t WearPlace(GameItem* item, uint32_t slotBits)
+{
+    const uint32_t accepted = IconOf(item)->iconGrids & ITEM_SLOT_WEARMASK;
+    if (!accepted || (accepted & slotBits)) return slotBits;
+    const uint32_t twin = TwinSlot(slotBits);
+    if ((item->itemFlags & ITEM_FLAG_TWOHANDED) && (accepted & twin)) return twin;
+    return 0;
+}
+
 // A free rectangle of the grid for the item's top-left corner, rows from the
 // top, each row from the left; the item itself takes no room.
 bool FindFreeRect(const GameActor* a, const GameItem* item, int32_t w, int32_t h, uint32_t location, int32_t* pX,
@@ -555,6 +581,8 @@ int GameActor::CanEquipItem(GameItem* pItem)
 uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, int bFromHost)
 {
     if (!pItem || !slotBits || (slotBits & ~ITEM_SLOT_WEARMASK)) return ACTION_RESULT_FAILED;
+    slotBits = WearPlace(pItem, slotBits);
+    if (!slotBits) return ACTION_RESULT_FAILED;
     const bool client = netGame.IsClient();
     if (!client && !CanEquipItem(pItem)) return ACTION_RESULT_FAILED;
     // A client's equip is a request the host answers.
@@ -564,9 +592,10 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, in
     }
     if (pItem->pOwner && pItem->pOwner != this) return ACTION_RESULT_NONE;
     if (pItem->pHolder && pItem->pHolder != this) return ACTION_RESULT_NONE;
-    // One item a wear slot.
+    // One item a wear slot; a two-handed item needs the other slot of its pair too.
+    const uint32_t twin = (pItem->itemFlags & ITEM_FLAG_TWOHANDED) ? TwinSlot(slotBits) : 0;
     for (GameItem* i = pInventory; i; i = i->pNextInInventory)
-        if (i != pItem && i->curGrid == slotBits) return ACTION_RESULT_FAILED;
+        if (i != pItem && (i->curGrid == slotBits || (twin && i->curGrid == twin))) return ACTION_RESULT_FAILED;
     if (pItem->pHolder == this) ClearHeldItem();
     pItem->RemoveFromWorld();
     if (!pItem->pOwner) LinkInventoryItem(pItem, slotBits, 0);

@@ -253,6 +253,31 @@ TEST_F(Inventory, ATwoHandedWeaponAndAShieldExcludeEachOther)
     EXPECT_EQ(hero->EquipItem(great, ITEM_SLOT_INVENTORY, 0, 0), ACTION_RESULT_FAILED);
 }
 
+// A two-handed weapon fills both weapon slots: asked for the left one (a drop
+// on the pane's left slot, a host's report) it is worn in the right one, the
+// slot it lists; a one-handed weapon is not worn in a slot it does not list,
+// and a two-handed one waits for both slots of its pair.
+TEST_F(Inventory, AWearSlotIsOneTheItemFits)
+{
+    GameItem* great = Item("greatsword");
+    GameItem* sword = Item("sword");
+    ASSERT_EQ(hero->EquipItem(great, ITEM_SLOT_LEFTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(great->curGrid, ITEM_SLOT_RIGHTWEAPON);
+    EXPECT_EQ(hero->pWeapon, great);
+    ASSERT_EQ(hero->Unequip(great, 0), ACTION_RESULT_STARTED);
+    ASSERT_EQ(hero->ReturnItemToGrid(great), 1);
+    EXPECT_EQ(hero->EquipItem(sword, ITEM_SLOT_LEFTWEAPON, 0, 0), ACTION_RESULT_FAILED);
+    EXPECT_EQ(hero->EquipItem(sword, ITEM_SLOT_HEAD, 0, 0), ACTION_RESULT_FAILED);
+    EXPECT_EQ(sword->curGrid, 0u);
+    EXPECT_FALSE(sword->itemFlags & ITEM_FLAG_EQUIPPED);
+    // Something already in the left slot (as a host may report it) keeps the
+    // two-handed weapon out of the right one.
+    GameItem* buckler = Item("buckler");
+    ASSERT_EQ(hero->EquipItem(buckler, ITEM_SLOT_LEFTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    EXPECT_EQ(hero->EquipItem(great, ITEM_SLOT_RIGHTWEAPON, 0, 1), ACTION_RESULT_FAILED);
+    EXPECT_EQ(great->curGrid, ITEM_SLOT_INVENTORY);
+}
+
 TEST_F(Inventory, RearrangingPlacesEveryItemAgainOrLeavesTheLayoutAsItWas)
 {
     // Scattered items, a tall one among them: rearranged largest first.

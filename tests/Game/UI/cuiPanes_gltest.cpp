@@ -321,6 +321,28 @@ TEST_F(Panes, TheInventoryPaneMovesItemsBetweenGridsSlotsAndTheHand)
     SetCurrentControl(lead);
 }
 
+// The bow worn where a host's report, or a drop on the left weapon slot, asks
+// for the left weapon fills both weapon slots of the open pane, and the
+// pane's refresh finds every item a place.
+TEST_F(Panes, TheBowAskedForTheLeftWeaponSlotIsShownInBoth)
+{
+    EnterGame();
+    GameItem* bow = Give("bow");
+    ASSERT_TRUE(bow);
+    GameKey(SDL_SCANCODE_I);
+    ASSERT_TRUE(cuiInv_IsOpen());
+    ASSERT_EQ(lead->EquipItem(bow, ITEM_SLOT_LEFTWEAPON, 1, 1), ACTION_RESULT_STARTED);
+    EXPECT_EQ(bow->curGrid, ITEM_SLOT_RIGHTWEAPON);
+    EXPECT_EQ(lead->pWeapon, bow);
+    cuiInv_Refresh(lead);
+    EXPECT_EQ(Slot(4)->pItem, bow);
+    EXPECT_EQ(Slot(5)->pItem, bow);
+    EXPECT_EQ(Places(bow), 1);
+    EXPECT_TRUE(ShownWhereItIs(bow));
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    Frames(2);
+}
+
 // The vault opens beside the inventory pane, takes an item into its own
 // grid and gives it back; Escape closes it, and a second open while it is
 // open changes nothing.
@@ -701,3 +723,4 @@ TEST_F(Panes, AChangingFigureOfTheSheetLeavesNothingOfTheOneBefore)
         EXPECT_TRUE(panel(ground)) << total << " " << std::hex << ground;
     }
 }
+
