@@ -294,6 +294,13 @@ void OnAdvChanged()
 
 void OnAdvElement(UiElement*, int) { OnAdvChanged(); }
 void OnAdvScroll(UiScrollBar*, int32_t) { OnAdvChanged(); }
+// A bar that moves in steps calls no change of its own: the click that
+// steps it, or the knob let go after a drag, is the player's touch.
+void OnAdvStepClick(UiElement* e, int)
+{
+    const UiScrollBar* bar = e->bScrollSlider ? static_cast<UiScrollSlider*>(e)->pBar : static_cast<UiScrollBar*>(e);
+    if (bar && bar->quanta > 0) OnAdvChanged();
+}
 
 void AdvFromLevel()
 {
@@ -485,7 +492,9 @@ void cuiOptionsDisplayAdv_Open()
         cuiOptionsDisplayAdv_pDetailString = m->FindTextBox("opdaDetailString");
         for (UiElement* e = m->NextElement(nullptr); e; e = m->NextElement(e)) {
             if (e->type == UIELEMENTTYPE_CHECKBOX) e->SetCallback(UICALLBACK_LEFTPRESS, OnAdvElement);
-            if (e->type == UIELEMENTTYPE_SCROLLBAR && !e->bScrollSlider) static_cast<UiScrollBar*>(e)->pfnChange = OnAdvScroll;
+            if (e->type != UIELEMENTTYPE_SCROLLBAR) continue;
+            e->SetCallback(UICALLBACK_LEFTCLICK, OnAdvStepClick);
+            if (!e->bScrollSlider) static_cast<UiScrollBar*>(e)->pfnChange = OnAdvScroll;
         }
         for (const ScrollRange& r : kScrollRanges) {
             if (UiScrollBar* bar = m->FindScrollBar(r.pName)) bar->SetRange(0, r.maximum);

@@ -422,15 +422,36 @@ TEST_F(CuiOptionsTest, TheAdvancedScreenKeepsTheSettingsOfBarsThatMoveInSteps)
     EXPECT_FLOAT_EQ(custom.uiHeadLOD, 0.5f);
     EXPECT_FLOAT_EQ(custom.particleLOD, 0.8f);
 
-    // A bar stepped on once is stored one step on.
-    cuiOptionsDisplayAdv_Open();
-    UiScrollBar* decals = cuiOptionsDisplayAdv_pMenu->FindScrollBar("opdaDecalsScroll");
-    ASSERT_NE(decals, nullptr);
-    decals->SetValue(decals->step + 1);
-    decals->pfnChange(decals, decals->step);
-    Press(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
-    EXPECT_EQ(renderOptions_aPresets[RENDER_PRESET_CUSTOM].maxDecals, 300u);
     cuiOptionsDisplay_OnCancel(nullptr, 0);
+
+    // A bar the player steps on once, by a click beside its knob or by
+    // dragging the knob a step, makes the level custom and is stored one
+    // step on, where such a bar told no change and OK kept the level's 250.
+    for (const bool bByDrag : {false, true}) {
+        SCOPED_TRACE(bByDrag ? "dragged" : "clicked");
+        renderOptions_aPresets[RENDER_PRESET_CUSTOM].maxDecals = 0;
+        cuiOptionsDisplay_Open();
+        cuiOptionsDisplayAdv_Open();
+        ASSERT_EQ(cuiOptionsDisplay_pendingLevel, 2u);
+        UiScrollBar* decals = cuiOptionsDisplayAdv_pMenu->FindScrollBar("opdaDecalsScroll");
+        ASSERT_NE(decals, nullptr);
+        ASSERT_NE(decals->pSlider, nullptr);
+        const int32_t from = decals->step;
+        if (bByDrag) {
+            decals->mouseX = decals->StepOffset(from + 1);
+            decals->pSlider->OnLeftPress();
+            decals->pSlider->OnDrag();
+            decals->pSlider->OnLeftClick();
+        } else {
+            decals->mouseX = decals->width - 1;
+            decals->OnLeftClick();
+        }
+        EXPECT_EQ(decals->step, from + 1);
+        EXPECT_EQ(cuiOptionsDisplay_pendingLevel, RENDER_PRESET_CUSTOM);
+        Press(cuiOptionsDisplayAdv_pMenu, "opdaOkButton");
+        EXPECT_EQ(renderOptions_aPresets[RENDER_PRESET_CUSTOM].maxDecals, 300u);
+        cuiOptionsDisplay_OnCancel(nullptr, 0);
+    }
 }
 
 TEST_F(CuiOptionsTest, TheBloodLockHidesTheBloodBox)
