@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameChronicle.h"
+#include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
@@ -434,7 +436,7 @@ int codexThing_BindClass()
     return 1;
 }
 
-CodexClass* codexMain_LoadClass(const char* name)
+CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer)
 {
     if (!STD_ASSERT(codexMain_bStartup) || !STD_ASSERT(name)) return nullptr;
     char key[32];
@@ -458,10 +460,18 @@ CodexClass* codexMain_LoadClass(const char* name)
             env->DeleteLocalRef(t);
         }
         codexMain_ClearException();
-        if (missingClasses.insert(key).second)
-            stdDebug_Printf(key, 0, bMissing ? "the script class is not in the class path (codex); what names it runs without it\n"
-                                             : "the script class's file does not load (damaged, cut short or made for a newer Java); "
-                                               "what names it runs without it\n");
+        if (missingClasses.insert(key).second) {
+            const char* pWhy = bMissing ? "is not in the class path (codex)"
+                                        : "has a file that does not load (damaged, cut short or made for a newer Java)";
+            // The modder is sent to the line that names the class where it is known.
+            if (pNamer && pNamer->pFile && pNamer->pWhat)
+                stdDebug_Printf(pNamer->pFile, pNamer->line, "%s names the script class \"%s\", which %s: it runs without it\n",
+                                pNamer->pWhat, key, pWhy);
+            else
+                stdDebug_Printf(key, 0, bMissing ? "the script class is not in the class path (codex); what names it runs without it\n"
+                                                 : "the script class's file does not load (damaged, cut short or made for a newer Java); "
+                                                   "what names it runs without it\n");
+        }
         return nullptr;
     }
     JNIEnv* env = Env();
@@ -592,7 +602,7 @@ void codexMain_CopyString(JNIEnv* env, jstring s, char* out, size_t size)
 
 // ---- instances ----
 
-CodexScript* codexMain_CreateScript(const char* pClassName)
+CodexScript* codexMain_CreateScript(const char* pClassName, const CodexNamer* pNamer)
 {
     // A stopped host (no Java machine here) makes no scripts, and says so once.
     if (!STD_ASSERT(pClassName)) return nullptr;
@@ -601,7 +611,7 @@ CodexScript* codexMain_CreateScript(const char* pClassName)
         bToldNoMachine = true;
         return nullptr;
     }
-    CodexClass* c = codexMain_LoadClass(pClassName);
+    CodexClass* c = codexMain_LoadClass(pClassName, pNamer);
     if (!c) return nullptr;
     auto* s = new (std::nothrow) CodexScript{};
     if (!s) {
@@ -674,6 +684,29 @@ void codexMain_DestroyScript(CodexScript* s)
     delete s;
 }
 
+namespace {
+
+// The template whose own line gives the script: the thing's template or one
+// it is based on (null when the line is the scene's or a script's).
+const GameTemplate* NamingTemplate(const GameThing* pThing, const GameTemplateModifier* m)
+{
+    const char* pMaking = gameTemplate_MakingName();
+    const char* pName = pMaking && pMaking[0] ? pMaking : pThing->templateName;
+    const GameTemplate* t = pName[0] ? gameutilTemplate_Find(pName) : nullptr;
+    const std::less<const GameTemplateModifier*> before;
+    for (int depth = 0; t && depth < 32; ++depth) {
+        if (t->aModifiers && !before(m, t->aModifiers) && before(m, t->aModifiers + t->numModifiers)) return t;
+        const GameTemplateModifier* base = t->GetModifier(TEMPLATE_MOD_BASEDON);
+        char name[GAMETEMPLATE_NAMELEN];
+        if (!base) break;
+        base->StringValue(name);
+        t = gameutilTemplate_Find(name);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int codexMain_CreateFromModifier(GameThing* pThing, const GameTemplateModifier* m, GameWorld*)
 {
     if (!STD_ASSERT(pThing) || !STD_ASSERT(m) || !codexMain_bStartup) return 0;
@@ -682,7 +715,16 @@ int codexMain_CreateFromModifier(GameThing* pThing, const GameTemplateModifier* 
     m->StringValue(name);
     stdPath_StripExtension(name);
     if (pThing->pCodex) codexMain_DestroyScript(pThing->pCodex);
-    pThing->pCodex = codexMain_CreateScript(name);
+    char what[GAMETEMPLATE_NAMELEN + 16] = {};
+    char file[GAMETEMPLATE_NAMELEN] = {};
+    CodexNamer namer;
+    if (const GameTemplate* t = NamingTemplate(pThing, m); t && t->pFile) {
+        std::snprintf(what, sizeof what, "template \"%s\"", t->name);
+        std::snprintf(file, sizeof file, "%s", t->pFile->name);
+        if (char* dot = std::strrchr(file, '.')) stdString_ToLower(dot);
+        namer = {file, 0, what};
+    }
+    pThing->pCodex = codexMain_CreateScript(name, &namer);
     if (!pThing->pCodex) return 0;
     pThing->pCodex->pThing = pThing;
     return 1;

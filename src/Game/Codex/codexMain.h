@@ -163,7 +163,14 @@ void codexMain_BuildClassPath(const char* userDir, char* out, size_t size);
 // the host was doing (null: cleared without a word). 1 when one was pending.
 int codexMain_ClearException(const char* pDoing = nullptr);
 jclass codexMain_FindClass(const char* name);
-CodexClass* codexMain_LoadClass(const char* name);
+// Who names a script class, for the line that tells a class the class path
+// lacks: the file and line that name it and what there names it.
+struct CodexNamer {
+    const char* pFile = nullptr;
+    int line = 0;
+    const char* pWhat = nullptr;  // such as: template "crate"
+};
+CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer = nullptr);
 void codexMain_ReleaseClass(CodexClass* pClass);
 int codexMain_ReflectClass(CodexClass* pClass);
 // Registers a native table on the class; 0 for no class or a refusal (logged).
@@ -175,7 +182,7 @@ jstring codexMain_NewString(JNIEnv* env, const char* pText);
 void codexMain_CopyString(JNIEnv* env, jstring s, char* out, size_t size);
 
 // Instances.
-CodexScript* codexMain_CreateScript(const char* pClassName);
+CodexScript* codexMain_CreateScript(const char* pClassName, const CodexNamer* pNamer = nullptr);
 void codexMain_SetGuid(CodexScript* pScript, uint32_t wanted);
 CodexScript* codexMain_FindScript(uint32_t guid);
 void codexMain_DestroyScript(CodexScript* pScript);

@@ -407,7 +407,8 @@ int GameChronicle::Load(const char* pName, int bNoScripts)
                 return Refuse(fileName, number, "more than 8 chronicle scripts: script refused", t[1]);
             if (t[1].size() >= sizeof g_aScriptClasses[0])
                 return Refuse(fileName, number, "a script class name is too long", t[1]);
-            CodexScript* s = codexMain_CreateScript(t[1].c_str());
+            const CodexNamer namer{fileName, number, "the chronicle's script line"};
+            CodexScript* s = codexMain_CreateScript(t[1].c_str(), &namer);
             if (!s) return;
             // A script whose object cannot be made is destroyed by the host.
             if (!codexMain_InstantiateScript(s)) return;

@@ -552,6 +552,8 @@ void gameTemplate_ApplyModifiers(GameThing* t, const GameTemplateModifier* const
     }
 }
 
+const char* gameTemplate_MakingName() { return g_pMakingName; }
+
 GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32_t count, GameWorld* pWorld) {
     return MakeThingOf(nullptr, aModifiers, count, pWorld);
 }

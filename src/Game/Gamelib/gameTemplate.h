@@ -74,6 +74,9 @@ int gameTemplate_FindModifierType(const char* pName);
 
 GameThing* gameTemplate_CreateThing(const GameTemplate* pTemplate, GameWorld* pWorld);
 GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32_t count, GameWorld* pWorld);
+// The template whose thing is being made while its modifiers apply (the one
+// asked for), or null.
+const char* gameTemplate_MakingName();
 // Gathers a template's modifiers with those of the templates it is based on
 // (first position, last value) into apModifiers; 0 when a parent is missing,
 // a template is its own ancestor, or a chain has more than 32 ancestors (a

@@ -365,3 +365,42 @@ TEST_F(CodexNatives, TheWeatherIsKeptByTheChronicleAndToldToItsScripts)
 }
 
 }  // namespace
+
+// A class the class path lacks is told at the line that names it: the
+// template's own line, found through what the thing's template is based on,
+// or the chronicle's script line, with its file, once a class.
+TEST_F(CodexNatives, AMissingScriptClassIsToldAtTheLineThatNamesIt)
+{
+    Templates({{"stairs", {{"type", "2"}, {"script", "NoSuchStairs"}}},
+               {"tombstairs", {{"basedon", "stairs"}}},
+               {"urn", {{"basedon", "stairs"}, {"script", "NoSuchUrn"}}}});
+    testing::internal::CaptureStderr();
+    GameThing* made[] = {Make("tombstairs"), Make("urn"), Make("urn")};
+    std::string err = testing::internal::GetCapturedStderr();
+    for (GameThing* t : made) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->pCodex, nullptr);
+        t->Delete();
+    }
+    EXPECT_NE(err.find("test0.kot(0): template \"stairs\" names the script class \"NoSuchStairs\", which is not in the "
+                       "class path (codex): it runs without it\n"),
+              std::string::npos)
+        << err;
+    const size_t urn = err.find("test0.kot(0): template \"urn\" names the script class \"NoSuchUrn\"");
+    EXPECT_NE(urn, std::string::npos) << err;
+    EXPECT_EQ(err.find("NoSuchUrn", urn + 60), std::string::npos) << err;
+
+    stdFile_Startup();
+    const std::string ksc = "; a modder's chronicle\nscript NoSuchChronicle\n";
+    platFile_AddMemoryFile("Chronicles/typo.ksc", ksc.data(), ksc.size());
+    testing::internal::CaptureStderr();
+    gameChronicle.Load("typo.ksc", 0);
+    err = testing::internal::GetCapturedStderr();
+    platFile_ClearMemoryFiles();
+    stdFile_Shutdown();
+    EXPECT_NE(err.find("typo.ksc(2): the chronicle's script line names the script class \"NoSuchChronicle\", which is "
+                       "not in the class path (codex)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(gameChronicle.numScripts, 0u);
+}
