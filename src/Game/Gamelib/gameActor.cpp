@@ -275,7 +275,14 @@ void GameActor::SetArmorSkin(const char* pArmorModel) {
         std::snprintf(headSkin, sizeof(headSkin), "%s", body);
         size_t n = std::strlen(headSkin);
         if (n < 31) std::snprintf(headSkin + n, 32 - n, "_%sH", pArmorModel);
-        head->SetSubModel(headSkin, 0);
+        // The head's skin is a part a model need not have either: without
+        // one the head stays as it is, and nothing is missing from the data.
+        if (RenderModel* skinned = renderModel_Load(headSkin, RENDERMODEL_LOAD_OPTIONAL)) {
+            head->SetSubModel(headSkin, 0);
+            skinned->Release();
+        } else {
+            head->RemoveSubModel(0);
+        }
     }
 }
 

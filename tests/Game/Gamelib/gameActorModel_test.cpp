@@ -84,6 +84,26 @@ TEST_F(ActorModels, AFigureWithoutFistsShowsItsHandsAndNothingIsToldMissing) {
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// A player's head takes its armour's skin only where the data has one
+// (the sample's heads have none): nothing names it, so nothing is told
+// missing, while the body's skin is still taken.
+TEST_F(ActorModels, AHeadWithoutAnArmourSkinStaysAsItIsAndNothingIsToldMissing) {
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_NE(hero->pRenderModel, nullptr);
+    hero->pHeadModel = renderModel_CreateInstanceByName("guard");
+    ASSERT_NE(hero->pHeadModel, nullptr);
+    GameArmor* leather = static_cast<GameArmor*>(Make("leather"));
+    ASSERT_TRUE(hero->PlaceItemInGrid(leather, ICON_FLAGID_MAIN, 0));
+    testing::internal::CaptureStderr();
+    hero->SetBodyArmor(leather);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(Part(hero, 0), "guard_leather");
+    EXPECT_EQ(hero->pHeadModel->apSubModels[0], nullptr);
+    EXPECT_EQ(err.find("guard_leatherH"), std::string::npos) << err;
+    hero->Delete();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(ActorModels, EquippedWeaponShowsAsAModelPart) {
     GameActor* guard = static_cast<GameActor*>(Make("guard"));
     ASSERT_NE(guard->pRenderModel, nullptr);
