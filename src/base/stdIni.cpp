@@ -50,8 +50,12 @@ void stdIni_Copy(char* dst, const char* src)
     snprintf(dst, STDINI_SECTION_SIZE, "%s", src ? src : "");
 }
 
+// Every read and write asks for the path: a handle kept across a shutdown
+// (a module's settings handle lives as long as the program) then finds the
+// options file of the current folder again, where it would read an empty path.
 const char* stdIni_Path()
 {
+    stdIni_BuildPath();
     return stdIni_bPathFixed ? stdIni_fixedPath.c_str() : stdIni_path.c_str();
 }
 
@@ -76,7 +80,6 @@ void StdIni::SetSection(const char* section)
 
 const char* StdIni::GetFilePath()
 {
-    stdIni_BuildPath();
     return stdIni_Path();
 }
 

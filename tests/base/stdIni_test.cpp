@@ -119,6 +119,27 @@ TEST(StdIni, AShutdownLetsTheNextRunFindTheOptionsFileInItsOwnFolder)
     StdIni::SetFilePath(testSandbox_IniPath());
 }
 
+// A handle made before the shutdown, as a module's settings handle is, reads
+// and writes the options file of the current folder after it, not a file of
+// no name.
+TEST(StdIni, AHandleKeptAcrossAShutdownStillReachesTheOptionsFile)
+{
+    TestTempDir dir;
+    dir.Write("lirenne.ini", "[mixer]\nspeakerType=3\n");
+    StdIni::SetFilePath(nullptr);
+    {
+        TestScopedCwd cwd(dir.Path());
+        StdIni kept("mixer");
+        EXPECT_EQ(kept.GetInt("speakerType", 0), 3);
+        stdIni_Shutdown();
+        EXPECT_EQ(kept.GetInt("speakerType", 0), 3);
+        kept.SetInt("speakerType", 2);
+        EXPECT_EQ(std::string(StdIni::GetFilePath()), std::filesystem::current_path().string() + "/lirenne.ini");
+    }
+    EXPECT_NE(dir.Read("lirenne.ini").find("speakerType=2"), std::string::npos);
+    StdIni::SetFilePath(testSandbox_IniPath());
+}
+
 TEST(StdIni, AnOptionsFileInAnyCaseIsTheOneReadAndWritten)
 {
     TestTempDir dir;
