@@ -85,7 +85,10 @@ RenderCanvas* mainSequence_pCanvas = nullptr;
 uint32_t mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
 UiFloatText* mainSequence_pMessage = nullptr;
 StdFont* mainSequence_pTitleFont = nullptr;
-Matrix34 mainSequence_listener = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+namespace {
+constexpr Matrix34 MAINSEQUENCE_LISTENER_START = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+}  // namespace
+Matrix34 mainSequence_listener = MAINSEQUENCE_LISTENER_START;
 uint32_t mainSequence_frameSteps = 0;
 uint32_t gameLib_bStartup = 0;
 // The load screen's layout is read once a run, at the first level loaded.
@@ -557,12 +560,12 @@ void MainSequence::Shutdown()
     mathMisc_Shutdown();
     stdMemory_Shutdown();
     // A later start begins as the first: with the boot movies, in the movie
-    // mode, and with no request of this run left to carry out.
+    // mode, with no request of this run left to carry out, and the listener
+    // at the origin rather than where this run's camera left it.
     mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
-    mode = MAINSEQUENCE_MODE_MOVIE;
-    frameFlags = MAINSEQUENCE_FLAGS_MOVIE;
-    request = 0;
-    restoreRefusedWhy = nullptr;
+    mainSequence_listener = MAINSEQUENCE_LISTENER_START;
+    mainSequence_frameSteps = 0;
+    *this = MainSequence{};
 }
 
 // --- requests ------------------------------------------------------------------------

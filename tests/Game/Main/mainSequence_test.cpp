@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "Game/Main/mainPlatform.h"
@@ -186,11 +187,21 @@ TEST_F(MainSequenceFixture, AStartAfterAShutdownBootsAsTheFirst)
     StartEngine();
     mainSequence.Frame(0);
     ASSERT_EQ(mainSequence.bGameOpened, 1u);
+    // This run's camera moved the listener away from the origin, and a
+    // chronicle was asked for that this run never started.
+    simCamera_pWorldCamera->matrix = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}};
+    mainSequence.Frame(0);
+    ASSERT_EQ(mainSequence_listener.pos.y, 20.0f);
     mainSequence.RequestMainMenu(0);
+    mainSequence.ChangeChronicle("second");
     mainSequence.Shutdown();
     EXPECT_EQ(mainSequence_bootStage, MAINSEQUENCE_BOOT_START);
     EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_MOVIE);
     EXPECT_EQ(mainSequence.request, 0u);
+    EXPECT_STREQ(mainSequence.chronicleName, "");
+    const Matrix34 origin = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    EXPECT_EQ(std::memcmp(&mainSequence_listener, &origin, sizeof origin), 0);
+    EXPECT_EQ(mainSequence_frameSteps, 0u);
 
     StartEngine();
     cuiMainMenu_bOpen = 0;
