@@ -283,43 +283,40 @@ bool ReadSounds(GameScene* s, StdByteReader& r)
     return r.Ok();
 }
 
-// A point list of the scene, read in full before it replaces the world's;
-// count 0 keeps the world's list.
-bool ReadStartPoints(StdByteReader& r, const GameWorld* w, std::vector<GameStartPoint>& out, bool& present)
+void ReadStartPoint(StdByteReader& r, GameStartPoint& p)
 {
-    uint32_t n = r.U32();
-    if (!r.Ok() || !r.CanHold(n, START_POINT_BYTES)) return false;
-    present = n != 0;
-    out.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        GameStartPoint& p = out[i];
-        uint32_t sector = r.U32();
-        if (sector >= w->numSectors) return false;
-        p.pInSector = &w->aSectors[sector];
-        Vector3* cols[4] = {&p.matrix.x, &p.matrix.y, &p.matrix.z, &p.matrix.pos};
-        for (Vector3* c : cols) *c = Vector3{r.F32(), r.F32(), r.F32()};
-        p.id = r.U32();
-        p.order = r.U32();
-    }
-    return r.Ok();
+    Vector3* cols[4] = {&p.matrix.x, &p.matrix.y, &p.matrix.z, &p.matrix.pos};
+    for (Vector3* c : cols) *c = Vector3{r.F32(), r.F32(), r.F32()};
+    p.id = r.U32();
+    p.order = r.U32();
 }
 
-bool ReadPlacedPoints(StdByteReader& r, const GameWorld* w, std::vector<GamePlacedPoint>& out, bool& present)
+void ReadPlacedPoint(StdByteReader& r, GamePlacedPoint& p)
+{
+    r.U32();  // the floor, found again below
+    r.Bytes(p.kept1, sizeof p.kept1);
+    p.position = Vector3{r.F32(), r.F32(), r.F32()};
+    r.Bytes(p.kept2, sizeof p.kept2);
+    p.pFloor = simCollision_FindFloorSurface(p.position, nullptr, p.pInSector, 0.0f, nullptr);
+}
+
+// A point list of the scene, read in full before it replaces the world's;
+// count 0 keeps the world's list. Each record starts with its sector, which
+// the world must have; the rest of it is the kind's own.
+template <typename T>
+bool ReadPoints(StdByteReader& r, const GameWorld* w, size_t recordBytes, void (*readRest)(StdByteReader&, T&),
+                std::vector<T>& out, bool& present)
 {
     uint32_t n = r.U32();
-    if (!r.Ok() || !r.CanHold(n, PLACED_POINT_BYTES)) return false;
+    if (!r.Ok() || !r.CanHold(n, recordBytes)) return false;
     present = n != 0;
     out.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        GamePlacedPoint& p = out[i];
+        T& p = out[i];
         uint32_t sector = r.U32();
         if (sector >= w->numSectors) return false;
         p.pInSector = &w->aSectors[sector];
-        r.U32();  // the floor, found again below
-        r.Bytes(p.kept1, sizeof p.kept1);
-        p.position = Vector3{r.F32(), r.F32(), r.F32()};
-        r.Bytes(p.kept2, sizeof p.kept2);
-        p.pFloor = simCollision_FindFloorSurface(p.position, nullptr, p.pInSector, 0.0f, nullptr);
+        readRest(r, p);
     }
     return r.Ok();
 }
@@ -384,9 +381,9 @@ GameScene* gameScene_LoadFromMemory(const void* data, size_t size, const char* f
         }
 
         if (!ReadSounds(s, r)) goto fail;
-        if (!ReadStartPoints(r, pWorld, starts, hasStarts)) goto fail;
-        if (!ReadPlacedPoints(r, pWorld, placed, hasPlaced)) goto fail;
-        if (!ReadStartPoints(r, pWorld, talks, hasTalks)) goto fail;
+        if (!ReadPoints(r, pWorld, START_POINT_BYTES, ReadStartPoint, starts, hasStarts)) goto fail;
+        if (!ReadPoints(r, pWorld, PLACED_POINT_BYTES, ReadPlacedPoint, placed, hasPlaced)) goto fail;
+        if (!ReadPoints(r, pWorld, START_POINT_BYTES, ReadStartPoint, talks, hasTalks)) goto fail;
 
         r.FixedString(s->musicName, sizeof s->musicName, 32);
         r.FixedString(s->ambientName, sizeof s->ambientName, 32);

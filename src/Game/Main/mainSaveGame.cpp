@@ -430,11 +430,22 @@ const char* MainSequence::RestoreRefusedText(uint32_t slot) const
     return gameString_Format("SPLOADSAVE_LOADFAILEDSLOT", arguments);
 }
 
-void MainSequence::TellRestoreRefused(int bWasRunning)
+void MainSequence::ShowRestoreRefusedBox(uint32_t slot, int bWasRunning) const
 {
     char failed[GAMESTRING_RESULT_SIZE];
-    stdString_Copy(failed, sizeof failed, RestoreRefusedText(restoreSlotRequested));
+    stdString_Copy(failed, sizeof failed, RestoreRefusedText(slot));
+    CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
+    if (!d || !d->pTextBox) return;
+    d->pTextBox->AddText(failed, 0);
+    if (bWasRunning) d->pTextBox->AddText(gameString_Get("SPLOADSAVE_RUNNINGLOST"), 0);
+    if (mainSave_lastError[0]) d->pTextBox->AddText(mainSave_lastError, 0);
+}
+
+void MainSequence::TellRestoreRefused(int bWasRunning)
+{
     if (bSceneActive) {
+        char failed[GAMESTRING_RESULT_SIZE];
+        stdString_Copy(failed, sizeof failed, RestoreRefusedText(restoreSlotRequested));
         if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", failed);
         return;
     }
@@ -443,11 +454,7 @@ void MainSequence::TellRestoreRefused(int bWasRunning)
         cuiMainMenu_Open();
         SetMode(MAINSEQUENCE_MODE_MENU);
     }
-    CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
-    if (!d || !d->pTextBox) return;
-    d->pTextBox->AddText(failed, 0);
-    if (bWasRunning) d->pTextBox->AddText(gameString_Get("SPLOADSAVE_RUNNINGLOST"), 0);
-    if (mainSave_lastError[0]) d->pTextBox->AddText(mainSave_lastError, 0);
+    ShowRestoreRefusedBox(restoreSlotRequested, bWasRunning);
 }
 
 int MainSequence::PrepareRestore(uint32_t slot)

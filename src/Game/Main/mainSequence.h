@@ -188,6 +188,9 @@ struct MainSequence {
     // The player's line for the saved game of the slot just refused: which
     // save it was, as the load screen names it, and why, in the player's words.
     const char* RestoreRefusedText(uint32_t slot) const;
+    // The box over the screen that tells the refusal of the slot's saved
+    // game: its line, whether the running game was lost, and the file's fault.
+    void ShowRestoreRefusedBox(uint32_t slot, int bWasRunning) const;
 };
 
 extern MainSequence mainSequence;

@@ -205,12 +205,7 @@ void cuiSpLoad_OnLoad(UiElement*, int)
         // A refused one is told in a box over the load screen: which save,
         // and why; the player may choose another.
         if (!mainSequence.PrepareRestore(slot)) {
-            char failed[GAMESTRING_RESULT_SIZE];
-            stdString_Copy(failed, sizeof failed, mainSequence.RestoreRefusedText(slot));
-            CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_GENERAL_ERROR"), 1, 0, nullptr);
-            if (!d || !d->pTextBox) return;
-            d->pTextBox->AddText(failed, 0);
-            if (mainSave_lastError[0]) d->pTextBox->AddText(mainSave_lastError, 0);
+            mainSequence.ShowRestoreRefusedBox(slot, 0);
             return;
         }
         cuiSpLoad_Close();
