@@ -1,5 +1,6 @@
 #include "base/stdPath.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "base/stdString.h"
@@ -98,7 +99,28 @@ void stdPath_CopyForMessage(char* out, size_t size, const char* path)
     // that is there is named as its folder has it, which is what a modder
     // looks for. A member of an archive, or a name cut to fit, stays as given.
     std::string found;
-    if (out[0] && platFile_ResolvePath(out, found)) stdString_Copy(out, size, found.c_str());
+    if (out[0] && platFile_ResolvePath(out, found)) {
+        stdString_Copy(out, size, found.c_str());
+        return;
+    }
+    // A name not found so (one a search root or an archive holds) may still
+    // carry the extension a reader looked it up by, in capitals; the modder's
+    // file ends in small letters, as a name in small letters tells. A name in
+    // capitals throughout, or an extension of mixed case, is told as given.
+    char* base = out;
+    for (char* p = out; *p; ++p)
+        if (*p == '/' || *p == ':') base = p + 1;
+    char* dot = std::strrchr(base, '.');
+    if (!dot || dot == base) return;
+    bool bSmallName = false;
+    for (const char* p = base; p < dot; ++p)
+        if (std::islower(static_cast<unsigned char>(*p))) bSmallName = true;
+    bool bCapitalExtension = false;
+    for (const char* p = dot + 1; *p; ++p) {
+        if (std::islower(static_cast<unsigned char>(*p))) return;
+        if (std::isupper(static_cast<unsigned char>(*p))) bCapitalExtension = true;
+    }
+    if (bSmallName && bCapitalExtension) stdString_ToLower(dot);
 }
 
 void stdPath_CopyDirectory(char* out, size_t size, const char* path)

@@ -31,7 +31,9 @@ void stdPath_CopyDirectory(char* out, size_t size, const char* path);
 void stdPath_CopyTitle(char* out, size_t size, const char* path);
 // The path as this system's files are named, for a message a player or a
 // modder reads: each backslash becomes "/", and a file that is there takes
-// the case its folder gives it; cut to size, always terminated.
+// the case its folder gives it; of one not found, an extension in capitals
+// after a name with small letters in it is told in small letters
+// ("level01.kil"); cut to size, always terminated.
 void stdPath_CopyForMessage(char* out, size_t size, const char* path);
 // Folder, a backslash when the folder is not empty and does not end in a
 // separator, then as much of the name as fits; always terminated. Returns 1

@@ -141,7 +141,7 @@ TEST_F(RenderModelTest, AMissingModelIsNamedOnce)
     testing::internal::CaptureStderr();
     EXPECT_EQ(renderModel_Load("silverknife", 0), nullptr);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("\"silverknife.KOD\""), std::string::npos) << err;
+    EXPECT_NE(err.find("\"silverknife.kod\""), std::string::npos) << err;
 }
 
 TEST_F(RenderModelTest, VersionsAndBones)

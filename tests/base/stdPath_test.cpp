@@ -33,6 +33,36 @@ TEST(StdPath, AddAndChangeExtensionStayInsideTheBuffer)
     EXPECT_STREQ(r, "abc.d");
 }
 
+// A name a reader looked up with its own extension in capitals is told as the
+// modder's file is named; a name given in capitals or in mixed case stays.
+TEST(StdPath, AMessageTellsTheReadersCapitalExtensionInSmallLetters)
+{
+    const struct {
+        const char* path;
+        const char* told;
+    } cases[] = {
+        {"Levels\\level01.KIL", "Levels/level01.kil"},
+        {"Misc\\Templates\\global.KOT", "Misc/Templates/global.kot"},
+        {"Guard.KAG", "Guard.kag"},
+        {"level01.K2", "level01.k2"},
+        {"LEVEL01.KIL", "LEVEL01.KIL"},
+        {"notes.Txt", "notes.Txt"},
+        {"sample.ksc", "sample.ksc"},
+        {"Data.OLD\\README", "Data.OLD/README"},
+        {"saves\\.KSG", "saves/.KSG"},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        stdPath_CopyForMessage(out, sizeof out, c.path);
+        EXPECT_STREQ(out, c.told) << c.path;
+    }
+    char small[8];
+    stdPath_CopyForMessage(small, sizeof small, "abc.KILXYZ");
+    EXPECT_STREQ(small, "abc.kil");
+}
+
 TEST(StdPath, StripClearTitle)
 {
     char a[32] = "x.y\\name.ext";

@@ -213,6 +213,21 @@ TEST_P(GameCorrupt, IsReadWithinItsBytes) { testCorrupt_Check(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Readers, GameCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);
 
 
+// The main sequence loads a location's level under the name with the
+// extension "KIL"; the line that refuses it names the file as it is spelt in
+// the tree and the chronicle, in small letters.
+TEST(GameRefusalLines, ALevelLookedUpInCapitalsIsToldByItsOwnName)
+{
+    const std::vector<uint8_t> level = kilWriter_Write(ThreeRooms()).bytes;
+    const std::vector<uint8_t> cut(level.begin(), level.begin() + level.size() / 2);
+    worldModules_Startup();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gameWorld_LoadFromMemory(cut.data(), cut.size(), "Levels\\level01.KIL", WORLD_LOAD_NOSCENE, 1), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    worldModules_Shutdown();
+    EXPECT_EQ(err.rfind("Levels/level01.kil(0): level refused: damaged or cut short", 0), 0u) << err;
+}
+
 // A modder told of a refused file reads the file's own name at the head of
 // the line, and our source files, where a line names one, by their place in
 // the tree: nothing names the folder the program was built in.
