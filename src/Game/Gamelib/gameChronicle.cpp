@@ -880,7 +880,8 @@ int GameChronicle::Restore(uint32_t file, uint32_t arg)
         if (!ReadName(cr, g_aScriptClasses[i], 32)) return 0;
         // A script read back gets a GUID of its own, so the natives find it;
         // its record builds its Java object, once.
-        CodexScript* s = codexMain_CreateScript(g_aScriptClasses[i]);
+        const CodexNamer namer{mainSave_ReadingName(), 0, "the saved game"};
+        CodexScript* s = codexMain_CreateScript(g_aScriptClasses[i], &namer);
         if (s) codexMain_SetGuid(s, 0);
         const uint32_t guid = s ? s->guid : 0;
         aScripts[i] = s;

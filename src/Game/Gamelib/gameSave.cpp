@@ -524,7 +524,8 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
             codexMain_DestroyScript(pCodex);
             pCodex = nullptr;
         }
-        if (!pCodex && className[0]) pCodex = codexMain_CreateScript(className);
+        const CodexNamer namer{mainSave_ReadingName(), 0, "the saved game"};
+        if (!pCodex && className[0]) pCodex = codexMain_CreateScript(className, &namer);
         if (pCodex) {
             pCodex->pThing = this;
             if (scriptGuid) codexMain_SetGuid(pCodex, scriptGuid);

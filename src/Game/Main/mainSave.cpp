@@ -25,6 +25,7 @@ uint32_t mainSave_bTimersPending = 0;
 char mainSave_lastError[256] = "";
 char mainSave_restoredSlot[128] = "";
 uint32_t mainSave_bDurable = 1;
+const char* mainSave_pReading = nullptr;
 
 namespace {
 
@@ -77,6 +78,7 @@ int mainSave_Shutdown()
     mainSave_lastError[0] = 0;
     mainSave_restoredSlot[0] = 0;
     mainSave_bDurable = 1;
+    mainSave_pReading = nullptr;
     g_path[0] = 0;
     g_title[0] = 0;
     return 1;
@@ -136,6 +138,14 @@ static std::string mainSave_PlayerPath(const char* pPath)
 void mainSave_NameForPlayer(const char* pPath, char* out, size_t size)
 {
     if (size) stdString_Copy(out, size, mainSave_PlayerPath(pPath).c_str());
+}
+
+const char* mainSave_ReadingName()
+{
+    static char name[256];
+    if (!mainSave_pReading) return nullptr;
+    stdString_Copy(name, sizeof name, mainSave_PlayerPath(mainSave_pReading).c_str());
+    return name;
 }
 
 void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)

@@ -50,6 +50,21 @@ extern char mainSave_restoredSlot[128];
 // any other path stays as it is.
 void mainSave_NameForPlayer(const char* pPath, char* out, size_t size);
 
+// The saved file being read now (its path), for the lines a reader tells as
+// it passes over a record it cannot take back; null while none is read. It
+// is set for as long as a MainSaveReading made with it lives.
+extern const char* mainSave_pReading;
+struct MainSaveReading {
+    explicit MainSaveReading(const char* pPath) : pOuter(mainSave_pReading) { mainSave_pReading = pPath; }
+    ~MainSaveReading() { mainSave_pReading = pOuter; }
+    MainSaveReading(const MainSaveReading&) = delete;
+    MainSaveReading& operator=(const MainSaveReading&) = delete;
+    const char* pOuter;
+};
+// The file being read as the player knows it, to head such a line with; null
+// while none is read. One static buffer.
+const char* mainSave_ReadingName();
+
 // The working folder of the running game, where the location state files of
 // the locations left are kept; the slot folder (SP, or MP while the network
 // lobby is open). Both fill one static buffer.

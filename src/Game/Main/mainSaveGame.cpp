@@ -186,6 +186,7 @@ int MainSequence::ReadMainFile(const char* pFolder)
     MainPath(path, sizeof path, pFolder);
     const StdFileHandle f = stdFile_OpenFullPath(path, "rb");
     mainSave_lastError[0] = 0;
+    const MainSaveReading reading(path);
     if (!f) {
         mainSave_Refuse(path, "header", "the file does not open");
         return 0;

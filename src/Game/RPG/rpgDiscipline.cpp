@@ -1,6 +1,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -382,7 +383,10 @@ RpgDisciplineInstance* NewInstance(RpgDisciplineEntry* e, GameActor* pOwner)
     d->pEntry = e;
     d->pOwner = pOwner;
     if (!codexMain_bStartup) return d;
-    d->pCodex = codexMain_CreateScript(e->scriptClass);
+    char what[DISCIPLINE_NAMELEN + 16];
+    std::snprintf(what, sizeof what, "discipline \"%s\"", e->name);
+    const CodexNamer namer{"game.kdd", 0, what};
+    d->pCodex = codexMain_CreateScript(e->scriptClass, &namer);
     if (!d->pCodex) {
         delete d;
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
+#include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
@@ -96,7 +98,10 @@ CodexScript* MakeEffectScript(const RpgEffect* e, GameActor* pOwner, uint32_t gu
 {
     if (!e->scriptClass[0] || stdString_CompareNoCase(e->scriptClass, "none") == 0 || !codexMain_bStartup)
         return nullptr;
-    CodexScript* s = codexMain_CreateScript(e->scriptClass);
+    char what[EFFECT_NAMELEN + 16];
+    std::snprintf(what, sizeof what, "effect \"%s\"", e->name);
+    const CodexNamer namer{"effects.ked", 0, what};
+    CodexScript* s = codexMain_CreateScript(e->scriptClass, &namer);
     if (!s) return nullptr;
     s->pThing = pOwner;
     s->flags |= 0x1;
@@ -724,7 +729,7 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
         if (expiry > EFFECT_MAXPERIOD * 366u || tick > EFFECT_MAXPERIOD || tmp.id == 0 ||
             tmp.level < -1 || tmp.level >= EFFECT_NUMLEVELS || !std::isfinite(tmp.value) ||
             !std::isfinite(tmp.floatParam) || !std::isfinite(tmp.iconAlpha) || (tmp.flags & EFFECTINST_FLAG_REMOVED)) {
-            stdDebug_Printf(nullptr, 0, "saved effect %u (%s) out of range, dropped\n", n, name);
+            stdDebug_Printf(mainSave_ReadingName(), 0, "saved effect %u (%s) out of range, dropped\n", n, name);
             continue;
         }
         RpgEffect* e = rpgEffects_Find(name);

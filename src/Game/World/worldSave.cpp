@@ -211,6 +211,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
     if (!STD_ASSERT(pPath) || !STD_ASSERT(w)) return 0;
     const StdFileHandle f = stdFile_OpenFullPath(pPath, "rb");
     if (!f) return 0;
+    const MainSaveReading reading(pPath);
     long size = -1;
     if (stdFile_Seek(f, 0, 2)) size = stdFile_Tell(f);
     stdFile_Seek(f, 0, 0);

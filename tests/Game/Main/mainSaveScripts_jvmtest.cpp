@@ -3,6 +3,7 @@
 // the capture the location's state file keeps for it; a save written before
 // the GUIDs were saved still reads, and a damaged GUID section is refused.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Game/Main/mainPlatform.h"
@@ -49,7 +50,7 @@ protected:
     // its script named with the GUIDs given, none: a file of an older
     // program) and the first location's state holding a box (GUID 100)
     // with a timer of the script of GUID 9 and its capture of the box.
-    void WriteSlot(uint32_t slot, const std::vector<uint32_t>& scriptGuids)
+    void WriteSlot(uint32_t slot, const std::vector<uint32_t>& scriptGuids, const char* pScriptClass = "TestEvents")
     {
         SaveChronicleSection c;
         c.name = "scripted.ksc";
@@ -60,7 +61,7 @@ protected:
             l.scene = name[0] == 'H' ? "a.ksd" : "b.ksd";
             c.locations.push_back(l);
         }
-        c.scripts = {"TestEvents"};
+        c.scripts = {pScriptClass};
         c.scriptGuids = scriptGuids;
         SaveKswFile k = saveWriter_EveryKindLocation();
         SaveKswThing crate;
@@ -163,6 +164,36 @@ TEST_F(MainSaveScripts, AnOlderSaveStillReadsAndADamagedGuidSectionIsRefused)
         EXPECT_EQ(codexMain_FindScript(gameChronicle.aScripts[0]->guid), gameChronicle.aScripts[0]);
         EXPECT_NE(gameThing_FindByGUID(100), nullptr);
     }
+}
+
+// A script class the class path lacks is told under the file that names it:
+// the chronicle, at its line, or the saved game that was being read.
+TEST_F(MainSaveScripts, AMissingScriptClassIsToldUnderTheFileThatNamesIt)
+{
+    mainSequence.EndRunningGame();
+    KscWriter w;
+    w.Location("Haven", "rooms", "a.ksd").Location("Crypt", "rooms", "b.ksd").Script("TestGoneFromTheChronicle");
+    ASSERT_TRUE(tree.WriteText("Chronicles/typo.ksc", w.text));
+    const auto line = 1 + std::count(w.text.begin(), w.text.begin() + static_cast<long>(w.text.find("TestGone")), '\n');
+    testing::internal::CaptureStderr();
+    mainSequence.StartChronicle("typo.ksc");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("typo.ksc(" + std::to_string(line) +
+                       "): the chronicle's script line names the script class \"TestGoneFromTheChronicle\", which is not in the class path"),
+              std::string::npos)
+        << err;
+    mainSequence.EndRunningGame();
+
+    ASSERT_EQ(mainSequence.StartChronicle("scripted.ksc"), 1);
+    WriteSlot(4, {9}, "TestGoneFromTheSave");
+    mainSequence.restoreSlotRequested = 4;
+    testing::internal::CaptureStderr();
+    mainSequence.RestoreGame();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("SP4/!main.ksg(0): the saved game names the script class \"TestGoneFromTheSave\", which is not in the class path"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(mainSave_pReading, nullptr);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/thingFixture.h"
 #include "Game/Gamelib/gamePlayer.h"
+#include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "base/stdBytes.h"
+#include "base/stdString.h"
 #include "support/kedWriter.h"
 
 namespace {
@@ -260,7 +262,20 @@ TEST_F(Effects, SavedRecordsOfUnknownOrBadInstancesAreSkippedInStep)
     w.U32(0xC0FFEE);                               // what follows in the stream
     StdByteReader r(w.Data());
     const float str = actor->baseStats[RPG_STAT_STRENGTH];
-    ASSERT_EQ(rpgEffects_LoadInstances(actor, r), 1);
+    {
+        // Read from a location's state file while a restore enters the
+        // slot's locations: the line names the file as the slot's own.
+        stdString_Copy(mainSave_restoredSlot, sizeof mainSave_restoredSlot, "SaveGames\\SP2");
+        const MainSaveReading reading("SaveGames\\__Current__\\location_0.ksw");
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(rpgEffects_LoadInstances(actor, r), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        mainSave_restoredSlot[0] = 0;
+        EXPECT_NE(err.find("SaveGames/SP2/location_0.ksw(0): saved effect 1 (ef_str_sum) out of range, dropped"),
+                  std::string::npos)
+            << err;
+    }
+    EXPECT_EQ(mainSave_pReading, nullptr);
     EXPECT_EQ(r.U32(), 0xC0FFEEu);
     EXPECT_EQ(actor->FindEffect(40), nullptr);
     EXPECT_EQ(actor->FindEffect(41), nullptr);
