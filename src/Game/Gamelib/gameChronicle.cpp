@@ -430,6 +430,10 @@ int GameChronicle::Load(const char* pName, int bNoScripts)
         } else if (stdString_CompareNoCase(key, "flags") == 0) {
             if (t.size() < 2 || !ParseHex(t[1], &infoFlags))
                 return Refuse(fileName, number, "chronicle flags are not hexadecimal");
+        } else {
+            // Passed over as every line that fails is, but told: a misspelt
+            // keyword would otherwise lose its location or exit unseen.
+            Refuse(fileName, number, "unknown keyword, line ignored", t[0]);
         }
     });
     stdFile_Close(h);
@@ -487,6 +491,8 @@ int GameChronicle::LoadMetafile(const char* pName)
                 GameTemplate* tpl = gameutilTemplate_Find(t[i].c_str());
                 if (tpl && numCashTemplates < GAMECHRONICLE_MAXCASH) aCashTemplates[numCashTemplates++] = tpl;
             }
+        } else {
+            Refuse(fileName, number, "unknown keyword, line ignored", t[0]);
         }
     });
     stdFile_Close(h);

@@ -179,6 +179,7 @@ TEST_F(GameChronicleTest, BadLinesAreRefusedWithTheFileAndLineAndTheRestIsRead)
         {"a location with four names", "location Four, rooms, a.ksd, map", "five names"},
         {"a level name past 31 characters", "location Long, " + std::string(40, 'l') + ", a, m, m", "too long"},
         {"a portal at an unknown location", "portal Nowhere, 1", "unknown location"},
+        {"a keyword misspelt", "locaton Lost, rooms, a.ksd, map, map2", "unknown keyword, line ignored \"locaton\""},
     };
     for (const Case& c : cases) {
         KscWriter w;
@@ -202,6 +203,14 @@ TEST_F(GameChronicleTest, BadLinesAreRefusedWithTheFileAndLineAndTheRestIsRead)
     ASSERT_EQ(Load(many.text, &err), 1);
     EXPECT_EQ(gameChronicle.numLocations, GAMECHRONICLE_MAXLOCATIONS);
     EXPECT_NE(err.find("test.ksc(129): more than 128 locations"), std::string::npos) << err.substr(0, 200);
+
+    // A misspelt keyword of a metafile is told the same way.
+    ASSERT_TRUE(tree.WriteText("Chronicles/typo.kmf", "; the party\nspeakr anna\nplayer hero\n"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gameChronicle.LoadMetafile("typo.kmf"), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("typo.kmf(2): unknown keyword, line ignored \"speakr\""), std::string::npos) << err;
+    EXPECT_STREQ(gameChronicle.playerTemplate, "hero");
 
     // A file that names no location, or does not exist, is no chronicle.
     EXPECT_EQ(Load("; nothing\nflags 3\n", &err), 0);
