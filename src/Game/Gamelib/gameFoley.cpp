@@ -109,7 +109,9 @@ bool ReadNumber(const char* token, float* out)
     return true;
 }
 
-void ReadLine(GameFoleySet* set, char* line)
+// A line passed over is told with its file and number: the thing would
+// otherwise play nothing in that mode and no one would know why.
+void ReadLine(GameFoleySet* set, char* line, const char* pFile, int lineNo)
 {
     if (line[0] == ';') return;
     const char* delims = " \t\r\n";
@@ -117,11 +119,20 @@ void ReadLine(GameFoleySet* set, char* line)
     char* modeWord = strtok_r(line, delims, &save);
     if (!modeWord) return;
     const int mode = gameFoley_FindMode(modeWord);
-    if (mode < 0) return;
+    if (mode < 0) {
+        stdDebug_Printf(pFile, lineNo, "unknown mode \"%s\", line ignored\n", modeWord);
+        return;
+    }
     char* soundName = strtok_r(nullptr, delims, &save);
-    if (!soundName) return;
+    if (!soundName) {
+        stdDebug_Printf(pFile, lineNo, "no sound after \"%s\", line ignored\n", modeWord);
+        return;
+    }
     GameSound* sound = gameSound_Get(soundName, 0, 0);
-    if (!sound) return;
+    if (!sound) {
+        stdDebug_Printf(pFile, lineNo, "the sound \"%s\" is not there, line ignored\n", soundName);
+        return;
+    }
     GameFoleyEntry* e = new GameFoleyEntry;
     if (!STD_ASSERT(e)) {
         gameSound_Release(sound, 0);
@@ -157,7 +168,8 @@ GameFoleySet* LoadSet(const char* name)
     stdString_Copy(set->name, sizeof set->name, name);
     stdString_ToLower(set->name);
     char line[GAMEFOLEY_LINE_LEN];
-    while (stdFile_Gets(line, sizeof line, h)) ReadLine(set, line);
+    int lineNo = 0;
+    while (stdFile_Gets(line, sizeof line, h)) ReadLine(set, line, name, ++lineNo);
     stdFile_Close(h);
     return set;
 }

@@ -60,8 +60,15 @@ TEST_F(FoleyTest, EntriesTakeNumbersInOrderAndTheLastLinkWordWins)
                            .Line("nonsense thud")
                            .Line("swing\tthud\tlocal linktothing")
                            .Line("drop"));
+    testing::internal::CaptureStderr();
     GameFoleySet* set = gameFoley_Get("Guard.KAG");
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(set, nullptr);
+    // Each line passed over is told by its file, number and fault.
+    for (const char* told : {"guard.kag(5): the sound \"missing\" is not there, line ignored",
+                             "guard.kag(6): unknown mode \"nonsense\", line ignored",
+                             "guard.kag(8): no sound after \"drop\", line ignored"})
+        EXPECT_NE(err.find(told), std::string::npos) << told << "\n" << err;
     EXPECT_STREQ(set->name, "guard.kag");
     EXPECT_EQ(set->refCount, 1);
 
