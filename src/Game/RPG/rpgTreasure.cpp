@@ -148,7 +148,14 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
     int32_t open = -1;  // the class being read, or -1 when none
     size_t pos = 0;
     char line[LINE_MAX + 1];
+    // A record passed over is told with its line: a class that gives nothing
+    // would otherwise leave its chests empty without a word.
+    int lineNo = 0;
+    auto ignored = [&lineNo](const char* why, const char* token) {
+        stdDebug_Printf("game.ktt", lineNo, "%s \"%s\", record ignored\n", why, token);
+    };
     while (pos < size) {
+        ++lineNo;
         size_t end = pos;
         while (end < size && pText[end] != '\n') ++end;
         size_t len = end - pos;
@@ -175,20 +182,29 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
         }
         if (n == 0 || tokens[0][0] == '#' || (tokens[0][0] == '/' && tokens[0][1] == '/')) continue;
         // A record of more than 16 tokens is refused rather than cut.
-        if (tooMany) continue;
+        if (tooMany) {
+            ignored("more than 16 tokens in the record", tokens[0]);
+            continue;
+        }
         for (int i = 1; i < n; ++i)
             if (std::strlen(tokens[i]) >= TREASURE_NAMELEN) tokens[i][TREASURE_NAMELEN - 1] = 0;
         const char* key = tokens[0];
         if (!strcasecmp(key, "GROUP:") && n >= 3) {
             std::string name = Lower(tokens[1]);
-            if (g_groups.count(name)) continue;
+            if (g_groups.count(name)) {
+                ignored("a group named already:", tokens[1]);
+                continue;
+            }
             Group g;
             for (int i = 2; i < n; ++i)
                 if (RpgEffect* e = rpgEffects_Find(Lower(tokens[i]).c_str())) g.effects.push_back(e);
             g_groups.emplace(name, std::move(g));
         } else if (!strcasecmp(key, "ALTER:") && n == 10) {
             std::string name = Lower(tokens[1]);
-            if (g_alters.count(name)) continue;
+            if (g_alters.count(name)) {
+                ignored("an alteration named already:", tokens[1]);
+                continue;
+            }
             Alter a;
             const char k = static_cast<char>(Lower(tokens[2])[0]);
             a.kind = k == 'd' ? 1 : (k == 'p' ? 2 : 0);
@@ -196,14 +212,22 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
             a.pGroup = g == g_groups.end() ? nullptr : &g->second;
             if (!ParseFloat(tokens[4], &a.valueMin) || !ParseFloat(tokens[5], &a.valueMax) ||
                 !ParseInt(tokens[6], &a.timeMin) || !ParseInt(tokens[7], &a.timeMax) ||
-                !ParseInt(tokens[8], &a.amountMin) || !ParseInt(tokens[9], &a.amountMax))
+                !ParseInt(tokens[8], &a.amountMin) || !ParseInt(tokens[9], &a.amountMax)) {
+                ignored("a range that is not a number in the alteration", tokens[1]);
                 continue;
+            }
             // A range the wrong way round could never be drawn from.
-            if (a.valueMin > a.valueMax || a.timeMin > a.timeMax || a.amountMin > a.amountMax) continue;
+            if (a.valueMin > a.valueMax || a.timeMin > a.timeMax || a.amountMin > a.amountMax) {
+                ignored("a range the wrong way round in the alteration", tokens[1]);
+                continue;
+            }
             g_alters.emplace(name, a);
         } else if (!strcasecmp(key, "CATEG:") && n >= 3) {
             std::string name = Lower(tokens[1]);
-            if (g_categs.count(name)) continue;
+            if (g_categs.count(name)) {
+                ignored("a category named already:", tokens[1]);
+                continue;
+            }
             Categ c;
             for (int i = 2; i < n; ++i)
                 if (GameTemplate* t = gameutilTemplate_Find(Lower(tokens[i]).c_str())) c.templates.emplace_back(t);
@@ -214,11 +238,25 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
             if (ParseInt(tokens[1], &number) && number > 0 && number < static_cast<int32_t>(MAX_TREASURECLASSES) &&
                 g_classes[number].empty())
                 open = number;
+            else
+                ignored("a class not of 1 to 255 or read already (its items go with it):", tokens[1]);
         } else if (!strcasecmp(key, "CITEM:") && n == 9) {
-            if (open < 0 || g_classes[open].size() >= TREASURE_MAXCLASSITEMS) continue;
+            // The items of a class refused were told with it.
+            if (open < 0) continue;
+            if (g_classes[open].size() >= TREASURE_MAXCLASSITEMS) {
+                ignored("more than 16 items in the class, the item", tokens[1]);
+                continue;
+            }
             auto c = g_categs.find(Lower(tokens[1]));
             float percent = 0;
-            if (c == g_categs.end() || !ParseFloat(tokens[2], &percent)) continue;
+            if (c == g_categs.end()) {
+                ignored("no category", tokens[1]);
+                continue;
+            }
+            if (!ParseFloat(tokens[2], &percent)) {
+                ignored("a chance that is not a number:", tokens[2]);
+                continue;
+            }
             ClassItem item;
             item.pCateg = &c->second;
             item.chance = percent * 0.01f;
@@ -228,6 +266,8 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
                 if (!ParseInt(tokens[4 + 2 * i], &item.options[i])) item.options[i] = 0;
             }
             g_classes[open].push_back(item);
+        } else {
+            ignored("a record of a kind or a token count the table does not have:", key);
         }
     }
     int filled = 0;

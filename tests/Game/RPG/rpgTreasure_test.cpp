@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -88,7 +89,22 @@ TEST_F(Treasure, TheTableKeepsItsClassesAndRefusesBadRecords)
     for (int i = 0; i < 20; ++i) t.Item("rings", 1);
     t.Line(std::string("CLASS: 8 ") + std::string(2000, 'x'));
     t.Line("CLASS: 9").Line("CITEM: nosuch 100 none 0 none 0 none 0");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(rpgTreasure_LoadText(t.text.data(), t.text.size()), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Each record passed over is told with its line and why.
+    const auto lineOf = [&t](const std::string& record, size_t from = 0) {
+        return std::to_string(1 + std::count(t.text.begin(), t.text.begin() + static_cast<long>(t.text.find(record, from)), '\n'));
+    };
+    for (const std::string& told :
+         {"game.ktt(" + lineOf("CLASS:\t1", t.text.find("CLASS:\t1") + 1) + "): a class not of 1 to 255 or read already (its items go with it): \"1\"",
+          "game.ktt(" + lineOf("CLASS:\t0") + "): a class not of 1 to 255 or read already (its items go with it): \"0\"",
+          "game.ktt(" + lineOf("CLASS:\t256") + "): a class not of 1 to 255",
+          "game.ktt(" + lineOf("CITEM: rings 50 none 0\n") + "): a record of a kind or a token count the table does not have: \"CITEM:\"",
+          "game.ktt(" + lineOf("CLASS: 8") + "): a record of a kind or a token count the table does not have: \"CLASS:\"",
+          std::string("more than 16 items in the class, the item \"rings\", record ignored"),
+          "game.ktt(" + lineOf("CITEM: nosuch") + "): no category \"nosuch\", record ignored"})
+        EXPECT_NE(err.find(told), std::string::npos) << told << "\n" << err;
     EXPECT_EQ(rpgTreasure_ClassItemCount(1), 1u);
     EXPECT_EQ(rpgTreasure_ClassItemCount(7), TREASURE_MAXCLASSITEMS);
     EXPECT_EQ(rpgTreasure_ClassItemCount(9), 0u);
