@@ -211,13 +211,15 @@ int GamePlayer::ApplyModifier(const GameTemplateModifier* m) {
     // treats as white space.
     std::vector<uint8_t> bytes;
     if (!stdFile_LoadFile(name, FILE_CATEGORY_MISC, bytes)) return 1;  // a missing sheet leaves the defaults
-    ReadSheetText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ReadSheetText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name);
     return 1;
 }
 
-void GamePlayer::ReadSheetText(const char* text, size_t size) {
+void GamePlayer::ReadSheetText(const char* text, size_t size, const char* pFile) {
     size_t pos = 0;
+    int lineNo = 0;
     while (pos < size) {
+        ++lineNo;
         size_t end = pos;
         while (end < size && text[end] != '\n') ++end;
         // A longer line keeps its first 1024 characters; the rest is skipped.
@@ -231,92 +233,99 @@ void GamePlayer::ReadSheetText(const char* text, size_t size) {
         while (*p && IsSpace(*p)) ++p;
         if (!*p || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
         std::memmove(gamePlayer_szSheetLine, p, std::strlen(p) + 1);
-        ParseStats();
+        // The line changes nothing; the modder is told which and why.
+        char keyword[SHEET_WORDLEN];
+        std::sscanf(gamePlayer_szSheetLine, "%31s", keyword);
+        if (const char* why = ApplySheetLine()) {
+            if (pFile) stdDebug_Printf(pFile, lineNo, "\"%s\": %s, line not taken\n", keyword, why);
+            else stdDebug_Printf(nullptr, 0, "character sheet line %d, \"%s\": %s, line not taken\n", lineNo, keyword, why);
+        }
     }
     RecomputeStats();
     ReapplyEffects();
 }
 
-int GamePlayer::ParseStats() {
+const char* GamePlayer::ApplySheetLine() {
     char w[SHEET_MAXWORDS][SHEET_WORDLEN];
     int n = SplitWords(gamePlayer_szSheetLine, w);
-    if (n == 0) return 0;
+    if (n == 0) return "an empty line";
     const char* key = w[0];
     int64_t iv = 0;
     float fv = 0.0f;
 
     if (stdString_CompareNoCase(key, "name") == 0) {
-        if (n != 2) return 0;
+        if (n != 2) return "a name of one word is needed";
         stdString_Copy(playerName, sizeof(playerName), w[1]);
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "clan") == 0) {
-        if (n != 2) return 0;
-        return SetClanByName(w[1]) ? 1 : 0;
+        if (n != 2) return "a clan of one word is needed";
+        return SetClanByName(w[1]) ? nullptr : "no clan of that name";
     }
     if (stdString_CompareNoCase(key, "cash") == 0) {
-        if (n != 2 || !ParseInt(w[1], &iv)) return 0;
+        if (n != 2 || !ParseInt(w[1], &iv)) return "one whole number is needed";
         // The sheet's money goes to the party.
         rpgParty.SetCash(ClampU32(static_cast<int64_t>(rpgParty.cash) + iv));
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "experience") == 0) {
-        if (n != 2 || !ParseInt(w[1], &iv)) return 0;
+        if (n != 2 || !ParseInt(w[1], &iv)) return "one whole number is needed";
         experience = ClampU32(iv);
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "totalexperience") == 0) {
-        if (n != 2 || !ParseInt(w[1], &iv)) return 0;
+        if (n != 2 || !ParseInt(w[1], &iv)) return "one whole number is needed";
         totalExperience = ClampU32(iv);
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "health") == 0) {
-        if (n != 2 || !ParseFloat(w[1], &fv)) return 0;
+        if (n != 2 || !ParseFloat(w[1], &fv)) return "one number is needed";
         SetHealth(fv, 0);
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "maxhealth") == 0) {
-        if (n != 2 || !ParseFloat(w[1], &fv)) return 0;
+        if (n != 2 || !ParseFloat(w[1], &fv)) return "one number is needed";
         maxHealth = fv;
-        return 1;
+        return nullptr;
     }
     for (int i = 0; i < ACTOR_NUMSTATS; ++i) {
         if (stdString_CompareNoCase(key, kStatWords[i]) != 0) continue;
         float lo, hi, base;
-        if (n != 4 || !ParseFloat(w[1], &lo) || !ParseFloat(w[2], &hi) || !ParseFloat(w[3], &base)) return 0;
+        if (n != 4 || !ParseFloat(w[1], &lo) || !ParseFloat(w[2], &hi) || !ParseFloat(w[3], &base))
+            return "three numbers (least, most, base) are needed";
         SetStatMin(i, lo);
         SetStatMax(i, hi);
         SetBaseStat(i, base, 0);
-        return 1;
+        return nullptr;
     }
     for (int i = 0; i < DAMAGE_NUMTYPES; ++i) {
         if (stdString_CompareNoCase(key, kSoakWords[i]) != 0) continue;
-        if (n != 2 || !ParseFloat(w[1], &fv)) return 0;
+        if (n != 2 || !ParseFloat(w[1], &fv)) return "one number is needed";
         SetBaseSoak(i, fv);
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "discipline") == 0) {
-        if (n < 3 || !ParseInt(w[2], &iv)) return 0;
+        if (n < 3 || !ParseInt(w[2], &iv)) return "a discipline and a whole-number level are needed";
         RpgDisciplineInstance* d = AddDiscipline(w[1], 0);
-        if (!d) return 0;
+        if (!d) return "no discipline of that name";
         SetDisciplineLevel(w[1], static_cast<int32_t>(iv < -1 ? -1 : (iv > 4 ? 4 : iv)), 0);
         int64_t slot = 0;
         if (n >= 4 && ParseInt(w[3], &slot) && slot >= -1 && slot < DISCIPLINE_NUMHOTSLOTS)
             d->slot = static_cast<int32_t>(slot);
-        return 1;
+        return nullptr;
     }
     if (stdString_CompareNoCase(key, "item") == 0) {
-        if (n != 3) return 0;
+        if (n != 3) return "a template and a place (main, belt or equip) are needed";
         GameTemplate* t = gameutilTemplate_Find(w[1]);
-        if (!t) return 0;
+        if (!t) return "no template of that name";
         GameThing* thing = gameThing_CreateFromTemplate(t);
-        if (!thing) return 0;
+        if (!thing) return "the template makes no thing";
         thing->Finalize();
         // A refused item is in no world and carried by nobody: once destroyed
         // it goes at the end of the frame.
         if (!thing->IsItem()) {
             thing->Destroy(1);
-            return 0;
+            return "the template makes no item";
         }
         GameItem* item = static_cast<GameItem*>(thing);
         mathMatrix_Identity(&item->matrix);
@@ -326,9 +335,9 @@ int GamePlayer::ParseStats() {
         if (grid) {
             if (!PlaceItemInGrid(item, grid, 0)) {
                 item->Destroy(1);
-                return 0;
+                return "no room for the item there";
             }
-            return 1;
+            return nullptr;
         }
         if (stdString_CompareNoCase(w[2], "equip") == 0) {
             RecomputeStats();
@@ -345,19 +354,21 @@ int GamePlayer::ParseStats() {
             if (!slot || EquipItem(item, slot, 0, 0) != ACTION_RESULT_STARTED) {
                 item->RemoveFromInventory(0, 1);
                 item->Destroy(1);
-                return 0;
+                return "the item cannot be worn";
             }
             item->pIcon->column = 0;
             item->pIcon->row = 0;
-            return 1;
+            return nullptr;
         }
         // Any other place word leaves the item with nowhere to be: it is
         // freed rather than left unowned.
         item->Destroy(1);
-        return 0;
+        return "the place is not main, belt or equip";
     }
-    return 0;
+    return "an unknown keyword";
 }
+
+int GamePlayer::ParseStats() { return ApplySheetLine() ? 0 : 1; }
 
 int GamePlayer::EquipWeapon(GameWeapon* w) {
     if (!w || w == pWeapon || w->pOwner != this || !CanEquipItem(w)) return 0;

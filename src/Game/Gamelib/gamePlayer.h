@@ -24,10 +24,13 @@ public:
     int ApplyModifier(const GameTemplateModifier* pModifier);
     void SetStatMin(int index, float value);
     void SetStatMax(int index, float value);
-    // Applies a character sheet given as text, line by line.
-    void ReadSheetText(const char* text, size_t size);
+    // Applies a character sheet given as text, line by line; a line refused
+    // is told under the sheet's file name and its line number.
+    void ReadSheetText(const char* text, size_t size, const char* pFile = nullptr);
     // Applies the line in gamePlayer_szSheetLine; 0 when it is refused.
     int ParseStats();
+    // The same, giving why the line was refused, or null when it was taken.
+    const char* ApplySheetLine();
     void AwardExperience(int32_t amount);
     int EquipWeapon(GameWeapon* pNewWeapon);
     // Ranks (rpgAdvance): 0..4 by total experience and creature kind; a new

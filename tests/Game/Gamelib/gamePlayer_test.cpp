@@ -240,14 +240,19 @@ namespace {
 TEST_F(ThingTest, PlayerTemplateReadsItsSheetFromTheTree) {
     TempDataTree tree;
     NpcWriter w;
-    w.Name("Anna").Stat("wits", 1, 9, 7);
+    w.Name("Anna").Line("strenght 1 9 7").Stat("wits", 1, 9, 7).Line("cash lots");
     ASSERT_TRUE(tree.WriteText("Misc/anna.npc", w.text));
     stdFile_Startup();
     ASSERT_EQ(stdFile_SetRoot(1, tree.Path().c_str(), 1), 1);
     Templates({{"anna", {{"type", "7"}, {"PLAYER_RPGSTATS", "anna"}}},
                {"ghost", {{"type", "7"}, {"PLAYER_RPGSTATS", "nobody"}}}});
+    testing::internal::CaptureStderr();
     GamePlayer* anna = static_cast<GamePlayer*>(Make("anna"));
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(anna->playerName, "Anna");
+    // The lines refused are told by the sheet's name, their line and why.
+    EXPECT_NE(err.find("anna.npc(2): \"strenght\": an unknown keyword, line not taken"), std::string::npos) << err;
+    EXPECT_NE(err.find("anna.npc(4): \"cash\": one whole number is needed, line not taken"), std::string::npos) << err;
     EXPECT_FLOAT_EQ(anna->stats[RPG_STAT_WITS], 7.0f);
     GamePlayer* ghost = static_cast<GamePlayer*>(Make("ghost"));
     EXPECT_STREQ(ghost->playerName, "Fumpfblumen");
