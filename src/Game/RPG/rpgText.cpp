@@ -60,6 +60,8 @@ bool NextToken(const std::string& s, size_t& i, char out[RPGTEXT_NAMELEN])
 
 struct TextReader {
     const char* fileName;
+    int lineNo = 0;
+    int openedAt = 0;  // the line of the open document's "<text" tag
     int count = 0;
     bool bDocument = false;
     bool bParagraph = false;
@@ -120,6 +122,7 @@ struct TextReader {
                 if (end == line.c_str() + i) return;
                 d.value = static_cast<int32_t>(v);
                 doc = d;
+                openedAt = lineNo;
                 bDocument = true;
                 bParagraph = false;
                 buffer.clear();
@@ -241,8 +244,14 @@ int rpgText_LoadFile(const char* pName)
         const size_t nul = line.find('\0');
         if (nul != std::string::npos) line.resize(nul);
         r.original = line;
+        ++r.lineNo;
         r.Line(line);
     }
+    // A document the file ends inside is not kept; its author is told where
+    // it began, as a missing "</text>" otherwise loses it without a word.
+    if (r.bDocument)
+        stdDebug_Printf(pName, r.openedAt, "document \"%s\" is not closed by \"</text>\" before the file ends: not kept\n",
+                        r.doc.name);
     return r.count;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,23 @@ TEST_F(TextTest, DocumentsWithoutParagraphsOrAWholeOpeningTagAreNotKeptAndTheFir
     ASSERT_NE(n, nullptr);
     ASSERT_EQ(n->paragraphs.size(), 1u);
     EXPECT_EQ(n->paragraphs[0].text, "kept\n");
+}
+
+// A document the file ends inside (its "</text>" forgotten) is not kept, and
+// the line that opened it is named.
+TEST_F(TextTest, ADocumentTheFileEndsInsideIsToldByTheLineThatOpenedIt)
+{
+    KtxWriter w;
+    w.Text("kept", "none", 0).Paragraph(1).Raw("closed").End();
+    w.Text("open", "none", 1).Paragraph(1).Raw("the end tag is forgotten");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(w, "open.ktx"), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rpgText_Find("open"), nullptr);
+    const auto line = 1 + std::count(w.text.begin(), w.text.begin() + static_cast<long>(w.text.find("<text open")), '\n');
+    EXPECT_NE(err.find("open.ktx(" + std::to_string(line) + "): document \"open\" is not closed by \"</text>\""),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(TextTest, ParagraphsAreBoundedInLengthAndInNumber)
