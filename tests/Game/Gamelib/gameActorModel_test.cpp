@@ -79,7 +79,7 @@ TEST_F(ActorModels, AFigureWithoutFistsShowsItsHandsAndNothingIsToldMissing) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(hero->EquipItem(sword, ICON_FLAGID_RWEAPON, 0, 0), ACTION_RESULT_STARTED);
     const std::string weapon = testing::internal::GetCapturedStderr();
-    EXPECT_NE(weapon.find("\"sword_3.KOD\""), std::string::npos) << weapon;
+    EXPECT_NE(weapon.find("\"sword_3.kod\""), std::string::npos) << weapon;
     hero->Delete();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
