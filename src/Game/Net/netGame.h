@@ -270,7 +270,8 @@ struct NetGame {
     // Host: a scene's thing slots (which: 0 the world's static scene, 1 its
     // active one) to the client with the transport id, 32 a message.
     void SendSceneState(const GameScene* pScene, uint32_t which, uint32_t id);
-    // Client: asks the host to revive its character.
+    // Client: asks the host to revive its character. Host: revives its own
+    // fallen character at once, as it would a client's.
     void RequestRevive();
     // Host: a slot's move, to one transport id or with 0 to every connected
     // client. 1 sent.
@@ -285,6 +286,9 @@ struct NetGame {
     int OnLocationRequest(uint32_t senderSlot);
     int HandleClientReady(uint32_t senderSlot, const NetClientReady& m);
     int OnReviveRequest(uint32_t senderSlot);
+    // Host: a fallen (dead or humanity lost) character revived and sent to
+    // the revive location; 0 for one that has not fallen.
+    int ReviveAtReviveLocation(GameActor* pActor);
     // Host: the animations a thing's model holds at their end, to one
     // transport id (a player who has just arrived).
     void SendPlayingAnimations(GameThing* pThing, uint32_t id);

@@ -420,13 +420,14 @@ int NetGame::HandleClientReady(uint32_t senderSlot, const NetClientReady& m)
     return 1;
 }
 
-int NetGame::OnReviveRequest(uint32_t senderSlot)
+int NetGame::OnReviveRequest(uint32_t senderSlot) { return ReviveAtReviveLocation(ClientCharacter(senderSlot)); }
+
+int NetGame::ReviveAtReviveLocation(GameActor* pActor)
 {
-    GameActor* a = ClientCharacter(senderSlot);
-    if (!a) return 0;
-    if (!gameActor_IsDead(a) && a->stats[RPG_STAT_HUMANITY] != 0.0f) return 0;
-    a->Revive(1.0f, 1.0f, 1, 1);
-    ChangeLocation(a, gameChronicle.reviveLocation, static_cast<int32_t>(gameChronicle.reviveEntry), 0, 0);
+    if (!IsServer() || !pActor) return 0;
+    if (!gameActor_IsDead(pActor) && pActor->stats[RPG_STAT_HUMANITY] != 0.0f) return 0;
+    pActor->Revive(1.0f, 1.0f, 1, 1);
+    ChangeLocation(pActor, gameChronicle.reviveLocation, static_cast<int32_t>(gameChronicle.reviveEntry), 0, 0);
     return 1;
 }
 
@@ -448,6 +449,11 @@ void NetGame::ReportLocationLoaded(uint32_t location, int32_t entry)
 
 void NetGame::RequestRevive()
 {
+    // The host has no one to ask: it answers its own player's request.
+    if (IsServer()) {
+        ReviveAtReviveLocation(Local().pActor);
+        return;
+    }
     if (!IsClient()) return;
     NetReviveRequest m;
     m.guid = Local().pActor ? Local().pActor->GetGUID() : 0;

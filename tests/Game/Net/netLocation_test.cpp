@@ -650,6 +650,55 @@ TEST_F(LocationTest, OnlyAFallenCharacterIsRevivedAndItGoesToTheReviveLocation)
     EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, b).size(), 1u);
 }
 
+// The host's own player has no one to ask: the revive button of its escape
+// menu revives its fallen character at once, at the revive location, and
+// every client hears of it; a living one is left where it stands.
+TEST_F(LocationTest, TheHostsOwnFallenCharacterIsRevivedAtTheReviveLocation)
+{
+    simAnimate_Startup();
+    simExplosion_Startup();
+    gameTeleport_Startup();
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Wren");
+    GamePlayer* me = netTest_Character("hero", "Anna");
+    netGame.Local().pActor = me;
+    ASSERT_TRUE(rpgParty.Add(me));
+    rpgParty.SetCurrentPlayer(me);
+    ASSERT_EQ(mainSequence.EnterLocation(1, 1, 0, -1, 0), 1);
+    ASSERT_EQ(me->GetWorld(), gameChronicle.GetWorld(1));
+    me->stats[RPG_STAT_HUMANITY] = 5.0f;
+    Sent(dp);
+
+    netGame.RequestRevive();
+    EXPECT_EQ(me->GetWorld(), gameChronicle.GetWorld(1));
+    EXPECT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_TRUE(Sent(dp).empty());
+
+    me->actorFlags |= ACTOR_FLAG_DEAD;
+    me->health = 0.0f;
+    netGame.RequestRevive();
+    EXPECT_FALSE(gameActor_IsDead(me));
+    EXPECT_FLOAT_EQ(me->health, me->maxHealth);
+    EXPECT_EQ(me->stats[RPG_STAT_HUMANITY], 20.0f);
+    // In the hall at entry 0, the scene running there.
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    EXPECT_EQ(me->GetWorld(), gameChronicle.GetWorld(0));
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    const auto sent = Sent(dp);
+    EXPECT_FALSE(OfType(sent, NETMSG_ACTOR_REVIVE, a).empty());
+    EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, a).size(), 1u);
+    EXPECT_TRUE(ToHost().empty());
+
+    netGame.Local().pActor = nullptr;
+    mainSequence.EndChronicle();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    rpgParty.RemoveAll();
+    rpgParty.Clear();
+    gameTeleport_Shutdown();
+    simExplosion_Shutdown();
+    simAnimate_Shutdown();
+}
+
 // The host writes a location down as it leaves it and unloading writes
 // nothing: one that only clients stood in is written as each of them leaves
 // it, by a move or by leaving the game, or what they did there (a lamp each
