@@ -7,6 +7,7 @@
 // always gives the same archive. Folders themselves get no entries.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,26 +45,43 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(names.begin(), names.end());
-    KobWriter w;
+    if (names.size() > 0xFFFF) {
+        std::fprintf(stderr, "kobpack: too many files (%zu) for one archive\n", names.size());
+        return 1;
+    }
+    // The archive's offsets are 32-bit: a folder that would pass them is
+    // refused before any of it is read, not packed into an archive whose
+    // later members read as other bytes.
+    uint64_t size = KOBWRITER_ENDBYTES;
     for (const std::string& name : names) {
         if (name.size() > 127) {
             std::fprintf(stderr, "kobpack: name too long for an archive: %s\n", name.c_str());
             return 1;
         }
+        const uintmax_t bytes = fs::file_size(root / name, ec);
+        if (ec) {
+            std::fprintf(stderr, "kobpack: cannot read %s: %s\n", name.c_str(), ec.message().c_str());
+            return 1;
+        }
+        size += kobWriter_MemberBytes(name.size(), bytes);
+        if (bytes > 0xFFFFFFFFu || size > KOBWRITER_MAXSIZE) {
+            std::fprintf(stderr, "kobpack: the archive would pass 4 GB at %s: nothing written\n", name.c_str());
+            return 1;
+        }
+    }
+    KobWriter w;
+    for (const std::string& name : names) {
         std::ifstream in(root / name, std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {
             std::fprintf(stderr, "kobpack: cannot read %s\n", name.c_str());
             return 1;
         }
-        if (data.size() > 0xFFFFFFFFu) {
-            std::fprintf(stderr, "kobpack: %s is too large for an archive\n", name.c_str());
-            return 1;
-        }
         w.Add(name, data);
     }
-    if (w.Count() > 0xFFFF) {
-        std::fprintf(stderr, "kobpack: too many files (%zu) for one archive\n", w.Count());
+    // A file that grew since it was measured.
+    if (!w.Fits()) {
+        std::fprintf(stderr, "kobpack: the archive would pass 4 GB: nothing written\n");
         return 1;
     }
     if (!w.WriteFile(out.string())) {

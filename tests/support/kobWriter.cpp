@@ -51,8 +51,24 @@ KobWriter& KobWriter::Add(const KobWriterMember& member)
     return *this;
 }
 
+bool KobWriter::Fits() const
+{
+    // A field that would wrap makes an archive that reads as another one.
+    uint64_t size = KOBWRITER_ENDBYTES + archiveComment_.size();
+    if (archiveComment_.size() > 0xFFFF || (!bDeclaredCount_ && members_.size() > 0xFFFF)) return false;
+    for (const KobWriterMember& m : members_) {
+        const std::vector<uint8_t>& lx = m.bOwnLocalExtra ? m.localExtra : m.extra;
+        if (m.name.size() > 0xFFFF || lx.size() > 0xFFFF || m.extra.size() > 0xFFFF || m.comment.size() > 0xFFFF)
+            return false;
+        size += kobWriter_MemberBytes(m.name.size(), m.data.size()) + lx.size() + m.extra.size() + m.comment.size();
+        if (size > KOBWRITER_MAXSIZE) return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> KobWriter::Build(KobLayout* layout) const
 {
+    if (!Fits()) return {};
     StdByteWriter w;
     KobLayout lay;
     std::vector<uint32_t> crcs;
@@ -119,6 +135,7 @@ std::vector<uint8_t> KobWriter::Build(KobLayout* layout) const
 
 bool KobWriter::WriteFile(const std::string& path) const
 {
+    if (!Fits()) return false;
     std::vector<uint8_t> bytes = Build();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

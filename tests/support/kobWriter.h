@@ -42,7 +42,13 @@ public:
     void SetDeclaredCount(uint16_t count) { declaredCount_ = count; bDeclaredCount_ = true; }
 
     size_t Count() const { return members_.size(); }
+    // Whether every offset, size, count and length fits its field: an
+    // archive past 4 GB, or with a name, extra field or comment past 64 KB,
+    // or with more than 65535 members (and no declared count), does not.
+    bool Fits() const;
+    // The archive; empty (no archive) when it does not fit.
     std::vector<uint8_t> Build(KobLayout* layout = nullptr) const;
+    // False, and nothing written, when it does not fit.
     bool WriteFile(const std::string& path) const;
 
 private:
@@ -51,6 +57,17 @@ private:
     uint16_t declaredCount_ = 0;
     bool bDeclaredCount_ = false;
 };
+
+// The largest archive the format's 32-bit offsets can hold.
+constexpr uint64_t KOBWRITER_MAXSIZE = 0xFFFFFFFFu;
+// What a member without extra fields or comment adds to an archive: its local
+// header, name and data, and its central record with the name again.
+constexpr uint64_t kobWriter_MemberBytes(uint64_t nameSize, uint64_t dataSize)
+{
+    return 30 + nameSize + dataSize + 46 + nameSize;
+}
+// What an archive without members and comment is: its end record.
+constexpr uint64_t KOBWRITER_ENDBYTES = 22;
 
 uint32_t kobWriter_Crc32(const uint8_t* data, size_t size);
 // Patches a little-endian field of a built archive.
