@@ -19,6 +19,19 @@
 
 namespace {
 
+// How far from the origin a level reaches on each axis. Out there a float
+// still tells positions a hundredth of a unit apart, as walking and the
+// collision tests need, and the game draws nothing farther off; far past it
+// (1e30) the squares of distances overflow and every test fails.
+constexpr float MKLEVEL_REACH = 100000.0f;
+
+bool WithinReach(const KilVec3& v)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(v[k]) <= MKLEVEL_REACH)) return false;
+    return true;
+}
+
 int Fail(const std::string& file, int line, const std::string& why)
 {
     std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, why.c_str());
@@ -116,6 +129,8 @@ int main(int argc, char** argv)
                 }
             }
             if (names.count(name)) return Fail(src, lineNo, "room " + name + " twice");
+            if (!WithinReach(r.min) || !WithinReach(r.max))
+                return Fail(src, lineNo, "room " + name + ": its corners must lie within 100000 of the origin on x, y and z");
             // A box turned inside out has no floor to stand on, and one that
             // cuts into another leaves each room's walls standing in the other.
             if (!(r.min[0] < r.max[0] && r.min[1] < r.max[1] && r.min[2] < r.max[2]))
@@ -156,6 +171,8 @@ int main(int argc, char** argv)
                   l.color[2] >> l.baseIntensity >> l.range))
                 return Fail(src, lineNo, "light <room> <x y z> <r g b> <intensity> <range>");
             if (!names.count(room)) return Fail(src, lineNo, "light in an unknown room");
+            if (!WithinReach(l.position))
+                return Fail(src, lineNo, "light: its position must lie within 100000 of the origin on x, y and z");
             l.intensity = l.baseIntensity;
             lights.push_back({names[room], l});
         } else {

@@ -61,6 +61,14 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
         {"light hall 128 128 280  255 230 200  200 400 400\n", ":4: unexpected 400 at the end of the light line\n"},
         {"lightmap 16 16 255 230 200 0\n", ":4: unexpected 0 at the end of the lightmap line\n"},
         {"ambient 24 24 24 24\n", ":4: unexpected 24 at the end of the ambient line\n"},
+        // Corners no level reaches (whose distances overflow) made a level
+        // in which nothing could be walked, hit or drawn.
+        {"room far 448 0 0 1e30 256 256\n",
+         ":4: room far: its corners must lie within 100000 of the origin on x, y and z\n"},
+        {"room deep 448 0 -100001 512 64 0\n",
+         ":4: room deep: its corners must lie within 100000 of the origin on x, y and z\n"},
+        {"light hall 128 -3e38 280  255 230 200  200 400\n",
+         ":4: light: its position must lie within 100000 of the origin on x, y and z\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + c.extra));
@@ -68,8 +76,10 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
         EXPECT_EQ(tree.ReadText("errors.txt"), tree.Abs("level.txt") + c.said);
         EXPECT_FALSE(tree.Exists("level.kil")) << c.extra;
     }
-    // Rooms that only touch, joined through their shared wall, are what a level is made of.
-    ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + "join hall cellar x 96 160 0 256\n"));
+    // Rooms that only touch, joined through their shared wall, are what a
+    // level is made of, out to its reach.
+    ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + "join hall cellar x 96 160 0 256\n" +
+                                                "room edge 448 0 -100000 100000 64 0\n"));
     EXPECT_EQ(RunMklevel(tree, "level.txt"), 0);
     EXPECT_EQ(tree.ReadText("errors.txt"), "");
     EXPECT_TRUE(tree.Exists("level.kil"));
