@@ -58,10 +58,10 @@ constexpr std::array<float, MATHTRIG_TABLE_SIZE> mathTrig_BuildTan()
 // Quadrant q reads the quarter wave forward (even q) or mirrored from 4095
 // (odd q), negated in the lower half turn. -(v + d f) is -v + (-d) f bit for
 // bit, so the signs go into the entries.
-constexpr std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> mathTrig_BuildTurn()
+constexpr std::array<MathTrigSlope, MATHTRIG_TURN_TABLE_SIZE> mathTrig_BuildTurn()
 {
     const std::array<float, MATHTRIG_TABLE_SIZE> S = mathTrig_BuildSin();
-    std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> t{};
+    std::array<MathTrigSlope, MATHTRIG_TURN_TABLE_SIZE> t{};
     constexpr float ends[4] = {1.0f, 0.0f, -1.0f, 0.0f};
     for (int q = 0; q < 4; ++q) {
         const float sign = q >= 2 ? -1.0f : 1.0f;
@@ -72,7 +72,7 @@ constexpr std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> mathTrig_BuildTurn()
         }
         t[MATHTRIG_TABLE_SIZE * q + MATHTRIG_TABLE_SIZE - 1] = {ends[q], 0.0f};
     }
-    t[MATHTRIG_TURN_SIZE] = t[0];
+    for (int k = MATHTRIG_TURN_SIZE; k < MATHTRIG_TURN_TABLE_SIZE; ++k) t[k] = t[k - MATHTRIG_TURN_SIZE];
     return t;
 }
 
@@ -126,7 +126,7 @@ float mathTrig_Atan2Poly(float a, float b, int order)
 
 constinit const std::array<float, MATHTRIG_TABLE_SIZE> mathTrig_aSinTable = mathTrig_BuildSin();
 constinit const std::array<float, MATHTRIG_TABLE_SIZE> mathTrig_aTanTable = mathTrig_BuildTan();
-constinit const std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> mathTrig_aTurnTable = mathTrig_BuildTurn();
+constinit const std::array<MathTrigSlope, MATHTRIG_TURN_TABLE_SIZE> mathTrig_aTurnTable = mathTrig_BuildTurn();
 
 float mathTrig_WrapFar(float degrees) { return mathAngle_Wrap360Fmod(degrees); }
 

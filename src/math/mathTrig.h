@@ -9,9 +9,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "math/mathAngle.h"
 
@@ -50,15 +47,17 @@ inline MathTrigStep mathTrig_Split(float degrees)
 // 4096 q + j holds the sine's value and its slope over the step (the next
 // entry's value less this one's) as the quarter-wave reads give them, signs
 // included, and each quadrant's last step holds the quadrant's exact end with
-// no slope. The cosine reads it a quadrant on. One entry more repeats the
-// first, for an angle that wraps to 360 itself (its step has no fraction).
+// no slope. The cosine reads it a quadrant on, so the first quadrant and one
+// step more follow the turn again: the cosine's index needs no wrap, and an
+// angle that wraps to 360 itself (its step has no fraction) reads as 0.
 struct MathTrigSlope
 {
     float value;
     float step;
 };
 constexpr int MATHTRIG_TURN_SIZE = 4 * MATHTRIG_TABLE_SIZE;
-extern const std::array<MathTrigSlope, MATHTRIG_TURN_SIZE + 1> mathTrig_aTurnTable;
+constexpr int MATHTRIG_TURN_TABLE_SIZE = MATHTRIG_TURN_SIZE + MATHTRIG_TABLE_SIZE + 1;
+extern const std::array<MathTrigSlope, MATHTRIG_TURN_TABLE_SIZE> mathTrig_aTurnTable;
 
 // The wrap by fmod, for what the fast wraps leave: angles at or beyond 2^24
 // degrees, infinite or NaN, and the rare angle a hair from a whole turn
@@ -70,20 +69,15 @@ float mathTrig_WrapFar(float degrees);
 // both alike.
 inline float mathTrig_WrapForTable(float a)
 {
-    const uint32_t magnitude = std::bit_cast<uint32_t>(a) & 0x7fffffffu;
     // Nearly every angle the game turns lies within a turn of 0; those take
     // the turn if negative, rounded once as fmod's remainder plus 360 is (it
-    // may round to 360 itself). On x86 the sign's mask is the angle's own bits
-    // shifted in the vector unit, a step shorter than a compare.
-    if (magnitude < 0x43b40000u) [[likely]] {   // |a| < 360
-#if defined(__SSE2__)
-        const __m128 v = _mm_set_ss(a);
-        const __m128 negative = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(v), 31));
-        return _mm_cvtss_f32(_mm_add_ss(v, _mm_and_ps(negative, _mm_set_ss(360.0f))));
-#else
-        return a + (a < 0.0f ? 360.0f : 0.0f);
-#endif
-    }
+    // may round to 360 itself), and the sum alone tells whether it was such an
+    // angle: it lands in [+0, 360] only if so. The select is a compare's mask,
+    // kept in the vector unit with the add. -0 takes +0 and stays here (-0 + 0
+    // is +0); NaN fails the test of its bits.
+    const float near = a + (a < 0.0f ? 360.0f : 0.0f);
+    if (std::bit_cast<uint32_t>(near) <= 0x43b40000u) [[likely]]   // +0 to 360
+        return near;
     // Farther angles take away the whole turns below them: n is the quotient
     // less a half, rounded to an integer (adding and taking away 1.5 * 2^23),
     // which is the floor of a / 360 but where the quotient's own rounding
@@ -92,6 +86,7 @@ inline float mathTrig_WrapForTable(float a)
     // remainder plus 360, rounded once. An n one off leaves the range; that
     // and the far angles go to fmod. (Float arithmetic is kept strict: no
     // fast-math folding.)
+    const uint32_t magnitude = std::bit_cast<uint32_t>(a) & 0x7fffffffu;
     const float n = ((a * (1.0f / 360.0f) - 0.5f) + 12582912.0f) - 12582912.0f;
     const float w = a - n * 360.0f;
     if ((magnitude >= 0x4b800000u) | (std::bit_cast<uint32_t>(w) > 0x43b40000u)) [[unlikely]]   // 2^24, 360
@@ -113,7 +108,7 @@ inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
     const float f = x - static_cast<float>(i);
     const uint32_t k = static_cast<uint32_t>(i);
     const MathTrigSlope& s = mathTrig_aTurnTable[k];
-    const MathTrigSlope& c = mathTrig_aTurnTable[(k + MATHTRIG_TABLE_SIZE) & (MATHTRIG_TURN_SIZE - 1)];
+    const MathTrigSlope& c = mathTrig_aTurnTable[k + MATHTRIG_TABLE_SIZE];
     *sine = s.value + s.step * f;
     *cosine = c.value + c.step * f;
 }
