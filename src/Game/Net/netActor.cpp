@@ -45,10 +45,17 @@ bool InOneWorld(const GameActor* a, const GameActor* other)
     return other && a->GetWorld() && other->GetWorld() == a->GetWorld();
 }
 
-// A request the host drops; -1 for HandleActionRequest's caller.
-int Dropped()
+// A request the host drops; -1 for HandleActionRequest's caller. A request
+// the player is told about already (a paused game, a possessed character)
+// has no why and no line on the host's output.
+int Dropped(uint32_t senderSlot, const char* pWhy)
 {
-    netGame.Refuse();
+    if (!pWhy) {
+        netGame.Refuse();
+    } else {
+        const uint32_t id = senderSlot < NETGAME_MAXPLAYERS ? netGame.aPlayers[senderSlot].id : 0;
+        netGame.Refuse(NETMSG_ACTION_REQUEST, id, pWhy);
+    }
     return -1;
 }
 
@@ -89,20 +96,23 @@ int NetGame::OnActionRequest(NetMessage& message)
 
 int NetGame::HandleActionRequest(uint32_t senderSlot, const NetActionRequest& r)
 {
-    if (!IsServer() || senderSlot >= NETGAME_MAXPLAYERS || senderSlot == localSlot) return Dropped();
+    if (!IsServer() || senderSlot >= NETGAME_MAXPLAYERS || senderSlot == localSlot)
+        return Dropped(senderSlot, "an action request from no client's slot");
     // The actor the host itself controls (the storyteller took it over)
     // answers to nobody else, and a paused game runs no request.
     const GameActor* own = aPlayers[senderSlot].pActor;
     if (own && own->GetGUID() == r.actorGuid && own == GetCurrentControl()) {
         SendPrintKLS("UI_NET_POSSESSED", own->GetGUID(), 0xFFFFFFFF, 0);
-        return Dropped();
+        return Dropped(senderSlot, nullptr);
     }
     if (stdClock.gamePaused > 0) {
         if (own) SendPrintKLS("UI_STSBPAUSE", own->GetGUID(), 0xFFFFFFFF, 0);
-        return Dropped();
+        return Dropped(senderSlot, nullptr);
     }
     GameActor* a = CheckSenderActor(senderSlot, r.actorGuid);
-    if (!a || !Finite(r.point, 3) || r.code > NETACTOR_MAXREQUEST) return Dropped();
+    if (!a) return Dropped(senderSlot, "an action of an actor the sender does not play");
+    if (!Finite(r.point, 3)) return Dropped(senderSlot, "an action at a point that is no number");
+    if (r.code > NETACTOR_MAXREQUEST) return Dropped(senderSlot, "an action that is no request");
     const Vector3 point = {r.point[0], r.point[1], r.point[2]};
     const uint32_t flags = r.flags & NETGAME_CLIENT_ACTIONFLAGS;
     GameSurface* pSurface = r.surfaceId == NETGAME_NOSURFACE ? nullptr : a->GetWorld()->GetSurfaceById(r.surfaceId);
@@ -141,7 +151,7 @@ int NetGame::HandleActionRequest(uint32_t senderSlot, const NetActionRequest& r)
         GameThing* known = r.targetGuid ? gameThing_FindByGUID(r.targetGuid) : nullptr;
         if (r.targetGuid && (!known || known->IsDestroyed())) {
             SendThingDestroyTo(r.targetGuid, aPlayers[senderSlot].id);
-            return Dropped();
+            return Dropped(senderSlot, nullptr);
         }
         GameItem* it = CheckHeldItem(a, r.targetGuid);
         if (!it || !pSurface) break;
@@ -157,9 +167,9 @@ int NetGame::HandleActionRequest(uint32_t senderSlot, const NetActionRequest& r)
     case NETACTOR_REQUEST_CONTINUEATTACK:
         a->ContinueAttack(t, point);
         return static_cast<int>(ACTION_RESULT_STARTED);
-    default: break;
+    default: return Dropped(senderSlot, "an action that is no request");
     }
-    return Dropped();
+    return Dropped(senderSlot, "an action at nothing it can be done to");
 }
 
 // --- action events --------------------------------------------------------------------
@@ -493,7 +503,8 @@ int NetGame::OnDropCashRequest(NetMessage& message)
     if (!NetDropCash_Fields(r, m)) return Refuse(message, "a cash drop that does not read");
     GamePlayer* p = ClientCharacter(static_cast<uint32_t>(message.senderSlot));
     if (!p || !p->GetWorld() || !m.amount) return Refuse(message, "a cash drop the sender's character cannot make");
-    return p->DropCash(m.amount);
+    if (m.amount > p->GetCash()) return Refuse(message, "a cash drop of more than the character has");
+    return p->DropCash(m.amount) ? 1 : Refuse(message, "a cash drop with no place for the bag");
 }
 
 // --- actors' texts ----------------------------------------------------------------------

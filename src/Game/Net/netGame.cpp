@@ -291,8 +291,13 @@ int NetGame::DispatchClient(NetMessage& message)
 
 int NetGame::Refuse(const NetMessage& message, const char* pWhy)
 {
+    return Refuse(message.type, message.senderId, pWhy);
+}
+
+int NetGame::Refuse(uint32_t type, uint32_t senderId, const char* pWhy)
+{
     Refuse();
-    stdDebug_Printf(nullptr, 0, "message %u from %u dropped: %s\n", message.type, message.senderId, pWhy);
+    stdDebug_Printf(nullptr, 0, "message %u from %u dropped: %s\n", type, senderId, pWhy);
     return 0;
 }
 

@@ -209,6 +209,8 @@ struct NetGame {
     void Refuse() { ++numRefused; }
     // A received message that fails a check: counted and logged; 0.
     int Refuse(const NetMessage& message, const char* pWhy);
+    // The same for a message of a type from a transport id, once read.
+    int Refuse(uint32_t type, uint32_t senderId, const char* pWhy);
     uint32_t numRefused = 0;
 
 

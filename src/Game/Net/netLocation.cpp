@@ -580,12 +580,15 @@ int NetGame::ReceiveLocationMessage(NetMessage& message)
     case NETMSG_CLIENT_READY: {
         NetClientReady m;
         if (!NetClientReady_Fields(r, m)) return Refuse(message, "a ready report that does not read");
-        return HandleClientReady(senderSlot, m);
+        if (!HandleClientReady(senderSlot, m))
+            return Refuse(message, "a ready report out of turn or of a place the player was not sent to");
+        return 1;
     }
     case NETMSG_REVIVE_REQUEST: {
         NetReviveRequest m;
         if (!NetReviveRequest_Fields(r, m)) return Refuse(message, "a revive request that does not read");
-        return OnReviveRequest(senderSlot);
+        if (!OnReviveRequest(senderSlot)) return Refuse(message, "a revival of no fallen character of the sender");
+        return 1;
     }
     case NETMSG_LOCATION_CHANGE: {
         NetLocationChange m;
