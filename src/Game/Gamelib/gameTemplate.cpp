@@ -377,6 +377,17 @@ void TellMissingIcon(const char* pTemplate, const char* pPicture)
                     pName, pPicture);
 }
 
+// A chain that cannot be merged is the template's for good: told once per
+// template (and its base) until things stop, not again at every thing asked
+// of it.
+std::unordered_set<std::string> g_brokenChainsTold;
+
+bool FirstTellOfChain(const GameTemplate* pTemplate, const char* pWhy, const char* pBase)
+{
+    return g_brokenChainsTold.insert(std::string(pTemplate ? pTemplate->name : "?") + '\n' + pWhy + '\n' + pBase)
+        .second;
+}
+
 struct MergeState {
     const GameTemplate* chain[MERGE_MAXDEPTH];
     int depth = 0;
@@ -399,7 +410,7 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
             const GameTemplate* child = st.depth > 0 ? st.chain[st.depth - 1] : st.pTop;
             const char* childFile = child && child->pFile ? child->pFile->name : nullptr;
             if (!parent) {
-                if (child)
+                if (child && FirstTellOfChain(child, "missing", name))
                     stdDebug_Printf(childFile ? childFile : child->name, 0,
                                     "template \"%s\" is based on \"%s\", which no loaded template is: it makes nothing\n",
                                     child->name, name);
@@ -409,9 +420,11 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
             // A template that is its own ancestor would merge for ever.
             for (int d = 0; d < st.depth; ++d) {
                 if (st.chain[d] == parent) {
-                    stdDebug_Printf(childFile ? childFile : child->name, 0,
-                                    "template \"%s\" is based on \"%s\", which is based on it again: it makes nothing\n",
-                                    child->name, parent->name);
+                    if (FirstTellOfChain(child, "loop", parent->name))
+                        stdDebug_Printf(
+                            childFile ? childFile : child->name, 0,
+                            "template \"%s\" is based on \"%s\", which is based on it again: it makes nothing\n",
+                            child->name, parent->name);
                     st.failed = true;
                     return 0;
                 }
@@ -424,8 +437,10 @@ uint32_t MergeInto(const GameTemplateModifier* list, uint32_t count, const GameT
                 chain += parent->name;
                 // Told under the file of the template asked for, where the chain starts.
                 const GameTemplateFile* pFile = st.chain[0]->pFile;
-                stdDebug_Printf(pFile ? pFile->name : st.chain[0]->name, 0,
-                                "basedon chain of more than %d ancestors refused: %s\n", MERGE_MAXDEPTH, chain.c_str());
+                if (FirstTellOfChain(st.chain[0], "long", parent->name))
+                    stdDebug_Printf(pFile ? pFile->name : st.chain[0]->name, 0,
+                                    "basedon chain of more than %d ancestors refused: %s\n", MERGE_MAXDEPTH,
+                                    chain.c_str());
                 st.failed = true;
                 return 0;
             }
@@ -1081,4 +1096,8 @@ int GameExplosion::ApplyModifier(const GameTemplateModifier* m) {
     }
 }
 
-void gameTemplate_ForgetToldIcons() { g_missingIconsTold.clear(); }
+void gameTemplate_ForgetTold()
+{
+    g_missingIconsTold.clear();
+    g_brokenChainsTold.clear();
+}

@@ -92,6 +92,7 @@ void gameTemplate_ApplyModifiers(GameThing* pThing, const GameTemplateModifier* 
                                  GameWorld* pWorld);
 const GameTemplateModifier* gameTemplate_FindModifier(uint32_t id, const GameTemplateModifier* const* apModifiers,
                                                       uint32_t count);
-// Item icons whose picture was missing are told once each; things stopping
-// forgets them, so a new start tells them again.
-void gameTemplate_ForgetToldIcons();
+// Item icons whose picture was missing and templates whose basedon chain
+// cannot be merged are told once each; things stopping forgets them, so a
+// new start tells them again.
+void gameTemplate_ForgetTold();

@@ -146,7 +146,7 @@ int gameThing_Shutdown() {
     gameThing_FreePending();
     stdHashtable_Destroy(g_pGUIDs);
     g_pGUIDs = nullptr;
-    gameTemplate_ForgetToldIcons();
+    gameTemplate_ForgetTold();
     gameThing_bStartup = 0;
     return 1;
 }

@@ -89,6 +89,42 @@ TEST_F(ThingTemplates, ChainsThatCannotBeMergedMakeNoThing) {
         << log;
 }
 
+// A scene or a script that makes a thing of a broken template again and
+// again (a spawner, a template in every room) tells it once per template,
+// not a line for every thing asked of it; a new start tells it again.
+TEST_F(ThingTemplates, ATemplateThatCannotBeMergedIsToldOnce) {
+    std::vector<std::pair<std::string, ModList>> list = {
+        {"orphan", {{"basedon", "missing"}, {"type", "2"}}},
+        {"stray", {{"basedon", "missing"}, {"type", "2"}}},
+        {"loopa", {{"basedon", "loopb"}, {"type", "2"}}},
+        {"loopb", {{"basedon", "loopa"}}},
+    };
+    for (int i = 0; i < 33; ++i) list.push_back({"c" + std::to_string(i), {{"basedon", "c" + std::to_string(i + 1)}}});
+    list.push_back({"c33", {{"type", "2"}}});
+    Templates(list);
+    auto count = [](const std::string& log, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    auto makeEach = [this](int times) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < times; ++i)
+            for (const char* name : {"orphan", "stray", "loopa", "c0"}) EXPECT_EQ(Make(name), nullptr) << name;
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string lines[] = {"template \"orphan\" is based on \"missing\"", "template \"stray\" is based on \"missing\"",
+                                 "template \"loopa\" is based on \"loopb\", which is based on it again",
+                                 "basedon chain of more than"};
+    std::string log = makeEach(3);
+    for (const std::string& line : lines) EXPECT_EQ(count(log, line), 1u) << line << "\n" << log;
+    EXPECT_EQ(makeEach(2), "");
+    gameThing_Shutdown();
+    ASSERT_EQ(gameThing_Startup(), 1);
+    log = makeEach(2);
+    for (const std::string& line : lines) EXPECT_EQ(count(log, line), 1u) << line << "\n" << log;
+}
+
 TEST_F(ThingTemplates, LongChainsMergeUpToTheBoundAndTheRefusalIsLogged) {
     // t0 is based on t1, ... t(n-1) on tn: n ancestors.
     auto chain = [this](const std::string& prefix, int n) {
