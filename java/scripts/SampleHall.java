@@ -1,7 +1,8 @@
 // The sample location's chronicle script: the first scene of the chronicle
 // greets the player, plays the opening cutscene and lifts a lit crate beside
 // them; every scene tells the time every minute of game time after, in the
-// place the party is in.
+// place the party is in (in a network game, to every player in the place
+// that player's character stands).
 // The opening's end leaves a floating hint on the screen.
 public class SampleHall extends Codex {
     // Chronicle flag 0: the opening has been seen; 1: Ivo has joined; 2: the
@@ -15,10 +16,14 @@ public class SampleHall extends Codex {
     int viewer;
     int cryptQuest = -1;   // the townsman's crypt quest once he has given it
     int crate;             // the glowing crate, once it has risen
+    // The players whose scene has begun: in a network game each is told the
+    // time where its own character stands.
+    final java.util.ArrayList<Integer> players = new java.util.ArrayList<>();
 
     public SampleHall() {}
 
     public void beginscene(int player, int unused) {
+        if (player != 0 && !players.contains(player)) players.add(player);
         if (!CodexSequence.SetChronicleFlag(GREETED)) {
             CodexConsole.Print(player, 0, "Welcome to the hall.", 0xF0E0A0);
             raiseCrate(player);
@@ -144,7 +149,14 @@ public class SampleHall extends Codex {
         }
         if (id != MINUTE) return;
         ++minutes;
-        CodexConsole.Print(0, 0, minutes + (minutes == 1 ? " minute" : " minutes") + " in the " + place() + ".", 0xF0E0A0);
+        String spent = minutes + (minutes == 1 ? " minute" : " minutes") + " in the ";
+        if (NetIsServer()) {
+            // A line of no thing reaches no player of a network game.
+            players.removeIf(p -> !IsPlayerGuid(p));
+            for (int p : players) CodexConsole.Print(p, 0, spent + placeOf(p) + ".", 0xF0E0A0);
+        } else {
+            CodexConsole.Print(0, 0, spent + place() + ".", 0xF0E0A0);
+        }
         SetTimer(guid, 60000, MINUTE, 0, 0, 0, 0);
     }
 

@@ -18,6 +18,8 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainVideo.h"
+#include "Game/Net/netTestMessages.h"
+#include "Game/Net/netSequence.h"
 #include "Game/Script/script.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiTextBox.h"
@@ -571,6 +573,55 @@ TEST_F(CodexHost, TheSampleLocationScriptAnswersBeginSceneAndKeepsTime)
     codexMain_UpdateTimers();
     // No player 7 stands anywhere: the opening cutscene ends as it begins.
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Welcome to the hall.", "The hall is yours.", "1 minute in the hall."}));
+    gameChronicle.ClearAllChronicleFlags();
+}
+
+// On the host of a network game every player whose scene began is told the
+// minutes where its character stands: the host's own player in its status
+// bar, a client's through the session. A line of no thing reached no one.
+TEST_F(CodexHost, TheSampleHallTellsEveryPlayerOfANetworkGameTheMinutes)
+{
+    // Greeted, the opening seen and Ivo along: only the minutes are told.
+    for (uint32_t flag : {0u, 1u, 2u}) gameChronicle.SetChronicleFlag(flag);
+    netTest_StartHeadless();
+    ASSERT_EQ(netGame.Host("Evening", "", nullptr, 0), 1);
+    PlatNetSession* dp = netMain_pDirectPlay;
+    auto character = [] {
+        GameThing* t = gameThing_CreateByType(THING_TYPE_PLAYER);
+        t->AssignGUID();
+        return t;
+    };
+    GameThing* anna = character();
+    GameThing* wren = character();
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    netGame.Local().pActor = static_cast<GameActor*>(anna);
+    NetPlayer& r = netGame.aPlayers[2];
+    r.role = NETPLAYER_ROLE_CLIENT;
+    r.state = NETPLAYER_STATE_INGAME;
+    r.id = dp->AddHeadlessClient();
+    r.pActor = static_cast<GameActor*>(wren);
+
+    CodexScript* s = Make("SampleHall");
+    ASSERT_NE(s, nullptr);
+    gameChronicle.aScripts[0] = s;
+    gameChronicle.numScripts = 1;
+    codexMessage_SendBeginScene(nullptr, anna->GetGUID());
+    codexMessage_SendBeginScene(nullptr, wren->GetGUID());
+    netTest_Sent(dp);
+    stdClock.gameTime = 61000;
+    codexMain_UpdateTimers();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 minute in the hall."}));
+    std::vector<std::string> told;
+    for (const auto& [id, m] : netTest_Sent(dp))
+        if (m.type == NETMSG_PRINT && id == r.id) told.emplace_back(reinterpret_cast<const char*>(m.payload + 1));
+    EXPECT_EQ(told, (std::vector<std::string>{"1 minute in the hall."}));
+
+    r.pActor = nullptr;
+    netGame.Local().pActor = nullptr;
+    netTest_EndSession();
+    platNet_SetHeadless(false);
+    anna->Delete();
+    wren->Delete();
     gameChronicle.ClearAllChronicleFlags();
 }
 
