@@ -3,16 +3,7 @@
 # the classes were cleared first and the game ran with no script at all
 # until the sources compiled again.
 cmake_minimum_required(VERSION 3.25)
-function(expect_exists f)
-  if(NOT EXISTS ${f})
-    message(FATAL_ERROR "${f} is gone, and should stay")
-  endif()
-endfunction()
-function(expect_gone f)
-  if(EXISTS ${f})
-    message(FATAL_ERROR "${f} is still there")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 function(compile expect)
   execute_process(COMMAND ${CMAKE_COMMAND} -DJAVAC=${JAVAC} -DDIR=${codex} -DSTAGE=${WORK}/stage
     -DSOURCES=${WORK}/src/Hall.java|${WORK}/src/Door.java -P ${SOURCE}/java/compileClasses.cmake

@@ -2,16 +2,7 @@
 # data the next build leaves, and nothing the build did not make goes with
 # them. Before, they stayed there, and the game went on finding them.
 cmake_minimum_required(VERSION 3.25)
-function(expect_exists f)
-  if(NOT EXISTS ${f})
-    message(FATAL_ERROR "${f} is gone, and should stay")
-  endif()
-endfunction()
-function(expect_gone f)
-  if(EXISTS ${f})
-    message(FATAL_ERROR "${f} is still there")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 set(data ${WORK}/gamedata)

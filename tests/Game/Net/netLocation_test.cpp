@@ -196,6 +196,25 @@ protected:
         testing::internal::GetCapturedStderr();
         gameChronicle.bActive = 1;
     }
+    // What a scene the main sequence starts here needs, and its end: the
+    // chronicle ended with the local player's character no more its own.
+    static void StartScenes()
+    {
+        simAnimate_Startup();
+        simExplosion_Startup();
+        gameTeleport_Startup();
+    }
+    static void EndScenes()
+    {
+        netGame.Local().pActor = nullptr;
+        mainSequence.EndChronicle();
+        EXPECT_EQ(stdDebug_nAssertions, 0u);
+        rpgParty.RemoveAll();
+        rpgParty.Clear();
+        gameTeleport_Shutdown();
+        simExplosion_Shutdown();
+        simAnimate_Shutdown();
+    }
     GameWorld* Loaded(uint32_t location)
     {
         EXPECT_EQ(gameChronicle.LoadLocation(location, 0), 1);
@@ -655,9 +674,7 @@ TEST_F(LocationTest, OnlyAFallenCharacterIsRevivedAndItGoesToTheReviveLocation)
 // every client hears of it; a living one is left where it stands.
 TEST_F(LocationTest, TheHostsOwnFallenCharacterIsRevivedAtTheReviveLocation)
 {
-    simAnimate_Startup();
-    simExplosion_Startup();
-    gameTeleport_Startup();
+    StartScenes();
     PlatNetSession* dp = Host();
     const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Wren");
     GamePlayer* me = netTest_Character("hero", "Anna");
@@ -689,14 +706,7 @@ TEST_F(LocationTest, TheHostsOwnFallenCharacterIsRevivedAtTheReviveLocation)
     EXPECT_EQ(OfType(sent, NETMSG_LOCATION_CHANGE, a).size(), 1u);
     EXPECT_TRUE(ToHost().empty());
 
-    netGame.Local().pActor = nullptr;
-    mainSequence.EndChronicle();
-    EXPECT_EQ(stdDebug_nAssertions, 0u);
-    rpgParty.RemoveAll();
-    rpgParty.Clear();
-    gameTeleport_Shutdown();
-    simExplosion_Shutdown();
-    simAnimate_Shutdown();
+    EndScenes();
 }
 
 // The host writes a location down as it leaves it and unloading writes
@@ -996,9 +1006,7 @@ TEST_F(LocationTest, ThePauseGoesToThePlayersInGameAndAClientShowsAndClosesItsSc
 
 TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSides)
 {
-    simAnimate_Startup();
-    simExplosion_Startup();
-    gameTeleport_Startup();
+    StartScenes();
     // The host: Wren joined in slot 3 and asks where to go; its program
     // reports the hall loaded and Wren is placed.
     PlatNetSession* dp = Host();
@@ -1068,14 +1076,7 @@ TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSide
     EXPECT_EQ(me->GetWorld(), gameChronicle.GetWorld(0));
     EXPECT_FLOAT_EQ(me->matrix.pos.x, 40.5f);
 
-    netGame.Local().pActor = nullptr;
-    mainSequence.EndChronicle();
-    EXPECT_EQ(stdDebug_nAssertions, 0u);
-    rpgParty.RemoveAll();
-    rpgParty.Clear();
-    gameTeleport_Shutdown();
-    simExplosion_Shutdown();
-    simAnimate_Shutdown();
+    EndScenes();
 }
 
 }  // namespace

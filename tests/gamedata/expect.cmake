@@ -1,0 +1,11 @@
+# What the game data tests expect of a file: there, or gone.
+function(expect_exists f)
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "${f} is gone, and should stay")
+  endif()
+endfunction()
+function(expect_gone f)
+  if(EXISTS ${f})
+    message(FATAL_ERROR "${f} is still there")
+  endif()
+endfunction()
