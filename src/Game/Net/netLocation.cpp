@@ -451,7 +451,11 @@ void NetGame::RequestRevive()
 {
     // The host has no one to ask: it answers its own player's request.
     if (IsServer()) {
-        ReviveAtReviveLocation(Local().pActor);
+        GameActor* own = Local().pActor;
+        if (!ReviveAtReviveLocation(own)) return;
+        // Control comes back from a fallen companion to the character revived.
+        if (own->IsPlayer() && (!rpgParty.pCurrent || gameActor_IsDead(rpgParty.pCurrent)))
+            rpgParty.SetCurrentPlayer(static_cast<GamePlayer*>(own));
         return;
     }
     if (!IsClient()) return;

@@ -671,15 +671,18 @@ TEST_F(LocationTest, OnlyAFallenCharacterIsRevivedAndItGoesToTheReviveLocation)
 
 // The host's own player has no one to ask: the revive button of its escape
 // menu revives its fallen character at once, at the revive location, and
-// every client hears of it; a living one is left where it stands.
+// every client hears of it; a living one is left where it stands. Control
+// comes back to it from the companion that fell after it.
 TEST_F(LocationTest, TheHostsOwnFallenCharacterIsRevivedAtTheReviveLocation)
 {
     StartScenes();
     PlatNetSession* dp = Host();
     const uint32_t a = AddClient(dp, 3, NETPLAYER_STATE_INGAME, "Wren");
     GamePlayer* me = netTest_Character("hero", "Anna");
+    GamePlayer* ivo = netTest_Character("hero", "Ivo");
     netGame.Local().pActor = me;
     ASSERT_TRUE(rpgParty.Add(me));
+    ASSERT_TRUE(rpgParty.Add(ivo));
     rpgParty.SetCurrentPlayer(me);
     ASSERT_EQ(mainSequence.EnterLocation(1, 1, 0, -1, 0), 1);
     ASSERT_EQ(me->GetWorld(), gameChronicle.GetWorld(1));
@@ -693,8 +696,13 @@ TEST_F(LocationTest, TheHostsOwnFallenCharacterIsRevivedAtTheReviveLocation)
 
     me->actorFlags |= ACTOR_FLAG_DEAD;
     me->health = 0.0f;
+    ivo->actorFlags |= ACTOR_FLAG_DEAD;
+    rpgParty.SetCurrentPlayer(ivo);
     netGame.RequestRevive();
     EXPECT_FALSE(gameActor_IsDead(me));
+    EXPECT_TRUE(gameActor_IsDead(ivo));
+    EXPECT_EQ(rpgParty.pCurrent, me);
+    EXPECT_EQ(GetCurrentControl(), me);
     EXPECT_FLOAT_EQ(me->health, me->maxHealth);
     EXPECT_EQ(me->stats[RPG_STAT_HUMANITY], 20.0f);
     // In the hall at entry 0, the scene running there.
