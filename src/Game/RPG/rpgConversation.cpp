@@ -1,5 +1,6 @@
 #include "Game/RPG/rpgConversation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +74,6 @@ uint32_t GetNumber(const char* field)
     return v;
 }
 
-int32_t ReadInt(const char* t) { return static_cast<int32_t>(std::strtol(t, nullptr, 10)); }
-
 // A conversation while its file is read: sections and their lines staged.
 struct StagedSection {
     char name[RPGCONV_NAMELEN];
@@ -113,6 +112,20 @@ struct FileReader {
         stdString_Printf(rpgConversation_lastError, sizeof rpgConversation_lastError, "%s(%u): %s \"%s\"", fileName,
                          lineNumber, what, token);
         stdDebug_Printf(fileName, static_cast<int>(lineNumber), "conversation record ignored: %s \"%s\"\n", what, token);
+    }
+
+    // A number token that is no number still reads as the digits it starts
+    // with (0 without any), as the format has it; the modder is told, for an
+    // answer's result read as 0 ends the talk as the farewell does.
+    int32_t Int(const char* token, const char* what)
+    {
+        char* end = nullptr;
+        const long v = std::strtol(token, &end, 10);
+        const int32_t value = static_cast<int32_t>(v);
+        if (end == token || *end)
+            stdDebug_Printf(fileName, static_cast<int>(lineNumber), "%s \"%s\" is no whole number: it reads as %d\n",
+                            what, token, value);
+        return value;
     }
 
     StagedSection* OpenSection()
@@ -176,7 +189,7 @@ struct FileReader {
             StagedConversation& c = conversations.back();
             stdString_Copy(c.name, sizeof c.name, tokens[1]);
             stdString_ToLower(c.name);
-            c.value = n >= 3 ? ReadInt(tokens[2]) : 0;
+            c.value = n >= 3 ? Int(tokens[2], "the conversation's value") : 0;
         } else if (!stdString_CompareNoCase(kw, "EVENT:")) {
             if (n != 2) {
                 Ignore("a section takes one name", kw);
@@ -207,11 +220,11 @@ struct FileReader {
                                                                       : CONVLINE_ANSWERRETURN;
             stdString_Copy(line.arg1, sizeof line.arg1, tokens[1]);
             if (line.kind == CONVLINE_ANSWERRETURN)
-                PutNumber(line.arg2, static_cast<uint32_t>(ReadInt(tokens[2])));
+                PutNumber(line.arg2, static_cast<uint32_t>(Int(tokens[2], "the answer's result")));
             else
                 stdString_Copy(line.arg2, sizeof line.arg2, tokens[2]);
-            line.flags = n >= 4 ? static_cast<uint32_t>(ReadInt(tokens[3])) & ~CONVLINEFLAG_NOSOUND : 0;
-            line.padMs = n >= 5 ? ReadInt(tokens[4]) : 0;
+            line.flags = n >= 4 ? static_cast<uint32_t>(Int(tokens[3], "the flags")) & ~CONVLINEFLAG_NOSOUND : 0;
+            line.padMs = n >= 5 ? Int(tokens[4], "the pad") : 0;
             AddLine(line);
         } else if (!stdString_CompareNoCase(kw, "JUMP:")) {
             if (n != 2) {
@@ -227,12 +240,16 @@ struct FileReader {
                 return;
             }
             line.kind = CONVLINE_DELAY;
-            double ms = std::fabs(std::strtod(tokens[1], nullptr)) * 1000.0;
+            char* end = nullptr;
+            double ms = std::fabs(std::strtod(tokens[1], &end)) * 1000.0;
             // A pause of more than a day is a fault of the file, not a pause.
             if (!(ms < 86400000.0)) {
                 Refuse("delay out of range", tokens[1]);
                 return;
             }
+            if (end == tokens[1] || *end)
+                stdDebug_Printf(fileName, static_cast<int>(lineNumber),
+                                "the pause \"%s\" is no number of seconds: it reads as %g\n", tokens[1], ms / 1000.0);
             PutNumber(line.arg1, static_cast<uint32_t>(ms));
             AddLine(line);
         } else {
@@ -553,12 +570,22 @@ void Start(RpgConversationInstance* r)
 {
     AddParticipant(r, r->playerGUID, "player");
     RpgConversation* c = r->pConversation;
+    std::vector<std::string> told;
     for (uint32_t s = 0; s < c->numSections; ++s) {
         for (uint32_t l = 0; l < c->pSections[s].numLines; ++l) {
             RpgConversationLine& line = c->pSections[s].pLines[l];
             if (line.kind != CONVLINE_LINE) continue;
             GameActor* a = rpgCastList_FindActor(line.arg2);
             line.target = a ? a->GetGUID() : 0;
+            // A speaker no one here answers to (a misspelt CASTID, one who
+            // is elsewhere) has the line shown with nobody saying it; the
+            // modder is told once for each name.
+            if (!a && rpgConversation_pCurrent == r && std::find(told.begin(), told.end(), line.arg2) == told.end()) {
+                told.emplace_back(line.arg2);
+                stdDebug_Printf(c->fileName, static_cast<int>(line.fileLine),
+                                "speaker \"%s\" is no one of this location's cast: the line is said by no one\n",
+                                line.arg2);
+            }
             line.pSpeakerText = gameString_Get(line.arg2);
             AddParticipant(r, line.target, line.arg2);
         }

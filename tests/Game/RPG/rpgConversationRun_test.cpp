@@ -304,6 +304,44 @@ TEST_F(ConversationRun, AnswersWithoutVoiceLinesKeepTheirOwnKeys)
     EXPECT_EQ(Cur(), nullptr);
 }
 
+// A line whose speaker no one of the location answers to (a CASTID
+// misspelt) is shown with no one saying it, and the modder is told the file
+// and record, once for each name, as the talk starts; the speakers who are
+// there are not named.
+TEST_F(ConversationRun, ASpeakerNoOneHereAnswersToIsTold)
+{
+    KcoWriter w;
+    w.Conversation("misspelt").Event("start");
+    const unsigned first = w.NextLine();
+    w.Line("hello", "townsmen").Line("bye", "townsman").Line("ask_more", "townsmen");
+    const unsigned other = w.NextLine();
+    w.Line("more_info", "innkeeper");
+    platFile_AddMemoryFile("Conversations/misspelt.kco", w.text.data(), w.text.size());
+    RpgConversation* c = rpgConversation_FindOrLoad("misspelt", "misspelt");
+    ASSERT_NE(c, nullptr);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(rpgConversation_Execute(player->GetGUID(), townsman->GetGUID(), c, 0, nullptr, 0), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // (The fixture has no layouts: the pane's file is told missing too.)
+    const std::string told = "misspelt.kco(" + std::to_string(first) +
+                             "): speaker \"townsmen\" is no one of this location's cast: the line is said by no one\n"
+                             "misspelt.kco(" + std::to_string(other) +
+                             "): speaker \"innkeeper\" is no one of this location's cast: the line is said by no one\n";
+    EXPECT_EQ(log.substr(0, told.size()), told) << log;
+    EXPECT_EQ(log.find("is no one", told.size()), std::string::npos) << log;
+    EXPECT_EQ(c->pSections[0].pLines[0].target, 0u);
+    EXPECT_EQ(c->pSections[0].pLines[1].target, townsman->GetGUID());
+    // The talk runs on: the line stands with no speaker.
+    Run(10);
+    ASSERT_NE(Cur(), nullptr);
+    EXPECT_EQ(Cur()->speakerGUID, 0u);
+    // The sample-like talk whose speakers are all here tells nothing.
+    rpgConversation_End();
+    testing::internal::CaptureStderr();
+    Start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("is no one"), std::string::npos);
+}
+
 TEST_F(ConversationRun, LevelCloseEndsTheRun)
 {
     Start();

@@ -159,6 +159,61 @@ TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
     }
 }
 
+// A number token that is no number still reads as the digits it starts with
+// (0 without any), and the modder is told the file, the line and the token:
+// an answer whose result reads as 0 ends the talk as a farewell would, and
+// the script is never told which answer the writer meant.
+TEST_F(RpgConversationTest, ANumberThatIsNoNumberIsToldAndReadAsItsDigits)
+{
+    struct Case {
+        const char* record;
+        const char* told;   // empty: a number, nothing told
+    };
+    const Case cases[] = {
+        {"ANSWERRETURN: work one", "the answer's result \"one\" is no whole number: it reads as 0"},
+        {"ANSWERRETURN: work 2x", "the answer's result \"2x\" is no whole number: it reads as 2"},
+        {"ANSWERRETURN: work -3", ""},
+        {"LINE: hello townsman loud", "the flags \"loud\" is no whole number: it reads as 0"},
+        {"LINE: hello townsman 2 1.5", "the pad \"1.5\" is no whole number: it reads as 1"},
+        {"LINE: hello townsman 2 1500", ""},
+        {"DELAY: 2s", "the pause \"2s\" is no number of seconds: it reads as 2"},
+        {"DELAY: -1.5", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.record);
+        rpgConversation_Reset();
+        KcoWriter w;
+        w.Conversation("talk").Event("start").Line("hello", "townsman");
+        const unsigned at = w.NextLine();
+        w.Raw(k.record);
+        Put("talk.kco", w);
+        testing::internal::CaptureStderr();
+        RpgConversation* c = rpgConversation_FindOrLoad("talk", "talk");
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->pSections[0].numLines, 2u);   // the record is kept
+        if (k.told[0]) EXPECT_EQ(log, "talk.kco(" + std::to_string(at) + "): " + k.told + "\n");
+        else EXPECT_EQ(log, "");
+        platFile_ClearMemoryFiles();
+    }
+    // The values read are the ones the format gives.
+    rpgConversation_Reset();
+    KcoWriter w;
+    w.Raw("CONVERSATION: talk many");
+    w.Event("start").Raw("ANSWERRETURN: work 2x").Raw("DELAY: 2s");
+    Put("talk.kco", w);
+    testing::internal::CaptureStderr();
+    RpgConversation* c = rpgConversation_FindOrLoad("talk", "talk");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(log.find("talk.kco(1): the conversation's value \"many\" is no whole number: it reads as 0"),
+              std::string::npos) << log;
+    EXPECT_EQ(c->value, 0);
+    ASSERT_EQ(c->pSections[0].numLines, 2u);
+    EXPECT_EQ(c->pSections[0].pLines[0].GetResult(), 2);
+    EXPECT_EQ(c->pSections[0].pLines[1].GetDelayMs(), 2000u);
+}
+
 TEST_F(RpgConversationTest, DuplicateNameKeepsTheFirst)
 {
     KcoWriter w;
