@@ -9,6 +9,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
@@ -256,6 +257,9 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     cuiChar_Refresh(pPlayer);
     // The pane's rows showed the instances just freed.
     cuiDiscipline_Refresh(pPlayer);
+    // A raise button's hint under the mouse told the cost of the raise after
+    // the ones undone.
+    cui_RefreshRollover();
 }
 
 // ---------------------------------------------------------------------------

@@ -505,6 +505,16 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
         << Text(pStatusBar->pDescription0);
     EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charBaseStrength")), std::to_string(static_cast<int>(strength) + 1));
     EXPECT_EQ(Text(cuiChar_pMenu->FindTextBox("charEarnedExp")), std::to_string(5000 - cost));
+    // Escape with the mouse still on the button undoes the raise, and the
+    // hint tells the first raise's cost again, not the one undone.
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength);
+    EXPECT_EQ(Text(pStatusBar->pDescription0).find(std::to_string(next)), std::string::npos)
+        << Text(pStatusBar->pDescription0);
+    EXPECT_NE(Text(pStatusBar->pDescription0).find(std::to_string(cost)), std::string::npos)
+        << Text(pStatusBar->pDescription0);
+    ClickMiddle(raise);
+    ASSERT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength + 1.0f);
     ClickElement(cuiAdvancement_pMenu, "ADVresetButton");
     EXPECT_EQ(lead->baseStats[RPG_STAT_STRENGTH], strength);
     EXPECT_EQ(lead->experience, 5000u);
