@@ -90,14 +90,14 @@ RenderBitmap* renderBitmap_Get(const char* name, uint32_t f)
     return bm;
 }
 
-RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType)
+static RenderBitmap* renderBitmap_Create(int width, int height, uint32_t pixelType, bool zeroed)
 {
     if (!STD_ASSERT(width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF && pixelType < STDBITMAP_NUM_TYPES))
         return nullptr;
     RenderBitmap* bm = static_cast<RenderBitmap*>(std::calloc(1, sizeof(RenderBitmap)));
     if (!bm) return nullptr;
     size_t bytes = stdBitmap_PixelBytes(static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixelType);
-    bm->pPixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    bm->pPixels = static_cast<uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
     if (!bm->pPixels) {
         std::free(bm);
         return nullptr;
@@ -110,6 +110,16 @@ RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType
     bm->apMips[0] = bm->pPixels;
     renderBitmap_CountIn(bm);
     return bm;
+}
+
+RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType)
+{
+    return renderBitmap_Create(width, height, pixelType, true);
+}
+
+RenderBitmap* renderBitmap_CreateToFill(int width, int height, uint32_t pixelType)
+{
+    return renderBitmap_Create(width, height, pixelType, false);
 }
 
 // ---------------------------------------------------------------- reduction

@@ -28,6 +28,9 @@ int renderBitmap_Startup();
 int renderBitmap_Shutdown();
 RenderBitmap* renderBitmap_Get(const char* name, uint32_t flags);
 RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType);
+// The same without zeroing the pixels, for a caller that writes every one
+// of them before the bitmap is used.
+RenderBitmap* renderBitmap_CreateToFill(int width, int height, uint32_t pixelType);
 // A driver started afresh has no textures: every bitmap alive forgets its
 // handle, so the next use makes a texture in the new driver instead of
 // naming a slot the old one emptied (and another bitmap may now hold).

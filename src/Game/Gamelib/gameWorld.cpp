@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -34,12 +35,13 @@ RenderMaterial* GetMaterial(const char* name)
     return m;
 }
 
-// Decodes one light map's run-length coded pixels straight into the
-// bitmap's zeroed pixels (little-endian 16-bit, as in the file), or only
+// Decodes one light map's run-length coded pixels into the bitmap's pixels
+// (little-endian 16-bit, as in the file), writing every one of them, or only
 // steps over them when out is null; false when a run or a pixel lies past
 // the map's last pixel or the file ends first.
 bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
 {
+    static_assert(std::endian::native == std::endian::little, "pixels are copied as the file stores them");
     const uint8_t* p = r.Here();
     const uint8_t* const end = p + r.Left();
     uint32_t i = 0;
@@ -48,31 +50,39 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
         // by the number of zero pixels after it.
         const size_t avail = std::min<size_t>(count - i, static_cast<size_t>(end - p) / 2);
         size_t n = 0;
-        // Four pixels at a time while none of them is zero (the borrow test
-        // is nonzero exactly when some 16-bit lane is), then one by one.
+        // Four pixels at a time, stored before they are tested: where one is
+        // zero, what was stored from it on lies at or past the run it starts
+        // and is written again, in order, by the run and what follows. The
+        // borrow test is nonzero exactly when some 16-bit lane is zero, and
+        // its lowest bit set falls in the first such lane.
         while (n + 4 <= avail) {
             uint64_t v;
             std::memcpy(&v, p + 2 * n, sizeof v);
-            if ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) break;
+            if (out) std::memcpy(out + 2 * (i + n), &v, sizeof v);
+            const uint64_t zeroLanes = (v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull;
+            if (zeroLanes) {
+                n += static_cast<size_t>(std::countr_zero(zeroLanes)) / 16;
+                break;
+            }
             n += 4;
         }
-        while (n < avail && (p[2 * n] | p[2 * n + 1])) ++n;
-        if (out && n) std::memcpy(out + 2 * static_cast<size_t>(i), p, 2 * n);
+        for (; n < avail && (p[2 * n] | p[2 * n + 1]); ++n)
+            if (out) out[2 * (i + n)] = p[2 * n], out[2 * (i + n) + 1] = p[2 * n + 1];
         p += 2 * n;
         i += static_cast<uint32_t>(n);
         if (i == count) break;
         if (end - p < 4) return false;
         const uint32_t run = static_cast<uint32_t>(p[2] | (p[3] << 8));
         p += 4;
-        ++i;
-        if (run > count - i) return false;
-        i += run;  // already zero
+        if (run > count - i - 1) return false;
+        if (out) std::memset(out + 2 * static_cast<size_t>(i), 0, 2 * (static_cast<size_t>(run) + 1));
+        i += run + 1;
     }
     return r.Skip(static_cast<size_t>(p - r.Here()));
 }
 
-// A light map is a material of its own over one blank 16-bit bitmap, its
-// pixels decoded from the file into it. *pBad is set when the pixels are
+// A light map is a material of its own over one 16-bit bitmap, its pixels
+// decoded from the file into it. *pBad is set when the pixels are
 // malformed; a map of no pixels is no material.
 RenderMaterial* ReadLightMap(StdByteReader& r, uint16_t width, uint16_t height, bool* pBad)
 {
@@ -86,7 +96,7 @@ RenderMaterial* ReadLightMap(StdByteReader& r, uint16_t width, uint16_t height, 
         return nullptr;
     }
     RenderMaterial* m = count ? new (std::nothrow) RenderMaterial() : nullptr;
-    RenderBitmap* bm = m ? renderBitmap_CreateBlank(width, height, RENDER_BITMAP_RGB565) : nullptr;
+    RenderBitmap* bm = m ? renderBitmap_CreateToFill(width, height, RENDER_BITMAP_RGB565) : nullptr;
     if (!bm) {
         // No material: the pixels are stepped over all the same.
         if (m) m->Release();
