@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,19 +31,6 @@ constexpr uint64_t LIGHT_BYTES = 72;
 // portals could go further.
 constexpr int VIS_MAX_DEPTH = 1024;
 
-template <typename T>
-T* NewArray(uint64_t n)
-{
-    return n ? new T[n]() : nullptr;
-}
-
-// For arrays whose every byte the reader writes: no zeroing first.
-template <typename T>
-T* NewArrayToFill(uint64_t n)
-{
-    return n ? new T[n] : nullptr;
-}
-
 // Fields of records whose whole run was checked to fit in what is left;
 // the run is read from the reader's bytes and skipped in one step.
 uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -60,26 +48,33 @@ void GroupBounds(GameSurfaceGroup& g, const GameSectorVert* records, const Vecto
 {
     g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
     if (g.numSectorVerts == 0) return;
-    Vector3 lo = vertices[records[0].vertexIndex], hi = lo;
+    const Vector3& first = vertices[records[0].vertexIndex];
+    // Six scalars, not two vectors: packed, the compiler chains every step
+    // through shuffles of the pairs.
+    float loX = first.x, loY = first.y, loZ = first.z, hiX = first.x, hiY = first.y, hiZ = first.z;
     for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
         // std::min and max keep the box as it is against a NaN, as the
         // comparisons did, and need no branches.
         const Vector3& v = vertices[records[k].vertexIndex];
-        lo.x = std::min(lo.x, v.x), lo.y = std::min(lo.y, v.y), lo.z = std::min(lo.z, v.z);
-        hi.x = std::max(hi.x, v.x), hi.y = std::max(hi.y, v.y), hi.z = std::max(hi.z, v.z);
+        loX = std::min(loX, v.x), loY = std::min(loY, v.y), loZ = std::min(loZ, v.z);
+        hiX = std::max(hiX, v.x), hiY = std::max(hiY, v.y), hiZ = std::max(hiZ, v.z);
     }
-    g.boundsMin = lo;
-    g.boundsMax = hi;
+    g.boundsMin = {loX, loY, loZ};
+    g.boundsMax = {hiX, hiY, hiZ};
 }
 
 
-// n planes of 16 bytes, checked to fit.
-void ReadPlanes(StdByteReader& r, GamePlane* a, uint32_t n)
+// n records, checked to fit, whose layout in memory is the file's own
+// (little-endian fields in the file's order, no padding): copied whole.
+template <typename T>
+void CopyRecords(StdByteReader& r, T* a, uint32_t n)
 {
-    const uint8_t* p = r.Here();
-    for (uint32_t i = 0; i < n; ++i, p += 16) a[i] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12)};
-    r.Skip(16 * static_cast<size_t>(n));
+    static_assert(std::endian::native == std::endian::little, "records are copied as the file stores them");
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (n) std::memcpy(a, r.Here(), sizeof(T) * n);
+    r.Skip(sizeof(T) * n);
 }
+static_assert(sizeof(GamePlane) == 16 && sizeof(Vector3) == 12);
 
 bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
 {
@@ -273,6 +268,76 @@ void Flood(GameVisibleSectors* list, const RenderCamera* camera, GameSector* s, 
 
 }  // namespace
 
+namespace {
+
+// Linking: turning the file's indices into pointers, while a sector is read
+// and again when a world is relinked.
+
+
+// A group's links within its sector and to the world's materials, its
+// records from recordPos and its surfaces from surfaceNum; false when its
+// material index is out of range.
+bool LinkGroup(GameSector& s, GameSurfaceGroup& g, uint32_t recordPos, uint32_t surfaceNum)
+{
+    const GameWorld* w = s.pWorld;
+    if (g.flags & SURFACEGROUP_MIRROR) s.flags |= SECTOR_HASREFLECTIONS;
+    if (g.materialIndex >= 0 && static_cast<uint32_t>(g.materialIndex) >= w->numMaterials) return false;
+    g.pVertexRecords = s.aSectorVerts ? s.aSectorVerts + recordPos : nullptr;
+    g.pSurfaces = s.aSurfaces ? s.aSurfaces + surfaceNum : nullptr;
+    g.pSector = &s;
+    g.pFrameList = nullptr;
+    g.frameListFrame = 0;
+    g.pDecals = nullptr;
+    g.pMaterial = g.materialIndex >= 0 ? w->aMaterials[g.materialIndex] : nullptr;
+    return true;
+}
+
+bool LinkLayer(GameSurfaceLayer& layer, const GameWorld* w)
+{
+    const int32_t li = layer.lightMapIndex;
+    if (li >= 0 && static_cast<uint32_t>(li) >= w->numLightMaps) return false;
+    layer.pLightMap = li >= 0 ? w->aLightMaps[li] : nullptr;
+    return true;
+}
+
+// A surface's links within its sector, its records from recordPos.
+void LinkSurface(const GameSector& s, GameSurface& su, GameSurfaceGroup& g, uint32_t recordPos, uint32_t surfaceNum)
+{
+    su.pVertexRecords = s.aSectorVerts ? s.aSectorVerts + recordPos : nullptr;
+    su.listFrame = 0;
+    su.pGroup = &g;
+    su.id = (s.id << 22) | (surfaceNum & 0x7FFFF);
+}
+
+bool LinkPathNode(GameSurface& su, const GameWorld* w)
+{
+    if (su.pathNodeIndex < 0) {
+        su.pPathNode = nullptr;
+        return true;
+    }
+    if (static_cast<uint32_t>(su.pathNodeIndex) >= w->numPathNodes) return false;
+    su.pPathNode = &w->pPathNodes[su.pathNodeIndex];
+    return true;
+}
+
+bool LinkPortal(GamePortal& p, const GameWorld* w)
+{
+    p.visFrame = 0;
+    if (p.linkedSectorIndex < 0) {
+        p.pLinkedSector = nullptr;
+        p.pLinkedPortal = nullptr;
+        return true;
+    }
+    if (static_cast<uint32_t>(p.linkedSectorIndex) >= w->numSectors) return false;
+    GameSector* t = &w->aSectors[p.linkedSectorIndex];
+    if (p.linkedPortalIndex < 0 || static_cast<uint32_t>(p.linkedPortalIndex) >= t->numPortals) return false;
+    p.pLinkedSector = t;
+    p.pLinkedPortal = &t->aPortals[p.linkedPortalIndex];
+    return true;
+}
+
+}  // namespace
+
 // ---- reading ----------------------------------------------------------------
 
 void gameSector_ReadLight(StdByteReader& r, RenderLight* l)
@@ -302,8 +367,9 @@ void gameSector_ReadLight(StdByteReader& r, RenderLight* l)
     l->falloff = f32();
 }
 
-bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
+bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteCounter)
 {
+    if (!STD_ASSERT(pWorld)) return false;
     uint32_t bytes = 0;
     flags = r.U32();
     ambient[0] = r.F32();
@@ -312,29 +378,23 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
 
     numPlanes = r.U8();
     if (!r.Ok() || !r.CanHold(numPlanes, 16)) return false;
-    aPlanes = NewArrayToFill<GamePlane>(numPlanes);
-    ReadPlanes(r, aPlanes, numPlanes);
+    aPlanes = pWorld->sectorArrays.New<GamePlane>(numPlanes, false);
+    CopyRecords(r, aPlanes, numPlanes);
     bytes += numPlanes * sizeof(GamePlane);
 
     numSurfacePlanes = r.U16();
     if (!r.Ok() || numSurfacePlanes > SECTOR_MAX_SURFACEPLANES || !r.CanHold(numSurfacePlanes, 16))
         return false;
-    aSurfacePlanes = NewArrayToFill<GamePlane>(numSurfacePlanes);
-    ReadPlanes(r, aSurfacePlanes, numSurfacePlanes);
+    aSurfacePlanes = pWorld->sectorArrays.New<GamePlane>(numSurfacePlanes, false);
+    CopyRecords(r, aSurfacePlanes, numSurfacePlanes);
     bytes += numSurfacePlanes * sizeof(GamePlane);
 
     numTreeNodes = r.U16();
     if (!r.Ok() || !r.CanHold(numTreeNodes, 8)) return false;
-    aTreeNodes = NewArrayToFill<GameTreeNode>(numTreeNodes);
-    const uint8_t* p = r.Here();
-    r.Skip(8 * static_cast<size_t>(numTreeNodes));
-    for (uint32_t i = 0; i < numTreeNodes; ++i, p += 8) {
-        GameTreeNode& n = aTreeNodes[i];
-        n.planeIndex = LoadU16(p);
-        n.flags = p[2];
-        n.unused = p[3];
-        n.front = LoadU16(p + 4);
-        n.back = LoadU16(p + 6);
+    aTreeNodes = pWorld->sectorArrays.New<GameTreeNode>(numTreeNodes, false);
+    CopyRecords(r, aTreeNodes, numTreeNodes);
+    for (uint32_t i = 0; i < numTreeNodes; ++i) {
+        const GameTreeNode& n = aTreeNodes[i];
         // A branch must name a plane and two nodes of this sector.
         if (!(n.flags & TREENODE_LEAF) &&
             (n.planeIndex >= numSurfacePlanes || n.front >= numTreeNodes || n.back >= numTreeNodes))
@@ -351,35 +411,34 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     // A sector may have no vertices (a room of portals only): then it has no
     // vertex records either, as every record must name a vertex.
     if (!r.CanHold(numVertices, 12)) return false;
-    aVertices = NewArrayToFill<Vector3>(numVertices);
-    p = r.Here();
-    r.Skip(12 * static_cast<size_t>(numVertices));
-    for (uint32_t i = 0; i < numVertices; ++i, p += 12) aVertices[i] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
+    aVertices = pWorld->sectorArrays.New<Vector3>(numVertices, false);
+    CopyRecords(r, aVertices, numVertices);
     bytes += numVertices * sizeof(Vector3);
 
     numSectorVerts = r.U16();
     if (!r.Ok() || numSectorVerts >= SECTOR_MAX_VERTS || !r.CanHold(numSectorVerts, 24)) return false;
-    aSectorVerts = NewArrayToFill<GameSectorVert>(numSectorVerts);
-    p = r.Here();
-    r.Skip(24 * static_cast<size_t>(numSectorVerts));
-    for (uint32_t i = 0; i < numSectorVerts; ++i, p += 24) {
-        GameSectorVert& v = aSectorVerts[i];
-        v.vertexIndex = LoadU16(p);
-        std::memcpy(v.aData, p + 2, sizeof v.aData);
-        if (v.vertexIndex >= numVertices) return false;
-    }
+    aSectorVerts = pWorld->sectorArrays.New<GameSectorVert>(numSectorVerts, false);
+    CopyRecords(r, aSectorVerts, numSectorVerts);
+    // Every record must name a vertex: the largest index is checked, without
+    // a branch a record.
+    uint16_t largestIndex = 0;
+    for (uint32_t i = 0; i < numSectorVerts; ++i) largestIndex = std::max(largestIndex, aSectorVerts[i].vertexIndex);
+    if (numSectorVerts && largestIndex >= numVertices) return false;
     bytes += numSectorVerts * sizeof(GameSectorVert);
 
+    const uint8_t* p;
     uint32_t surfaceCount = r.U32();
     if (!r.Ok() || surfaceCount >= SECTOR_MAX_SURFACES || !r.CanHold(surfaceCount, SURFACE_BYTES))
         return false;
     numSurfaces = surfaceCount;
-    aSurfaces = NewArray<GameSurface>(numSurfaces);
+    // Every field of a surface is written below or, for its path node, once
+    // the file is read.
+    aSurfaces = pWorld->sectorArrays.New<GameSurface>(numSurfaces, false);
     bytes += numSurfaces * sizeof(GameSurface);
 
     numGroups = r.U16();
     if (!r.Ok() || numGroups >= SECTOR_MAX_GROUPS || !r.CanHold(numGroups, GROUP_MIN_BYTES)) return false;
-    aGroups = NewArray<GameSurfaceGroup>(numGroups);
+    aGroups = pWorld->sectorArrays.New<GameSurfaceGroup>(numGroups, true);
     uint32_t groupSurfaces = 0;
     for (uint32_t i = 0; i < numGroups; ++i) {
         GameSurfaceGroup& g = aGroups[i];
@@ -403,7 +462,9 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     bytes += numGroups * sizeof(GameSurfaceGroup);
 
     // Each surface takes the next vertex records; each group's records must
-    // lie within the sector's.
+    // lie within the sector's. Groups and surfaces are linked here, while
+    // their records are fresh in the cache; what they name further on in the
+    // file is left in links.
     if (!r.CanHold(numSurfaces, SURFACE_BYTES)) return false;
     p = r.Here();
     r.Skip(SURFACE_BYTES * numSurfaces);
@@ -412,24 +473,34 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     for (uint32_t gi = 0; gi < numGroups; ++gi) {
         GameSurfaceGroup& g = aGroups[gi];
         if (recordPos + g.numSectorVerts > numSectorVerts) return false;
-        // The group's bounds are taken here, while its records are fresh in
-        // the cache (linking happens after every sector has been read).
         GroupBounds(g, aSectorVerts + recordPos, aVertices);
+        // An index out of range is told once the file is read, as every
+        // link is: a record damaged further on is told first.
+        if (!LinkGroup(*this, g, recordPos, s)) links.bad = true;
+        for (uint32_t l = 0; l < g.numLayers; ++l) {
+            if (g.layers[l].lightMapIndex >= 0) links.lightMapLayers.push_back(&g.layers[l]);
+            else g.layers[l].pLightMap = nullptr;
+        }
         for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s, p += SURFACE_BYTES) {
             GameSurface& su = aSurfaces[s];
             su.planeIndex = LoadU16(p);
             su.numVertices = p[2];
             su.pathNodeIndex = static_cast<int32_t>(LoadU32(p + 3));
             if (su.planeIndex >= numSurfacePlanes) return false;
+            su.drawnFrame = 0;
+            LinkSurface(*this, su, g, recordPos, s);
             recordPos += su.numVertices;
             if (recordPos > numSectorVerts) return false;
+            if (su.pathNodeIndex >= 0) links.pathSurfaces.push_back(&su);
+            else su.pPathNode = nullptr;
         }
     }
     if (!r.Ok()) return false;
 
     numPortals = r.U8();
     if (!r.Ok() || !r.CanHold(numPortals, PORTAL_BYTES)) return false;
-    aPortals = NewArray<GamePortal>(numPortals);
+    const int32_t self = static_cast<int32_t>(this - pWorld->aSectors);
+    aPortals = pWorld->sectorArrays.New<GamePortal>(numPortals, true);
     p = r.Here();
     r.Skip(PORTAL_BYTES * numPortals);
     for (uint32_t i = 0; i < numPortals; ++i, p += PORTAL_BYTES) {
@@ -443,12 +514,16 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
         portal.normal = LoadVec3(c);
         // Then the visibility stamp of the tool that wrote the file and 16
         // bytes kept.
+        // A portal into this sector or one read before is linked now.
+        const int32_t target = portal.linkedSectorIndex;
+        if (target > self && static_cast<uint32_t>(target) < pWorld->numSectors) links.portals.push_back(&portal);
+        else if (!LinkPortal(portal, pWorld)) links.bad = true;
     }
     bytes += numPortals * sizeof(GamePortal);
 
     numLights = r.U16();
     if (!r.Ok() || !r.CanHold(numLights, LIGHT_BYTES)) return false;
-    aLights = NewArray<RenderLight>(numLights);
+    aLights = pWorld->sectorArrays.New<RenderLight>(numLights, true);
     for (uint32_t i = 0; i < numLights; ++i) gameSector_ReadLight(r, &aLights[i]);
     bytes += numLights * sizeof(RenderLight);
 
@@ -456,79 +531,51 @@ bool GameSector::Read(StdByteReader& r, uint32_t* pByteCounter)
     return r.Ok();
 }
 
+
 // ---- linking ------------------------------------------------------------------
 
 bool GameSector::Link()
 {
     if (!STD_ASSERT(pWorld)) return false;
-    GameWorld* w = pWorld;
     uint32_t recordPos = 0;
     uint32_t surfaceNum = 0;
     for (uint32_t gi = 0; gi < numGroups; ++gi) {
         GameSurfaceGroup& g = aGroups[gi];
-        if (g.flags & SURFACEGROUP_MIRROR) flags |= SECTOR_HASREFLECTIONS;
-        if (g.materialIndex >= 0 && static_cast<uint32_t>(g.materialIndex) >= w->numMaterials) return false;
         if (recordPos + g.numSectorVerts > numSectorVerts) return false;
-        g.pVertexRecords = aSectorVerts ? aSectorVerts + recordPos : nullptr;
-        g.pSurfaces = aSurfaces ? aSurfaces + surfaceNum : nullptr;
-        g.pSector = this;
-        g.pFrameList = nullptr;
-        g.frameListFrame = 0;
-        g.pDecals = nullptr;
-        g.pMaterial = g.materialIndex >= 0 ? w->aMaterials[g.materialIndex] : nullptr;
-        for (uint32_t l = 0; l < g.numLayers; ++l) {
-            int32_t li = g.layers[l].lightMapIndex;
-            if (li >= 0 && static_cast<uint32_t>(li) >= w->numLightMaps) return false;
-            g.layers[l].pLightMap = li >= 0 ? w->aLightMaps[li] : nullptr;
-        }
+        if (!LinkGroup(*this, g, recordPos, surfaceNum)) return false;
+        for (uint32_t l = 0; l < g.numLayers; ++l)
+            if (!LinkLayer(g.layers[l], pWorld)) return false;
         for (uint32_t k = 0; k < g.numSurfaces; ++k) {
             if (surfaceNum >= numSurfaces) return false;
             GameSurface& su = aSurfaces[surfaceNum];
             if (recordPos + su.numVertices > numSectorVerts) return false;
-            su.pVertexRecords = aSectorVerts ? aSectorVerts + recordPos : nullptr;
+            LinkSurface(*this, su, g, recordPos, surfaceNum);
+            if (!LinkPathNode(su, pWorld)) return false;
             recordPos += su.numVertices;
-            su.listFrame = 0;
-            su.pGroup = &g;
-            su.id = (id << 22) | (surfaceNum & 0x7FFFF);
-            if (su.pathNodeIndex >= 0) {
-                if (static_cast<uint32_t>(su.pathNodeIndex) >= w->numPathNodes) return false;
-                su.pPathNode = &w->pPathNodes[su.pathNodeIndex];
-            } else {
-                su.pPathNode = nullptr;
-            }
             ++surfaceNum;
         }
     }
     if (!STD_ASSERT(surfaceNum == numSurfaces)) return false;
+    for (uint32_t i = 0; i < numPortals; ++i)
+        if (!LinkPortal(aPortals[i], pWorld)) return false;
+    return true;
+}
 
-    for (uint32_t i = 0; i < numPortals; ++i) {
-        GamePortal& p = aPortals[i];
-        p.visFrame = 0;
-        if (p.linkedSectorIndex < 0) {
-            p.pLinkedSector = nullptr;
-            p.pLinkedPortal = nullptr;
-            continue;
-        }
-        if (static_cast<uint32_t>(p.linkedSectorIndex) >= w->numSectors) return false;
-        GameSector* t = &w->aSectors[p.linkedSectorIndex];
-        if (p.linkedPortalIndex < 0 || static_cast<uint32_t>(p.linkedPortalIndex) >= t->numPortals) return false;
-        p.pLinkedSector = t;
-        p.pLinkedPortal = &t->aPortals[p.linkedPortalIndex];
-    }
+bool gameSector_LinkRest(GameWorld* w, const GameSectorLinks& links)
+{
+    if (links.bad) return false;
+    for (GameSurfaceLayer* layer : links.lightMapLayers)
+        if (!LinkLayer(*layer, w)) return false;
+    for (GameSurface* su : links.pathSurfaces)
+        if (!LinkPathNode(*su, w)) return false;
+    for (GamePortal* p : links.portals)
+        if (!LinkPortal(*p, w)) return false;
     return true;
 }
 
 void GameSector::Destroy()
 {
-    delete[] aSectorVerts;
-    delete[] aSurfaces;
-    delete[] aVertices;
-    delete[] aGroups;
-    delete[] aPortals;
-    delete[] aSurfacePlanes;
-    delete[] aPlanes;
-    delete[] aTreeNodes;
-    delete[] aLights;
+    // The arrays go with the world's blocks.
     aSectorVerts = nullptr;
     aSurfaces = nullptr;
     aVertices = nullptr;

@@ -8,6 +8,7 @@
 // Render/renderWorld.h.
 
 #include <cstdint>
+#include <vector>
 
 #include "Render/rasterLib.h"
 #include "Render/renderWorld.h"
@@ -87,6 +88,19 @@ struct GameVisibleSectors {
     GameVisibleSector aSectors[SECTOR_MAX_VISIBLE];
 };
 
+
+// What the sectors of a level name beyond themselves as they are read: the
+// light maps and path nodes come after the sectors in the file, and a portal
+// may lead to a sector not read yet. Once the whole file is read,
+// gameSector_LinkRest links them; false when any index the sectors hold
+// (these or one met while reading) is out of range.
+struct GameSectorLinks {
+    std::vector<GameSurfaceLayer*> lightMapLayers;
+    std::vector<GameSurface*> pathSurfaces;
+    std::vector<GamePortal*> portals;
+    bool bad = false;  // an index out of range met while reading
+};
+bool gameSector_LinkRest(GameWorld* w, const GameSectorLinks& links);
 
 // Reads one 72-byte light record of a level file.
 void gameSector_ReadLight(StdByteReader& r, RenderLight* light);

@@ -158,6 +158,22 @@ void SetBaseName(GameWorld* w, const char* fileName)
 
 }  // namespace
 
+void* GameWorldArrays::Take(size_t bytes, size_t align)
+{
+    // Blocks come from new[], aligned for any record; an array of a quarter
+    // of a block or more has one of its own.
+    constexpr size_t BLOCK_BYTES = 64 * 1024;
+    if (bytes >= BLOCK_BYTES / 4) return blocks_.emplace_back(new uint8_t[bytes]).get();
+    size_t at = (used_ + align - 1) & ~(align - 1);
+    if (!cur_ || at > size_ || bytes > size_ - at) {
+        cur_ = blocks_.emplace_back(new uint8_t[BLOCK_BYTES]).get();
+        size_ = BLOCK_BYTES;
+        at = 0;
+    }
+    used_ = at + bytes;
+    return cur_ + at;
+}
+
 GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* name, uint32_t loadFlags,
                                     uint32_t locationNumber)
 {
@@ -179,6 +195,7 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
     }
 
     GameWorld* w = new GameWorld();
+    GameSectorLinks links;
     w->locationNumber = locationNumber;
     SetBaseName(w, name);
 
@@ -207,7 +224,7 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
             GameSector& s = w->aSectors[i];
             s.pWorld = w;
             s.id = (locationNumber << 16) | i;
-            if (!s.Read(r, &w->geometryBytes)) goto fail;
+            if (!s.Read(r, links, &w->geometryBytes)) goto fail;
         }
     }
 
@@ -229,13 +246,7 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
         }
     }
 
-    for (uint32_t i = 0; i < w->numSectors; ++i) {
-        GameSector& s = w->aSectors[i];
-        s.pWorld = w;
-        s.id = (locationNumber << 16) | i;
-        s.lastDrawnFrame = 0;
-        if (!s.Link()) goto fail;
-    }
+    if (!gameSector_LinkRest(w, links)) goto fail;
     gamePath_Link(w);
 
     if (!(loadFlags & (WORLD_LOAD_NOSCENE | WORLD_LOAD_NOSCENE2))) LoadStaticScene(w);

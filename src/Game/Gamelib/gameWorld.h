@@ -8,6 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "Game/Gamelib/gamePath.h"
 #include "Game/Gamelib/gameSector.h"
@@ -49,6 +53,32 @@ struct GamePlacedPoint {
     }
 };
 
+// The memory the sectors' arrays are carved from, freed with the world: a
+// few large blocks where a level of a thousand rooms would otherwise make
+// nine allocations a room.
+class GameWorldArrays {
+public:
+    // n records, zeroed or, for a caller that writes every one, as they come;
+    // null for none.
+    template <typename T>
+    T* New(uint64_t n, bool zeroed)
+    {
+        // Plain records only: zero bytes are their fields' zeros (null
+        // pointers, 0.0f), and the blocks are freed without destroying them.
+        static_assert(std::is_trivial_v<T>);
+        if (n == 0) return nullptr;
+        void* a = Take(sizeof(T) * n, alignof(T));
+        if (zeroed) std::memset(a, 0, sizeof(T) * n);
+        return static_cast<T*>(a);
+    }
+
+private:
+    void* Take(size_t bytes, size_t align);
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    uint8_t* cur_ = nullptr;
+    size_t used_ = 0, size_ = 0;
+};
+
 struct GameWorld {
     uint32_t state;
     uint32_t locationNumber;
@@ -78,6 +108,7 @@ struct GameWorld {
     uint32_t numConversationPoints;
     GameStartPoint* aConversationPoints;
     float ambient[3];
+    GameWorldArrays sectorArrays;
 
     void Destroy();
     void DestroyNonSceneThings();

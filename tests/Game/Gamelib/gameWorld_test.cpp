@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -494,6 +495,115 @@ TEST_F(GameWorldTest, RelinkGivesTheSectorsTheNewLocation)
     EXPECT_EQ(w->GetSectorById((9u << 16) | 1), &w->aSectors[1]);
     EXPECT_EQ(w->aSectors[1].aSurfaces[3].id, (1u << 22) | 3);
     w->Destroy();
+}
+
+// A grid of rooms, some lit by light maps, some groups mirrors or of no
+// material, with paths and portals leading to sectors both before and after
+// their own: what loading links is what linking the loaded world anew gives.
+TEST_F(GameWorldTest, LoadingLinksAsLinkingAgainDoes)
+{
+    KilLevel level;
+    level.materials = {"stone", "wood"};
+    KilRooms rooms = kilWriter_GridRooms(3, 2, 100);
+    for (size_t i = 0; i < rooms.rooms.size(); ++i) {
+        KilBoxRoom& r = rooms.rooms[i];
+        r.material = i % 3 == 2 ? -1 : static_cast<int32_t>(i % 2);
+        r.floorApart = i % 2 == 1;
+        if (i % 3 == 1) r.groupFlags |= SURFACEGROUP_MIRROR;
+        if (i != 4) {
+            r.lightMap = static_cast<int32_t>(level.lightMaps.size());
+            level.lightMaps.push_back({2, 2, {0x7FFF, 0, 0, static_cast<uint16_t>(i + 1)}});
+        }
+    }
+    ASSERT_TRUE(rooms.Build(level));
+    GameWorld* w = Load(kilWriter_Write(level), 5);
+    ASSERT_NE(w, nullptr);
+
+    struct Links {
+        std::vector<const void*> pointers;
+        std::vector<uint32_t> values;
+        bool operator==(const Links&) const = default;
+    };
+    const auto links = [w] {
+        Links l;
+        for (uint32_t i = 0; i < w->numSectors; ++i) {
+            const GameSector& s = w->aSectors[i];
+            l.values.push_back(s.flags);
+            for (uint32_t g = 0; g < s.numGroups; ++g) {
+                const GameSurfaceGroup& gr = s.aGroups[g];
+                l.pointers.insert(l.pointers.end(), {gr.pSector, gr.pMaterial, gr.pVertexRecords, gr.pSurfaces,
+                                                     gr.pFrameList, gr.pDecals});
+                for (uint32_t k = 0; k < gr.numLayers; ++k) l.pointers.push_back(gr.layers[k].pLightMap);
+                l.values.push_back(gr.frameListFrame);
+            }
+            for (uint32_t k = 0; k < s.numSurfaces; ++k) {
+                const GameSurface& su = s.aSurfaces[k];
+                l.pointers.insert(l.pointers.end(), {su.pGroup, su.pVertexRecords, su.pPathNode});
+                l.values.insert(l.values.end(), {su.id, su.listFrame, su.drawnFrame});
+            }
+            for (uint32_t k = 0; k < s.numPortals; ++k) {
+                const GamePortal& p = s.aPortals[k];
+                l.pointers.insert(l.pointers.end(), {p.pLinkedSector, p.pLinkedPortal});
+                l.values.push_back(p.visFrame);
+            }
+        }
+        return l;
+    };
+    const Links loaded = links();
+    // The level holds every kind of link, set.
+    EXPECT_NE(std::count(loaded.pointers.begin(), loaded.pointers.end(), nullptr), 0);
+    EXPECT_NE(w->aSectors[0].aPortals[0].pLinkedSector, nullptr);
+    EXPECT_NE(w->aSectors[3].aPortals[0].pLinkedSector, nullptr);
+    EXPECT_NE(w->aSectors[0].aGroups[0].layers[0].pLightMap, nullptr);
+    EXPECT_NE(w->aSectors[1].flags & SECTOR_HASREFLECTIONS, 0u);
+    EXPECT_EQ(w->aSectors[0].flags & SECTOR_HASREFLECTIONS, 0u);
+    EXPECT_TRUE(w->RelinkSectors(5));
+    EXPECT_TRUE(links() == loaded);
+    w->Destroy();
+}
+
+// Indices are linked once the whole file is read: a level with one out of
+// range and a record damaged further on is told by the damaged record.
+TEST_F(GameWorldTest, ABadIndexIsToldAfterADamagedRecordBeyondIt)
+{
+    const auto refusal = [](const std::vector<uint8_t>& bytes) {
+        testing::internal::CaptureStderr();
+        GameWorld* w = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), "two.kil", 1, 0);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(w, nullptr);
+        if (w) w->Destroy();
+        return out;
+    };
+    // Cut inside the second sector's surface count: the surfaces cannot fit.
+    const auto cutTold = [](const KilFile& f) {
+        return "two.kil(0): level refused: damaged or cut short near byte " +
+               std::to_string(f.Offset("sector1.numGroups")) + " of " +
+               std::to_string(f.Offset("sector1.numGroups") + 1) + "\n";
+    };
+    KilFile good = kilWriter_Write(TwoRooms());
+    const std::string goodCutTold = cutTold(good);
+    good.bytes.resize(good.Offset("sector1.numGroups") + 1);
+    EXPECT_EQ(refusal(good.bytes), goodCutTold);
+
+    const std::function<void(KilLevel&)> badIndices[] = {
+        [](KilLevel& l) { l.sectors[0].groups[0].material = 1; },
+        [](KilLevel& l) { l.sectors[0].groups[0].layers.push_back({0, 0}); },
+        [](KilLevel& l) { l.sectors[0].groups[0].surfaces[0].pathNode = 2; },
+        [](KilLevel& l) { l.sectors[0].portals[0].linkedPortal = 3; },
+        [](KilLevel& l) { l.sectors[1].portals[0].linkedSector = 2; },
+        [](KilLevel& l) { l.sectors[1].portals[0].linkedPortal = 1; },
+    };
+    for (const auto& edit : badIndices) {
+        KilLevel level = TwoRooms();
+        edit(level);
+        KilFile f = kilWriter_Write(level);
+        // Whole, the level is refused once it is read, near its end.
+        const std::string whole = refusal(f.bytes);
+        EXPECT_NE(whole.find("near byte " + std::to_string(f.bytes.size()) + " of "), std::string::npos) << whole;
+        const std::string told = cutTold(f);
+        f.bytes.resize(f.Offset("sector1.numGroups") + 1);
+        EXPECT_EQ(refusal(f.bytes), told);
+    }
 }
 
 TEST_F(GameWorldTest, SoundListsTakeRecordsOutOfEverySector)
