@@ -122,10 +122,9 @@ void uiMain_HandleEvent(int code, int argument)
     UiElement* pHover = uiMain_pHoverElement;
     switch (code) {
     case UIEVENT_LEFTPRESS:
-        if (pHover) {
-            uiMain_pPressedElement = pHover;
-            pHover->OnLeftPress();
-        }
+        // A press on bare ground forgets the element pressed before.
+        uiMain_pPressedElement = pHover;
+        if (pHover) pHover->OnLeftPress();
         break;
     case UIEVENT_LEFTRELEASE:
         if (pHover && pHover == uiMain_pPressedElement) pHover->OnLeftClick();
@@ -135,9 +134,15 @@ void uiMain_HandleEvent(int code, int argument)
     case UIEVENT_RIGHTPRESS:
         if (pHover) pHover->OnRightPress();
         break;
-    case UIEVENT_DRAGSTART:
-        if (pHover) pHover->OnDragStart();
+    case UIEVENT_DRAGSTART: {
+        // The drag starts from what the button went down on: in a slow frame
+        // the mouse has left a small icon before the movement counts as a
+        // drag, and the element under it then would start none.
+        UiElement* pPressed = uiMain_pPressedElement;
+        UiElement* pFrom = pPressed && pPressed->pMenu == pMenu ? pPressed : pHover;
+        if (pFrom) pFrom->OnDragStart();
         break;
+    }
     case UIEVENT_DROP:
         if (pHover) pHover->OnDrop();
         uiMain_pDragElement = nullptr;

@@ -324,3 +324,45 @@ TEST_F(FeedAndRows, TheNextMembersTurnShowsHisDisciplinesInThePane)
     ClickElement(cuiAdvancement_pMenu, "ADVokButton");
     EXPECT_EQ(cuiAdvancement_bOpen, 0);
 }
+
+// A discipline dragged from the pane onto a hot slot takes that slot's key,
+// whether the hand is slow or quick: in a frame of a quick drag the mouse is
+// off the pane's small icon before its movement counts as a drag, and the
+// drag still starts from the icon the button went down on.
+TEST_F(FeedAndRows, ADisciplineDraggedOntoAHotSlotTakesItsKeyHoweverQuickTheHand)
+{
+    EnterGame();
+    GameKey(SDL_SCANCODE_D);
+    ASSERT_TRUE(cuiDiscipline_IsOpen());
+    auto drag = [&](const char* pRow, int hotKey, int steps) -> RpgDisciplineInstance* {
+        auto* row = static_cast<disciplineslot*>(cuiDiscipline_pMenu->FindElement(pRow));
+        const disciplineslot* hot = pStatusBar->apDisciplineHotSlots[hotKey];
+        if (!row || !row->pDiscipline || !hot) return nullptr;
+        const int x0 = row->pMenu->x + row->x + row->width / 2, y0 = row->pMenu->y + row->y + row->height / 2;
+        const int x1 = hot->pMenu->x + hot->x + hot->width / 2, y1 = hot->pMenu->y + hot->y + hot->height / 2;
+        MoveTo(x0, y0);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        Push(e);
+        Frames(1);
+        for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        Frames(2);
+        return row->pDiscipline;
+    };
+    // Quick: four moves, the first of them off the icon at once.
+    RpgDisciplineInstance* bolt = drag("slot1", 0, 4);
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_STREQ(bolt->pEntry->name, "bloodbolt");
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[0]->pDiscipline, bolt);
+    EXPECT_EQ(bolt->slot, 0);
+    // Slow: thirty moves, on the icon until the drag has begun.
+    RpgDisciplineInstance* feed = drag("slot2", 1, 30);
+    ASSERT_NE(feed, nullptr);
+    EXPECT_STREQ(feed->pEntry->name, "feed");
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[1]->pDiscipline, feed);
+    EXPECT_EQ(feed->slot, 1);
+    EXPECT_EQ(pStatusBar->apDisciplineHotSlots[0]->pDiscipline, bolt);
+}
