@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <emmintrin.h>
 #include <utility>
 #include <vector>
 
@@ -42,27 +43,37 @@ uint32_t LoadU32(const uint8_t* p)
 float LoadF32(const uint8_t* p) { return std::bit_cast<float>(LoadU32(p)); }
 Vector3 LoadVec3(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
 
+Vector3 StoreVec3(__m128 v)
+{
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return {f[0], f[1], f[2]};
+}
+
 // The box around the vertices a group's records name (every index already
 // checked against the sector's vertices).
 void GroupBounds(GameSurfaceGroup& g, const GameSectorVert* records, const Vector3* vertices)
 {
     g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
     if (g.numSectorVerts == 0) return;
-    const Vector3& first = vertices[records[0].vertexIndex];
-    // Six scalars, not two vectors: packed, the compiler chains every step
-    // through shuffles of the pairs.
-    float loX = first.x, loY = first.y, loZ = first.z, hiX = first.x, hiY = first.y, hiZ = first.z;
+    // A vertex's x and y, then its z, in three lanes.
+    const auto load = [vertices](const GameSectorVert& record) {
+        const Vector3& v = vertices[record.vertexIndex];
+        return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x))),
+                             _mm_load_ss(&v.z));
+    };
+    __m128 lo = load(records[0]), hi = lo;
     for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
-        // std::min and max keep the box as it is against a NaN, as the
-        // comparisons did, and need no branches.
-        const Vector3& v = vertices[records[k].vertexIndex];
-        loX = std::min(loX, v.x), loY = std::min(loY, v.y), loZ = std::min(loZ, v.z);
-        hiX = std::max(hiX, v.x), hiY = std::max(hiY, v.y), hiZ = std::max(hiZ, v.z);
+        // minps and maxps give their second operand unless the first is
+        // smaller (larger): the box stays as it is against a NaN or an equal
+        // value, as std::min and max would keep it.
+        const __m128 v = load(records[k]);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
     }
-    g.boundsMin = {loX, loY, loZ};
-    g.boundsMax = {hiX, hiY, hiZ};
+    g.boundsMin = StoreVec3(lo);
+    g.boundsMax = StoreVec3(hi);
 }
-
 
 // n records, checked to fit, whose layout in memory is the file's own
 // (little-endian fields in the file's order, no padding): copied whole.

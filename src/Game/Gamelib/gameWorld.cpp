@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 #include <vector>
 
@@ -41,7 +42,6 @@ RenderMaterial* GetMaterial(const char* name)
 // the map's last pixel or the file ends first.
 bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
 {
-    static_assert(std::endian::native == std::endian::little, "pixels are copied as the file stores them");
     const uint8_t* p = r.Here();
     const uint8_t* const end = p + r.Left();
     uint32_t i = 0;
@@ -50,21 +50,19 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
         // by the number of zero pixels after it.
         const size_t avail = std::min<size_t>(count - i, static_cast<size_t>(end - p) / 2);
         size_t n = 0;
-        // Four pixels at a time, stored before they are tested: where one is
-        // zero, what was stored from it on lies at or past the run it starts
-        // and is written again, in order, by the run and what follows. The
-        // borrow test is nonzero exactly when some 16-bit lane is zero, and
-        // its lowest bit set falls in the first such lane.
-        while (n + 4 <= avail) {
-            uint64_t v;
-            std::memcpy(&v, p + 2 * n, sizeof v);
-            if (out) std::memcpy(out + 2 * (i + n), &v, sizeof v);
-            const uint64_t zeroLanes = (v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull;
-            if (zeroLanes) {
-                n += static_cast<size_t>(std::countr_zero(zeroLanes)) / 16;
+        // Eight pixels at a time, stored before they are tested: where one
+        // is zero, what was stored from it on lies at or past the run it
+        // starts and is written again, in order, by the run and what follows.
+        while (n + 8 <= avail) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * n));
+            if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * (i + n)), v);
+            const unsigned zeroBytes =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())));
+            if (zeroBytes) {
+                n += static_cast<size_t>(std::countr_zero(zeroBytes)) / 2;
                 break;
             }
-            n += 4;
+            n += 8;
         }
         for (; n < avail && (p[2 * n] | p[2 * n + 1]); ++n)
             if (out) out[2 * (i + n)] = p[2 * n], out[2 * (i + n) + 1] = p[2 * n + 1];
