@@ -374,10 +374,20 @@ int NetGame::OnThingCreate(NetMessage& message)
     NetThingCreate m;
     if (!NetThingCreate_Fields(r, m)) return Refuse(message, "a creation that does not read");
     if (!m.guid || !Finite(m.position, 3) || !Finite(m.angles, 3)) return Refuse(message, "a creation with a bad number");
-    // A second creation of one GUID (a query answered twice) makes nothing.
-    if (gameThing_FindByGUID(m.guid)) return 0;
-    GameTemplate* tpl = gameutilTemplate_Find(m.templateName);
     GameWorld* w = gameChronicle.GetWorld(m.location);
+    if (GameThing* known = gameThing_FindByGUID(m.guid)) {
+        // A second creation of one GUID (a query answered twice) makes
+        // nothing. An actor this side still holds in a world it left (the
+        // host's companion, gone on with its party to where this player now
+        // comes) is moved to where the host has it, or it stays unseen there.
+        if (!w || m.sector >= w->numSectors || !known->IsActor() || known->IsDestroyed() || !known->GetWorld() ||
+            known->GetWorld() == w || known == Local().pActor || FindSlotByActor(static_cast<GameActor*>(known)) >= 0)
+            return 0;
+        known->StopMoving();
+        known->TeleportTo(w, GamePlacement{&w->aSectors[m.sector], MatrixOf(m.angles, m.position)});
+        return known->GetWorld() == w ? 1 : 0;
+    }
+    GameTemplate* tpl = gameutilTemplate_Find(m.templateName);
     if (!tpl || !w || m.sector >= w->numSectors) return 0;
     GameThing* t = gameThing_CreateAt(tpl, w, &w->aSectors[m.sector], MatrixOf(m.angles, m.position));
     if (!t) return 0;

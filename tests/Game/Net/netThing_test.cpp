@@ -180,6 +180,44 @@ TEST_F(ThingReplication, ACreationNamingWhatTheClientLacksMakesNothing)
     EXPECT_EQ(made->propFlags, 0x30u);
 }
 
+// The host's companion goes on with its party to the crypt, and a client
+// that was with it in the hall follows: the client still holds its copy in
+// the hall it left, and the host, finding the companion in the crypt as the
+// client comes, sends its creation. The copy moves to the crypt (a query
+// answered twice in one world still makes nothing), where before the
+// creation was passed over and the companion stood unseen in the hall.
+TEST_F(ThingReplication, ACreationOfAThingTheClientHoldsInAWorldItLeftMovesItThere)
+{
+    PlatNetSession* dp = Host();
+    AddClient(dp, 1, NETPLAYER_STATE_INGAME, &crypt);
+    GameThing* ivo = Place("hero", crypt, 1, Turned(150.0f, 30.0f));
+    GameThing* guard = Place("guard", crypt, 0, At(40.0f));
+    netGame.SendThingCreate(ivo, 0);
+    netGame.SendThingCreate(guard, 0);
+    std::vector<NetMessage> creations;
+    for (auto& [id, m] : Sent(dp))
+        if (m.type == NETMSG_THING_CREATE) creations.push_back(m);
+    ASSERT_EQ(creations.size(), 2u);
+
+    BecomeClient(1);
+    GamePlacement left{&hall.sectors[2], At(230.0f)};
+    ivo->TeleportTo(&hall.world, left);
+    ASSERT_EQ(ivo->GetWorld(), &hall.world);
+    const uint32_t live = gameThing_numLive;
+    EXPECT_EQ(Deliver(creations[0]), 1);
+    EXPECT_EQ(ivo->GetWorld(), &crypt.world);
+    EXPECT_EQ(ivo->GetSector(), &crypt.sectors[1]);
+    EXPECT_NEAR(ivo->matrix.pos.x, 150.0f, 1e-4f);
+    EXPECT_EQ(gameThing_numLive, live);
+    // One already where the host has it stays as it is.
+    GamePlacement moved{&crypt.sectors[1], At(120.0f)};
+    guard->TeleportTo(&crypt.world, moved);
+    EXPECT_EQ(Deliver(creations[1]), 0);
+    EXPECT_EQ(guard->GetSector(), &crypt.sectors[1]);
+    EXPECT_NEAR(guard->matrix.pos.x, 120.0f, 1e-4f);
+    EXPECT_EQ(gameThing_numLive, live);
+}
+
 TEST_F(ThingReplication, AThingThatIsLocalToItsMachineNeverTravels)
 {
     PlatNetSession* dp = Host();
