@@ -191,7 +191,15 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
     }
 
     if (static_cast<uint32_t>(slot) == localSlot) {
-        // The host's own character goes with the host's main sequence.
+        // The host's own character goes with the host's main sequence, and
+        // the companions of its party with it: the clients that stay see
+        // them go, as they see the host's character go. A client that
+        // meets them again is sent them where they are.
+        for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i) {
+            GamePlayer* m = rpgParty.aMembers[i];
+            if (m && m != pActor && m->GetWorld() && m->GetWorld() == pActor->GetWorld() && FindSlotByActor(m) < 0)
+                SendThingDestroy(m);
+        }
         cui_CloseGamePanes();
         gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
         mainSequence.ChangeLocation(location, entry, static_cast<int32_t>(teleporter), end);

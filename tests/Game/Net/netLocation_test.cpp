@@ -33,6 +33,7 @@
 #include "Game/Net/netTestPlayers.h"
 #include "Game/Net/netItem.h"
 #include "Game/Net/netThing.h"
+#include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simControl.h"
@@ -756,6 +757,57 @@ TEST_F(LocationTest, WhatClientsDidInALocationTheHostNeverVisitedOutlivesItsUnlo
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(gameChronicle.UnloadLocation(1), 1);
     }
+}
+
+// The host's own character takes the way to the crypt and its companion
+// goes on with the party: the clients left in the hall see the companion go
+// as they see the host's character go, where before it stood on in their
+// hall though the host had it in the crypt.
+TEST_F(LocationTest, TheHostsCompanionGoesFromTheClientsLeftBehindWhenTheHostLeaves)
+{
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    simAnimate_Startup();
+    simExplosion_Startup();
+    gameTeleport_Startup();
+    ASSERT_TRUE(tree.MakeDir("SaveGames/__Current__"));
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
+    GameWorld* hall = Loaded(0);
+    gameChronicle.curLocation = 0;
+    GameActor* wren = netGame.aPlayers[1].pActor;
+    wren->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(20)});
+    GamePlayer* me = netTest_Character("hero", "Rook");
+    GamePlayer* ivo = netTest_Character("hero", "Ivo");
+    me->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(30)});
+    ivo->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(40)});
+    netGame.Local().pActor = me;
+    ASSERT_TRUE(rpgParty.Add(me));
+    ASSERT_TRUE(rpgParty.Add(ivo));
+    rpgParty.SetCurrentPlayer(me);
+    Sent(dp);
+
+    testing::internal::CaptureStderr();
+    netGame.ChangeLocation(me, 1, 1, 0, 0);
+    testing::internal::GetCapturedStderr();
+    std::vector<uint32_t> gone;
+    for (const NetMessage& m : OfType(Sent(dp), NETMSG_THING_DESTROY, a))
+        gone.push_back(Read<NetThingGuid>(m, NetThingGuid_Fields<NetMessageReader>).guid);
+    EXPECT_EQ(gone, std::vector<uint32_t>{ivo->GetGUID()});
+    // The host keeps it: it goes on with the party.
+    EXPECT_FALSE(ivo->IsDestroyed());
+    EXPECT_TRUE(rpgParty.InParty(ivo));
+
+    netGame.Local().pActor = nullptr;
+    netTest_EndSession();
+    mainSequence.EndChronicle();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    rpgParty.RemoveAll();
+    rpgParty.Clear();
+    gameTeleport_Shutdown();
+    simExplosion_Shutdown();
+    simAnimate_Shutdown();
+    rpgEffects_Shutdown();
 }
 
 TEST_F(LocationTest, TheHostMovesEveryPlayerOnItsWayOrInGameButNotOneStillJoining)
