@@ -311,6 +311,11 @@ int NetGame::OnItemOwnerRequest(NetMessage& message)
     // A client reports the items of its own character only.
     GameActor* owner = ClientCharacter(static_cast<uint32_t>(message.senderSlot));
     if (!owner || owner->GetGUID() != m.ownerGuid) return Refuse(message, "an item of a character the sender does not play");
+    // The items a joining character brings are made here as its program
+    // reports them, once, on the join's answer: a report later would make
+    // what the game never gave.
+    if (aPlayers[message.senderSlot].state != NETPLAYER_STATE_JOINED)
+        return Refuse(message, "an item reported after the character joined");
     if (m.location && !IsWearSlot(m.location) && !IsGrid(m.location)) return Refuse(message, "an item at no place");
     GameThing* t = m.templateName[0] ? gameThing_CreateByName(m.templateName, 0) : nullptr;
     if (!t || !t->IsItem()) {

@@ -1,8 +1,9 @@
 // A hostile client of the sample hall, Wren's connection in slot 2: each of
 // its requests names what is not its own (the host's character, an enemy,
-// the host's items), counts past what it has, or comes out of turn. The
-// host refuses every one with a line on its output that names the message,
-// the sender and why, and nothing of the hall changes.
+// the host's items), counts past what it has, or comes out of turn (an item
+// of its own reported once in the game, which would make what the game
+// never gave). The host refuses every one with a line on its output that
+// names the message, the sender and why, and nothing of the hall changes.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,14 @@ TEST_F(NetHostilePeer, EachRequestAboutWhatIsNotTheSendersIsRefusedWithALineAndC
              NetItemOwnerRequest r;
              r.itemGuid = 77;
              r.ownerGuid = heroGuid;
+             std::strcpy(r.templateName, "coin");
+             r.location = ITEM_SLOT_INVENTORY;
+             return FromWren(NETMSG_ITEM_OWNER_REQUEST, r, [](auto& io, NetItemOwnerRequest& x) { return NetItemOwnerRequest_Fields(io, x); });
+         }()},
+        {"an item reported once in the game", [&] {
+             NetItemOwnerRequest r;
+             r.itemGuid = 78;
+             r.ownerGuid = wren->GetGUID();
              std::strcpy(r.templateName, "coin");
              r.location = ITEM_SLOT_INVENTORY;
              return FromWren(NETMSG_ITEM_OWNER_REQUEST, r, [](auto& io, NetItemOwnerRequest& x) { return NetItemOwnerRequest_Fields(io, x); });

@@ -264,6 +264,7 @@ TEST_F(ItemReplication, AfterAJoinEveryItemOfTheNewCharacterHasTheHostsGuidOnEve
     GameActor* hostWren = Actor("hero", 60, 200);
     Host();
     netGame.aPlayers[2].pActor = hostWren;
+    netGame.aPlayers[2].state = NETPLAYER_STATE_JOINED;  // the reports come on the join's answer
     for (NetMessage& r : reports) {
         r.senderId = wrenId;
         r.payload[4] = static_cast<uint8_t>(hostWren->GetGUID());  // the owner is Wren's character here
@@ -298,6 +299,11 @@ TEST_F(ItemReplication, AfterAJoinEveryItemOfTheNewCharacterHasTheHostsGuidOnEve
     reports[0].payload[7] = static_cast<uint8_t>(hero->GetGUID() >> 24);
     EXPECT_EQ(netGame.DispatchServer(reports[0]), 0);
     EXPECT_EQ(hero->CountInventory(), 0);
+    // Once Wren is in the game, a report of its own makes nothing more.
+    netGame.aPlayers[2].state = NETPLAYER_STATE_INGAME;
+    reports[1].cursor = 0;
+    EXPECT_EQ(netGame.DispatchServer(reports[1]), 0);
+    EXPECT_EQ(hostWren->CountInventory(), 3);
     EndSession();
 
     // On Wren's own client the items take the host's GUIDs.
