@@ -384,10 +384,18 @@ int NetGame::OnInventoryAdd(NetMessage& message)
         GameActor* a = CheckSenderActor(static_cast<uint32_t>(message.senderSlot), m.actorGuid);
         GameItem* it = CheckHeldItem(a, m.itemGuid);
         if (!a || !it) return Refuse(message, "an equip of an item the sender's character does not carry");
+        // Worn where the rules let it be worn (the equip takes it from the
+        // hand), or moved into a grid from the hand or another grid: what
+        // cannot be done leaves the item where it was. An item is never put
+        // in a wear slot's place without being worn there, nor let go of
+        // from the hand into no place at all.
         if (!(it->itemFlags & NETITEM_FLAG_NOMOVE)) {
-            if (a->pHandItem == it) a->ClearHeldItem();
-            a->EquipItem(it, m.location, 1, 1);
-            if (it->pOwner == a && it->curGrid != m.location) a->MoveItemToGrid(it, m.location);
+            if (IsWearSlot(m.location)) {
+                if (a->EquipItem(it, m.location, 1, 1) != ACTION_RESULT_STARTED)
+                    return Refuse(message, "an equip the sender's character cannot make");
+            } else if (!a->MoveItemToGrid(it, m.location)) {
+                return Refuse(message, "a move into a grid with no room for the item");
+            }
         }
         SendInventoryAdd(a, it, m.location);
         return 1;
@@ -398,10 +406,9 @@ int NetGame::OnInventoryAdd(NetMessage& message)
     if (!KnownActorAndItem(m.actorGuid, m.itemGuid, &a, &it)) return 0;
     if (IsWearSlot(m.location)) {
         if (a->EquipItem(it, m.location, 1, 1) != ACTION_RESULT_STARTED) return 0;
-    } else if (it->pOwner == a && it->curGrid != m.location) {
-        a->MoveItemToGrid(it, m.location);
+    } else if (!a->MoveItemToGrid(it, m.location)) {
+        return 0;
     }
-    if (a->pHandItem == it) a->ClearHeldItem();
     RefreshPanes(a);
     return 1;
 }

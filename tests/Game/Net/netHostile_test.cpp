@@ -30,7 +30,9 @@ protected:
     {
         NetSidesTest::SetUp();
         stdClock.gamePaused = 0;
-        Templates({{"coin", {{"type", "1"}, {"collide", "0"}}}, {"GoldBag", {{"type", "1"}, {"collide", "0"}}}});
+        Templates({{"coin", {{"type", "1"}, {"collide", "0"}}},
+                   {"GoldBag", {{"type", "1"}, {"collide", "0"}}},
+                   {"sword", {{"type", "5"}, {"collide", "1"}, {"radius", "4"}, {"iconsize", "1"}, {"item_type", "1"}}}});
     }
     template <class M, class F>
     NetMessage FromWren(uint32_t type, M m, F fields)
@@ -168,6 +170,56 @@ TEST_F(NetHostilePeer, EachRequestAboutWhatIsNotTheSendersIsRefusedWithALineAndC
         EXPECT_EQ(netGame.aPlayers[2].pActor, wren) << c.what;
     }
     EXPECT_EQ(heroCoin->pOwner, hero);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// An equip the rules cannot make leaves the item where it was and is told to
+// no one: a sword asked onto the head stays in its grid. A coin in the hand
+// asked into the inventory goes
+// there, on the host and on the client that repeats the host's word, where
+// before the hand let go of it into no place at all and it was lost.
+TEST_F(NetHostilePeer, AnEquipTheRulesCannotMakeLeavesTheItemWhereItWasAndAnItemFromTheHandIsNeverLost)
+{
+    Host();
+    GameItem* sword = Carried(wren, "sword");
+    const uint32_t grid = sword->curGrid;
+    ASSERT_NE(grid, 0u);
+    auto equip = [&](GameItem* it, uint32_t location) {
+        return FromWren(NETMSG_INV_ADD, NetInventoryMove{wren->GetGUID(), it->GetGUID(), location},
+                        [](auto& io, NetInventoryMove& x) { return NetInventoryMove_Fields(io, x); });
+    };
+    NetMessage head = equip(sword, ITEM_SLOT_HEAD);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(netGame.DispatchServer(head), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("dropped: an equip the sender's character cannot make"), std::string::npos) << said;
+    EXPECT_EQ(sword->curGrid, grid);
+    EXPECT_EQ(sword->pOwner, wren);
+    EXPECT_NE(static_cast<GameItem*>(wren->pWeapon), sword);
+    EXPECT_TRUE(SentOfType(NETMSG_INV_ADD).empty());
+
+    auto* held = static_cast<GameItem*>(Place("coin", 60, 160));
+    ASSERT_EQ(wren->SetHeldItem(held), 1);
+    NetMessage into = equip(held, ITEM_SLOT_INVENTORY);
+    EXPECT_EQ(netGame.DispatchServer(into), 1);
+    EXPECT_EQ(wren->pHandItem, nullptr);
+    EXPECT_EQ(held->pOwner, wren);
+    EXPECT_EQ(held->curGrid, ITEM_SLOT_INVENTORY);
+    std::vector<NetMessage> told = SentOfType(NETMSG_INV_ADD);
+    ASSERT_EQ(told.size(), 1u);
+    EndSession();
+
+    // Wren's own client, the coin still in its hand, repeats the move.
+    BeClient();
+    held->RemoveFromInventory(0, 1);
+    ASSERT_EQ(wren->SetHeldItem(held), 1);
+    told[0].cursor = 0;
+    told[0].senderId = 1;
+    told[0].senderSlot = 0;
+    EXPECT_EQ(netGame.DispatchClient(told[0]), 1);
+    EXPECT_EQ(wren->pHandItem, nullptr);
+    EXPECT_EQ(held->pOwner, wren);
+    EXPECT_EQ(held->curGrid, ITEM_SLOT_INVENTORY);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
