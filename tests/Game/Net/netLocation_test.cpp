@@ -767,9 +767,7 @@ TEST_F(LocationTest, TheHostsCompanionGoesFromTheClientsLeftBehindWhenTheHostLea
 {
     rpgEffects_Shutdown();
     rpgEffects_bStartup = 1;
-    simAnimate_Startup();
-    simExplosion_Startup();
-    gameTeleport_Startup();
+    StartScenes();
     ASSERT_TRUE(tree.MakeDir("SaveGames/__Current__"));
     PlatNetSession* dp = Host();
     const uint32_t a = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
@@ -800,13 +798,7 @@ TEST_F(LocationTest, TheHostsCompanionGoesFromTheClientsLeftBehindWhenTheHostLea
 
     netGame.Local().pActor = nullptr;
     netTest_EndSession();
-    mainSequence.EndChronicle();
-    EXPECT_EQ(stdDebug_nAssertions, 0u);
-    rpgParty.RemoveAll();
-    rpgParty.Clear();
-    gameTeleport_Shutdown();
-    simExplosion_Shutdown();
-    simAnimate_Shutdown();
+    EndScenes();
     rpgEffects_Shutdown();
 }
 
