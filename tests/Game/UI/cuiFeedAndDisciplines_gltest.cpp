@@ -340,16 +340,7 @@ TEST_F(FeedAndRows, ADisciplineDraggedOntoAHotSlotTakesItsKeyHoweverQuickTheHand
         if (!row || !row->pDiscipline || !hot) return nullptr;
         const int x0 = row->pMenu->x + row->x + row->width / 2, y0 = row->pMenu->y + row->y + row->height / 2;
         const int x1 = hot->pMenu->x + hot->x + hot->width / 2, y1 = hot->pMenu->y + hot->y + hot->height / 2;
-        MoveTo(x0, y0);
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        Push(e);
-        Frames(1);
-        for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        Frames(2);
+        Drag(x0, y0, x1, y1, steps);
         return row->pDiscipline;
     };
     // Quick: four moves, the first of them off the icon at once.

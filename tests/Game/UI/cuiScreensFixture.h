@@ -188,21 +188,27 @@ protected:
         const int y = pList->pMenu->y + pList->y + pList->scrollY + item->y + item->height / 2 + 1;
         Click(x, y);
     }
-    // Drags a slider along its bar by dx points of the layout space.
-    void DragSlider(UiScrollSlider* s, int dx)
+    // A drag with the left button from one point of the layout space to
+    // another, in as many moves of a frame each.
+    void Drag(int x0, int y0, int x1, int y1, int moves)
     {
-        ASSERT_NE(s, nullptr);
-        const int x = s->pMenu->x + s->x + s->width / 2, y = s->pMenu->y + s->y + s->height / 2;
-        MoveTo(x, y);
+        MoveTo(x0, y0);
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.button = SDL_BUTTON_LEFT;
         Push(e);
         Frames(1);
-        for (int i = 1; i <= 4; ++i) MoveTo(x + dx * i / 4, y);
+        for (int i = 1; i <= moves; ++i) MoveTo(x0 + (x1 - x0) * i / moves, y0 + (y1 - y0) * i / moves);
         e.type = SDL_MOUSEBUTTONUP;
         Push(e);
         Frames(2);
+    }
+    // Drags a slider along its bar by dx points of the layout space.
+    void DragSlider(UiScrollSlider* s, int dx)
+    {
+        ASSERT_NE(s, nullptr);
+        const int x = s->pMenu->x + s->x + s->width / 2, y = s->pMenu->y + s->y + s->height / 2;
+        Drag(x, y, x + dx, y, 4);
     }
     void Key(SDL_Scancode sc)
     {
