@@ -73,7 +73,15 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
         const uint32_t run = static_cast<uint32_t>(p[2] | (p[3] << 8));
         p += 4;
         if (run > count - i - 1) return false;
-        if (out) std::memset(out + 2 * static_cast<size_t>(i), 0, 2 * (static_cast<size_t>(run) + 1));
+        if (out) {
+            // The run's zeros, eight at a time while the map has room for
+            // them: what is stored past the run is written again after it.
+            const size_t runEnd = static_cast<size_t>(i) + run + 1;
+            size_t z = i;
+            for (; z < runEnd && z + 8 <= count; z += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * z), _mm_setzero_si128());
+            for (; z < runEnd; ++z) out[2 * z] = out[2 * z + 1] = 0;
+        }
         i += run + 1;
     }
     return r.Skip(static_cast<size_t>(p - r.Here()));
