@@ -149,9 +149,9 @@ struct GameSector {
 
     // Reads one sector record of a world's (pWorld and id set, the sectors
     // before it read) and links what it can; false on a short read or a
-    // count or index that the sector's own arrays cannot hold (nothing is
-    // left allocated that Destroy would not free). What it names further on
-    // in the file, and any index out of range, is left in links.
+    // count or index that the sector's own arrays cannot hold (its arrays
+    // are the world's, freed with it). What it names further on in the
+    // file, and any index out of range, is left in links.
     bool Read(StdByteReader& file, GameSectorLinks& links, uint32_t* pByteCounter);
     // Turns the file's indices into pointers; false on any index out of range.
     bool Link();

@@ -277,13 +277,8 @@ void Flood(GameVisibleSectors* list, const RenderCamera* camera, GameSector* s, 
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Linking: turning the file's indices into pointers, while a sector is read
 // and again when a world is relinked.
-
 
 // A group's links within its sector and to the world's materials, its
 // records from recordPos and its surfaces from surfaceNum; false when its
