@@ -158,6 +158,8 @@ struct RenderBitmap
     uint8_t* apMips[RENDER_BITMAP_MAX_MIPS]; // the first is pPixels
     uint32_t numMips;                       // 0: the driver builds its own levels
     uint32_t nBytes;
+    RenderBitmap* pNextLive;                // the game's list of bitmaps with pixels
+    RenderBitmap* pPrevLive;
 
     // The game's side (renderBitmap); the driver only reads the fields.
     int Load();

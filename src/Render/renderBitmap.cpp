@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "Render/renderMain.h"
@@ -18,9 +17,16 @@ uint32_t renderBitmap_numBitmaps = 0;
 uint32_t renderBitmap_numBytes = 0;
 uint32_t renderBitmap_peakBytes = 0;
 static StdHashtable* renderBitmap_pHashtable = nullptr;
-// Every bitmap with pixels, named or blank; they outlive the module's
-// shutdown until their owners release them, like the counters above.
-static std::unordered_set<RenderBitmap*> renderBitmap_live;
+// Every bitmap with pixels, named or blank, linked through the bitmaps
+// themselves (a level's light maps come and go by the thousand); they
+// outlive the module's shutdown until their owners release them, like the
+// counters above.
+static RenderBitmap* renderBitmap_pLive = nullptr;
+
+static bool renderBitmap_IsLive(const RenderBitmap* bm)
+{
+    return bm->pPrevLive || renderBitmap_pLive == bm;
+}
 
 int renderBitmap_Startup()
 {
@@ -48,20 +54,30 @@ static void renderBitmap_CountIn(RenderBitmap* bm)
 {
     bm->ComputeSize();
     ++renderBitmap_numBitmaps;
-    renderBitmap_live.insert(bm);
+    if (!renderBitmap_IsLive(bm)) {
+        bm->pPrevLive = nullptr;
+        bm->pNextLive = renderBitmap_pLive;
+        if (renderBitmap_pLive) renderBitmap_pLive->pPrevLive = bm;
+        renderBitmap_pLive = bm;
+    }
     renderBitmap_numBytes += bm->nBytes;
     if (renderBitmap_numBytes > renderBitmap_peakBytes) renderBitmap_peakBytes = renderBitmap_numBytes;
 }
 
 void renderBitmap_ForgetTextures()
 {
-    for (RenderBitmap* bm : renderBitmap_live) bm->hTexture = 0;
+    for (RenderBitmap* bm = renderBitmap_pLive; bm; bm = bm->pNextLive) bm->hTexture = 0;
 }
 
 static void renderBitmap_CountOut(RenderBitmap* bm)
 {
     if (renderBitmap_numBitmaps) --renderBitmap_numBitmaps;
-    renderBitmap_live.erase(bm);
+    if (renderBitmap_IsLive(bm)) {
+        if (bm->pPrevLive) bm->pPrevLive->pNextLive = bm->pNextLive;
+        else renderBitmap_pLive = bm->pNextLive;
+        if (bm->pNextLive) bm->pNextLive->pPrevLive = bm->pPrevLive;
+        bm->pNextLive = bm->pPrevLive = nullptr;
+    }
     renderBitmap_numBytes = renderBitmap_numBytes >= bm->nBytes ? renderBitmap_numBytes - bm->nBytes : 0;
 }
 
@@ -90,18 +106,27 @@ RenderBitmap* renderBitmap_Get(const char* name, uint32_t f)
     return bm;
 }
 
+// A bitmap made here has its pixels in the same block, at the first 16
+// bytes past its record: one allocation where a level's light maps would
+// take two each.
+constexpr size_t RENDERBITMAP_PIXELS_AT = (sizeof(RenderBitmap) + 15) & ~static_cast<size_t>(15);
+
+static uint8_t* renderBitmap_PixelsInBlock(RenderBitmap* bm)
+{
+    return reinterpret_cast<uint8_t*>(bm) + RENDERBITMAP_PIXELS_AT;
+}
+
 static RenderBitmap* renderBitmap_Create(int width, int height, uint32_t pixelType, bool zeroed)
 {
     if (!STD_ASSERT(width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF && pixelType < STDBITMAP_NUM_TYPES))
         return nullptr;
-    RenderBitmap* bm = static_cast<RenderBitmap*>(std::calloc(1, sizeof(RenderBitmap)));
-    if (!bm) return nullptr;
-    size_t bytes = stdBitmap_PixelBytes(static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixelType);
-    bm->pPixels = static_cast<uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
-    if (!bm->pPixels) {
-        std::free(bm);
-        return nullptr;
-    }
+    const size_t bytes = RENDERBITMAP_PIXELS_AT +
+                         stdBitmap_PixelBytes(static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixelType);
+    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!block) return nullptr;
+    if (!zeroed) std::memset(block, 0, sizeof(RenderBitmap));
+    RenderBitmap* bm = static_cast<RenderBitmap*>(block);
+    bm->pPixels = renderBitmap_PixelsInBlock(bm);
     bm->refCount = 1;
     bm->pixelType = pixelType;
     bm->width = static_cast<uint16_t>(width);
@@ -264,7 +289,7 @@ int RenderBitmap::Release()
         stdHashtable_Remove(renderBitmap_pHashtable, name);
     if (flags & RENDERBITMAP_FLAG_LOADED) {
         renderBitmap_CountOut(this);
-        std::free(pPixels);
+        if (pPixels != renderBitmap_PixelsInBlock(this)) std::free(pPixels);
     }
     std::free(this);
     return 0;
