@@ -1,5 +1,6 @@
 #include "Game/Gamelib/gamePath.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,15 @@ namespace {
 
 constexpr uint64_t LINK_BYTES = 34;
 constexpr uint64_t PLANE_BYTES = 12;
+
+// Little-endian fields of records already checked to fit.
+uint16_t FieldU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t FieldU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+float FieldF32(const uint8_t* p) { return std::bit_cast<float>(FieldU32(p)); }
 
 // A search expands each node a handful of times at most on a sound
 // network; this only stops a crafted one from running without end.
@@ -297,9 +307,12 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
     pWorld->numPathNodes = numNodes;
     pWorld->pPathNodes = new GamePathNode[numNodes]();
     pWorld->numPathLinks = totalLinks;
-    pWorld->pPathLinks = totalLinks ? new GamePathLink[totalLinks]() : nullptr;
+    // Links and planes are not zeroed: they are reached only through the
+    // nodes, and each one a node names is written whole below (a link's ends
+    // by gamePath_Link).
+    pWorld->pPathLinks = totalLinks ? new GamePathLink[totalLinks] : nullptr;
     pWorld->numPathPlanes = totalPlanes;
-    pWorld->pPathPlanes = totalPlanes ? new GamePathPlane[totalPlanes]() : nullptr;
+    pWorld->pPathPlanes = totalPlanes ? new GamePathPlane[totalPlanes] : nullptr;
 
     uint32_t curLink = 0, curPlane = 0;
     for (uint32_t i = 0; i < numNodes; ++i) {
@@ -308,28 +321,31 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
         if (!fh.Ok() || curLink + numLinks > totalLinks) goto fail;
         n.numLinks = numLinks;
         n.aLinks = numLinks ? &pWorld->pPathLinks[curLink] : nullptr;
-        for (uint32_t k = 0; k < numLinks; ++k) {
+        // A node's links, then its planes, each run checked to fit and then
+        // read from the bytes.
+        if (!fh.CanHold(numLinks, LINK_BYTES)) goto fail;
+        const uint8_t* q = fh.Here();
+        fh.Skip(numLinks * LINK_BYTES);
+        for (uint32_t k = 0; k < numLinks; ++k, q += LINK_BYTES) {
             GamePathLink& l = pWorld->pPathLinks[curLink++];
-            l.flags = fh.U16();
-            l.targetIndex = fh.I32();
-            l.length = fh.F32();
-            l.direction.x = fh.F32();
-            l.direction.y = fh.F32();
-            l.direction.z = fh.F32();
-            l.origin.x = fh.F32();
-            l.origin.y = fh.F32();
-            l.origin.z = fh.F32();
+            l.flags = FieldU16(q);
+            l.targetIndex = static_cast<int32_t>(FieldU32(q + 2));
+            l.length = FieldF32(q + 6);
+            l.direction = {FieldF32(q + 10), FieldF32(q + 14), FieldF32(q + 18)};
+            l.origin = {FieldF32(q + 22), FieldF32(q + 26), FieldF32(q + 30)};
             if (l.flags & PATHLINK_NO_POINT) n.flags |= PATHNODE_NO_POINT;
         }
         uint8_t numPlanes = fh.U8();
-        if (!fh.Ok() || curPlane + numPlanes > totalPlanes) goto fail;
+        if (!fh.Ok() || curPlane + numPlanes > totalPlanes || !fh.CanHold(numPlanes, PLANE_BYTES)) goto fail;
         n.numPlanes = numPlanes;
         n.aPlanes = numPlanes ? &pWorld->pPathPlanes[curPlane] : nullptr;
-        for (uint32_t k = 0; k < numPlanes; ++k) {
+        q = fh.Here();
+        fh.Skip(numPlanes * PLANE_BYTES);
+        for (uint32_t k = 0; k < numPlanes; ++k, q += PLANE_BYTES) {
             GamePathPlane& p = pWorld->pPathPlanes[curPlane++];
-            p.nx = fh.F32();
-            p.ny = fh.F32();
-            p.d = fh.F32();
+            p.nx = FieldF32(q);
+            p.ny = FieldF32(q + 4);
+            p.d = FieldF32(q + 8);
         }
         if (!fh.Ok()) goto fail;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <emmintrin.h>
@@ -51,23 +52,22 @@ Vector3 StoreVec3(__m128 v)
 }
 
 // The box around the vertices a group's records name (every index already
-// checked against the sector's vertices).
+// checked against the sector's vertices, which are followed by room for a
+// sixteen-byte read of the last).
 void GroupBounds(GameSurfaceGroup& g, const GameSectorVert* records, const Vector3* vertices)
 {
     g.boundsMin = g.boundsMax = Vector3{0, 0, 0};
     if (g.numSectorVerts == 0) return;
-    // A vertex's x and y, then its z, in three lanes.
+    // A vertex in the first three lanes, the fourth whatever follows it.
     const auto load = [vertices](const GameSectorVert& record) {
-        const Vector3& v = vertices[record.vertexIndex];
-        return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x))),
-                             _mm_load_ss(&v.z));
+        return _mm_loadu_ps(&vertices[record.vertexIndex].x);
     };
     __m128 lo = load(records[0]), hi = lo;
-    for (uint32_t k = 1; k < g.numSectorVerts; ++k) {
+    for (const GameSectorVert* rec = records + 1; rec != records + g.numSectorVerts; ++rec) {
         // minps and maxps give their second operand unless the first is
         // smaller (larger): the box stays as it is against a NaN or an equal
         // value, as std::min and max would keep it.
-        const __m128 v = load(records[k]);
+        const __m128 v = load(*rec);
         lo = _mm_min_ps(v, lo);
         hi = _mm_max_ps(v, hi);
     }
@@ -87,13 +87,38 @@ void CopyRecords(StdByteReader& r, T* a, uint32_t n)
 }
 static_assert(sizeof(GamePlane) == 16 && sizeof(Vector3) == 12);
 
-bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n)
+// The largest vertex index of n vertex records at p (the index is a record's
+// first two bytes), four records at a time: the four indices lie at bytes 0,
+// 24, 48 and 72 of each 96, the first lanes of the first, fourth and (by 8
+// bytes) second and fifth 16 bytes of them. The compares are signed, so the
+// indices are taken with their top bit flipped.
+uint16_t LargestVertexIndex(const uint8_t* p, uint32_t n)
+{
+    static_assert(sizeof(GameSectorVert) == 24 && offsetof(GameSectorVert, vertexIndex) == 0);
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i a = _mm_set1_epi16(static_cast<short>(0x8000)), b = a;
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4, p += 96) {
+        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+        const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64));
+        a = _mm_max_epi16(a, _mm_max_epi16(_mm_xor_si128(r0, flip), _mm_xor_si128(r2, flip)));
+        b = _mm_max_epi16(b, _mm_max_epi16(_mm_xor_si128(r1, flip), _mm_xor_si128(r3, flip)));
+    }
+    uint16_t largest = static_cast<uint16_t>(std::max(_mm_extract_epi16(a, 0) ^ 0x8000, _mm_extract_epi16(b, 4) ^ 0x8000));
+    for (; i < n; ++i, p += 24) largest = std::max(largest, LoadU16(p));
+    return largest;
+}
+
+bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n, std::vector<uint8_t>& state,
+                   std::vector<std::pair<uint32_t, int>>& stack)
 {
     if (n == 0) return true;
     // 0 unvisited, 1 on the current path, 2 done; an explicit stack of
     // (node, next child) keeps a deep tree off the call stack.
-    std::vector<uint8_t> state(n, 0);
-    std::vector<std::pair<uint32_t, int>> stack;
+    state.assign(n, 0);
+    stack.clear();
     stack.reserve(n);   // a path visits each node once at most
     stack.push_back({0, 0});
     state[0] = 1;
@@ -306,13 +331,16 @@ bool LinkLayer(GameSurfaceLayer& layer, const GameWorld* w)
     return true;
 }
 
-// A surface's links within its sector, its records from recordPos.
-void LinkSurface(const GameSector& s, GameSurface& su, GameSurfaceGroup& g, uint32_t recordPos, uint32_t surfaceNum)
+// A surface's links within its sector, its records from recordPos of the
+// sector's (records null when it has none). The sector's fields come as
+// values: stores to the surface cannot change them under a loop.
+void LinkSurface(GameSurface& su, GameSurfaceGroup& g, GameSectorVert* records, uint32_t recordPos, uint32_t sectorId,
+                 uint32_t surfaceNum)
 {
-    su.pVertexRecords = s.aSectorVerts ? s.aSectorVerts + recordPos : nullptr;
+    su.pVertexRecords = records ? records + recordPos : nullptr;
     su.listFrame = 0;
     su.pGroup = &g;
-    su.id = (s.id << 22) | (surfaceNum & 0x7FFFF);
+    su.id = (sectorId << 22) | (surfaceNum & 0x7FFFF);
 }
 
 bool LinkPathNode(GameSurface& su, const GameWorld* w)
@@ -409,7 +437,7 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
     // The collision queries walk the tree from node 0 by recursion: a branch
     // that leads back to itself would never end, and one shared by two
     // parents would be walked once per path to it.
-    if (!TreeIsAcyclic(aTreeNodes, numTreeNodes)) return false;
+    if (!TreeIsAcyclic(aTreeNodes, numTreeNodes, links.treeState, links.treeStack)) return false;
     bytes += numTreeNodes * sizeof(GameTreeNode);
 
     numVertices = r.U16();
@@ -417,18 +445,20 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
     // A sector may have no vertices (a room of portals only): then it has no
     // vertex records either, as every record must name a vertex.
     if (!r.CanHold(numVertices, 12)) return false;
-    aVertices = pWorld->sectorArrays.New<Vector3>(numVertices, false);
+    // One vertex more than the sector's, kept zero: the group bounds below
+    // read each vertex sixteen bytes at a time.
+    aVertices = numVertices ? pWorld->sectorArrays.New<Vector3>(numVertices + 1, false) : nullptr;
     CopyRecords(r, aVertices, numVertices);
+    if (aVertices) aVertices[numVertices] = Vector3{0, 0, 0};
     bytes += numVertices * sizeof(Vector3);
 
     numSectorVerts = r.U16();
     if (!r.Ok() || numSectorVerts >= SECTOR_MAX_VERTS || !r.CanHold(numSectorVerts, 24)) return false;
     aSectorVerts = pWorld->sectorArrays.New<GameSectorVert>(numSectorVerts, false);
+    // Every record must name a vertex: the largest index is checked, from
+    // the file's bytes rather than from the copy's stores still on their way.
+    const uint16_t largestIndex = LargestVertexIndex(r.Here(), numSectorVerts);
     CopyRecords(r, aSectorVerts, numSectorVerts);
-    // Every record must name a vertex: the largest index is checked, without
-    // a branch a record.
-    uint16_t largestIndex = 0;
-    for (uint32_t i = 0; i < numSectorVerts; ++i) largestIndex = std::max(largestIndex, aSectorVerts[i].vertexIndex);
     if (numSectorVerts && largestIndex >= numVertices) return false;
     bytes += numSectorVerts * sizeof(GameSectorVert);
 
@@ -487,17 +517,23 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
             if (g.layers[l].lightMapIndex >= 0) links.lightMapLayers.push_back(&g.layers[l]);
             else g.layers[l].pLightMap = nullptr;
         }
+        GameSectorVert* const records = aSectorVerts;
+        const uint32_t sectorId = id;
+        const uint32_t planes = numSurfacePlanes, recordCount = numSectorVerts;
         for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s, p += SURFACE_BYTES) {
             GameSurface& su = aSurfaces[s];
-            su.planeIndex = LoadU16(p);
-            su.numVertices = p[2];
-            su.pathNodeIndex = static_cast<int32_t>(LoadU32(p + 3));
-            if (su.planeIndex >= numSurfacePlanes) return false;
+            const uint16_t plane = LoadU16(p);
+            const uint8_t vertexCount = p[2];
+            const int32_t pathNode = static_cast<int32_t>(LoadU32(p + 3));
+            if (plane >= planes) return false;
+            su.planeIndex = plane;
+            su.numVertices = vertexCount;
+            su.pathNodeIndex = pathNode;
             su.drawnFrame = 0;
-            LinkSurface(*this, su, g, recordPos, s);
-            recordPos += su.numVertices;
-            if (recordPos > numSectorVerts) return false;
-            if (su.pathNodeIndex >= 0) links.pathSurfaces.push_back(&su);
+            LinkSurface(su, g, records, recordPos, sectorId, s);
+            recordPos += vertexCount;
+            if (recordPos > recordCount) return false;
+            if (pathNode >= 0) links.pathSurfaces.push_back(&su);
             else su.pPathNode = nullptr;
         }
     }
@@ -555,7 +591,7 @@ bool GameSector::Link()
             if (surfaceNum >= numSurfaces) return false;
             GameSurface& su = aSurfaces[surfaceNum];
             if (recordPos + su.numVertices > numSectorVerts) return false;
-            LinkSurface(*this, su, g, recordPos, surfaceNum);
+            LinkSurface(su, g, aSectorVerts, recordPos, id, surfaceNum);
             if (!LinkPathNode(su, pWorld)) return false;
             recordPos += su.numVertices;
             ++surfaceNum;

@@ -8,6 +8,7 @@
 // Render/renderWorld.h.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Render/rasterLib.h"
@@ -99,6 +100,10 @@ struct GameSectorLinks {
     std::vector<GameSurface*> pathSurfaces;
     std::vector<GamePortal*> portals;
     bool bad = false;  // an index out of range met while reading
+    // Room for the check of each sector's tree, kept from one sector to
+    // the next.
+    std::vector<uint8_t> treeState;
+    std::vector<std::pair<uint32_t, int>> treeStack;
 };
 bool gameSector_LinkRest(GameWorld* w, const GameSectorLinks& links);
 

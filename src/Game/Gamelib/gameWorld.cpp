@@ -36,36 +36,54 @@ RenderMaterial* GetMaterial(const char* name)
     return m;
 }
 
-// Decodes one light map's run-length coded pixels into the bitmap's pixels
-// (little-endian 16-bit, as in the file), writing every one of them, or only
-// steps over them when out is null; false when a run or a pixel lies past
-// the map's last pixel or the file ends first.
-bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
+// A light map's pixels are run-length coded: a stretch of lit (non-zero)
+// pixels is stored as it is; a zero pixel is followed by the number of zero
+// pixels after it. Pixels and counts are little-endian, read as they lie.
+static_assert(std::endian::native == std::endian::little, "light maps are copied as the file stores them");
+
+// One bit for each of the 64 pixels at p, set where the pixel is zero.
+[[gnu::always_inline]] inline uint64_t ZeroPixels64(const uint8_t* p)
 {
-    const uint8_t* p = r.Here();
-    const uint8_t* const end = p + r.Left();
-    uint32_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const auto sixteen = [p, zero](int at) {
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), zero);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 16)), zero);
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))));
+    };
+    return sixteen(0) | sixteen(32) << 16 | sixteen(64) << 32 | sixteen(96) << 48;
+}
+
+[[gnu::always_inline]] inline void Copy32Pixels(const uint8_t* src, uint8_t* dst)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 48), d);
+}
+
+[[gnu::always_inline]] inline void Zero32Pixels(uint8_t* dst)
+{
+    const __m128i z = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), z);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), z);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), z);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 48), z);
+}
+
+// Pixel by stretch and run, from pixel i at p, for the last bytes of a
+// file, where the wide reads below would pass its end.
+template <bool kWrite>
+bool DecodeLightMapTail(const uint8_t*& p, const uint8_t* end, uint32_t i, uint32_t count, uint8_t* out)
+{
     while (i < count) {
-        // A stretch of lit pixels is copied whole; a zero pixel is followed
-        // by the number of zero pixels after it.
         const size_t avail = std::min<size_t>(count - i, static_cast<size_t>(end - p) / 2);
         size_t n = 0;
-        // Eight pixels at a time, stored before they are tested: where one
-        // is zero, what was stored from it on lies at or past the run it
-        // starts and is written again, in order, by the run and what follows.
-        while (n + 8 <= avail) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * n));
-            if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * (i + n)), v);
-            const unsigned zeroBytes =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())));
-            if (zeroBytes) {
-                n += static_cast<size_t>(std::countr_zero(zeroBytes)) / 2;
-                break;
-            }
-            n += 8;
-        }
-        for (; n < avail && (p[2 * n] | p[2 * n + 1]); ++n)
-            if (out) out[2 * (i + n)] = p[2 * n], out[2 * (i + n) + 1] = p[2 * n + 1];
+        while (n < avail && (p[2 * n] | p[2 * n + 1])) ++n;
+        if (kWrite && n) std::memcpy(out + 2 * i, p, 2 * n);
         p += 2 * n;
         i += static_cast<uint32_t>(n);
         if (i == count) break;
@@ -73,18 +91,77 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
         const uint32_t run = static_cast<uint32_t>(p[2] | (p[3] << 8));
         p += 4;
         if (run > count - i - 1) return false;
-        if (out) {
-            // The run's zeros, eight at a time while the map has room for
-            // them: what is stored past the run is written again after it.
-            const size_t runEnd = static_cast<size_t>(i) + run + 1;
-            size_t z = i;
-            for (; z < runEnd && z + 8 <= count; z += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * z), _mm_setzero_si128());
-            for (; z < runEnd; ++z) out[2 * z] = out[2 * z + 1] = 0;
-        }
+        if (kWrite) std::memset(out + 2 * i, 0, 2 * (static_cast<size_t>(run) + 1));
         i += run + 1;
     }
+    return true;
+}
+
+// Decodes one light map's pixels into out (little-endian 16-bit, as in the
+// file), writing every one of them, or only steps over them when not
+// kWrite; false when a run or a pixel lies past the map's last pixel or the
+// file ends first.
+//
+// The file is taken 64 pixels at a time: where each zero lies comes from one
+// mask, and each stretch and run is stored 32 pixels at once whatever its
+// length, so nothing waits on a branch guessed wrong once a stretch. What is
+// stored past a stretch or a run is written again, in order, by what
+// follows it.
+template <bool kWrite>
+bool DecodeLightMap(StdByteReader& r, uint32_t count, uint8_t* out)
+{
+    const uint8_t* p = r.Here();
+    const uint8_t* const end = p + r.Left();
+    uint32_t i = 0;
+    // Room for the mask's 128 bytes and for a copy of 64 pixels begun at
+    // its 48th.
+    while (i < count && end - p >= 256) {
+        const uint64_t zeros = ZeroPixels64(p);
+        uint32_t k = 0;
+        while (k < 48 && i < count) {
+            const uint64_t ahead = zeros >> k;
+            uint32_t lit = ahead ? static_cast<uint32_t>(std::countr_zero(ahead)) : 64 - k;
+            // The map may end among the lit pixels.
+            const bool last = lit >= count - i;
+            if (last) lit = count - i;
+            if (kWrite) {
+                uint8_t* dst = out + 2 * i;
+                if (i + 64 <= count) {
+                    Copy32Pixels(p + 2 * k, dst);
+                    if (lit > 32) Copy32Pixels(p + 2 * k + 64, dst + 64);
+                } else {
+                    std::memcpy(dst, p + 2 * k, 2 * lit);
+                }
+            }
+            i += lit;
+            k += lit;
+            if (last || !ahead) break;
+            uint16_t run16;
+            std::memcpy(&run16, p + 2 * k + 2, 2);
+            const uint32_t run = run16;
+            if (run > count - i - 1) return false;
+            if (kWrite) {
+                uint8_t* dst = out + 2 * i;
+                if (i + 32 <= count) {
+                    Zero32Pixels(dst);
+                    if (run >= 32) std::memset(dst + 64, 0, 2 * (static_cast<size_t>(run) + 1 - 32));
+                } else {
+                    std::memset(dst, 0, 2 * (static_cast<size_t>(run) + 1));
+                }
+            }
+            i += run + 1;
+            k += 2;
+        }
+        p += 2 * k;
+    }
+    if (!DecodeLightMapTail<kWrite>(p, end, i, count, out)) return false;
     return r.Skip(static_cast<size_t>(p - r.Here()));
+}
+
+// The pixels into out, or stepped over when out is null.
+bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
+{
+    return out ? DecodeLightMap<true>(r, count, out) : DecodeLightMap<false>(r, count, nullptr);
 }
 
 // A light map is a material of its own over one 16-bit bitmap, its pixels
@@ -164,20 +241,13 @@ void SetBaseName(GameWorld* w, const char* fileName)
 
 }  // namespace
 
-void* GameWorldArrays::Take(size_t bytes, size_t align)
+void* GameWorldArrays::TakeNewBlock(size_t bytes)
 {
-    // Blocks come from new[], aligned for any record; an array of a quarter
-    // of a block or more has one of its own.
-    constexpr size_t BLOCK_BYTES = 64 * 1024;
     if (bytes >= BLOCK_BYTES / 4) return blocks_.emplace_back(new uint8_t[bytes]).get();
-    size_t at = (used_ + align - 1) & ~(align - 1);
-    if (!cur_ || at > size_ || bytes > size_ - at) {
-        cur_ = blocks_.emplace_back(new uint8_t[BLOCK_BYTES]).get();
-        size_ = BLOCK_BYTES;
-        at = 0;
-    }
-    used_ = at + bytes;
-    return cur_ + at;
+    cur_ = blocks_.emplace_back(new uint8_t[BLOCK_BYTES]).get();
+    size_ = BLOCK_BYTES;
+    used_ = bytes;
+    return cur_;
 }
 
 GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* name, uint32_t loadFlags,

@@ -73,7 +73,19 @@ public:
     }
 
 private:
-    void* Take(size_t bytes, size_t align);
+    static constexpr size_t BLOCK_BYTES = 64 * 1024;
+    // Blocks come from new[], aligned for any record; an array of a quarter
+    // of a block or more has one of its own.
+    void* Take(size_t bytes, size_t align)
+    {
+        const size_t at = (used_ + align - 1) & ~(align - 1);
+        if (cur_ && bytes < BLOCK_BYTES / 4 && at <= size_ && bytes <= size_ - at) {
+            used_ = at + bytes;
+            return cur_ + at;
+        }
+        return TakeNewBlock(bytes);
+    }
+    void* TakeNewBlock(size_t bytes);
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     uint8_t* cur_ = nullptr;
     size_t used_ = 0, size_ = 0;

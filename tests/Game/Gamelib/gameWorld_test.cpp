@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <vector>
 #include <string>
 
@@ -271,6 +272,116 @@ TEST_F(GameWorldTest, LightMapStretchesOfEveryLengthDecode)
     for (size_t p = 0; p < lm.pixels.size(); ++p)
         ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), lm.pixels[p]) << p;
     w->Destroy();
+}
+
+// Maps long enough to be read many pixels at a time: lit stretches and zero
+// runs of lengths about 32 and 64 (what the decoder stores at once), a map of
+// one stretch, one of one run, and maps ending on either. Each is loaded among
+// others and again as the file's last, whose bytes run to its end. The maps
+// stay under 2,000 pixels, so a pixel left unwritten shows in a sanitized
+// build, which fills what it allocates.
+TEST_F(GameWorldTest, LongLightMapStretchesAndRunsDecode)
+{
+    std::vector<int> lengths;
+    for (int len = 1; len <= 40; ++len) lengths.push_back(len);
+    for (int len = 60; len <= 70; ++len) lengths.push_back(len);
+    uint16_t v = 1;
+    const auto lit = [&v](KilLightMap& m, int n) {
+        for (int k = 0; k < n; ++k) m.pixels.push_back(static_cast<uint16_t>(v++ | 0x100));
+    };
+    KilLightMap stretches{64, 0, {}}, runs{64, 0, {}};
+    for (int len : lengths) {
+        lit(stretches, len);
+        stretches.pixels.push_back(0);
+        lit(runs, 1);
+        runs.pixels.insert(runs.pixels.end(), static_cast<size_t>(len), 0);
+    }
+    while (stretches.pixels.size() % 64) lit(stretches, 1);
+    stretches.height = static_cast<uint16_t>(stretches.pixels.size() / 64);
+    while (runs.pixels.size() % 64) runs.pixels.push_back(0);
+    runs.height = static_cast<uint16_t>(runs.pixels.size() / 64);
+    // A map of no pixels stores nothing but its size, zeros that must not be
+    // taken for a run of the map before it.
+    const std::vector<KilLightMap> maps = {stretches, runs, {50, 10, std::vector<uint16_t>(500, 0x4321)}, {0, 0, {}},
+                                           {64, 8, std::vector<uint16_t>(512, 0)}, {3, 1, {0, 7, 0}}};
+    for (size_t last = 0; last < maps.size(); ++last) {
+        KilLevel level = TwoRooms();
+        for (size_t i = 0; i < maps.size(); ++i)
+            if (i != last) level.lightMaps.push_back(maps[i]);
+        level.lightMaps.push_back(maps[last]);
+        GameWorld* w = Load(kilWriter_Write(level));
+        ASSERT_NE(w, nullptr) << last;
+        ASSERT_EQ(w->numLightMaps, maps.size());
+        for (uint32_t m = 0; m < w->numLightMaps; ++m) {
+            const KilLightMap& want = level.lightMaps[m];
+            if (want.pixels.empty()) {
+                EXPECT_EQ(w->aLightMaps[m], nullptr);
+                continue;
+            }
+            const RenderBitmap* bm = w->aLightMaps[m]->aLayers[0].pBitmap;
+            ASSERT_NE(bm, nullptr);
+            for (size_t p = 0; p < want.pixels.size(); ++p)
+                ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), want.pixels[p])
+                    << "map " << m << " of the level ending on " << last << ", pixel " << p;
+        }
+        w->Destroy();
+    }
+}
+
+// Many maps of stretches and runs of random lengths, most of them short and
+// some past 64, ending anywhere, checked pixel for pixel against what was
+// written: every place a stretch or a run can start and end relative to the
+// pixels the decoder takes at once. Kept under 2,000 pixels each, as above.
+TEST_F(GameWorldTest, RandomLightMapsDecodeAsWritten)
+{
+    std::mt19937 rng(20261221);
+    const auto length = [&rng] {
+        return static_cast<int>(rng() % 2 ? 1 + rng() % 8 : 1 + rng() % 80);
+    };
+    KilLevel level = TwoRooms();
+    for (int m = 0; m < 80; ++m) {
+        KilLightMap lm{64, static_cast<uint16_t>(1 + rng() % 31), {}};
+        const size_t count = static_cast<size_t>(lm.width) * lm.height;
+        bool litNext = rng() % 2;
+        while (lm.pixels.size() < count) {
+            const size_t n = std::min(count - lm.pixels.size(), static_cast<size_t>(length()));
+            for (size_t k = 0; k < n; ++k)
+                lm.pixels.push_back(litNext ? static_cast<uint16_t>(1 + rng() % 0xFFFF) : 0);
+            litNext = !litNext;
+        }
+        level.lightMaps.push_back(lm);
+    }
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    for (uint32_t m = 0; m < w->numLightMaps; ++m) {
+        const KilLightMap& want = level.lightMaps[m];
+        const RenderBitmap* bm = w->aLightMaps[m]->aLayers[0].pBitmap;
+        ASSERT_NE(bm, nullptr);
+        for (size_t p = 0; p < want.pixels.size(); ++p)
+            ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), want.pixels[p]) << "map " << m << ", pixel " << p;
+    }
+    w->Destroy();
+}
+
+// A run that would pass the map's last pixel is refused, whether the map
+// lies deep in the file or at its end.
+TEST_F(GameWorldTest, LightMapRunPastItsEndIsRefused)
+{
+    KilLightMap lm{64, 4, std::vector<uint16_t>(100, 0x2222)};
+    lm.pixels.resize(256, 0);   // stored as 100 lit pixels, a zero and 155
+    for (bool deep : {true, false}) {
+        KilLevel level = TwoRooms();
+        level.lightMaps.push_back(lm);
+        if (deep) level.lightMaps.push_back({64, 8, std::vector<uint16_t>(512, 0x4321)});
+        KilFile f = kilWriter_Write(level);
+        const size_t run = f.Offset("lightmap0.pixels") + 2 * 100 + 2;
+        ASSERT_EQ(f.bytes[run] | (f.bytes[run + 1] << 8), 155);
+        GameWorld* whole = Load(f);
+        ASSERT_NE(whole, nullptr);
+        whole->Destroy();
+        f.bytes[run] = 156;
+        EXPECT_EQ(Load(f), nullptr) << deep;
+    }
 }
 
 TEST_F(GameWorldTest, AnyTagLoadsButOnlyVersion27)
