@@ -6,12 +6,23 @@
 // a whole record and check once. Counts that size an allocation are checked
 // against what is left with CanHold() before anything is allocated.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Little-endian fields of a run of records whose bytes were checked to be
+// there (CanHold), read from the reader's bytes after one step past the run.
+inline uint16_t stdBytes_U16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t stdBytes_U32At(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+inline float stdBytes_F32At(const uint8_t* p) { return std::bit_cast<float>(stdBytes_U32At(p)); }
 
 class StdByteReader {
 public:

@@ -1,6 +1,5 @@
 #include "Game/Gamelib/gamePath.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -15,15 +14,6 @@ namespace {
 
 constexpr uint64_t LINK_BYTES = 34;
 constexpr uint64_t PLANE_BYTES = 12;
-
-// Little-endian fields of records already checked to fit.
-uint16_t FieldU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t FieldU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-float FieldF32(const uint8_t* p) { return std::bit_cast<float>(FieldU32(p)); }
 
 // A search expands each node a handful of times at most on a sound
 // network; this only stops a crafted one from running without end.
@@ -328,11 +318,11 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
         fh.Skip(numLinks * LINK_BYTES);
         for (uint32_t k = 0; k < numLinks; ++k, q += LINK_BYTES) {
             GamePathLink& l = pWorld->pPathLinks[curLink++];
-            l.flags = FieldU16(q);
-            l.targetIndex = static_cast<int32_t>(FieldU32(q + 2));
-            l.length = FieldF32(q + 6);
-            l.direction = {FieldF32(q + 10), FieldF32(q + 14), FieldF32(q + 18)};
-            l.origin = {FieldF32(q + 22), FieldF32(q + 26), FieldF32(q + 30)};
+            l.flags = stdBytes_U16At(q);
+            l.targetIndex = static_cast<int32_t>(stdBytes_U32At(q + 2));
+            l.length = stdBytes_F32At(q + 6);
+            l.direction = {stdBytes_F32At(q + 10), stdBytes_F32At(q + 14), stdBytes_F32At(q + 18)};
+            l.origin = {stdBytes_F32At(q + 22), stdBytes_F32At(q + 26), stdBytes_F32At(q + 30)};
             if (l.flags & PATHLINK_NO_POINT) n.flags |= PATHNODE_NO_POINT;
         }
         uint8_t numPlanes = fh.U8();
@@ -343,9 +333,9 @@ bool gamePath_Read(GameWorld* pWorld, StdByteReader& fh)
         fh.Skip(numPlanes * PLANE_BYTES);
         for (uint32_t k = 0; k < numPlanes; ++k, q += PLANE_BYTES) {
             GamePathPlane& p = pWorld->pPathPlanes[curPlane++];
-            p.nx = FieldF32(q);
-            p.ny = FieldF32(q + 4);
-            p.d = FieldF32(q + 8);
+            p.nx = stdBytes_F32At(q);
+            p.ny = stdBytes_F32At(q + 4);
+            p.d = stdBytes_F32At(q + 8);
         }
         if (!fh.Ok()) goto fail;
     }

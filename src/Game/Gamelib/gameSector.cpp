@@ -35,14 +35,7 @@ constexpr int VIS_MAX_DEPTH = 1024;
 
 // Fields of records whose whole run was checked to fit in what is left;
 // the run is read from the reader's bytes and skipped in one step.
-uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t LoadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-float LoadF32(const uint8_t* p) { return std::bit_cast<float>(LoadU32(p)); }
-Vector3 LoadVec3(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
+Vector3 LoadVec3(const uint8_t* p) { return {stdBytes_F32At(p), stdBytes_F32At(p + 4), stdBytes_F32At(p + 8)}; }
 
 Vector3 StoreVec3(__m128 v)
 {
@@ -107,7 +100,7 @@ uint16_t LargestVertexIndex(const uint8_t* p, uint32_t n)
         b = _mm_max_epi16(b, _mm_max_epi16(_mm_xor_si128(r1, flip), _mm_xor_si128(r3, flip)));
     }
     uint16_t largest = static_cast<uint16_t>(std::max(_mm_extract_epi16(a, 0) ^ 0x8000, _mm_extract_epi16(b, 4) ^ 0x8000));
-    for (; i < n; ++i, p += 24) largest = std::max(largest, LoadU16(p));
+    for (; i < n; ++i, p += 24) largest = std::max(largest, stdBytes_U16At(p));
     return largest;
 }
 
@@ -382,13 +375,13 @@ void gameSector_ReadLight(StdByteReader& r, RenderLight* l)
     r.Bytes(b, sizeof b);
     const uint8_t* p = b;
     const auto f32 = [&p] {
-        const float v = LoadF32(p);
+        const float v = stdBytes_F32At(p);
         p += 4;
         return v;
     };
-    l->unused0 = LoadU32(p);
-    l->type = LoadU32(p + 4);
-    l->style = LoadU32(p + 8);
+    l->unused0 = stdBytes_U32At(p);
+    l->type = stdBytes_U32At(p + 4);
+    l->style = stdBytes_U32At(p + 8);
     p += 12;
     for (float& c : l->color) c = f32();
     l->intensity = f32();
@@ -522,9 +515,9 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
         const uint32_t planes = numSurfacePlanes, recordCount = numSectorVerts;
         for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s, p += SURFACE_BYTES) {
             GameSurface& su = aSurfaces[s];
-            const uint16_t plane = LoadU16(p);
+            const uint16_t plane = stdBytes_U16At(p);
             const uint8_t vertexCount = p[2];
-            const int32_t pathNode = static_cast<int32_t>(LoadU32(p + 3));
+            const int32_t pathNode = static_cast<int32_t>(stdBytes_U32At(p + 3));
             if (plane >= planes) return false;
             su.planeIndex = plane;
             su.numVertices = vertexCount;
@@ -547,10 +540,10 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
     r.Skip(PORTAL_BYTES * numPortals);
     for (uint32_t i = 0; i < numPortals; ++i, p += PORTAL_BYTES) {
         GamePortal& portal = aPortals[i];
-        portal.flags = LoadU32(p);
-        portal.unused = LoadU32(p + 4);
-        portal.linkedPortalIndex = static_cast<int32_t>(LoadU32(p + 8));
-        portal.linkedSectorIndex = static_cast<int32_t>(LoadU32(p + 12));
+        portal.flags = stdBytes_U32At(p);
+        portal.unused = stdBytes_U32At(p + 4);
+        portal.linkedPortalIndex = static_cast<int32_t>(stdBytes_U32At(p + 8));
+        portal.linkedSectorIndex = static_cast<int32_t>(stdBytes_U32At(p + 12));
         const uint8_t* c = p + 16;
         for (Vector3& corner : portal.corners) corner = LoadVec3(c), c += 12;
         portal.normal = LoadVec3(c);
