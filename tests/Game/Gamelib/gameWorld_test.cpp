@@ -49,6 +49,30 @@ GameWorld* Load(const KilFile& f, uint32_t location = 3)
     return gameWorld_LoadFromMemory(f.bytes.data(), f.bytes.size(), "levels\\two.kil", 1, location);
 }
 
+// Every light map of the world pixel for pixel as the level wrote it (a map
+// of no pixels is no material); the first that differs is named.
+testing::AssertionResult LightMapsAsWritten(const GameWorld* w, const KilLevel& level)
+{
+    if (w->numLightMaps != level.lightMaps.size())
+        return testing::AssertionFailure() << w->numLightMaps << " light maps, " << level.lightMaps.size() << " written";
+    for (uint32_t m = 0; m < w->numLightMaps; ++m) {
+        const KilLightMap& want = level.lightMaps[m];
+        if (want.pixels.empty()) {
+            if (w->aLightMaps[m]) return testing::AssertionFailure() << "map " << m << " of no pixels has a material";
+            continue;
+        }
+        const RenderBitmap* bm = w->aLightMaps[m] ? w->aLightMaps[m]->aLayers[0].pBitmap : nullptr;
+        if (!bm) return testing::AssertionFailure() << "map " << m << " has no bitmap";
+        for (size_t p = 0; p < want.pixels.size(); ++p) {
+            const int got = bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8);
+            if (got != want.pixels[p])
+                return testing::AssertionFailure()
+                       << "map " << m << ", pixel " << p << ": " << got << " where " << want.pixels[p] << " was written";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 class GameWorldTest : public testing::Test {
 protected:
     // Light maps are materials: the material module frees the ones a world
@@ -267,10 +291,7 @@ TEST_F(GameWorldTest, LightMapStretchesOfEveryLengthDecode)
     level.lightMaps.push_back(lm);
     GameWorld* w = Load(kilWriter_Write(level));
     ASSERT_NE(w, nullptr);
-    const RenderBitmap* bm = w->aLightMaps[0]->aLayers[0].pBitmap;
-    ASSERT_NE(bm, nullptr);
-    for (size_t p = 0; p < lm.pixels.size(); ++p)
-        ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), lm.pixels[p]) << p;
+    EXPECT_TRUE(LightMapsAsWritten(w, level));
     w->Destroy();
 }
 
@@ -311,19 +332,7 @@ TEST_F(GameWorldTest, LongLightMapStretchesAndRunsDecode)
         level.lightMaps.push_back(maps[last]);
         GameWorld* w = Load(kilWriter_Write(level));
         ASSERT_NE(w, nullptr) << last;
-        ASSERT_EQ(w->numLightMaps, maps.size());
-        for (uint32_t m = 0; m < w->numLightMaps; ++m) {
-            const KilLightMap& want = level.lightMaps[m];
-            if (want.pixels.empty()) {
-                EXPECT_EQ(w->aLightMaps[m], nullptr);
-                continue;
-            }
-            const RenderBitmap* bm = w->aLightMaps[m]->aLayers[0].pBitmap;
-            ASSERT_NE(bm, nullptr);
-            for (size_t p = 0; p < want.pixels.size(); ++p)
-                ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), want.pixels[p])
-                    << "map " << m << " of the level ending on " << last << ", pixel " << p;
-        }
+        EXPECT_TRUE(LightMapsAsWritten(w, level)) << "the level ending on map " << last;
         w->Destroy();
     }
 }
@@ -353,13 +362,7 @@ TEST_F(GameWorldTest, RandomLightMapsDecodeAsWritten)
     }
     GameWorld* w = Load(kilWriter_Write(level));
     ASSERT_NE(w, nullptr);
-    for (uint32_t m = 0; m < w->numLightMaps; ++m) {
-        const KilLightMap& want = level.lightMaps[m];
-        const RenderBitmap* bm = w->aLightMaps[m]->aLayers[0].pBitmap;
-        ASSERT_NE(bm, nullptr);
-        for (size_t p = 0; p < want.pixels.size(); ++p)
-            ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), want.pixels[p]) << "map " << m << ", pixel " << p;
-    }
+    EXPECT_TRUE(LightMapsAsWritten(w, level));
     w->Destroy();
 }
 
