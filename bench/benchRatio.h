@@ -24,4 +24,9 @@ void benchRatio_Run(benchmark::State& state, const char* counter, Fast fast, Bas
     }
     if (tBase.count() > 0)
         state.counters[counter] = static_cast<double>(tFast.count()) / static_cast<double>(tBase.count());
+    if (state.iterations() > 0) {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["fast_us"] = std::chrono::duration<double, std::micro>(tFast).count() / n;
+        state.counters["base_us"] = std::chrono::duration<double, std::micro>(tBase).count() / n;
+    }
 }

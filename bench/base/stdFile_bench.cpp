@@ -78,20 +78,32 @@ struct Archive {
         old[0].tv_sec -= 3600;
         old[1] = old[0];
         utimensat(AT_FDCWD, folder.c_str(), old, 0);
-
-        stdFile_Startup();
-        stdFile_SetRoot(1, folder.c_str(), 1);
-        if (stdFile_aRoots[1].numArchives != 1) std::abort();
     }
     ~Archive()
     {
-        stdFile_Shutdown();
         std::remove(path.c_str());
         rmdir(folder.c_str());
     }
 };
 
-Archive& TheArchive()
+// The archive is written once; the file layer holds it only while one of
+// these benchmarks runs, so the benchmarks after them do not look for their
+// files in it (a level's missing materials, searched for in an archive of
+// 400 members, slowed every later level load by a fifth).
+struct MountedArchive {
+    const Archive& a;
+    explicit MountedArchive(const Archive& archive) : a(archive)
+    {
+        stdFile_Startup();
+        stdFile_SetRoot(1, a.folder.c_str(), 1);
+        if (stdFile_aRoots[1].numArchives != 1) std::abort();
+    }
+    ~MountedArchive() { stdFile_Shutdown(); }
+    MountedArchive(const MountedArchive&) = delete;
+    MountedArchive& operator=(const MountedArchive&) = delete;
+};
+
+const Archive& TheArchive()
 {
     static Archive a;
     return a;
@@ -123,7 +135,8 @@ size_t MemberRead(const Archive& a, std::vector<uint8_t>& buf)
 
 void BM_PlainSequentialRead(benchmark::State& state)
 {
-    Archive& a = TheArchive();
+    const Archive& a = TheArchive();
+    const MountedArchive mounted(a);
     std::vector<uint8_t> buf(CHUNK);
     size_t bytes = 0;
     for (auto _ : state) bytes += PlainRead(a.path, buf);
@@ -133,7 +146,8 @@ BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond);
 
 void BM_StdFileEveryMember(benchmark::State& state)
 {
-    Archive& a = TheArchive();
+    const Archive& a = TheArchive();
+    const MountedArchive mounted(a);
     std::vector<uint8_t> buf(CHUNK);
     size_t bytes = 0;
     for (auto _ : state) bytes += MemberRead(a, buf);
@@ -144,7 +158,8 @@ BENCHMARK(BM_StdFileEveryMember)->Unit(benchmark::kMillisecond);
 // Both reads in every iteration, so the ratio compares like with like.
 void BM_StdFileToPlainRatio(benchmark::State& state)
 {
-    Archive& a = TheArchive();
+    const Archive& a = TheArchive();
+    const MountedArchive mounted(a);
     std::vector<uint8_t> buf(CHUNK);
     double plain = 0, members = 0;
     for (auto _ : state) {
@@ -167,7 +182,8 @@ namespace {
 // The cost of finding and opening the members alone.
 void BM_StdFileOpenEveryMember(benchmark::State& state)
 {
-    Archive& a = TheArchive();
+    const Archive& a = TheArchive();
+    const MountedArchive mounted(a);
     for (auto _ : state) {
         for (const std::string& name : a.names) {
             StdFileHandle h = stdFile_OpenPath(name.c_str(), "rb");
