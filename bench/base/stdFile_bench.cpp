@@ -16,6 +16,7 @@
 
 #include "base/stdBytes.h"
 #include "base/stdFile.h"
+#include "benchRatio.h"
 
 namespace {
 
@@ -193,4 +194,51 @@ void BM_StdFileOpenEveryMember(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdFileOpenEveryMember)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace {
+// A whole loose file of a large level's size read through the file layer
+// into a vector of its own, as a level, a text or a save is read, against a
+// plain read() of it in 64 KB pieces into a vector kept from the last time.
+void BM_StdFileLoadFileOverReadRatio(benchmark::State& state)
+{
+    char templ[] = "/tmp/corvane-bench-XXXXXX";
+    if (!mkdtemp(templ)) std::abort();
+    const std::string folder = templ, path = folder + "/large.kil";
+    std::vector<uint8_t> data(5'800'000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size()) std::abort();
+    std::fclose(f);
+    timespec old[2];
+    clock_gettime(CLOCK_REALTIME, &old[0]);
+    old[0].tv_sec -= 3600;
+    old[1] = old[0];
+    utimensat(AT_FDCWD, folder.c_str(), old, 0);
+    stdFile_Startup();
+    stdFile_SetRoot(1, folder.c_str(), 1);
+    std::vector<uint8_t> plain, chunk(CHUNK);
+    bool whole = true;
+    benchRatio_Run(
+        state, "load_file_over_read",
+        [&] {
+            std::vector<uint8_t> bytes;
+            whole = stdFile_LoadFile("large.kil", 0, bytes) && bytes.size() == data.size() && whole;
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [&] {
+            plain.clear();
+            const int fd = open(path.c_str(), O_RDONLY);
+            ssize_t n;
+            while (fd >= 0 && (n = read(fd, chunk.data(), chunk.size())) > 0)
+                plain.insert(plain.end(), chunk.data(), chunk.data() + n);
+            if (fd >= 0) close(fd);
+            benchmark::DoNotOptimize(plain.data());
+        });
+    stdFile_Shutdown();
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+    if (!whole) state.SkipWithError("the file did not read whole");
+}
+BENCHMARK(BM_StdFileLoadFileOverReadRatio)->Unit(benchmark::kMillisecond);
 }  // namespace

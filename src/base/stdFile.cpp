@@ -487,11 +487,32 @@ int stdFile_ListByExtension(const char* folder, const char* extension)
     return static_cast<int>(stdFile_numListNames);
 }
 
+namespace {
+
+// The bytes left to read as the file or member tells them, 0 when it cannot:
+// only a hint, since a loose file may grow or shrink while it is read.
+uint64_t BytesLeft(const StdFileSlot* s)
+{
+    if (s->bLoose) {
+        const int64_t size = platFile_Size(s->pStream), at = platFile_Tell(s->pStream);
+        return size > 0 && at >= 0 && size > at ? static_cast<uint64_t>(size - at) : 0;
+    }
+    if (!s->pMember || !s->pMember->pEntry) return 0;
+    const int64_t left = static_cast<int64_t>(s->pMember->pEntry->size) - s->pMember->position;
+    return left > 0 ? static_cast<uint64_t>(left) : 0;
+}
+
+}  // namespace
+
 int stdFile_ReadAll(StdFileHandle h, std::vector<uint8_t>& out, size_t maxBytes)
 {
     out.clear();
     StdFileSlot* s = GetSlot(h);
     if (!s) return 0;
+    // Room for the whole file at once, where it is known: a level of several
+    // megabytes otherwise took a dozen regrowths, each a copy of what was read
+    // so far into memory not yet touched.
+    if (const uint64_t left = BytesLeft(s); left > 0 && left <= maxBytes) out.reserve(static_cast<size_t>(left));
     uint8_t chunk[65536];
     for (;;) {
         size_t got = stdFile_Read(chunk, 1, sizeof chunk, h);
