@@ -321,6 +321,43 @@ TEST_F(StdFileTest, LooseFilesAndMembersReadAlike)
     }
 }
 
+// A whole read after part of the file was read gives the rest, all of it and
+// nothing twice: it asks the file what is left first, which must not drop
+// what the stream had buffered. Larger than the stream's buffer and than one
+// piece of the whole read, and not a multiple of either.
+TEST_F(StdFileTest, AWholeReadAfterAPartialOneGivesTheRest)
+{
+    std::string content(200'003, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    tree.WriteText("Misc/loose.bin", content);
+    tree.Write("r.kob", KobWriter().AddText("misc/packed.bin", content).Build());
+    stdFile_Startup();
+    for (const char* name : {"loose.bin", "packed.bin"}) {
+        SCOPED_TRACE(name);
+        for (const size_t first : {size_t{0}, size_t{1}, size_t{5000}, content.size() - 1, content.size()}) {
+            SCOPED_TRACE(first);
+            StdFileHandle h = stdFile_Open(name, "rb", FILE_CATEGORY_MISC);
+            ASSERT_NE(h, 0u);
+            std::string head(first, '\0');
+            if (first) {
+                ASSERT_EQ(stdFile_Read(head.data(), 1, first, h), first);
+            }
+            EXPECT_EQ(head, content.substr(0, first));
+            std::vector<uint8_t> rest;
+            EXPECT_TRUE(stdFile_ReadAll(h, rest));
+            EXPECT_TRUE(std::string(rest.begin(), rest.end()) == content.substr(first));
+            stdFile_Close(h);
+        }
+        // What the caller allows is still what it gets: a file larger is refused.
+        StdFileHandle h = stdFile_Open(name, "rb", FILE_CATEGORY_MISC);
+        ASSERT_NE(h, 0u);
+        std::vector<uint8_t> bytes;
+        EXPECT_FALSE(stdFile_ReadAll(h, bytes, content.size() - 1));
+        EXPECT_TRUE(bytes.empty());
+        stdFile_Close(h);
+    }
+}
+
 TEST_F(StdFileTest, TheEndTestOfLooseFilesAndMembersDiffersInTwoPlaces)
 {
     // A last line without a newline, then a seek back to the start.
