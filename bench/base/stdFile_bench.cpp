@@ -24,6 +24,24 @@ const int MEMBERS = 400;
 const size_t MEMBER_SIZE = 256 * 1024;  // 400 x 256 KB = 100 MB
 const size_t CHUNK = 64 * 1024;
 
+std::string NewFolder()
+{
+    char templ[] = "/tmp/corvane-bench-XXXXXX";
+    if (!mkdtemp(templ)) std::abort();
+    return templ;
+}
+
+// An installed data tree is old: the folder is dated back an hour so the
+// file layer trusts its cached listing, as it does for real data.
+void DateBackAnHour(const std::string& folder)
+{
+    timespec old[2];
+    clock_gettime(CLOCK_REALTIME, &old[0]);
+    old[0].tv_sec -= 3600;
+    old[1] = old[0];
+    utimensat(AT_FDCWD, folder.c_str(), old, 0);
+}
+
 struct Archive {
     std::string folder;
     std::string path;
@@ -31,9 +49,7 @@ struct Archive {
 
     Archive()
     {
-        char templ[] = "/tmp/corvane-bench-XXXXXX";
-        if (!mkdtemp(templ)) std::abort();
-        folder = templ;
+        folder = NewFolder();
         path = folder + "/big.kob";
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) std::abort();
@@ -72,13 +88,7 @@ struct Archive {
         dir.U16(0);
         std::fwrite(dir.Data().data(), 1, dir.Size(), f);
         std::fclose(f);
-        // An installed data tree is old: date the folder back an hour so the
-        // file layer trusts its cached listing, as it does for real data.
-        timespec old[2];
-        clock_gettime(CLOCK_REALTIME, &old[0]);
-        old[0].tv_sec -= 3600;
-        old[1] = old[0];
-        utimensat(AT_FDCWD, folder.c_str(), old, 0);
+        DateBackAnHour(folder);
     }
     ~Archive()
     {
@@ -202,19 +212,13 @@ namespace {
 // plain read() of it in 64 KB pieces into a vector kept from the last time.
 void BM_StdFileLoadFileOverReadRatio(benchmark::State& state)
 {
-    char templ[] = "/tmp/corvane-bench-XXXXXX";
-    if (!mkdtemp(templ)) std::abort();
-    const std::string folder = templ, path = folder + "/large.kil";
+    const std::string folder = NewFolder(), path = folder + "/large.kil";
     std::vector<uint8_t> data(5'800'000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size()) std::abort();
     std::fclose(f);
-    timespec old[2];
-    clock_gettime(CLOCK_REALTIME, &old[0]);
-    old[0].tv_sec -= 3600;
-    old[1] = old[0];
-    utimensat(AT_FDCWD, folder.c_str(), old, 0);
+    DateBackAnHour(folder);
     stdFile_Startup();
     stdFile_SetRoot(1, folder.c_str(), 1);
     std::vector<uint8_t> plain, chunk(CHUNK);
