@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "Game/Gamelib/gameWorld.h"
+#include "benchPlainRead.h"
 #include "benchRatio.h"
 #include "benchSampleTree.h"
 #include "support/kilWriter.h"
@@ -22,24 +22,12 @@ namespace {
 
 std::string SampleLevel() { return benchSampleTree_Path("Levels/level01.kil"); }
 
-bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
-{
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    out.clear();
-    uint8_t buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    close(fd);
-    return n == 0;
-}
-
 void BM_PlainRead(benchmark::State& state)
 {
     std::string path = SampleLevel();
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
-        if (!ReadAll(path, bytes)) {
+        if (!benchPlainRead_All(path, bytes)) {
             state.SkipWithError("no sample level");
             return;
         }
@@ -54,7 +42,7 @@ void BM_LevelLoad(benchmark::State& state)
     std::string path = SampleLevel();
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
-        if (!ReadAll(path, bytes)) {
+        if (!benchPlainRead_All(path, bytes)) {
             state.SkipWithError("no sample level");
             return;
         }
@@ -160,7 +148,7 @@ void BM_LargeLevelLoadOverReadRatio(benchmark::State& state)
 {
     const std::string path = LargeLevelPath();
     std::vector<uint8_t> bytes;
-    if (path.empty() || !ReadAll(path, bytes)) {
+    if (path.empty() || !benchPlainRead_All(path, bytes)) {
         state.SkipWithError("the large level was not written");
         return;
     }
@@ -180,11 +168,11 @@ void BM_LargeLevelLoadOverReadRatio(benchmark::State& state)
     benchRatio_Run(
         state, "load_over_read",
         [&] {
-            ReadAll(path, bytes);
+            benchPlainRead_All(path, bytes);
             loaded = gameWorld_LoadFromMemory(bytes.data(), bytes.size(), path.c_str(), 1, 0);
         },
         [&] {
-            ReadAll(path, bytes);
+            benchPlainRead_All(path, bytes);
             benchmark::DoNotOptimize(bytes.data());
         },
         [&] {

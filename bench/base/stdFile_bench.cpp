@@ -16,6 +16,7 @@
 
 #include "base/stdBytes.h"
 #include "base/stdFile.h"
+#include "benchPlainRead.h"
 #include "benchRatio.h"
 
 namespace {
@@ -97,21 +98,22 @@ struct Archive {
     }
 };
 
-// The archive is written once; the file layer holds it only while one of
-// these benchmarks runs, so the benchmarks after them do not look for their
-// files in it (a level's missing materials, searched for in an archive of
-// 400 members, slowed every later level load by a fifth).
-struct MountedArchive {
-    const Archive& a;
-    explicit MountedArchive(const Archive& archive) : a(archive)
+// The file layer started with one folder as its root, and shut down again
+// at the end of the benchmark: the archive is written once, but held by the
+// layer only while one of these benchmarks runs, so the benchmarks after
+// them do not look for their files in it (a level's missing materials,
+// searched for in an archive of 400 members, slowed every later level load
+// by a fifth).
+struct MountedRoot {
+    MountedRoot(const std::string& folder, uint32_t archives)
     {
         stdFile_Startup();
-        stdFile_SetRoot(1, a.folder.c_str(), 1);
-        if (stdFile_aRoots[1].numArchives != 1) std::abort();
+        stdFile_SetRoot(1, folder.c_str(), 1);
+        if (stdFile_aRoots[1].numArchives != archives) std::abort();
     }
-    ~MountedArchive() { stdFile_Shutdown(); }
-    MountedArchive(const MountedArchive&) = delete;
-    MountedArchive& operator=(const MountedArchive&) = delete;
+    ~MountedRoot() { stdFile_Shutdown(); }
+    MountedRoot(const MountedRoot&) = delete;
+    MountedRoot& operator=(const MountedRoot&) = delete;
 };
 
 const Archive& TheArchive()
@@ -147,7 +149,7 @@ size_t MemberRead(const Archive& a, std::vector<uint8_t>& buf)
 void BM_PlainSequentialRead(benchmark::State& state)
 {
     const Archive& a = TheArchive();
-    const MountedArchive mounted(a);
+    const MountedRoot mounted(a.folder, 1);
     std::vector<uint8_t> buf(CHUNK);
     size_t bytes = 0;
     for (auto _ : state) bytes += PlainRead(a.path, buf);
@@ -158,7 +160,7 @@ BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond);
 void BM_StdFileEveryMember(benchmark::State& state)
 {
     const Archive& a = TheArchive();
-    const MountedArchive mounted(a);
+    const MountedRoot mounted(a.folder, 1);
     std::vector<uint8_t> buf(CHUNK);
     size_t bytes = 0;
     for (auto _ : state) bytes += MemberRead(a, buf);
@@ -170,7 +172,7 @@ BENCHMARK(BM_StdFileEveryMember)->Unit(benchmark::kMillisecond);
 void BM_StdFileToPlainRatio(benchmark::State& state)
 {
     const Archive& a = TheArchive();
-    const MountedArchive mounted(a);
+    const MountedRoot mounted(a.folder, 1);
     std::vector<uint8_t> buf(CHUNK);
     double plain = 0, members = 0;
     for (auto _ : state) {
@@ -194,7 +196,7 @@ namespace {
 void BM_StdFileOpenEveryMember(benchmark::State& state)
 {
     const Archive& a = TheArchive();
-    const MountedArchive mounted(a);
+    const MountedRoot mounted(a.folder, 1);
     for (auto _ : state) {
         for (const std::string& name : a.names) {
             StdFileHandle h = stdFile_OpenPath(name.c_str(), "rb");
@@ -219,27 +221,23 @@ void BM_StdFileLoadFileOverReadRatio(benchmark::State& state)
     if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size()) std::abort();
     std::fclose(f);
     DateBackAnHour(folder);
-    stdFile_Startup();
-    stdFile_SetRoot(1, folder.c_str(), 1);
-    std::vector<uint8_t> plain, chunk(CHUNK);
     bool whole = true;
-    benchRatio_Run(
-        state, "load_file_over_read",
-        [&] {
-            std::vector<uint8_t> bytes;
-            whole = stdFile_LoadFile("large.kil", 0, bytes) && bytes.size() == data.size() && whole;
-            benchmark::DoNotOptimize(bytes.data());
-        },
-        [&] {
-            plain.clear();
-            const int fd = open(path.c_str(), O_RDONLY);
-            ssize_t n;
-            while (fd >= 0 && (n = read(fd, chunk.data(), chunk.size())) > 0)
-                plain.insert(plain.end(), chunk.data(), chunk.data() + n);
-            if (fd >= 0) close(fd);
-            benchmark::DoNotOptimize(plain.data());
-        });
-    stdFile_Shutdown();
+    {
+        // The layer is shut down before the folder is removed.
+        const MountedRoot mounted(folder, 0);
+        std::vector<uint8_t> plain;
+        benchRatio_Run(
+            state, "load_file_over_read",
+            [&] {
+                std::vector<uint8_t> bytes;
+                whole = stdFile_LoadFile("large.kil", 0, bytes) && bytes.size() == data.size() && whole;
+                benchmark::DoNotOptimize(bytes.data());
+            },
+            [&] {
+                whole = benchPlainRead_All(path, plain) && whole;
+                benchmark::DoNotOptimize(plain.data());
+            });
+    }
     std::remove(path.c_str());
     rmdir(folder.c_str());
     if (!whole) state.SkipWithError("the file did not read whole");
