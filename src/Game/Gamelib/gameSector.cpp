@@ -33,10 +33,6 @@ constexpr uint64_t LIGHT_BYTES = 72;
 // portals could go further.
 constexpr int VIS_MAX_DEPTH = 1024;
 
-// Fields of records whose whole run was checked to fit in what is left;
-// the run is read from the reader's bytes and skipped in one step.
-Vector3 LoadVec3(const uint8_t* p) { return {stdBytes_F32At(p), stdBytes_F32At(p + 4), stdBytes_F32At(p + 8)}; }
-
 Vector3 StoreVec3(__m128 v)
 {
     alignas(16) float f[4];
@@ -79,6 +75,7 @@ void CopyRecords(StdByteReader& r, T* a, uint32_t n)
     r.Skip(sizeof(T) * n);
 }
 static_assert(sizeof(GamePlane) == 16 && sizeof(Vector3) == 12);
+static_assert(offsetof(GamePortal, normal) == offsetof(GamePortal, corners) + 4 * sizeof(Vector3));
 
 // The largest vertex index of n vertex records at p (the index is a record's
 // first two bytes), four records at a time: the four indices lie at bytes 0,
@@ -108,8 +105,26 @@ bool TreeIsAcyclic(const GameTreeNode* nodes, uint32_t n, std::vector<uint8_t>& 
                    std::vector<std::pair<uint32_t, int>>& stack)
 {
     if (n == 0) return true;
-    // 0 unvisited, 1 on the current path, 2 done; an explicit stack of
-    // (node, next child) keeps a deep tree off the call stack.
+    // Trees as they are written list each branch before its children. Then
+    // no walk comes back to a node it passed, and one reaches a branch twice
+    // only where two branches (or both sides of one) name it, which one pass
+    // over the nodes tells. Every child is in range already.
+    state.assign(n, 0);
+    bool ordered = true;
+    for (uint32_t i = 0; i < n && ordered; ++i) {
+        const GameTreeNode& t = nodes[i];
+        if (t.flags & TREENODE_LEAF) continue;
+        if (t.front <= i || t.back <= i) {
+            ordered = false;
+            break;
+        }
+        for (const uint16_t c : {t.front, t.back})
+            if (!(nodes[c].flags & TREENODE_LEAF) && state[c]++) ordered = false;
+    }
+    if (ordered) return true;
+    // Any other order is walked: 0 unvisited, 1 on the current path, 2 done;
+    // an explicit stack of (node, next child) keeps a deep tree off the call
+    // stack.
     state.assign(n, 0);
     stack.clear();
     stack.reserve(n);   // a path visits each node once at most
@@ -336,6 +351,51 @@ void LinkSurface(GameSurface& su, GameSurfaceGroup& g, GameSectorVert* records, 
     su.id = (sectorId << 22) | (surfaceNum & 0x7FFFF);
 }
 
+// A group's surfaces from their file records at p, taking the sector's
+// vertex records from recordPos on and numbered from firstSurface; their
+// path nodes are linked once the file is read. *pNextPos is where the next
+// group's records begin, *pAnyPath whether any surface names a path node.
+// False when a surface names a plane the sector lacks or the records run
+// past its own.
+// Kept apart from the sector's read so the loop holds its few values in
+// registers.
+bool ReadGroupSurfaces(GameSurface* out, GameSurfaceGroup& g, const uint8_t* p, GameSectorVert* records,
+                       uint32_t recordPos, uint32_t recordCount, uint32_t planes, uint32_t sectorId,
+                       uint32_t firstSurface, uint32_t* pNextPos, bool* pAnyPath)
+{
+    // Records null means the sector has none (and recordPos is 0): then no
+    // surface may take any.
+    GameSectorVert* rec = records ? records + recordPos : nullptr;
+    uint32_t left = recordCount - recordPos;
+    const uint32_t idHigh = sectorId << 22;
+    uint32_t number = firstSurface;
+    // Every path node index negative keeps the sign bit of their AND.
+    int32_t allNoPath = -1;
+    const uint32_t n = g.numSurfaces;
+    for (uint32_t k = 0; k < n; ++k, p += SURFACE_BYTES, ++number) {
+        const uint16_t plane = stdBytes_U16At(p);
+        const uint8_t vertexCount = p[2];
+        const int32_t pathNode = static_cast<int32_t>(stdBytes_U32At(p + 3));
+        if (plane >= planes || vertexCount > left) return false;
+        left -= vertexCount;
+        GameSurface& su = out[k];
+        su.pGroup = &g;
+        su.planeIndex = plane;
+        su.numVertices = vertexCount;
+        su.pVertexRecords = rec;
+        su.listFrame = 0;
+        su.drawnFrame = 0;
+        su.pPathNode = nullptr;
+        su.id = idHigh | (number & 0x7FFFF);
+        su.pathNodeIndex = pathNode;
+        rec += vertexCount;
+        allNoPath &= pathNode;
+    }
+    *pNextPos = recordCount - left;
+    *pAnyPath = allNoPath >= 0;
+    return true;
+}
+
 bool LinkPathNode(GameSurface& su, const GameWorld* w)
 {
     if (su.pathNodeIndex < 0) {
@@ -367,31 +427,18 @@ bool LinkPortal(GamePortal& p, const GameWorld* w)
 
 // ---- reading ----------------------------------------------------------------
 
+// A light's fields lie in memory as in the file: little-endian, in the
+// file's order, with no padding.
+static_assert(sizeof(RenderLight) == LIGHT_BYTES && std::is_trivially_copyable_v<RenderLight> &&
+              offsetof(RenderLight, falloff) == LIGHT_BYTES - 4);
+
 void gameSector_ReadLight(StdByteReader& r, RenderLight* l)
 {
     // The record in one read: zeros past the end of the file, as every
     // field read gives them.
     uint8_t b[LIGHT_BYTES];
     r.Bytes(b, sizeof b);
-    const uint8_t* p = b;
-    const auto f32 = [&p] {
-        const float v = stdBytes_F32At(p);
-        p += 4;
-        return v;
-    };
-    l->unused0 = stdBytes_U32At(p);
-    l->type = stdBytes_U32At(p + 4);
-    l->style = stdBytes_U32At(p + 8);
-    p += 12;
-    for (float& c : l->color) c = f32();
-    l->intensity = f32();
-    l->baseIntensity = f32();
-    for (float& c : l->direction) c = f32();
-    for (float& c : l->position) c = f32();
-    l->unused1 = f32();
-    l->coneThreshold = f32();
-    l->range = f32();
-    l->falloff = f32();
+    std::memcpy(l, b, sizeof b);
 }
 
 bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteCounter)
@@ -419,9 +466,13 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
     numTreeNodes = r.U16();
     if (!r.Ok() || !r.CanHold(numTreeNodes, 8)) return false;
     aTreeNodes = pWorld->sectorArrays.New<GameTreeNode>(numTreeNodes, false);
+    // The nodes are checked in the file's bytes, which are in the cache, not
+    // in the copy whose stores may still wait for their memory.
+    const uint8_t* const treeBytes = r.Here();
     CopyRecords(r, aTreeNodes, numTreeNodes);
     for (uint32_t i = 0; i < numTreeNodes; ++i) {
-        const GameTreeNode& n = aTreeNodes[i];
+        GameTreeNode n;
+        std::memcpy(&n, treeBytes + sizeof n * i, sizeof n);
         // A branch must name a plane and two nodes of this sector.
         if (!(n.flags & TREENODE_LEAF) &&
             (n.planeIndex >= numSurfacePlanes || n.front >= numTreeNodes || n.back >= numTreeNodes))
@@ -510,25 +561,18 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
             if (g.layers[l].lightMapIndex >= 0) links.lightMapLayers.push_back(&g.layers[l]);
             else g.layers[l].pLightMap = nullptr;
         }
-        GameSectorVert* const records = aSectorVerts;
-        const uint32_t sectorId = id;
-        const uint32_t planes = numSurfacePlanes, recordCount = numSectorVerts;
-        for (uint32_t k = 0; k < g.numSurfaces; ++k, ++s, p += SURFACE_BYTES) {
-            GameSurface& su = aSurfaces[s];
-            const uint16_t plane = stdBytes_U16At(p);
-            const uint8_t vertexCount = p[2];
-            const int32_t pathNode = static_cast<int32_t>(stdBytes_U32At(p + 3));
-            if (plane >= planes) return false;
-            su.planeIndex = plane;
-            su.numVertices = vertexCount;
-            su.pathNodeIndex = pathNode;
-            su.drawnFrame = 0;
-            LinkSurface(su, g, records, recordPos, sectorId, s);
-            recordPos += vertexCount;
-            if (recordPos > recordCount) return false;
-            if (pathNode >= 0) links.pathSurfaces.push_back(&su);
-            else su.pPathNode = nullptr;
-        }
+        uint32_t nextPos;
+        bool anyPath;
+        if (!ReadGroupSurfaces(aSurfaces + s, g, p, aSectorVerts, recordPos, numSectorVerts, numSurfacePlanes, id, s,
+                               &nextPos, &anyPath))
+            return false;
+        if (anyPath)
+            for (uint32_t k = 0; k < g.numSurfaces; ++k)
+                if (static_cast<int32_t>(stdBytes_U32At(p + SURFACE_BYTES * k + 3)) >= 0)
+                    links.pathSurfaces.push_back(&aSurfaces[s + k]);
+        recordPos = nextPos;
+        s += g.numSurfaces;
+        p += SURFACE_BYTES * g.numSurfaces;
     }
     if (!r.Ok()) return false;
 
@@ -544,9 +588,13 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
         portal.unused = stdBytes_U32At(p + 4);
         portal.linkedPortalIndex = static_cast<int32_t>(stdBytes_U32At(p + 8));
         portal.linkedSectorIndex = static_cast<int32_t>(stdBytes_U32At(p + 12));
-        const uint8_t* c = p + 16;
-        for (Vector3& corner : portal.corners) corner = LoadVec3(c), c += 12;
-        portal.normal = LoadVec3(c);
+        // The corners and the normal, as the file lays them out: 60 bytes in
+        // four 16-byte moves, the last overlapping the third.
+        static_assert(sizeof portal.corners + sizeof portal.normal == 60);
+        uint8_t* const corners = reinterpret_cast<uint8_t*>(portal.corners);
+        for (const int at : {0, 16, 32, 44})
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(corners + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 + at)));
         // Then the visibility stamp of the tool that wrote the file and 16
         // bytes kept.
         // A portal into this sector or one read before is linked now.
@@ -558,8 +606,8 @@ bool GameSector::Read(StdByteReader& r, GameSectorLinks& links, uint32_t* pByteC
 
     numLights = r.U16();
     if (!r.Ok() || !r.CanHold(numLights, LIGHT_BYTES)) return false;
-    aLights = pWorld->sectorArrays.New<RenderLight>(numLights, true);
-    for (uint32_t i = 0; i < numLights; ++i) gameSector_ReadLight(r, &aLights[i]);
+    aLights = pWorld->sectorArrays.New<RenderLight>(numLights, false);
+    CopyRecords(r, aLights, numLights);
     bytes += numLights * sizeof(RenderLight);
 
     if (pByteCounter) *pByteCounter += bytes;

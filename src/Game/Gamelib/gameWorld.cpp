@@ -295,12 +295,20 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
         // Surface ids keep only ten bits of the sector index.
         if (numSectors >= WORLD_MAX_SECTORS || !r.CanHold(numSectors, SECTOR_MIN_BYTES)) goto fail;
         w->numSectors = numSectors;
-        w->aSectors = numSectors ? new GameSector[numSectors]() : nullptr;
+        // Each sector is zeroed as it is read, while its memory is taken
+        // into the cache for the read: zeroing them all first would take each
+        // twice.
+        w->aSectors = numSectors ? new GameSector[numSectors] : nullptr;
         for (uint32_t i = 0; i < numSectors; ++i) {
             GameSector& s = w->aSectors[i];
+            s = GameSector{};
             s.pWorld = w;
             s.id = (locationNumber << 16) | i;
-            if (!s.Read(r, links, &w->geometryBytes)) goto fail;
+            if (!s.Read(r, links, &w->geometryBytes)) {
+                // The world's end visits every sector.
+                for (uint32_t j = i + 1; j < numSectors; ++j) w->aSectors[j] = GameSector{};
+                goto fail;
+            }
         }
     }
 

@@ -157,6 +157,48 @@ TEST_F(GameWorldTest, TwoRoomsLoadAndLinkThroughTheirPortal)
     w->Destroy();
 }
 
+TEST_F(GameWorldTest, PortalsAndLightsKeepEveryFieldWritten)
+{
+    KilLevel level = TwoRooms();
+    KilLight& lamp = level.sectors[1].lights.at(0);
+    lamp = {3, 7, {10, 20, 30}, 0.5f, 0.75f, {0.6f, -0.8f, 0}, {150, 50, 90}, 0.25f, 321, 2.5f};
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    for (uint32_t si = 0; si < 2; ++si) {
+        const KilSector& want = level.sectors[si];
+        const GameSector& got = w->aSectors[si];
+        ASSERT_EQ(got.numPortals, want.portals.size());
+        for (uint32_t i = 0; i < got.numPortals; ++i) {
+            const GamePortal& p = got.aPortals[i];
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(p.corners[c].x, want.portals[i].corners[c][0]) << si << " " << i << " " << c;
+                EXPECT_EQ(p.corners[c].y, want.portals[i].corners[c][1]) << si << " " << i << " " << c;
+                EXPECT_EQ(p.corners[c].z, want.portals[i].corners[c][2]) << si << " " << i << " " << c;
+            }
+            EXPECT_EQ(p.normal.x, want.portals[i].normal[0]);
+            EXPECT_EQ(p.normal.y, want.portals[i].normal[1]);
+            EXPECT_EQ(p.normal.z, want.portals[i].normal[2]);
+            EXPECT_EQ(p.linkedSectorIndex, want.portals[i].linkedSector);
+            EXPECT_EQ(p.linkedPortalIndex, want.portals[i].linkedPortal);
+        }
+    }
+    const RenderLight& l = w->aSectors[1].aLights[0];
+    EXPECT_EQ(l.type, 3u);
+    EXPECT_EQ(l.style, 7u);
+    EXPECT_EQ(l.color[0], 10.f);
+    EXPECT_EQ(l.color[2], 30.f);
+    EXPECT_EQ(l.intensity, 0.5f);
+    EXPECT_EQ(l.baseIntensity, 0.75f);
+    EXPECT_EQ(l.direction[0], 0.6f);
+    EXPECT_EQ(l.direction[1], -0.8f);
+    EXPECT_EQ(l.position[0], 150.f);
+    EXPECT_EQ(l.position[1], 50.f);
+    EXPECT_EQ(l.coneThreshold, 0.25f);
+    EXPECT_EQ(l.range, 321.f);
+    EXPECT_EQ(l.falloff, 2.5f);
+    w->Destroy();
+}
+
 // A turned level is turned whole: the rooms' lights and the world light (a
 // sun slanting in, off the origin) go round with the walls, and a turn about
 // the vertical takes the path network along; a tilt leaves the paths be.
@@ -513,6 +555,15 @@ TEST_F(GameWorldTest, PlaneTreesWithSharedOrDeepBranchesLoad)
     EXPECT_EQ(w->aSectors[0].numTreeNodes, 4);
     EXPECT_EQ(w->aSectors[0].aTreeNodes[1].flags, 3);
     EXPECT_EQ(w->aSectors[1].numTreeNodes, 5001);
+    w->Destroy();
+
+    // Nodes in any order load as well: here a branch names nodes before it,
+    // and two branches no walk from the root reaches name each other.
+    level = TwoRooms();
+    level.sectors[0].treeNodes = {{0, 0, 2, 3}, {0, 3, 0, 0}, {0, 1, 0, 0}, {1, 0, 2, 1}, {2, 0, 5, 5}, {3, 0, 4, 1}};
+    w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->aSectors[0].numTreeNodes, 6);
     w->Destroy();
 }
 
