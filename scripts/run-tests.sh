@@ -22,7 +22,10 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The sanitizer fills what is allocated, up to 64 KB of it, so a pixel or a
+# field left unwritten shows (a level's light maps are carved from 64 KB
+# blocks).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:max_malloc_fill_size=65536}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure --timeout 300 -LE e2e "$@"
 # Each suite also runs whole, once, in one process and a shuffled order: what

@@ -145,6 +145,8 @@ constexpr uint32_t RENDER_BITMAP_XRGB8888 = 6;
 
 constexpr uint32_t RENDER_BITMAP_MAX_MIPS = 4;
 
+struct RenderBlock;
+
 struct RenderBitmap
 {
     char name[32];
@@ -160,6 +162,7 @@ struct RenderBitmap
     uint32_t nBytes;
     RenderBitmap* pNextLive;                // the game's list of bitmaps with pixels
     RenderBitmap* pPrevLive;
+    RenderBlock* pBlock;                    // the shared block it was carved from, or null
 
     // The game's side (renderBitmap); the driver only reads the fields.
     int Load();

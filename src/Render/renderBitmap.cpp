@@ -116,15 +116,22 @@ static uint8_t* renderBitmap_PixelsInBlock(RenderBitmap* bm)
     return reinterpret_cast<uint8_t*>(bm) + RENDERBITMAP_PIXELS_AT;
 }
 
-static RenderBitmap* renderBitmap_Create(int width, int height, uint32_t pixelType, bool zeroed)
+static bool renderBitmap_SizeIsMade(int width, int height, uint32_t pixelType)
 {
-    if (!STD_ASSERT(width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF && pixelType < STDBITMAP_NUM_TYPES))
-        return nullptr;
-    const size_t bytes = RENDERBITMAP_PIXELS_AT +
-                         stdBitmap_PixelBytes(static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixelType);
-    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-    if (!block) return nullptr;
-    if (!zeroed) std::memset(block, 0, sizeof(RenderBitmap));
+    return STD_ASSERT(width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF && pixelType < STDBITMAP_NUM_TYPES);
+}
+
+static size_t renderBitmap_BlockBytes(int width, int height, uint32_t pixelType)
+{
+    return RENDERBITMAP_PIXELS_AT +
+           stdBitmap_PixelBytes(static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixelType);
+}
+
+// The record at the start of block, its fields zeroed but for the pixels
+// following it, and counted in.
+static RenderBitmap* renderBitmap_MakeIn(void* block, int width, int height, uint32_t pixelType, bool headerZeroed)
+{
+    if (!headerZeroed) std::memset(block, 0, sizeof(RenderBitmap));
     RenderBitmap* bm = static_cast<RenderBitmap*>(block);
     bm->pPixels = renderBitmap_PixelsInBlock(bm);
     bm->refCount = 1;
@@ -135,6 +142,84 @@ static RenderBitmap* renderBitmap_Create(int width, int height, uint32_t pixelTy
     bm->apMips[0] = bm->pPixels;
     renderBitmap_CountIn(bm);
     return bm;
+}
+
+static RenderBitmap* renderBitmap_Create(int width, int height, uint32_t pixelType, bool zeroed)
+{
+    if (!renderBitmap_SizeIsMade(width, height, pixelType)) return nullptr;
+    const size_t bytes = renderBitmap_BlockBytes(width, height, pixelType);
+    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!block) return nullptr;
+    return renderBitmap_MakeIn(block, width, height, pixelType, zeroed);
+}
+
+RenderBitmap* renderBitmap_CreateToFillIn(RenderBlockCarver& carver, int width, int height, uint32_t pixelType)
+{
+    if (!renderBitmap_SizeIsMade(width, height, pixelType)) return nullptr;
+    RenderBlock* block = nullptr;
+    void* at = carver.Take(renderBitmap_BlockBytes(width, height, pixelType), &block);
+    if (!at) return nullptr;
+    RenderBitmap* bm = renderBitmap_MakeIn(at, width, height, pixelType, false);
+    bm->pBlock = block;
+    return bm;
+}
+
+// ---------------------------------------------------------------- blocks
+
+struct RenderBlock {
+    uint32_t live;   // things carved from it not yet gone, and the carver while it carves
+};
+
+// What follows a block's record is carved in 16-byte steps.
+constexpr size_t RENDERBLOCK_DATA_AT = (sizeof(RenderBlock) + 15) & ~static_cast<size_t>(15);
+// Below glibc's threshold for a mapping of its own, so a freed block's
+// memory serves the next level's.
+constexpr size_t RENDERBLOCK_BYTES = 64 * 1024;
+
+static RenderBlock* renderBlock_New(size_t dataBytes)
+{
+    // malloc gives 16-byte alignment on this platform; the record's room
+    // keeps the data on it.
+    void* mem = std::malloc(RENDERBLOCK_DATA_AT + dataBytes);
+    if (!mem) return nullptr;
+    RenderBlock* block = static_cast<RenderBlock*>(mem);
+    block->live = 0;
+    return block;
+}
+
+void renderBlock_Release(RenderBlock* block)
+{
+    if (!block || !STD_ASSERT(block->live > 0)) return;
+    if (--block->live == 0) std::free(block);
+}
+
+RenderBlockCarver::~RenderBlockCarver() { renderBlock_Release(cur_); }
+
+void* RenderBlockCarver::Take(size_t bytes, RenderBlock** pBlock)
+{
+    *pBlock = nullptr;
+    const size_t rounded = (bytes + 15) & ~static_cast<size_t>(15);
+    if (rounded < bytes) return nullptr;
+    if (rounded >= (RENDERBLOCK_BYTES - RENDERBLOCK_DATA_AT) / 4) {
+        RenderBlock* own = renderBlock_New(rounded);
+        if (!own) return nullptr;
+        own->live = 1;
+        *pBlock = own;
+        return reinterpret_cast<uint8_t*>(own) + RENDERBLOCK_DATA_AT;
+    }
+    if (!cur_ || rounded > RENDERBLOCK_BYTES - RENDERBLOCK_DATA_AT - used_) {
+        RenderBlock* next = renderBlock_New(RENDERBLOCK_BYTES - RENDERBLOCK_DATA_AT);
+        if (!next) return nullptr;
+        next->live = 1;   // the carver's hold
+        renderBlock_Release(cur_);
+        cur_ = next;
+        used_ = 0;
+    }
+    void* at = reinterpret_cast<uint8_t*>(cur_) + RENDERBLOCK_DATA_AT + used_;
+    used_ += rounded;
+    ++cur_->live;
+    *pBlock = cur_;
+    return at;
 }
 
 RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType)
@@ -291,7 +376,8 @@ int RenderBitmap::Release()
         renderBitmap_CountOut(this);
         if (pPixels != renderBitmap_PixelsInBlock(this)) std::free(pPixels);
     }
-    std::free(this);
+    if (pBlock) renderBlock_Release(pBlock);
+    else std::free(this);
     return 0;
 }
 

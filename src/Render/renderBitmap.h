@@ -4,6 +4,7 @@
 // are shared by name with a reference count; blank bitmaps are drawing
 // targets owned by whoever made them.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Render/rasterLib.h"
@@ -31,6 +32,32 @@ RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType
 // The same without zeroing the pixels, for a caller that writes every one
 // of them before the bitmap is used.
 RenderBitmap* renderBitmap_CreateToFill(int width, int height, uint32_t pixelType);
+// A level's light maps come by the hundred: their materials and bitmaps
+// (pixels and all) are carved from blocks of the heap a few dozen to a
+// block, where each would take allocations of its own. A block counts what
+// was carved from it and goes when the last of those goes, so each keeps
+// its own life (a released material still waits in the ring).
+struct RenderBlock;
+void renderBlock_Release(RenderBlock* block);
+
+class RenderBlockCarver {
+public:
+    RenderBlockCarver() = default;
+    RenderBlockCarver(const RenderBlockCarver&) = delete;
+    RenderBlockCarver& operator=(const RenderBlockCarver&) = delete;
+    ~RenderBlockCarver();
+    // bytes aligned to 16, counted in *pBlock; null when the heap has no
+    // room. A request of a quarter block or more has a block of its own.
+    void* Take(size_t bytes, RenderBlock** pBlock);
+
+private:
+    RenderBlock* cur_ = nullptr;   // held while carved from
+    size_t used_ = 0;
+};
+
+// renderBitmap_CreateToFill carved from the carver's blocks.
+RenderBitmap* renderBitmap_CreateToFillIn(RenderBlockCarver& carver, int width, int height, uint32_t pixelType);
+
 // A driver started afresh has no textures: every bitmap alive forgets its
 // handle, so the next use makes a texture in the new driver instead of
 // naming a slot the old one emptied (and another bitmap may now hold).

@@ -140,7 +140,22 @@ static void renderMaterial_Free(RenderMaterial* m)
     for (RenderMaterial*& slot : renderMaterial_apRing)
         if (slot == m) slot = nullptr;
     renderMaterial_CountOut(m);
-    delete m;
+    if (RenderBlock* block = m->pBlock) {
+        m->~RenderMaterial();
+        renderBlock_Release(block);
+    } else {
+        delete m;
+    }
+}
+
+RenderMaterial* renderMaterial_CreateIn(RenderBlockCarver& carver)
+{
+    RenderBlock* block = nullptr;
+    void* at = carver.Take(sizeof(RenderMaterial), &block);
+    if (!at) return nullptr;
+    RenderMaterial* m = new (at) RenderMaterial();
+    m->pBlock = block;
+    return m;
 }
 
 uint32_t RenderMaterial::Release()

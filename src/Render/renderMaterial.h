@@ -9,6 +9,8 @@
 #include <cstdint>
 
 struct RenderBitmap;
+struct RenderBlock;
+class RenderBlockCarver;
 
 constexpr uint32_t RENDERMATERIAL_MAX_LAYERS = 4;
 constexpr uint32_t RENDERMATERIAL_RING_SIZE = 32;
@@ -94,6 +96,7 @@ struct RenderMaterial {
     uint32_t refCount;
     uint32_t nBytes;
     uint32_t bitmapFlags;    // renderBitmap_Get flags for the material's textures
+    RenderBlock* pBlock;     // the shared block it was carved from, or null
 
     // An empty material (one layer, one reference, no name), counted in the totals.
     RenderMaterial();
@@ -130,6 +133,8 @@ int renderMaterial_Startup();
 int renderMaterial_Shutdown();
 RenderMaterial* renderMaterial_Get(const char* name, uint32_t bitmapFlags);
 RenderMaterial* renderMaterial_Find(const char* name);
+// An empty material carved from the carver's blocks (a light map's).
+RenderMaterial* renderMaterial_CreateIn(RenderBlockCarver& carver);
 // renderMaterial_Get for a material the program needs: when neither the
 // material, its bitmap nor the fallback can be read, that is reported as a
 // missing data file (and null returned).

@@ -1,7 +1,10 @@
 #include "Render/renderMaterial.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "Render/renderBitmap.h"
 #include "renderTestSupport.h"
 #include "support/kamWriter.h"
 
@@ -325,4 +328,59 @@ TEST_F(RenderMaterialTest, TheSampleTreeHoldsTheWorldEffectsMaterials)
     EXPECT_EQ(red(0, 0), 0);
     EXPECT_EQ(red(spot->width - 1, spot->height / 2), 0);
     spot->Release();
+}
+
+// Light maps are carved from shared blocks: each material and bitmap keeps
+// its own life, and a block goes only when the last thing carved from it
+// goes (the sanitizers tell a block freed early or never).
+TEST_F(RenderMaterialTest, MaterialsAndBitmapsCarvedFromBlocksKeepTheirOwnLives)
+{
+    const uint32_t materials = renderMaterial_numMaterials, bitmaps = renderBitmap_numBitmaps;
+    std::vector<RenderMaterial*> made;
+    RenderMaterial* kept = nullptr;
+    {
+        RenderBlockCarver carver;
+        // 32x32 maps fill a block with a few dozen; a 256x256 one takes a
+        // block of its own.
+        for (int i = 0; i < 61; ++i) {
+            RenderMaterial* m = renderMaterial_CreateIn(carver);
+            ASSERT_NE(m, nullptr);
+            const int side = i == 30 ? 256 : 32;
+            RenderBitmap* bm = renderBitmap_CreateToFillIn(carver, side, side, RENDER_BITMAP_RGB565);
+            ASSERT_NE(bm, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(m) % 16, 0u);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(bm->pPixels) % 16, 0u);
+            EXPECT_EQ(m->refCount, 1u);
+            EXPECT_EQ(bm->refCount, 1);
+            m->aLayers[0].pBitmap = bm;
+            m->aLayers[0].bOwnsBitmap = 1;
+            std::memset(bm->pPixels, i, static_cast<size_t>(side) * side * 2);
+            made.push_back(m);
+        }
+        // Released while the carver still carves from their block.
+        made[0]->Release();
+        made[0] = nullptr;
+    }
+    EXPECT_EQ(renderMaterial_numMaterials, materials + 61);
+    EXPECT_EQ(renderBitmap_numBitmaps, bitmaps + 61);
+    // No two overlap: each still holds what was written into it.
+    for (size_t i = 1; i < made.size(); ++i) {
+        const RenderBitmap* bm = made[i]->aLayers[0].pBitmap;
+        const size_t bytes = static_cast<size_t>(bm->width) * bm->height * 2;
+        for (size_t b = 0; b < bytes; b += 97) ASSERT_EQ(bm->pPixels[b], static_cast<uint8_t>(i)) << i;
+    }
+    // Every other one released out of order, one kept past the rest; the ring
+    // holds the last released and frees the oldest.
+    kept = made[45];
+    for (size_t i : {7, 60, 30, 1, 44, 46, 2, 59})
+        made[i]->Release(), made[i] = nullptr;
+    for (RenderMaterial*& m : made)
+        if (m && m != kept) m->Release(), m = nullptr;
+    const RenderBitmap* keptBitmap = kept->aLayers[0].pBitmap;
+    for (size_t b = 0; b < 2048; b += 31) ASSERT_EQ(keptBitmap->pPixels[b], 45);
+    kept->Release();
+    renderMaterial_Shutdown();
+    EXPECT_EQ(renderMaterial_numMaterials, materials);
+    EXPECT_EQ(renderBitmap_numBitmaps, bitmaps);
+    ASSERT_EQ(renderMaterial_Startup(), 1);
 }

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <emmintrin.h>
-#include <new>
 #include <vector>
 
 #include "Game/Gamelib/gameScene.h"
@@ -165,9 +164,10 @@ bool ReadLightMapPixels(StdByteReader& r, uint32_t count, uint8_t* out)
 }
 
 // A light map is a material of its own over one 16-bit bitmap, its pixels
-// decoded from the file into it. *pBad is set when the pixels are
-// malformed; a map of no pixels is no material.
-RenderMaterial* ReadLightMap(StdByteReader& r, uint16_t width, uint16_t height, bool* pBad)
+// decoded from the file into it, both carved from the level's blocks.
+// *pBad is set when the pixels are malformed; a map of no pixels is no
+// material.
+RenderMaterial* ReadLightMap(StdByteReader& r, uint16_t width, uint16_t height, RenderBlockCarver& blocks, bool* pBad)
 {
     *pBad = false;
     const uint32_t count = static_cast<uint32_t>(width) * height;
@@ -178,8 +178,8 @@ RenderMaterial* ReadLightMap(StdByteReader& r, uint16_t width, uint16_t height, 
         *pBad = true;
         return nullptr;
     }
-    RenderMaterial* m = count ? new (std::nothrow) RenderMaterial() : nullptr;
-    RenderBitmap* bm = m ? renderBitmap_CreateToFill(width, height, RENDER_BITMAP_RGB565) : nullptr;
+    RenderMaterial* m = count ? renderMaterial_CreateIn(blocks) : nullptr;
+    RenderBitmap* bm = m ? renderBitmap_CreateToFillIn(blocks, width, height, RENDER_BITMAP_RGB565) : nullptr;
     if (!bm) {
         // No material: the pixels are stepped over all the same.
         if (m) m->Release();
@@ -319,12 +319,13 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
         if (!r.Ok() || !r.CanHold(numLightMaps, 4)) goto fail;
         w->numLightMaps = numLightMaps;
         w->aLightMaps = numLightMaps ? new RenderMaterial*[numLightMaps]() : nullptr;
+        RenderBlockCarver blocks;
         for (uint32_t i = 0; i < numLightMaps; ++i) {
             uint16_t width = r.U16();
             uint16_t height = r.U16();
             if (!r.Ok()) goto fail;
             bool bad = false;
-            w->aLightMaps[i] = ReadLightMap(r, width, height, &bad);
+            w->aLightMaps[i] = ReadLightMap(r, width, height, blocks, &bad);
             if (bad) goto fail;
             if (w->aLightMaps[i]) w->lightMapBytes += static_cast<uint32_t>(width) * height * 2 + WORLD_LIGHTMAP_OVERHEAD;
         }

@@ -408,6 +408,23 @@ TEST_F(GameWorldTest, RandomLightMapsDecodeAsWritten)
     w->Destroy();
 }
 
+// A level's light maps share blocks of memory; one held past its world's end
+// keeps its pixels, and its block goes only with it.
+TEST_F(GameWorldTest, ALightMapHeldPastItsWorldKeepsItsPixels)
+{
+    KilLevel level = TwoRooms();
+    for (int m = 0; m < 40; ++m) level.lightMaps.push_back({32, 32, std::vector<uint16_t>(1024, 0x100 + m)});
+    GameWorld* w = Load(kilWriter_Write(level));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(LightMapsAsWritten(w, level));
+    RenderMaterial* held = w->aLightMaps[17];
+    ++held->refCount;
+    w->Destroy();
+    const RenderBitmap* bm = held->aLayers[0].pBitmap;
+    for (int p = 0; p < 1024; ++p) ASSERT_EQ(bm->pPixels[2 * p] | (bm->pPixels[2 * p + 1] << 8), 0x100 + 17) << p;
+    EXPECT_EQ(held->Release(), 0u);
+}
+
 // A run that would pass the map's last pixel is refused, whether the map
 // lies deep in the file or at its end.
 TEST_F(GameWorldTest, LightMapRunPastItsEndIsRefused)
