@@ -103,12 +103,14 @@ inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
     // The step and its fraction. The index never rounds up onto a quadrant's
     // first step from below it (every float below 90, 180 and 270 lands on
     // the step before), so the quadrant is the index's top bits.
+    // The index is taken 64 bits wide, so it addresses the table as it is
+    // and the cosine's entry is the sine's address plus a constant.
     const float x = w * MATHTRIG_INDEX_FACTOR;
-    const int i = static_cast<int>(x);
+    const int64_t i = static_cast<int64_t>(x);
     const float f = x - static_cast<float>(i);
-    const uint32_t k = static_cast<uint32_t>(i);
-    const MathTrigSlope& s = mathTrig_aTurnTable[k];
-    const MathTrigSlope& c = mathTrig_aTurnTable[k + MATHTRIG_TABLE_SIZE];
+    const MathTrigSlope* const entry = mathTrig_aTurnTable.data() + i;
+    const MathTrigSlope& s = entry[0];
+    const MathTrigSlope& c = entry[MATHTRIG_TABLE_SIZE];
     *sine = s.value + s.step * f;
     *cosine = c.value + c.step * f;
 }
