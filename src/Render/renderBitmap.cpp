@@ -144,15 +144,6 @@ static RenderBitmap* renderBitmap_MakeIn(void* block, int width, int height, uin
     return bm;
 }
 
-static RenderBitmap* renderBitmap_Create(int width, int height, uint32_t pixelType, bool zeroed)
-{
-    if (!renderBitmap_SizeIsMade(width, height, pixelType)) return nullptr;
-    const size_t bytes = renderBitmap_BlockBytes(width, height, pixelType);
-    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-    if (!block) return nullptr;
-    return renderBitmap_MakeIn(block, width, height, pixelType, zeroed);
-}
-
 RenderBitmap* renderBitmap_CreateToFillIn(RenderBlockCarver& carver, int width, int height, uint32_t pixelType)
 {
     if (!renderBitmap_SizeIsMade(width, height, pixelType)) return nullptr;
@@ -224,12 +215,10 @@ void* RenderBlockCarver::Take(size_t bytes, RenderBlock** pBlock)
 
 RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType)
 {
-    return renderBitmap_Create(width, height, pixelType, true);
-}
-
-RenderBitmap* renderBitmap_CreateToFill(int width, int height, uint32_t pixelType)
-{
-    return renderBitmap_Create(width, height, pixelType, false);
+    if (!renderBitmap_SizeIsMade(width, height, pixelType)) return nullptr;
+    void* block = std::calloc(1, renderBitmap_BlockBytes(width, height, pixelType));
+    if (!block) return nullptr;
+    return renderBitmap_MakeIn(block, width, height, pixelType, true);
 }
 
 // ---------------------------------------------------------------- reduction

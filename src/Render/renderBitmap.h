@@ -29,9 +29,6 @@ int renderBitmap_Startup();
 int renderBitmap_Shutdown();
 RenderBitmap* renderBitmap_Get(const char* name, uint32_t flags);
 RenderBitmap* renderBitmap_CreateBlank(int width, int height, uint32_t pixelType);
-// The same without zeroing the pixels, for a caller that writes every one
-// of them before the bitmap is used.
-RenderBitmap* renderBitmap_CreateToFill(int width, int height, uint32_t pixelType);
 // A level's light maps come by the hundred: their materials and bitmaps
 // (pixels and all) are carved from blocks of the heap a few dozen to a
 // block, where each would take allocations of its own. A block counts what
@@ -55,7 +52,8 @@ private:
     size_t used_ = 0;
 };
 
-// renderBitmap_CreateToFill carved from the carver's blocks.
+// A bitmap like a blank one, carved from the carver's blocks and its pixels
+// not zeroed, for a caller that writes every one of them before it is used.
 RenderBitmap* renderBitmap_CreateToFillIn(RenderBlockCarver& carver, int width, int height, uint32_t pixelType);
 
 // A driver started afresh has no textures: every bitmap alive forgets its
