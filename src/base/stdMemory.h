@@ -39,3 +39,14 @@ void* stdMemory_Realloc(void* p, size_t size, const char* file, int line);
 const StdMemoryHeader* stdMemory_GetHeader(const void* p);
 // Both guards of a live block are intact.
 bool stdMemory_CheckBlock(const void* p);
+
+// Asks for the cache lines of [from, to) ahead of writing them. Records
+// written one after another into memory out of the cache would otherwise wait
+// for each line in turn: an arena that hands out memory in order asks a few
+// kilobytes ahead of what it has handed out.
+constexpr size_t STDMEMORY_WRITE_AHEAD = 4096;
+inline void stdMemory_PrefetchToWrite(const void* from, const void* to)
+{
+    for (const char* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
+        __builtin_prefetch(p, 1, 3);
+}

@@ -247,6 +247,8 @@ void* GameWorldArrays::TakeNewBlock(size_t bytes)
     cur_ = blocks_.emplace_back(new uint8_t[BLOCK_BYTES]).get();
     size_ = BLOCK_BYTES;
     used_ = bytes;
+    asked_ = 0;
+    AskAhead();
     return cur_;
 }
 
@@ -301,6 +303,8 @@ GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* n
         w->aSectors = numSectors ? new GameSector[numSectors] : nullptr;
         for (uint32_t i = 0; i < numSectors; ++i) {
             GameSector& s = w->aSectors[i];
+            // The next sector's record is asked for while this one is read.
+            if (i + 1 < numSectors) stdMemory_PrefetchToWrite(&s + 1, &s + 2);
             s = GameSector{};
             s.pWorld = w;
             s.id = (locationNumber << 16) | i;

@@ -6,6 +6,7 @@
 // every count and index is checked, and a bad file gives no world and
 // leaves nothing allocated.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "Game/Gamelib/gamePath.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Render/rasterLib.h"
+#include "base/stdMemory.h"
 #include "math/mathMatrix.h"
 #include "math/mathVector.h"
 
@@ -81,14 +83,23 @@ private:
         const size_t at = (used_ + align - 1) & ~(align - 1);
         if (cur_ && bytes < BLOCK_BYTES / 4 && at <= size_ && bytes <= size_ - at) {
             used_ = at + bytes;
+            AskAhead();
             return cur_ + at;
         }
         return TakeNewBlock(bytes);
     }
     void* TakeNewBlock(size_t bytes);
+    // The block's lines a little past what is handed out are asked for, once
+    // each: the records are written as soon as they are taken.
+    void AskAhead()
+    {
+        const size_t to = std::min(used_ + STDMEMORY_WRITE_AHEAD, size_);
+        if (asked_ < to) stdMemory_PrefetchToWrite(cur_ + asked_, cur_ + to);
+        asked_ = std::max(asked_, to);
+    }
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     uint8_t* cur_ = nullptr;
-    size_t used_ = 0, size_ = 0;
+    size_t used_ = 0, size_ = 0, asked_ = 0;
 };
 
 struct GameWorld {
