@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "math/mathAngle.h"
 
 constexpr int MATHTRIG_TABLE_SIZE = 4096;
@@ -103,11 +105,18 @@ inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
     // The step and its fraction. The index never rounds up onto a quadrant's
     // first step from below it (every float below 90, 180 and 270 lands on
     // the step before), so the quadrant is the index's top bits.
-    // The index is taken 64 bits wide, so it addresses the table as it is
-    // and the cosine's entry is the sine's address plus a constant.
+    // The truncation is made once, in the vector unit, for both the index
+    // and its fraction (the scalar conversions would take the index to an
+    // integer register and back); the empty asm hands x's register to the
+    // vector unit as it is, where _mm_set_ss would first zero the other
+    // lanes. The index, unsigned, addresses the table as it is, and the
+    // cosine's entry is the sine's address plus a constant.
     const float x = w * MATHTRIG_INDEX_FACTOR;
-    const int64_t i = static_cast<int64_t>(x);
-    const float f = x - static_cast<float>(i);
+    __m128 xv;
+    asm("" : "=x"(xv) : "0"(x));
+    const __m128i iv = _mm_cvttps_epi32(xv);
+    const float f = x - _mm_cvtss_f32(_mm_cvtepi32_ps(iv));
+    const uint32_t i = static_cast<uint32_t>(_mm_cvtsi128_si32(iv));
     const MathTrigSlope* const entry = mathTrig_aTurnTable.data() + i;
     const MathTrigSlope& s = entry[0];
     const MathTrigSlope& c = entry[MATHTRIG_TABLE_SIZE];
