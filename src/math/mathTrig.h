@@ -107,13 +107,18 @@ inline void mathTrig_SinCos(float degrees, float* sine, float* cosine)
     // the step before), so the quadrant is the index's top bits.
     // The truncation is made once, in the vector unit, for both the index
     // and its fraction (the scalar conversions would take the index to an
-    // integer register and back); the empty asm hands x's register to the
-    // vector unit as it is, where _mm_set_ss would first zero the other
-    // lanes. The index, unsigned, addresses the table as it is, and the
-    // cosine's entry is the sine's address plus a constant.
+    // integer register and back). The index, unsigned, addresses the table
+    // as it is, and the cosine's entry is the sine's address plus a constant.
     const float x = w * MATHTRIG_INDEX_FACTOR;
+#if defined(__clang__)
+    const __m128 xv = _mm_set_ss(x);
+#else
+    // GCC zeroes the other lanes for _mm_set_ss through an integer register;
+    // the empty asm hands x's register to the vector unit as it is (what the
+    // other lanes hold is truncated and never read).
     __m128 xv;
     asm("" : "=x"(xv) : "0"(x));
+#endif
     const __m128i iv = _mm_cvttps_epi32(xv);
     const float f = x - _mm_cvtss_f32(_mm_cvtepi32_ps(iv));
     const uint32_t i = static_cast<uint32_t>(_mm_cvtsi128_si32(iv));
