@@ -94,8 +94,10 @@ private:
     void AskAhead()
     {
         const size_t to = std::min(used_ + STDMEMORY_WRITE_AHEAD, size_);
-        if (asked_ < to) stdMemory_PrefetchToWrite(cur_ + asked_, cur_ + to);
-        asked_ = std::max(asked_, to);
+        if (asked_ < to) {
+            stdMemory_PrefetchToWrite(cur_ + asked_, cur_ + to);
+            asked_ = to;
+        }
     }
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     uint8_t* cur_ = nullptr;
