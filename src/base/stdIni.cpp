@@ -4,6 +4,7 @@
 #include "platform/platProfile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,8 +115,16 @@ void StdIni::GetString(const char* key, char* buffer, size_t size, const char* d
 
 float StdIni::GetFloat(const char* key, float defaultValue) const
 {
+    // Files written before floats were plain numbers hold the struct form;
+    // both read, and a text that is neither gives the default.
     float value;
-    if (!platProfile_GetStruct(m_section, key, &value, sizeof value, stdIni_Path())) return defaultValue;
+    if (platProfile_GetStruct(m_section, key, &value, sizeof value, stdIni_Path())) return value;
+    char text[64];
+    platProfile_GetString(m_section, key, "", text, sizeof text, stdIni_Path());
+    if (!text[0]) return defaultValue;
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    if (end == text || *end != '\0') return defaultValue;
     return value;
 }
 
@@ -133,10 +142,21 @@ void StdIni::SetBool(const char* key, bool value) const
 
 void StdIni::SetFloat(const char* key, float value) const
 {
-    platProfile_WriteStruct(m_section, key, &value, sizeof value, stdIni_Path());
+    // A plain decimal a player can read and edit; nine digits bring every
+    // float back bit for bit. It always holds a point (or is inf or nan), so
+    // it can never be taken for the ten hex digits of the struct form.
+    char text[48];
+    snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    if (!strpbrk(text, ".eEin")) strncat(text, ".0", sizeof text - strlen(text) - 1);
+    platProfile_WriteString(m_section, key, text, stdIni_Path());
 }
 
 void StdIni::SetString(const char* key, const char* text) const
 {
     platProfile_WriteString(m_section, key, text ? text : "", stdIni_Path());
+}
+
+int stdIni_RepairFile()
+{
+    return platProfile_RepairFile(stdIni_Path());
 }

@@ -44,6 +44,11 @@ private:
 // StdIni::SetFilePath is the caller's and stands.
 void stdIni_Shutdown();
 
+// Sets a damaged options file aside as "lirenne.ini.bad" and writes it again
+// with its readable lines only (platProfile_RepairFile); the program does it
+// once at start.
+int stdIni_RepairFile();
+
 // A handle with no section chosen yet.
 inline StdIni StdIniDefault()
 {

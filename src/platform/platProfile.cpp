@@ -151,6 +151,46 @@ void ReportUnreadable(const char* path, const std::string& text, const PlatProfi
 
 }  // namespace
 
+void PlatProfileFile::RemoveUnreadableLines()
+{
+    const std::vector<int> lines = UnreadableLines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) m_lines.erase(m_lines.begin() + (*it - 1));
+}
+
+int platProfile_RepairFile(const char* path)
+{
+    if (!path || !*path) return 0;
+    FILE* f = fopen(path, "rb");
+    if (!f) return 0;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+    PlatProfileFile file;
+    file.Parse(text);
+    if (file.UnreadableLines().empty()) return 0;
+    // The player's file is kept whole beside the new one before anything is
+    // dropped: what was in it is never lost, only no longer read.
+    const std::string copy = std::string(path) + ".bad";
+    FILE* c = fopen(copy.c_str(), "wb");
+    const bool copied = c && fwrite(text.data(), 1, text.size(), c) == text.size();
+    if (c && fclose(c) != 0) return -1;
+    if (!copied) {
+        fprintf(stderr, "%s: lines that are no settings could not be set aside (%s not written); the file is left as it is\n",
+                path, copy.c_str());
+        return -1;
+    }
+    file.RemoveUnreadableLines();
+    if (!file.Save(path)) {
+        fprintf(stderr, "%s: could not be written again without its unreadable lines\n", path);
+        return -1;
+    }
+    fprintf(stderr, "%s: written again without the lines that are no settings; the file as it was is kept as %s\n",
+            path, copy.c_str());
+    return 1;
+}
+
 void platProfile_Shutdown()
 {
     platProfile_reported.clear();
@@ -330,6 +370,9 @@ int32_t platProfile_GetInt(const char* section, const char* key, int32_t default
     const char* p = v->c_str();
     bool negative = false;
     if (*p == '-' || *p == '+') negative = (*p++ == '-');
+    // A value with no number in it ("banana") is no setting at all: the
+    // caller's default holds, not a 0 that may mean the opposite.
+    if (*p < '0' || *p > '9') return defaultValue;
     uint32_t value = 0;
     while (*p >= '0' && *p <= '9') value = value * 10u + static_cast<uint32_t>(*p++ - '0');
     // Wraps like the 32-bit conversion it stands for.

@@ -43,6 +43,7 @@ public:
     // file is written but read as nothing. Load reports them on the error
     // stream with the file's path.
     std::vector<int> UnreadableLines() const;
+    void RemoveUnreadableLines();
 
 private:
     struct Line {
@@ -62,6 +63,13 @@ private:
     bool m_bEndsWithNewline = true;
 };
 
+// A file with lines that are no settings (damaged, or not an options file at
+// all) is copied to "<path>.bad" and written again with only its readable
+// lines, so that what is written later does not pile up after the damage.
+// 1 when it was repaired, 0 when there was nothing to do (or no file), -1
+// when the copy or the rewrite failed (the file is then left as it was).
+int platProfile_RepairFile(const char* path);
+
 // Forgets which options file's unreadable lines were told, so the next start
 // tells them again as the first did.
 void platProfile_Shutdown();
@@ -74,7 +82,7 @@ bool platProfile_NameEquals(const char* a, const char* b);
 size_t platProfile_GetString(const char* section, const char* key, const char* defaultText, char* buffer,
                              size_t size, const char* path);
 // The value's leading decimal integer (optional sign); the default when the
-// key is missing or empty; 0 when the text holds no number.
+// key is missing or empty, or when its text does not start with a number.
 int32_t platProfile_GetInt(const char* section, const char* key, int32_t defaultValue, const char* path);
 // True when the value is exactly 2*size hex digits followed by two hex digits
 // of the bytes' sum modulo 256; then the bytes are copied to data.

@@ -56,7 +56,28 @@ TEST_F(StdIniFixture, HandEditedFloatWithAWrongCheckByteReadsTheDefault)
     EXPECT_EQ(ini.GetFloat("gamma", 1.0f), 1.0f);
     EXPECT_EQ(ini.GetFloat("ok", 1.0f), 1.5f);
     EXPECT_EQ(ini.GetFloat("short", 1.0f), 1.0f);
-    EXPECT_EQ(ini.GetFloat("plain", 1.0f), 1.0f);
+    EXPECT_EQ(ini.GetFloat("plain", 1.0f), 1.5f);  // a plain number, as a player writes one
+}
+
+TEST_F(StdIniFixture, FloatsAreWrittenAsPlainNumbersAndTextThatIsNoNumberGivesTheDefault)
+{
+    StdIni ini("render");
+    ini.SetFloat("gamma", 1.2f);
+    ini.SetFloat("whole", 2.0f);
+    const std::string text = dir.Read("lirenne.ini");
+    EXPECT_NE(text.find("gamma=1.20000005"), std::string::npos) << text;
+    EXPECT_NE(text.find("whole=2.0"), std::string::npos) << text;
+    dir.Write("lirenne.ini", "[render]\ngamma=banana\nhalf=0.5x\nspaced = 0.75 \nold=0000C03FFF\nwhole=3\n");
+    EXPECT_EQ(ini.GetFloat("gamma", 1.0f), 1.0f);
+    EXPECT_EQ(ini.GetFloat("half", 1.0f), 1.0f);
+    EXPECT_EQ(ini.GetFloat("spaced", 1.0f), 0.75f);
+    EXPECT_EQ(ini.GetFloat("old", 1.0f), 1.5f);  // the struct form of older files still reads
+    EXPECT_EQ(ini.GetFloat("whole", 1.0f), 3.0f);
+    dir.Write("lirenne.ini", "[GAMEOPTIONS]\nMousePitch=banana\nCount=12abc\n");
+    StdIni game("GAMEOPTIONS");
+    EXPECT_TRUE(game.GetBool("MousePitch", true));
+    EXPECT_FALSE(game.GetBool("MousePitch", false));
+    EXPECT_EQ(game.GetInt("Count", 5), 12);
 }
 
 TEST_F(StdIniFixture, SectionNamesKeepThirtyOneCharacters)

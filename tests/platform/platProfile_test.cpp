@@ -4,6 +4,7 @@
 #include "support/testTempDir.h"
 
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(ProfileFixture, ReadsWithTheWindowsRules)
 
     const char* p = path.c_str();
     EXPECT_EQ(platProfile_GetInt("Render", "Neg", 7, p), -12);
-    EXPECT_EQ(platProfile_GetInt("Render", "Text", 7, p), 0);
+    EXPECT_EQ(platProfile_GetInt("Render", "Text", 7, p), 7);  // no number: the default
     EXPECT_EQ(platProfile_GetInt("Render", "Empty", 7, p), 7);
     EXPECT_EQ(platProfile_GetInt("Render", "Missing", 7, p), 7);
 }
@@ -177,6 +178,25 @@ TEST_F(ProfileFixture, AStartAfterAShutdownTellsTheUnreadableLinesAgain)
         EXPECT_EQ(log.find(line), log.rfind(line)) << "start " << start << ": " << log;
         platProfile_Shutdown();
     }
+}
+
+TEST_F(ProfileFixture, ADamagedFileIsSetAsideAndWrittenAgainWithItsReadableLines)
+{
+    const std::string damaged = "[Video]\nWidth=640\n\x01\x02garbage\xFF\njust words\n; a comment\n[Sound]\nVolume=3\n";
+    dir.Write("test.ini", damaged);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platProfile_RepairFile(path.c_str()), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(path + ".bad"), std::string::npos) << log;
+    EXPECT_EQ(dir.Read("test.ini.bad"), damaged);  // the player's file, whole
+    EXPECT_EQ(dir.Read("test.ini"), "[Video]\nWidth=640\n; a comment\n[Sound]\nVolume=3\n");
+    // A new key then goes into its section, not after the damage.
+    EXPECT_TRUE(platProfile_WriteString("Video", "Height", "480", path.c_str()));
+    EXPECT_EQ(dir.Read("test.ini"), "[Video]\nWidth=640\n; a comment\nHeight=480\n[Sound]\nVolume=3\n");
+    // A sound file, and no file at all, are left alone.
+    EXPECT_EQ(platProfile_RepairFile(path.c_str()), 0);
+    EXPECT_EQ(platProfile_RepairFile(dir.File("missing.ini").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ini")));
 }
 
 TEST(PlatProfile, StructFormCarriesAChecksum)
