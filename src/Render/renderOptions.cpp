@@ -430,6 +430,12 @@ float argFloat(const char* s) { return std::strtof(s, nullptr); }
 
 } // namespace
 
+const char* renderOptions_CommandLineOptionName(int index)
+{
+    constexpr int count = static_cast<int>(sizeof kCommandLine / sizeof kCommandLine[0]);
+    return index >= 0 && index < count ? kCommandLine[index].pName : nullptr;
+}
+
 int renderOptions_CommandLineArgCount(const char* pName)
 {
     const CommandLineOption* o = findOption(pName);

@@ -141,4 +141,6 @@ void renderMain_SetShadowDetailIndex(RenderOptions* pOptions, uint32_t row);
 // leaves its target unchanged). The name is compared without regard to case
 // and given without its leading '-' or '/'.
 int renderOptions_CommandLineArgCount(const char* pName);
+// The name of the index-th render switch, nullptr past the last (for the usage text).
+const char* renderOptions_CommandLineOptionName(int index);
 int renderOptions_ApplyCommandLine(const char* pName, const char* const* apArgs, int numArgs);

@@ -8,6 +8,7 @@
 #include "UI/uiMain.h"
 #include "UI/uiResource.h"
 #include "base/stdDebug.h"
+#include "base/stdInput.h"
 
 UiVec2 uiCursor_vPos = {0.0f, 0.0f};
 UiVec2 uiCursor_vScreenPos = {0.0f, 0.0f};
@@ -45,6 +46,35 @@ void uiCursor_PushLimit(float x0, float y0, float x1, float y1)
     uiCursor_SetPosition(uiCursor_vPos.x, uiCursor_vPos.y);
 }
 
+static UiCursorLimit* uiCursor_BaseLimit()
+{
+    UiCursorLimit* p = uiCursor_pLimitStack;
+    while (p && p->pNext) p = p->pNext;
+    return p;
+}
+
+void uiCursor_SetScreenLimit(float x0, float y0, float x1, float y1)
+{
+    UiCursorLimit* p = uiCursor_BaseLimit();
+    if (!p) return;
+    p->x0 = x0;
+    p->y0 = y0;
+    p->x1 = x1;
+    p->y1 = y1;
+    uiCursor_SetPosition(uiCursor_vPos.x, uiCursor_vPos.y);
+}
+
+void uiCursor_GetScreenLimit(float* pX0, float* pY0, float* pX1, float* pY1)
+{
+    const UiCursorLimit* p = uiCursor_BaseLimit();
+    const UiCursorLimit whole{0.0f, 0.0f, 639.0f, 479.0f, nullptr};
+    if (!p) p = &whole;
+    if (pX0) *pX0 = p->x0;
+    if (pY0) *pY0 = p->y0;
+    if (pX1) *pX1 = p->x1;
+    if (pY1) *pY1 = p->y1;
+}
+
 void uiCursor_SetPosition(float x, float y)
 {
     const UiCursorLimit* pLimit = uiCursor_pLimitStack;
@@ -54,7 +84,8 @@ void uiCursor_SetPosition(float x, float y)
     if (y < pLimit->y0) y = pLimit->y0;
     else if (y > pLimit->y1) y = pLimit->y1;
     uiCursor_vPos = UiVec2{x, y};
-    uiCursor_vScreenPos = UiVec2{x * uiMain_fScaleX, y * uiMain_fScaleY};
+    uiCursor_vScreenPos = UiVec2{uiMain_ToScreenX(x), uiMain_ToScreenY(y)};
+    stdInput_SetCursorPosition(x, y);
 }
 
 void uiCursor_Move(float dx, float dy)

@@ -44,6 +44,12 @@ extern UiIcon* uiCursor_pCurIcon;
 void uiCursor_Startup();
 void uiCursor_Shutdown();
 void uiCursor_PushLimit(float x0, float y0, float x1, float y1);
+// The first limit, under every pushed one, is the whole screen in the
+// interface's space: on a screen that is not 4:3 it reaches past 0 and 639
+// (or 479) into the world at the sides, so the cursor goes everywhere the
+// world is drawn.
+void uiCursor_SetScreenLimit(float x0, float y0, float x1, float y1);
+void uiCursor_GetScreenLimit(float* pX0, float* pY0, float* pX1, float* pY1);
 void uiCursor_SetPosition(float x, float y);
 void uiCursor_Move(float dx, float dy);
 void uiCursor_Show();

@@ -12,10 +12,13 @@
 #include "UI/uiMenu.h"
 #include "UI/uiResource.h"
 #include "base/stdDebug.h"
+#include "base/stdInput.h"
 
 int uiMain_bStarted = 0;
 float uiMain_fScaleX = 1.0f;
 float uiMain_fScaleY = 1.0f;
+float uiMain_fOffsetX = 0.0f;
+float uiMain_fOffsetY = 0.0f;
 UiMenu* uiMain_pFocusMenu = nullptr;
 UiElement* uiMain_pHoverElement = nullptr;
 UiElement* uiMain_pLastHover = nullptr;
@@ -28,6 +31,8 @@ int uiMain_Startup()
     uiResource_Startup();
     uiMain_fScaleX = 1.0f;
     uiMain_fScaleY = 1.0f;
+    uiMain_fOffsetX = 0.0f;
+    uiMain_fOffsetY = 0.0f;
     uiCursor_Startup();
     uiFloatText_Startup();
     uiMain_bStarted = 1;
@@ -51,15 +56,33 @@ int uiMain_Shutdown()
     uiMain_pDragElement = uiMain_pKeyFocus = nullptr;
     uiMain_fScaleX = 1.0f;
     uiMain_fScaleY = 1.0f;
+    uiMain_fOffsetX = 0.0f;
+    uiMain_fOffsetY = 0.0f;
     uiMain_bStarted = 0;
     return 1;
 }
 
 void uiMain_SetScreenSize(float width, float height)
 {
-    uiMain_fScaleX = width * 0.0015625f;
-    uiMain_fScaleY = height * 0.0020833334f;
+    const float sx = width * 0.0015625f, sy = height * 0.0020833334f;
+    const float s = sx < sy ? sx : sy;
+    uiMain_fScaleX = uiMain_fScaleY = s;
+    // Whole pixels, so that the layout's texels stay on pixels as they do at 4:3.
+    uiMain_fOffsetX = std::floor((width - 640.0f * s) * 0.5f + 0.5f);
+    uiMain_fOffsetY = std::floor((height - 480.0f * s) * 0.5f + 0.5f);
+    if (!(uiMain_fOffsetX > 0.0f)) uiMain_fOffsetX = 0.0f;
+    if (!(uiMain_fOffsetY > 0.0f)) uiMain_fOffsetY = 0.0f;
+    stdInput_SetPointerMap(s, uiMain_fOffsetX, uiMain_fOffsetY);
+    if (s > 0.0f) {
+        uiCursor_SetScreenLimit(std::floor(-uiMain_fOffsetX / s), std::floor(-uiMain_fOffsetY / s),
+                                std::ceil(639.0f + uiMain_fOffsetX / s), std::ceil(479.0f + uiMain_fOffsetY / s));
+    }
 }
+
+float uiMain_ToScreenX(float x) { return x * uiMain_fScaleX + uiMain_fOffsetX; }
+float uiMain_ToScreenY(float y) { return y * uiMain_fScaleY + uiMain_fOffsetY; }
+float uiMain_FromScreenX(float px) { return uiMain_fScaleX > 0.0f ? (px - uiMain_fOffsetX) / uiMain_fScaleX : px; }
+float uiMain_FromScreenY(float py) { return uiMain_fScaleY > 0.0f ? (py - uiMain_fOffsetY) / uiMain_fScaleY : py; }
 
 void uiMain_SetKeyFocus(UiElement* pElement) { uiMain_pKeyFocus = pElement; }
 UiElement* uiMain_GetKeyFocus() { return uiMain_pKeyFocus; }
@@ -175,8 +198,8 @@ void uiMain_DrawPolygon(const float* pPoints, const float* pUVs, uint32_t count,
         // texel on its pixel. Pulled back half a pixel, a quad's edge row
         // would sample half outside its bitmap and show the rows of its far
         // edge there (a panel's top row along its bottom edge).
-        aVertices[i].x = pPoints[i * 3] * uiMain_fScaleX;
-        aVertices[i].y = pPoints[i * 3 + 1] * uiMain_fScaleY;
+        aVertices[i].x = uiMain_ToScreenX(pPoints[i * 3]);
+        aVertices[i].y = uiMain_ToScreenY(pPoints[i * 3 + 1]);
         aVertices[i].z = pPoints[i * 3 + 2];
         aVertices[i].u = pUVs[i * 2];
         // The toolkit's v counts from the first stored row, which is the

@@ -43,8 +43,14 @@ struct UiRect {
 };
 
 extern int uiMain_bStarted;
+// The interface's 640x480 space on the screen: scaled evenly (the two scales
+// are one) and centred, so a screen that is not 4:3 shows it with its own
+// proportions and leaves the sides (or the top and bottom) to the world. A
+// point of the space is at (x * scale + offset) in screen pixels.
 extern float uiMain_fScaleX;
 extern float uiMain_fScaleY;
+extern float uiMain_fOffsetX;
+extern float uiMain_fOffsetY;
 extern UiMenu* uiMain_pFocusMenu;
 extern UiElement* uiMain_pHoverElement;
 extern UiElement* uiMain_pLastHover;
@@ -62,6 +68,11 @@ void uiMain_Update();
 void uiMain_UpdateHover();
 int uiMain_Draw();
 void uiMain_SetScreenSize(float width, float height);
+// The interface's space to screen pixels and back.
+float uiMain_ToScreenX(float x);
+float uiMain_ToScreenY(float y);
+float uiMain_FromScreenX(float px);
+float uiMain_FromScreenY(float py);
 void uiMain_HandleEvent(int code, int argument);
 void uiMain_SetKeyFocus(UiElement* pElement);
 UiElement* uiMain_GetKeyFocus();

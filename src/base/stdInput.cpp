@@ -167,3 +167,13 @@ void stdInput_Acquire()
     if (stdInput_keyboard.pDevice) platInput_Acquire(stdInput_keyboard.pDevice);
     if (stdInput_mouse.pDevice) platInput_Acquire(stdInput_mouse.pDevice);
 }
+
+void stdInput_SetPointerMap(float scale, float offsetX, float offsetY)
+{
+    platInput_SetPointerMap(scale, offsetX, offsetY);
+}
+
+void stdInput_SetCursorPosition(float x, float y)
+{
+    platInput_SetCursorPosition(x, y);
+}

@@ -46,3 +46,9 @@ void stdInput_Poll();
 void stdInput_Reset();
 // Takes both devices back, on activation of the main window.
 void stdInput_Acquire();
+
+// The interface's space on the screen (scale and offset) and the cursor's
+// place in it, told to the input layer so that a pointer in a window moves
+// the cursor to where it is (platInput_SetPointerMode).
+void stdInput_SetPointerMap(float scale, float offsetX, float offsetY);
+void stdInput_SetCursorPosition(float x, float y);

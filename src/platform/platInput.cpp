@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cmath>
 
 struct PlatInputDevice {
     PlatInputDeviceKind kind = PLATINPUT_KEYBOARD;
@@ -23,6 +24,22 @@ struct PlatInputDevice {
 };
 
 static PlatInputDevice platInput_aDevices[2];
+
+// The pointer's mode and the reader's space (see the header).
+struct PlatInputPointer {
+    PlatInputPointerMode mode = PLATINPUT_POINTER_COUNTS;
+    float scale = 1.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float sensitivity = 1.0f;
+    // Where the reader's cursor is, as told and as moved by what was queued.
+    float cursorX = 0.0f;
+    float cursorY = 0.0f;
+    // What relative movement left below a whole unit.
+    float restX = 0.0f;
+    float restY = 0.0f;
+};
+static PlatInputPointer platInput_pointer;
 static bool platInput_bCreated = false;
 static bool platInput_bFocus = true;
 static uint32_t platInput_sequence = 0;
@@ -159,8 +176,66 @@ static void platInput_SetRelativeMouse(bool bOn)
 {
     // Only a real window can hold the pointer; tests run without one.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // An absolute pointer is never held: it is the desktop's own.
+    if (platInput_pointer.mode == PLATINPUT_POINTER_ABSOLUTE) bOn = false;
     SDL_SetRelativeMouseMode(bOn ? SDL_TRUE : SDL_FALSE);
 }
+
+// Relative movement in pixels to whole units of the reader's space, the
+// fractions carried to the next report.
+static int32_t platInput_ScaleRelative(int32_t pixels, float& rest)
+{
+    const PlatInputPointer& p = platInput_pointer;
+    const float units = static_cast<float>(pixels) * p.sensitivity / (p.scale > 0.0f ? p.scale : 1.0f) + rest;
+    const float whole = std::trunc(units);
+    rest = units - whole;
+    if (!(whole > -1e6f && whole < 1e6f)) return 0;
+    return static_cast<int32_t>(whole);
+}
+
+// The motion that takes the reader's cursor to the pointer's place.
+static int32_t platInput_ToPointer(int32_t pixel, float offset, float& cursor)
+{
+    const PlatInputPointer& p = platInput_pointer;
+    const float target = (static_cast<float>(pixel) - offset) / (p.scale > 0.0f ? p.scale : 1.0f);
+    const float delta = std::round(target - cursor);
+    if (!(delta > -1e6f && delta < 1e6f)) return 0;
+    cursor += delta;
+    return static_cast<int32_t>(delta);
+}
+
+void platInput_SetPointerMode(PlatInputPointerMode mode)
+{
+    platInput_pointer.mode = mode;
+    platInput_pointer.restX = platInput_pointer.restY = 0.0f;
+    const PlatInputDevice& mouse = platInput_aDevices[PLATINPUT_MOUSE];
+    if (mouse.bAcquired) platInput_SetRelativeMouse(true);
+}
+
+PlatInputPointerMode platInput_GetPointerMode() { return platInput_pointer.mode; }
+
+void platInput_SetPointerMap(float scale, float offsetX, float offsetY)
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale) || !std::isfinite(offsetX) || !std::isfinite(offsetY)) return;
+    platInput_pointer.scale = scale;
+    platInput_pointer.offsetX = offsetX;
+    platInput_pointer.offsetY = offsetY;
+}
+
+void platInput_SetCursorPosition(float x, float y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    platInput_pointer.cursorX = x;
+    platInput_pointer.cursorY = y;
+}
+
+void platInput_SetSensitivity(float factor)
+{
+    if (!std::isfinite(factor)) return;
+    platInput_pointer.sensitivity = factor < 0.1f ? 0.1f : (factor > 10.0f ? 10.0f : factor);
+}
+
+float platInput_GetSensitivity() { return platInput_pointer.sensitivity; }
 
 static void platInput_Queue(PlatInputDevice& dev, uint32_t offset, uint32_t data, uint32_t timeStamp)
 {
@@ -265,10 +340,22 @@ void platInput_HandleEvent(const SDL_Event& e)
     }
     case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse.bAcquired) return;
-        mouse.state.x += e.motion.xrel;
-        mouse.state.y += e.motion.yrel;
-        if (e.motion.xrel) platInput_QueueMotion(mouse, PLATINPUT_MOUSE_X, e.motion.xrel, e.motion.timestamp);
-        if (e.motion.yrel) platInput_QueueMotion(mouse, PLATINPUT_MOUSE_Y, e.motion.yrel, e.motion.timestamp);
+        PlatInputPointer& p = platInput_pointer;
+        int32_t dx, dy;
+        if (p.mode == PLATINPUT_POINTER_ABSOLUTE) {
+            dx = platInput_ToPointer(e.motion.x, p.offsetX, p.cursorX);
+            dy = platInput_ToPointer(e.motion.y, p.offsetY, p.cursorY);
+        } else if (p.mode == PLATINPUT_POINTER_RELATIVE) {
+            dx = platInput_ScaleRelative(e.motion.xrel, p.restX);
+            dy = platInput_ScaleRelative(e.motion.yrel, p.restY);
+        } else {
+            dx = e.motion.xrel;
+            dy = e.motion.yrel;
+        }
+        mouse.state.x += dx;
+        mouse.state.y += dy;
+        if (dx) platInput_QueueMotion(mouse, PLATINPUT_MOUSE_X, dx, e.motion.timestamp);
+        if (dy) platInput_QueueMotion(mouse, PLATINPUT_MOUSE_Y, dy, e.motion.timestamp);
         return;
     }
     case SDL_MOUSEWHEEL: {
@@ -392,4 +479,5 @@ void platInput_Reset()
     }
     platInput_bCreated = false;
     platInput_bFocus = true;
+    platInput_pointer = PlatInputPointer{};
 }

@@ -85,6 +85,31 @@ int32_t platInput_GetMouseState(PlatInputDevice* pDevice, PlatInputMouseState* p
 // until the window layer reports otherwise).
 bool platInput_HasFocus();
 
+// How the system pointer becomes the motion the reader takes. The reader's
+// cursor lives in a space of its own (the interface's 640x480), shown on the
+// screen at (x * scale + offset) pixels, which the reader tells the layer.
+// - Counts (the default): the pointer is held by the window and its movement
+//   counts one for one, as the devices this layer replaces reported it.
+// - Relative (full screen): held too, its movement counts in the reader's
+//   units (pixels divided by the scale) times the sensitivity, so the cursor
+//   crosses the screen at the same speed at every resolution.
+// - Absolute (a window): the motion reported is what takes the reader's
+//   cursor to where the system pointer is, so a tablet, a touch screen or a
+//   remote desktop drives it and it moves as every other program's pointer.
+//   The reader tells the layer where its cursor is whenever it sets it.
+enum PlatInputPointerMode : int {
+    PLATINPUT_POINTER_COUNTS = 0,
+    PLATINPUT_POINTER_RELATIVE = 1,
+    PLATINPUT_POINTER_ABSOLUTE = 2,
+};
+void platInput_SetPointerMode(PlatInputPointerMode mode);
+PlatInputPointerMode platInput_GetPointerMode();
+void platInput_SetPointerMap(float scale, float offsetX, float offsetY);
+void platInput_SetCursorPosition(float x, float y);
+// Relative movement's factor (1 by default); held to 0.1 to 10.
+void platInput_SetSensitivity(float factor);
+float platInput_GetSensitivity();
+
 // Drops both devices and their queues and gives the focus back (tests).
 void platInput_Reset();
 

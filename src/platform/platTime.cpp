@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/time.h>
+#include <cerrno>
 #include <ctime>
 
 static PlatTimeSource platTime_pfnSource = nullptr;
@@ -44,4 +45,38 @@ void platTime_SetSource(PlatTimeSource source)
 void platTime_Yield()
 {
     sched_yield();
+}
+
+namespace {
+// The deadline of the frame being paced, on the real monotonic clock (a
+// test's counter drives game time, never how long the program sleeps).
+int64_t platTime_nextFrameNs = 0;
+
+int64_t platTime_NowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+}  // namespace
+
+int platTime_PaceFrame(uint32_t framesPerSecond)
+{
+    if (framesPerSecond == 0) {
+        platTime_nextFrameNs = 0;
+        return 0;
+    }
+    const int64_t interval = 1000000000LL / framesPerSecond;
+    const int64_t now = platTime_NowNs();
+    // A frame far behind (a load, a stall) starts the count again rather than
+    // run a burst of unpaced frames to catch up.
+    if (platTime_nextFrameNs == 0 || now - platTime_nextFrameNs > interval) platTime_nextFrameNs = now;
+    platTime_nextFrameNs += interval;
+    if (platTime_nextFrameNs <= now) return 0;
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(platTime_nextFrameNs / 1000000000LL);
+    until.tv_nsec = static_cast<long>(platTime_nextFrameNs % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    return 1;
 }

@@ -21,3 +21,9 @@ void platTime_SetSource(PlatTimeSource source);
 
 // Gives the rest of the time slice to other threads (in place of a 0 ms sleep).
 void platTime_Yield();
+
+// Holds the caller to framesPerSecond calls a second: sleeps until the next
+// frame's time on the real clock (1), or returns at once when that time has
+// passed (0). A caller far behind starts the count again; 0 frames a second
+// stops pacing.
+int platTime_PaceFrame(uint32_t framesPerSecond);

@@ -371,3 +371,11 @@ void platWindow_Reset()
     if (platWindow_bVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     platWindow_bVideoStarted = false;
 }
+
+int platWindow_GetRefreshRate()
+{
+    if (!platWindow_pMain) return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(platWindow_pMain, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}

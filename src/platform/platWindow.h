@@ -99,6 +99,9 @@ PlatWindowHandle platWindow_Create(const char* title, int x, int y, int width, i
 bool platWindow_Destroy(PlatWindowHandle hWnd);
 void platWindow_Show(PlatWindowHandle hWnd);
 PlatWindowHandle platWindow_GetMain();
+// The refresh rate of the display the main window is on, in Hz; 0 when it
+// is not known (no window, or a display that does not tell).
+int platWindow_GetRefreshRate();
 
 // Message queue.
 bool platWindow_PeekMessage(PlatWindowMsg* pMsg, bool bRemove);

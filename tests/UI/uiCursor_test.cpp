@@ -49,6 +49,49 @@ TEST_F(UiCursorTest, StartsInTheMiddleAndClampsToTheScreen)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// The interface keeps its proportions on any screen: scaled evenly, centred,
+// and the cursor free to go over the world at the sides (or above and below).
+TEST_F(UiCursorTest, OnScreensThatAreNot4By3TheSpaceIsScaledEvenlyAndCentred)
+{
+    struct Case {
+        float w, h, scale, offX, offY;
+    };
+    const Case cases[] = {
+        {640, 480, 1.0f, 0, 0},     {1024, 768, 1.6f, 0, 0},     {1280, 720, 1.5f, 160, 0},
+        {1920, 1080, 2.25f, 240, 0}, {1280, 1024, 2.0f, 0, 32}, {2560, 1080, 2.25f, 560, 0},
+    };
+    for (const Case& c : cases) {
+        uiMain_SetScreenSize(c.w, c.h);
+        EXPECT_FLOAT_EQ(uiMain_fScaleX, c.scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(uiMain_fScaleY, c.scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(uiMain_ToScreenX(0.0f), c.offX) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(uiMain_ToScreenY(0.0f), c.offY) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(uiMain_ToScreenX(640.0f), c.w - c.offX) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(uiMain_ToScreenY(480.0f), c.h - c.offY) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(uiMain_FromScreenX(uiMain_ToScreenX(123.0f)), 123.0f);
+        // The cursor reaches every edge of the screen, no further.
+        uiCursor_SetPosition(-5000.0f, -5000.0f);
+        EXPECT_LE(uiCursor_vScreenPos.x, 0.5f) << c.w << "x" << c.h;
+        EXPECT_GT(uiCursor_vScreenPos.x, -c.scale - 0.5f) << c.w << "x" << c.h;
+        EXPECT_LE(uiCursor_vScreenPos.y, 0.5f) << c.w << "x" << c.h;
+        uiCursor_SetPosition(5000.0f, 5000.0f);
+        EXPECT_GE(uiCursor_vScreenPos.x, c.w - c.scale - 0.5f) << c.w << "x" << c.h;
+        EXPECT_LT(uiCursor_vScreenPos.x, c.w + c.scale + 0.5f) << c.w << "x" << c.h;
+        EXPECT_GE(uiCursor_vScreenPos.y, c.h - c.scale - 0.5f) << c.w << "x" << c.h;
+    }
+    // Back at 4:3 the space is the screen again, and a pushed limit still holds.
+    uiMain_SetScreenSize(640.0f, 480.0f);
+    uiCursor_SetPosition(-10.0f, 700.0f);
+    EXPECT_EQ(uiCursor_vPos.x, 0.0f);
+    EXPECT_EQ(uiCursor_vPos.y, 479.0f);
+    uiMain_SetScreenSize(1280.0f, 720.0f);
+    uiCursor_PushLimit(10.0f, 10.0f, 20.0f, 20.0f);
+    uiCursor_SetPosition(-100.0f, 100.0f);
+    EXPECT_EQ(uiCursor_vPos.x, 10.0f);
+    EXPECT_EQ(uiCursor_vPos.y, 20.0f);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(UiCursorTest, HotSpotsAndTextureCoordinatesOfADrawnCursor)
 {
     RecordDriverControl driver;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -238,4 +239,95 @@ TEST(PlatInputRelativeMouse, HeldWhileAcquired)
     platInput_Reset();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+SDL_Event Motion(int x, int y, int xrel, int yrel)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    return e;
+}
+
+PlatInputMouseState TakeMotion(PlatInputDevice* mouse)
+{
+    PlatInputMouseState st{};
+    EXPECT_EQ(platInput_GetMouseState(mouse, &st), PLATINPUT_OK);
+    return st;
+}
+
+}  // namespace
+
+// The reader's cursor lives in a 640x480 space that a 1280x720 screen shows
+// at 1.5 times, 160 pixels in from the left.
+TEST_F(PlatInputTest, EachPointerModeTurnsTheSystemPointerIntoTheMotionTheReaderTakes)
+{
+    platInput_SetPointerMap(1.5f, 160.0f, 0.0f);
+
+    // Counts: one for one, as before, whatever the map says.
+    EXPECT_EQ(platInput_GetPointerMode(), PLATINPUT_POINTER_COUNTS);
+    platInput_HandleEvent(Motion(0, 0, 3, -2));
+    PlatInputMouseState st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, 3);
+    EXPECT_EQ(st.y, -2);
+
+    // Relative: pixels in the reader's units, the fractions carried over, so
+    // a pointer moved across the screen crosses the interface's space once
+    // at any resolution; the sensitivity multiplies it.
+    platInput_SetPointerMode(PLATINPUT_POINTER_RELATIVE);
+    for (int i = 0; i < 10; ++i) platInput_HandleEvent(Motion(0, 0, 3, 0));
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, 20);  // 30 pixels
+    EXPECT_EQ(st.y, 0);
+    platInput_SetSensitivity(2.0f);
+    platInput_HandleEvent(Motion(0, 0, -3, 3));
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, -4);
+    EXPECT_EQ(st.y, 4);
+    platInput_SetSensitivity(1000.0f);
+    EXPECT_EQ(platInput_GetSensitivity(), 10.0f);
+    platInput_SetSensitivity(NAN);
+    EXPECT_EQ(platInput_GetSensitivity(), 10.0f);
+    platInput_SetSensitivity(1.0f);
+
+    // Absolute: the motion that takes the cursor from where the reader says
+    // it is to where the pointer is, every time, so the two never drift.
+    platInput_SetPointerMode(PLATINPUT_POINTER_ABSOLUTE);
+    platInput_SetCursorPosition(320.0f, 240.0f);
+    platInput_HandleEvent(Motion(160 + 150, 75, 999, 999));  // layout (100, 50)
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, 100 - 320);
+    EXPECT_EQ(st.y, 50 - 240);
+    platInput_HandleEvent(Motion(160 + 150, 75, 5, 5));  // still there: no motion
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, 0);
+    EXPECT_EQ(st.y, 0);
+    // The reader held its cursor at an edge (or moved it itself): the next
+    // move starts from where it really is.
+    platInput_SetCursorPosition(0.0f, 50.0f);
+    platInput_HandleEvent(Motion(1120, 720, 0, 0));  // the far corner, layout (640, 480)
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, 640);
+    EXPECT_EQ(st.y, 430);
+    // A pointer in the world at the side lies left of the space.
+    platInput_SetCursorPosition(0.0f, 0.0f);
+    platInput_HandleEvent(Motion(10, 0, 0, 0));
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, -100);
+    // Bad maps are refused and the last good one kept.
+    platInput_SetPointerMap(0.0f, 1.0f, 1.0f);
+    platInput_SetPointerMap(NAN, 1.0f, 1.0f);
+    platInput_SetCursorPosition(0.0f, 0.0f);
+    platInput_HandleEvent(Motion(160 + 15, 0, 0, 0));
+    st = TakeMotion(mouse);
+    EXPECT_EQ(st.x, 10);
+
+    platInput_Reset();
+    EXPECT_EQ(platInput_GetPointerMode(), PLATINPUT_POINTER_COUNTS);
+    EXPECT_EQ(platInput_GetSensitivity(), 1.0f);
 }

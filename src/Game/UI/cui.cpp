@@ -593,13 +593,15 @@ void cui_UpdateViewport()
     float fov = simCamera_pWorldCamera ? simCamera_pWorldCamera->fov : 80.0f;
     UiMenu* pBar = pStatusBar ? pStatusBar->pCurMenu : nullptr;
     if (pBar && pBar->IsOpen()) {
-        bottom = height * CUI_VIEW_HEIGHT_WITH_BAR;
+        // The bar and the panes lie in the interface's space, which a screen
+        // that is not 4:3 shows centred: the view ends where they begin.
+        bottom = uiMain_ToScreenY(480.0f * CUI_VIEW_HEIGHT_WITH_BAR);
         for (UiMenu* m = uiMenu_pLayerStack ? uiMenu_pLayerStack->pFirst : nullptr; m; m = m->pNext) {
             if (m->visGroup == 1) {
-                left = width * 0.5f;
+                left = uiMain_ToScreenX(320.0f);
                 fov *= 0.5f;
             } else if (m->visGroup == 2) {
-                right = width * 0.5f;
+                right = uiMain_ToScreenX(320.0f);
                 fov *= 0.5f;
             }
         }

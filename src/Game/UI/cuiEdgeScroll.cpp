@@ -35,7 +35,14 @@ void cuiEdgeScroll_Shutdown()
 void cuiEdgeScroll_Update()
 {
     cuiEdgeScroll_bActive = 0;
-    int x = static_cast<int>(uiCursor_vPos.x), y = static_cast<int>(uiCursor_vPos.y);
+    // The strips lie along the screen's edges, which on a screen that is not
+    // 4:3 are past the interface's space: the cursor is measured in a
+    // 640x480 frame laid over the whole screen.
+    float x0 = 0.0f, y0 = 0.0f, x1 = 639.0f, y1 = 479.0f;
+    uiCursor_GetScreenLimit(&x0, &y0, &x1, &y1);
+    const float fx = (uiCursor_vPos.x - x0) * 639.0f / (x1 > x0 ? x1 - x0 : 1.0f);
+    const float fy = (uiCursor_vPos.y - y0) * 479.0f / (y1 > y0 ? y1 - y0 : 1.0f);
+    int x = static_cast<int>(fx), y = static_cast<int>(fy);
     SimCamera* pCamera = simCamera_pWorldCamera;
     if (InStrip(cuiEdgeScroll_aStrips[CUIEDGESCROLL_HIGHY], x, y) ||
         InStrip(cuiEdgeScroll_aStrips[CUIEDGESCROLL_LOWY], x, y)) {

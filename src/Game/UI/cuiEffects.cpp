@@ -68,9 +68,8 @@ void cuiEffects_Draw()
 {
     const Icons icons;
     for (int k = 0; k < icons.n; ++k) {
-        const float sx = uiMain_fScaleX, sy = uiMain_fScaleY;
-        const float l = icons.x[k] * sx, r = (icons.x[k] + CUIEFFECTS_ICON_W) * sx;
-        const float t = icons.y[k] * sy, b = (icons.y[k] + CUIEFFECTS_ICON_H) * sy;
+        const float l = uiMain_ToScreenX(icons.x[k]), r = uiMain_ToScreenX(icons.x[k] + CUIEFFECTS_ICON_W);
+        const float t = uiMain_ToScreenY(icons.y[k]), b = uiMain_ToScreenY(icons.y[k] + CUIEFFECTS_ICON_H);
         const float points[12] = {l, t, 0.0f, r, t, 0.0f, r, b, 0.0f, l, b, 0.0f};
         renderMain_DrawScreenFace(points, kUVs, 4, icons.ap[k]->pEffect->pIcon, kDrawFlags, icons.ap[k]->iconAlpha);
     }

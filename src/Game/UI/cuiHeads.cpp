@@ -65,8 +65,8 @@ void SetLights()
 void LayOutCanvas()
 {
     const CuiHeadsMode& m = cuiHeads_aModes[cuiHeads_mode];
-    const float x0 = m.x0 * uiMain_fScaleX, y0 = m.y0 * uiMain_fScaleY;
-    const float x1 = m.x1 * uiMain_fScaleX, y1 = m.y1 * uiMain_fScaleY;
+    const float x0 = uiMain_ToScreenX(m.x0), y0 = uiMain_ToScreenY(m.y0);
+    const float x1 = uiMain_ToScreenX(m.x1), y1 = uiMain_ToScreenY(m.y1);
     if (cuiHeads_pCanvas) renderMain_SetCanvas(cuiHeads_pCanvas, 0, x0, y0, x1, y1);
     else cuiHeads_pCanvas = renderMain_NewCanvas(0, x0, y0, x1, y1);
 }

@@ -79,8 +79,8 @@ bool KeyDown(int dik) { return (stdInput_aKeys[dik].down & 0x80) != 0; }
 
 void MakePreview()
 {
-    const float x0 = CUIMPPLAYER_PREVIEW_X0 * uiMain_fScaleX, y0 = CUIMPPLAYER_PREVIEW_Y0 * uiMain_fScaleY;
-    const float x1 = CUIMPPLAYER_PREVIEW_X1 * uiMain_fScaleX, y1 = CUIMPPLAYER_PREVIEW_Y1 * uiMain_fScaleY;
+    const float x0 = uiMain_ToScreenX(CUIMPPLAYER_PREVIEW_X0), y0 = uiMain_ToScreenY(CUIMPPLAYER_PREVIEW_Y0);
+    const float x1 = uiMain_ToScreenX(CUIMPPLAYER_PREVIEW_X1), y1 = uiMain_ToScreenY(CUIMPPLAYER_PREVIEW_Y1);
     g_pCanvas = renderMain_NewCanvas(0, x0, y0, x1, y1);
     if (!g_pCanvas) return;
     g_pCamera = RenderCamera::Create(30.0f, 0, 5.0f, 1000.0f, 1.0f);
