@@ -115,7 +115,9 @@ bool testX_Grab(const std::string& display, const std::string& path, TestXScreen
 
 void TestXMouse::MoveTo(int x, int y)
 {
-    testX_Run(display_, "xdotool", {"mousemove_relative", "--", std::to_string(x - x_), std::to_string(y - y_)});
+    // Where the pointer goes, not how far: in a window the game's cursor is
+    // the pointer, so it lands where it is put.
+    testX_Run(display_, "xdotool", {"mousemove", std::to_string(x), std::to_string(y)});
     x_ = x;
     y_ = y;
 }

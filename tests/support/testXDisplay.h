@@ -41,9 +41,9 @@ struct TestXScreen {
 // file at path.
 bool testX_Grab(const std::string& display, const std::string& path, TestXScreen* s);
 
-// The game reads the mouse's movements, not where the X pointer is: its
-// cursor starts in the middle of the screen and goes by each movement, so a
-// point is reached by moving there from where the cursor was left.
+// The X pointer, put at points of the screen: in a window the game's cursor
+// is where the pointer is. The last point is kept (the cursor's corner is
+// left out of screen comparisons).
 class TestXMouse {
 public:
     TestXMouse(const std::string& display, int x, int y) : display_(display), x_(x), y_(y) {}

@@ -9,6 +9,7 @@
 #include "base/stdDir.h"
 #include "base/stdFile.h"
 #include "base/stdIni.h"
+#include "platform/platInput.h"
 #include "base/stdInput.h"
 #include "base/stdPlatform.h"
 #include "base/stdRegistry.h"
@@ -29,6 +30,7 @@ uint32_t mainPlatform_bQuit = 0;
 uint32_t mainPlatform_bSound = 1;
 uint32_t mainPlatform_bCutscenes = 1;
 uint32_t mainPlatform_bMd = 0;
+uint32_t mainPlatform_bHelp = 0;
 char mainPlatform_userDir[MAINPLATFORM_USERDIR_SIZE];
 char mainPlatform_chronicleName[MAINPLATFORM_NAME_SIZE];
 char mainPlatform_levelName[MAINPLATFORM_NAME_SIZE];
@@ -128,6 +130,43 @@ const MainPlatformOptionName MAINPLATFORM_OPTIONS[] = {
     {"devmode", OPT_DEVMODE}, {"console", OPT_CONSOLE},     {"user", OPT_USER},   {"level", OPT_LEVEL},
     {"scene", OPT_SCENE},     {"chron", OPT_CHRON},         {"auto", OPT_AUTO},   {"nosound", OPT_NOSOUND},
     {"nocutscenes", OPT_NOCUTSCENES}, {"md", OPT_MD},
+};
+
+// What each switch does, as the usage text tells it; every switch of either
+// table has a line here (a test holds them together).
+struct MainPlatformUsageLine {
+    const char* name;
+    const char* args;
+    const char* what;
+};
+const MainPlatformUsageLine MAINPLATFORM_USAGE[] = {
+    {"chron", "FILE", "the chronicle a new game enters (Chronicles/FILE)"},
+    {"level", "FILE", "start in this level"},
+    {"scene", "FILE", "start in this scene"},
+    {"auto", "", "skip the main menu: straight into a new game"},
+    {"user", "FOLDER", "keep saved games and characters in FOLDER"},
+    {"nosound", "", "run silent"},
+    {"nocutscenes", "", "play no movies"},
+    {"devmode", "", "developer mode"},
+    {"console", "", "allow the console"},
+    {"md", "", "start with the other player template"},
+    {"window", "", "play in a window"},
+    {"full", "", "play full screen"},
+    {"size", "W H", "the screen size in pixels"},
+    {"depth", "BITS", "the colour depth"},
+    {"32", "", "32-bit colour"},
+    {"gamma", "G", "gamma, 0.5 to 2.0"},
+    {"novsync", "", "do not wait for the display's vertical sync"},
+    {"nofog", "", "draw no fog"},
+    {"vertexLight", "", "light by vertex, not by light map"},
+    {"zbuffer", "", "draw without a depth buffer"},
+    {"tl", "", "transform and light in the driver"},
+    {"shadowDetail", "MODE DETAIL HEIGHT MAX FULL", "how shadows are drawn, and how far"},
+    {"modellod", "SCALE", "the models' level-of-detail scale"},
+    {"board", "N", "the display device"},
+    {"render", "DRIVER", "the raster driver's library"},
+    {"maxmip", "SIZE", "the largest texture size kept"},
+    {"skipmip", "N", "texture detail levels skipped"},
 };
 
 MainPlatformOption mainPlatform_FindOption(const char* name)
@@ -239,6 +278,9 @@ void mainPlatform_ResetStartup()
     mainPlatform_bSound = 1;
     mainPlatform_bCutscenes = 1;
     mainPlatform_bMd = 0;
+    mainPlatform_bHelp = 0;
+    mainPlatform_frameRate = 0;
+    mainPlatform_menuFrameRate = 0;
     mainPlatform_chronicleName[0] = '\0';
     mainPlatform_levelName[0] = '\0';
     mainPlatform_sceneName[0] = '\0';
@@ -250,19 +292,74 @@ void mainPlatform_ResetStartup()
     renderOptions.Load();
 }
 
+static bool mainPlatform_IsHelp(const char* pToken)
+{
+    return mainPlatform_NameEquals(pToken, "--help") || mainPlatform_NameEquals(pToken, "-help") ||
+           mainPlatform_NameEquals(pToken, "-h") || mainPlatform_NameEquals(pToken, "-?") ||
+           mainPlatform_NameEquals(pToken, "/?");
+}
+
+// A word that is no option ends what is read of the line, as it always has;
+// the player is told which word it was, so a typing slip is not silent.
+static void mainPlatform_ReportUnknown(const char* pToken)
+{
+    fprintf(stderr, "corvane: unknown option \"%.64s\": it and the rest of the command line are ignored "
+                    "(corvane --help lists the options)\n", pToken);
+}
+
+void mainPlatform_PrintUsage(FILE* pOut)
+{
+    fprintf(pOut, "Usage: corvane [options]\n"
+                  "Run in the game's data folder. Options (a leading - or /, any case):\n");
+    for (const MainPlatformUsageLine& u : MAINPLATFORM_USAGE) {
+        char left[64];
+        snprintf(left, sizeof left, "-%s%s%s", u.name, u.args[0] ? " " : "", u.args);
+        fprintf(pOut, "  %-36s %s\n", left, u.what);
+    }
+    fprintf(pOut, "  %-36s %s\n", "--help", "this text");
+}
+
+int mainPlatform_AsksHelp(const char* pCmdLine)
+{
+    MainPlatformTokens t(pCmdLine);
+    while (t.Next(MAINPLATFORM_SEP_OPTION))
+        if (mainPlatform_IsHelp(t.token)) return 1;
+    return 0;
+}
+
+int mainPlatform_UsageNames(const char* pName)
+{
+    for (const MainPlatformUsageLine& u : MAINPLATFORM_USAGE)
+        if (mainPlatform_NameEquals(u.name, pName)) return 1;
+    return 0;
+}
+
 void mainPlatform_ParseCommandLine(const char* pCmdLine)
 {
     MainPlatformTokens t(pCmdLine);
     while (t.Next(MAINPLATFORM_SEP_OPTION)) {
-        if (t.token[0] != '-' && t.token[0] != '/') return;
+        if (mainPlatform_IsHelp(t.token)) {
+            mainPlatform_bHelp = 1;
+            return;
+        }
+        if (t.token[0] != '-' && t.token[0] != '/') {
+            mainPlatform_ReportUnknown(t.token);
+            return;
+        }
         char name[64];
-        if (strlen(t.token + 1) >= sizeof name) return;  // too long to be an option
+        if (strlen(t.token + 1) >= sizeof name) {  // too long to be an option
+            mainPlatform_ReportUnknown(t.token);
+            return;
+        }
         memcpy(name, t.token + 1, strlen(t.token + 1) + 1);
 
         MainPlatformOption option = mainPlatform_FindOption(name);
         if (option == OPT_NONE) {
             int count = renderOptions_CommandLineArgCount(name);
-            if (count < 0) return;  // no option: the rest of the line is ignored
+            if (count < 0) {  // no option: the rest of the line is ignored
+                mainPlatform_ReportUnknown(t.token);
+                return;
+            }
             // "-gamma" reads its argument up to a blank or tab only.
             const char* sep = mainPlatform_NameEquals(name, "gamma") ? MAINPLATFORM_SEP_OPTION : MAINPLATFORM_SEP_ARG;
             char args[8][512];
@@ -434,6 +531,7 @@ int mainPlatform_RunLoopOnce(int* pExitCode)
         }
     } else if (mainPlatform_bActive) {
         mainSequence.Frame(0);
+        mainPlatform_PaceFrame();
     } else if (netGame.Local().state != 0) {
         mainSequence.Frame(1);
     } else {
@@ -454,9 +552,61 @@ int mainPlatform_Fail(const char* pWhy)
     return 1;
 }
 
+}  // namespace
+
+uint32_t mainPlatform_frameRate = 0;
+uint32_t mainPlatform_menuFrameRate = 0;
+
+void mainPlatform_ApplyFrameSettings()
+{
+    // A display that gives no vertical sync would have the loop draw as fast
+    // as it can, a whole core or more for a still menu: frames are paced to
+    // the display's rate ("[frame] rate" sets another, 0 the display's), and
+    // menus, which change only when the player acts, to a lower one.
+    StdIni ini("frame");
+    int32_t rate = ini.GetInt("rate", 0);
+    if (rate <= 0) rate = platWindow_GetRefreshRate();
+    if (rate <= 0) rate = 60;
+    if (rate > 1000) rate = 1000;
+    int32_t menu = ini.GetInt("menuRate", 30);
+    if (menu <= 0 || menu > rate) menu = rate;
+    mainPlatform_frameRate = static_cast<uint32_t>(rate);
+    mainPlatform_menuFrameRate = static_cast<uint32_t>(menu);
+}
+
+void mainPlatform_PaceFrame()
+{
+    if (!mainPlatform_frameRate) return;
+    const bool bMenu = mainSequence.mode == MAINSEQUENCE_MODE_MENU;
+    platTime_PaceFrame(bMenu ? mainPlatform_menuFrameRate : mainPlatform_frameRate);
+}
+
+void mainPlatform_ApplyPointerSettings()
+{
+    // In a window the game's cursor is the desktop's pointer, wherever it is
+    // and at its speed; full screen holds the pointer, so that turning the
+    // camera against an edge goes on for as long as the mouse moves.
+    // "[mouse] pointer=relative" holds it in a window too.
+    StdIni ini("mouse");
+    char pointer[16];
+    ini.GetString("pointer", pointer, sizeof pointer, "auto");
+    const bool bWindow = (renderOptions.renderFlags & RENDER_FLAG_WINDOWED) != 0;
+    const bool bRelative = !bWindow || mainPlatform_NameEquals(pointer, "relative");
+    platInput_SetPointerMode(bRelative ? PLATINPUT_POINTER_RELATIVE : PLATINPUT_POINTER_ABSOLUTE);
+    platInput_SetSensitivity(ini.GetFloat("sensitivity", 1.0f));
+}
+
+namespace {
+
 int mainPlatform_Run(void* hInstance, const char* pCmdLine)
 {
     char why[1024];
+    // The usage is told before anything starts: no window, no lock, so it
+    // answers while another copy runs or with no display at all.
+    if (mainPlatform_AsksHelp(pCmdLine)) {
+        mainPlatform_PrintUsage(stdout);
+        return 0;
+    }
     mainPlatform_hInstance = hInstance;
     if (!platWindow_RegisterClass(MAINPLATFORM_CLASS_NAME, mainPlatform_WindowProc))
         return mainPlatform_Fail("the window class could not be registered");
@@ -476,6 +626,7 @@ int mainPlatform_Run(void* hInstance, const char* pCmdLine)
             break;
     }
 
+    stdIni_RepairFile();
     mainPlatform_ResetStartup();
     mainPlatform_ParseCommandLine(pCmdLine);
     mainPlatform_SetDefaultChronicle();
@@ -515,6 +666,8 @@ int mainPlatform_Run(void* hInstance, const char* pCmdLine)
     stdPlatform_SetInstance(mainPlatform_hInstance);
 
     if (!mainSequence.Startup()) return 1;
+    mainPlatform_ApplyPointerSettings();
+    mainPlatform_ApplyFrameSettings();
     // The raster driver shows the window when it sets the display mode; a
     // driver that draws off screen leaves it hidden, and a hidden window never
     // becomes active, so make sure it is shown.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/platWindow.h"
 
@@ -25,6 +26,7 @@ extern uint32_t mainPlatform_bQuit;
 extern uint32_t mainPlatform_bSound;
 extern uint32_t mainPlatform_bCutscenes;
 extern uint32_t mainPlatform_bMd;
+extern uint32_t mainPlatform_bHelp;
 extern char mainPlatform_userDir[MAINPLATFORM_USERDIR_SIZE];
 extern char mainPlatform_chronicleName[MAINPLATFORM_NAME_SIZE];
 extern char mainPlatform_levelName[MAINPLATFORM_NAME_SIZE];
@@ -52,8 +54,25 @@ intptr_t mainPlatform_WindowProc(PlatWindowHandle hWnd, uint32_t message, uintpt
 // 1 when the quit message was taken (then *pExitCode holds its code).
 int mainPlatform_RunLoopOnce(int* pExitCode);
 
+// How the desktop's pointer drives the game's cursor: its own position in a
+// window, its movement (times "[mouse] sensitivity") full screen.
+void mainPlatform_ApplyPointerSettings();
+// Frames are paced to the display's rate, menus to a lower one ("[frame]
+// rate" and "menuRate"); nothing is paced until the settings are applied,
+// which the program does once its window is up.
+extern uint32_t mainPlatform_frameRate;
+extern uint32_t mainPlatform_menuFrameRate;
+void mainPlatform_ApplyFrameSettings();
+void mainPlatform_PaceFrame();
 void mainPlatform_ResetStartup();
+// A word that is no option is named on the error stream; "--help" (or -h,
+// -?, /?) sets mainPlatform_bHelp, and the program prints the usage and ends.
 void mainPlatform_ParseCommandLine(const char* pCmdLine);
+void mainPlatform_PrintUsage(FILE* pOut);
+// 1 when a word of the line asks for the usage.
+int mainPlatform_AsksHelp(const char* pCmdLine);
+// 1 when the usage text has a line for the switch (without its '-').
+int mainPlatform_UsageNames(const char* pName);
 void mainPlatform_SetDefaultChronicle();
 int mainPlatform_Start();
 void mainPlatform_Stop();

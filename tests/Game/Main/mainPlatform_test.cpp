@@ -103,6 +103,46 @@ TEST_F(MainPlatformFixture, AnUnknownTokenEndsTheParse)
     EXPECT_EQ(mainPlatform_bMd, 0u);
 }
 
+TEST_F(MainPlatformFixture, AnUnknownWordIsNamedOnTheErrorStream)
+{
+    for (const char* line : {"-nosound -bogus -window", "stray", "--window"}) {
+        testing::internal::CaptureStderr();
+        mainPlatform_ParseCommandLine(line);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const char* word = strstr(line, "-bogus") ? "-bogus" : (strstr(line, "stray") ? "stray" : "--window");
+        EXPECT_NE(err.find(std::string("unknown option \"") + word + "\""), std::string::npos) << line << ": " << err;
+        EXPECT_NE(err.find("--help"), std::string::npos) << err;
+    }
+    testing::internal::CaptureStderr();
+    mainPlatform_ParseCommandLine("-window -size 800 600 -chron sample.ksc -auto");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(MainPlatformFixture, TheUsageNamesEverySwitchAndHelpStartsNothing)
+{
+    static const char* const kOwn[] = {"devmode", "console", "user", "level", "scene",
+                                       "chron", "auto", "nosound", "nocutscenes", "md"};
+    for (const char* name : kOwn) EXPECT_TRUE(mainPlatform_UsageNames(name)) << name;
+    int n = 0;
+    for (; renderOptions_CommandLineOptionName(n); ++n)
+        EXPECT_TRUE(mainPlatform_UsageNames(renderOptions_CommandLineOptionName(n))) << renderOptions_CommandLineOptionName(n);
+    EXPECT_GT(n, 10);
+    EXPECT_FALSE(mainPlatform_UsageNames("bogus"));
+
+    for (const char* line : {"--help", "-h", "-window -?", "/?", "-HELP"}) EXPECT_TRUE(mainPlatform_AsksHelp(line)) << line;
+    for (const char* line : {"", "-window", "-chron help.ksc", "-helpme"}) EXPECT_FALSE(mainPlatform_AsksHelp(line)) << line;
+
+    // The usage comes on the output and the program ends at once, with 0:
+    // no window, no lock, nothing started.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WinMain(nullptr, nullptr, "--help", 1), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Usage: corvane"), std::string::npos);
+    EXPECT_NE(out.find("-chron FILE"), std::string::npos);
+    EXPECT_NE(out.find("-size W H"), std::string::npos);
+    EXPECT_EQ(platWindow_GetMain(), nullptr);
+}
+
 TEST_F(MainPlatformFixture, RenderArgumentsAreClamped)
 {
     struct Case {
