@@ -67,8 +67,10 @@ namespace {
 bool g_bNetwork = false;
 uint32_t g_turn = 0;
 
-// The raised level's factor of a discipline's experience cost.
-const float kLevelFactors[DISCIPLINE_NUMLEVELS] = {1.0f, 1.4f, 2.0f, 4.0f, 8.0f};
+// The raised level's factor of a discipline's experience cost, in hundredths:
+// 1.0, 1.4, 2.0, 4.0, 8.0. Costs are reckoned in whole hundredths so that
+// 36 x 1.4 x 1.25 comes out at 63, where float arithmetic gives 62.99.
+const uint64_t kLevelFactors[DISCIPLINE_NUMLEVELS] = {100, 140, 200, 400, 800};
 
 bool ValidStat(int stat) { return stat >= 0 && stat < ACTOR_NUMSTATS; }
 
@@ -311,14 +313,15 @@ int32_t rpgAdvance_GetDisciplineCost(const GamePlayer* pPlayer, const char* pNam
     const RpgDisciplineInstance* d = pPlayer->FindDisciplineByEntry(e);
     if (!d || d->level >= DISCIPLINE_MAXLEVEL) return -1;
     const RpgClan* c = pPlayer->pClan;
-    float factor = 1.25f;
-    if (c && !(c->flags3 & CLAN_FLAG3_OUTSIDERPRICE) && e->pGroup->IsClanGroup(c)) factor = 1.0f;
-    float cost;
+    // The clan's factor in hundredths: 1.25 outside its groups.
+    uint64_t factor = 125;
+    if (c && !(c->flags3 & CLAN_FLAG3_OUTSIDERPRICE) && e->pGroup->IsClanGroup(c)) factor = 100;
+    uint64_t cost;
     if (e == e->pGroup->pFirst && d->level == -1)
-        cost = (static_cast<float>(e->experienceCost) + static_cast<float>(e->pGroup->openCost)) * factor;
+        cost = (uint64_t{e->experienceCost} + e->pGroup->openCost) * factor / 100;
     else
-        cost = static_cast<float>(e->experienceCost) * kLevelFactors[d->level + 1] * factor;
-    if (!(cost >= 0.0f) || cost > 2147483647.0f) return -1;
+        cost = uint64_t{e->experienceCost} * kLevelFactors[d->level + 1] * factor / 10000;
+    if (cost > 2147483647u) return -1;
     return static_cast<int32_t>(cost);
 }
 

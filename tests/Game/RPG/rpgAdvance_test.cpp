@@ -183,6 +183,57 @@ TEST_F(Advance, EachLevelCostsTheBaseTimesItsFactorAndTheClansCutDownToAWholeNum
     }
 }
 
+TEST_F(Advance, CostsComeOutAsTheDecimalFactorsReadAtTheTruncationEdges)
+{
+    // Bases whose product with 1.4 x 1.25 = 1.75 is whole: reckoned in float
+    // each comes out a hair under and loses a point.
+    KddWriter d;
+    KddRow ward;
+    ward.name = "ward";
+    ward.group = "blood";
+    d.Add(ward);
+    KddRow push = ward;
+    push.name = "push";
+    push.group = "force";
+    d.Add(push);
+    rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
+    player->AddDiscipline("ward", 0);
+    player->AddDiscipline("push", 0);
+    struct Case {
+        uint32_t base;
+        int32_t level;  // the level held; the cost is of the next
+        int32_t own, outsider;
+    } cases[] = {
+        {36, 0, 50, 63},     // 50.4; 63
+        {52, 0, 72, 91},     // 72.8; 91
+        {72, 0, 100, 126},   // 100.8; 126
+        {248, 0, 347, 434},  // 347.2; 434
+        {15, 0, 21, 26},     // 21; 26.25
+        {5, 0, 7, 8},        // 7; 8.75
+        {4, -1, 4, 5},       // 4 x 1.25 = 5
+        {13, 1, 26, 32},     // 26; 32.5
+        {214748364, 3, 1717986912, 2147483640},
+        {214748365, 3, 1717986920, -1},  // past the largest cost
+        {4294967295u, 3, -1, -1},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"ward", "push"}) {
+            rpgDiscipline_FindEntry(name)->experienceCost = c.base;
+            player->FindDiscipline(name)->level = c.level;
+        }
+        EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "ward"), c.own) << c.base;
+        EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "push"), c.outsider) << c.base;
+    }
+    // Opening a group: (base + the group's cost) x 1.25, whole.
+    player->AddDiscipline("mend", 0);
+    player->AddDiscipline("bolt", 0);
+    Base(RPG_STAT_STRENGTH, 30);
+    rpgDiscipline_FindEntry("bolt")->experienceCost = 36;  // 536 x 1.25 = 670
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "bolt"), 670);
+    rpgDiscipline_FindEntry("bolt")->experienceCost = 39;  // 539 x 1.25 = 673.75
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "bolt"), 673);
+}
+
 TEST_F(Advance, ARankFillsThePoolAndHealsTheLivingByItsGain)
 {
     player->actorType = 0;
