@@ -501,9 +501,9 @@ void SendPartyAgainst(const GameActor* pCaster, const RpgDisciplineEntry* e, Gam
 {
     if (!(e->targetFlags & DISCIPLINE_TARGET_HOSTILE) || (e->targetFlags & DISCIPLINE_TARGET_NOPARTYATTACK)) return;
     if (!pTarget || !pTarget->IsActor() || pCaster != static_cast<const GameActor*>(rpgParty.pCurrent)) return;
-    for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
-        if (GamePlayer* m = rpgParty.aMembers[i]; m && m->pAIState)
-            m->pAIState->PartyAttack(static_cast<GameActor*>(pTarget), ACTION_FLAG_RUNCAST);
+    // One call, on the caster's state: the call itself goes through the
+    // party, and only its caller answers from the defense stance or from afar.
+    if (pCaster->pAIState) pCaster->pAIState->PartyAttack(static_cast<GameActor*>(pTarget), ACTION_FLAG_RUNCAST);
 }
 
 }  // namespace

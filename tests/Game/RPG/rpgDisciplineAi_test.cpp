@@ -6,6 +6,7 @@
 #include "Game/AI/aiEvent.h"
 #include "Game/AI/aiFixture.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
 #include "support/kddWriter.h"
 
 namespace {
@@ -57,6 +58,42 @@ TEST_F(DisciplineAi, AHostileCastTellsItsTargetItWasAttacked)
     EXPECT_EQ(hero->ActionCast(foe, nullptr, hero->FindDiscipline("bolt"), 0, nullptr), ACTION_RESULT_STARTED);
     EXPECT_EQ(foe->pAIState->target, hero->GetGUID());
     EXPECT_EQ(foe->pAIState->mode, AIMODE_ENEMY);
+}
+
+TEST_F(DisciplineAi, TheLeadsHostileCastCallsThePartyOnceFromTheLead)
+{
+    // The call to arms is the lead's: a member in the defense stance stays out
+    // and so does one too far from the lead; the others are sent, forced.
+    GamePlayer* lead = Put<GamePlayer>("hero", 40, 128);
+    GamePlayer* near = Put<GamePlayer>("hero", 40, 80);
+    GamePlayer* guard = Put<GamePlayer>("hero", 40, 176);
+    GamePlayer* far = Put<GamePlayer>("hero", 90, 176);
+    GameActor* foe = Put("foe", 230, 128);
+    ASSERT_TRUE(lead && near && guard && far && foe && foe->pAIState);
+    for (GamePlayer* p : {lead, near, guard, far}) {
+        ASSERT_TRUE(p->pAIState);
+        ASSERT_TRUE(rpgParty.Add(p));
+    }
+    ASSERT_TRUE(rpgParty.SetCurrentPlayer(lead));
+    rpgParty.SelectAll();
+    rpgParty.SetPartyMode(PARTYMODE_DEFENSE, guard, 1);
+    aiMain_SetMainFlags(AIMAIN_NOHUNT);
+    near->pAIState->SetTarget(nullptr, 0);
+    guard->pAIState->SetTarget(nullptr, 0);
+    far->pAIState->SetTarget(nullptr, 0);
+    // Out of the call's reach of the lead (1250 units), where it stands.
+    far->matrix.pos.x = lead->matrix.pos.x + 1300.0f;
+    lead->SetDisciplineLevel("bolt", 0, 0);
+    EXPECT_EQ(lead->ActionCast(foe, nullptr, lead->FindDiscipline("bolt"), 0, nullptr), ACTION_RESULT_STARTED);
+    EXPECT_EQ(lead->pAIState->target, foe->GetGUID());
+    EXPECT_EQ(near->pAIState->target, foe->GetGUID());
+    EXPECT_EQ(guard->pAIState->target, 0u) << "the defense stance answers only its own call";
+    EXPECT_EQ(far->pAIState->target, 0u) << "too far from the lead";
+    aiMain_ClearMainFlags(AIMAIN_NOHUNT);
+    far->matrix.pos.x = 90.0f;
+    rpgParty.Clear();
+    for (GamePlayer* p : {lead, near, guard, far}) p->partySlot = -1;
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 }  // namespace
