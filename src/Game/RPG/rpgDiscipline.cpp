@@ -111,8 +111,10 @@ const char* ParseEntry(char* line, RpgDisciplineEntry* e, char group[DISCIPLINE_
     if (!rpgTable_U32(p, &e->experienceCost, 10)) return "bad experience cost";
     for (uint32_t& c : e->costs)
         if (!rpgTable_U32(p, &c, 10)) return "bad cost";
-    for (uint32_t& r : e->reloadTimes)
+    for (uint32_t& r : e->reloadTimes) {
         if (!rpgTable_U32(p, &r, 10)) return "bad reload time";
+        if (r > DISCIPLINE_MAXRELOAD) return "reload time longer than a day";
+    }
     for (uint32_t i = 0; i < DISCIPLINE_MAXREQUIREMENTS; ++i) {
         char stat[DISCIPLINE_NAMELEN], value[DISCIPLINE_NAMELEN];
         if (!rpgTable_Word(p, stat, sizeof stat) || !rpgTable_Word(p, value, sizeof value))
