@@ -15,6 +15,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgInventory.h"
+#include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
@@ -189,14 +190,23 @@ void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
         if (line[0] == ' ' || line[0] == '\t' || line[0] == '\r' || line[0] == 0) continue;
         for (char* p = line; *p; ++p)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-        char kind[32], ware[32];
-        unsigned count = 0;
-        if (std::sscanf(line, "%31s %31s %u", kind, ware, &count) != 3) {
+        char kind[32], ware[32], countWord[32];
+        const char* p = line;
+        if (!rpgTable_Word(p, kind, sizeof kind) || !rpgTable_Word(p, ware, sizeof ware) ||
+            !rpgTable_Word(p, countWord, sizeof countWord)) {
             stdDebug_Printf(place->listFile, number, "a ware needs a kind, a ware and a count: line left out\n");
             continue;
         }
+        // A count is a decimal number of wares; the largest stands for none
+        // left to count, so it is no count.
+        int64_t count = 0;
+        if (!rpgTable_Decimal(countWord, 0, BUYSELL_UNLIMITED - 1ll, &count) || countWord[0] == '+') {
+            stdDebug_Printf(place->listFile, number, "count \"%s\" is not a decimal number of wares: ware left out\n",
+                            countWord);
+            continue;
+        }
         RpgBuySellItem e;
-        e.refillCount = count == 0 ? BUYSELL_UNLIMITED : count;
+        e.refillCount = count == 0 ? BUYSELL_UNLIMITED : static_cast<uint32_t>(count);
         if (kind[0] == 'd') {
             GameTemplate* t = gameutilTemplate_Find(ware);
             if (!t) {
@@ -206,9 +216,8 @@ void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
             e.kind = 1;
             e.pTemplate = t;
         } else {
-            char* stop = nullptr;
-            const unsigned long c = std::strtoul(ware, &stop, 10);
-            if (stop == ware || c == 0 || c >= MAX_TREASURECLASSES) {
+            int64_t c = 0;
+            if (!rpgTable_Decimal(ware, 1, MAX_TREASURECLASSES - 1, &c) || ware[0] == '+') {
                 stdDebug_Printf(place->listFile, number, "treasure class \"%s\" is not a number in 1..%u: ware left out\n",
                                 ware, MAX_TREASURECLASSES - 1);
                 continue;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
@@ -139,6 +142,53 @@ TEST_F(Shop, AWareLeftOutIsToldWithItsFileAndLine)
     EXPECT_NE(out.find("town.kst(5): treasure class \"many\""), std::string::npos) << out;
     EXPECT_EQ(out.find("town.kst(1)"), std::string::npos) << out;
     EXPECT_NE(out.find("\"missing.kst\" (Stores)"), std::string::npos) << out;
+}
+
+TEST_F(Shop, CountsAndClassNumbersAreDecimalAndBounded)
+{
+    // A count that is no decimal number of wares, or a class outside 1..255,
+    // is refused with its line; "010" is class ten, not eight.
+    const struct {
+        const char* line;
+        bool kept;
+        uint32_t treasureClass, refill;
+    } cases[] = {
+        {"d blade 4294967294", true, 0, 4294967294u},
+        {"d blade 4294967295", false, 0, 0},  // the unlimited mark is no count
+        {"d blade -1", false, 0, 0},
+        {"d blade 0x10", false, 0, 0},
+        {"d blade 12abc", false, 0, 0},
+        {"t 010 1", true, 10, 1},
+        {"t 09 2", true, 9, 2},
+        {"t 255 0", true, 255, BUYSELL_UNLIMITED},
+        {"t 0x10 1", false, 0, 0},
+        {"t 12abc 1", false, 0, 0},
+        {"t 256 1", false, 0, 0},
+        {"t -3 1", false, 0, 0},
+    };
+    std::string list;
+    for (const auto& c : cases) list += std::string(c.line) + "\n";
+    GameThing* other = Place("keeper", 200, 200);
+    ASSERT_NE(other, nullptr);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(rpgBuySell_AddFromText("hostile.kst", list.data(), list.size(), other, "t", 0, 1.0f, 1.0f, 0, 1, 0), 1);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const RpgBuySellPlace* place = rpgBuySell_FindByKeeper(other);
+    ASSERT_NE(place, nullptr);
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string told = "hostile.kst(" + std::to_string(i + 1) + "): ";
+        EXPECT_EQ(out.find(told) == std::string::npos, c.kept) << c.line << "\n" << out;
+        if (!c.kept) continue;
+        ASSERT_LT(next, place->items.size()) << c.line;
+        const RpgBuySellItem& e = place->items[next++];
+        EXPECT_EQ(e.refillCount, c.refill) << c.line;
+        if (c.treasureClass) {
+            EXPECT_EQ(e.treasureClass, c.treasureClass) << c.line;
+        }
+    }
+    EXPECT_EQ(next, place->items.size());
 }
 
 TEST_F(Shop, BuyingMovesTheItemAndTheMoneyTogether)
