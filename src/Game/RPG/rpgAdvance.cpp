@@ -200,6 +200,41 @@ int rpgAdvance_Next()
     return 1;
 }
 
+void rpgAdvance_PlayerGone(GamePlayer* pPlayer)
+{
+    if (!rpgAdvance_bStartup || !pPlayer) return;
+    // The copies share the player's scripts; the marks are on its own list,
+    // which is still there.
+    if (rpgAdvance_snap.pPlayer == pPlayer) rpgAdvance_DropSnapshot(pPlayer);
+    if (rpgAdvance_pPlayer != pPlayer) return;
+    rpgAdvance_pPlayer = nullptr;
+    // The next turn is the one after the player's: members before it have
+    // had theirs, and the player itself may still hold its slot.
+    GamePlayer* next = nullptr;
+    if (!g_bNetwork) {
+        for (uint32_t i = g_turn; i < rpgParty.numMembers && i < MAX_PARTY_SIZE && !next; ++i)
+            if (rpgParty.aMembers[i] && rpgParty.aMembers[i] != pPlayer) {
+                next = rpgParty.aMembers[i];
+                g_turn = i;
+            }
+    } else {
+        for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
+            const NetPlayer& np = netGame.aPlayers[slot];
+            if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor != pPlayer && np.pActor->IsPlayer()) {
+                next = static_cast<GamePlayer*>(np.pActor);
+                g_turn = slot;
+            }
+        }
+    }
+    if (!next) {
+        rpgAdvance_End(1);
+        return;
+    }
+    BeginTurn(next);
+    cuiChar_Refresh(next);
+    cuiDiscipline_Refresh(next);
+}
+
 // ---------------------------------------------------------------------------
 // The snapshot.
 

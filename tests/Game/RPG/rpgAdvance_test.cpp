@@ -8,6 +8,7 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simControl.h"
 #include "support/kcdWriter.h"
@@ -324,6 +325,42 @@ TEST_F(Advance, UndoPutsBackTheTurnsStartAsOftenAsAsked)
     EXPECT_EQ(rpgAdvance_Next(), 0);
     EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
     for (RpgDisciplineInstance* d = player->pDisciplines; d; d = d->pNext) EXPECT_EQ(d->reserved, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(Advance, APlayerDeletedDuringItsTurnHandsTheTurnOn)
+{
+    // Deleted mid-turn, a player takes its turn and snapshot with it: the
+    // next member's turn begins (its snapshot, its undo), and with nobody
+    // left advancement ends. The sanitizers watch for reads of the deleted.
+    GamePlayer* first = static_cast<GamePlayer*>(Make("hero"));
+    GamePlayer* second = static_cast<GamePlayer*>(Make("hero"));
+    GamePlayer* third = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_TRUE(first && second && third);
+    for (GamePlayer* p : {first, second, third}) {
+        ASSERT_TRUE(rpgParty.Add(p));
+        p->SetDisciplineLevel("mend", 0, 0);
+        p->experience = 1000;
+    }
+    rpgAdvance_Begin(first);
+    ASSERT_EQ(rpgAdvance_pPlayer, first);
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(first, "mend"), 1);
+    first->Delete();
+    ASSERT_EQ(rpgAdvance_pPlayer, second);
+    EXPECT_EQ(rpgAdvance_snap.pPlayer, second);
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(second, "mend"), 1);
+    rpgAdvance_Undo(second);
+    EXPECT_EQ(second->GetDisciplineLevel("mend"), 0);
+    EXPECT_EQ(second->experience, 1000u);
+    // One whose turn is still to come goes without touching the turn.
+    third->Delete();
+    EXPECT_EQ(rpgAdvance_pPlayer, second);
+    // The last one goes: advancement is over.
+    second->Delete();
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    EXPECT_EQ(rpgAdvance_snap.pPlayer, nullptr);
+    EXPECT_EQ(rpgAdvance_snap.pDisciplines, nullptr);
+    EXPECT_EQ(rpgAdvance_Next(), 0);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
