@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/stdBytes.h"
@@ -33,6 +36,10 @@ std::vector<GameTemplateFile*> g_loadOrder;
 // Unloaded files kept for their holds. Not reset by shutdown: a thing that
 // outlives the module still gives its hold back safely.
 std::vector<GameTemplateFile*> g_heldUnloaded;
+// Each file's modifier lists, each distinct list once (index entries that
+// point at one list share it); they go when their file is freed, so like
+// the held files they may outlive shutdown.
+std::unordered_map<const GameTemplateFile*, std::vector<std::unique_ptr<GameTemplateModifier[]>>> g_lists;
 
 void CopyName(char out[GAMETEMPLATE_NAMELEN], const char* in) {
     size_t n = strnlen(in, GAMETEMPLATE_NAMELEN - 1);
@@ -58,7 +65,7 @@ std::string FileKey(const char* pFilename) {
 }
 
 void FreeFile(GameTemplateFile* f) {
-    for (uint32_t i = 0; i < f->numTemplates; ++i) delete[] f->aTemplates[i].aModifiers;
+    g_lists.erase(f);
     delete[] f->aTemplates;
     delete f;
 }
@@ -220,12 +227,19 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         if (stdHashtable_Insert(g_pTemplates, t.name, &t)) inserted.push_back(&t);
     }
 
-    // Lists are not trusted to be apart: many index entries may point at one
-    // long list. All lists together never hold more modifiers than the file
-    // has room for, so a small file cannot make the reader take gigabytes.
+    // Many index entries may point at one list: each distinct list is read
+    // once and its entries share it. All lists together never hold more
+    // modifiers than the file has room for, so a small file cannot make the
+    // reader take gigabytes.
     uint64_t budget = size / GAMETEMPLATE_MODIFIERSIZE;
+    std::unordered_map<uint32_t, std::pair<GameTemplateModifier*, uint32_t>> read;  // by offset
     for (uint32_t i = 0; i < n; ++i) {
         GameTemplate& t = file->aTemplates[i];
+        if (auto it = read.find(t.fileOffset); it != read.end()) {
+            t.aModifiers = it->second.first;
+            t.numModifiers = it->second.second;
+            continue;
+        }
         StdByteReader m(data, size);
         uint32_t count = m.Seek(t.fileOffset) ? m.U32() : 0;
         // A list that runs past the end of the file (or past what the file
@@ -237,12 +251,14 @@ GameTemplateFile* gameutilTemplate_LoadBuffer(const char* pFilename, const void*
         }
         if (count == 0) continue;
         budget -= count;
-        t.aModifiers = new GameTemplateModifier[count]();
+        g_lists[file].emplace_back(new GameTemplateModifier[count]());
+        t.aModifiers = g_lists[file].back().get();
         for (uint32_t k = 0; k < count; ++k) {
             t.aModifiers[k].id = m.U32();
             m.Bytes(t.aModifiers[k].value, sizeof(t.aModifiers[k].value));
         }
         t.numModifiers = count;
+        read.emplace(t.fileOffset, std::make_pair(t.aModifiers, count));
     }
 
     stdHashtable_Insert(g_pFiles, file->name, file);

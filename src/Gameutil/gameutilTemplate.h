@@ -42,7 +42,7 @@ struct GameTemplate {
     uint32_t reserved = 0;
     uint32_t fileOffset = 0;
     uint32_t numModifiers = 0;
-    GameTemplateModifier* aModifiers = nullptr;  // owned
+    GameTemplateModifier* aModifiers = nullptr;  // its file's; entries of one list share it
     GameTemplateFile* pFile = nullptr;  // the file that owns it; null for a template of no file
 
     const GameTemplateModifier* GetModifier(uint32_t id) const;

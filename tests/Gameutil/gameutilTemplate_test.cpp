@@ -104,23 +104,47 @@ TEST_F(TemplateFiles, ModifierListPastTheEndLeavesTemplateEmpty) {
     EXPECT_EQ(gameutilTemplate_Find("near")->numModifiers, 0u);
 }
 
-// Index entries that all point at one long list would make each template a
-// copy of it: the copies stop where the file's own size does.
-TEST_F(TemplateFiles, SharedListsCannotOutgrowTheFile) {
+// Index entries that point at one list (a valid file) share one copy of it:
+// every one of them has the whole list, and the copies made never hold more
+// than the file's own size.
+TEST_F(TemplateFiles, EntriesThatShareAListShareOneCopyOfIt) {
     KotWriter w;
     KotTemplate& first = w.Add("first");
     for (uint32_t i = 0; i < 300; ++i) first.modifiers.push_back(KotModifier::Int(i, 1));
     const int64_t list = 12 + 301 * 36;  // header, 301 index entries, then the first list
     for (int i = 0; i < 300; ++i) w.Add("copy" + std::to_string(i)).offsetOverride = list;
     std::vector<uint8_t> b = w.Build();
+    testing::internal::CaptureStderr();
     GameTemplateFile* f = gameutilTemplate_LoadBuffer("shared", b.data(), b.size());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(f, nullptr);
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < f->numTemplates; ++i) total += f->aTemplates[i].numModifiers;
-    EXPECT_LE(total * GAMETEMPLATE_MODIFIERSIZE, b.size());  // 300 x 300 before
-    EXPECT_EQ(f->aTemplates[0].numModifiers, 300u);
-    EXPECT_EQ(f->aTemplates[1].numModifiers, 300u);  // one copy still fits
-    EXPECT_EQ(f->aTemplates[300].numModifiers, 0u);
+    for (uint32_t i = 0; i < f->numTemplates; ++i) {
+        EXPECT_EQ(f->aTemplates[i].numModifiers, 300u) << i;
+        EXPECT_EQ(f->aTemplates[i].aModifiers, f->aTemplates[0].aModifiers) << i;
+    }
+    EXPECT_EQ(gameutilTemplate_Find("copy299")->GetModifier(299)->IntValue(), 1);
+
+    // The smallest case: two entries of one short list, and a third of its own.
+    KotWriter two;
+    KotTemplate& a = two.Add("a");
+    a.modifiers.push_back(KotModifier::Int(16, 5));
+    a.modifiers.push_back(KotModifier::Int(7, 2));
+    two.Add("b").offsetOverride = 12 + 3 * 36;
+    two.Add("c").modifiers.push_back(KotModifier::Int(16, 9));
+    std::vector<uint8_t> b2 = two.Build();
+    testing::internal::CaptureStderr();
+    ASSERT_NE(gameutilTemplate_LoadBuffer("two", b2.data(), b2.size()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const char* name : {"a", "b"}) {
+        const GameTemplate* t = gameutilTemplate_Find(name);
+        ASSERT_EQ(t->numModifiers, 2u) << name;
+        EXPECT_EQ(t->GetModifier(16)->IntValue(), 5) << name;
+        EXPECT_EQ(t->GetModifier(7)->IntValue(), 2) << name;
+    }
+    EXPECT_EQ(gameutilTemplate_Find("c")->GetModifier(16)->IntValue(), 9);
+    // Unloading frees the shared list once (the sanitizers watch).
+    EXPECT_EQ(gameutilTemplate_UnloadFile("two"), 1);
+    EXPECT_EQ(gameutilTemplate_UnloadFile("shared"), 1);
 }
 
 // Every cut of a good file, and every byte of it turned to 0xFF, is read

@@ -48,22 +48,24 @@ void AddItemCandidate(GameItem* it)
     if (aiCombat_numItems < AICOMBAT_MAXCANDIDATES) aiCombat_apItems[aiCombat_numItems++] = it;
 }
 
+float CostOf(const RpgDisciplineInstance* d)
+{
+    return (d->flags & DISCINST_FLAG_FREE) ? 0.0f : static_cast<float>(d->pEntry->CostOf(d->level));
+}
+
 // Whether the AI may pick the instance for a cast of the category: one the
 // actor has learned, can afford (cost by the effects' cost multiplier against
 // its blood, a human's mana), whose range reaches the target and whose
-// category fits (10 stands for every offensive one). A player keeps the
-// reserve of blood the cast asks after paying.
-bool CanPickDiscipline(const GameActor* a, const RpgDisciplineInstance* d, uint32_t category, const GameThing* pTarget,
-                       float reserve)
+// category fits (10 stands for every offensive one).
+bool CanPickDiscipline(const GameActor* a, const RpgDisciplineInstance* d, uint32_t category, const GameThing* pTarget)
 {
     const RpgDisciplineEntry* e = d->pEntry;
     if (!e || d->level < 0) return false;
     if (category == AICAT_OFFENSE ? e->aiCategory < AICAT_OFFENSE : e->aiCategory != category) return false;
-    const float cost = (d->flags & DISCINST_FLAG_FREE) ? 0.0f : static_cast<float>(e->CostOf(d->level));
+    const float cost = CostOf(d);
     const float pool = a->stats[a->actorType == 2 ? RPG_STAT_MANA : RPG_STAT_BLOOD];
     if (cost * a->ComputeEffectsValue(31, 0) > pool) return false;
-    if (pTarget && !e->InRange(a->matrix.pos, pTarget->matrix.pos)) return false;
-    return reserve <= 0.0f || a->stats[RPG_STAT_BLOOD] - cost >= reserve;
+    return !pTarget || e->InRange(a->matrix.pos, pTarget->matrix.pos);
 }
 bool HasHotKeySlot(const RpgDisciplineInstance* d) { return d->slot >= 0; }
 // The AI's casts go only at what is already in reach: its own steps close in.
@@ -440,8 +442,11 @@ static bool Cast(AIState* s, const CastRule& r, uint32_t* pTime, int bForce, flo
         *pTime = now + failDelay;
         return false;
     }
-    RpgDisciplineInstance* d = s->PickDiscipline(r.category, pTarget, reserve);
+    RpgDisciplineInstance* d = s->PickDiscipline(r.category, pTarget);
     if (!d) return false;
+    // A player keeps a reserve of blood: the cast picked is refused when
+    // paying for it would leave less (the pick is not made again without it).
+    if (a->IsPlayer() && reserve > 0.0f && a->stats[RPG_STAT_BLOOD] - CostOf(d) < reserve) return false;
     if (StartCast(a, pTarget, d) != ACTION_RESULT_STARTED) return false;
     *pTime = now + successDelay;
     s->Broadcast(r.event, r.event == AIEVENT_CASTATTACK ? pTarget : nullptr, 500.0f);
@@ -500,14 +505,14 @@ bool AIState::CastCategory5(int bForce)
     return Cast(this, r, &category5Time, bForce, -1.0f, 0, 45000, nullptr, 0.0f);
 }
 
-RpgDisciplineInstance* AIState::PickDiscipline(uint32_t category, GameThing* pTarget, float reserve)
+RpgDisciplineInstance* AIState::PickDiscipline(uint32_t category, GameThing* pTarget)
 {
     aiCombat_numDisciplines = 0;
     if (!category || !aiCombat_apDisciplines) return nullptr;
     for (RpgDisciplineInstance* d = pActor->pDisciplines; d; d = d->pNext) {
         const bool slotted = pActor->IsPlayer() && HasHotKeySlot(d);
         if (pActor->IsPlayer() && (aiMain_dwMainFlags & AIMAIN_QUICKDISC) && !slotted) continue;
-        if (!CanPickDiscipline(pActor, d, category, pTarget, pActor->IsPlayer() ? reserve : 0.0f)) continue;
+        if (!CanPickDiscipline(pActor, d, category, pTarget)) continue;
         AddDisciplineCandidate(d);
         if (slotted)
             for (int k = 0; k < 4; ++k) AddDisciplineCandidate(d);

@@ -270,7 +270,7 @@ struct AIState {
     bool CastCategory3(int bForce);
     bool CastCategory5(int bForce);
     // reserve: the blood a player keeps back (0 for none).
-    RpgDisciplineInstance* PickDiscipline(uint32_t category, GameThing* pTarget, float reserve = 0.0f);
+    RpgDisciplineInstance* PickDiscipline(uint32_t category, GameThing* pTarget);
     GameItem* PickItem(uint32_t kind);
     bool UseHealItem(int bForce);
     bool UseBloodItem(int bForce);

@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/UI/cuiCharacter.h"
@@ -99,6 +100,8 @@ void GamePlayer::Delete() {
         pPortrait->Release();
         pPortrait = nullptr;
     }
+    // Advancement lets go of it while it still has its disciplines and slot.
+    rpgAdvance_PlayerGone(this);
     rpgParty.Remove(this, 0);
     GameActor::Delete();
 }

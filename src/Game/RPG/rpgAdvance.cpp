@@ -67,8 +67,10 @@ namespace {
 bool g_bNetwork = false;
 uint32_t g_turn = 0;
 
-// The raised level's factor of a discipline's experience cost.
-const float kLevelFactors[DISCIPLINE_NUMLEVELS] = {1.0f, 1.4f, 2.0f, 4.0f, 8.0f};
+// The raised level's factor of a discipline's experience cost, in hundredths:
+// 1.0, 1.4, 2.0, 4.0, 8.0. Costs are reckoned in whole hundredths so that
+// 36 x 1.4 x 1.25 comes out at 63, where float arithmetic gives 62.99.
+const uint64_t kLevelFactors[DISCIPLINE_NUMLEVELS] = {100, 140, 200, 400, 800};
 
 bool ValidStat(int stat) { return stat >= 0 && stat < ACTOR_NUMSTATS; }
 
@@ -198,6 +200,41 @@ int rpgAdvance_Next()
     return 1;
 }
 
+void rpgAdvance_PlayerGone(GamePlayer* pPlayer)
+{
+    if (!rpgAdvance_bStartup || !pPlayer) return;
+    // The copies share the player's scripts; the marks are on its own list,
+    // which is still there.
+    if (rpgAdvance_snap.pPlayer == pPlayer) rpgAdvance_DropSnapshot(pPlayer);
+    if (rpgAdvance_pPlayer != pPlayer) return;
+    rpgAdvance_pPlayer = nullptr;
+    // The next turn is the one after the player's: members before it have
+    // had theirs, and the player itself may still hold its slot.
+    GamePlayer* next = nullptr;
+    if (!g_bNetwork) {
+        for (uint32_t i = g_turn; i < rpgParty.numMembers && i < MAX_PARTY_SIZE && !next; ++i)
+            if (rpgParty.aMembers[i] && rpgParty.aMembers[i] != pPlayer) {
+                next = rpgParty.aMembers[i];
+                g_turn = i;
+            }
+    } else {
+        for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
+            const NetPlayer& np = netGame.aPlayers[slot];
+            if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor != pPlayer && np.pActor->IsPlayer()) {
+                next = static_cast<GamePlayer*>(np.pActor);
+                g_turn = slot;
+            }
+        }
+    }
+    if (!next) {
+        rpgAdvance_End(1);
+        return;
+    }
+    BeginTurn(next);
+    cuiChar_Refresh(next);
+    cuiDiscipline_Refresh(next);
+}
+
 // ---------------------------------------------------------------------------
 // The snapshot.
 
@@ -311,14 +348,15 @@ int32_t rpgAdvance_GetDisciplineCost(const GamePlayer* pPlayer, const char* pNam
     const RpgDisciplineInstance* d = pPlayer->FindDisciplineByEntry(e);
     if (!d || d->level >= DISCIPLINE_MAXLEVEL) return -1;
     const RpgClan* c = pPlayer->pClan;
-    float factor = 1.25f;
-    if (c && !(c->flags3 & CLAN_FLAG3_OUTSIDERPRICE) && e->pGroup->IsClanGroup(c)) factor = 1.0f;
-    float cost;
+    // The clan's factor in hundredths: 1.25 outside its groups.
+    uint64_t factor = 125;
+    if (c && !(c->flags3 & CLAN_FLAG3_OUTSIDERPRICE) && e->pGroup->IsClanGroup(c)) factor = 100;
+    uint64_t cost;
     if (e == e->pGroup->pFirst && d->level == -1)
-        cost = (static_cast<float>(e->experienceCost) + static_cast<float>(e->pGroup->openCost)) * factor;
+        cost = (uint64_t{e->experienceCost} + e->pGroup->openCost) * factor / 100;
     else
-        cost = static_cast<float>(e->experienceCost) * kLevelFactors[d->level + 1] * factor;
-    if (!(cost >= 0.0f) || cost > 2147483647.0f) return -1;
+        cost = uint64_t{e->experienceCost} * kLevelFactors[d->level + 1] * factor / 10000;
+    if (cost > 2147483647u) return -1;
     return static_cast<int32_t>(cost);
 }
 

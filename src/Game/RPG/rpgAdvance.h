@@ -29,6 +29,9 @@ void rpgAdvance_Begin(GamePlayer* pPlayer);
 void rpgAdvance_BeginHost();
 void rpgAdvance_End(int bFinish);
 int rpgAdvance_Next();
+// A player that goes takes its turn and its snapshot with it: the next
+// player's turn begins, or advancement ends when none is left.
+void rpgAdvance_PlayerGone(GamePlayer* pPlayer);
 
 void rpgAdvance_TakeSnapshot(GamePlayer* pPlayer);
 void rpgAdvance_DropSnapshot(GamePlayer* pPlayer);

@@ -1,6 +1,7 @@
-#include <cmath>
 #include "Game/RPG/rpgBuySell.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -14,6 +15,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgInventory.h"
+#include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
@@ -47,6 +49,88 @@ void Foley(GameThing* t, const char* pMode)
 }
 
 float Manipulation(const GameActor* a) { return a->stats[RPG_STAT_MANIPULATION]; }
+
+// Prices are reckoned in decimal: a factor of 0.7 is seven tenths, not the
+// float nearest it, so 100 coins at 0.7 are 70, not 69.
+constexpr uint64_t kTopPrice = 0x7FFFFFFFu;
+using Wide = unsigned __int128;
+
+// A float as the shortest decimal that reads back as it: mantissa x 10^exp.
+struct Decimal {
+    uint64_t mantissa = 0;
+    int exp = 0;
+    bool negative = false;
+};
+
+Decimal ToDecimal(float f)
+{
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, f);
+    Decimal d;
+    const char* s = buf;
+    if (s < r.ptr && *s == '-') d.negative = true, ++s;
+    int decimals = 0;
+    bool point = false;
+    for (; s < r.ptr && *s != 'e'; ++s) {
+        if (*s == '.') {
+            point = true;
+            continue;
+        }
+        d.mantissa = d.mantissa * 10 + static_cast<uint64_t>(*s - '0');
+        if (point) ++decimals;
+    }
+    int e = 0;
+    if (s < r.ptr && *s == 'e') {
+        ++s;
+        if (s < r.ptr && *s == '+') ++s;
+        std::from_chars(s, r.ptr, e);
+    }
+    d.exp = e - decimals;
+    return d;
+}
+
+uint64_t Capped(Wide v, uint64_t top) { return v >= top ? top : static_cast<uint64_t>(v); }
+
+// trunc(p x f) for a shop's factor (above 0). Only the final price is capped,
+// so a huge factor is capped here only where no customer's factor could
+// bring it back under the top price.
+uint64_t TimesFactor(uint64_t p, float f)
+{
+    constexpr uint64_t kHuge = ~uint64_t{0};
+    if (!std::isfinite(f)) return p ? kHuge : 0;
+    const Decimal d = ToDecimal(f);
+    Wide v = Wide{p} * d.mantissa;
+    for (int e = d.exp; e > 0 && v < kHuge; --e) v *= 10;
+    for (int e = d.exp; e < 0 && v; ++e) v /= 10;
+    return Capped(v, kHuge);
+}
+
+// trunc(p x (base + sign x 0.006 x M)) with base in thousandths (1300 for 1.3,
+// 700 for 0.7); at least 1 is the callers' rule. M is taken to a billionth.
+uint64_t TimesManipulation(uint64_t p, int64_t base, int sign, float m)
+{
+    if (std::isnan(m)) return 0;
+    // Past a trillion the factor's sign alone decides.
+    if (!(std::fabs(m) <= 1e12f)) return (m > 0) == (sign > 0) && p ? kTopPrice : 0;
+    const Decimal d = ToDecimal(m);
+    // M in billionths, to the nearest.
+    __int128 mn = 0;
+    if (d.exp >= -9) {
+        mn = d.mantissa;
+        for (int e = d.exp; e > -9; --e) mn *= 10;
+    } else if (d.exp >= -30) {
+        Wide div = 1;
+        for (int e = d.exp; e < -9; ++e) div *= 10;
+        mn = static_cast<__int128>((Wide{d.mantissa} + div / 2) / div);
+    }
+    if (d.negative) mn = -mn;
+    // The factor in trillionths: base x 10^9 + sign x 6 x M in billionths.
+    const __int128 f = static_cast<__int128>(base) * 1000000000 + sign * 6 * mn;
+    if (f <= 0) return 0;
+    const Wide wf = static_cast<Wide>(f);
+    if (p && wf > ~Wide{0} / p) return kTopPrice;
+    return Capped(Wide{p} * wf / 1000000000000u, kTopPrice);
+}
 
 // The chronicle's info bit 0x1 picks the other variant of the shop's sounds.
 bool AltVariant() { return (gameChronicle.infoFlags & 0x1) != 0; }
@@ -106,14 +190,23 @@ void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
         if (line[0] == ' ' || line[0] == '\t' || line[0] == '\r' || line[0] == 0) continue;
         for (char* p = line; *p; ++p)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-        char kind[32], ware[32];
-        unsigned count = 0;
-        if (std::sscanf(line, "%31s %31s %u", kind, ware, &count) != 3) {
+        char kind[32], ware[32], countWord[32];
+        const char* p = line;
+        if (!rpgTable_Word(p, kind, sizeof kind) || !rpgTable_Word(p, ware, sizeof ware) ||
+            !rpgTable_Word(p, countWord, sizeof countWord)) {
             stdDebug_Printf(place->listFile, number, "a ware needs a kind, a ware and a count: line left out\n");
             continue;
         }
+        // A count is a decimal number of wares; the largest stands for none
+        // left to count, so it is no count.
+        int64_t count = 0;
+        if (!rpgTable_Decimal(countWord, 0, BUYSELL_UNLIMITED - 1ll, &count) || countWord[0] == '+') {
+            stdDebug_Printf(place->listFile, number, "count \"%s\" is not a decimal number of wares: ware left out\n",
+                            countWord);
+            continue;
+        }
         RpgBuySellItem e;
-        e.refillCount = count == 0 ? BUYSELL_UNLIMITED : count;
+        e.refillCount = count == 0 ? BUYSELL_UNLIMITED : static_cast<uint32_t>(count);
         if (kind[0] == 'd') {
             GameTemplate* t = gameutilTemplate_Find(ware);
             if (!t) {
@@ -123,9 +216,8 @@ void ReadList(RpgBuySellPlace* place, const char* text, size_t size)
             e.kind = 1;
             e.pTemplate = t;
         } else {
-            char* stop = nullptr;
-            const unsigned long c = std::strtoul(ware, &stop, 10);
-            if (stop == ware || c == 0 || c >= MAX_TREASURECLASSES) {
+            int64_t c = 0;
+            if (!rpgTable_Decimal(ware, 1, MAX_TREASURECLASSES - 1, &c) || ware[0] == '+') {
                 stdDebug_Printf(place->listFile, number, "treasure class \"%s\" is not a number in 1..%u: ware left out\n",
                                 ware, MAX_TREASURECLASSES - 1);
                 continue;
@@ -254,24 +346,23 @@ RpgBuySellItem* RpgBuySellPlace::FindEntry(uint32_t recordId)
 uint32_t RpgBuySellPlace::GetBuyPrice(const RpgTreasureProto* r) const
 {
     if (!r) return 0;
-    double p = r->GetPrice();
     // Whole before the customer's factor; a factor from a script, a save or
-    // the host may be huge, and the top price stands for any past it.
-    if (!(r->itemFlags & 0x8)) p = std::trunc(p * buyFactor);
-    // A MANIPULATION past 216 makes the factor negative: such a price is the least one.
-    if (pCustomer) p = std::trunc((1.3 - 0.6000000000000001 * Manipulation(pCustomer) * 0.01) * p);
-    if (!(p >= 1)) return 1;
-    return p >= 2147483647.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(p);
+    // the host may be huge, and the top price stands for any past it. A
+    // MANIPULATION past 216 makes the customer's factor negative: such a price
+    // is the least one.
+    uint64_t p = r->GetPrice();
+    if (!(r->itemFlags & 0x8)) p = TimesFactor(p, buyFactor);
+    if (pCustomer) p = TimesManipulation(p, 1300, -1, Manipulation(pCustomer));
+    return p < 1 ? 1 : static_cast<uint32_t>(p < kTopPrice ? p : kTopPrice);
 }
 
 uint32_t RpgBuySellPlace::GetSellPrice(const GameItem* item) const
 {
     if (!pCustomer || !item) return 0;
-    double v = std::trunc(static_cast<double>(item->GetCost()) * sellFactor);
-    if (!(item->itemFlags & ITEM_FLAG_IDENTIFIED)) v = std::floor(v / 4);
-    double s = (0.7 + 0.6 * Manipulation(pCustomer) * 0.01) * v;
-    if (!(s >= 1)) return 1;
-    return s >= 2147483647.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(s);
+    uint64_t v = TimesFactor(item->GetCost(), sellFactor);
+    if (!(item->itemFlags & ITEM_FLAG_IDENTIFIED)) v /= 4;
+    const uint64_t s = TimesManipulation(v, 700, 1, Manipulation(pCustomer));
+    return s < 1 ? 1 : static_cast<uint32_t>(s);
 }
 
 int RpgBuySellPlace::Buy(uint32_t recordId)

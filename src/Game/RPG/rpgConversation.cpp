@@ -568,7 +568,15 @@ bool SubtitlesOn() { return (gameOptions.flags[0] & GAMEOPTIONS_FORCESUBTITLES) 
 
 void Start(RpgConversationInstance* r)
 {
-    AddParticipant(r, r->playerGUID, "player");
+    // Participant 0 says the answers. Outside a network game that is the
+    // chronicle's speaker, the cast name its metafile gives; a chronicle
+    // that names none has the player who started the talk say them.
+    if (!InNetworkGame() && gameChronicle.speakerTemplate[0]) {
+        const GameActor* s = rpgCastList_FindActor(gameChronicle.speakerTemplate);
+        AddParticipant(r, s ? s->GetGUID() : 0, gameChronicle.speakerTemplate);
+    } else {
+        AddParticipant(r, r->playerGUID, "player");
+    }
     RpgConversation* c = r->pConversation;
     std::vector<std::string> told;
     for (uint32_t s = 0; s < c->numSections; ++s) {
@@ -637,6 +645,9 @@ void Stop(RpgConversationInstance* r)
         cuiConversation_Close();
     }
     if (!InNetworkGame() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
+    // The marked world's walkers go on once the talk is over.
+    if (rpgConversation_pCurrent == r && (r->flags & CONVFLAG_MARKWORLD))
+        if (GameWorld* w = gameChronicle.GetWorld(gameChronicle.curLocation)) w->state &= ~0x4u;
     ReleaseSpeaker(r);
     r->speakerGUID = 0;
     for (uint32_t i = 0; i < r->numConvActors; ++i) {

@@ -422,10 +422,9 @@ void GameActor::Frenzy(int bForced)
     if (this == GetCurrentControl() && simCamera_pWorldCamera)
         simCamera_pWorldCamera->AddFlash(0.0f, 255.0f, 800, 0xFF0000u, 1);
     // Some blood pays for each frenzy with a little of its looks. The host
-    // draws it: a client replaying the frenzy would draw from the generator
-    // host and clients keep in step, and its stats are the host's.
-    if (!netGame.IsClient() && pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) &&
-        mathMisc_RandomFraction() < 0.1f) {
+    // draws it, as its stats are the host's; the draw is a rule's chance,
+    // not one of the generator treasure and shops keep in step.
+    if (!netGame.IsClient() && pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) && Uniform() < 0.1f) {
         SetBaseStat(RPG_STAT_APPEARANCE, baseStats[RPG_STAT_APPEARANCE] - 1.0f, 0);
         ApplyEffectType(3, RPG_STAT_APPEARANCE);
     }

@@ -111,8 +111,10 @@ const char* ParseEntry(char* line, RpgDisciplineEntry* e, char group[DISCIPLINE_
     if (!rpgTable_U32(p, &e->experienceCost, 10)) return "bad experience cost";
     for (uint32_t& c : e->costs)
         if (!rpgTable_U32(p, &c, 10)) return "bad cost";
-    for (uint32_t& r : e->reloadTimes)
+    for (uint32_t& r : e->reloadTimes) {
         if (!rpgTable_U32(p, &r, 10)) return "bad reload time";
+        if (r > DISCIPLINE_MAXRELOAD) return "reload time longer than a day";
+    }
     for (uint32_t i = 0; i < DISCIPLINE_MAXREQUIREMENTS; ++i) {
         char stat[DISCIPLINE_NAMELEN], value[DISCIPLINE_NAMELEN];
         if (!rpgTable_Word(p, stat, sizeof stat) || !rpgTable_Word(p, value, sizeof value))
@@ -501,9 +503,9 @@ void SendPartyAgainst(const GameActor* pCaster, const RpgDisciplineEntry* e, Gam
 {
     if (!(e->targetFlags & DISCIPLINE_TARGET_HOSTILE) || (e->targetFlags & DISCIPLINE_TARGET_NOPARTYATTACK)) return;
     if (!pTarget || !pTarget->IsActor() || pCaster != static_cast<const GameActor*>(rpgParty.pCurrent)) return;
-    for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
-        if (GamePlayer* m = rpgParty.aMembers[i]; m && m->pAIState)
-            m->pAIState->PartyAttack(static_cast<GameActor*>(pTarget), ACTION_FLAG_RUNCAST);
+    // One call, on the caster's state: the call itself goes through the
+    // party, and only its caller answers from the defense stance or from afar.
+    if (pCaster->pAIState) pCaster->pAIState->PartyAttack(static_cast<GameActor*>(pTarget), ACTION_FLAG_RUNCAST);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ struct Vector3;
 constexpr uint32_t DISCIPLINE_MAXGROUPS = 32;
 constexpr int DISCIPLINE_NUMLEVELS = 5;
 constexpr int DISCIPLINE_MAXLEVEL = 4;
+// The longest reload a table row may give (ms): a day of game time, so that
+// the end of a reload is never past what the game clock holds.
+constexpr uint32_t DISCIPLINE_MAXRELOAD = 24u * 3600u * 1000u;
 constexpr uint32_t DISCIPLINE_MAXREQUIREMENTS = 3;
 constexpr uint32_t DISCIPLINE_NUMCASTMOTIONS = 5;
 constexpr size_t DISCIPLINE_NAMELEN = 32;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
@@ -36,6 +39,16 @@ uint32_t rpgEffects_bStartup = 0;
 uint32_t rpgEffects_nNextId = 1;
 
 namespace {
+
+// The actors (by GUID) that have held instances of the table's effects: the
+// table ends their instances when it stops, so that none is left pointing
+// at an effect that is gone.
+std::unordered_set<uint32_t> g_holders;
+
+void NoteHolder(const GameActor* a)
+{
+    if (a->GetGUID()) g_holders.insert(a->GetGUID());
+}
 
 std::unordered_map<std::string, RpgEffect*> g_table;
 RpgEffect* g_pList = nullptr;
@@ -163,6 +176,11 @@ int rpgEffects_Startup()
 
 void rpgEffects_Shutdown()
 {
+    const std::unordered_set<uint32_t> holders = std::move(g_holders);
+    g_holders.clear();
+    if (gameThing_bStartup)
+        for (uint32_t guid : holders)
+            if (GameThing* t = gameThing_FindByGUID(guid); t && t->IsActor()) static_cast<GameActor*>(t)->DestroyEffects();
     rpgEffects_FreeAll();
     gameSave_pWriteActorEffects = nullptr;
     gameSave_pReadActorEffects = nullptr;
@@ -299,6 +317,7 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     RpgEffectInstance** link = &pEffects;
     while (*link) link = &(*link)->pNext;
     *link = inst;
+    NoteHolder(this);
     const uint32_t t = e->type;
     // The storyteller moving an actor of the host's (not the party's own)
     // is not taken over by a power that would drive its mind.
@@ -525,6 +544,8 @@ void GameActor::RecomputeStats()
 void GameActor::UpdateEffects()
 {
     if (!rpgEffects_bStartup) return;
+    // A saved actor's instances come back before its GUID does.
+    if (pEffects) NoteHolder(this);
     // Removed instances go first: removal only marks them so that lists
     // walked while something is removed stay sound.
     for (RpgEffectInstance** link = &pEffects; *link;) {
@@ -592,6 +613,7 @@ void GameActor::ClearEffects(int bKeepSurvivors)
 
 void GameActor::DestroyEffects()
 {
+    if (GetGUID()) g_holders.erase(GetGUID());
     for (RpgEffectInstance* i = pEffects; i; i = i->pNext)
         if (i->IsLive()) i->flags |= EFFECTINST_FLAG_REMOVED;
     while (pEffects) {

@@ -29,6 +29,11 @@
 
 namespace {
 
+// The rules' chances: the standard random integer over its largest, 0 and 1
+// included. Not the generator treasure and shops draw from, which a host
+// and its clients keep in step.
+float Uniform() { return static_cast<float>(mathMisc_Rand()) / static_cast<float>(MATHMISC_RAND_MAX); }
+
 constexpr float FEED_WALK_DISTANCE = 300.0f;
 constexpr float FEED_REACH = 60.0f;
 constexpr float FEED_EMBRACE_DISTANCE = 60.0f;
@@ -132,7 +137,7 @@ uint32_t GameActor::ActionFeed(GameActor* pVictim, uint32_t actionFlags)
         return SendRequest(ACTION_FEEDAPPROACH, pVictim, nullptr, pVictim->matrix.pos, actionFlags, 200);
     const bool bRun = mathVector_Distance3(matrix.pos, pVictim->matrix.pos) > FEED_WALK_DISTANCE;
     BeginTargetAction(ACTION_FEEDAPPROACH, pVictim, (bRun ? runSpeed : walkSpeed) * moveScale);
-    if (bRun && CanAct() && mathMisc_RandomFraction() < 0.2f) Foley(this, "vox_feedchase");
+    if (bRun && CanAct() && Uniform() < 0.2f) Foley(this, "vox_feedchase");
     ApproachTarget();
     UpdateFeedApproach();
     return ACTION_RESULT_STARTED;
@@ -173,7 +178,7 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
         const float chance = rpgFeed_Chance(this, v);
         // The victim knows it is set upon, whatever the roll.
         if (v->pAIState) v->pAIState->OnAttacked(this);
-        const float r = static_cast<float>(mathMisc_Rand()) / 32767.0f * 100.0f;
+        const float r = Uniform() * 100.0f;
         if (r > chance) {
             FeedRefused(v);
             return;
@@ -221,7 +226,7 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     if (pAIState && pAIClass && !netGame.IsClient()) {
         const uint32_t pause = IsPlayer() && (actorFlags & ACTOR_FLAG_INPARTY) ? 9000 : 4000;
         pAIState->nextThink = stdClock.gameTime + pause +
-                              static_cast<uint32_t>(mathMisc_RandomFraction() * static_cast<float>(pAIClass->feedDuration));
+                              static_cast<uint32_t>(Uniform() * static_cast<float>(pAIClass->feedDuration));
     }
     codexMessage_SendActorFeed(this, v, 0);
     nextStepTime = stdClock.gameTime + FEED_TICK_MS;
@@ -248,8 +253,8 @@ void GameActor::UpdateFeeding()
         else DrainVictim(v);
         return;
     }
-    if (mathMisc_RandomFraction() < 0.1f) Foley(this, "suck");
-    if (mathMisc_RandomFraction() < 0.1f) Foley(v, "bloodpointdrain");
+    if (Uniform() < 0.1f) Foley(this, "suck");
+    if (Uniform() < 0.1f) Foley(v, "bloodpointdrain");
     v->AddEffectByValue("ef_decreaseblood", 0, -FEED_BLOOD_PER_TICK, guid, 0, 0, 0.0f);
     nextStepTime = stdClock.gameTime + ((actorFlags & ACTOR_FLAG_FEEDFAST) ? FEED_FAST_TICK_MS : FEED_TICK_MS);
     if (netGame.IsClient()) return;
@@ -288,7 +293,7 @@ void GameActor::StopFeeding(int bFromHost)
         const int32_t level = FeedLevel(this);
         const float threshold = level > 0 ? 25.0f / static_cast<float>(level) : 25.0f;
         const float blood = v->stats[RPG_STAT_BLOOD];
-        if (blood < threshold && blood < mathMisc_RandomFraction() * threshold) {
+        if (blood < threshold && blood < Uniform() * threshold) {
             DrainVictim(v);
             return;
         }

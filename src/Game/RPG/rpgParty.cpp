@@ -397,7 +397,10 @@ void RpgParty::SetPartyMode(uint32_t mode, GamePlayer* p, int bOne)
     const int slot = IndexOf(p);
     if (!STD_ASSERT(p) || !STD_ASSERT(slot >= 0)) return;
     aPartyModes[slot] = mode;
-    if (p->CanAct() && GetCurrentControl() != p && mathMisc_RandomFraction() < 0.5f)
+    // A rule's chance, the standard random integer: not a draw from the
+    // generator that treasure and shops share.
+    if (p->CanAct() && GetCurrentControl() != p &&
+        static_cast<float>(mathMisc_Rand()) / static_cast<float>(MATHMISC_RAND_MAX) < 0.5f)
         Voice(p, mode == PARTYMODE_ATTACK    ? "vox_attackmodeok"
                  : mode == PARTYMODE_DEFENSE ? "vox_defendmodeok"
                                              : "vox_neutralok");

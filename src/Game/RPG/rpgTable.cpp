@@ -58,10 +58,40 @@ bool rpgTable_Word(const char*& p, char* out, size_t outSize)
     return true;
 }
 
+bool rpgTable_Decimal(const char* w, int64_t min, int64_t max, int64_t* out)
+{
+    const char* d = w + (*w == '-' || *w == '+');
+    if (*d < '0' || *d > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(w, &end, 10);
+    if (*end || errno || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool rpgTable_Fraction(const char* w, float* out)
+{
+    // Digits, signs, a point and an exponent: strtof alone would also take
+    // "0x1p3", "inf" and "nan".
+    if (!*w || w[std::strspn(w, "0123456789+-.eE")]) return false;
+    char* end = nullptr;
+    const float v = std::strtof(w, &end);
+    if (end == w || *end || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
 bool rpgTable_U32(const char*& p, uint32_t* out, int base)
 {
     char w[32];
     if (!rpgTable_Word(p, w, sizeof w)) return false;
+    if (base == 10) {
+        int64_t v = 0;
+        if (w[0] == '+' || !rpgTable_Decimal(w, 0, 0xFFFFFFFFll, &v)) return false;
+        *out = static_cast<uint32_t>(v);
+        return true;
+    }
     if (w[0] == '-') return false;
     errno = 0;
     char* end = nullptr;
@@ -74,12 +104,7 @@ bool rpgTable_U32(const char*& p, uint32_t* out, int base)
 bool rpgTable_F32(const char*& p, float* out)
 {
     char w[48];
-    if (!rpgTable_Word(p, w, sizeof w)) return false;
-    char* end = nullptr;
-    float v = std::strtof(w, &end);
-    if (*end || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
+    return rpgTable_Word(p, w, sizeof w) && rpgTable_Fraction(w, out);
 }
 
 bool rpgTable_LoadMiscFile(const char* pFileName, std::vector<uint8_t>& bytes)

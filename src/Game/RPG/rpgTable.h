@@ -1,5 +1,6 @@
 #pragma once
-// The role-playing rules' text tables (effects, disciplines, clans): lines of
+// The role-playing rules' text tables (effects, disciplines, clans, treasure):
+// lines of
 // white-space separated words, with ";", "#" and "//" comments and blank
 // lines. Every word is read into a bounded field: a word longer than its
 // field refuses the line rather than running over it.
@@ -17,10 +18,18 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
                           const std::function<const char*(char* pLine)>& onLine);
 
 // The next word, number or hexadecimal/decimal whole number of a line;
-// false when there is none, it does not parse or does not fit.
+// false when there is none, it does not parse or does not fit. Numbers are
+// decimal ("010" is ten) unless a field is hexadecimal by name, and a
+// fraction is a finite decimal one ("2", "-0.5", "1e3"), never a
+// hexadecimal or named value.
 bool rpgTable_Word(const char*& p, char* pOut, size_t outSize);
 bool rpgTable_U32(const char*& p, uint32_t* pOut, int base);
 bool rpgTable_F32(const char*& p, float* pOut);
+
+// One word read whole as a decimal whole number in [min, max], or as a
+// decimal fraction; false when it is not one or lies outside.
+bool rpgTable_Decimal(const char* pWord, int64_t min, int64_t max, int64_t* pOut);
+bool rpgTable_Fraction(const char* pWord, float* pOut);
 
 // Reads a table of the Misc folder whole; false (and a note) when it is missing.
 bool rpgTable_LoadMiscFile(const char* pFileName, std::vector<uint8_t>& bytes);

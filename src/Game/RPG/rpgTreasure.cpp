@@ -16,6 +16,7 @@
 #include "Game/Gamelib/gameTemplate.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/RPG/rpgEffects.h"
+#include "Game/RPG/rpgTable.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -77,23 +78,18 @@ std::string Lower(const char* s)
     return buf;
 }
 
+// Decimal whole numbers ("010" is ten) and decimal fractions, through the
+// tables' one number reader; a number past the bounds is refused rather
+// than held at them.
 bool ParseInt(const char* s, int32_t* out)
 {
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 0);
-    if (end == s || *end) return false;
-    *out = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+    int64_t v = 0;
+    if (!rpgTable_Decimal(s, INT32_MIN, INT32_MAX, &v)) return false;
+    *out = static_cast<int32_t>(v);
     return true;
 }
 
-bool ParseFloat(const char* s, float* out)
-{
-    char* end = nullptr;
-    float v = std::strtof(s, &end);
-    if (end == s || *end || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+bool ParseFloat(const char* s, float* out) { return rpgTable_Fraction(s, out); }
 
 // A level's bound as a whole number; a bound past what one holds (the
 // table's values are any finite float) is held at its end.
@@ -146,54 +142,33 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
     FreeTables();
     g_loaded = true;
     int32_t open = -1;  // the class being read, or -1 when none
-    size_t pos = 0;
-    char line[LINE_MAX + 1];
     // A record passed over is told with its line: a class that gives nothing
     // would otherwise leave its chests empty without a word.
-    int lineNo = 0;
-    auto ignored = [&lineNo](const char* why, const char* token) {
-        stdDebug_Printf("game.ktt", lineNo, "%s \"%s\", record ignored\n", why, token);
+    std::string why;
+    auto ignored = [&why](const char* reason, const char* token) {
+        why = std::string(reason) + " \"" + token + "\"";
+        return why.c_str();
     };
-    while (pos < size) {
-        ++lineNo;
-        size_t end = pos;
-        while (end < size && pText[end] != '\n') ++end;
-        size_t len = end - pos;
-        if (len > LINE_MAX) len = LINE_MAX;  // the rest of a long line is thrown away
-        std::memcpy(line, pText + pos, len);
-        line[len] = 0;
-        pos = end < size ? end + 1 : end;
-        for (size_t i = 0; i < len; ++i)
-            if (line[i] == 0) line[i] = ' ';
-
+    rpgTable_ForEachLine(pText, size, LINE_MAX, "game.ktt", [&](char* line) -> const char* {
         char* tokens[MAX_TOKENS + 1];
         int n = 0;
-        bool tooMany = false;
         for (char* p = line; *p;) {
             while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
             if (!*p) break;
-            if (n == MAX_TOKENS) {
-                tooMany = true;
-                break;
-            }
+            // A record of more than 16 tokens is refused rather than cut.
+            if (n == MAX_TOKENS) return ignored("more than 16 tokens in the record", tokens[0]);
             tokens[n++] = p;
             while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f') ++p;
             if (*p) *p++ = 0;
         }
-        if (n == 0 || tokens[0][0] == '#' || (tokens[0][0] == '/' && tokens[0][1] == '/')) continue;
-        // A record of more than 16 tokens is refused rather than cut.
-        if (tooMany) {
-            ignored("more than 16 tokens in the record", tokens[0]);
-            continue;
-        }
+        if (n == 0) return nullptr;
         for (int i = 1; i < n; ++i)
             if (std::strlen(tokens[i]) >= TREASURE_NAMELEN) tokens[i][TREASURE_NAMELEN - 1] = 0;
         const char* key = tokens[0];
         if (!strcasecmp(key, "GROUP:") && n >= 3) {
             std::string name = Lower(tokens[1]);
             if (g_groups.count(name)) {
-                ignored("a group named already:", tokens[1]);
-                continue;
+                return ignored("a group named already:", tokens[1]);
             }
             Group g;
             for (int i = 2; i < n; ++i)
@@ -202,8 +177,7 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
         } else if (!strcasecmp(key, "ALTER:") && n == 10) {
             std::string name = Lower(tokens[1]);
             if (g_alters.count(name)) {
-                ignored("an alteration named already:", tokens[1]);
-                continue;
+                return ignored("an alteration named already:", tokens[1]);
             }
             Alter a;
             const char k = static_cast<char>(Lower(tokens[2])[0]);
@@ -213,20 +187,31 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
             if (!ParseFloat(tokens[4], &a.valueMin) || !ParseFloat(tokens[5], &a.valueMax) ||
                 !ParseInt(tokens[6], &a.timeMin) || !ParseInt(tokens[7], &a.timeMax) ||
                 !ParseInt(tokens[8], &a.amountMin) || !ParseInt(tokens[9], &a.amountMax)) {
-                ignored("a range that is not a number in the alteration", tokens[1]);
-                continue;
+                return ignored("a range that is not a decimal number in the alteration", tokens[1]);
             }
             // A range the wrong way round could never be drawn from.
             if (a.valueMin > a.valueMax || a.timeMin > a.timeMax || a.amountMin > a.amountMax) {
-                ignored("a range the wrong way round in the alteration", tokens[1]);
-                continue;
+                return ignored("a range the wrong way round in the alteration", tokens[1]);
+            }
+            // A value is drawn over the width max + 1 - min: a width past
+            // what a float holds draws an infinite value, which no saved
+            // game can hold.
+            if (!std::isfinite(a.valueMax + 1.0f - a.valueMin)) {
+                return ignored("a value range too wide to draw from in the alteration", tokens[1]);
+            }
+            // An effect lasts no less than nothing and no longer than a day.
+            if (a.timeMin < 0 || a.timeMax > static_cast<int32_t>(EFFECT_MAXPERIOD)) {
+                return ignored("a time range outside 0 to a day in the alteration", tokens[1]);
+            }
+            // An amount is a count of coins or uses.
+            if (a.amountMin < 0) {
+                return ignored("a negative amount in the alteration", tokens[1]);
             }
             g_alters.emplace(name, a);
         } else if (!strcasecmp(key, "CATEG:") && n >= 3) {
             std::string name = Lower(tokens[1]);
             if (g_categs.count(name)) {
-                ignored("a category named already:", tokens[1]);
-                continue;
+                return ignored("a category named already:", tokens[1]);
             }
             Categ c;
             for (int i = 2; i < n; ++i)
@@ -235,27 +220,23 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
         } else if (!strcasecmp(key, "CLASS:") && n == 2) {
             int32_t number = 0;
             open = -1;
-            if (ParseInt(tokens[1], &number) && number > 0 && number < static_cast<int32_t>(MAX_TREASURECLASSES) &&
-                g_classes[number].empty())
-                open = number;
-            else
-                ignored("a class not of 1 to 255 or read already (its items go with it):", tokens[1]);
+            if (!ParseInt(tokens[1], &number) || number <= 0 || number >= static_cast<int32_t>(MAX_TREASURECLASSES) ||
+                !g_classes[number].empty())
+                return ignored("a class not of 1 to 255 or read already (its items go with it):", tokens[1]);
+            open = number;
         } else if (!strcasecmp(key, "CITEM:") && n == 9) {
             // The items of a class refused were told with it.
-            if (open < 0) continue;
+            if (open < 0) return nullptr;
             if (g_classes[open].size() >= TREASURE_MAXCLASSITEMS) {
-                ignored("more than 16 items in the class, the item", tokens[1]);
-                continue;
+                return ignored("more than 16 items in the class, the item", tokens[1]);
             }
             auto c = g_categs.find(Lower(tokens[1]));
             float percent = 0;
             if (c == g_categs.end()) {
-                ignored("no category", tokens[1]);
-                continue;
+                return ignored("no category", tokens[1]);
             }
             if (!ParseFloat(tokens[2], &percent)) {
-                ignored("a chance that is not a number:", tokens[2]);
-                continue;
+                return ignored("a chance that is not a number:", tokens[2]);
             }
             ClassItem item;
             item.pCateg = &c->second;
@@ -267,9 +248,10 @@ int rpgTreasure_LoadText(const char* pText, size_t size)
             }
             g_classes[open].push_back(item);
         } else {
-            ignored("a record of a kind or a token count the table does not have:", key);
+            return ignored("a record of a kind or a token count the table does not have:", key);
         }
-    }
+        return nullptr;
+    });
     int filled = 0;
     for (const auto& c : g_classes) filled += c.empty() ? 0 : 1;
     return filled;

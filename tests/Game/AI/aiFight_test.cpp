@@ -11,6 +11,7 @@
 #include "Game/AI/aiCombat.h"
 #include "Game/AI/aiEvent.h"
 #include "Game/AI/aiFixture.h"
+#include "Game/Sim/simCollision.h"
 #include "Game/Net/netGame.h"
 #include "math/mathMisc.h"
 
@@ -261,14 +262,33 @@ TEST_F(AiEvents, GuardsJoinByEventOnceAndAHostileActSwitchesThem)
 
 TEST_F(AiEvents, FrenzyAndTheUnusedEventReachNobody)
 {
+    // The receivers react to whatever reaches them: a guard without a target
+    // joins the sender's fight on an alarm, and a pedestrian flees the
+    // sender's target. Events 0, 2 and 8 are dropped before anyone is looked
+    // for: no search of the world is made, and neither stirs.
     GameActor* hero = Put("hero", 40, 128);
     GameActor* guard = Put("guard", 120, 60);
     GameActor* guard2 = Put("guard", 120, 200);
-    ASSERT_TRUE(hero && guard && guard2);
+    GameActor* walker = Put("walker", 200, 200);
+    ASSERT_TRUE(hero && guard && guard2 && walker);
     guard->pAIState->SetTarget(hero, 0);
-    for (uint32_t e : {0u, 2u, 8u}) {
-        guard->pAIState->Broadcast(e, nullptr, 100000.0f);
-        EXPECT_EQ(guard2->pAIState->target, 0u) << e;
+    const auto still = [&] {
+        guard2->pAIState->SetTarget(nullptr, 0);
+        guard2->pAIState->SetMode(AIMODE_ENEMYSEARCH, 0);
+        walker->pAIState->SetTarget(nullptr, 0);
+        walker->pAIState->SetMode(walker->pAIState->defaultMode, 0);
+    };
+    const struct {
+        uint32_t event;
+        bool reaches;
+    } cases[] = {{AIEVENT_ALARM, true}, {0u, false}, {AIEVENT_FRENZY, false}, {8u, false}};
+    for (const auto& c : cases) {
+        still();
+        const uint32_t stamp = simCollision_visitStamp;
+        guard->pAIState->Broadcast(c.event, nullptr, 100000.0f);
+        EXPECT_EQ(simCollision_visitStamp != stamp, c.reaches) << c.event;
+        EXPECT_EQ(guard2->pAIState->target == hero->GetGUID(), c.reaches) << c.event;
+        EXPECT_EQ(walker->pAIState->mode == AIMODE_AFRAID, c.reaches) << c.event;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgParty.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simControl.h"
 #include "support/kcdWriter.h"
@@ -183,6 +184,57 @@ TEST_F(Advance, EachLevelCostsTheBaseTimesItsFactorAndTheClansCutDownToAWholeNum
     }
 }
 
+TEST_F(Advance, CostsComeOutAsTheDecimalFactorsReadAtTheTruncationEdges)
+{
+    // Bases whose product with 1.4 x 1.25 = 1.75 is whole: reckoned in float
+    // each comes out a hair under and loses a point.
+    KddWriter d;
+    KddRow ward;
+    ward.name = "ward";
+    ward.group = "blood";
+    d.Add(ward);
+    KddRow push = ward;
+    push.name = "push";
+    push.group = "force";
+    d.Add(push);
+    rpgDiscipline_LoadEntriesText(d.text.data(), d.text.size());
+    player->AddDiscipline("ward", 0);
+    player->AddDiscipline("push", 0);
+    struct Case {
+        uint32_t base;
+        int32_t level;  // the level held; the cost is of the next
+        int32_t own, outsider;
+    } cases[] = {
+        {36, 0, 50, 63},     // 50.4; 63
+        {52, 0, 72, 91},     // 72.8; 91
+        {72, 0, 100, 126},   // 100.8; 126
+        {248, 0, 347, 434},  // 347.2; 434
+        {15, 0, 21, 26},     // 21; 26.25
+        {5, 0, 7, 8},        // 7; 8.75
+        {4, -1, 4, 5},       // 4 x 1.25 = 5
+        {13, 1, 26, 32},     // 26; 32.5
+        {214748364, 3, 1717986912, 2147483640},
+        {214748365, 3, 1717986920, -1},  // past the largest cost
+        {4294967295u, 3, -1, -1},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"ward", "push"}) {
+            rpgDiscipline_FindEntry(name)->experienceCost = c.base;
+            player->FindDiscipline(name)->level = c.level;
+        }
+        EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "ward"), c.own) << c.base;
+        EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "push"), c.outsider) << c.base;
+    }
+    // Opening a group: (base + the group's cost) x 1.25, whole.
+    player->AddDiscipline("mend", 0);
+    player->AddDiscipline("bolt", 0);
+    Base(RPG_STAT_STRENGTH, 30);
+    rpgDiscipline_FindEntry("bolt")->experienceCost = 36;  // 536 x 1.25 = 670
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "bolt"), 670);
+    rpgDiscipline_FindEntry("bolt")->experienceCost = 39;  // 539 x 1.25 = 673.75
+    EXPECT_EQ(rpgAdvance_GetDisciplineCost(player, "bolt"), 673);
+}
+
 TEST_F(Advance, ARankFillsThePoolAndHealsTheLivingByItsGain)
 {
     player->actorType = 0;
@@ -273,6 +325,42 @@ TEST_F(Advance, UndoPutsBackTheTurnsStartAsOftenAsAsked)
     EXPECT_EQ(rpgAdvance_Next(), 0);
     EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
     for (RpgDisciplineInstance* d = player->pDisciplines; d; d = d->pNext) EXPECT_EQ(d->reserved, 0u);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+TEST_F(Advance, APlayerDeletedDuringItsTurnHandsTheTurnOn)
+{
+    // Deleted mid-turn, a player takes its turn and snapshot with it: the
+    // next member's turn begins (its snapshot, its undo), and with nobody
+    // left advancement ends. The sanitizers watch for reads of the deleted.
+    GamePlayer* first = static_cast<GamePlayer*>(Make("hero"));
+    GamePlayer* second = static_cast<GamePlayer*>(Make("hero"));
+    GamePlayer* third = static_cast<GamePlayer*>(Make("hero"));
+    ASSERT_TRUE(first && second && third);
+    for (GamePlayer* p : {first, second, third}) {
+        ASSERT_TRUE(rpgParty.Add(p));
+        p->SetDisciplineLevel("mend", 0, 0);
+        p->experience = 1000;
+    }
+    rpgAdvance_Begin(first);
+    ASSERT_EQ(rpgAdvance_pPlayer, first);
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(first, "mend"), 1);
+    first->Delete();
+    ASSERT_EQ(rpgAdvance_pPlayer, second);
+    EXPECT_EQ(rpgAdvance_snap.pPlayer, second);
+    ASSERT_EQ(rpgAdvance_RaiseDiscipline(second, "mend"), 1);
+    rpgAdvance_Undo(second);
+    EXPECT_EQ(second->GetDisciplineLevel("mend"), 0);
+    EXPECT_EQ(second->experience, 1000u);
+    // One whose turn is still to come goes without touching the turn.
+    third->Delete();
+    EXPECT_EQ(rpgAdvance_pPlayer, second);
+    // The last one goes: advancement is over.
+    second->Delete();
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    EXPECT_EQ(rpgAdvance_snap.pPlayer, nullptr);
+    EXPECT_EQ(rpgAdvance_snap.pDisciplines, nullptr);
+    EXPECT_EQ(rpgAdvance_Next(), 0);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
@@ -141,6 +144,53 @@ TEST_F(Shop, AWareLeftOutIsToldWithItsFileAndLine)
     EXPECT_NE(out.find("\"missing.kst\" (Stores)"), std::string::npos) << out;
 }
 
+TEST_F(Shop, CountsAndClassNumbersAreDecimalAndBounded)
+{
+    // A count that is no decimal number of wares, or a class outside 1..255,
+    // is refused with its line; "010" is class ten, not eight.
+    const struct {
+        const char* line;
+        bool kept;
+        uint32_t treasureClass, refill;
+    } cases[] = {
+        {"d blade 4294967294", true, 0, 4294967294u},
+        {"d blade 4294967295", false, 0, 0},  // the unlimited mark is no count
+        {"d blade -1", false, 0, 0},
+        {"d blade 0x10", false, 0, 0},
+        {"d blade 12abc", false, 0, 0},
+        {"t 010 1", true, 10, 1},
+        {"t 09 2", true, 9, 2},
+        {"t 255 0", true, 255, BUYSELL_UNLIMITED},
+        {"t 0x10 1", false, 0, 0},
+        {"t 12abc 1", false, 0, 0},
+        {"t 256 1", false, 0, 0},
+        {"t -3 1", false, 0, 0},
+    };
+    std::string list;
+    for (const auto& c : cases) list += std::string(c.line) + "\n";
+    GameThing* other = Place("keeper", 200, 200);
+    ASSERT_NE(other, nullptr);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(rpgBuySell_AddFromText("hostile.kst", list.data(), list.size(), other, "t", 0, 1.0f, 1.0f, 0, 1, 0), 1);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const RpgBuySellPlace* place = rpgBuySell_FindByKeeper(other);
+    ASSERT_NE(place, nullptr);
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string told = "hostile.kst(" + std::to_string(i + 1) + "): ";
+        EXPECT_EQ(out.find(told) == std::string::npos, c.kept) << c.line << "\n" << out;
+        if (!c.kept) continue;
+        ASSERT_LT(next, place->items.size()) << c.line;
+        const RpgBuySellItem& e = place->items[next++];
+        EXPECT_EQ(e.refillCount, c.refill) << c.line;
+        if (c.treasureClass) {
+            EXPECT_EQ(e.treasureClass, c.treasureClass) << c.line;
+        }
+    }
+    EXPECT_EQ(next, place->items.size());
+}
+
 TEST_F(Shop, BuyingMovesTheItemAndTheMoneyTogether)
 {
     struct Case {
@@ -275,6 +325,64 @@ TEST_F(Shop, PricesFollowTheShopsFactorsAndTheCustomersManipulation)
     for (const SellCase& c : sells) {
         hero->stats[RPG_STAT_MANIPULATION] = c.manipulation;
         EXPECT_EQ(shop->GetSellPrice(c.item), c.price) << c.manipulation;
+    }
+}
+
+TEST_F(Shop, PricesComeOutAsTheDecimalFactorsReadAtTheTruncationEdges)
+{
+    // A 100-coin ware: trunc(100 x buy factor), then trunc(x (1.3 - 0.006 x M)).
+    // Each whole product here is a hair under in float arithmetic.
+    RpgTreasureProto* ware = shop->FindEntry(0)->pRecord;
+    ware->baseCost = 100;
+    ware->numEffects = 0;
+    struct BuyCase {
+        float factor, manipulation;
+        uint32_t flags, price;
+    } buys[] = {
+        {0.7f, 50, 0, 70},     // 70 x 1.0
+        {0.9f, 50, 0, 90},     // 90 x 1.0
+        {1.3f, 50, 0, 130},    // 130 x 1.0
+        {0.29f, 50, 0, 29},    // 29 x 1.0
+        {0.57f, 50, 0, 57},    // 57 x 1.0
+        {0.7f, 60, 0, 65},     // 70 x 0.94 = 65.8
+        {1.0f, 10, 0, 124},    // 100 x 1.24
+        {1.0f, 37.5f, 0, 107}, // 100 x 1.075 = 107.5
+        {1.0f, 33.3f, 0, 110}, // 100 x 1.1002 = 110.02
+        {1.0f, 200, 0, 10},    // 100 x 0.1
+        {1.0f, 205, 0, 7},     // 100 x 0.07
+        {1.0f, 216, 0, 1},     // 100 x 0.004 = 0.4, the least price
+        {0.7f, 50, 0x8, 100},  // a ware whose price the shop's factor leaves
+    };
+    for (const BuyCase& c : buys) {
+        shop->buyFactor = c.factor;
+        hero->stats[RPG_STAT_MANIPULATION] = c.manipulation;
+        ware->itemFlags = (ware->itemFlags & ~0x8u) | c.flags;
+        EXPECT_EQ(shop->GetBuyPrice(ware), c.price) << c.factor << " " << c.manipulation;
+    }
+
+    // A 100-coin item: trunc(100 x sell factor), a quarter of that when found,
+    // then trunc(x (0.7 + 0.006 x M)).
+    GameItem* ring = Carried("ring");
+    ring->baseCost = 100;
+    struct SellCase {
+        float factor, manipulation;
+        bool bought;
+        uint32_t price;
+    } sells[] = {
+        {0.7f, 50, true, 70},    // 70 x 1.0
+        {0.29f, 50, true, 29},   // 29 x 1.0
+        {0.57f, 50, true, 57},   // 57 x 1.0
+        {0.29f, 0, true, 20},    // 29 x 0.7 = 20.3
+        {0.9f, 100, true, 117},  // 90 x 1.3
+        {0.7f, 100, true, 91},   // 70 x 1.3
+        {0.7f, 50, false, 17},   // 70 / 4 = 17.5, so 17
+        {0.57f, 60, false, 14},  // 57 / 4 = 14.25, so 14; x 1.06 = 14.84
+    };
+    for (const SellCase& c : sells) {
+        shop->sellFactor = c.factor;
+        hero->stats[RPG_STAT_MANIPULATION] = c.manipulation;
+        ring->itemFlags = c.bought ? (ring->itemFlags | 0x2u) : (ring->itemFlags & ~0x2u);
+        EXPECT_EQ(shop->GetSellPrice(ring), c.price) << c.factor << " " << c.manipulation;
     }
 }
 

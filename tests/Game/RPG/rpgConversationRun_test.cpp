@@ -357,19 +357,56 @@ TEST_F(ConversationRun, ParticipantsAreHeldWhileItRunsAndAMarkedWorldStandsStill
     gameChronicle.numLocations = 1;
     gameChronicle.curLocation = 0;
     gameChronicle.aLocations[0].pWorld = &tw.world;
-    tw.world.state = 0;
+    tw.world.state = 0x1;
     Start(CONVFLAG_MARKWORLD);
-    EXPECT_EQ(tw.world.state & 0x4, 0x4u);
+    EXPECT_EQ(tw.world.state, 0x5u);
     EXPECT_NE(townsman->actorState & ACTOR_STATE_BLOCKED, 0u);
     EXPECT_NE(player->actorState & ACTOR_STATE_BLOCKED, 0u);
     rpgConversation_End();
     EXPECT_EQ(townsman->actorState & ACTOR_STATE_BLOCKED, 0u);
     EXPECT_EQ(player->actorState & ACTOR_STATE_BLOCKED, 0u);
+    // Over, the talk lets the world's walkers go on, its other bits as they were.
+    EXPECT_EQ(tw.world.state, 0x1u);
+    // So does a marked talk that runs to its end.
+    Start(CONVFLAG_MARKWORLD);
+    RunToAnswers();
+    ASSERT_EQ(rpgConversation_ChooseAnswer(1), 1);
+    for (int i = 0; i < 2000 && Cur(); ++i) Run(10);
+    EXPECT_EQ(Cur(), nullptr);
+    EXPECT_EQ(tw.world.state, 0x1u);
     tw.world.state = 0;
     Start();   // unmarked, the world's walkers are left alone
     EXPECT_EQ(tw.world.state, 0u);
     gameChronicle.aLocations[0].pWorld = nullptr;
     gameChronicle.numLocations = 0;
+}
+
+TEST_F(ConversationRun, TheAnswersAreTheChroniclesSpeakers)
+{
+    // Outside a network game participant 0 is the cast name the chronicle's
+    // metafile gives as its speaker, with the actor of that name, if any.
+    stdString_Copy(player->castId, sizeof player->castId, "anna");
+    rpgCastList_Close();
+    ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
+    const struct {
+        const char* speaker;
+        const char* name;  // participant 0's cast name
+        GameActor* actor;
+    } cases[] = {{"anna", "anna", player}, {"ANNA", "ANNA", player}, {"nobody", "nobody", nullptr},
+                 {"", "player", player}};  // none named: the player who started it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speaker);
+        stdString_Copy(gameChronicle.speakerTemplate, sizeof gameChronicle.speakerTemplate, c.speaker);
+        Start();
+        RunToAnswers();
+        ASSERT_NE(Cur(), nullptr);
+        EXPECT_STREQ(Cur()->convActors[0].castName, c.name);
+        EXPECT_EQ(Cur()->convActors[0].guid, c.actor ? c.actor->GetGUID() : 0u);
+        ASSERT_EQ(rpgConversation_ChooseAnswer(1), 1);
+        EXPECT_EQ(Cur()->subtitle, std::string("<") + gameString_Get(c.name) + "> Farewell.");
+        rpgConversation_End();
+    }
+    gameChronicle.speakerTemplate[0] = 0;
 }
 
 TEST_F(ConversationRun, VoicedLinesLastTheirSoundAndTheRingHoldsEightVoices)

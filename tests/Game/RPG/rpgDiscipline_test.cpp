@@ -4,6 +4,7 @@
 // frame, scrolls used up only when the cast goes ahead.
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Game/Gamelib/gameItem.h"
@@ -162,6 +163,35 @@ TEST_F(DisciplineTables, BadLinesAreRefusedWhole)
     for (int i = 0; i < 40; ++i) many.Add({"g" + std::to_string(i)});
     EXPECT_EQ(rpgDiscipline_LoadGroupsText(many.text.data(), many.text.size()), 30);
     EXPECT_EQ(rpgDiscipline_pGroups->numGroups, DISCIPLINE_MAXGROUPS);
+}
+
+TEST_F(DisciplineTables, AReloadLongerThanADayIsRefusedWithItsLine)
+{
+    // A reload past a day would end past what the game clock holds and
+    // wrap round to no reload at all.
+    Tables t;
+    LoadTables(t);
+    const struct {
+        unsigned reload;
+        bool kept;
+    } cases[] = {{0, true}, {86400000, true}, {86400001, false}, {4294967000u, false}};
+    std::string text = "; reloads\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        KddRow r;
+        r.name = "reload" + std::to_string(i);
+        r.group = "blood";
+        r.reloadTimes[2] = cases[i].reload;
+        text += kddWriter_Row(r) + "\n";
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rpgDiscipline_LoadEntriesText(text.data(), text.size()), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "reload" + std::to_string(i);
+        EXPECT_EQ(rpgDiscipline_FindEntry(name.c_str()) != nullptr, cases[i].kept) << cases[i].reload;
+        const std::string told = "game.kdd(" + std::to_string(i + 2) + "): reload time longer than a day, refused";
+        EXPECT_EQ(err.find(told) != std::string::npos, !cases[i].kept) << told << "\n" << err;
+    }
 }
 
 TEST_F(DisciplineTables, AFileWithoutGroupsLeavesNoDisciplines)

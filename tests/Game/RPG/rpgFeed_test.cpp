@@ -16,6 +16,7 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgFeed.h"
 #include "Game/Sim/simThing.h"
+#include "math/mathMisc.h"
 #include "math/mathVector.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
@@ -223,6 +224,25 @@ TEST_F(Feeding, AVictimRunDryIsDrainedAndDies)
     EXPECT_NE(v->actorFlags & ACTOR_FLAG_DEAD, 0u);
     EXPECT_EQ(v->actionMode, ACTION_NONE);
     EXPECT_EQ(v->FindEffectByName("ef_restrain"), nullptr);
+}
+
+TEST_F(Feeding, TheFeedsChancesLeaveTheGeneratorTreasureAndShopsShare)
+{
+    // The sounds of the ticks and the drain threshold at the let-go are the
+    // rules' own chances: the shared generator is as it was, so a feed does
+    // not change what the next chest holds.
+    GameActor* v = Townsman(90, 128, 20.0f);
+    ASSERT_NE(v, nullptr);
+    mathMisc_dwRandomState = 4242;
+    feeder->StartFeeding(v, 0);
+    ASSERT_EQ(feeder->actionMode, ACTION_FEEDING);
+    for (int i = 0; i < 4 && feeder->actionMode == ACTION_FEEDING; ++i) {
+        stdClock.gameTime += 1000;
+        feeder->UpdateFeeding();
+    }
+    feeder->busyUntil = 0;
+    feeder->StopFeeding(0);
+    EXPECT_EQ(mathMisc_dwRandomState, 4242u);
 }
 
 TEST_F(Feeding, AWillingAllyGivesBloodDownToTenAndNoFurther)

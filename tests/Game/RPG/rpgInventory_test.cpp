@@ -451,6 +451,34 @@ TEST_F(Inventory, AWornItemsEffectsLastWhileItIsWornThroughDeathAndRevival)
     rpgEffects_Shutdown();
 }
 
+TEST_F(Inventory, AWearerOfAnEffectDeletedAfterTheEffectTableStoppedIsTakenApartCleanly)
+{
+    // The table ends the effects it gave when it stops: the wearer deleted
+    // afterwards has none left to read (the sanitizers watch), and neither
+    // has the sword it wore.
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    KedWriter k;
+    k.AddStandard();
+    k.Add({"ef_might", "none", 0, "none", 3, RPG_STAT_STRENGTH, 5, 0, 0, 0, 0, {2, 4, 6, 8, 10, 12}});
+    ASSERT_GT(rpgEffects_LoadText(k.text.data(), k.text.size()), 0);
+    ModList mighty = ItemMods("1", "1", "5");
+    mighty.push_back({"ITEM_EFFECTNAME0", "ef_might"});
+    mighty.push_back({"ITEM_EFFECTLEVEL0", "1"});
+    Templates({{"mighty", mighty}});
+    for (float& m : hero->statMax) m = 100.0f;
+    GameItem* sword = Item("mighty");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(hero->PickUpItem(sword, 0), 1);
+    ASSERT_EQ(hero->EquipItem(sword, ITEM_SLOT_RIGHTWEAPON, 0, 0), ACTION_RESULT_STARTED);
+    ASSERT_NE(hero->pEffects, nullptr);
+    rpgEffects_Shutdown();
+    EXPECT_EQ(hero->pEffects, nullptr);
+    hero->Delete();
+    hero = nullptr;
+    Frame(0.01f);
+}
+
 // A move that fails half-way puts the item back through its recorded place:
 // the same cell of a grid, the same wear slot worn again, or the same hand.
 TEST_F(Inventory, AnItemTakenFromItsPlaceGoesBackToTheSamePlace)

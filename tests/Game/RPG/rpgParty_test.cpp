@@ -13,6 +13,7 @@
 #include "Game/Sim/simControl.h"
 #include "base/stdBytes.h"
 #include "base/stdFile.h"
+#include "math/mathMisc.h"
 #include "support/testTempDir.h"
 
 #include <cmath>
@@ -321,6 +322,25 @@ TEST_F(Party, ModesAndSelection)
     EXPECT_FALSE(rpgParty.IsSelected(a[2]));
     rpgParty.DeselectAll();
     EXPECT_FALSE(rpgParty.IsSelected(a[1]));
+}
+
+TEST_F(Party, AStancesVoiceDrawsTheRulesChanceNotTheSharedGenerator)
+{
+    // A companion told its stance answers on a chance of 0.5 drawn from the
+    // standard random integer; the generator treasure and shops share is
+    // left as it was, so the next chest holds what it would have held.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rpgParty.Add(a[i]));
+    SetCurrentControl(a[0]);
+    mainSequence.mode = MAINSEQUENCE_MODE_GAME;  // the companions can act
+    mathMisc_dwRandomState = 12345;
+    mathMisc_SRand(1);
+    const uint32_t seed = mathMisc_dwRandSeed;
+    for (uint32_t mode : {PARTYMODE_ATTACK, PARTYMODE_DEFENSE, PARTYMODE_NEUTRAL, PARTYMODE_ATTACK})
+        for (int i = 1; i < 3; ++i) rpgParty.SetPartyMode(mode, a[i], 1);
+    EXPECT_EQ(mathMisc_dwRandomState, 12345u);
+    EXPECT_NE(mathMisc_dwRandSeed, seed) << "each companion that can act draws its chance";
+    mainSequence = MainSequence{};
+    SetCurrentControl(nullptr);
 }
 
 // The party's saved section read back: the members with their GUIDs, the

@@ -70,6 +70,10 @@ protected:
         ASSERT_TRUE(townsman && player);
         townsman->pCastName = "Townsman";
         stdString_Copy(townsman->castId, sizeof townsman->castId, "townsman");
+        // The sample chronicle's metafile names Anna, the player's character,
+        // as the one who says the answers.
+        stdString_Copy(player->castId, sizeof player->castId, "anna");
+        stdString_Copy(gameChronicle.speakerTemplate, sizeof gameChronicle.speakerTemplate, "anna");
         ASSERT_EQ(rpgCastList_Open(&tw.world), 1);
         townsman->pCodex = codexMain_CreateScript("SampleTownsman");
         ASSERT_NE(townsman->pCodex, nullptr);
@@ -81,6 +85,7 @@ protected:
     {
         rpgConversation_Shutdown();
         rpgCastList_Shutdown();
+        gameChronicle.speakerTemplate[0] = 0;
         while (tw.world.pWorldThings) tw.world.pWorldThings->Delete();
         codexMain_Shutdown();
         mainPlatform_userDir[0] = 0;
@@ -137,9 +142,9 @@ TEST_F(SampleConversation, TheHallAndFarewellPathsGiveNoQuest)
     EXPECT_EQ(Click(), Lines{HELLO});
     EXPECT_EQ(Answers(), (Lines{"What is this place?", "Is there work for me here?", "Farewell."}));
     // About the hall: his answer, then back to the greeting and its answers.
-    EXPECT_EQ(Choose(0), (Lines{"<You> What is this place?", HALL, HELLO}));
+    EXPECT_EQ(Choose(0), (Lines{"<Anna> What is this place?", HALL, HELLO}));
     EXPECT_EQ(Answers().size(), 3u);
-    EXPECT_EQ(Choose(2), Lines{"<You> Farewell."});
+    EXPECT_EQ(Choose(2), Lines{"<Anna> Farewell."});
     EXPECT_EQ(Cur(), nullptr);
     EXPECT_EQ(Crypt(), nullptr);
     // Escape ends a talk with him at once, and gives nothing either.
@@ -153,7 +158,7 @@ TEST_F(SampleConversation, TheHallAndFarewellPathsGiveNoQuest)
 TEST_F(SampleConversation, AskingForWorkGivesTheQuestAndItsJournalTexts)
 {
     Click();
-    EXPECT_EQ(Choose(1), Lines{"<You> Is there work for me here?"});
+    EXPECT_EQ(Choose(1), Lines{"<Anna> Is there work for me here?"});
     EXPECT_EQ(Cur(), nullptr);
     RpgQuest* q = Crypt();
     ASSERT_NE(q, nullptr);
@@ -179,20 +184,20 @@ TEST_F(SampleConversation, WithTheQuestOpenHeAsksAfterItAndTheQuietCryptEndsItOn
     // quiet before it has seen it.
     EXPECT_EQ(Click(), Lines{BACK});
     EXPECT_EQ(Answers(), (Lines{"How do I get down there?", "Not yet."}));
-    EXPECT_EQ(Choose(0), (Lines{"<You> How do I get down there?", WAY, BACK}));
-    EXPECT_EQ(Choose(1), Lines{"<You> Not yet."});
+    EXPECT_EQ(Choose(0), (Lines{"<Anna> How do I get down there?", WAY, BACK}));
+    EXPECT_EQ(Choose(1), Lines{"<Anna> Not yet."});
     EXPECT_EQ(Crypt()->flags, 0u);
 
     // Down there once (the quest's first step done): now the party can.
     Crypt()->pItems[0].SetFlags(RPGQUEST_FLAG_DONE);
     EXPECT_EQ(Click(), Lines{BACK});
     EXPECT_EQ(Answers(), (Lines{"How do I get down there?", "The crypt is quiet now.", "Not yet."}));
-    EXPECT_EQ(Choose(2), Lines{"<You> Not yet."});
+    EXPECT_EQ(Choose(2), Lines{"<Anna> Not yet."});
     EXPECT_EQ(Crypt()->flags, 0u);
 
     // The choice that needs the open quest finishes it and both its items.
     Click();
-    EXPECT_EQ(Choose(1), Lines{"<You> The crypt is quiet now."});
+    EXPECT_EQ(Choose(1), Lines{"<Anna> The crypt is quiet now."});
     RpgQuest* q = Crypt();
     EXPECT_EQ(q->flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);
     EXPECT_EQ(q->pItems[0].flags, RPGQUEST_FLAG_DONE | RPGQUEST_FLAG_SHOWICON);

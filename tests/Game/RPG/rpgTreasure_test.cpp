@@ -101,13 +101,71 @@ TEST_F(Treasure, TheTableKeepsItsClassesAndRefusesBadRecords)
           "game.ktt(" + lineOf("CLASS:\t0") + "): a class not of 1 to 255 or read already (its items go with it): \"0\"",
           "game.ktt(" + lineOf("CLASS:\t256") + "): a class not of 1 to 255",
           "game.ktt(" + lineOf("CITEM: rings 50 none 0\n") + "): a record of a kind or a token count the table does not have: \"CITEM:\"",
-          "game.ktt(" + lineOf("CLASS: 8") + "): a record of a kind or a token count the table does not have: \"CLASS:\"",
-          std::string("more than 16 items in the class, the item \"rings\", record ignored"),
-          "game.ktt(" + lineOf("CITEM: nosuch") + "): no category \"nosuch\", record ignored"})
+          "game.ktt(" + lineOf("CLASS: 8") + "): line longer than 1023 characters, refused",
+          std::string("more than 16 items in the class, the item \"rings\", refused"),
+          "game.ktt(" + lineOf("CITEM: nosuch") + "): no category \"nosuch\", refused"})
         EXPECT_NE(err.find(told), std::string::npos) << told << "\n" << err;
     EXPECT_EQ(rpgTreasure_ClassItemCount(1), 1u);
     EXPECT_EQ(rpgTreasure_ClassItemCount(7), TREASURE_MAXCLASSITEMS);
     EXPECT_EQ(rpgTreasure_ClassItemCount(9), 0u);
+}
+
+TEST_F(Treasure, HostileRangesAndNumbersAreRefusedWithTheirLine)
+{
+    // Each bad alteration is refused on its own line; the rest of the table
+    // stands. Numbers are decimal: "010" is class 10, "09" class 9.
+    const struct {
+        const char* line;
+        const char* why;  // null: kept
+    } cases[] = {
+        {"ALTER: wide power boons -3e38 3e38 0 0 0 0", "a value range too wide to draw from in the alteration"},
+        {"ALTER: wider power boons -2e38 2e38 0 0 0 0", "a value range too wide to draw from in the alteration"},
+        {"ALTER: broad power boons -1e38 1e38 0 0 0 0", nullptr},
+        {"ALTER: owing power none 0 0 0 0 -70 -69", "a negative amount in the alteration"},
+        {"ALTER: owing2 power none 0 0 0 0 -1 5", "a negative amount in the alteration"},
+        {"ALTER: early duration only 1 1 -5 10 0 0", "a time range outside 0 to a day in the alteration"},
+        {"ALTER: late duration only 1 1 0 86400001 0 0", "a time range outside 0 to a day in the alteration"},
+        {"ALTER: day duration only 1 1 0 86400000 0 0", nullptr},
+        {"ALTER: hex power none 0 0 0 0 0x10 0x20", "a range that is not a decimal number in the alteration"},
+        {"ALTER: hexf power boons 0x1p3 4 0 0 0 0", "a range that is not a decimal number in the alteration"},
+        {"ALTER: endless power boons 1 inf 0 0 0 0", "a range that is not a decimal number in the alteration"},
+        {"ALTER: huge power none 0 0 0 0 0 4294967296", "a range that is not a decimal number in the alteration"},
+        {"CLASS: 0x10", "a class not of 1 to 255 or read already"},
+        {"CLASS: 010", nullptr},
+        {"CITEM: money 100 broad 0 none 0 none 0", nullptr},
+        {"CLASS: 09", nullptr},
+        {"CITEM: rings 100 none 0 none 0 none 0", nullptr},
+    };
+    KttWriter t;
+    t.Group("boons", "ef_luck ef_might").Group("only", "ef_might").Categ("rings", "ring").Categ("money", "coins");
+    for (const auto& c : cases) t.Line(c.line);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rpgTreasure_LoadText(t.text.data(), t.text.size()), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const auto& c : cases) {
+        const size_t at = t.text.find(std::string(c.line) + "\n");
+        const std::string told =
+            "game.ktt(" + std::to_string(1 + std::count(t.text.begin(), t.text.begin() + static_cast<long>(at), '\n')) +
+            "): " + (c.why ? c.why : "");
+        EXPECT_EQ(err.find(told) != std::string::npos, c.why != nullptr) << c.line << "\n" << err;
+    }
+    EXPECT_EQ(rpgTreasure_ClassItemCount(8), 0u);
+    EXPECT_EQ(rpgTreasure_ClassItemCount(10), 1u);
+    EXPECT_EQ(rpgTreasure_ClassItemCount(9), 1u);
+    // The widest range kept still draws a finite value, which the prototype
+    // record carries and reads back.
+    for (uint32_t seed : {1u, 77u, 4000u}) {
+        RpgTreasureProto* p = rpgTreasure_PickProto(10, 0, 1, seed);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->numEffects, 1u);
+        EXPECT_TRUE(std::isfinite(p->aEffects[0].value)) << seed;
+        StdByteWriter w;
+        p->Save(w);
+        RpgTreasureProto q;
+        StdByteReader r(w.Data());
+        EXPECT_EQ(q.Load(r), 1) << seed;
+        delete p;
+    }
 }
 
 TEST_F(Treasure, AFixedSeedGivesTheSameItemAlterationsAndValues)
