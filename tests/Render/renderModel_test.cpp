@@ -534,3 +534,42 @@ TEST_F(RenderModelTest, TheSampleTreeHoldsAModelAndItsAnimation)
     inst->Destroy(1);
     bend->Release();
 }
+
+// A thing can outlive the modules its records came from (a shutdown in the
+// middle of a level): an animation, a model and its materials released after
+// their modules stopped are freed at once, with no assertion and no leak.
+TEST_F(RenderModelTest, SharedRecordsReleasedAfterTheirModulesStoppedGoAtOnce)
+{
+    KodModel two = kodWriter_MakeBoned();
+    Put("late.kod", kodWriter_Write(two));
+    KadAnimation a;
+    a.duration = 10;
+    KadCurve turn;
+    const float v[3] = {0, 0, 90}, d[3] = {0, 0, 0};
+    turn.keys.push_back(kadWriter_LinearKey(0, 10, v, d));
+    a.curves = {turn};
+    std::vector<uint8_t> kad = kadWriter_Write(a);
+    platFile_AddMemoryFile("3D/Anims/late.kad", kad.data(), kad.size());
+
+    const uint32_t models = renderModel_numModels, materials = renderMaterial_numMaterials;
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("late");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->CreateMixer(7), 1);
+    RenderKeyframe* k = renderKeyframe_Get("late", 0);
+    ASSERT_EQ(inst->pMixer->SetMotion(k, 30.0f, 0), 1);
+    RenderKeyframe* held = renderKeyframe_Get("late", 0);  // a second user, as a motion set is
+    EXPECT_EQ(renderModel_numModels, models + 1);
+    renderModel_Shutdown();
+    renderKeyframe_Shutdown();
+    renderMaterial_Shutdown();
+
+    inst->Destroy(1);
+    EXPECT_EQ(held->Release(), 1u);
+    EXPECT_EQ(k->Release(), 0u);
+    EXPECT_EQ(renderModel_numModels, models);
+    EXPECT_EQ(renderMaterial_numMaterials, materials);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    ASSERT_EQ(renderMaterial_Startup(), 1);
+    ASSERT_EQ(renderKeyframe_Startup(), 1);
+    ASSERT_EQ(renderModel_Startup(), 1);
+}
