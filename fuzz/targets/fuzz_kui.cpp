@@ -65,7 +65,7 @@ void AddFiles()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     FuzzNoAssertions noAssertions;
     stdFile_Startup();
