@@ -243,6 +243,7 @@ set(CORVANE_UI_LABELS
   "sbCharButtonS|56|16|sbutton|Stats"
   "sbDiscButtonS|56|16|sbutton|Discs"
   "sbQuestButtonS|56|16|sbutton|Quests"
+  "sbMapButtonS|56|16|sbutton|Map"
   "sbAttackRadio|44|16|sbutton|Attack"
   "sbNeutralRadio|50|16|sbutton|Neutral"
   "sbDefenseRadio|48|16|sbutton|Defend"

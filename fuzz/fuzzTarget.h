@@ -11,6 +11,9 @@
 #include "base/stdDebug.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Each target's own step: the shared entry point (fuzzEntry.cpp) runs it
+// under FuzzNoAssertions, so an assertion on any input fails the run.
+int fuzz_TestOneInput(const uint8_t* data, size_t size);
 // Optional one-time set-up; a target that needs none leaves it out.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
@@ -24,8 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 // In the game a failed assertion gives the display back (and the game goes
 // on without it), so a reader meets bad data with a check of its own that
-// refuses it, never with an assertion. A target whose readers hold to that
-// counts the assertions an input made.
+// refuses it, never with an assertion. Every target counts the assertions
+// an input made.
 class FuzzNoAssertions {
 public:
     FuzzNoAssertions() : before_(stdDebug_nAssertions) {}

@@ -26,6 +26,8 @@ PACKAGES=(
   openjdk-17-jdk-headless
   # fonts for the sample data tree
   libfreetype-dev fonts-dejavu-core
+  # the fuzz targets: clang with its fuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

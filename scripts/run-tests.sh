@@ -57,5 +57,9 @@ for suite in "${suites[@]}"; do
 done
 rm -rf "$whole"
 [ "$failed" = 0 ]
+# Every fuzz target, built with clang, runs for a few seconds from its seeds
+# (the replays above ran the seeds alone), side by side: a reader that
+# regressed is caught when it lands.
+FUZZ_PARALLEL="$(nproc)" fuzz/run.sh "${CORVANE_FUZZ_SECONDS:-5}"
 # The whole-program runs go last, on a quiet machine.
 ctest --test-dir build-test --output-on-failure --timeout 300 -L e2e "$@"

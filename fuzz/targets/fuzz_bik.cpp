@@ -57,7 +57,7 @@ uint32_t Clock() { return fuzzBik_now; }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     platTime_SetSource(Clock);
     PlatMovieSoundSystem sound;

@@ -11,7 +11,7 @@
 #include "fuzzTarget.h"
 #include "platform/platFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     stdClock = StdClock{};
     stdClock.realTime = 10000;

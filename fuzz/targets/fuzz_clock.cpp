@@ -6,7 +6,7 @@
 #include "base/stdClock.h"
 #include "fuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     StdClock clock;
     if (!clock.ReadRecord(data, size)) {

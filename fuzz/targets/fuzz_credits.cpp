@@ -14,7 +14,7 @@ CuiCreditsEntry g_entries[CREDITS_MAXENTRIES];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     // The screen's reader stops a line at a NUL, as a C string does.
     const std::string text(reinterpret_cast<const char*>(data), size);

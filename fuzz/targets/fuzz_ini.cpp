@@ -9,7 +9,7 @@
 #include "fuzzTarget.h"
 #include "platform/platProfile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     PlatProfileFile doc;

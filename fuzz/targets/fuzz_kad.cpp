@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     platFile_AddMemoryFile("3D/Anims/fuzz.kad", data, size);
     renderKeyframe_Startup();

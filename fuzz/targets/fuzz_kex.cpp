@@ -3,6 +3,7 @@
 // arguments in range, and a second request finds the same record.
 
 #include "Game/Sim/simExplosion.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "base/stdFile.h"
 #include "fuzzTarget.h"
 #include "platform/platFile.h"
@@ -10,11 +11,13 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     stdFile_Startup();
+    // The game has its templates up before a script names one.
+    gameutilTemplate_Startup();
     simExplosion_Startup();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     platFile_AddMemoryFile("Misc/Explosions/fuzz.kex", data, size);
     simExplosion_Open();

@@ -45,7 +45,7 @@ void Draw(StdFont* f)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     StdByteReader r(data, size);
     StdFont* f = stdFont_Read(r);

@@ -8,7 +8,7 @@
 #include "Gameutil/gameString.h"
 #include "fuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     gameString_Shutdown();
     if (!gameString_Startup()) return 0;

@@ -66,7 +66,7 @@ void ReadOtherWays(StdKob* k, const char* name)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     StdKob* k = OpenBytes("fuzz.kob", data, size);
     if (!k) return 0;

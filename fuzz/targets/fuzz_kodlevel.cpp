@@ -7,7 +7,7 @@
 #include "fuzzTarget.h"
 #include "support/worldModules.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     worldModules_Startup();
     StdByteReader r(data, size);

@@ -9,7 +9,7 @@
 #include "fuzzTarget.h"
 #include "support/kotWriter.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     gameutilTemplate_Startup();
     GameTemplateFile* f = gameutilTemplate_LoadBuffer("fuzz", data, size);

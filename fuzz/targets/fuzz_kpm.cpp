@@ -19,7 +19,7 @@ namespace {
 std::vector<uint8_t> g_templates;
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     if (g_templates.empty()) {
         KotWriter kot;

@@ -9,7 +9,7 @@
 #include "platform/platFile.h"
 #include "saveFuzzWorld.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     GameWorld* w = saveFuzz_Begin();
     platFile_AddMemoryFile("fuzz.ksw", data, size);

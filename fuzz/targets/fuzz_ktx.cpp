@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     platFile_AddMemoryFile("Strings/fuzz.ktx", data, size);
     rpgText_Startup();

@@ -44,28 +44,42 @@ bool Clipboard(std::string* pOut)
     return true;
 }
 
+// The font and the pictures the layouts name, made once: making them for
+// every input took most of each input's time.
+struct MadeFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+const std::vector<MadeFile>& Files()
+{
+    static const std::vector<MadeFile> files = [] {
+        std::vector<MadeFile> out;
+        KfdFontSource font;
+        font.lineHeight = 8;
+        for (int c = 33; c < 127; ++c) font.glyphs[c] = kfdWriter_MakeGlyph(4, 6, 255, 6);
+        font.glyphs[' '].advance = 6;
+        std::vector<uint8_t> bytes = kfdWriter_Write(font);
+        for (const char* n : {"font.kfd", "defaultfont", "DefaultFont.kfd"}) out.push_back({n, bytes});
+        struct Image { const char* name; int w, h; uint32_t argb; };
+        const Image images[] = {
+            {"a.tga", 8, 8, 0xFF102030}, {"b.tga", 16, 4, 0x00FFFFFF}, {"panel.tga", 64, 64, 0xFF000000}, {"panelmd.tga", 64, 64, 0xFF808080},
+            {"icon.tga", 16, 16, 0xFF00FF00}, {"icon_r.tga", 16, 16, 0xFFFF0000},
+        };
+        for (const Image& i : images) out.push_back({i.name, tgaWriter_Write(tgaWriter_MakeImage(i.w, i.h, i.argb))});
+        return out;
+    }();
+    return files;
+}
+
 void AddFiles()
 {
-    KfdFontSource font;
-    font.lineHeight = 8;
-    for (int c = 33; c < 127; ++c) font.glyphs[c] = kfdWriter_MakeGlyph(4, 6, 255, 6);
-    font.glyphs[' '].advance = 6;
-    std::vector<uint8_t> bytes = kfdWriter_Write(font);
-    for (const char* n : {"font.kfd", "defaultfont", "DefaultFont.kfd"}) platFile_AddMemoryFile(n, bytes.data(), bytes.size());
-    struct Image { const char* name; int w, h; uint32_t argb; };
-    const Image images[] = {
-        {"a.tga", 8, 8, 0xFF102030}, {"b.tga", 16, 4, 0x00FFFFFF}, {"panel.tga", 64, 64, 0xFF000000}, {"panelmd.tga", 64, 64, 0xFF808080},
-        {"icon.tga", 16, 16, 0xFF00FF00}, {"icon_r.tga", 16, 16, 0xFFFF0000},
-    };
-    for (const Image& i : images) {
-        bytes = tgaWriter_Write(tgaWriter_MakeImage(i.w, i.h, i.argb));
-        platFile_AddMemoryFile(i.name, bytes.data(), bytes.size());
-    }
+    for (const MadeFile& f : Files()) platFile_AddMemoryFile(f.name.c_str(), f.bytes.data(), f.bytes.size());
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     FuzzNoAssertions noAssertions;
     stdFile_Startup();

@@ -19,7 +19,7 @@ UiTextBox g_chat, g_info;
 UiTextListBox g_players, g_games;
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
     if (!netLobby.pChatOutput) {

@@ -10,7 +10,7 @@
 #include "Game/Net/netMessage.h"
 #include "fuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     NetPacket p;

@@ -46,7 +46,7 @@ void CheckPreset(const RenderPreset& p)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     if (g_path.empty()) {
         g_path = "fuzz-options-" + std::to_string(getpid()) + ".ini";

@@ -34,7 +34,9 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMessage.h"
+#include "Game/Gamelib/gameTeleport.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgText.h"
 #include "Game/Script/script.h"
 #include "Game/Sim/simParticle.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -452,10 +454,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     BindFields();
     renderOptions.SetDefaults();
     renderOptions.particleLOD = 1.0f;
+    // The modules the natives reach are up in the game before any script
+    // runs: a document to read, a teleport to look up.
+    rpgText_Startup();
+    gameTeleport_Startup();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     if (!CAN_CALL) return 0;
     ResetGame();

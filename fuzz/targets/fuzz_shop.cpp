@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     itemFuzz_Begin(g_templates);
     rpgTreasure_LoadText(g_treasure.data(), g_treasure.size());

@@ -37,7 +37,7 @@ StdBitmap* LoadBytes(const char* name, const uint8_t* data, size_t size, uint32_
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     StdByteReader r(data, size);
     StdTgaHeader h;

@@ -3,7 +3,7 @@
 #include "Game/Gamelib/gameSound.h"
 #include "fuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     GameSoundWaveInfo info{};
     if (gameSound_ReadWaveHeader(data, size, &info)) {

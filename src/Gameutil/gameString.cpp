@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 GameStringRecord gameString_aStrings[GAMESTRING_MAX_STRINGS];
@@ -27,6 +29,15 @@ static char gameString_aTemplate[GAMESTRING_RESULT_SIZE];
 
 // Returned when a text cannot be stored.
 static const char gameString_aBlank[] = " ";
+
+// Keys asked for once the echo records are full: each still shows itself,
+// kept here (cut lower-cased key -> the key as given) outside the table, so
+// that the table never fills with them.
+static std::unordered_map<std::string, std::string> gameString_overflow;
+// Past even that, a key shows itself from one of a ring of copies, each
+// valid until the ring comes round to it again.
+static char gameString_aRing[GAMESTRING_RING_SIZE][GAMESTRING_LINE_SIZE];
+static int gameString_ringNext = 0;
 
 namespace {
 
@@ -109,12 +120,30 @@ const GameStringRecord* Lookup(const char* key)
     const GameStringRecord* echo =
         Store(gameString_aUnknown, gameString_numUnknown, GAMESTRING_MAX_UNKNOWN, folded, key, std::strlen(key));
     if (!echo && gameString_numUnknown >= GAMESTRING_MAX_UNKNOWN && !gameString_bEchoesFullSaid) {
-        // Said once: from here on a further missing key shows as a blank.
-        stdDebug_Printf("gameString", 0, "%d keys without a text have been asked for; %.31s and later ones show blank\n",
+        // Said once: a further missing key still shows itself, from a store
+        // kept outside the table.
+        stdDebug_Printf("gameString", 0, "%d keys without a text have been asked for; %.31s and later ones are kept apart\n",
                         GAMESTRING_MAX_UNKNOWN, folded);
         gameString_bEchoesFullSaid = 1;
     }
     return echo;
+}
+
+// The key shown as its own text when no echo record is left for it.
+const char* OverflowEcho(const char* key)
+{
+    char folded[GAMESTRING_KEY_SIZE];
+    CopyKey(folded, key);
+    const size_t length = strnlen(key, GAMESTRING_LINE_SIZE - 1);
+    auto it = gameString_overflow.find(folded);
+    if (it != gameString_overflow.end()) return it->second.c_str();
+    if (gameString_overflow.size() < GAMESTRING_MAX_OVERFLOW)
+        return gameString_overflow.emplace(folded, std::string(key, length)).first->second.c_str();
+    char* slot = gameString_aRing[gameString_ringNext];
+    gameString_ringNext = (gameString_ringNext + 1) % GAMESTRING_RING_SIZE;
+    std::memcpy(slot, key, length);
+    slot[length] = '\0';
+    return slot;
 }
 
 enum class LineResult { Added, Nothing, NoText, NoRoom };
@@ -257,6 +286,8 @@ int gameString_Startup()
     gameString_numStrings = 0;
     gameString_numUnknown = 0;
     gameString_numFiles = 0;
+    gameString_overflow.clear();
+    gameString_ringNext = 0;
     gameString_bEchoesFullSaid = 0;
     gameString_bStartup = 1;
     gameString_LoadFile("system");
@@ -280,6 +311,8 @@ int gameString_Shutdown()
     gameString_numStrings = 0;
     gameString_numUnknown = 0;
     gameString_numFiles = 0;
+    gameString_overflow.clear();
+    gameString_ringNext = 0;
     stdHashtable_Destroy(gameString_pStrings);
     stdHashtable_Destroy(gameString_pFiles);
     gameString_pStrings = nullptr;
@@ -328,7 +361,10 @@ const char* gameString_Get(const char* key)
 {
     if (!key) return gameString_aBlank;
     const GameStringRecord* rec = Lookup(key);
-    return rec ? rec->pText : gameString_aBlank;
+    if (rec) return rec->pText;
+    // The key itself, as a missing translation shows; blank only before the
+    // tables are made.
+    return gameString_pStrings ? OverflowEcho(key) : gameString_aBlank;
 }
 
 const char* gameString_Format(const char* key, const char* arguments)

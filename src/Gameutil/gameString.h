@@ -20,6 +20,10 @@ constexpr int GAMESTRING_MAX_STRINGS = 4096;
 // Echoes of unknown keys have records of their own, so that lookups of
 // missing keys never take the room of texts a table loads later.
 constexpr int GAMESTRING_MAX_UNKNOWN = 1024;
+// Past the echo records a missing key still shows itself: up to this many
+// more are kept for good, and past those each shows from a ring of copies.
+constexpr size_t GAMESTRING_MAX_OVERFLOW = 16384;
+constexpr int GAMESTRING_RING_SIZE = 64;
 constexpr int GAMESTRING_MAX_FILES = 16;
 constexpr int GAMESTRING_KEY_SIZE = 32;
 constexpr int GAMESTRING_LINE_SIZE = 1024;

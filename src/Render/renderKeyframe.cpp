@@ -123,11 +123,13 @@ void RenderKeyframe::TakeOffFreeList()
 
 uint32_t RenderKeyframe::Release()
 {
-    STD_ASSERT(renderKeyframe_bStartup);
     // One release too many would wrap the count.
     if (!STD_ASSERT(refCount > 0)) return 0;
     if (--refCount) return refCount;
-    if (flags & RENDERKEYFRAME_LOADED) PutOnFreeList();
+    // After shutdown there is no ring to wait on (as with materials, bitmaps
+    // and models): the animation goes at once.
+    if (!renderKeyframe_bStartup) renderKeyframe_Free(this);
+    else if (flags & RENDERKEYFRAME_LOADED) PutOnFreeList();
     else renderKeyframe_Free(this);
     return 0;
 }

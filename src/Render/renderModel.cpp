@@ -224,7 +224,10 @@ RenderModel* ParseKod(StdByteReader& r, const char* storedName, uint32_t loadFla
     if (!r.Ok() || numNames > 255) return nullptr;
     // Culling and every bone pass start from bone 0.
     if (numBones == 0) return nullptr;
-    const size_t boneBytes = version >= 7 ? 15 * 4 + 6 : 12 * 4 + 6;
+    // Only version 7 carries a bind matrix after the rest offset; every other
+    // version writes 12 floats whose last three are the rest offset.
+    const bool explicitBind = version == 7;
+    const size_t boneBytes = explicitBind ? 15 * 4 + 6 : 12 * 4 + 6;
     const bool collapse = (flags & RENDERMODEL_LOD) != 0;
     if (!r.CanHold(numBones, boneBytes)) return nullptr;
     uint64_t need = static_cast<uint64_t>(numBones) * boneBytes + static_cast<uint64_t>(numNames) * 32 +
@@ -250,7 +253,7 @@ RenderModel* ParseKod(StdByteReader& r, const char* storedName, uint32_t loadFla
     for (uint32_t b = 0; b < numBones; ++b) {
         RenderModelBone& bone = m->pBones[b];
         mathMatrix_Identity(&bone.bind);
-        if (version >= 7) {
+        if (explicitBind) {
             bone.restOffset.x = r.F32(); bone.restOffset.y = r.F32(); bone.restOffset.z = r.F32();
             float f[12];
             for (float& x : f) x = r.F32();
@@ -396,6 +399,42 @@ int RenderModel::FindMaterial(const RenderMaterial* pMaterial) const
     for (uint32_t i = 0; i < numMaterials; ++i)
         if (pMaterials[i] == pMaterial) return static_cast<int>(i);
     return -1;
+}
+
+RenderTriangleList* RenderModel::BuildTriangleList(const Matrix34& m) const
+{
+    uint64_t count = 0;
+    for (uint32_t i = 0; i < numMeshes; ++i) count += pMeshes[i].numFaces;
+    const size_t headBytes = AlignUp(sizeof(RenderTriangleList));
+    auto* list = static_cast<RenderTriangleList*>(std::calloc(1, headBytes + count * sizeof(RenderTriangle)));
+    if (!list) return nullptr;
+    list->pTriangles = reinterpret_cast<RenderTriangle*>(reinterpret_cast<uint8_t*>(list) + headBytes);
+    list->matrix = m;
+    list->boundsMin = boundsMin;
+    list->boundsMax = boundsMax;
+    RenderTriangle* t = list->pTriangles;
+    for (uint32_t i = 0; i < numMeshes; ++i) {
+        const RenderModelMesh& mesh = pMeshes[i];
+        for (uint32_t f = 0; f < mesh.numFaces; ++f, ++t) {
+            for (int k = 0; k < 3; ++k) {
+                // The load checked every face index against its mesh's vertices.
+                const float* p = mesh.pVertices[mesh.pFaces[f].v[k]].pos;
+                const Vector3 local{p[0], p[1], p[2]};
+                mathMatrix_TransformPoints(m, &local, &t->corners[k], 1);
+            }
+            t->normal = mathVector_CrossOf3(mathVector_Diff3(t->corners[1], t->corners[0]),
+                                            mathVector_Diff3(t->corners[2], t->corners[0]));
+            mathVector_Normalize3(&t->normal);
+            t->d = t->normal.x * t->corners[0].x + t->normal.y * t->corners[0].y + t->normal.z * t->corners[0].z;
+        }
+    }
+    list->numTriangles = static_cast<uint32_t>(count);
+    return list;
+}
+
+void renderModel_FreeTriangleList(RenderTriangleList* pList)
+{
+    std::free(pList);
 }
 
 RenderModelInstance* RenderModel::CreateInstance()

@@ -98,6 +98,23 @@ struct RenderModelMesh {
 
 struct RenderModelInstance;
 
+// One world-space triangle of a model: its corners, the unit normal of
+// (c1 - c0) x (c2 - c0) and the plane's distance (n.p = d on the plane).
+struct RenderTriangle {
+    Vector3 corners[3];
+    Vector3 normal;
+    float d;
+};
+
+// The triangles of a model placed by a matrix: one heap block (the record,
+// then the triangles), freed with renderModel_FreeTriangleList.
+struct RenderTriangleList {
+    RenderTriangle* pTriangles;
+    uint32_t numTriangles;
+    Matrix34 matrix;
+    Vector3 boundsMin, boundsMax;  // the model's own, in model space
+};
+
 struct RenderModel {
     uint32_t flags;
     uint16_t numMeshes;
@@ -127,6 +144,9 @@ struct RenderModel {
     RenderModelInstance* GetShadowInstance();
     void LoadTextures();
     int FindMaterial(const RenderMaterial* pMaterial) const;
+    // Every face of every mesh at full detail, through the matrix; null when
+    // the memory is not there.
+    RenderTriangleList* BuildTriangleList(const Matrix34& m) const;
 };
 
 struct RenderBoneState {
@@ -216,6 +236,7 @@ extern uint32_t renderModel_peakBytes;
 int renderModel_Startup();
 int renderModel_Shutdown();
 RenderModel* renderModel_Load(const char* name, uint32_t flags);
+void renderModel_FreeTriangleList(RenderTriangleList* pList);
 RenderModelInstance* renderModel_CreateInstanceByName(const char* name);
 // An embedded model read from a level file's bytes at the reader's position.
 RenderModelInstance* renderModel_LoadFromFile(StdByteReader& file, uint32_t unused);

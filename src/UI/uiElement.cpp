@@ -367,7 +367,7 @@ StdBitmap* UiElement::TakeOwnedSurface()
 
 void UiElement::CreateEmptySurface()
 {
-    if (width < 1 || height < 1 || width > UIELEMENT_MAX_SIZE || height > UIELEMENT_MAX_SIZE) return;
+    if (width < 1 || height < 1 || width > UIELEMENT_MAX_WIDTH || height > UIELEMENT_MAX_HEIGHT) return;
     StdBitmap* pNew = stdBitmap_CreateFilled(width, height, 0, 0, 0, 0, uiMain_GetCanvasPixelType());
     if (!pNew) return;
     SetOwnedSurface(pNew);
@@ -376,7 +376,7 @@ void UiElement::CreateEmptySurface()
 
 StdBitmap* UiElement::Capture()
 {
-    if (width < 1 || height < 1 || width > UIELEMENT_MAX_SIZE || height > UIELEMENT_MAX_SIZE) return nullptr;
+    if (width < 1 || height < 1 || width > UIELEMENT_MAX_WIDTH || height > UIELEMENT_MAX_HEIGHT) return nullptr;
     StdBitmap* pCapture = stdBitmap_CreateFilled(width, height, 0, 0, 0, 0, MenuPixelType());
     if (!pCapture) return nullptr;
     if (pParent) {
@@ -591,7 +591,7 @@ int UiElement::ParseKey(const char* pToken, UiMenu* pBuildMenu)
     }
     if (!std::strcmp(key, "size")) {
         if (!uiMenu_ParseInts(value, v, 2)) return 0;
-        if (v[0] < 0 || v[1] < 0 || v[0] > UIELEMENT_MAX_SIZE || v[1] > UIELEMENT_MAX_SIZE) return 0;
+        if (v[0] < 0 || v[1] < 0 || v[0] > UIELEMENT_MAX_WIDTH || v[1] > UIELEMENT_MAX_HEIGHT) return 0;
         width = v[0];
         height = v[1];
         ComputeClipping();

@@ -79,7 +79,11 @@ using UiHintCallback = void (*)(UiElement* pElement, UiTextBox* pTextBox, int ar
 
 constexpr uint32_t UIELEMENT_MAX_QUAD_OVERLAPS = 12;
 constexpr uint32_t UIELEMENT_NAME_LEN = 32;
-// Largest side a layout may give an element (the UI space is 640 by 480).
+// Largest size a layout may give an element: the interface's own space (its
+// surface is drawn into that space, so a larger one could never show more).
+constexpr int32_t UIELEMENT_MAX_WIDTH = 640;
+constexpr int32_t UIELEMENT_MAX_HEIGHT = 480;
+// Largest side of a quad, and of the rectangles sums of sizes may make.
 constexpr int32_t UIELEMENT_MAX_SIZE = 4096;
 // Largest distance from the origin of a position (elements, quads, menus):
 // sums of a few positions and sizes stay far inside 32 bits.

@@ -33,6 +33,10 @@ std::string platText_Utf8ToLatin1(const char* pText)
         }
         p += i;
         if (i != len) continue;
+        // An overlong form ("\xC0\x80" for a NUL) is malformed: decoding it
+        // would let a byte through that its short form says is not there.
+        static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[len]) continue;
         if (cp < 256) out.push_back(static_cast<char>(cp));
     }
     return out;

@@ -5,6 +5,6 @@
 #include <string>
 
 // The Latin-1 characters of a UTF-8 text, one byte each, control
-// characters included; malformed sequences and characters beyond 255 are
-// dropped.
+// characters included; malformed sequences (overlong forms among them) and
+// characters beyond 255 are dropped.
 std::string platText_Utf8ToLatin1(const char* pText);

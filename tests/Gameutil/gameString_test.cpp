@@ -178,9 +178,15 @@ TEST_F(GameStringTest, UnknownKeysEchoAndDoNotCrowdOutLaterTables)
         gameString_Get(("missing_" + std::to_string(i)).c_str());
         gameString_Format("missing_0", ("%d" + std::to_string(i)).c_str());
     }
-    EXPECT_STREQ(gameString_Get("yet_another_missing_key"), " ");  // echoes are full
+    // The echoes are full: a missing key still shows itself, the same text
+    // each time it is asked for.
+    const char* later = gameString_Get("Yet_Another_Missing_Key");
+    EXPECT_STREQ(later, "Yet_Another_Missing_Key");
+    EXPECT_EQ(gameString_Get("yet_another_missing_key"), later);
+    EXPECT_STREQ(gameString_Get("missing_1400"), "missing_1400");
     const std::string log = testing::internal::GetCapturedStderr();
-    const size_t said = log.find("1024 keys without a text have been asked for; missing_1023 and later ones show blank");
+    const size_t said =
+        log.find("1024 keys without a text have been asked for; missing_1023 and later ones are kept apart");
     EXPECT_NE(said, std::string::npos) << log;
     EXPECT_EQ(log.find("keys without a text", said + 30), std::string::npos) << log;
     EXPECT_STREQ(gameString_Format("yet_another_missing_key", "%Ax"), "yet_another_missing_key");
@@ -191,6 +197,14 @@ TEST_F(GameStringTest, UnknownKeysEchoAndDoNotCrowdOutLaterTables)
     ASSERT_EQ(Load("chronicle", w), 1);
     EXPECT_STREQ(gameString_Get("chronicle_2999"), "text 2999");
     EXPECT_STREQ(gameString_Get("missing_7"), "found at last");
+    EXPECT_EQ(gameString_numStrings, 3001);
+
+    // However many keys are asked for, each shows itself, never a blank.
+    for (size_t i = 0; i < GAMESTRING_MAX_OVERFLOW + 100; ++i) {
+        const std::string key = "flood_" + std::to_string(i);
+        ASSERT_EQ(std::string(gameString_Get(key.c_str())), key);
+    }
+    EXPECT_STREQ(gameString_Get("Yet_Another_Missing_Key"), "Yet_Another_Missing_Key");
     EXPECT_EQ(gameString_numStrings, 3001);
 }
 

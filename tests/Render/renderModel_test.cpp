@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,109 @@ TEST_F(RenderModelTest, VersionsAndBones)
     m = renderModel_Load("v7", RENDERMODEL_LOAD_NOMATERIALS);
     ASSERT_NE(m, nullptr);
     EXPECT_FLOAT_EQ(m->pBones[0].bind.pos.x, 4.0f);
+    m->Release();
+}
+
+// Versions past 7 have the 12-float bone again: a version-8 file laid out by
+// hand (not by the writer) loads with the rest offset from the last three
+// floats and an identity bind matrix, and the writer lays it out the same way.
+TEST_F(RenderModelTest, VersionsPastSevenHaveTwelveFloatBones)
+{
+    KodModel strip = kodWriter_MakeStrip();
+    strip.version = 7;
+    const size_t v7Size = kodWriter_Write(strip).size();
+    for (uint32_t version : {6u, 8u, 9u}) {
+        SCOPED_TRACE(version);
+        KodModel m = kodWriter_MakeStrip();
+        m.version = version;
+        m.bones.resize(2);
+        m.bones[1].parent = 0;
+        m.bones[1].rest[0] = 1.5f;
+        m.bones[1].rest[2] = -3.0f;
+        std::vector<uint8_t> bytes = kodWriter_Write(m);
+        // One bone fewer than written, so 12 * 4 + 6 bytes a bone: the
+        // version-7 strip has one bone of 15 * 4 + 6.
+        EXPECT_EQ(bytes.size(), v7Size - (15 * 4 + 6) + 2 * (12 * 4 + 6));
+        // The second bone's 12 floats: nine unread, then the rest offset.
+        const size_t bonesAt = 4 + 4 + 32 + 2 + 2 + 4 + 4 + 2 + 4 + 24;
+        const size_t second = bonesAt + (12 * 4 + 6);
+        float rest[3];
+        std::memcpy(rest, &bytes[second + 9 * 4], sizeof rest);
+        EXPECT_FLOAT_EQ(rest[0], 1.5f);
+        EXPECT_FLOAT_EQ(rest[2], -3.0f);
+        const std::string name = "ver" + std::to_string(version);
+        Put(name + ".kod", bytes);
+        RenderModel* model = renderModel_Load(name.c_str(), RENDERMODEL_LOAD_NOMATERIALS);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->numBones, 2);
+        EXPECT_FLOAT_EQ(model->pBones[1].restOffset.x, 1.5f);
+        EXPECT_FLOAT_EQ(model->pBones[1].restOffset.z, -3.0f);
+        EXPECT_FLOAT_EQ(model->pBones[1].bind.x.x, 1.0f);
+        EXPECT_FLOAT_EQ(model->pBones[1].bind.pos.x, 0.0f);
+        EXPECT_EQ(model->pBones[1].pParent, &model->pBones[0]);
+        EXPECT_EQ(model->numFaces, 4u);
+        model->Release();
+    }
+}
+
+// The triangle list against corners worked out by hand from the written
+// vertices: a second mesh checks that face indices count from the mesh's own
+// first vertex, a turned and moved matrix that corners, normals and plane
+// distances are in world space.
+TEST_F(RenderModelTest, TriangleListIsTheFacesInWorldSpace)
+{
+    KodModel k = kodWriter_MakeStrip();
+    for (int i = 0; i < 3; ++i) {
+        KodVertex v;
+        v.pos[0] = 5.0f + i;
+        v.pos[1] = static_cast<float>(i * i);
+        v.pos[2] = 2.0f;
+        k.vertices.push_back(v);
+        k.collapse.push_back(static_cast<uint16_t>(i ? i - 1 : 0));
+    }
+    k.faces.push_back({2, 0, 1});
+    KodMesh second;
+    second.numFaces = 1;
+    second.numVertices = 3;
+    second.minVertices = 3;
+    k.meshes.push_back(second);
+    Put("tris.kod", kodWriter_Write(k));
+    RenderModel* m = renderModel_Load("tris", RENDERMODEL_LOAD_NOMATERIALS);
+    ASSERT_NE(m, nullptr);
+
+    // A quarter turn about z (x goes to y, y to -x), then a move.
+    Matrix34 at{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}};
+    RenderTriangleList* list = m->BuildTriangleList(at);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->numTriangles, 5u);
+    EXPECT_FLOAT_EQ(list->matrix.pos.y, 20.0f);
+    EXPECT_FLOAT_EQ(list->boundsMax.x, 2.0f);
+    auto world = [&](int vertex) {
+        const float* p = k.vertices[vertex].pos;
+        return Vector3{10 - p[1], 20 + p[0], 30 + p[2]};
+    };
+    const int firstVertex[5] = {0, 0, 0, 0, 6};
+    for (uint32_t t = 0; t < 5; ++t) {
+        SCOPED_TRACE(t);
+        const RenderTriangle& tri = list->pTriangles[t];
+        Vector3 c[3];
+        for (int j = 0; j < 3; ++j) {
+            c[j] = world(firstVertex[t] + k.faces[t][j]);
+            EXPECT_NEAR(tri.corners[j].x, c[j].x, 1e-5);
+            EXPECT_NEAR(tri.corners[j].y, c[j].y, 1e-5);
+            EXPECT_NEAR(tri.corners[j].z, c[j].z, 1e-5);
+        }
+        const Vector3 e1{c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+        const Vector3 e2{c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
+        const Vector3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        EXPECT_NEAR(tri.normal.x, n.x / len, 1e-5);
+        EXPECT_NEAR(tri.normal.y, n.y / len, 1e-5);
+        EXPECT_NEAR(tri.normal.z, n.z / len, 1e-5);
+        for (const Vector3& p : c)
+            EXPECT_NEAR(tri.normal.x * p.x + tri.normal.y * p.y + tri.normal.z * p.z, tri.d, 1e-3);
+    }
+    renderModel_FreeTriangleList(list);
     m->Release();
 }
 
@@ -429,4 +533,43 @@ TEST_F(RenderModelTest, TheSampleTreeHoldsAModelAndItsAnimation)
     EXPECT_NEAR(b.z, 2.0f, 1e-3f);
     inst->Destroy(1);
     bend->Release();
+}
+
+// A thing can outlive the modules its records came from (a shutdown in the
+// middle of a level): an animation, a model and its materials released after
+// their modules stopped are freed at once, with no assertion and no leak.
+TEST_F(RenderModelTest, SharedRecordsReleasedAfterTheirModulesStoppedGoAtOnce)
+{
+    KodModel two = kodWriter_MakeBoned();
+    Put("late.kod", kodWriter_Write(two));
+    KadAnimation a;
+    a.duration = 10;
+    KadCurve turn;
+    const float v[3] = {0, 0, 90}, d[3] = {0, 0, 0};
+    turn.keys.push_back(kadWriter_LinearKey(0, 10, v, d));
+    a.curves = {turn};
+    std::vector<uint8_t> kad = kadWriter_Write(a);
+    platFile_AddMemoryFile("3D/Anims/late.kad", kad.data(), kad.size());
+
+    const uint32_t models = renderModel_numModels, materials = renderMaterial_numMaterials;
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("late");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->CreateMixer(7), 1);
+    RenderKeyframe* k = renderKeyframe_Get("late", 0);
+    ASSERT_EQ(inst->pMixer->SetMotion(k, 30.0f, 0), 1);
+    RenderKeyframe* held = renderKeyframe_Get("late", 0);  // a second user, as a motion set is
+    EXPECT_EQ(renderModel_numModels, models + 1);
+    renderModel_Shutdown();
+    renderKeyframe_Shutdown();
+    renderMaterial_Shutdown();
+
+    inst->Destroy(1);
+    EXPECT_EQ(held->Release(), 1u);
+    EXPECT_EQ(k->Release(), 0u);
+    EXPECT_EQ(renderModel_numModels, models);
+    EXPECT_EQ(renderMaterial_numMaterials, materials);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+    ASSERT_EQ(renderMaterial_Startup(), 1);
+    ASSERT_EQ(renderKeyframe_Startup(), 1);
+    ASSERT_EQ(renderModel_Startup(), 1);
 }

@@ -92,7 +92,9 @@ std::vector<uint8_t> kodWriter_Write(const KodModel& m)
     w.U32(m.collapse.empty() ? 0 : 1);
     for (float f : m.bounds) w.F32(f);
     for (const KodBone& b : m.bones) {
-        if (m.version >= 7) {
+        // Version 7 alone has the 15-float bone: the rest offset, then the
+        // bind matrix. Every other version has 12 floats, the rest offset last.
+        if (m.version == 7) {
             for (float f : b.rest) w.F32(f);
             for (float f : b.bind) w.F32(f);
         } else {

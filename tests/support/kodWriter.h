@@ -1,5 +1,6 @@
 #pragma once
-// Writes KOD models (version 6 or 7) and the model block embedded in level
+// Writes KOD models (version 7 with bind matrices, any other with the
+// 12-float bones) and the model block embedded in level
 // files, with helpers for small fixtures.
 
 #include <array>
@@ -17,8 +18,8 @@ struct KodVertex {
 
 struct KodBone {
     float rest[3] = {0, 0, 0};
-    // Version 7: the bind matrix (x, y, z axes, position). Version 6 writes
-    // 12 floats whose last three are the rest offset.
+    // Version 7: the bind matrix (x, y, z axes, position). Every other
+    // version writes 12 floats whose last three are the rest offset.
     float bind[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     int16_t link1 = -1, link2 = -1, parent = -1;
 };

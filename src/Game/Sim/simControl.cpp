@@ -97,9 +97,11 @@ bool OutsideNetworkGame()
     return netGame.Local().state == NETPLAYER_STATE_FREE;
 }
 
+// The player's own hold on the pause: screens opened over it keep theirs.
 void TogglePause()
 {
-    stdClock.gamePaused = stdClock.gamePaused > 0 ? 0 : 1;
+    if (cui_IsPauseHeld(CUIPAUSE_KEY)) cui_ReleasePause(CUIPAUSE_KEY);
+    else cui_HoldPause(CUIPAUSE_KEY);
 }
 
 // The party member at the index becomes the current player and the
@@ -566,7 +568,7 @@ void simControl_ProcessHotKeys()
         }
     }
     if (Pressed(SIMKEY_PAUSE) && OutsideNetworkGame()) {
-        const bool bWasOn = stdClock.gamePaused > 0;
+        const bool bWasOn = cui_IsPauseHeld(CUIPAUSE_KEY) != 0;
         TogglePause();
         UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
     }

@@ -69,6 +69,8 @@
 #include "UI/uiScrollBar.h"
 #include "UI/uiTextBox.h"
 #include "UI/uiTextListBox.h"
+#include "base/stdBitmap.h"
+#include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdInput.h"
@@ -86,11 +88,15 @@ UiElement* cui_pLastHoverElement = nullptr;
 RpgEffectInstance* cui_pLastEffectIcon = nullptr;
 uint32_t cui_numDroppedLines = 0;
 char cui_szFirstDroppedLine[CUI_DROPPED_LINE_LEN] = "";
+uint32_t cui_pauseHolders = 0;
 
 namespace {
 
-// A line buffer one past the longest line, plus room for its end.
-constexpr int kLineBuffer = CUI_LINE_LEN + 2;
+// A line buffer one past the longest line.
+constexpr int kLineBuffer = CUI_LINE_LEN + 1;
+
+// Surface pixels of the elements the menu being read holds so far.
+uint64_t cui_menuSurfacePixels = 0;
 
 template <typename T>
 UiElement* Make()
@@ -227,10 +233,29 @@ void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileNam
             stdDebug_Printf(pFileName, line, "\"%s\" names a file that does not load; the default is used\n", apTokens[i]);
             continue;
         }
-        DropLine(pFileName, line, "element key \"%s\" refused, line dropped", apTokens[i]);
+        if (!std::strncmp(apTokens[i], "size=", 5))
+            DropLine(pFileName, line, "element key \"%s\" refused (an element is at most %d x %d), line dropped",
+                     apTokens[i], UIELEMENT_MAX_WIDTH, UIELEMENT_MAX_HEIGHT);
+        else
+            DropLine(pFileName, line, "element key \"%s\" refused, line dropped", apTokens[i]);
         delete pElement;
         return;
     }
+    // Each element holds a surface of its size: a menu's surfaces together
+    // are held to a budget, so no layout can take the memory of the machine.
+    uint64_t pixels = static_cast<uint64_t>(pElement->width > 0 ? pElement->width : 0) *
+                      static_cast<uint64_t>(pElement->height > 0 ? pElement->height : 0);
+    if (const StdBitmap* pSurface = pElement->pSurface) {
+        const uint64_t own = static_cast<uint64_t>(pSurface->width) * pSurface->height;
+        if (own > pixels) pixels = own;
+    }
+    if (cui_menuSurfacePixels + pixels > CUI_MENU_SURFACE_BUDGET) {
+        DropLine(pFileName, line, "element \"%s\" past the menu's %u pixels of surfaces, line dropped",
+                 pElement->name, static_cast<unsigned>(CUI_MENU_SURFACE_BUDGET));
+        delete pElement;
+        return;
+    }
+    cui_menuSurfacePixels += pixels;
     if (!(pElement->flags & UIELEMENT_IN_TABLE) && !pMenu->AddElement(nullptr, pElement)) {
         DropLine(pFileName, line, "element \"%s\" not added, line dropped", pElement->name);
         delete pElement;
@@ -284,7 +309,12 @@ void ShowHoverHint(UiElement* pElement)
         pElement->ShowHint(pStatusBar->pDescription0, 0);
         return;
     }
-    if (pElement->type == UIELEMENTTYPE_BUTTON && static_cast<UiButton*>(pElement)->state == UIBUTTON_GREYED) return;
+    if (pElement->type == UIELEMENTTYPE_BUTTON && static_cast<UiButton*>(pElement)->state == UIBUTTON_GREYED) {
+        // A greyed button tells nothing, and the hint of what was under the
+        // mouse before is not left standing over it.
+        HideDescriptions();
+        return;
+    }
     pStatusBar->ShowDescription(CUI_DESC_SMALL);
     pElement->ShowHint(pStatusBar->pDescription0, 0);
 }
@@ -315,25 +345,71 @@ uint32_t cui_HighlightColor(const GameThing* pThing)
     }
 }
 
+namespace {
+
+// The lines of a layout, ended by a line feed, a carriage return and line
+// feed, or a carriage return alone, as editors on any system save them (the
+// string tables and the ini read them the same way).
+class LayoutLines {
+public:
+    explicit LayoutLines(StdFileHandle h) : h_(h) {}
+    // The next line without its end, cut to capacity - 1 characters; false at
+    // the end of the file. bLong: the line had more; bNul: it held a NUL byte.
+    bool Next(char* pLine, size_t capacity, bool& bLong, bool& bNul)
+    {
+        bLong = bNul = false;
+        int c = Get();
+        if (c < 0) return false;
+        size_t n = 0;
+        for (; c >= 0 && c != '\n' && c != '\r'; c = Get()) {
+            if (c == 0) bNul = true;
+            if (n + 1 < capacity) pLine[n++] = static_cast<char>(c);
+            else bLong = true;
+        }
+        pLine[n] = '\0';
+        if (c == '\r') {
+            c = Get();
+            if (c >= 0 && c != '\n') --at_;  // a lone CR: the byte begins the next line
+        }
+        return true;
+    }
+
+private:
+    int Get()
+    {
+        if (at_ == have_) {
+            have_ = stdFile_Read(buf_, 1, sizeof buf_, h_);
+            at_ = 0;
+            if (!have_) return -1;
+        }
+        return buf_[at_++];
+    }
+    StdFileHandle h_;
+    uint8_t buf_[4096];
+    size_t at_ = 0, have_ = 0;
+};
+
+}  // namespace
+
 UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
 {
     if (!pFileName) return nullptr;
     StdFileHandle h = stdFile_OpenPath(pFileName, "r");
     if (!h) return nullptr;
     auto* pMenu = new UiMenu();
+    cui_menuSurfacePixels = 0;
     char line[kLineBuffer];
-    int lineNo = 0;
-    while (stdFile_Gets(line, sizeof line, h)) {
-        ++lineNo;
-        size_t len = std::strlen(line);
-        if (len > 0 && line[len - 1] != '\n' && len > static_cast<size_t>(CUI_LINE_LEN)) {
+    LayoutLines lines(h);
+    bool bLong = false, bNul = false;
+    for (int lineNo = 1; lines.Next(line, sizeof line, bLong, bNul); ++lineNo) {
+        if (bLong) {
             // Longer than a line may be: refused whole, never read as two.
             DropLine(pFileName, lineNo, "a line longer than %d characters dropped", CUI_LINE_LEN);
-            char rest[kLineBuffer];
-            while (stdFile_Gets(rest, sizeof rest, h)) {
-                size_t restLen = std::strlen(rest);
-                if (restLen > 0 && rest[restLen - 1] == '\n') break;
-            }
+            continue;
+        }
+        if (bNul) {
+            // Everything after the NUL would be lost without a word.
+            DropLine(pFileName, lineNo, "a NUL byte in the line, line dropped");
             continue;
         }
         ReadLine(pMenu, line, bAltSkin, pFileName, lineNo);
@@ -389,7 +465,11 @@ void cui_PutBackDroppedLines()
 int cui_PreloadMenu(const char* pLayoutName)
 {
     UiMenu* pMenu = cui_LoadMenu(pLayoutName, 0);
-    if (!pMenu) return 0;
+    if (!pMenu) {
+        // The screen it warms never shows: the modder is told which file to make.
+        if (pLayoutName) stdDebug_ReportMissingFile(pLayoutName, "ui");
+        return 0;
+    }
     pMenu->flags |= UIMENU_OPEN;
     pMenu->Draw(static_cast<float>(pMenu->x), static_cast<float>(pMenu->y));
     pMenu->flags &= ~UIMENU_OPEN;
@@ -435,6 +515,7 @@ GameThing* cui_PickThing(float sx, float sy)
 int cui_Startup()
 {
     if (cui_bStartup) return 1;
+    cui_pauseHolders = 0;
     cui_numDroppedLines = 0;
     cui_szFirstDroppedLine[0] = '\0';
     float w = renderOptions.screenWidth, h = renderOptions.screenHeight;
@@ -512,6 +593,7 @@ void cui_Shutdown()
     cui_szFirstDroppedLine[0] = '\0';
     cui_numShownDroppedLines = 0;
     cui_szShownDroppedLine[0] = '\0';
+    cui_pauseHolders = 0;
     cui_bStartup = 0;
 }
 
@@ -712,6 +794,7 @@ void cui_RefreshPanes(GameActor* pActor)
     cuiChar_Refresh(pActor);
     cuiInv_Refresh(pActor);
     cuiDiscipline_Refresh(pActor);
+    if (cuiBuySell_bOpen) cuiBuySell_Refresh();
     cuiVault_Refresh(pActor);
 }
 
@@ -720,6 +803,7 @@ void cui_CloseGamePanes(int bDefaultCursor)
     stdInput_Reset();
     if (simCamera_pWorldCamera && simCamera_pWorldCamera->mode == SIMCAMERA_MODE_FIRSTPERSON)
         simCamera_pWorldCamera->SetThirdPerson();
+    cuiAdvancement_Close(0);
     cuiVault_Close();
     cuiSubtitle_SetDuration(0);
     cuiMap_Close();
@@ -756,6 +840,41 @@ bool cui_KeyPressed(int dik)
 void cui_ResetCursor()
 {
     if (pCuiCursor) pCuiCursor->Reset();
+}
+
+namespace {
+
+// A clock whose pause was cleared from outside (a scene's start, the
+// storyteller's box, a clock read back) has no holders left.
+void ForgetStaleHolders()
+{
+    if (stdClock.gamePaused <= 0) cui_pauseHolders = 0;
+}
+
+}  // namespace
+
+int cui_HoldPause(uint32_t holder)
+{
+    ForgetStaleHolders();
+    if (!holder || netGame.Local().IsConnected()) return 0;
+    if (cui_pauseHolders & holder) return 1;
+    cui_pauseHolders |= holder;
+    ++stdClock.gamePaused;
+    return 1;
+}
+
+void cui_ReleasePause(uint32_t holder)
+{
+    ForgetStaleHolders();
+    if (!(cui_pauseHolders & holder)) return;
+    cui_pauseHolders &= ~holder;
+    if (stdClock.gamePaused > 0) --stdClock.gamePaused;
+}
+
+int cui_IsPauseHeld(uint32_t holder)
+{
+    ForgetStaleHolders();
+    return (cui_pauseHolders & holder) ? 1 : 0;
 }
 
 bool cui_IsItemThing(const GameThing* pThing) { return pThing && pThing->IsItem(); }

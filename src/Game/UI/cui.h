@@ -19,6 +19,9 @@ struct RpgEffectInstance;
 
 // Longest line of a layout file; a longer line is refused whole.
 constexpr int CUI_LINE_LEN = 511;
+// Surface pixels the elements of one menu may hold together: four screens
+// of the 640 x 480 interface. An element past it is refused with its line.
+constexpr uint32_t CUI_MENU_SURFACE_BUDGET = 4u * 640u * 480u;
 // The share of the screen height the world keeps above the open status bar.
 constexpr float CUI_VIEW_HEIGHT_WITH_BAR = 0.7583333f;
 // How far the pick of the thing under the mouse reaches.
@@ -93,6 +96,28 @@ void cui_CloseGamePanes(int bDefaultCursor = 0);
 // world view and every loaded screen follow it.
 void cui_ResetScreenSize();
 void cui_ResetCursor();
+
+// The pause of game time outside network games, one service for every
+// screen and the Pause key: game time stands still while anything holds it,
+// so a pause the player asked for survives the screens opened and closed
+// over it, and a screen's close never lets time run under another's hold.
+constexpr uint32_t CUIPAUSE_KEY = 0x1;          // the Pause key, the console's "pause"
+constexpr uint32_t CUIPAUSE_ESCAPEMENU = 0x2;
+constexpr uint32_t CUIPAUSE_READ = 0x4;
+constexpr uint32_t CUIPAUSE_ADVANCEMENT = 0x8;
+constexpr uint32_t CUIPAUSE_MAP = 0x10;
+constexpr uint32_t CUIPAUSE_OPTIONS = 0x20;
+constexpr uint32_t CUIPAUSE_LOAD = 0x40;
+constexpr uint32_t CUIPAUSE_SAVE = 0x80;
+extern uint32_t cui_pauseHolders;
+// The holder holds the pause, unless a network game runs (its time is the
+// host's to stop); 1 when it holds it now. Each holder counts once in the
+// clock's pause count; a count cleared from outside (a scene's start) leaves
+// no holder.
+int cui_HoldPause(uint32_t holder);
+// The holder lets go; time runs again when no other holder holds it.
+void cui_ReleasePause(uint32_t holder);
+int cui_IsPauseHeld(uint32_t holder);
 
 // The thing under a screen point: the nearest one the player may see along
 // a ray from the world camera, unless a wall stands before it; null for

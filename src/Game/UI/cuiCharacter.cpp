@@ -603,7 +603,7 @@ void cuiAdvancement_Open()
     cuiHeads_SetMode(CUIHEADS_MODE_ADVANCEMENT);
     if (pStatusBar) pStatusBar->EnterAdvancement();
     mainSequence.Pause();
-    if (!netGame.IsServer() && !netGame.IsClient()) stdClock.gamePaused = 1;
+    cui_HoldPause(CUIPAUSE_ADVANCEMENT);
     cui_ResetCursor();
 }
 
@@ -617,7 +617,7 @@ void cuiAdvancement_Close(int bFinish)
     cuiHeads_SetMode(pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP ? CUIHEADS_MODE_MP : CUIHEADS_MODE_SP);
     rpgAdvance_End(bFinish);
     mainSequence.Resume();
-    if (!netGame.IsServer() && !netGame.IsClient()) stdClock.gamePaused = 0;
+    cui_ReleasePause(CUIPAUSE_ADVANCEMENT);
     cui_ResetCursor();
     cui_UpdateViewport();
 }
@@ -643,6 +643,10 @@ void cuiAdvancement_Accept()
     }
     if (rpgAdvance_Next()) {
         cuiChar_Refresh(rpgAdvance_pPlayer);
+        // The hint up was worked out for the member who just finished: the
+        // next frame's step fills it again for this one.
+        if (pStatusBar) pStatusBar->HideDescription(0);
+        cui_pLastHoverElement = nullptr;
         return;
     }
     cuiAdvancement_Close(1);

@@ -222,15 +222,16 @@ int TimeScale(const char* pArgs)
     return 1;
 }
 
+// The player's own pause, the one the Pause key holds and lets go.
 int Pause(const char*)
 {
-    stdClock.gamePaused = 1;
+    cui_HoldPause(CUIPAUSE_KEY);
     return 1;
 }
 
 int Resume(const char*)
 {
-    stdClock.gamePaused = 0;
+    cui_ReleasePause(CUIPAUSE_KEY);
     return 1;
 }
 

@@ -151,7 +151,7 @@ void cuiEscapeMenu_Open()
         return;
     }
     if (cuiEscapeMenu_IsOpen()) return;
-    if (!bMP) stdClock.gamePaused = 1;
+    if (!bMP) cui_HoldPause(CUIPAUSE_ESCAPEMENU);
     cuiEscapeMenu_pMenu->Open();
 }
 
@@ -159,7 +159,7 @@ void cuiEscapeMenu_Close()
 {
     UiMenu* m = cuiEscapeMenu_pMenu;
     if (!m || !(m->flags & UIMENU_OPEN)) return;
-    if (!cuiEscapeMenu_bMPMenuLoaded) stdClock.gamePaused = 0;
+    cui_ReleasePause(CUIPAUSE_ESCAPEMENU);
     m->Close();
 }
 

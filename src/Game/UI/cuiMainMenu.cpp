@@ -48,7 +48,6 @@ StdFont* cuiCredits_pTitleFont = nullptr;
 StdFont* cuiCredits_pTextFont = nullptr;
 UiElement* cuiMap_pLastRollover = nullptr;
 UiButton* cuiMap_pCloseButton = nullptr;
-uint32_t cuiMap_bPausedClock = 0;
 
 // The x that centres a text of the font on the 640-unit screen.
 uint32_t CentredX(const StdFont* pFont, const char* pText)
@@ -57,7 +56,6 @@ uint32_t CentredX(const StdFont* pFont, const char* pText)
     return w >= 640 ? 0u : static_cast<uint32_t>((640 - w) / 2);
 }
 
-bool OutsideNetworkGame() { return !netGame.Local().IsConnected(); }
 
 // --- main menu ----------------------------------------------------------------------
 
@@ -397,11 +395,7 @@ void cuiMap_Open()
         pArray->SetImage(0);
         e->Show();
     }
-    cuiMap_bPausedClock = 0;
-    if (OutsideNetworkGame()) {
-        ++stdClock.gamePaused;
-        cuiMap_bPausedClock = 1;
-    }
+    cui_HoldPause(CUIPAUSE_MAP);
     mainSequence.Pause();
     uiMenu_PushLayer();
     pMenu->Open();
@@ -444,8 +438,7 @@ void cuiMap_OnClose(UiElement*, int) { cuiMap_Close(); }
 void cuiMap_Close()
 {
     if (!cuiMap_pMenu) return;
-    if (cuiMap_bPausedClock && stdClock.gamePaused > 0) --stdClock.gamePaused;
-    cuiMap_bPausedClock = 0;
+    cui_ReleasePause(CUIPAUSE_MAP);
     mainSequence.Resume();
     uiMenu_PopLayer();
     cuiMap_pMenu->Destroy();

@@ -18,7 +18,6 @@
 #include "base/stdDebug.h"
 
 UiMenu* cuiOptions_pMenu = nullptr;
-uint32_t cuiOptions_bPausedClock = 0;
 UiMenu* cuiOptionsControls_pMenu = nullptr;
 UiMenu* cuiOptionsGameplay_pMenu = nullptr;
 UiMenu* cuiOptionsSound_pMenu = nullptr;
@@ -188,11 +187,7 @@ void cuiOptions_Open()
     }
     cui_CloseGamePanes();
     cui_ResetCursor();
-    cuiOptions_bPausedClock = 0;
-    if (!netGame.Local().IsConnected()) {
-        ++stdClock.gamePaused;
-        cuiOptions_bPausedClock = 1;
-    }
+    cui_HoldPause(CUIPAUSE_OPTIONS);
     mainSequence.Pause();
     uiMenu_PushLayer();
     cuiOptions_pMenu->Open();
@@ -207,8 +202,7 @@ void cuiOptions_Close()
     cuiOptionsGameplay_Close();
     cuiOptionsDisplay_Close();
     cuiOptionsSound_Close();
-    if (cuiOptions_bPausedClock && stdClock.gamePaused > 0) --stdClock.gamePaused;
-    cuiOptions_bPausedClock = 0;
+    cui_ReleasePause(CUIPAUSE_OPTIONS);
     mainSequence.Resume();
     uiMenu_PopLayer();
     cui_ResetCursor();
@@ -220,8 +214,7 @@ void cuiOptions_Release()
     if (cuiOptions_pMenu) {
         cuiOptions_pMenu->Destroy();
         cuiOptions_pMenu = nullptr;
-        if (cuiOptions_bPausedClock && stdClock.gamePaused > 0) --stdClock.gamePaused;
-        cuiOptions_bPausedClock = 0;
+        cui_ReleasePause(CUIPAUSE_OPTIONS);
     }
     cuiOptionsControls_Close();
     cuiOptionsGameplay_Close();

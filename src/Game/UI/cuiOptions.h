@@ -46,7 +46,6 @@ void cuiOptionsDisplayAdv_Close();
 float cuiOptions_ClampGamma(float gamma);
 
 extern UiMenu* cuiOptions_pMenu;
-extern uint32_t cuiOptions_bPausedClock;
 extern UiMenu* cuiOptionsControls_pMenu;
 extern UiMenu* cuiOptionsGameplay_pMenu;
 extern UiMenu* cuiOptionsSound_pMenu;

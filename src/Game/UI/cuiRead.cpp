@@ -73,7 +73,7 @@ int cuiRead_Open(uint32_t scriptGUID, uint32_t readerGUID, int32_t extra, const 
     cuiRead_scriptGUID = scriptGUID;
     cuiRead_readerGUID = readerGUID;
     cuiRead_extra = extra;
-    if (SinglePlay()) stdClock.gamePaused = 1;
+    if (SinglePlay()) cui_HoldPause(CUIPAUSE_READ);
     return 1;
 }
 
@@ -81,7 +81,7 @@ void cuiRead_Close()
 {
     UiMenu* m = cuiRead_pMenu;
     if (!m) return;
-    if (SinglePlay()) stdClock.gamePaused = 0;
+    cui_ReleasePause(CUIPAUSE_READ);
     // The OK button's own click may be closing it.
     m->Close();
     m->Destroy();

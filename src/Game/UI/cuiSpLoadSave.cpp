@@ -33,26 +33,7 @@ char cuiSpSave_szTitle[MAINSAVE_TITLE_SIZE] = {};
 
 namespace {
 
-uint32_t cuiSpLoad_bPausedClock = 0;
-uint32_t cuiSpSave_bPausedClock = 0;
 uint32_t cuiSpSave_bReportPending = 0;
-
-bool OutsideNetworkGame() { return !netGame.Local().IsConnected(); }
-
-void PauseClock(uint32_t* pbPaused)
-{
-    *pbPaused = 0;
-    if (OutsideNetworkGame()) {
-        ++stdClock.gamePaused;
-        *pbPaused = 1;
-    }
-}
-
-void ResumeClock(uint32_t* pbPaused)
-{
-    if (*pbPaused && stdClock.gamePaused > 0) --stdClock.gamePaused;
-    *pbPaused = 0;
-}
 
 bool EnterPressed() { return cui_KeyPressed(CUI_KEY_RETURN) || cui_KeyPressed(CUI_KEY_NUMPADENTER); }
 
@@ -173,7 +154,7 @@ void cuiSpLoad_Open()
     if (cuiSpLoad_pMenu->IsOpen()) return;
     cui_CloseGamePanes();
     FillList(cuiSpLoad_pList, 0, 1);
-    PauseClock(&cuiSpLoad_bPausedClock);
+    cui_HoldPause(CUIPAUSE_LOAD);
     uiMenu_PushLayer();
     cuiSpLoad_pMenu->Open();
 }
@@ -182,13 +163,13 @@ void cuiSpLoad_Close()
 {
     if (!cuiSpLoad_pMenu || !cuiSpLoad_pMenu->IsOpen()) return;
     cui_PopLayer();
-    ResumeClock(&cuiSpLoad_bPausedClock);
+    cui_ReleasePause(CUIPAUSE_LOAD);
     cui_ResetCursor();
 }
 
 void cuiSpLoad_Release()
 {
-    ResumeClock(&cuiSpLoad_bPausedClock);
+    cui_ReleasePause(CUIPAUSE_LOAD);
     if (cuiSpLoad_pMenu) cuiSpLoad_pMenu->Destroy();
     cuiSpLoad_pMenu = nullptr;
     cuiSpLoad_pList = nullptr;
@@ -239,7 +220,7 @@ void cuiSpSave_Open()
     }
     cui_CloseGamePanes();
     FillList(cuiSpSave_pList, 1, 0);
-    PauseClock(&cuiSpSave_bPausedClock);
+    cui_HoldPause(CUIPAUSE_SAVE);
     uiMenu_PushLayer();
     cuiSpSave_pMenu->Open();
 }
@@ -248,13 +229,13 @@ void cuiSpSave_Close()
 {
     if (!cuiSpSave_pMenu || !cuiSpSave_pMenu->IsOpen()) return;
     cui_PopLayer();
-    ResumeClock(&cuiSpSave_bPausedClock);
+    cui_ReleasePause(CUIPAUSE_SAVE);
     cui_ResetCursor();
 }
 
 void cuiSpSave_Release()
 {
-    ResumeClock(&cuiSpSave_bPausedClock);
+    cui_ReleasePause(CUIPAUSE_SAVE);
     if (cuiSpSave_pMenu) cuiSpSave_pMenu->Destroy();
     cuiSpSave_pMenu = nullptr;
     cuiSpSave_pList = nullptr;

@@ -10,6 +10,7 @@
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiHeads.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiStatusBarMP.h"
@@ -102,6 +103,7 @@ void HideBar(UiProgressBar* pBar)
 void OnInventoryButton(UiElement*, int) { cuiInv_Toggle(); }
 void OnCharacterButton(UiElement*, int) { cuiChar_Toggle(); }
 void OnQuestButton(UiElement*, int) { cuiQuest_Toggle(); }
+void OnMapButton(UiElement*, int) { cuiMap_Open(); }
 
 // The shared elements of the network bars; the pane buttons only when asked.
 void SharedElements(const CuiStatusBar& bar, bool bButtons, UiElement* (&out)[10])
@@ -301,6 +303,7 @@ void CuiStatusBar::BindMenu(UiMenu* pMenu)
     if (pInventoryButton) pInventoryButton->SetCallback(UICALLBACK_LEFTPRESS, OnInventoryButton);
     if (pCharacterButton) pCharacterButton->SetCallback(UICALLBACK_LEFTPRESS, OnCharacterButton);
     if (pQuestButton) pQuestButton->SetCallback(UICALLBACK_LEFTPRESS, OnQuestButton);
+    if (pMapButton) pMapButton->SetCallback(UICALLBACK_LEFTCLICK, OnMapButton);
     for (int i = 0; i < CUISTATUSBAR_NUM_HOTSLOTS; ++i) {
         char name[UIELEMENT_NAME_LEN];
         std::snprintf(name, sizeof name, "%s%d", "sbdiscipline", i);

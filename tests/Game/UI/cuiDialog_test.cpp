@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "Game/Gamelib/gameChronicle.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
+#include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiOptions.h"
 #include "UI/uiButton.h"
 #include "UI/uiCursor.h"
 #include "UI/uiEdit.h"
@@ -27,11 +31,12 @@
 #include "base/stdClock.h"
 #include "base/stdInput.h"
 #include "platform/platFile.h"
+#include "platform/platTime.h"
 #include "support/uiTestKit.h"
 
 namespace {
 
-constexpr const char* kLayouts[] = {"messageBox", "inputBox", "escapeMenu", "escapeMenuMP"};
+constexpr const char* kLayouts[] = {"messageBox", "inputBox", "escapeMenu", "escapeMenuMP", "Options", "map"};
 
 std::vector<int> g_results;
 std::string g_inputText;
@@ -248,6 +253,81 @@ TEST_F(DialogTest, TheEscapeMenuStopsGameTimeUntilItCloses)
         EXPECT_EQ(stdClock.gamePaused, 0) << c.pButton;
         EXPECT_EQ(mainSequence.request, c.request) << c.pButton;
     }
+}
+
+// One pause for every screen, in single player: the player's own pause (the
+// Pause key) outlives the escape menu, the options reached through it and
+// the map opened over it; each screen's hold goes when it closes, the
+// player's only with the key again (or the console's "resume").
+TEST_F(DialogTest, ThePlayersPauseOutlivesEveryScreenOpenedOverIt)
+{
+    for (const char* t : {"btnDone", "btnDoneOver"}) uiTestKit_AddTga(std::string(t) + ".tga", 16, 16, 0xFF404040);
+    cuiEscapeMenu_Startup();
+    auto standsStill = [] {
+        stdClock.Tick();
+        const uint32_t t = stdClock.gameTime;
+        platTime_Sleep(2);
+        stdClock.Tick();
+        return stdClock.gameTime == t;
+    };
+    PressKey(SIMKEY_PAUSE);
+    simControl_ProcessHotKeys();
+    EXPECT_EQ(cui_pauseHolders, CUIPAUSE_KEY);
+    EXPECT_TRUE(standsStill());
+
+    // Escape, Options, Done.
+    PressKey(SIMKEY_ESCAPE);
+    simControl_ProcessHotKeys();
+    ASSERT_TRUE(cuiEscapeMenu_IsOpen());
+    EXPECT_EQ(cui_pauseHolders, CUIPAUSE_KEY | CUIPAUSE_ESCAPEMENU);
+    Click(cuiEscapeMenu_pMenu->FindElement("emOptionsButton"));
+    EXPECT_FALSE(cuiEscapeMenu_IsOpen());
+    ASSERT_NE(cuiOptions_pMenu, nullptr);
+    EXPECT_EQ(cui_pauseHolders, CUIPAUSE_KEY | CUIPAUSE_OPTIONS);
+    Click(cuiOptions_pMenu->FindElement("opDoneButton"));
+    EXPECT_EQ(cuiOptions_pMenu, nullptr);
+    EXPECT_EQ(cui_pauseHolders, CUIPAUSE_KEY);
+    EXPECT_TRUE(standsStill());
+
+    // The map over it, and the escape menu over the map's close.
+    gameChronicle.Reset();
+    std::snprintf(gameChronicle.aLocations[0].mapName, sizeof gameChronicle.aLocations[0].mapName, "map.kui");
+    gameChronicle.numLocations = 1;
+    gameChronicle.bActive = 1;
+    const auto savedMode = mainSequence.mode;
+    mainSequence.mode = MAINSEQUENCE_MODE_GAME;
+    cuiMap_Open();
+    ASSERT_NE(cuiMap_pMenu, nullptr);
+    EXPECT_EQ(cui_pauseHolders, CUIPAUSE_KEY | CUIPAUSE_MAP);
+    cuiMap_Close();
+    EXPECT_EQ(cui_pauseHolders, CUIPAUSE_KEY);
+    EXPECT_TRUE(standsStill());
+
+    // The key again lets time run; a screen alone holds it only while open.
+    PressKey(SIMKEY_PAUSE);
+    simControl_ProcessHotKeys();
+    EXPECT_EQ(cui_pauseHolders, 0u);
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    EXPECT_FALSE(standsStill());
+    cuiEscapeMenu_Open();
+    EXPECT_TRUE(standsStill());
+    cuiEscapeMenu_Close();
+    EXPECT_FALSE(standsStill());
+
+    // A scene's start clears the clock's pause: no holder is left behind.
+    cui_HoldPause(CUIPAUSE_MAP);
+    stdClock.gamePaused = 0;
+    EXPECT_EQ(cui_IsPauseHeld(CUIPAUSE_MAP), 0);
+    EXPECT_EQ(cui_HoldPause(CUIPAUSE_MAP), 1);
+    EXPECT_EQ(stdClock.gamePaused, 1);
+    cui_ReleasePause(CUIPAUSE_MAP);
+
+    // In a network game no screen stops time.
+    netGame.Local().state = NETPLAYER_STATE_INGAME;
+    EXPECT_EQ(cui_HoldPause(CUIPAUSE_OPTIONS), 0);
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    gameChronicle.Reset();
+    mainSequence.mode = savedMode;
 }
 
 TEST_F(DialogTest, EscapeInTheFreeCameraOpensTheEscapeMenuToo)

@@ -27,6 +27,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cui.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDialog.h"
@@ -460,6 +461,38 @@ TEST_F(Panes, ACutsceneEndsAdvancement)
     simCamera_pWorldCamera->EndCutscene(0);
     Frames(2);
     EXPECT_EQ(simCamera_pWorldCamera->mode, static_cast<uint32_t>(SIMCAMERA_MODE_THIRDPERSON));
+}
+
+// Closing the game panes before a screen that takes the whole game leaves
+// advancement mode too, and gives the game its time back.
+TEST_F(Panes, ClosingTheGamePanesLeavesAdvancement)
+{
+    EnterGame();
+    lead->experience = 5000;
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    EXPECT_GT(stdClock.gamePaused, 0);
+    cui_CloseGamePanes();
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+    EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
+    EXPECT_FALSE(cuiChar_IsOpen());
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    Frames(2);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+}
+
+// The status bar's map button opens the map, as M does.
+TEST_F(Panes, TheStatusBarsMapButtonOpensTheMap)
+{
+    EnterGame();
+    ASSERT_NE(pStatusBar, nullptr);
+    ASSERT_NE(pStatusBar->pMapButton, nullptr);
+    ClickElement(pStatusBar->pCurMenu, "sbMapButton");
+    ASSERT_NE(cuiMap_pMenu, nullptr);
+    EXPECT_TRUE(cuiMap_pMenu->IsOpen());
+    cuiMap_Close();
+    EXPECT_EQ(cuiMap_pMenu, nullptr);
 }
 
 TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)

@@ -308,6 +308,20 @@ TEST_F(Screens, EveryLayoutReadsWithoutADroppedLine)
     });
 }
 
+// The screens the start-up and the first level's load draw once are in the
+// sample: each is read, drawn and presented.
+TEST_F(Screens, TheTitleAndLoadingScreensAreInTheSample)
+{
+    cui_numDroppedLines = 0;
+    for (const char* name : {"ui\\TitleScreen.kui", "ui\\LoadScreen.kui"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(cui_PreloadMenu(name), 1) << name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("kui"), std::string::npos) << name << ": " << err;
+        EXPECT_EQ(cui_numDroppedLines, 0u) << name << ": " << cui_szFirstDroppedLine;
+    }
+}
+
 TEST_F(Screens, EveryLayoutsQuadsShowTheirPicturesOnce)
 {
     ForEachLayout(dir, [](const std::string& name, const UiMenu* pMenu) {

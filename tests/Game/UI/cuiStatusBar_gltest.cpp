@@ -28,6 +28,7 @@
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"
@@ -197,6 +198,35 @@ TEST_F(StatusBar, AdvancementTakesTheMessageBoxIntoItsBarAndGivesItBack)
 // The description boxes fade in over 0.3 s: shown, the small box starts
 // clear and grows solid, and the large box that waits fades in too when its
 // time comes.
+// A greyed button tells nothing, and what was told of the element under the
+// mouse before does not stay up over it.
+TEST_F(StatusBar, AGreyedButtonClearsTheHintBeforeIt)
+{
+    EnterGame();
+    ASSERT_NE(pStatusBar, nullptr);
+    UiElement* journal = pStatusBar->pQuestButton;
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(pStatusBar->pMapButton, nullptr);
+    ASSERT_EQ(pStatusBar->pMapButton->type, UIELEMENTTYPE_BUTTON);
+    auto* map = static_cast<UiButton*>(pStatusBar->pMapButton);
+    ASSERT_NE(map->pHintText, nullptr);
+    MoveOnto(journal);
+    Frames(1);
+    ASSERT_EQ(pStatusBar->bDescShown, 1);
+    ASSERT_EQ(First(pStatusBar->pDescription0), "Journal");
+    map->Disable();
+    MoveOnto(map);
+    Frames(1);
+    EXPECT_EQ(pStatusBar->bDescShown, 0);
+    map->Enable();
+    MoveOnto(journal);
+    Frames(1);
+    MoveOnto(map);
+    Frames(1);
+    EXPECT_EQ(pStatusBar->bDescShown, 1);
+    EXPECT_EQ(First(pStatusBar->pDescription0), "Map");
+}
+
 TEST_F(StatusBar, TheDescriptionBoxesFadeIn)
 {
     EnterGame();

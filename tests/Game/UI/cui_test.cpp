@@ -137,7 +137,11 @@ TEST_F(CuiLayoutTest, APreloadedScreenIsDrawnAndPresentedOnce)
     for (auto c = swap + 1; c != calls.end(); ++c) EXPECT_EQ(c->rfind("funcTexture_Uncache", 0), 0u) << *c;
     EXPECT_EQ(uiMenu_GetTopLayerMenu(), nullptr);
     driver.Reset();
+    // A missing preload is named on the output: its screen never shows.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(cui_PreloadMenu("ui\\nothere.kui"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("nothere.kui"), std::string::npos) << err;
     EXPECT_TRUE(driver.Calls().empty());
 }
 
@@ -197,6 +201,72 @@ TEST_F(CuiLayoutTest, OverlongLinesAndTokensAreRefusedWhole)
     // A soak slice token of 64 characters or more is refused, not only asserted.
     ASSERT_NE(Load("element soakslice name=s size=8,8 sliceprefix=" + std::string(60, 'q') + "\n"), nullptr);
     EXPECT_EQ(pMenu->FindElement("s"), nullptr);
+}
+
+// Lines end at LF, CRLF or a lone CR alike; a NUL byte drops its line and
+// says so with the file and the line, instead of cutting it short unseen.
+TEST_F(CuiLayoutTest, LinesEndAtAnyLineEndAndANulIsReported)
+{
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        std::string text = std::string("; a comment") + end + "name=ends" + end + end +
+                           "element static name=one pos=0,0 size=8,8" + end +
+                           "element button name=two pos=20,0 size=8,8" + end + "element static name=three size=8,8";
+        ASSERT_NE(Load(text), nullptr);
+        EXPECT_STREQ(pMenu->name, "ends");
+        EXPECT_NE(pMenu->FindElement("one"), nullptr);
+        EXPECT_NE(pMenu->FindButton("two"), nullptr);
+        EXPECT_NE(pMenu->FindElement("three"), nullptr);
+    }
+    cui_numDroppedLines = 0;
+    cui_szFirstDroppedLine[0] = '\0';
+    std::string text = "element static name=a size=8,8\r\n";
+    text += std::string("element static name=b size=8,8") + '\0' + " name=c\r\n";
+    text += "element static name=d size=8,8\r";
+    ASSERT_NE(Load(text), nullptr);
+    EXPECT_NE(pMenu->FindElement("a"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("b"), nullptr);
+    EXPECT_NE(pMenu->FindElement("d"), nullptr);
+    EXPECT_EQ(cui_numDroppedLines, 1u);
+    EXPECT_NE(std::string(cui_szFirstDroppedLine).find("test.kui(2): a NUL byte"), std::string::npos)
+        << cui_szFirstDroppedLine;
+}
+
+// An element is held to the interface's 640 x 480 and a menu's surfaces to
+// four screens of it: past either the line is refused with its number.
+TEST_F(CuiLayoutTest, ElementsAreHeldToTheInterfacesSpaceAndAMenusBudget)
+{
+    cui_numDroppedLines = 0;
+    KuiLayout k;
+    k.Element("textbox", {"name=wide", "size=641,10", "font=" + std::string(UITESTKIT_FONT)})
+        .Element("textbox", {"name=tall", "size=10,481", "font=" + std::string(UITESTKIT_FONT)})
+        .Element("textbox", {"name=whole", "size=640,480", "font=" + std::string(UITESTKIT_FONT)});
+    ASSERT_NE(Load(kuiWriter_Write(k)), nullptr);
+    EXPECT_EQ(pMenu->FindElement("wide"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("tall"), nullptr);
+    ASSERT_NE(pMenu->FindTextBox("whole"), nullptr);
+    EXPECT_EQ(cui_numDroppedLines, 2u);
+    EXPECT_NE(std::string(cui_szFirstDroppedLine).find("test.kui(1)"), std::string::npos) << cui_szFirstDroppedLine;
+    EXPECT_NE(std::string(cui_szFirstDroppedLine).find("640 x 480"), std::string::npos) << cui_szFirstDroppedLine;
+
+    // A hundred full-screen boxes: four fit the budget, the rest are refused.
+    cui_numDroppedLines = 0;
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "element textbox name=box" + std::to_string(i) + " size=640,480 font=" + UITESTKIT_FONT + "\n";
+    text += "element static name=small size=8,8\n";
+    ASSERT_NE(Load(text), nullptr);
+    EXPECT_NE(pMenu->FindTextBox("box3"), nullptr);
+    EXPECT_EQ(pMenu->FindTextBox("box4"), nullptr);
+    EXPECT_EQ(pMenu->FindTextBox("box99"), nullptr);
+    EXPECT_EQ(pMenu->FindElement("small"), nullptr);  // the budget is spent
+    EXPECT_EQ(cui_numDroppedLines, 97u);
+    EXPECT_NE(std::string(cui_szFirstDroppedLine).find("test.kui(5)"), std::string::npos) << cui_szFirstDroppedLine;
+    // The next menu has a budget of its own.
+    ASSERT_NE(Load("element static name=small size=8,8\n"), nullptr);
+    EXPECT_NE(pMenu->FindElement("small"), nullptr);
+    cui_numDroppedLines = 0;
+    cui_szFirstDroppedLine[0] = '\0';
 }
 
 TEST_F(CuiLayoutTest, AMissingBitmapOrFontLeavesTheElementWithItsDefault)
