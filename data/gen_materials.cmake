@@ -5,7 +5,9 @@
 # and blades of the sample's people, the blood of wounds (pale too) and the
 # flesh of gibs, the dark red glass of a vial of blood and the leather of a
 # bag of coins; the hair of Anna's and Brother Ivo's heads in the status bar
-# and their flat portraits (the pictures named like their head models).
+# and their flat portraits (the pictures named like their head models); the
+# faint sheen that slides down the crypt's wet stone and the runes that glow
+# in the niche's stone (black adds nothing: only the light parts show).
 set(material_outputs)
 foreach(texture "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "fire;8;4;FFFFFFFF;FFFFF0D0"
              "smoke;8;4;C0FFFFFF;A0F0F0F0" "beam;8;4;FFFFFFFF;FFD0E0FF" "barrel;32;8;FF8A4A24;FF5E3218"
@@ -15,7 +17,8 @@ foreach(texture "stone;64;16;FF9A9484;FF7C766A" "crate;32;8;FFB07A40;FF8A5A2C" "
              "steel;8;4;FFD8DCE4;FFB0B4BC" "blood;8;4;FFFFFFFF;FFF0E0E0" "flesh;8;4;FF8A2018;FF6A1410"
              "vial;8;4;FF8A1018;FF5C0A10" "goldbag;8;4;FFB08A3C;FF8C6A2A"
              "hair;8;4;FF3A2418;FF2E1C12" "annahead;64;16;FFC89878;FFB08060"
-             "ivohair;8;4;FF8C8680;FF76706A" "ivohead;64;16;FF9A6E54;FF845A42")
+             "ivohair;8;4;FF8C8680;FF76706A" "ivohead;64;16;FF9A6E54;FF845A42"
+             "wetsheen;32;4;FF000000;FF1C2A3C" "runes;64;16;FF000000;FF3A6CD0")
   list(GET texture 0 name)
   list(GET texture 1 size)
   list(GET texture 2 cell)

@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # an ordinary ZIP tool the archive reader is checked against
   zip
+  # zlib, which inflates the deflated members of archives
+  zlib1g-dev
   # the whole-program fight test clicks through X (XTest)
   xdotool
   # an independent TGA writer the bitmap tests check the reader against

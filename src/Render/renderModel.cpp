@@ -485,7 +485,12 @@ RenderModelInstance* RenderModel::GetShadowInstance()
 {
     if (!pShadowInstance) {
         pShadowInstance = CreateInstance();
-        if (pShadowInstance) pShadowInstance->fDetail = renderOptions.shadowDetail;
+        // Its faces are cut to the shadow detail once: a shadow is a blot in
+        // a small bitmap, and the collapse saves the rasterizer work.
+        if (pShadowInstance) {
+            pShadowInstance->SetLOD(renderOptions.shadowDetail);
+            pShadowInstance->fDetail = renderOptions.shadowDetail;
+        }
     }
     return pShadowInstance;
 }

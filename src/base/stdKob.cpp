@@ -1,5 +1,7 @@
 #include "base/stdKob.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -79,10 +81,139 @@ bool ReadLocalHeader(StdKob* k, StdKobEntry* e)
     uint32_t nameLen = r.U16();
     uint32_t extraLen = r.U16();
     uint64_t data = uint64_t(e->localOffset) + STDKOB_LOCAL_HEADER_SIZE + nameLen + extraLen;
-    if (data + e->size > uint64_t(k->fileSize) - STDKOB_END_RECORD_SIZE) return false;
+    if (data + e->packedSize > uint64_t(k->fileSize) - STDKOB_END_RECORD_SIZE) return false;
     e->dataOffset = static_cast<uint32_t>(data);
     e->bLocalRead = 1;
     return true;
+}
+
+}  // namespace
+
+// A deflated member's stream: the compressed bytes come from the archive a
+// chunk at a time (read at their own offset, so the shared stream is not
+// moved), and the inflated bytes are kept one window at a time.
+struct StdKobInflate {
+    z_stream z;
+    bool bInit;
+    uint32_t packedRead;   // compressed bytes taken from the archive
+    uint32_t windowStart;  // the member position of window[0]
+    uint32_t windowLen;
+    bool bStreamEnd;       // zlib found the end of the deflated data
+    bool bDamaged;         // it inflates to more or fewer bytes than its entry says
+    uint8_t input[16 * 1024];
+    uint8_t window[16 * 1024];
+};
+
+namespace {
+
+bool InflateStart(StdKobInflate* f)
+{
+    if (f->bInit) inflateEnd(&f->z);
+    std::memset(&f->z, 0, sizeof f->z);
+    f->bInit = inflateInit2(&f->z, -MAX_WBITS) == Z_OK;  // raw deflate, as ZIP stores it
+    f->packedRead = 0;
+    f->windowStart = 0;
+    f->windowLen = 0;
+    f->bStreamEnd = false;
+    f->bDamaged = !f->bInit;
+    return f->bInit;
+}
+
+void InflateFree(StdKobInflate* f)
+{
+    if (!f) return;
+    if (f->bInit) inflateEnd(&f->z);
+    std::free(f);
+}
+
+// Inflates up to n bytes into out, feeding the compressed bytes as needed;
+// fewer only at the end of the deflated data or when it is damaged.
+uint32_t InflateSome(StdKobMember* m, uint8_t* out, uint32_t n)
+{
+    StdKobInflate* f = m->pInflate;
+    const StdKobEntry* e = m->pEntry;
+    f->z.next_out = out;
+    f->z.avail_out = n;
+    while (f->z.avail_out > 0 && !f->bStreamEnd && !f->bDamaged) {
+        if (f->z.avail_in == 0) {
+            const uint32_t left = e->packedSize - f->packedRead;
+            if (left == 0) {
+                f->bDamaged = true;  // the deflated data stops short
+                break;
+            }
+            const uint32_t chunk = left < sizeof f->input ? left : static_cast<uint32_t>(sizeof f->input);
+            const size_t got = platFile_ReadAt(m->pArchive->pStream, int64_t(e->dataOffset) + f->packedRead,
+                                               f->input, chunk);
+            if (got != chunk) {
+                f->bDamaged = true;
+                break;
+            }
+            f->packedRead += chunk;
+            f->z.next_in = f->input;
+            f->z.avail_in = chunk;
+        }
+        const int r = inflate(&f->z, Z_NO_FLUSH);
+        if (r == Z_STREAM_END) f->bStreamEnd = true;
+        else if (r != Z_OK && r != Z_BUF_ERROR) f->bDamaged = true;
+    }
+    return n - f->z.avail_out;
+}
+
+// Fills the window with the inflated bytes that follow it. At the member's
+// end the deflated data must end too: one byte more shows it does not.
+bool InflateNextWindow(StdKobMember* m)
+{
+    StdKobInflate* f = m->pInflate;
+    const uint32_t size = m->pEntry->size;
+    f->windowStart += f->windowLen;
+    f->windowLen = 0;
+    if (f->bDamaged || f->windowStart >= size) return false;
+    const uint32_t left = size - f->windowStart;
+    const uint32_t want = left < sizeof f->window ? left : static_cast<uint32_t>(sizeof f->window);
+    const uint32_t got = InflateSome(m, f->window, want);
+    if (got < want) f->bDamaged = true;
+    else if (f->windowStart + got == size && !f->bStreamEnd) {
+        uint8_t more;
+        if (InflateSome(m, &more, 1) != 0 || !f->bStreamEnd) f->bDamaged = true;
+    }
+    if (f->bDamaged) {
+        STDKOB_LOG(m->pArchive->path, "member %s is damaged: it does not inflate to the %u bytes its entry gives\n",
+                   m->pEntry->name, size);
+        return false;
+    }
+    f->windowLen = got;
+    return true;
+}
+
+// Makes the window hold the member's current position; false at the end or
+// when the member is damaged.
+bool InflateReach(StdKobMember* m)
+{
+    StdKobInflate* f = m->pInflate;
+    const uint32_t at = static_cast<uint32_t>(m->position);
+    if (at < f->windowStart && !InflateStart(f)) return false;  // back: from the start again
+    while (at >= f->windowStart + f->windowLen)
+        if (!InflateNextWindow(m)) {
+            // Nothing more comes of a damaged member: it is at its end.
+            if (f->bDamaged) m->bEnd = 1;
+            return false;
+        }
+    return true;
+}
+
+uint32_t InflateRead(uint8_t* out, uint32_t want, StdKobMember* m)
+{
+    uint32_t done = 0;
+    while (done < want && InflateReach(m)) {
+        StdKobInflate* f = m->pInflate;
+        const uint32_t off = static_cast<uint32_t>(m->position) - f->windowStart;
+        uint32_t n = f->windowLen - off;
+        if (n > want - done) n = want - done;
+        std::memcpy(out + done, f->window + off, n);
+        done += n;
+        m->position += static_cast<int32_t>(n);
+    }
+    return done;
 }
 
 }  // namespace
@@ -146,10 +277,12 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
         uint8_t fixed[STDKOB_CENTRAL_RECORD_SIZE];
         if (!ReadExact(k->pStream, fixed, sizeof fixed)) break;
         StdByteReader r(fixed, sizeof fixed);
-        r.Seek(10);
+        r.Seek(8);
+        const uint32_t gpFlags = r.U16();
         uint32_t method = r.U16();
         r.Seek(20);
-        uint32_t size = r.U32();
+        const uint32_t packedSize = r.U32();
+        const uint32_t unpackedSize = r.U32();
         r.Seek(28);
         uint32_t nameLen = r.U16();
         uint32_t extraLen = r.U16();
@@ -159,10 +292,15 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
 
         uint64_t recordEnd = pos + STDKOB_CENTRAL_RECORD_SIZE + nameLen + extraLen + commentLen;
         uint64_t dataStart = uint64_t(localOffset) + STDKOB_LOCAL_HEADER_SIZE + nameLen + extraLen;
-        bool bad = recordEnd > dirEnd || nameLen == 0 || dataStart + size > dirEnd;
+        bool bad = recordEnd > dirEnd || nameLen == 0 || dataStart + packedSize > dirEnd;
         char name[STDKOB_NAME_LEN];
         const bool bFits = nameLen < STDKOB_NAME_LEN;
-        const bool keep = !bad && method == 0 && bFits;
+        // Bit 0 of the flags: encrypted, which nothing here can read.
+        const bool bReadable = (method == STDKOB_METHOD_STORED || method == STDKOB_METHOD_DEFLATED) && !(gpFlags & 1);
+        const bool keep = !bad && bReadable && bFits;
+        // A stored member's size is its bytes in the archive, whatever the
+        // entry says it unpacks to.
+        const uint32_t size = method == STDKOB_METHOD_DEFLATED ? unpackedSize : packedSize;
         if (!bad) {
             // The name is read whole even when it is too long to keep.
             uint32_t left = nameLen;
@@ -201,9 +339,11 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
             if (!bFits)
                 STDKOB_LOG(path, "a member's name is longer than %u characters; it is left out\n",
                            STDKOB_NAME_LEN - 1);
+            else if (gpFlags & 1)
+                STDKOB_LOG(path, "member %s is encrypted; it is left out\n", name);
             else
-                STDKOB_LOG(path, "member %s is compressed (method %u); only stored members are read\n", name,
-                           method);
+                STDKOB_LOG(path, "member %s is compressed (method %u); only stored and deflated members are read\n",
+                           name, method);
             continue;
         }
         // Positions in a member are signed 32-bit: past 2 GiB they would wrap.
@@ -216,6 +356,8 @@ StdKob* stdKob_Open(const char* path, uint32_t numMemberSlots)
         std::memcpy(e.name, name, nameLen + 1);
         FoldName(e.name);
         e.size = size;
+        e.method = static_cast<uint16_t>(method);
+        e.packedSize = packedSize;
         e.localOffset = localOffset;
         e.dataOffset = static_cast<uint32_t>(dataStart);
         e.bLocalRead = 0;
@@ -253,6 +395,15 @@ StdKobMember* stdKob_OpenMember(StdKob* archive, const char* name)
                    e->name);
         return nullptr;
     }
+    slot->pInflate = nullptr;
+    if (e->method == STDKOB_METHOD_DEFLATED) {
+        slot->pInflate = static_cast<StdKobInflate*>(std::calloc(1, sizeof(StdKobInflate)));
+        if (!slot->pInflate || !InflateStart(slot->pInflate)) {
+            InflateFree(slot->pInflate);
+            slot->pInflate = nullptr;
+            return nullptr;
+        }
+    }
     slot->bInUse = 1;
     slot->pArchive = archive;
     slot->pEntry = e;
@@ -265,6 +416,8 @@ void stdKob_CloseMember(StdKobMember* member)
 {
     if (!member || !member->bInUse) return;
     if (member->pArchive->pLastPositioned == member) member->pArchive->pLastPositioned = nullptr;
+    InflateFree(member->pInflate);
+    member->pInflate = nullptr;
     member->bInUse = 0;
 }
 
@@ -281,6 +434,14 @@ uint32_t stdKob_Read(void* buffer, uint32_t itemSize, uint32_t count, StdKobMemb
     if (items == 0) return 0;
     size_t want = size_t(items) * itemSize;
     size_t got;
+    if (member->pInflate) {
+        // Whole items only: what a damaged member leaves of one is not given.
+        const int32_t from = member->position;
+        got = InflateRead(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(want), member);
+        const uint32_t whole = static_cast<uint32_t>(got / itemSize);
+        member->position = from + static_cast<int32_t>(whole * itemSize);
+        return whole;
+    }
     if (want >= STDKOB_DIRECT_READ) {
         // Large reads go straight to the file at the member's position: one
         // copy, no buffer in between. The stream is left where it was, so the
@@ -310,6 +471,20 @@ char* stdKob_Gets(char* buffer, int capacity, StdKobMember* member)
     }
     uint32_t left = size - member->position;
     int cap = (uint64_t(left) + 1 < uint64_t(capacity)) ? int(left + 1) : capacity;
+    if (member->pInflate) {
+        // As the platform's line reader: up to the newline, which is kept.
+        int n = 0;
+        while (n < cap - 1 && InflateReach(member)) {
+            StdKobInflate* f = member->pInflate;
+            const char c = static_cast<char>(f->window[uint32_t(member->position) - f->windowStart]);
+            buffer[n++] = c;
+            ++member->position;
+            if (c == '\n') break;
+        }
+        if (n == 0 && cap > 1) return nullptr;
+        buffer[n] = 0;
+        return buffer;
+    }
     if (!Position(member)) return nullptr;
     size_t consumed = 0;
     char* r = platFile_Gets(member->pArchive->pStream, buffer, cap, &consumed);
@@ -329,6 +504,23 @@ char16_t* stdKob_GetWs(char16_t* buffer, int capacity, StdKobMember* member)
     }
     uint32_t left = (size - member->position) / 2;
     int cap = (uint64_t(left) + 1 < uint64_t(capacity)) ? int(left + 1) : capacity;
+    if (member->pInflate) {
+        int n = 0;
+        while (n < cap - 1) {
+            uint8_t b[2];
+            const int32_t from = member->position;
+            if (InflateRead(b, 2, member) != 2) {
+                member->position = from;
+                break;
+            }
+            const char16_t c = static_cast<char16_t>(b[0] | (b[1] << 8));
+            buffer[n++] = c;
+            if (c == u'\n') break;
+        }
+        if (n == 0 && cap > 1) return nullptr;
+        buffer[n] = 0;
+        return buffer;
+    }
     if (!Position(member)) return nullptr;
     char16_t* r = platFile_GetWs(member->pArchive->pStream, buffer, cap);
     if (!r) {

@@ -1,5 +1,6 @@
 #include "math/mathMisc.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "base/stdDebug.h"
@@ -76,4 +77,57 @@ float mathMisc_InvSqrt(float x)
     y = y * (1.5f - half * y * y);
     y = y * (1.5f - half * y * y);
     return y;
+}
+
+namespace {
+
+float PolygonAxis(const Vector3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+// One edge of the inside test: true when the point passes it.
+bool PolygonEdgePasses(const Vector3& p, const Vector3& V, const Vector3& W, int a, int b, bool circle, float r)
+{
+    const float ea = PolygonAxis(W, a) - PolygonAxis(V, a), eb = PolygonAxis(W, b) - PolygonAxis(V, b);
+    const float qa = PolygonAxis(p, a) - PolygonAxis(V, a), qb = PolygonAxis(p, b) - PolygonAxis(V, b);
+    const float cross = qa * eb - qb * ea;
+    if (cross >= 0.0f) return true;
+    if (!circle) return false;
+    const float len = std::sqrt(ea * ea + eb * eb);
+    if (!(len > 0.0f)) return true;
+    return !(cross / len < -r);
+}
+
+bool PolygonTestIndexed(const Vector3& p, const Vector3& normal, const Vector3* aVertices, uint32_t numVertices,
+                        const uint32_t* aIndices, uint32_t numIndices, bool circle, float r)
+{
+    if (!aVertices || numIndices < 3) return false;
+    int a, b;
+    mathVector_DominantAxes(normal, &a, &b);
+    for (uint32_t i = 0; i < numIndices; ++i) {
+        const uint32_t vi = aIndices ? aIndices[i] : i;
+        const uint32_t wi = aIndices ? aIndices[(i + 1) % numIndices] : (i + 1) % numIndices;
+        if (vi >= numVertices || wi >= numVertices) return false;
+        if (!PolygonEdgePasses(p, aVertices[vi], aVertices[wi], a, b, circle, r)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool mathMisc_PointInPolygon(const Vector3& p, const Vector3& normal, const Vector3* aVertices, uint32_t numVertices)
+{
+    return PolygonTestIndexed(p, normal, aVertices, numVertices, nullptr, numVertices, false, 0.0f);
+}
+
+bool mathMisc_PointInPolygonIndexed(const Vector3& p, const Vector3& normal, const Vector3* aVertices,
+                                    uint32_t numVertices, const uint32_t* aIndices, uint32_t numIndices)
+{
+    if (!aIndices) return false;
+    return PolygonTestIndexed(p, normal, aVertices, numVertices, aIndices, numIndices, false, 0.0f);
+}
+
+bool mathMisc_CircleInPolygonIndexed(const Vector3& p, float r, const Vector3& normal, const Vector3* aVertices,
+                                     uint32_t numVertices, const uint32_t* aIndices, uint32_t numIndices)
+{
+    if (!aIndices) return false;
+    return PolygonTestIndexed(p, normal, aVertices, numVertices, aIndices, numIndices, true, r);
 }

@@ -71,3 +71,21 @@ bool mathMisc_RectsOverlap(const MathRectInt& a, const MathRectInt& b);
 void mathMisc_RectUnionInt(MathRectInt* rect, const MathRectInt& other);
 // 1 / sqrt(x) from the bit-pattern estimate and two Newton steps.
 float mathMisc_InvSqrt(float x);
+
+// --- polygons --------------------------------------------------------------------
+// The 2D inside test the collision code uses on surfaces: the polygon and the
+// point are projected on the two axes left when the normal's largest component
+// is dropped (mathVector_DominantAxes), and the point is inside when, for every
+// edge V->W (the last back to the first), (p - V)a * (W - V)b - (p - V)b * (W - V)a
+// is not negative. So a polygon wound the other way round its normal holds
+// nothing. Fewer than 3 vertices hold nothing.
+bool mathMisc_PointInPolygon(const Vector3& p, const Vector3& normal, const Vector3* aVertices, uint32_t numVertices);
+// The same on a list of indices into a vertex array; an index at or past
+// numVertices holds nothing.
+bool mathMisc_PointInPolygonIndexed(const Vector3& p, const Vector3& normal, const Vector3* aVertices,
+                                    uint32_t numVertices, const uint32_t* aIndices, uint32_t numIndices);
+// The circle variant: an edge the point lies outside fails only when the point
+// is farther than r from the edge's line (the edge normalized in 2D); a
+// degenerate edge bounds nothing.
+bool mathMisc_CircleInPolygonIndexed(const Vector3& p, float r, const Vector3& normal, const Vector3* aVertices,
+                                     uint32_t numVertices, const uint32_t* aIndices, uint32_t numIndices);

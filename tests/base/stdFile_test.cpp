@@ -482,13 +482,18 @@ TEST_F(StdFileTest, AnArchiveInTheUserFolderIsNamedInMessagesAsThisSystemNamesIt
     KobWriterMember packed;
     packed.name = "Misc/packed.txt";
     packed.data = {'x', 'x', 'x', 'x'};
-    packed.method = 8;
-    tree.Write("mods/comp.kob", KobWriter().Add(packed).AddText("misc/kept.txt", "kept").Build());
+    packed.method = 12;  // bzip2: not read
+    KobWriterMember deflated;
+    deflated.name = "Misc/deflated.txt";
+    deflated.data = std::vector<uint8_t>(3000, 'd');
+    deflated.bDeflate = true;
+    tree.Write("mods/comp.kob", KobWriter().Add(packed).AddText("misc/kept.txt", "kept").Add(deflated).Build());
     stdFile_Startup();
     testing::internal::CaptureStderr();
     stdFile_SetExtraRoot(tree.Abs("mods").c_str());
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(OpenText("kept.txt", FILE_CATEGORY_MISC), "kept");
+    EXPECT_EQ(OpenText("deflated.txt", FILE_CATEGORY_MISC), std::string(3000, 'd'));  // as a zip tool packs it
     EXPECT_NE(log.find(tree.Abs("mods") + "/comp.kob(0): member Misc/packed.txt is compressed"), std::string::npos)
         << log;
     EXPECT_EQ(log.find('\\'), std::string::npos) << log;

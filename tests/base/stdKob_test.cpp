@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,7 +213,7 @@ TEST(StdKob, WhatIsLeftOutIsReportedWithTheArchiveAndTheMember)
     KobWriterMember packed;
     packed.name = "Sounds/packed.wav";
     packed.data = Bytes("xxxx");
-    packed.method = 8;
+    packed.method = 12;  // bzip2: not read
     KobWriter w;
     w.Add(packed).AddText(std::string(130, 'n'), "long").AddText("after", "kept");
     testing::internal::CaptureStderr();
@@ -221,7 +223,7 @@ TEST(StdKob, WhatIsLeftOutIsReportedWithTheArchiveAndTheMember)
     EXPECT_EQ(k->numEntries, 1u);
     EXPECT_EQ(ReadMember(k, "after"), "kept");  // records after them are still read whole
     stdKob_Close(k);
-    EXPECT_NE(log.find("test.kob(0): member Sounds/packed.wav is compressed (method 8)"), std::string::npos) << log;
+    EXPECT_NE(log.find("test.kob(0): member Sounds/packed.wav is compressed (method 12)"), std::string::npos) << log;
     EXPECT_NE(log.find("test.kob(0): a member's name is longer than 127 characters"), std::string::npos) << log;
     EXPECT_EQ(log.find("stdKob.cpp"), std::string::npos) << "the line starts with the archive, not our source: " << log;
 
@@ -344,6 +346,161 @@ TEST(StdKob, AMemberWhoseLocalHeaderIsWrongDoesNotOpen)
     stdKob_Close(k);
 }
 
+// The same bytes stored and deflated answer every read, line, wide line and
+// seek alike: the stored member is the deflated one's oracle. The members are
+// larger than the inflate window, and the reads of the two are interleaved
+// with each other's and with a third member's.
+TEST(StdKob, DeflatedMembersReadAsTheirStoredTwins)
+{
+    std::vector<uint8_t> data;
+    for (int i = 0; data.size() < 90000; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 90), '=') +
+                                 (i % 7 ? "\n" : "\r\n");
+        data.insert(data.end(), line.begin(), line.end());
+        if (i % 50 == 0) data.push_back(0);  // a NUL now and then, as binary files hold
+    }
+    KobWriterMember stored, deflated;
+    stored.name = "stored.txt";
+    stored.data = data;
+    deflated.name = "Deflated.txt";
+    deflated.data = data;
+    deflated.bDeflate = true;
+    StdKob* k = OpenBytes(KobWriter().Add(stored).AddText("other", "other member").Add(deflated).Build());
+    ASSERT_NE(k, nullptr);
+    StdKobMember* a = stdKob_OpenMember(k, "stored.txt");
+    StdKobMember* b = stdKob_OpenMember(k, "deflated.TXT");
+    StdKobMember* o = stdKob_OpenMember(k, "other");
+    ASSERT_TRUE(a && b && o);
+    ASSERT_LT(k->aEntries[2].packedSize, data.size() / 4) << "the member really is deflated";
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const int32_t size = static_cast<int32_t>(data.size());
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const uint32_t op = next(10);
+        if (op < 4) {
+            const uint32_t item = 1 + next(5), count = 1 + next(op == 0 ? 40000 : 300);
+            std::vector<uint8_t> x(size_t(item) * count), y(x.size());
+            ASSERT_EQ(stdKob_Read(x.data(), item, count, a), stdKob_Read(y.data(), item, count, b));
+            ASSERT_EQ(x, y);
+        } else if (op < 6) {
+            char x[100], y[100];
+            const int cap = 1 + static_cast<int>(next(100));
+            const char* rx = stdKob_Gets(x, cap, a);
+            const char* ry = stdKob_Gets(y, cap, b);
+            ASSERT_EQ(rx == nullptr, ry == nullptr);
+            if (rx) {
+                ASSERT_EQ(std::memcmp(x, y, std::strlen(x) + 1), 0);
+            }
+        } else if (op < 7) {
+            char16_t x[40], y[40];
+            const int cap = 1 + static_cast<int>(next(40));
+            const char16_t* rx = stdKob_GetWs(x, cap, a);
+            const char16_t* ry = stdKob_GetWs(y, cap, b);
+            ASSERT_EQ(rx == nullptr, ry == nullptr);
+            if (rx) {
+                ASSERT_EQ(std::u16string(x), std::u16string(y));
+            }
+        } else if (op < 9) {
+            const int origin = static_cast<int>(next(4));
+            const int32_t offset = static_cast<int32_t>(next(static_cast<uint32_t>(size) + 200)) - (origin ? size : 0);
+            ASSERT_EQ(stdKob_Seek(a, offset, origin), stdKob_Seek(b, offset, origin));
+        } else {
+            char c[5];
+            stdKob_Read(c, 1, sizeof c, o);
+        }
+        ASSERT_EQ(stdKob_Tell(a), stdKob_Tell(b));
+        ASSERT_EQ(stdKob_Eof(a), stdKob_Eof(b));
+    }
+    stdKob_CloseMember(a);
+    stdKob_CloseMember(b);
+    stdKob_CloseMember(o);
+    stdKob_Close(k);
+}
+
+// A deflated member that inflates to more or to fewer bytes than its entry
+// gives, or whose deflated bytes are cut or spoilt, is damaged: it never
+// gives more than its entry's size, reads short, ends, and is reported. A
+// member that inflates to a thousand times its packed size and claims all of
+// it reads whole, a window at a time.
+TEST(StdKob, DamagedDeflatedMembersReadShortAndAreReported)
+{
+    std::vector<uint8_t> text(50000);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>("abcdefgh\n"[i % 9]);
+    const std::vector<uint8_t> zeros(8 * 1024 * 1024, 0);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* data;
+        std::function<void(std::vector<uint8_t>&, const KobLayout&, size_t packed)> spoil;
+        bool bDamaged;
+    };
+    const Case cases[] = {
+        {"whole", &text, [](std::vector<uint8_t>&, const KobLayout&, size_t) {}, false},
+        {"a bomb that says what it is", &zeros, [](std::vector<uint8_t>&, const KobLayout&, size_t) {}, false},
+        {"claims fewer bytes", &text,
+         [](std::vector<uint8_t>& b, const KobLayout& l, size_t) { kobWriter_Patch32(b, l.central[0] + 24, 30000); },
+         true},
+        {"a bomb that claims little", &zeros,
+         [](std::vector<uint8_t>& b, const KobLayout& l, size_t) { kobWriter_Patch32(b, l.central[0] + 24, 1000); },
+         true},
+        {"claims more bytes", &text,
+         [](std::vector<uint8_t>& b, const KobLayout& l, size_t) { kobWriter_Patch32(b, l.central[0] + 24, 60000); },
+         true},
+        {"cut short", &text,
+         [](std::vector<uint8_t>& b, const KobLayout& l, size_t packed) {
+             kobWriter_Patch32(b, l.central[0] + 20, static_cast<uint32_t>(packed / 2));
+         },
+         true},
+        {"spoilt", &text,
+         [](std::vector<uint8_t>& b, const KobLayout& l, size_t packed) {
+             for (size_t i = 0; i < 16; ++i) b[l.local[0] + 30 + 5 + packed / 3 + i] = 0xFF;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KobWriterMember m;
+        m.name = "a.txt";
+        m.data = *c.data;
+        m.bDeflate = true;
+        KobLayout layout;
+        std::vector<uint8_t> bytes = KobWriter().Add(m).AddText("b.txt", "next").Build(&layout);
+        const size_t packed = kobWriter_Deflate(*c.data).size();
+        c.spoil(bytes, layout, packed);
+        StdKob* k = OpenBytes(bytes);
+        ASSERT_NE(k, nullptr);
+        const uint32_t size = k->aEntries[0].size;
+        testing::internal::CaptureStderr();
+        StdKobMember* mem = stdKob_OpenMember(k, "a.txt");
+        ASSERT_NE(mem, nullptr);
+        std::vector<uint8_t> got(size + 100);
+        const uint32_t n = stdKob_Read(got.data(), 1, static_cast<uint32_t>(got.size()), mem);
+        char more;
+        EXPECT_EQ(stdKob_Read(&more, 1, 1, mem), 0u);
+        EXPECT_EQ(stdKob_Eof(mem), 1);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_LE(n, size);
+        EXPECT_LE(n, c.data->size());
+        // Spoilt bytes may inflate to other bytes before the damage shows.
+        if (std::string(c.what) != "spoilt") {
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, c.data->begin()));
+        }
+        if (c.bDamaged) {
+            EXPECT_LT(n, size);
+            EXPECT_NE(log.find("test.kob(0): member a.txt is damaged"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(n, c.data->size());
+            EXPECT_EQ(log, "");
+        }
+        stdKob_CloseMember(mem);
+        EXPECT_EQ(ReadMember(k, "b.txt"), "next");  // the archive's other members are not touched
+        stdKob_Close(k);
+    }
+}
+
 TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
 {
     if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zip tool";
@@ -353,6 +510,14 @@ TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
     tree.Write("src/Ui/Menu.kui", Bytes("menu line\r\nsecond\r\n"));
     tree.Write("src/3D/Models/box.kod", binary);
     tree.Write("src/readme.txt", Bytes("r"));
+    // Lines of a string table, long enough to span several inflate windows.
+    std::vector<std::string> lines;
+    std::string table;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back("KEY_" + std::to_string(i * 37 % 1009) + "\tThe text of line " + std::to_string(i) + "\r\n");
+        table += lines.back();
+    }
+    tree.Write("src/Strings/game.kls", Bytes(table));
     std::string cmd = "cd '" + tree.Abs("src") + "' && zip -q -0 -r -X ../zipped.kob . && zip -q -0 ../zipped.kob readme.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     cmd = "cd '" + tree.Abs("src") + "' && zip -q -0 -r ../ut.kob .";  // with the time extra fields
@@ -362,17 +527,20 @@ TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
           "echo 'a note' | zip -q -z ../commented.kob";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     testing::internal::CaptureStderr();
-    StdKob* deflated = stdKob_Open(tree.Abs("deflated.kob").c_str(), 32);
     EXPECT_EQ(stdKob_Open(tree.Abs("commented.kob").c_str(), 32), nullptr);
     const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_NE(deflated, nullptr);
-    EXPECT_EQ(ReadMember(deflated, "readme.txt"), "r");  // too small to compress: stored
-    EXPECT_EQ(stdKob_OpenMember(deflated, "3d\\models\\box.kod"), nullptr);
-    stdKob_Close(deflated);
-    EXPECT_NE(log.find("deflated.kob(0): member 3D/Models/box.kod is compressed"), std::string::npos) << log;
     EXPECT_NE(log.find("commented.kob(0): the archive ends in a comment"), std::string::npos) << log;
+    {
+        // The tool deflates what it can shrink and stores the rest.
+        StdKob* k = stdKob_Open(tree.Abs("deflated.kob").c_str(), 32);
+        ASSERT_NE(k, nullptr);
+        uint32_t deflatedMembers = 0;
+        for (uint32_t i = 0; i < k->numEntries; ++i) deflatedMembers += k->aEntries[i].method == STDKOB_METHOD_DEFLATED;
+        EXPECT_EQ(deflatedMembers, 2u);  // the model and the string table
+        stdKob_Close(k);
+    }
 
-    for (const char* name : {"zipped.kob", "ut.kob"}) {
+    for (const char* name : {"zipped.kob", "ut.kob", "deflated.kob"}) {
         SCOPED_TRACE(name);
         StdKob* k = stdKob_Open(tree.Abs(name).c_str(), 32);
         ASSERT_NE(k, nullptr);
@@ -385,6 +553,18 @@ TEST(StdKob, AnArchiveMadeByAnOrdinaryZipToolReadsIntact)
         EXPECT_EQ(stdKob_Read(whole.data(), 1, static_cast<uint32_t>(whole.size()), m), binary.size());
         whole.resize(binary.size());
         EXPECT_EQ(whole, binary);
+        stdKob_CloseMember(m);
+        m = stdKob_OpenMember(k, "strings\\game.kls");
+        ASSERT_NE(m, nullptr);
+        char line[80];
+        size_t at = 0;
+        while (stdKob_Gets(line, sizeof line, m)) {
+            ASSERT_LT(at, lines.size());
+            ASSERT_EQ(line, lines[at]);
+            ++at;
+        }
+        EXPECT_EQ(at, lines.size());
+        EXPECT_EQ(stdKob_Eof(m), 1);
         stdKob_CloseMember(m);
         stdKob_Close(k);
     }

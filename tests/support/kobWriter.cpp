@@ -1,5 +1,7 @@
 #include "support/kobWriter.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "base/stdBytes.h"
@@ -19,6 +21,21 @@ uint32_t kobWriter_Crc32(const uint8_t* data, size_t size)
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> kobWriter_Deflate(const std::vector<uint8_t>& data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int r = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return r == Z_STREAM_END ? out : std::vector<uint8_t>{};
 }
 
 void kobWriter_Patch16(std::vector<uint8_t>& b, size_t at, uint16_t v)
@@ -72,25 +89,29 @@ std::vector<uint8_t> KobWriter::Build(KobLayout* layout) const
     StdByteWriter w;
     KobLayout lay;
     std::vector<uint32_t> crcs;
-    for (const KobWriterMember& m : members_) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (const KobWriterMember& m : members_) packed.push_back(m.bDeflate ? kobWriter_Deflate(m.data) : m.data);
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const KobWriterMember& m = members_[i];
         const std::vector<uint8_t>& lx = m.bOwnLocalExtra ? m.localExtra : m.extra;
+        const uint16_t method = m.bDeflate ? 8 : m.method;
         uint32_t crc = kobWriter_Crc32(m.data.data(), m.data.size());
         crcs.push_back(crc);
         lay.local.push_back(w.Size());
         w.U32(0x04034b50);
         w.U16(10);        // version needed
         w.U16(0);         // flags
-        w.U16(m.method);
+        w.U16(method);
         w.U16(0);         // time
         w.U16(0x21);      // date: 1980-01-01
         w.U32(crc);
-        w.U32(static_cast<uint32_t>(m.data.size()));
+        w.U32(static_cast<uint32_t>(packed[i].size()));
         w.U32(static_cast<uint32_t>(m.data.size()));
         w.U16(static_cast<uint16_t>(m.name.size()));
         w.U16(static_cast<uint16_t>(lx.size()));
         w.Bytes(m.name.data(), m.name.size());
         w.Bytes(lx.data(), lx.size());
-        w.Bytes(m.data.data(), m.data.size());
+        w.Bytes(packed[i].data(), packed[i].size());
     }
     lay.directory = w.Size();
     for (size_t i = 0; i < members_.size(); ++i) {
@@ -100,11 +121,11 @@ std::vector<uint8_t> KobWriter::Build(KobLayout* layout) const
         w.U16(0x031E);    // made by: version 3.0
         w.U16(10);
         w.U16(0);
-        w.U16(m.method);
+        w.U16(m.bDeflate ? uint16_t(8) : m.method);
         w.U16(0);
         w.U16(0x21);
         w.U32(crcs[i]);
-        w.U32(static_cast<uint32_t>(m.data.size()));
+        w.U32(static_cast<uint32_t>(packed[i].size()));
         w.U32(static_cast<uint32_t>(m.data.size()));
         w.U16(static_cast<uint16_t>(m.name.size()));
         w.U16(static_cast<uint16_t>(m.extra.size()));

@@ -1,5 +1,5 @@
 #pragma once
-// Writes .kob archives: ZIP files with stored members.
+// Writes .kob archives: ZIP files with stored or deflated members.
 //
 // Members keep the names they are given (use "/" as ZIP tools do, or "\"),
 // duplicates included. Each member may carry an extra field, and the local
@@ -20,6 +20,7 @@ struct KobWriterMember {
     std::vector<uint8_t> localExtra;  // in the local header
     bool bOwnLocalExtra = false;      // else the local header repeats extra
     uint16_t method = 0;              // 0 stored; other values are written as given
+    bool bDeflate = false;            // the data deflated, method 8, as ZIP tools pack by default
     std::string comment;              // the member's comment in its central record
 };
 
@@ -70,6 +71,8 @@ constexpr uint64_t kobWriter_MemberBytes(uint64_t nameSize, uint64_t dataSize)
 constexpr uint64_t KOBWRITER_ENDBYTES = 22;
 
 uint32_t kobWriter_Crc32(const uint8_t* data, size_t size);
+// Raw deflate (no zlib header), as a ZIP member holds it.
+std::vector<uint8_t> kobWriter_Deflate(const std::vector<uint8_t>& data);
 // Patches a little-endian field of a built archive.
 void kobWriter_Patch16(std::vector<uint8_t>& bytes, size_t at, uint16_t value);
 void kobWriter_Patch32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);

@@ -483,10 +483,9 @@ void GameActor::SetStat(int i, float v) {
         default: break;
     }
     // An open character sheet follows the figure, and an open shop's prices
-    // follow its customer's MANIPULATION.
+    // follow a player's MANIPULATION.
     cuiChar_RefreshStat(this, i);
-    if (i == RPG_STAT_MANIPULATION && stats[i] != old && rpgBuySell_pActive && rpgBuySell_pActive->pCustomer == this)
-        cuiBuySell_Refresh();
+    if (i == RPG_STAT_MANIPULATION && IsPlayer()) rpgBuySell_SetCustomer();
 }
 
 void GameActor::SetBaseStat(int i, float v, int bNoSync) {

@@ -27,6 +27,7 @@
 #include "Game/UI/cuiMpChat.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
 #include "Game/UI/cuiMpSelect.h"
+#include "Game/UI/cuiRead.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
@@ -1168,7 +1169,8 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
 
     mainSequence_ReleaseMessage(0);
     uiFloatText_ClearAll();
-    if (pWorld->pActiveScene && mainSequence_pTitleFont) {
+    // A document being read keeps the screen to itself.
+    if (pWorld->pActiveScene && !cuiRead_IsOpen() && mainSequence_pTitleFont) {
         char key[40];
         stdString_Copy(key, sizeof key, pWorld->pActiveScene->fileName);
         if (char* dot = std::strrchr(key, '.')) *dot = 0;
@@ -1199,7 +1201,9 @@ void MainSequence::StartScene(GameWorld* pWorld, int32_t entry)
     // except the entry of a game just restored (it is that save already).
     if (!netGame.IsClient() && !mainSave_bRestoredEntry) {
         saveSlotRequested = 0;
-        SaveGame();
+        // A player whose autosave failed must not count on it.
+        if (!SaveGame() && cuiStatusBar_pOutput)
+            UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("SPLOADSAVE_SAVEFAILED"));
         saveSlotRequested = UINT32_MAX;  // none
     }
     if (!netGame.IsClient()) codexMessage_SendBeginScene(pWorld, rpgParty.pCurrent ? rpgParty.pCurrent->guid : 0);
@@ -1216,11 +1220,14 @@ void MainSequence::EndScene(GameWorld* pWorld)
     if (gameMixer_pMixer) gameMixer_pMixer->StopAll();
     codexMessage_SendEndScene(pWorld, 0);
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ClearTargets();
+    simPlayer_Close(pWorld);
     rpgConversation_Close();
     rpgParty.EndScene();
     rpgCastList_Close();
     simExplosion_Close();
     simAnimate_Close();
+    // A jump made while the map is up leaves it behind with the location.
+    cuiMap_Close();
     bSceneActive = 0;
 }
 

@@ -179,7 +179,12 @@ int rpgAdvance_Next()
         ++g_turn;
         if (g_turn < rpgParty.numMembers && g_turn < MAX_PARTY_SIZE) next = rpgParty.aMembers[g_turn];
     } else {
-        if (g_turn > 0) netGame.SendPlayerStats(rpgAdvance_pPlayer);
+        // A client's turn ended here on the host: it gets its new figures and
+        // is told that its advancement is over.
+        if (g_turn > 0) {
+            netGame.SendPlayerStats(rpgAdvance_pPlayer);
+            netGame.SendAdvance(rpgAdvance_pPlayer, 0);
+        }
         for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
             const NetPlayer& np = netGame.aPlayers[slot];
             if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor->IsPlayer()) {

@@ -530,6 +530,13 @@ int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID
     return 1;
 }
 
+void rpgBuySell_SetCustomer()
+{
+    if (!rpgBuySell_pActive) return;
+    if (GameActor* pControl = GetCurrentControl()) rpgBuySell_pActive->pCustomer = pControl;
+    cuiBuySell_Refresh();
+}
+
 void rpgBuySell_EndActive()
 {
     if (rpgBuySell_pActive) rpgBuySell_pActive->End(1);

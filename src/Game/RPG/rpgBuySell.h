@@ -73,6 +73,10 @@ void rpgBuySell_RefillAll();
 RpgBuySellPlace* rpgBuySell_FindByKeeper(const GameThing* pKeeper);
 int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID, CodexScript* pScript, int bFromHost);
 void rpgBuySell_EndActive();
+// The shop open on this machine takes the controlled actor as its customer
+// and its pane is filled again (its prices follow the customer's
+// MANIPULATION); nothing when no shop is open here.
+void rpgBuySell_SetCustomer();
 int rpgBuySell_Count();
 // Saved-game section: every shop in list order, with its wares. Loading
 // replaces the list; 0 when the section is cut short or out of bounds.

@@ -23,6 +23,7 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "UI/uiMenu.h"
 #include "Render/rasterLib.h"
+#include "base/stdString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
@@ -45,6 +46,7 @@ SimCameraScreenEffects simCamera_effects;
 RenderMaterial* simCamera_pFadeMaterial = nullptr;
 RenderMaterial* simCamera_pFlashMaterial = nullptr;
 uint32_t simCamera_bStartup = 0;
+char simCamera_iniSection[STDINI_SECTION_SIZE] = "";
 
 namespace {
 
@@ -231,6 +233,7 @@ void SimCamera::Reset()
 int simCamera_Startup()
 {
     if (simCamera_bStartup) return 0;
+    stdString_Copy(simCamera_iniSection, sizeof simCamera_iniSection, "camera");
     simCamera_pWorldCamera = new SimCamera();
     STD_ASSERT(simCamera_pWorldCamera);
     simCamera_pFadeMaterial = renderMaterial_GetRequired("fade", 0);
@@ -249,6 +252,7 @@ void simCamera_Shutdown()
     simCamera_pWorldCamera = nullptr;
     // A fade or flash under way at the shutdown does not darken the next start.
     simCamera_effects = SimCameraScreenEffects{};
+    simCamera_iniSection[0] = 0;
     simCamera_bStartup = 0;
 }
 
@@ -1403,6 +1407,12 @@ int SimCamera::WritePath(const char* pName)
         return 0;
     }
     const uint32_t count = numKeyframes <= SIMCAMERA_MAX_KEYFRAMES ? numKeyframes : SIMCAMERA_MAX_KEYFRAMES;
+    // A path file holds at least one keyframe (the reader refuses any other
+    // count), so an empty path is not written over one that plays.
+    if (count == 0) {
+        Message("Write to %s failed.", path);
+        return 0;
+    }
     StdByteWriter w;
     w.U32(count);
     w.F32(pathLength);

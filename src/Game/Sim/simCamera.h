@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/stdIni.h"
 #include "math/mathMatrix.h"
 
 class GameThing;
@@ -256,6 +257,9 @@ extern SimCameraScreenEffects simCamera_effects;
 extern RenderMaterial* simCamera_pFadeMaterial;
 extern RenderMaterial* simCamera_pFlashMaterial;
 extern uint32_t simCamera_bStartup;
+// The name of the camera's own section of the options file, given at
+// start-up ("camera"), empty before.
+extern char simCamera_iniSection[STDINI_SECTION_SIZE];
 
 int simCamera_Startup();
 void simCamera_Shutdown();

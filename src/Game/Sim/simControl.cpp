@@ -619,12 +619,7 @@ void simControl_ProcessHotKeys()
     // Space skips the line above and stops the character here: two clicks.
     if (Pressed(SIMKEY_SPACE)) {
         cuiSound_Play(CUISOUND_PRESS);
-        if (pControl) {
-            pControl->CancelAction(0, 0);
-            // A walk of no action of its own (a busy actor's, a script's)
-            // stops too.
-            if (!netGame.IsClient()) pControl->StopWalk();
-        }
+        if (pControl) simPlayer_StopControlled();
     }
     // R presses and lets go of the single-player bar's regroup button.
     if (Pressed(SIMKEY_R) && cuiStatusBarSP_pRegroupButton) {

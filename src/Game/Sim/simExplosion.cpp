@@ -247,7 +247,7 @@ void SimExplosionEvent::SetFloat(int i, float v) { memcpy(&args[i], &v, sizeof(v
 
 int simExplosion_Startup()
 {
-    if (simExplosion_bStartup) return 1;
+    if (simExplosion_bStartup) return 0;
     simExplosion_bStartup = 1;
     return 1;
 }

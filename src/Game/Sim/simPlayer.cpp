@@ -13,6 +13,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"
 #include "base/stdClock.h"
+#include "base/stdDebug.h"
 #include "base/stdInput.h"
 
 uint32_t simPlayer_bStarted = 0;
@@ -62,6 +63,19 @@ void simPlayer_Shutdown()
 }
 
 void simPlayer_Close(GameWorld*) {}
+
+void simPlayer_StopControlled()
+{
+    GameActor* pControl = GetCurrentControl();
+    if (!STD_ASSERT(pControl)) return;
+    if (netGame.IsClient()) {
+        netGame.RequestAction(ACTION_NONE, pControl, nullptr, nullptr, pControl->matrix.pos, 0);
+        return;
+    }
+    pControl->CancelAction(0, 0);
+    // A walk of no action of its own (a busy actor's, a script's) stops too.
+    pControl->StopWalk();
+}
 
 void simPlayer_RefreshControl() { cuiChar_Refresh(GetCurrentControl()); }
 

@@ -21,6 +21,9 @@ void simPlayer_RefreshControl();
 // Left Shift or Right held, the next player thing of the world, joining the
 // party). Nothing more in a network session.
 void simPlayer_SelectNextPlayer();
+// The stop key: the controlled character's action is cancelled and it
+// stands; a network client asks the host for action 0 on it instead.
+void simPlayer_StopControlled();
 // The next thing of kind player in the world's list after pAfter (from the
 // head when null), wrapping once to the head; null when there is none.
 GameThing* simPlayer_FindNextPlayerThing(GameWorld* pWorld, GameThing* pAfter);

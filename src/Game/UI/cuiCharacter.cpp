@@ -10,6 +10,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgActor.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
@@ -50,14 +51,11 @@ constexpr int kCreatureGhoul = 1;
 struct Attribute {
     int stat;
     const char* pName;  // the element names: "char" + name, "charBase" + name, "adv" + name
-    const char* pLabel;
 };
 const Attribute kAttributes[9] = {
-    {RPG_STAT_STRENGTH, "Strength", "Strength"},         {RPG_STAT_DEXTERITY, "Dexterity", "Dexterity"},
-    {RPG_STAT_STAMINA, "Stamina", "Stamina"},            {RPG_STAT_PERCEPTION, "Perception", "Perception"},
-    {RPG_STAT_INTELLIGENCE, "Intelligence", "Intelligence"}, {RPG_STAT_WITS, "Wits", "Wits"},
-    {RPG_STAT_CHARISMA, "Charisma", "Charisma"},         {RPG_STAT_MANIPULATION, "Manipulation", "Manipulation"},
-    {RPG_STAT_APPEARANCE, "Appearance", "Appearance"},
+    {RPG_STAT_STRENGTH, "Strength"},   {RPG_STAT_DEXTERITY, "Dexterity"},       {RPG_STAT_STAMINA, "Stamina"},
+    {RPG_STAT_PERCEPTION, "Perception"}, {RPG_STAT_INTELLIGENCE, "Intelligence"}, {RPG_STAT_WITS, "Wits"},
+    {RPG_STAT_CHARISMA, "Charisma"},   {RPG_STAT_MANIPULATION, "Manipulation"}, {RPG_STAT_APPEARANCE, "Appearance"},
 };
 
 struct Elements {
@@ -558,10 +556,9 @@ void cuiChar_RaiseStatHint(UiElement* pElement, UiTextBox* pTextBox, int)
         return;
     }
     if (pStatusBar) pStatusBar->ShowDescription(1);
-    const char* pName = "";
-    for (const Attribute& at : kAttributes)
-        if (at.stat == stat) pName = at.pLabel;
-    if (stat == RPG_STAT_FAITH) pName = "Faith";
+    // The stat's name as the string tables give it.
+    const char* pName = rpgActor_GetStatText(stat);
+    if (!pName) pName = "";
     char cost10[16];
     std::snprintf(cost10, sizeof cost10, "%d", static_cast<int>(cost));
     char args[96] = "";

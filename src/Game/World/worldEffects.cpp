@@ -816,9 +816,16 @@ bool RenderFullShadowBitmap(GameThing* pThing, const Matrix34& lightFrame, float
     auto rasterize = [&](RenderModelInstance* owner, RenderModelInstance* src) {
         if (!src || !src->pModel || (src->flags & RENDERINSTANCE_HIDDEN)) return;
         RenderModel* model = src->pModel;
+        // The faces come from the model's shadow instance, cut to the shadow
+        // detail; the pose and the hidden meshes are the thing's own.
+        RenderModelInstance* shadow = model->GetShadowInstance();
         for (uint32_t m = 0; m < model->numMeshes; ++m) {
             if (src->pMeshStates && (src->pMeshStates[m].flags & RENDERMESH_HIDDEN)) continue;
-            const RenderModelMesh& mesh = model->pMeshes[m];
+            RenderModelMesh mesh = model->pMeshes[m];
+            if (shadow && shadow->pMeshStates && shadow->pMeshStates[m].pFaces) {
+                mesh.pFaces = shadow->pMeshStates[m].pFaces;
+                mesh.numFaces = std::min(mesh.numFaces, shadow->pMeshStates[m].numFacesDrawn);
+            }
             auto bone = [&](uint32_t b) {
                 Matrix34 bm = M;
                 // The pose the thing's own instance holds this frame.

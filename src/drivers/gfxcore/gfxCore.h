@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Render/rasterLib.h"
@@ -174,9 +175,22 @@ void gfxMaterial_DrawListLayers(const RenderMaterial* pMaterial, const std::vect
 // Shifts triangles' texture coordinates by the slide offsets of the
 // material's first layer (nothing without a material or a slide).
 void gfxMaterial_SlideFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
+// How a layer's pass type combines with what is already drawn; 0 for a pass
+// that draws no colour. A layer without a type blends.
+uint32_t gfxMaterial_PassFlags(uint32_t type);
+bool gfxMaterial_IsGlowPass(uint32_t type);
 // The brightness (0..1) a glow ramp's light style gives a glowing layer of
 // the material now; 1 for any other layer or material.
 float gfxMaterial_GlowLevel(const RenderMaterial* pMaterial, uint32_t layer);
+// Draws over 3D triangles already drawn with the material's first layer its
+// other layers, each with its bitmap, slide and the blend of its pass type; a
+// layer that names a light map is handed to lightLayer (its index, and
+// whether it adds) for whoever has light maps to draw.
+void gfxMaterial_DrawUpperLayers(const RenderMaterial* pMaterial, const GfxVertex* pTris, uint32_t count,
+                                 const std::function<void(uint32_t, bool)>& lightLayer);
+// Adds the material's glow bitmap (flag "glow") over the triangles at the
+// glow colour, or at the glow ramp's level.
+void gfxMaterial_DrawGlowBitmap(const RenderMaterial* pMaterial, const GfxVertex* pTris, uint32_t count);
 // Scales triangles' colours by the glow level of the material's first layer.
 void gfxMaterial_GlowFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
 

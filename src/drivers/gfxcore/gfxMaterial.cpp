@@ -1,17 +1,17 @@
 // Materials drawn as screen faces: every layer of the material in turn, each
 // with its own texture, texture offsets (slides) and a blend chosen from its
 // pass type. Light-map layers have no light map on the screen and are left out.
+// World surfaces and model meshes draw their material's first layer
+// themselves, then the layers above it and the glow bitmap through here.
 #include "gfxCore.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Render/renderMaterial.h"
 
-namespace {
-
-// How a layer's pass type combines with what is already drawn; 0 for a pass
-// that draws no colour on a screen face. A layer without a type blends.
 uint32_t gfxMaterial_PassFlags(uint32_t type)
 {
     switch (type) {
@@ -44,6 +44,8 @@ uint32_t gfxMaterial_PassFlags(uint32_t type)
 }
 
 bool gfxMaterial_IsGlowPass(uint32_t type) { return type == RENDERPASS_GLOW || type == RENDERPASS_SOLIDGLOW; }
+
+namespace {
 
 void gfxMaterial_Corner(float x, float y, float u, float v, uint32_t argb, GfxVertex& out)
 {
@@ -164,4 +166,66 @@ void gfxMaterial_GlowFirstLayer(const RenderMaterial* m, GfxVertex* pVerts, uint
     const float glow = gfxMaterial_GlowLevel(m, 0);
     if (glow == 1.0f) return;
     for (uint32_t i = 0; i < count; ++i) pVerts[i].r *= glow, pVerts[i].g *= glow, pVerts[i].b *= glow;
+}
+
+namespace {
+std::vector<GfxVertex> g_layerTris;
+
+// The triangles again, moved by a layer's slide and tinted.
+void LayerTriangles(const GfxVertex* pTris, uint32_t count, float du, float dv, float r, float g, float b)
+{
+    g_layerTris.assign(pTris, pTris + count);
+    for (GfxVertex& v : g_layerTris) {
+        v.u += du;
+        v.v -= dv;  // v is stored from the top
+        v.r *= r, v.g *= g, v.b *= b;
+    }
+}
+}  // namespace
+
+void gfxMaterial_DrawUpperLayers(const RenderMaterial* m, const GfxVertex* pTris, uint32_t count,
+                                 const std::function<void(uint32_t, bool)>& lightLayer)
+{
+    if (!m || !pTris || !count) return;
+    const uint32_t numLayers = m->numLayers < RENDERMATERIAL_MAX_LAYERS ? m->numLayers : RENDERMATERIAL_MAX_LAYERS;
+    const RenderMaterialLayer& first = m->aLayers[0];
+    const float du0 = std::isfinite(first.u) ? first.u : 0.0f, dv0 = std::isfinite(first.v) ? first.v : 0.0f;
+    for (uint32_t i = 1; i < numLayers; ++i) {
+        const RenderMaterialLayer& layer = m->aLayers[i];
+        if (layer.source == RENDERMATERIAL_SOURCE_LIGHTMAP || layer.source == RENDERMATERIAL_SOURCE_LIGHTADD) {
+            if (lightLayer) lightLayer(i, layer.source == RENDERMATERIAL_SOURCE_LIGHTADD);
+            continue;
+        }
+        const uint32_t passFlags = gfxMaterial_PassFlags(layer.type);
+        const GLuint tex = gfxTexture_OfBitmap(layer.pBitmap);
+        if (!passFlags || !tex) continue;
+        // The triangles carry the first layer's slide: a layer slides by its
+        // own offsets instead.
+        const float du = (std::isfinite(layer.u) ? layer.u : 0.0f) - du0;
+        const float dv = (std::isfinite(layer.v) ? layer.v : 0.0f) - dv0;
+        const float glow = gfxMaterial_GlowLevel(m, i);
+        LayerTriangles(pTris, count, du, dv, glow, glow, glow);
+        gfxDraw_Triangles(g_layerTris.data(), count, tex, passFlags | RASTER_FACE_NODEPTHWRITE, true);
+    }
+}
+
+void gfxMaterial_DrawGlowBitmap(const RenderMaterial* m, const GfxVertex* pTris, uint32_t count)
+{
+    if (!m || !pTris || !count || !(m->flags & RENDERMATERIAL_GLOW) || !m->pGlow) return;
+    const GLuint tex = gfxTexture_OfBitmap(m->pGlow);
+    if (!tex) return;
+    const uint32_t c = m->glowColor;
+    float r = ((c >> 16) & 0xFF) / 255.0f, g = ((c >> 8) & 0xFF) / 255.0f, b = (c & 0xFF) / 255.0f;
+    if (m->flags & RENDERMATERIAL_GLOWRAMP) r = g = b = (c & 0xFF) / 255.0f;
+    if (r <= 0.0f && g <= 0.0f && b <= 0.0f) return;
+    // The glow lies where the first layer's texels lie, slide and all, over
+    // the lighting: it shows as bright in the dark.
+    LayerTriangles(pTris, count, 0.0f, 0.0f, r, g, b);
+    float fog[3];
+    std::memcpy(fog, gfx.fogColor, sizeof fog);
+    // What is added fades to nothing in the fog, not to the fog's colour.
+    gfx.fogColor[0] = gfx.fogColor[1] = gfx.fogColor[2] = 0.0f;
+    gfxDraw_Triangles(g_layerTris.data(), count, tex,
+                      RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE | RASTER_FACE_FILTER | RASTER_FACE_NODEPTHWRITE, true);
+    std::memcpy(gfx.fogColor, fog, sizeof fog);
 }

@@ -179,6 +179,9 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         gfxMaterial_GlowFirstLayer(s.pMaterial, g_modelTris.data(), n);
         gfxDraw_Triangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial),
                           gfxDraw_MaterialFlags(s.pMaterial, faceFlags), true);
+        // The material's other layers and its glow; a model has no light map.
+        gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
+        gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
         gfx.stats.numFaces += n / 3;
         ++drawn;
         if (bGlow && gfxModel_MeshTriangles(inst, s, glowRGB, 0.0f, false)) {

@@ -1,13 +1,19 @@
-// Surface groups: the polygons of one group of a sector, with the group's
-// material and its first light-map layer.
+// Surface groups: the polygons of one group of a sector, with every layer of
+// the group's material, the group's light maps and the material's glow.
 //
 // Positions come from the vertex pool the caller set for the sector (else
 // the sector's own vertices); texture and light-map coordinates from each
-// vertex record's drawing data (f32 u, v, lu, lv). A light-mapped group is
-// drawn twice: the material's texels, then the light map multiplied over
-// them at the same depth. Modes: 0 opaque (a masked material's holes left
-// out); 0x20 see-through (blended by the texture's alpha, its holes left
-// out); 0xC0 a mirror's own surface laid
+// vertex record's drawing data (f32 u, v, lu, lv). A group is drawn in
+// passes at the same depth: the material's first layer (its current frame),
+// then the group's light maps, the first multiplied over the texels and any
+// further one added to them as more light; then the material's other layers,
+// each with its own bitmap, slide and the blend of its pass type (a layer
+// that names the light map draws the group's light map of its index there,
+// and the light maps are then drawn only where the material names them);
+// then the material's glow bitmap, added over all of it at the glow's
+// colour, so that it shows also where the light map is dark. Modes: 0
+// opaque (a masked material's holes left out); 0x20 see-through (blended by
+// the texture's alpha, its holes left out); 0xC0 a mirror's own surface laid
 // over its reflection at half strength. Every surface drawn is stamped with
 // the frame number.
 #include "gfxCore.h"
@@ -33,6 +39,27 @@ float Read(const GameSectorVert& r, int index)
     return std::isfinite(f) ? f : 0.0f;
 }
 
+// Draws the group's light map of one layer over what is there: multiplied
+// (the light that falls there) or added (more light on top).
+void DrawLightMap(const GameSurfaceGroup* pGroup, uint32_t index, bool bAdd)
+{
+    if (index >= pGroup->numLayers || index >= SECTOR_MAX_LAYERS) return;
+    const RenderMaterial* lightMap = pGroup->layers[index].pLightMap;
+    const GLuint tex = lightMap && lightMap->numLayers ? gfxTexture_OfBitmap(lightMap->aLayers[0].pBitmap) : 0;
+    if (!tex || g_light.empty()) return;
+    // Fog was laid on by the first pass; a multiplied light map fades to
+    // white with it, so a fully fogged wall keeps the fog's colour, and an
+    // added one fades to black.
+    float fog[3];
+    std::memcpy(fog, gfx.fogColor, sizeof fog);
+    const float to = bAdd ? 0.0f : 1.0f;
+    gfx.fogColor[0] = gfx.fogColor[1] = gfx.fogColor[2] = to;
+    const uint32_t blend = bAdd ? RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE : RASTER_FACE_MODULATE;
+    gfxDraw_Triangles(g_light.data(), static_cast<uint32_t>(g_light.size()), tex,
+                      RASTER_FACE_FILTER | blend | RASTER_FACE_NODEPTHWRITE, true);
+    std::memcpy(gfx.fogColor, fog, sizeof fog);
+}
+
 }  // namespace
 
 int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
@@ -47,8 +74,6 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     }
     if (!positions) return 0;
 
-    const RenderMaterial* lightMap = pGroup->numLayers > 0 ? pGroup->layers[0].pLightMap : nullptr;
-    GLuint lightTex = lightMap && lightMap->numLayers ? gfxTexture_OfBitmap(lightMap->aLayers[0].pBitmap) : 0;
     const float alpha = mode == MODE_MIRROR ? 0.5f : 1.0f;
 
     g_texels.clear();
@@ -97,15 +122,22 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     gfxMaterial_GlowFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
     gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), gfxTexture_OfMaterial(pGroup->pMaterial),
                       flags, true);
-    if (lightTex) {
-        // Fog was laid on by the first pass; the light map fades to white
-        // with it, so a fully fogged wall keeps the fog's colour.
-        float fog[3];
-        std::memcpy(fog, gfx.fogColor, sizeof fog);
-        gfx.fogColor[0] = gfx.fogColor[1] = gfx.fogColor[2] = 1.0f;
-        gfxDraw_Triangles(g_light.data(), static_cast<uint32_t>(g_light.size()), lightTex,
-                          RASTER_FACE_FILTER | RASTER_FACE_MODULATE | RASTER_FACE_NODEPTHWRITE, true);
-        std::memcpy(gfx.fogColor, fog, sizeof fog);
+    const RenderMaterial* m = pGroup->pMaterial;
+    // A material whose passes name the light map has it drawn there.
+    bool bLightNamed = false;
+    if (m && (m->flags & RENDERMATERIAL_PASSES))
+        for (uint32_t i = 0; i < m->numLayers && i < RENDERMATERIAL_MAX_LAYERS; ++i)
+            bLightNamed |= m->aLayers[i].source != RENDERMATERIAL_SOURCE_BITMAP;
+    if (!bLightNamed)
+        for (uint32_t i = 0; i < pGroup->numLayers && i < SECTOR_MAX_LAYERS; ++i) DrawLightMap(pGroup, i, i > 0);
+    // A mirror's own surface is laid over its reflection at half strength
+    // by its first layer alone.
+    if (m && mode != MODE_MIRROR) {
+        gfxMaterial_DrawUpperLayers(m, g_texels.data(), static_cast<uint32_t>(g_texels.size()),
+                                    [pGroup](uint32_t layer, bool bAdd) {
+                                        DrawLightMap(pGroup, layer < pGroup->numLayers ? layer : 0, bAdd);
+                                    });
+        gfxMaterial_DrawGlowBitmap(m, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
     }
     gfxWorld_DrawGroupEffects(pGroup);
     gfx.stats.numFaces += static_cast<uint32_t>(faces);

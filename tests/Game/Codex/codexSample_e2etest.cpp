@@ -25,7 +25,7 @@ TEST(SampleChronicle, ItsScriptGreetsThePartyAndPlaysTheOpeningWhenTheFirstScene
     const std::string exe = testProgram_BinDir() + "/corvane";
     const std::string out = dir.File("out.txt");
     // The shell only sends the program's output to a file.
-    pid_t pid = testProgram_Spawn("/bin/sh", {"-c", "exec \"$0\" -window -chron sample.ksc -auto >\"$1\"", exe, out},
+    pid_t pid = testProgram_Spawn("/bin/sh", {"-c", "exec \"$0\" -window -chron sample.ksc -auto -nocutscenes >\"$1\"", exe, out},
                                   {"XDG_CONFIG_HOME=" + dir.Path(), "XDG_RUNTIME_DIR=" + dir.Path(),
                                    std::string("LSAN_OPTIONS=suppressions=") + CORVANE_SOURCE_DIR +
                                        "/tests/support/lsan.supp",

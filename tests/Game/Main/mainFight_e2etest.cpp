@@ -97,7 +97,7 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     const std::string out = dir.File("out.txt"), err = dir.File("err.txt");
     const std::string reports = dir.File("sanitizer");
     pid_t pid = testProgram_Spawn(
-        "/bin/sh", {"-c", "exec \"$0\" -window -chron sample.ksc -auto >\"$1\"", exe, out},
+        "/bin/sh", {"-c", "exec \"$0\" -window -chron sample.ksc -auto -nocutscenes >\"$1\"", exe, out},
         {"DISPLAY=" + display.name, "XDG_CONFIG_HOME=" + dir.Path(), "XDG_RUNTIME_DIR=" + dir.Path(),
          "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
          std::string("LSAN_OPTIONS=suppressions=") + CORVANE_SOURCE_DIR + "/tests/support/lsan.supp",

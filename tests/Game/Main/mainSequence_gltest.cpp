@@ -60,6 +60,9 @@
 #include <initializer_list>
 #include <cstdlib>
 #include "Game/UI/cuiStatusBar.h"
+#include "Gameutil/gameString.h"
+#include "platform/platFile.h"
+#include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiSubtitle.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "UI/uiMenu.h"
@@ -1184,6 +1187,33 @@ TEST_F(RunningGame, TheHallsNoteReadsIntoTheReadingBox)
     EXPECT_EQ(stdClock.gamePaused, 0);
     Frames(2);
     EXPECT_GT(stdClock.gameTime, before);
+}
+
+// Leaving a location ends what its scene had up: a script's jump while the
+// map is open takes the map down with the hall. An autosave that fails is
+// told to the player, not only on the program's output.
+TEST_F(RunningGame, ALocationChangeClosesTheMapAndTellsOfAFailedAutosave)
+{
+    UseTestClock();
+    Frames(3);
+    cuiMap_Open();
+    ASSERT_NE(cuiMap_pMenu, nullptr);
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    ASSERT_EQ(gameChronicle.curLocation, 1u);
+    EXPECT_EQ(cuiMap_pMenu, nullptr);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(stdClock.gamePaused, 0);
+    ASSERT_NE(uiFloatText_pList, nullptr) << "the crypt's title shows";
+
+    ASSERT_TRUE(cuiStatusBar_pOutput);
+    cuiStatusBar_pOutput->Clear();
+    platFile_InjectFailure(PLATFILE_OP_ALL, 0, true);
+    ASSERT_EQ(mainSequence.ChangeLocation(0, 0, -1, 0), 1);
+    platFile_ClearFailure();
+    EXPECT_EQ(gameChronicle.curLocation, 0u);
+    ASSERT_NE(cuiStatusBar_pOutput->pLastItem, nullptr);
+    EXPECT_STREQ(cuiStatusBar_pOutput->pLastItem->pText, gameString_Get("SPLOADSAVE_SAVEFAILED"));
 }
 
 // The journal opens on Q over the left half of the world and lists the

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Sim/simControl.h"
+#include "Game/Sim/simPlayer.h"
+
 #include <cstring>
 #include <limits>
 #include <string>
@@ -35,6 +38,12 @@ namespace {
 
 constexpr uint32_t kEffectPlain = 0;
 constexpr uint32_t kEffectCancellable = EFFECT_FLAG_CANCELLABLE;
+
+// The controlled actor for a test, given back to none at its end.
+struct SimControlGuard {
+    explicit SimControlGuard(GameActor* a) { simControl_pCurrentControl = a; }
+    ~SimControlGuard() { simControl_pCurrentControl = nullptr; }
+};
 
 class ActorReplication : public NetSidesTest {
 protected:
@@ -135,6 +144,26 @@ TEST_F(ActorReplication, AnAttackWithAnotherWeaponTheClientWieldsTakesItUpAsAnOv
     EXPECT_TRUE(wren->actorState & ACTOR_STATE_WEAPONOVERRIDE);
     EXPECT_EQ(wren->pOverriddenWeapon, static_cast<GameThing*>(other));
     EXPECT_EQ(wren->GetActionTarget(), foe);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// The stop key on a client asks the host for action 0 on its character,
+// also when nothing runs here that a cancel would end.
+TEST_F(ActorReplication, TheStopKeyOnAClientAsksTheHostToStopItsCharacter)
+{
+    BeClient();
+    SimControlGuard control(wren);
+    ASSERT_EQ(wren->actionMode, ACTION_NONE);
+    netGame.outMessage = NetMessage{};
+    simPlayer_StopControlled();
+    NetMessage sent = LastRequest();
+    ASSERT_EQ(sent.type, static_cast<uint32_t>(NETMSG_ACTION_REQUEST));
+    NetActionRequest m;
+    NetMessageReader r(sent);
+    ASSERT_TRUE(NetActionRequest_Fields(r, m));
+    EXPECT_EQ(m.code, ACTION_NONE);
+    EXPECT_EQ(m.actorGuid, wren->GetGUID());
+    EndSession();
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 

@@ -202,7 +202,7 @@ TEST(TheLocalNetworkGame, AHostAndAClientOverTheLoopbackBothComeIntoTheHall)
         ASSERT_TRUE(side.dir.Write("lirenne.ini", ini));
         const std::string reports = side.dir.File("sanitizer");
         side.pid = testProgram_Spawn(
-            "/bin/sh", {"-c", "cd \"$1\" && exec \"$0\" -window >out.txt 2>err.txt", exe, side.dir.Path()},
+            "/bin/sh", {"-c", "cd \"$1\" && exec \"$0\" -window -nocutscenes >out.txt 2>err.txt", exe, side.dir.Path()},
             {"DISPLAY=" + side.display.name, "XDG_CONFIG_HOME=" + side.dir.Path(), "XDG_RUNTIME_DIR=" + side.dir.Path(),
              "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
              "ASAN_OPTIONS=detect_leaks=0:log_path=" + reports, "UBSAN_OPTIONS=print_stacktrace=1:log_path=" + reports});

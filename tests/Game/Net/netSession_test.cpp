@@ -411,4 +411,41 @@ TEST_F(SessionMessages, APlayerWhoGoesDuringItsAdvancementTurnHandsTheRoundOn)
     EXPECT_EQ(rpgAdvance_pPlayer, nullptr);
 }
 
+// The host's round ends a client's turn with its new figures and the message
+// that its advancement is over; the host's own turn sends nothing.
+TEST_F(SessionMessages, TheHostsRoundTellsEachClientItsTurnEnded)
+{
+    struct AdvanceRules {
+        AdvanceRules() { rpgAdvance_Startup(); }
+        ~AdvanceRules() { rpgAdvance_Shutdown(); }
+    } rules;
+    PlatNetSession* dp = Host();
+    netGame.Local().pActor = Character("Host");
+    const uint32_t wren = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    AddClient(dp, 4, NETPLAYER_STATE_INGAME, "Moss");
+    rpgAdvance_BeginHost();
+    Sent(dp);
+    const auto advances = [&] {
+        std::vector<std::pair<uint32_t, NetPlayerAdvance>> out;
+        for (auto& [to, m] : Sent(dp)) {
+            if (m.type != NETMSG_PLAYER_ADVANCE) continue;
+            NetMessageReader r(m);
+            NetPlayerAdvance a;
+            EXPECT_TRUE(NetPlayerAdvance_Fields(r, a));
+            out.emplace_back(to, a);
+        }
+        return out;
+    };
+    ASSERT_EQ(rpgAdvance_Next(), 1);  // the host's own turn ends
+    EXPECT_TRUE(advances().empty());
+    ASSERT_EQ(rpgAdvance_Next(), 1);  // Wren's
+    const auto sent = advances();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, wren);
+    EXPECT_EQ(sent[0].second.guid, netGame.aPlayers[2].pActor->GetGUID());
+    EXPECT_EQ(sent[0].second.value, 0u);
+    EXPECT_EQ(rpgAdvance_Next(), 0);  // Moss's, the last
+    EXPECT_EQ(advances().size(), 1u);
+}
+
 }  // namespace

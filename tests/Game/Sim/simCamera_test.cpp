@@ -468,6 +468,15 @@ TEST_F(SimCameraPathTest, WrittenPathReadsBackAndPlays)
     platFile_ClearFailure();
     ASSERT_EQ(other.ReadPath("tour"), 1);
     EXPECT_EQ(other.numKeyframes, 3u);
+
+    // An empty path is not written: the reader would refuse the file, and the
+    // path that played is kept.
+    cam->ClearPath();
+    EXPECT_EQ(cam->WritePath("tour"), 0);
+    EXPECT_EQ(cam->WritePath("empty"), 0);
+    EXPECT_FALSE(platFile_Exists((tree.Path() + "/Paths/empty").c_str()));
+    ASSERT_EQ(other.ReadPath("tour"), 1);
+    EXPECT_EQ(other.numKeyframes, 3u);
 }
 
 TEST_F(SimCameraPathTest, BadFilesAndNamesAreRefusedAndThePathKept)

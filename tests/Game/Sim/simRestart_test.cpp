@@ -35,6 +35,8 @@ TEST_F(SimRestart, AStartAfterAShutdownBehavesAsTheFirst)
          }},
         {"a fade to black under way", simCamera_Startup, simCamera_Shutdown,
          [] {
+             EXPECT_STREQ(simCamera_iniSection, "camera");
+             EXPECT_EQ(simCamera_Startup(), 0) << "started already";
              simCamera_effects.fadeLevel = 0.0f;
              simCamera_effects.flashLevel = 200.0f;
              simCamera_effects.bFilterOn = 1;
@@ -45,7 +47,10 @@ TEST_F(SimRestart, AStartAfterAShutdownBehavesAsTheFirst)
              EXPECT_EQ(simCamera_effects.bFilterOn, 0u);
          }},
         {"parsed explosion lines", simExplosion_Startup, simExplosion_Shutdown,
-         [] { EXPECT_EQ(simExplosion_ParseLine("0 SETDAMAGE 50 10"), 1); },
+         [] {
+             EXPECT_EQ(simExplosion_Startup(), 0) << "started already";
+             EXPECT_EQ(simExplosion_ParseLine("0 SETDAMAGE 50 10"), 1);
+         },
          [] {
              EXPECT_EQ(simExplosion_GetNumParsed(), 0);
              EXPECT_EQ(simExplosion_GetParsed(0), nullptr);

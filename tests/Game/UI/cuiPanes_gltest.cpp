@@ -559,6 +559,8 @@ TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
     cuiChar_RaiseStatHint(raise, hint, 0);
     ASSERT_NE(hint->pLastItem, nullptr);
     EXPECT_EQ(hint->pLastItem->color, 0xffffffffu);
+    // The stat is named as the sample's string table names it.
+    EXPECT_EQ(Text(hint), "Raising Strength costs " + std::to_string(cost) + " experience.");
     lead->experience = static_cast<uint32_t>(cost) - 1;
     cuiChar_RaiseStatHint(raise, hint, 0);
     EXPECT_EQ(hint->pLastItem->color, 0xffff0000u);

@@ -21,7 +21,11 @@
 #include "base/stdDebug.h"
 #include "math/mathMatrix.h"
 #include "base/stdBytes.h"
+#include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
+#include "base/stdFile.h"
+#include "platform/platFile.h"
 #include "support/kilWriter.h"
 #include "support/kodWriter.h"
 #include "support/recordDriverControl.h"
@@ -213,6 +217,64 @@ TEST_F(WorldShadowsTest, FullShadowDrawsTheModelIntoTheBitmap)
     worldEffects_pFullShadowBmp = nullptr;
     thing.pRenderModel->Destroy(1);
     thing.pRenderModel = nullptr;
+}
+
+TEST_F(WorldShadowsTest, FullShadowTakesItsFacesAtTheShadowDetail)
+{
+    // The strip's collapse leaves its first face alone at the lowest detail:
+    // a shadow made at that detail fills a quarter of what the whole strip
+    // fills, though the thing itself is drawn whole.
+    renderOptions.shadowMode = 3;
+    renderOptions.modelLODMin = 0.0f;
+    renderOptions.modelLODMax = 1.0f;
+    thing.renderFlags = THING_RENDER_FULLSHADOW;
+    light.position[1] = -100;
+    light.position[2] = 30;
+    worldEffects_pFullShadowBmp = renderBitmap_CreateBlank(128, 128, 0);
+    ASSERT_NE(worldEffects_pFullShadowBmp, nullptr);
+    // A model file (the models embedded in levels carry no detail levels).
+    stdFile_Startup();
+    renderMaterial_Startup();
+    renderKeyframe_Startup();
+    ASSERT_EQ(renderModel_Startup(), 1);
+    KodModel strip = kodWriter_MakeStrip();
+    for (KodVertex& v : strip.vertices) {
+        v.pos[0] = v.pos[0] * 10.0f - 10.0f;
+        v.pos[2] *= 10.0f;
+    }
+    const std::vector<uint8_t> bytes = kodWriter_Write(strip);
+    int made = 0;
+    const auto filledAt = [&](float detail) {
+        renderOptions.shadowDetail = detail;
+        // A model of its own each time: the shadow instance is made once.
+        const std::string name = "strip" + std::to_string(made++);
+        platFile_AddMemoryFile(("3D/Models/" + name + ".kod").c_str(), bytes.data(), bytes.size());
+        thing.pRenderModel = renderModel_CreateInstanceByName(name.c_str());
+        EXPECT_NE(thing.pRenderModel, nullptr);
+        if (!thing.pRenderModel) return 0;
+        Shadow(&light);
+        const uint16_t* px = reinterpret_cast<const uint16_t*>(worldEffects_pFullShadowBmp->pPixels);
+        int filled = 0;
+        for (int i = 0; i < 128 * 128; ++i) filled += px[i] == 0xFFFF;
+        RenderModelInstance* shadow = thing.pRenderModel->pModel->GetShadowInstance();
+        EXPECT_EQ(shadow->fDetail, detail);
+        EXPECT_EQ(thing.pRenderModel->pMeshStates[0].numFacesDrawn, 4u) << "the thing's own instance stays whole";
+        thing.pRenderModel->Destroy(1);
+        thing.pRenderModel = nullptr;
+        return filled;
+    };
+    const int whole = filledAt(1.0f);
+    const int least = filledAt(0.0f);
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(least, 0);
+    EXPECT_NEAR(static_cast<double>(least) / whole, 0.25, 0.08) << least << " of " << whole;
+    worldEffects_pFullShadowBmp->Release();
+    worldEffects_pFullShadowBmp = nullptr;
+    renderModel_Shutdown();
+    renderKeyframe_Shutdown();
+    renderMaterial_Shutdown();
+    platFile_ClearMemoryFiles();
+    stdFile_Shutdown();
 }
 
 TEST(WorldShadowRasterTest, TrianglesFillTheirInsideOnly)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,91 @@ TEST_F(GfxSurfaceTest, ASlidingMaterialMovesItsTexelsOverTheWall)
         EXPECT_LT(blue.r, 60);
     }
     water->Release();
+}
+
+// One texel of a colour, as a bitmap a material or a light map holds.
+RenderBitmap* Solid(uint8_t r, uint8_t g, uint8_t b)
+{
+    RenderBitmap* p = renderBitmap_CreateBlank(1, 1, RENDER_BITMAP_ARGB8888);
+    if (p) {
+        const uint8_t texel[4] = {b, g, r, 255};
+        std::memcpy(p->pPixels, texel, sizeof texel);
+    }
+    return p;
+}
+
+RenderMaterial* SolidMaterial(uint8_t r, uint8_t g, uint8_t b)
+{
+    RenderMaterial* m = new RenderMaterial();
+    m->aLayers[0].pBitmap = Solid(r, g, b);
+    m->aLayers[0].bOwnsBitmap = 1;
+    return m;
+}
+
+// Every pass of a wall, read back: its first layer (grey 64), the group's
+// light map multiplied over it (half), its second light map added (red 64),
+// the material's second layer added by its pass type (blue 100), and its
+// glow bitmap added at the glow's colour (green 200), also where the light
+// map is dark. A glow ramp's level scales the glow; without the glow flag
+// there is none; a material that names the light map in a pass gets the
+// group's light maps only there.
+TEST_F(GfxSurfaceTest, EveryLayerOfTheMaterialTheGroupsLightMapsAndTheGlowAreDrawn)
+{
+    RenderMaterial* wall = SolidMaterial(64, 64, 64);
+    wall->numLayers = 2;
+    wall->flags |= RENDERMATERIAL_PASSES;
+    RenderMaterialLayer& second = wall->aLayers[1];
+    second.pBitmap = Solid(0, 0, 100);
+    second.bOwnsBitmap = 1;
+    second.source = RENDERMATERIAL_SOURCE_BITMAP;
+    second.type = second.type2 = second.type3 = RENDERPASS_RGB_ADD;
+    wall->pGlow = Solid(0, 200, 0);
+    wall->flags |= RENDERMATERIAL_GLOW;
+    RenderMaterial* half = SolidMaterial(128, 128, 128);
+    RenderMaterial* reddish = SolidMaterial(64, 0, 0);
+
+    GameSurfaceGroup& group = OneSurfaceFillingTheView(wall);
+    group.numLayers = 2;
+    group.layers[0].pLightMap = half;
+    group.layers[1].pLightMap = reddish;
+    LookNorth(0, 0, 0);
+    const auto draw = [&] {
+        funcMain_Clear(0, 0);
+        funcDraw_SetVertexPool(viewPool, 4);
+        EXPECT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+        return At(W / 2, H / 2);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"every pass", [] {}, 32 + 64, 32 + 200, 32 + 100},
+        {"a glow ramp at half", [&] {
+             wall->flags |= RENDERMATERIAL_GLOWRAMP;
+             wall->glowColor = 0xFF808080u;
+         },
+         96, 32 + 100, 132},
+        {"no glow", [&] { wall->flags &= ~(RENDERMATERIAL_GLOW | RENDERMATERIAL_GLOWRAMP); }, 96, 32, 132},
+        {"the light map named by the second pass", [&] {
+             second.source = RENDERMATERIAL_SOURCE_LIGHTMAP;
+             group.layers[1].pLightMap = half;
+         },
+         // The first layer, then the group's second light map over it alone.
+         32, 32, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        const Rgb px = draw();
+        EXPECT_NEAR(px.r, c.r, 6);
+        EXPECT_NEAR(px.g, c.g, 6);
+        EXPECT_NEAR(px.b, c.b, 6);
+    }
+    wall->Release();
+    half->Release();
+    reddish->Release();
 }
 
 }  // namespace
