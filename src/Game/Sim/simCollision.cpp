@@ -188,7 +188,7 @@ bool GameSurface::RayHitsPlane(const Vector3& start, const Vector3& dir, float l
     const GamePlane* pl = SurfacePlane(this);
     if (!pl) return false;
     float d = PlaneDist(*pl, start);
-    if (std::fabs(d) < 1e-5f) d = 0.0f;
+    if (std::fabs(d) < SECTOR_PLANE_TOLERANCE) d = 0.0f;
     if (d < 0.0f || d > length) return false;
     const float denom = -mathVector_Dot3(Normal(*pl), dir);
     if (!(denom > 0.0f)) return false;
@@ -252,8 +252,12 @@ bool GameSector::ClipSegment(Vector3* pStart, const Vector3& dir, float* pLength
     Vector3 s = *pStart;
     for (uint32_t i = 0; i < numPlanes; ++i) {
         const GamePlane& pl = aPlanes[i];
-        const float ds = PlaneDist(pl, s);
+        float ds = PlaneDist(pl, s);
         const float dn = mathVector_Dot3(Normal(pl), dir);
+        // A start on the plane to within the tolerance the surface tests
+        // allow lies on it: a thing resting where a ray met a floor stands
+        // a rounding step behind the floor's plane as often as in front.
+        if (ds < 0.0f && ds > -SECTOR_PLANE_TOLERANCE) ds = 0.0f;
         if (ds < 0.0f) {
             if (!(dn > 0.0f) || -ds > dn * L) return false;
             const float t = -ds / dn;
