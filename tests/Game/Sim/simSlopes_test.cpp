@@ -153,4 +153,59 @@ TEST_F(Slopes, FallingThingsStayInTheWorldAtEveryFrameRate)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// Walkers go up the ramp into the upper room and up the steps onto the
+// landing, leg by leg: at every frame each is listed in the sector it stands
+// in, and each ends in the room its last leg ends in.
+TEST_F(Slopes, WalkersUpARampAndStepsAreListedInTheSectorTheyStandIn)
+{
+    struct Leg {
+        double x, y;
+        int room;
+    };
+    const struct {
+        double x, y;
+        std::vector<Leg> legs;
+    } walks[] = {{60, 80, {{190, 80, 0}, {240, 80, 1}, {340, 80, 1}, {420, 80, 2}}},
+                 {100, 100, {{100, 150, 0}, {100, 190, 4}, {100, 230, 6}, {100, 275, 7}}}};
+    for (const Turn& turn : kTurns)
+        for (float dt : kFrameTimes) {
+            Load(turn);
+            ASSERT_NE(w, nullptr);
+            for (size_t k = 0; k < std::size(walks); ++k) {
+                // Made just above the floor, and stood on it.
+                const Vector3 from = ToWorld(walks[k].x, walks[k].y, 0.0);
+                Matrix34 m = mathMatrix_identity;
+                m.pos = {from.x, from.y, from.z + 0.5f};
+                GameSector* s = w->FindSectorOfPoint(m.pos);
+                ASSERT_NE(s, nullptr);
+                GameThing* man = gameThing_CreateAt(gameutilTemplate_Find("walker"), w, s, m);
+                ASSERT_NE(man, nullptr);
+                ASSERT_EQ(man->UpdateFloor(1), 1);
+                man->SetPos(m.pos);
+                EXPECT_NEAR(man->matrix.pos.z, from.z, 1e-3f);
+                int frame = 0;
+                for (const Leg& leg : walks[k].legs) {
+                    const KilBoxRoom& room = plan.rooms[leg.room];
+                    const Vector3 to = ToWorld(leg.x, leg.y, room.FloorAt(float(leg.x), float(leg.y)));
+                    GameSurface* floor = man->FindFloor(to);
+                    ASSERT_NE(floor, nullptr);
+                    ASSERT_TRUE(man->WalkToward(to, floor, 60.0f, 0, 0));
+                    for (int f = 0; f < int(20.0f / dt) && man->IsMoving(); ++f, ++frame) {
+                        Frame(dt);
+                        CheckThing(man, Where("walker", int(k), turn, dt, frame, man->matrix.pos));
+                        if (HasFatalFailure()) return;
+                        if (HasFailure()) return;
+                    }
+                    EXPECT_FALSE(man->IsMoving());
+                    EXPECT_LT(mathVector_Distance3(man->matrix.pos, to), 0.5f);
+                }
+                EXPECT_EQ(man->pSector, &w->aSectors[walks[k].legs.back().room]);
+                // The walk takes some seconds.
+                EXPECT_GT(frame * dt, 2.0f);
+                man->Delete();
+            }
+        }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 }  // namespace
