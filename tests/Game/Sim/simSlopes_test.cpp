@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
+#include "Game/Sim/simCollision.h"
 #include "Game/Sim/simThing.h"
 #include "support/kilWriter.h"
 #include "support/surfaceOracle.h"
@@ -205,6 +206,159 @@ TEST_F(Slopes, WalkersUpARampAndStepsAreListedInTheSectorTheyStandIn)
                 man->Delete();
             }
         }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// The distance from p to a surface's polygon, and p's signed distance from
+// its plane, in double precision.
+double PolygonDistance(const GameSurface& s, const double* p, double* pPlane)
+{
+    using namespace surfaceOracle;
+    double n[3], D;
+    Plane(s, n, &D);
+    const double d = Dot(n, p) - D;
+    *pPlane = d;
+    const double foot[3] = {p[0] - d * n[0], p[1] - d * n[1], p[2] - d * n[2]};
+    if (MinEdgeDistance(s, n, foot) >= 0.0) return std::fabs(d);
+    double best = INFINITY;
+    for (uint32_t i = 0; i < s.numVertices; ++i) {
+        double v[3], w[3];
+        Vertex(s, i, v);
+        Vertex(s, i + 1, w);
+        const double e[3] = {w[0] - v[0], w[1] - v[1], w[2] - v[2]}, m[3] = {p[0] - v[0], p[1] - v[1], p[2] - v[2]};
+        double u = Dot(m, e) / Dot(e, e);
+        u = u < 0 ? 0 : u > 1 ? 1 : u;
+        const double g[3] = {m[0] - u * e[0], m[1] - u * e[1], m[2] - u * e[2]};
+        best = std::fmin(best, std::sqrt(Dot(g, g)));
+    }
+    return best;
+}
+
+// Where a sphere of radius r swept from s along the unit d first touches a
+// surface from its front within [0, L], by a scan of every surface of the
+// world: the distance to a polygon along a line is convex, so its least
+// value is found by narrowing and the touch by halving before it.
+double SweepOracle(const GameWorld& w, const double* s, const double* d, double L, double r)
+{
+    double first = L;
+    surfaceOracle::ForEachSurface(w, [&](uint32_t, const GameSurface& surf) {
+        if (surf.pGroup->flags & SURFACEGROUP_NOTSOLID) return;
+        auto f = [&](double t, double* pPlane) {
+            const double p[3] = {s[0] + t * d[0], s[1] + t * d[1], s[2] + t * d[2]};
+            return PolygonDistance(surf, p, pPlane);
+        };
+        // Surfaces the sweep never comes near are passed at once: its plane
+        // stays farther than r off or behind, or the segment stays out of the
+        // ball round the polygon's corners.
+        double n[3], D;
+        surfaceOracle::Plane(surf, n, &D);
+        const double d0 = surfaceOracle::Dot(n, s) - D, d1 = d0 + L * surfaceOracle::Dot(n, d);
+        if ((d0 > r && d1 > r) || (d0 < 0 && d1 < 0)) return;
+        double c[3] = {0, 0, 0}, v[3];
+        for (uint32_t i = 0; i < surf.numVertices; ++i) {
+            surfaceOracle::Vertex(surf, i, v);
+            for (int k = 0; k < 3; ++k) c[k] += v[k] / surf.numVertices;
+        }
+        double reach = 0;
+        for (uint32_t i = 0; i < surf.numVertices; ++i) {
+            surfaceOracle::Vertex(surf, i, v);
+            const double e[3] = {v[0] - c[0], v[1] - c[1], v[2] - c[2]};
+            reach = std::fmax(reach, std::sqrt(surfaceOracle::Dot(e, e)));
+        }
+        const double m[3] = {c[0] - s[0], c[1] - s[1], c[2] - s[2]};
+        const double along = std::fmin(std::fmax(surfaceOracle::Dot(m, d), 0.0), L);
+        const double off[3] = {m[0] - along * d[0], m[1] - along * d[1], m[2] - along * d[2]};
+        if (std::sqrt(surfaceOracle::Dot(off, off)) > reach + r) return;
+        double lo = 0, hi = L, plane;
+        for (int i = 0; i < 70; ++i) {
+            const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+            if (f(a, &plane) < f(b, &plane)) hi = b;
+            else lo = a;
+        }
+        const double tMin = 0.5 * (lo + hi);
+        if (f(tMin, &plane) > r) return;
+        lo = 0;
+        hi = tMin;
+        for (int i = 0; i < 45; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            if (f(mid, &plane) > r) lo = mid;
+            else hi = mid;
+        }
+        f(hi, &plane);
+        if (plane >= -1e-6 && hi < first) first = hi;
+    });
+    return first;
+}
+
+// Swept spheres (the camera's, radius 10) from points inside the rooms of
+// turned and tilted levels stop where the scan of every surface says they
+// first touch one, face, edge or corner: none passes a door's jamb or a
+// step's nose and none ends inside a surface.
+TEST_F(Slopes, SweptSpheresStopWhereTheyFirstTouchAFaceAnEdgeOrACorner)
+{
+    const double r = 10.0;
+    int sweeps = 0, stopped = 0, throughAnOpening = 0;
+    for (const Turn& turn : {kTurns[0], kTurns[1], kTurns[3]}) {
+        Load(turn);
+        ASSERT_NE(w, nullptr);
+        std::mt19937 rng(112);
+        std::uniform_real_distribution<double> u(0, 1);
+        std::normal_distribution<double> g(0, 1);
+        for (int n = 0; n < 2000; ++n) {
+            const KilBoxRoom& room = plan.rooms[n % plan.rooms.size()];
+            // A start clear of every surface by more than the radius.
+            Vector3 from;
+            GameSector* sector = nullptr;
+            for (int tries = 0; tries < 100 && !sector; ++tries) {
+                const double x = room.min[0] + u(rng) * (room.max[0] - room.min[0]);
+                const double y = room.min[1] + u(rng) * (room.max[1] - room.min[1]);
+                const double z = room.FloorAt(float(x), float(y)) + u(rng) * (room.max[2] - room.min[2]);
+                from = ToWorld(x, y, z);
+                const double p[3] = {from.x, from.y, from.z};
+                bool clear = true;
+                surfaceOracle::ForEachSurface(*w, [&](uint32_t, const GameSurface& surf) {
+                    double plane;
+                    if (PolygonDistance(surf, p, &plane) < r + 0.5) clear = false;
+                });
+                if (clear) sector = w->FindSectorOfPoint(from);
+            }
+            if (!sector) continue;
+            double d[3] = {g(rng), g(rng), g(rng)};
+            const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (double& c : d) c /= len;
+            const Vector3 dir = {float(d[0]), float(d[1]), float(d[2])};
+            const double L = 20 + 380 * u(rng);
+            SimCollision q;
+            q.Reset();
+            q.flags = SIMCOLLISION_SURFACES;
+            q.TraceSphere(sector, from, dir, float(L), float(r));
+            const SimCollisionHit* h = q.PeekNearestHit();
+            const double got = h ? h->distance : L;
+            const double s[3] = {from.x, from.y, from.z};
+            const double want = SweepOracle(*w, s, d, L, r);
+            ++sweeps;
+            stopped += h != nullptr;
+            const double end[3] = {s[0] + got * d[0], s[1] + got * d[1], s[2] + got * d[2]};
+            if (!w->FindSectorOfPoint({float(end[0]), float(end[1]), float(end[2])}) ||
+                w->FindSectorOfPoint({float(end[0]), float(end[1]), float(end[2])}) != sector)
+                ++throughAnOpening;
+            EXPECT_NEAR(got, want, 2e-2) << "sweep " << n << " turn " << turn.yaw << ", " << turn.pitch << " from ("
+                                         << from.x << ", " << from.y << ", " << from.z << ") along (" << d[0] << ", "
+                                         << d[1] << ", " << d[2] << ") for " << L;
+            // Where it ends, it is inside no surface it faces.
+            surfaceOracle::ForEachSurface(*w, [&](uint32_t, const GameSurface& surf) {
+                double plane;
+                const double dist = PolygonDistance(surf, end, &plane);
+                if (plane >= 0) {
+                    EXPECT_GT(dist, r - 2e-2) << "sweep " << n;
+                }
+            });
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(sweeps, 5000);
+    EXPECT_GT(stopped, sweeps / 2);
+    EXPECT_GT(throughAnOpening, 50);
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
