@@ -21,7 +21,7 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     platFile_AddMemoryFile("Misc/Explosions/fuzz.kex", data, size);
     simExplosion_Open();
-    SimExplosionData* d = simExplosion_GetData("fuzz");
+    SimExplosionScript d = simExplosion_GetData("fuzz");
     if (d) {
         FUZZ_CHECK(d->numEvents >= 1 && d->numEvents <= SIMEXPLOSION_MAX_EVENTS);
         for (uint32_t i = 0; i < d->numEvents; ++i) {

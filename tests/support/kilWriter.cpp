@@ -1,6 +1,7 @@
 #include "support/kilWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -308,6 +309,35 @@ KilFile kilWriter_Write(const KilLevel& level)
 
 // ---- box rooms ----------------------------------------------------------
 
+float KilBoxRoom::FloorAt(float x, float y) const
+{
+    if (rise == 0) return min[2];
+    const float c = riseAxis == 0 ? x : y;
+    const float lo = min[riseAxis], hi = max[riseAxis];
+    const float f = rise > 0 ? (c - lo) / (hi - lo) : (hi - c) / (hi - lo);
+    return min[2] + std::fabs(rise) * f;
+}
+
+float KilBoxRoom::EndFloor(int side) const
+{
+    if (rise == 0) return min[2];
+    return (side == 0) == (rise < 0) ? min[2] + std::fabs(rise) : min[2];
+}
+
+KilPlane KilBoxRoom::FloorPlane() const
+{
+    // z = min z + slope (c - c0) along the rise axis, with c0 the low end.
+    const double len = double(max[riseAxis]) - min[riseAxis];
+    const double slope = double(rise) / len;
+    const double c0 = rise > 0 ? min[riseAxis] : max[riseAxis];
+    const double k = 1.0 / std::sqrt(1.0 + slope * slope);
+    KilPlane pl;
+    (riseAxis == 0 ? pl.nx : pl.ny) = static_cast<float>(-slope * k);
+    pl.nz = static_cast<float>(k);
+    pl.d = static_cast<float>((double(min[2]) - slope * c0) * k);
+    return pl;
+}
+
 int KilRooms::AddRoom(const KilBoxRoom& room)
 {
     rooms.push_back(room);
@@ -380,6 +410,14 @@ bool KilRooms::Build(KilLevel& level) const
             return false;
         }
         int o = 1 - k;  // the other horizontal axis
+        // A ramp's side walls slope at the bottom: no opening goes there. An
+        // opening in an end wall starts at the floor's height there or above.
+        for (const KilBoxRoom* R : {&A, &B}) {
+            if (R->rise == 0) continue;
+            if (R->riseAxis != k) return false;
+            const float bottom = x == R->min[k] ? R->EndFloor(0) : R->EndFloor(1);
+            if (j.z0 < bottom) return false;
+        }
         auto corner = [&](float a, float z) {
             KilVec3 c{};
             c[k] = x;
@@ -448,6 +486,8 @@ bool KilRooms::Build(KilLevel& level) const
                 float* n[3] = {&pl.nx, &pl.ny, &pl.nz};
                 *n[axis] = side ? -1.f : 1.f;
                 pl.d = side ? -R.max[axis] : R.min[axis];
+                const bool ramp = R.rise != 0;
+                if (ramp && axis == 2 && side == 0) pl = R.FloorPlane();
                 s.planes.push_back(pl);
                 uint16_t planeIndex = static_cast<uint16_t>(s.surfacePlanes.size());
                 s.surfacePlanes.push_back(pl);
@@ -455,6 +495,12 @@ bool KilRooms::Build(KilLevel& level) const
                 int u, v;
                 FaceAxes(axis, side, u, v);
                 Rect2 face{R.min[u], R.max[u], R.min[v], R.max[v]};
+                // A ramp's end wall stands on the floor at its end.
+                if (ramp && axis == R.riseAxis) {
+                    const float bottom = R.EndFloor(side);
+                    if (u == 2) face.u0 = bottom;
+                    else if (v == 2) face.v0 = bottom;
+                }
                 std::vector<Rect2> pieces{face};
                 for (const FaceOpening& op : openings[ri]) {
                     if (op.axis != axis || op.side != side) continue;
@@ -486,6 +532,10 @@ bool KilRooms::Build(KilLevel& level) const
                         p[axis] = side ? R.max[axis] : R.min[axis];
                         p[u] = cu[c];
                         p[v] = cv[c];
+                        // The floor's corners, and the bottom corners of the
+                        // side walls, lie on the slope.
+                        if (ramp && ((axis == 2 && side == 0) || (axis == 1 - R.riseAxis && p[2] == R.min[2])))
+                            p[2] = R.FloorAt(p[0], p[1]);
                         KilVertRec vr;
                         vr.vertex = static_cast<uint16_t>(s.vertices.size());
                         s.vertices.push_back(p);
@@ -551,4 +601,45 @@ KilRooms kilWriter_TwoRooms()
     rooms.AddRoom(b);
     rooms.JoinRooms(0, 1, 0, 30, 70, 0, 80);
     return rooms;
+}
+
+KilRooms kilWriter_RampAndSteps()
+{
+    KilRooms rooms;
+    auto room = [&](KilVec3 lo, KilVec3 hi, float rise = 0) {
+        KilBoxRoom r;
+        r.min = lo;
+        r.max = hi;
+        r.rise = rise;
+        r.riseAxis = 0;
+        return rooms.AddRoom(r);
+    };
+    const int hall = room({0, 0, 0}, {200, 160, 120});
+    const int ramp = room({200, 40, 0}, {360, 120, 140}, 40);
+    const int upper = room({360, 20, 40}, {460, 140, 160});
+    rooms.JoinRooms(hall, ramp, 0, 40, 120, 0, 80);
+    rooms.JoinRooms(ramp, upper, 0, 40, 120, 40, 120);
+    int below = hall;
+    for (int i = 0; i < 4; ++i) {
+        const float y0 = 160 + 20 * i;
+        const float z = 8.0f * i;
+        const int step = room({60, y0, z}, {140, y0 + 20, z + 100});
+        rooms.JoinRooms(below, step, 1, 60, 140, z, z + 80);
+        below = step;
+    }
+    const int landing = room({40, 240, 32}, {160, 300, 132});
+    rooms.JoinRooms(below, landing, 1, 60, 140, 32, 112);
+    return rooms;
+}
+
+void kilWriter_TurnMatrix(double yaw, double pitch, double r[3][3])
+{
+    const double cz = std::cos(yaw), sz = std::sin(yaw), cx = std::cos(pitch), sx = std::sin(pitch);
+    const double Rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+    const double Rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = 0;
+            for (int k = 0; k < 3; ++k) r[i][j] += Rx[i][k] * Rz[k][j];
+        }
 }

@@ -164,6 +164,20 @@ struct KilBoxRoom {
     bool floorApart = false;
     uint32_t sectorFlags = 0;
     std::vector<KilLight> lights;
+    // A ramp: the floor climbs by rise along riseAxis (0 x, 1 y) from the
+    // room's min z at its low end, toward +axis when rise is positive and
+    // toward -axis when negative. The end walls stand on the floor's height
+    // there; the side walls' bottom edges follow the slope, so openings go
+    // only into the end walls.
+    float rise = 0;
+    int riseAxis = 0;
+
+    // The floor's height at a point of the room's plan, and at the end of
+    // the rise axis on side 0 (min) or 1 (max).
+    float FloorAt(float x, float y) const;
+    float EndFloor(int side) const;
+    // The floor's plane, normal up (into the room).
+    KilPlane FloorPlane() const;
 };
 
 struct KilRooms {
@@ -197,3 +211,13 @@ KilRooms kilWriter_TwoRooms();
 // and each is joined to the next along x and along y by a doorway 30 to 70
 // into the shared wall and 0 to 80 up.
 KilRooms kilWriter_GridRooms(int nx, int ny, float room);
+// A level of a hall (0..200 by 0..160, floor z 0, 120 high), a ramp room
+// east of it (200..360 by 40..120) whose floor climbs 40 eastward, an upper
+// room beyond (360..460 by 20..140, floor z 40), and a flight of four steps
+// from the hall's north side (steps 8 high and 20 deep, 60..140 along x,
+// from y 160) up to a landing at z 32 (y 240..300). Every join is a doorway
+// 80 high over the floor of its higher side.
+KilRooms kilWriter_RampAndSteps();
+// The turn about z by yaw, then about x by pitch (radians), row-major for
+// kilWriter_Turn.
+void kilWriter_TurnMatrix(double yaw, double pitch, double r[3][3]);

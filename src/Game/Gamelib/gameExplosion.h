@@ -5,7 +5,7 @@
 
 #include "Game/Gamelib/gameThing.h"
 
-struct SimExplosionData;
+#include "Game/Sim/simExplosion.h"
 
 constexpr uint32_t EXPLOSION_FLAG_SPAREOWNER = 0x1;
 constexpr uint32_t EXPLOSION_FLAG_SPAREALLIES = 0x2;  // of an owner that is an actor
@@ -42,7 +42,7 @@ public:
     uint32_t repeatTime = 0;
     uint32_t nextBlast = 0;
     uint32_t ownerGUID = 0;
-    SimExplosionData* pExplosionData = nullptr;
+    SimExplosionScript pExplosionData;
     uint32_t startTime = 0;
     uint32_t nextEventTime = 0;
     uint32_t nextEvent = 0;

@@ -30,6 +30,9 @@ constexpr uint32_t SECTOR_MAX_SURFACES = 4096;
 constexpr uint32_t SECTOR_MAX_GROUPS = 512;
 // Surface planes index the collision queries' 4096-entry mark table.
 constexpr uint32_t SECTOR_MAX_SURFACEPLANES = 4096;
+// A point nearer a plane than this counts as lying on it, in the plane tests
+// of rays and of the sector clip alike.
+constexpr float SECTOR_PLANE_TOLERANCE = 1e-5f;
 constexpr uint32_t SECTOR_MAX_VISIBLE = 256;
 
 constexpr uint32_t SECTOR_HASREFLECTIONS = 0x2;

@@ -17,6 +17,7 @@
 #include "Game/UI/cuiSubtitle.h"
 #include "Render/renderWorld.h"
 #include "UI/uiTextBox.h"
+#include "base/stdDebug.h"
 #include "base/stdPath.h"
 
 using namespace scriptNative;
@@ -69,6 +70,11 @@ jboolean JNICALL Camera_PlayPath(JNIEnv* env, jclass, jint player, jint script, 
     // script told at the end must be a live one.
     CodexScript* s = codexMain_FindScript(static_cast<uint32_t>(script));
     if (!s || !stdPath_IsPlainName(n, NAME_SIZE - 1)) return JNI_FALSE;
+    if (!simCamera_IsPathSpeed(speed)) {
+        stdDebug_Printf(nullptr, 0, "script %s: path \"%s\" not played: its speed %g is no speed a path plays at\n",
+                        s->pClass ? s->pClass->name : "?", n, static_cast<double>(speed));
+        return JNI_FALSE;
+    }
     // A remote player's path plays on that player's machine.
     const int remote = netGame.FindClientSlotByGuid(static_cast<uint32_t>(player));
     if (remote >= 0) {

@@ -1180,9 +1180,12 @@ void SimCamera::TakeKeyframe(const SimCameraKeyframe& k)
     SetAngles(k.angles);
 }
 
+bool simCamera_IsPathSpeed(float speed) { return std::isfinite(speed) && speed > 0.0f; }
+
 int SimCamera::PlayPath(uint32_t param, const char* pName, float speed, uint32_t scriptGUID,
                         uint32_t startKeyframe, float fovDegrees)
 {
+    if (!simCamera_IsPathSpeed(speed)) return 0;
     if (mode != SIMCAMERA_MODE_SHOT) BeginCutscene(0);
     if (!ReadPath(pName)) return 0;
     return PlayLoadedPath(param, speed, scriptGUID, startKeyframe, fovDegrees);
@@ -1191,6 +1194,7 @@ int SimCamera::PlayPath(uint32_t param, const char* pName, float speed, uint32_t
 int SimCamera::PlayLoadedPath(uint32_t param, float speed, uint32_t scriptGUID, uint32_t startKeyframe,
                               float fovDegrees)
 {
+    if (!simCamera_IsPathSpeed(speed)) return 0;
     curKeyframe = startKeyframe < numKeyframes ? startKeyframe : 0;
     pathSpeed = speed;
     pathTime = numKeyframes ? aKeyframes[curKeyframe].start : 0.0f;

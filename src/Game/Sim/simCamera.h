@@ -30,6 +30,11 @@ constexpr size_t SIMCAMERA_PATH_NAME_LEN = 128;
 // units a second such a path still plays for almost three hours.
 constexpr float SIMCAMERA_MAX_PATHLENGTH = 1.0e6f;
 
+// A speed a path plays at (world units a second): finite and above 0. A NaN
+// ends a path at once, 0 never ends it and a negative speed runs it off its
+// first keyframe backwards.
+bool simCamera_IsPathSpeed(float speed);
+
 enum : uint32_t {
     SIMCAMERA_MODE_THIRDPERSON = 1,
     SIMCAMERA_MODE_FIRSTPERSON = 2,

@@ -188,7 +188,7 @@ bool GameSurface::RayHitsPlane(const Vector3& start, const Vector3& dir, float l
     const GamePlane* pl = SurfacePlane(this);
     if (!pl) return false;
     float d = PlaneDist(*pl, start);
-    if (std::fabs(d) < 1e-5f) d = 0.0f;
+    if (std::fabs(d) < SECTOR_PLANE_TOLERANCE) d = 0.0f;
     if (d < 0.0f || d > length) return false;
     const float denom = -mathVector_Dot3(Normal(*pl), dir);
     if (!(denom > 0.0f)) return false;
@@ -252,8 +252,12 @@ bool GameSector::ClipSegment(Vector3* pStart, const Vector3& dir, float* pLength
     Vector3 s = *pStart;
     for (uint32_t i = 0; i < numPlanes; ++i) {
         const GamePlane& pl = aPlanes[i];
-        const float ds = PlaneDist(pl, s);
+        float ds = PlaneDist(pl, s);
         const float dn = mathVector_Dot3(Normal(pl), dir);
+        // A start on the plane to within the tolerance the surface tests
+        // allow lies on it: a thing resting where a ray met a floor stands
+        // a rounding step behind the floor's plane as often as in front.
+        if (ds < 0.0f && ds > -SECTOR_PLANE_TOLERANCE) ds = 0.0f;
         if (ds < 0.0f) {
             if (!(dn > 0.0f) || -ds > dn * L) return false;
             const float t = -ds / dn;
@@ -691,24 +695,160 @@ void RaySurfaces(SimCollision& q, GameSector* s)
     }
 }
 
+// The swept sphere against one polygon, in double precision: the first
+// distance along the ray, within [0, L], at which the sphere touches the
+// polygon from its front, whether on its face, along an edge or at a corner.
+// A sphere that crosses an edge's plane inside an opening still meets the
+// jamb beside it. *pCentre gets the centre at the touch.
+struct SweepRay {
+    double s[3], d[3];
+    double L, r;
+};
+
+double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The entering root of |m + t d|^2 = r^2 for a unit d, when m lies outside.
+bool SweepPoint(const SweepRay& q, const double* P, double* pT)
+{
+    const double m[3] = {q.s[0] - P[0], q.s[1] - P[1], q.s[2] - P[2]};
+    const double b = Dot3(m, q.d), c = Dot3(m, m) - q.r * q.r;
+    if (c <= 0.0 || b >= 0.0) return false;
+    const double disc = b * b - c;
+    if (disc < 0.0) return false;
+    *pT = -b - std::sqrt(disc);
+    return true;
+}
+
+// The entering root against the side of the cylinder about the segment V-W.
+bool SweepEdge(const SweepRay& q, const double* V, const double* W, double* pT)
+{
+    const double e[3] = {W[0] - V[0], W[1] - V[1], W[2] - V[2]};
+    const double m[3] = {q.s[0] - V[0], q.s[1] - V[1], q.s[2] - V[2]};
+    const double ee = Dot3(e, e);
+    if (!(ee > 0.0)) return false;
+    const double de = Dot3(q.d, e), me = Dot3(m, e);
+    const double a = ee - de * de;  // |d|^2 ee - (d.e)^2 with |d| = 1
+    if (!(a > 1e-12 * ee)) return false;  // running along the edge: its corners meet it first
+    const double b = ee * Dot3(m, q.d) - me * de;
+    const double c = ee * Dot3(m, m) - me * me - q.r * q.r * ee;
+    if (c <= 0.0 || b >= 0.0) return false;
+    const double disc = b * b - a * c;
+    if (disc < 0.0) return false;
+    const double t = (-b - std::sqrt(disc)) / a;
+    const double u = (me + t * de) / ee;
+    if (u < 0.0 || u > 1.0) return false;
+    *pT = t;
+    return true;
+}
+
+// The point of the polygon nearest to p (its plane n.x = D, n unit); true
+// when that is the foot of p inside the face, false when it is on the rim.
+bool NearestOnPolygon(const GameSurface* surf, const double* n, double D, const double* p, double* out)
+{
+    const GameSector* sec = surf->pGroup->pSector;
+    const double dist = Dot3(n, p) - D;
+    const double foot[3] = {p[0] - dist * n[0], p[1] - dist * n[1], p[2] - dist * n[2]};
+    const uint32_t nv = surf->numVertices;
+    bool inside = true;
+    double best = INFINITY;
+    for (uint32_t i = 0; i < nv; ++i) {
+        const Vector3& Vf = sec->aVertices[surf->pVertexRecords[i].vertexIndex];
+        const Vector3& Wf = sec->aVertices[surf->pVertexRecords[(i + 1) % nv].vertexIndex];
+        const double V[3] = {Vf.x, Vf.y, Vf.z}, W[3] = {Wf.x, Wf.y, Wf.z};
+        const double e[3] = {W[0] - V[0], W[1] - V[1], W[2] - V[2]};
+        const double f[3] = {foot[0] - V[0], foot[1] - V[1], foot[2] - V[2]};
+        const double c[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
+        if (Dot3(c, n) < 0.0) inside = false;
+        const double ee = Dot3(e, e);
+        const double m[3] = {p[0] - V[0], p[1] - V[1], p[2] - V[2]};
+        double u = ee > 0.0 ? Dot3(m, e) / ee : 0.0;
+        u = u < 0.0 ? 0.0 : u > 1.0 ? 1.0 : u;
+        const double x[3] = {V[0] + u * e[0], V[1] + u * e[1], V[2] + u * e[2]};
+        const double g[3] = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
+        const double d2 = Dot3(g, g);
+        if (d2 < best) {
+            best = d2;
+            for (int k = 0; k < 3; ++k) out[k] = x[k];
+        }
+    }
+    if (inside)
+        for (int k = 0; k < 3; ++k) out[k] = foot[k];
+    return inside;
+}
+
+bool SweepPolygon(const SweepRay& q, const GameSurface* surf, double* pT)
+{
+    const GamePlane* pl = SurfacePlane(surf);
+    if (!pl || !surf->pVertexRecords || surf->numVertices < 3) return false;
+    const GameSector* sec = surf->pGroup->pSector;
+    for (uint32_t i = 0; i < surf->numVertices; ++i)
+        if (surf->pVertexRecords[i].vertexIndex >= sec->numVertices) return false;
+    double n[3] = {pl->nx, pl->ny, pl->nz};
+    const double len = std::sqrt(Dot3(n, n));
+    if (!(len > 0.0)) return false;
+    for (double& c : n) c /= len;
+    const double D = pl->d / len;
+    const double d0 = Dot3(n, q.s) - D, dn = Dot3(n, q.d);
+    // Touching at the start (from no farther behind than the radius): a hit
+    // at 0 unless it moves off what it touches.
+    double near[3];
+    const bool onFace = NearestOnPolygon(surf, n, D, q.s, near);
+    const double g[3] = {q.s[0] - near[0], q.s[1] - near[1], q.s[2] - near[2]};
+    if (d0 >= -q.r && Dot3(g, g) <= q.r * q.r) {
+        // On the face it must not move off the plane; on the rim, with its
+        // centre in front, it must move toward the point it touches.
+        const bool toward = onFace ? dn <= 0.0 : d0 >= 0.0 && Dot3(g, q.d) < 0.0;
+        if (!toward) return false;
+        *pT = 0.0;
+        return true;
+    }
+    // A start behind the plane may come out in front of it, through an
+    // opening beside the polygon, and meet its rim from there.
+    double best = INFINITY;
+    // The face, where the sphere comes down on it one radius off its plane.
+    if (d0 >= q.r && dn < 0.0) {
+        const double t = (d0 - q.r) / -dn;
+        const double foot[3] = {q.s[0] + t * q.d[0] - q.r * n[0], q.s[1] + t * q.d[1] - q.r * n[1],
+                                q.s[2] + t * q.d[2] - q.r * n[2]};
+        const Vector3 f = {static_cast<float>(foot[0]), static_cast<float>(foot[1]), static_cast<float>(foot[2])};
+        if (t <= q.L && surf->ContainsPoint(f)) best = t;
+    }
+    // The rim, met with the centre on the front side of the plane.
+    auto consider = [&](double t) {
+        if (t < 0.0 || t > q.L || t >= best) return;
+        if (d0 + t * dn < 0.0) return;
+        best = t;
+    };
+    for (uint32_t i = 0; i < surf->numVertices; ++i) {
+        const Vector3& Vf = sec->aVertices[surf->pVertexRecords[i].vertexIndex];
+        const Vector3& Wf = sec->aVertices[surf->pVertexRecords[(i + 1) % surf->numVertices].vertexIndex];
+        const double V[3] = {Vf.x, Vf.y, Vf.z}, W[3] = {Wf.x, Wf.y, Wf.z};
+        double t;
+        if (SweepEdge(q, V, W, &t)) consider(t);
+        if (SweepPoint(q, V, &t)) consider(t);
+    }
+    if (!(best <= q.L)) return false;
+    *pT = best;
+    return true;
+}
+
 void SphereSurfaces(SimCollision& q, GameSector* s)
 {
-    Vector3 a = q.start;
-    float L = q.length, enter = 0.0f;
-    if (!s->ClipSegment(&a, q.dir, &L, &enter)) return;
-    const Vector3 b = mathVector_Sum3(a, mathVector_Scaled3(q.dir, L));
+    // Every surface of the sector is met by the whole swept sphere: a sphere
+    // reaches past the sector its centre is in.
+    SweepRay ray = {{q.start.x, q.start.y, q.start.z}, {q.dir.x, q.dir.y, q.dir.z}, q.length, q.radius};
+    const double dl = std::sqrt(Dot3(ray.d, ray.d));
+    if (!(dl > 0.0)) return;
+    for (double& c : ray.d) c /= dl;
     for (uint32_t g = 0; g < s->numGroups; ++g) {
         const GameSurfaceGroup& grp = s->aGroups[g];
         if (grp.flags & SURFACEGROUP_NOTSOLID) continue;
         for (uint32_t k = 0; k < grp.numSurfaces; ++k) {
             GameSurface* surf = &grp.pSurfaces[k];
-            Vector3 contact;
-            if (!surf->SweepSphereToPlane(a, b, q.radius, &contact)) continue;
-            if (!surf->CircleOverlaps(contact, q.radius)) continue;
-            float d = mathVector_Dot3(mathVector_Diff3(contact, q.start), q.dir);
-            if (d < 0.0f) d = 0.0f;
-            if (d > q.length) d = q.length;
-            q.AddHit(SIMCOLLISION_HIT_SURFACE, surf, contact, d);
+            double t;
+            if (!SweepPolygon(ray, surf, &t)) continue;
+            const float d = static_cast<float>(t);
+            q.AddHit(SIMCOLLISION_HIT_SURFACE, surf, mathVector_Sum3(q.start, mathVector_Scaled3(q.dir, d)), d);
         }
     }
 }

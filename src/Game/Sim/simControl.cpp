@@ -874,6 +874,12 @@ bool WriteAll(PlatFile* f, const void* p, size_t n)
     return n == 0 || platFile_Write(f, p, n) == n;
 }
 
+// A row of the file: the pixels, then padding to the next multiple of 4.
+size_t ShotRowBytes(const RasterLockInfo& info)
+{
+    return (static_cast<size_t>(info.width) * (info.depth / 8) + 3) & ~static_cast<size_t>(3);
+}
+
 bool WriteRows(PlatFile* f, const RasterLockInfo& info, float g)
 {
     const uint32_t bpp = info.depth / 8;
@@ -900,6 +906,10 @@ bool WriteRows(PlatFile* f, const RasterLockInfo& info, float g)
             }
             if (!WriteAll(f, row, static_cast<size_t>(n) * bpp)) return false;
         }
+        // Each row of a bitmap fills whole 4-byte words: an odd width at 16
+        // bits ends its rows with two bytes of zeros.
+        static const uint8_t zeros[4] = {};
+        if (!WriteAll(f, zeros, ShotRowBytes(info) - static_cast<size_t>(info.width) * bpp)) return false;
     }
     return true;
 }
@@ -928,7 +938,7 @@ int simControl_TakeScreenshot()
         funcMain_UnlockBuffer();
         return 0;
     }
-    const uint32_t imageSize = info.width * info.height * (info.depth / 8);
+    const uint32_t imageSize = static_cast<uint32_t>(ShotRowBytes(info) * info.height);
     uint8_t header[54] = {};
     header[0] = 'B';
     header[1] = 'M';

@@ -30,8 +30,11 @@ int simExplosion_bOpen = 0;
 namespace {
 
 StdHashtable* g_pHash = nullptr;
-SimExplosionData g_aRecords[SIMEXPLOSION_MAX_EXPLOSIONS];
+// The location's table; an explosion made with a record keeps its own share.
+std::shared_ptr<SimExplosionData> g_aRecords[SIMEXPLOSION_MAX_EXPLOSIONS];
 int g_numRecords = 0;
+// Why ParseWords refused its line when the reason is worth telling.
+const char* g_pRefusal = nullptr;
 
 SimExplosionEvent g_aParsed[SIMEXPLOSION_MAX_EVENTS];
 int g_numParsed = 0;
@@ -122,6 +125,10 @@ int ParseWords(const Words& words, SimExplosionEvent* e)
         e->opcode = SIMEXPLOSION_CREATE;
         int32_t count = ReadInt(words.w[2]);
         if (count < 0) return 0;
+        if (static_cast<uint32_t>(count) > SIMEXPLOSION_MAX_CREATE) {
+            g_pRefusal = "CREATE makes at most 1000 things";
+            return 0;
+        }
         e->args[5] = static_cast<uint32_t>(count == 0 ? 1 : count);
         if (!ReadFloat(words.w[3], &f)) return 0;
         e->SetFloat(6, f <= 0.0f ? 1.0f : f);
@@ -218,20 +225,13 @@ int ParseWords(const Words& words, SimExplosionEvent* e)
     return 0;
 }
 
-// CREATE keeps its template name beside the event: the eight argument words
-// hold the numbers, and the name (31 characters) would not fit with them.
+// CREATE keeps its template name beside the event (SimExplosionData).
 char g_aParsedNames[SIMEXPLOSION_MAX_EVENTS][SIMEXPLOSION_WORD_LEN];
-
-struct RecordNames {
-    char (*a)[SIMEXPLOSION_WORD_LEN] = nullptr;
-};
-RecordNames g_aRecordNames[SIMEXPLOSION_MAX_EXPLOSIONS];
 
 const char* TemplateName(const SimExplosionData* pData, uint32_t index)
 {
-    ptrdiff_t slot = pData - g_aRecords;
-    if (slot < 0 || slot >= SIMEXPLOSION_MAX_EXPLOSIONS || !g_aRecordNames[slot].a) return "";
-    return g_aRecordNames[slot].a[index];
+    if (!pData->aTemplateNames || index >= pData->numEvents) return "";
+    return pData->aTemplateNames[index];
 }
 
 }  // namespace
@@ -271,12 +271,8 @@ void simExplosion_Open()
 void simExplosion_Close()
 {
     if (!STD_ASSERT(simExplosion_bStartup) || !STD_ASSERT(simExplosion_bOpen)) return;
-    for (int i = 0; i < g_numRecords; ++i) {
-        delete[] g_aRecords[i].aEvents;
-        delete[] g_aRecordNames[i].a;
-        g_aRecords[i] = SimExplosionData{};
-        g_aRecordNames[i].a = nullptr;
-    }
+    // Explosions still running keep the records they were made with.
+    for (std::shared_ptr<SimExplosionData>& r : g_aRecords) r.reset();
     g_numRecords = 0;
     stdHashtable_Destroy(g_pHash);
     g_pHash = nullptr;
@@ -300,7 +296,7 @@ const SimExplosionEvent* simExplosion_GetParsed(int index)
 
 int simExplosion_GetNumRecords() { return g_numRecords; }
 
-int simExplosion_ParseLine(const char* pLine)
+int simExplosion_ParseLine(const char* pLine, const char* pFile, int line)
 {
     if (!pLine || g_numParsed >= SIMEXPLOSION_MAX_EVENTS) return 0;
     while (*pLine && isspace(static_cast<unsigned char>(*pLine))) ++pLine;
@@ -308,29 +304,39 @@ int simExplosion_ParseLine(const char* pLine)
     Words words;
     SplitWords(pLine, &words);
     SimExplosionEvent e;
+    g_pRefusal = nullptr;
     int r = ParseWords(words, &e);
-    if (!r) return 0;
+    if (!r) {
+        if (g_pRefusal) stdDebug_Printf(pFile, line, "explosion line refused: %s\n", g_pRefusal);
+        g_pRefusal = nullptr;
+        return 0;
+    }
     g_aParsed[g_numParsed] = e;
     if (r == 2) snprintf(g_aParsedNames[g_numParsed], SIMEXPLOSION_WORD_LEN, "%s", words.w[5]);
     ++g_numParsed;
     return 1;
 }
 
-SimExplosionData* simExplosion_Find(const char* pName)
+SimExplosionScript simExplosion_Find(const char* pName)
 {
     if (!simExplosion_bOpen || !pName) return nullptr;
-    return static_cast<SimExplosionData*>(stdHashtable_Find(g_pHash, pName));
+    // The table holds the slot number (from 1) of the record of a name.
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(stdHashtable_Find(g_pHash, pName));
+    if (slot < 1 || slot > static_cast<uintptr_t>(g_numRecords)) return nullptr;
+    return g_aRecords[slot - 1];
 }
 
-int simExplosion_Register(SimExplosionData* pExplosionData)
+int simExplosion_Register(std::shared_ptr<SimExplosionData> pExplosionData)
 {
     if (!STD_ASSERT(pExplosionData) || !simExplosion_bOpen) return 0;
-    if (!stdHashtable_Insert(g_pHash, pExplosionData->name, pExplosionData)) return 0;
-    ++g_numRecords;
+    if (g_numRecords >= SIMEXPLOSION_MAX_EXPLOSIONS) return 0;
+    const uintptr_t slot = static_cast<uintptr_t>(g_numRecords) + 1;
+    if (!stdHashtable_Insert(g_pHash, pExplosionData->name, reinterpret_cast<void*>(slot))) return 0;
+    g_aRecords[g_numRecords++] = std::move(pExplosionData);
     return 1;
 }
 
-SimExplosionData* simExplosion_GetData(const char* pName)
+SimExplosionScript simExplosion_GetData(const char* pName)
 {
     if (!STD_ASSERT(pName) || !simExplosion_bOpen) return nullptr;
     char fileName[128];
@@ -342,14 +348,16 @@ SimExplosionData* simExplosion_GetData(const char* pName)
     // be found again, and every use would read the file into a new record.
     if (len <= 0 || len >= SIMEXPLOSION_NAME_LEN) return nullptr;
 
-    if (SimExplosionData* pFound = simExplosion_Find(fileName)) return pFound;
+    if (SimExplosionScript pFound = simExplosion_Find(fileName)) return pFound;
     if (g_numRecords >= SIMEXPLOSION_MAX_EXPLOSIONS) return nullptr;
 
     StdFileHandle h = stdFile_Open(fileName, "rt", FILE_CATEGORY_EXPLOSIONS);
     if (!h) return nullptr;
     simExplosion_ClearParsed();
     char line[SIMEXPLOSION_LINE_LEN + 1];
+    int lineNo = 0;
     while (stdFile_Gets(line, sizeof(line), h)) {
+        ++lineNo;
         size_t n = strlen(line);
         if (n > 0 && line[n - 1] != '\n' && !stdFile_Eof(h)) {
             // Too long: skip the rest of the line up to its newline.
@@ -359,26 +367,19 @@ SimExplosionData* simExplosion_GetData(const char* pName)
                 if (m > 0 && rest[m - 1] == '\n') break;
             }
         }
-        simExplosion_ParseLine(line);
+        simExplosion_ParseLine(line, fileName, lineNo);
     }
     stdFile_Close(h);
     if (g_numParsed == 0) return nullptr;
 
-    SimExplosionData* pData = &g_aRecords[g_numRecords];
+    auto pData = std::make_shared<SimExplosionData>();
     memcpy(pData->name, fileName, static_cast<size_t>(len) + 1);  // len < 32, checked above
     pData->numEvents = static_cast<uint32_t>(g_numParsed);
-    pData->aEvents = new SimExplosionEvent[g_numParsed];
-    memcpy(pData->aEvents, g_aParsed, sizeof(SimExplosionEvent) * g_numParsed);
-    g_aRecordNames[g_numRecords].a = new char[g_numParsed][SIMEXPLOSION_WORD_LEN];
-    memcpy(g_aRecordNames[g_numRecords].a, g_aParsedNames, sizeof(g_aParsedNames[0]) * g_numParsed);
-    const int slot = g_numRecords;
-    if (!simExplosion_Register(pData)) {
-        delete[] pData->aEvents;
-        delete[] g_aRecordNames[slot].a;
-        g_aRecordNames[slot].a = nullptr;
-        *pData = SimExplosionData{};
-        return nullptr;
-    }
+    pData->aEvents = std::make_unique<SimExplosionEvent[]>(static_cast<size_t>(g_numParsed));
+    memcpy(pData->aEvents.get(), g_aParsed, sizeof(SimExplosionEvent) * g_numParsed);
+    pData->aTemplateNames = std::make_unique<char[][SIMEXPLOSION_WORD_LEN]>(static_cast<size_t>(g_numParsed));
+    memcpy(pData->aTemplateNames.get(), g_aParsedNames, sizeof(g_aParsedNames[0]) * g_numParsed);
+    if (!simExplosion_Register(std::move(pData))) return nullptr;
     return simExplosion_Find(fileName);
 }
 
@@ -387,7 +388,7 @@ void simExplosion_Update(GameExplosion* pExplosion)
     if (!STD_ASSERT(pExplosion)) return;
     // An explosion whose script was missing or empty has nothing to run.
     if (!STD_ASSERT(pExplosion->pExplosionData)) return;
-    const SimExplosionData* pData = pExplosion->pExplosionData;
+    const SimExplosionData* pData = pExplosion->pExplosionData.get();
     for (;;) {
         if (pExplosion->nextEvent >= pData->numEvents) {
             pExplosion->flags |= THING_FLAG_LOCAL;
@@ -442,7 +443,7 @@ void RunCreate(GameExplosion* pExplosion, const SimExplosionEvent& e, const char
 void simExplosion_RunEvent(GameExplosion* pExplosion)
 {
     if (!STD_ASSERT(pExplosion) || !STD_ASSERT(pExplosion->pExplosionData)) return;
-    const SimExplosionData* pData = pExplosion->pExplosionData;
+    const SimExplosionData* pData = pExplosion->pExplosionData.get();
     if (!STD_ASSERT(pExplosion->nextEvent < pData->numEvents)) return;
     const SimExplosionEvent& e = pData->aEvents[pExplosion->nextEvent];
     GameDynamicLight* pLight = pExplosion->pDynamicLight;

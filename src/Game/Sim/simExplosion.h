@@ -6,6 +6,7 @@
 // is left.
 
 #include <cstdint>
+#include <memory>
 
 class GameExplosion;
 
@@ -16,6 +17,9 @@ constexpr int SIMEXPLOSION_LINE_LEN = 1024;
 constexpr int SIMEXPLOSION_MAX_WORDS = 16;
 constexpr int SIMEXPLOSION_WORD_LEN = 32;  // 31 characters and the end
 constexpr uint32_t SIMEXPLOSION_MAX_STYLE = 24;
+// The most things one CREATE makes, as many as a particle template's count
+// may ask for: a bigger count would stall the frame that runs it.
+constexpr uint32_t SIMEXPLOSION_MAX_CREATE = 1000;
 
 enum SimExplosionOpcode : uint32_t {
     SIMEXPLOSION_NOP = 1,
@@ -64,11 +68,18 @@ struct SimExplosionEvent {
 };
 static_assert(sizeof(SimExplosionEvent) == 44, "event is eleven words");
 
+// A script as read: shared by the location's table and by every explosion
+// made with it, which keeps it for its whole life (an explosion in a world
+// that stays loaded outlives the location that read its script).
 struct SimExplosionData {
-    char name[SIMEXPLOSION_NAME_LEN];  // the script's file name
-    uint32_t numEvents;
-    SimExplosionEvent* aEvents;  // owned
+    char name[SIMEXPLOSION_NAME_LEN] = {};  // the script's file name
+    uint32_t numEvents = 0;
+    std::unique_ptr<SimExplosionEvent[]> aEvents;
+    // CREATE's template names, by event: the eight argument words hold the
+    // numbers, and a name (31 characters) would not fit beside them.
+    std::unique_ptr<char[][SIMEXPLOSION_WORD_LEN]> aTemplateNames;
 };
+using SimExplosionScript = std::shared_ptr<const SimExplosionData>;
 
 extern int simExplosion_bStartup;
 extern int simExplosion_bOpen;
@@ -78,12 +89,14 @@ void simExplosion_Shutdown();
 void simExplosion_Open();
 void simExplosion_Close();
 
-SimExplosionData* simExplosion_GetData(const char* pName);
-SimExplosionData* simExplosion_Find(const char* pName);
-int simExplosion_Register(SimExplosionData* pExplosionData);
+SimExplosionScript simExplosion_GetData(const char* pName);
+SimExplosionScript simExplosion_Find(const char* pName);
+// Enters a record into the location's table (which holds it from then on).
+int simExplosion_Register(std::shared_ptr<SimExplosionData> pExplosionData);
 // Parses one line into the next event slot of the load buffer: 1 when it
-// made an event, 0 when the line was skipped or refused.
-int simExplosion_ParseLine(const char* pLine);
+// made an event, 0 when the line was skipped or refused. A line refused for
+// asking too much is told on the error stream with the file and line given.
+int simExplosion_ParseLine(const char* pLine, const char* pFile = nullptr, int line = 0);
 // The load buffer (tests read what ParseLine made).
 int simExplosion_GetNumParsed();
 const SimExplosionEvent* simExplosion_GetParsed(int index);

@@ -186,8 +186,15 @@ void GameThing::SetPos(const Vector3& newPos)
     if (!FollowSector(this, newPos)) return;
     KeepFloor(this, matrix.pos);
     // Walkable floors carry the thing; over steep ones it keeps its height.
-    if (const GamePlane* pl = simCollision_SurfacePlane(pFloor); pl && pl->nz > 0.3f)
+    if (const GamePlane* pl = simCollision_SurfacePlane(pFloor); pl && pl->nz > 0.3f) {
         matrix.pos.z = mathIntersect_PlaneHeight(matrix.pos, {pl->nx, pl->ny, pl->nz}, pl->d);
+        // It stands in the sector just above its feet, which need not hold
+        // the point it was moved to: going up a ramp or a step that point
+        // lies under the floor, in no sector at all. The feet lie on the
+        // floor's plane, a rounding step to either side of it.
+        const Vector3 feet = {matrix.pos.x, matrix.pos.y, matrix.pos.z + SIMTHING_FEET_LIFT};
+        if (!pSector->ContainsPoint(feet)) FollowSector(this, feet);
+    }
     UpdateRegions();
 }
 

@@ -3,6 +3,7 @@
 // frame or swing about a pivot, physics things fall, spin and hit.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <queue>
@@ -817,6 +818,26 @@ void GameThing::UpdateTrack(float seconds)
 // ---------------------------------------------------------------------------
 // The physics step.
 
+namespace {
+
+// The point moved out along the plane's normal until the plane test puts it
+// on the plane's front: where a ray met a surface lies a rounding step to
+// either side of its plane, and a thing left behind a floor's plane would
+// start its next step outside its sector, under the floor.
+Vector3 InFrontOf(const GamePlane& pl, Vector3 p)
+{
+    const Vector3 n = {pl.nx, pl.ny, pl.nz};
+    for (int i = 0; i < 8; ++i) {
+        const float d = mathVector_Dot3(n, p) - pl.d;
+        if (d >= 0.0f) break;
+        const float scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0f});
+        p = mathVector_Sum3(p, mathVector_Scaled3(n, -d + scale * 2.0f * FLT_EPSILON));
+    }
+    return p;
+}
+
+}  // namespace
+
 void GameThing::UpdatePhysics(float seconds)
 {
     GamePhysicsState& ph = move.physics;
@@ -853,6 +874,7 @@ bool GameThing::MovePhysics(const Vector3& newPos)
         if (hit->flags & SIMCOLLISION_HIT_SURFACE) {
             const float f = hit->distance / len;
             matrix.pos = hit->point;
+            if (const GamePlane* pl = simCollision_SurfacePlane(hit->pSurface)) matrix.pos = InFrontOf(*pl, matrix.pos);
             // The step's gravity counts only up to the moment of the hit. A
             // step that ran into the surface meets it moving toward it, even
             // when taking back the gravity would turn it away (a short step

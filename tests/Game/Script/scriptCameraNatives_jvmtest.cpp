@@ -2,6 +2,7 @@
 // a real machine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -114,6 +115,15 @@ TEST_F(CameraNatives, PathsNeedALiveScriptAPlainNameAndTheirFile)
     jstring name = env->NewStringUTF("nosuchpath");
     EXPECT_TRUE(env->CallStaticBooleanMethod(c, play, static_cast<jint>(remote->GetGUID()), static_cast<jint>(s->guid),
                                              name, 1.0f));
+    EXPECT_NE(camera.mode, SIMCAMERA_MODE_PATH);
+    // A speed no path plays at is neither played nor sent, and the log says so.
+    for (float speed : {std::nanf(""), 0.0f, -20.0f}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(env->CallStaticBooleanMethod(c, play, static_cast<jint>(remote->GetGUID()),
+                                                  static_cast<jint>(s->guid), name, speed));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("script TestEvents: path \"nosuchpath\" not played"), std::string::npos) << log;
+    }
     EXPECT_NE(camera.mode, SIMCAMERA_MODE_PATH);
     env->DeleteLocalRef(name);
     env->DeleteLocalRef(c);

@@ -445,6 +445,27 @@ TEST_F(SimCameraPathTest, EditorAddsInsertsDeletesSelects)
     EXPECT_EQ(cam->numKeyframes, SIMCAMERA_MAX_KEYFRAMES);
 }
 
+// A speed the path cannot play at is refused before the path is read: the
+// camera stays in its mode, and a path already playing plays on.
+TEST_F(SimCameraPathTest, SpeedsNoPathPlaysAtAreRefused)
+{
+    Key(0, 0, 0, 0);
+    Key(100, 50, 0, 90);
+    ASSERT_EQ(cam->WritePath("short"), 1);
+    SimCamera other;
+    const uint32_t mode = other.mode;
+    for (float speed : {std::nanf(""), 0.0f, -50.0f, INFINITY, -INFINITY}) {
+        EXPECT_EQ(other.PlayPath(0, "short", speed, 0, 0, 80.0f), 0) << speed;
+        EXPECT_EQ(other.mode, mode) << speed;
+        EXPECT_EQ(other.numKeyframes, 0u) << speed;
+    }
+    ASSERT_EQ(other.PlayPath(0, "short", 100.0f, 0, 0, 80.0f), 1);
+    EXPECT_EQ(other.PlayLoadedPath(0, std::nanf(""), 0, 0, 80.0f), 0);
+    EXPECT_EQ(other.mode, SIMCAMERA_MODE_PATH);
+    EXPECT_EQ(other.pathSpeed, 100.0f);
+    EXPECT_TRUE(simCamera_IsPathSpeed(0.5f));
+}
+
 TEST_F(SimCameraPathTest, WrittenPathReadsBackAndPlays)
 {
     Key(0, 0, 0, 0);

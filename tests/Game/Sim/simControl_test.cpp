@@ -577,28 +577,49 @@ TEST_F(SimControlShot, NamesSkipShotsOnDiskAndTheCounterRunsOn)
     EXPECT_EQ(dir.Read("SHOT0000.BMP"), "old");
 }
 
+// An odd width at 16 bits: each row of the file is padded to 4 bytes, and
+// ImageMagick reads the frame back.
 TEST_F(SimControlShot, SixteenBitPixelsBecomeFiveFiveFiveWithTheTopBitClear)
 {
     frame.width = 3;
-    frame.height = 1;
+    frame.height = 2;
     frame.depth = 16;
-    frame.pitch = 8;
-    // White, pure red (5 bits), and green 63 with blue 1.
-    const uint16_t px[3] = {0xFFFF, 0xF800, 0x07E1};
-    frame.bytes.assign(8, 0);
-    for (int i = 0; i < 3; ++i) {
+    frame.pitch = 6;
+    // Top row: white, pure red (5 bits), and green 63 with blue 31; the
+    // bottom row black, but for blue in its middle.
+    const uint16_t px[6] = {0xFFFF, 0xF800, 0x07FF, 0x0000, 0x001F, 0x0000};
+    frame.bytes.assign(12, 0);
+    for (int i = 0; i < 6; ++i) {
         frame.bytes[i * 2] = static_cast<uint8_t>(px[i]);
         frame.bytes[i * 2 + 1] = static_cast<uint8_t>(px[i] >> 8);
     }
     TestScopedCwd cwd(dir.Path());
     ASSERT_EQ(simControl_TakeScreenshot(), 1);
     const std::vector<uint8_t> b = ReadFile(dir.File("SHOT0000.BMP"));
-    ASSERT_EQ(b.size(), 54u + 6);
+    ASSERT_EQ(b.size(), 54u + 2 * 8);
+    EXPECT_EQ(U32(b, 2), b.size());
+    EXPECT_EQ(U32(b, 34), 16u);
     EXPECT_EQ(b[28], 16);
-    auto at = [&](int i) { return static_cast<uint32_t>(b[54 + i * 2] | (b[55 + i * 2] << 8)); };
-    EXPECT_EQ(at(0), 0x7FFFu);
-    EXPECT_EQ(at(1), 31u * 1024);
-    EXPECT_EQ(at(2), 31u * 32 + 1);
+    // Bottom-up: the file's second row is the frame's top one.
+    auto at = [&](int row, int i) { return static_cast<uint32_t>(b[54 + row * 8 + i * 2] | (b[55 + row * 8 + i * 2] << 8)); };
+    EXPECT_EQ(at(1, 0), 0x7FFFu);
+    EXPECT_EQ(at(1, 1), 31u * 1024);
+    EXPECT_EQ(at(1, 2), 31u * 32 + 31);
+    EXPECT_EQ(at(0, 1), 31u);
+    EXPECT_EQ(at(0, 3), 0u);  // the padding
+
+    if (std::system("command -v identify >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const std::string file = dir.File("SHOT0000.BMP");
+    EXPECT_EQ(Run("identify -format '%w %h' " + file + " 2>&1"), "3 2");
+    auto pixel = [&](int x, int y) {
+        return Run("convert " + file + " -alpha off -format '%[pixel:p{" + std::to_string(x) + "," +
+                   std::to_string(y) + "}]' info: 2>&1");
+    };
+    EXPECT_EQ(pixel(0, 0), "srgb(255,255,255)");
+    EXPECT_EQ(pixel(1, 0), "srgb(255,0,0)");
+    EXPECT_EQ(pixel(2, 0), "srgb(0,255,255)");
+    EXPECT_EQ(pixel(1, 1), "srgb(0,0,255)");
+    EXPECT_EQ(pixel(2, 1), "srgb(0,0,0)");
 }
 
 TEST_F(SimControlShot, RowsWiderThanTheRowBufferAreWrittenWhole)

@@ -148,7 +148,7 @@ TEST_F(ExplosionTest, ScriptIsReadOncePerLocationWithOrWithoutExtension)
     Script(std::string(27, 'n') + ".kex", KexWriter{}.Event(0, "NOP"));
     Scan();
 
-    SimExplosionData* a = simExplosion_GetData("boom");
+    SimExplosionScript a = simExplosion_GetData("boom");
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->name, "boom.kex");
     EXPECT_EQ(a->numEvents, 2u);
@@ -164,7 +164,7 @@ TEST_F(ExplosionTest, ScriptIsReadOncePerLocationWithOrWithoutExtension)
     // new record on every use.
     EXPECT_EQ(simExplosion_GetData(std::string(28, 'n').c_str()), nullptr);
     EXPECT_EQ(simExplosion_GetData(std::string(28, 'n').c_str()), nullptr);
-    SimExplosionData* longest = simExplosion_GetData(std::string(27, 'n').c_str());
+    SimExplosionScript longest = simExplosion_GetData(std::string(27, 'n').c_str());
     ASSERT_NE(longest, nullptr);
     EXPECT_EQ(simExplosion_GetData(std::string(27, 'n').c_str()), longest);
     EXPECT_EQ(simExplosion_GetNumRecords(), 2);
@@ -183,7 +183,7 @@ TEST_F(ExplosionTest, LongLinesAndEventLimit)
     for (int i = 0; i < 140; ++i) w.Event(i, "NOP");
     Script("many.kex", w);
     Scan();
-    SimExplosionData* d = simExplosion_GetData("many");
+    SimExplosionScript d = simExplosion_GetData("many");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->numEvents, 128u);
     EXPECT_EQ(d->aEvents[0].time, 0u);
@@ -287,6 +287,62 @@ TEST_F(ExplosionTest, LightRampsFollowTheGameClock)
     simAnimate_Close();
     simAnimate_Shutdown();
     stdClock.gameDelta = 0;
+}
+
+// CREATE counts are bounded as a particle template's are: a line asking for
+// more is refused, and the error stream names its file and line.
+TEST_F(ExplosionTest, CreateCountsPastTheBoundAreRefusedWithTheirFileAndLine)
+{
+    EXPECT_NE(Parse("0 CREATE 1000 0 0 debris"), nullptr);
+    EXPECT_EQ(Parse("0 CREATE 1001 0 0 debris"), nullptr);
+    KexWriter w;
+    w.Raw("# debris").Event(0, "CREATE", {"2000000000", "0", "0", "debris"}).Event(0, "CREATE", {"3", "0", "0", "debris"});
+    Script("huge.kex", w);
+    Scan();
+    testing::internal::CaptureStderr();
+    SimExplosionScript d = simExplosion_GetData("huge");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->numEvents, 1u);
+    EXPECT_EQ(d->aEvents[0].args[5], 3u);
+    EXPECT_NE(log.find("huge.kex(2): explosion line refused: CREATE makes at most 1000 things"), std::string::npos)
+        << log;
+}
+
+// An explosion keeps the script it was made with after the location that
+// read it is left, while another location reads a script of the same name:
+// it plays its own events to its end.
+TEST_F(ExplosionTest, AnExplosionKeepsItsScriptAfterItsLocationIsLeft)
+{
+    Script("blast.kex", KexWriter{}.Event(0, "CREATE", {"1", "0", "0", "debris"}).Event(1000, "CREATE", {"2", "0", "0", "debris"}));
+    Scan();
+    TestWorld world(3);
+    Templates({{"blast", {{"type", "10"}}}});
+    GameExplosion* x = static_cast<GameExplosion*>(
+        gameThing_CreateAt(gameutilTemplate_Find("blast"), &world.world, &world.sectors[1], At(150.0f)));
+    ASSERT_NE(x, nullptr);
+    x->pExplosionData = simExplosion_GetData("blast");
+    ASSERT_NE(x->pExplosionData, nullptr);
+    x->startTime = stdClock.gameTime;
+    simExplosion_Update(x);
+    EXPECT_EQ(x->nextEvent, 1u);
+
+    // The next location reads scripts of its own into a fresh table.
+    simExplosion_Close();
+    simExplosion_Open();
+    ASSERT_TRUE(tree.WriteText("Misc/Explosions/blast.kex", KexWriter{}.Event(0, "NOP").text));
+    Scan();
+    SimExplosionScript other = simExplosion_GetData("blast");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, x->pExplosionData);
+
+    stdClock.gameTime += 1000;
+    simExplosion_Update(x);
+    int made = 0;
+    for (GameThing* t = world.world.pWorldThings; t; t = t->pNextInWorld) made += t != x;
+    EXPECT_EQ(made, 3);
+    EXPECT_TRUE(x->IsDestroyed());
+    EXPECT_EQ(stdDebug_nAssertions, 0);
 }
 
 TEST_F(ExplosionTest, ExplosionWithoutScriptIsLeftAlone)
