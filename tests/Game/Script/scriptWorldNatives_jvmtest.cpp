@@ -254,6 +254,26 @@ TEST_F(WorldNatives, SphereQueriesCollectTheKindsAcceptedWithinTheRadius)
         t->Delete();
 }
 
+TEST_F(WorldNatives, AQueryKeptPastItsThingsAndItsLocationReadsGuidsNotFreedThings)
+{
+    Load();
+    GameActor* near = ActorAt(50.0f);
+    const std::string n = std::to_string(near->GetGUID());
+    EXPECT_EQ(W("keepQuery", near->GetGUID()), "1|" + n);
+    // The thing goes while the script keeps its query for a later frame: the
+    // query answers the GUID it found, which names nothing any more.
+    near->Delete();
+    EXPECT_EQ(W("readKept", 0), "1|" + n + "|0");
+    EXPECT_EQ(gameThing_FindByGUID(static_cast<uint32_t>(std::stoul(n))), nullptr);
+    // The location closes with the query still kept.
+    DestroyWorld(world);
+    world = nullptr;
+    gameChronicle.aLocations[0].pWorld = nullptr;
+    gameChronicle.curLocation = 1;
+    EXPECT_EQ(W("readKept", 0), "1|" + n + "|0");
+    W("freeKept", 0);
+}
+
 TEST_F(WorldNatives, TheEmitterCounterIsThatOfTheLastDrawingPass)
 {
     simParticle_numDrawn = 7;
