@@ -1,11 +1,13 @@
 #include "Game/Codex/codexMain.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "Game/Codex/codexMessage.h"
@@ -45,6 +47,8 @@ CodexBound codexThing_aClasses[CODEX_NUM_THING_CLASSES];
 namespace {
 
 StdHashtable* pClassHash = nullptr;
+// The thread that started the host; read by the natives' entry from any thread.
+std::atomic<std::thread::id> mainThread{};
 // Every live instance, GUID or not, so that shutdown leaves none behind.
 std::unordered_set<CodexScript*> allScripts;
 // The script classes found missing, each told once a run: a template or a
@@ -313,9 +317,15 @@ void codexMain_BuildClassPath(const char* userDir, char* out, size_t size)
     snprintf(out, size, "%s", path);
 }
 
+bool codexMain_OnMainThread()
+{
+    return mainThread.load() == std::this_thread::get_id();
+}
+
 int codexMain_Startup()
 {
     if (codexMain_bStartup) return 1;
+    mainThread.store(std::this_thread::get_id());
     bToldNoMachine = false;
     char classPath[CODEX_CLASSPATH_MAXSIZE + 1];
     codexMain_BuildClassPath(mainPlatform_userDir, classPath, sizeof classPath);
@@ -388,6 +398,7 @@ int codexMain_Shutdown()
     codexMain_lastSerial = 0;
     codexMain_pJavaVM = nullptr;
     codexMain_pJavaEnv = nullptr;
+    mainThread.store(std::thread::id{});
     return 1;
 }
 
@@ -475,6 +486,24 @@ CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer)
         return nullptr;
     }
     JNIEnv* env = Env();
+    // The host writes the script's GUID through the field of Codex and calls
+    // the event methods as a Codex's: an object of any other class would have
+    // its memory written over, so such a class is refused (a mod's data may
+    // name any class on the class path).
+    if (!codexCodex_class.classRef || !env->IsAssignableFrom(local, codexCodex_class.classRef)) {
+        env->DeleteLocalRef(local);
+        codexMain_ClearException();
+        if (missingClasses.insert(key).second) {
+            if (pNamer && pNamer->pFile && pNamer->pWhat)
+                stdDebug_Printf(pNamer->pFile, pNamer->line,
+                                "%s names the class \"%s\", which does not extend Codex: it runs without a script\n",
+                                pNamer->pWhat, key);
+            else
+                stdDebug_Printf(key, 0, "the class does not extend Codex, so it is no script class; what names it runs "
+                                        "without it\n");
+        }
+        return nullptr;
+    }
     auto* c = new (std::nothrow) CodexClass{};
     if (!c) {
         env->DeleteLocalRef(local);

@@ -155,6 +155,9 @@ int codexCollision_BindClass();
 // machine itself stays for the next start-up. 0 when not started.
 int codexMain_Startup();
 int codexMain_Shutdown();
+// Whether the caller is the thread that started the host, the only one that
+// may touch the game or call Java through the host's environment.
+bool codexMain_OnMainThread();
 // The class path, with ':' between entries and '/' in folders. A -user folder
 // too long to fit leaves its entries out (logged).
 void codexMain_BuildClassPath(const char* userDir, char* out, size_t size);
