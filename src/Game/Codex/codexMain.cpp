@@ -289,6 +289,37 @@ bool ReadU32(uint32_t file, uint32_t* out)
     return true;
 }
 
+// Puts the scripts under CodexSecurity: a mod's script may not write files,
+// start processes, end the program or read the user's properties. The
+// manager is made here and put in place by CodexSecurity.install, a Java
+// frame, since the machine names the caller of setSecurityManager and a call
+// straight from here has none. Without the class the scripts run without one.
+void InstallSecurity()
+{
+    JNIEnv* env = Env();
+    if (env->PushLocalFrame(8) != JNI_OK) {
+        codexMain_ClearException();
+        return;
+    }
+    jclass system = codexMain_FindClass("java/lang/System");
+    codexMain_ClearException();
+    jclass security = system ? codexMain_FindClass("CodexSecurity") : nullptr;
+    codexMain_ClearException();
+    jmethodID ctor = security ? env->GetMethodID(security, "<init>", "()V") : nullptr;
+    codexMain_ClearException();
+    jobject manager = ctor ? env->NewObject(security, ctor) : nullptr;
+    codexMain_ClearException();
+    jmethodID install = manager ? env->GetStaticMethodID(security, "install", "(Ljava/lang/SecurityManager;)V") : nullptr;
+    codexMain_ClearException();
+    if (install) {
+        env->CallStaticVoidMethod(security, install, manager);
+        codexMain_ClearException("putting the scripts' security manager in place");
+    } else {
+        stdDebug_Printf(nullptr, 0, "no CodexSecurity in the class path: the scripts run without a security manager\n");
+    }
+    env->PopLocalFrame(nullptr);
+}
+
 }  // namespace
 
 // ---- machine and classes ----
@@ -346,9 +377,7 @@ int codexMain_Startup()
     codexMain_pTimers = nullptr;
     codexMain_bStartup = 1;
     codexMain_ClearException();
-    // No security manager is put in place: the machine refuses one to
-    // class-path code (and later machines refuse one at all); the scripts run
-    // with what the machine allows any class-path code.
+    InstallSecurity();
     codexConsole_BindClass();
     codexSystem_BindClass();
     codexSequence_BindClass();

@@ -1,6 +1,6 @@
 // What a hostile mod's scripts try on a real machine under -Xcheck:jni:
 // classes that are no script class, natives from threads of their own,
-// numbers that are no numbers. None of it may
+// numbers that are no numbers, escapes from the game. None of it may
 // crash or hang the game, and the machine reports no JNI misuse.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Script/scriptNativesFixture.h"
 #include "platform/platJava.h"
+#include "support/testTempDir.h"
 
 namespace {
 
@@ -143,6 +144,19 @@ TEST_F(HostileMod, NumbersThatAreNoNumbersAreRefusedAndChangeNothing)
         EXPECT_EQ(r.size(), 1u) << cls << " acted on a bad number: " << (r.size() > 1 ? r[1] : "");
     }
     EXPECT_TRUE(std::isfinite(a->matrix.pos.x) && std::isfinite(a->health));
+    a->Delete();
+}
+
+TEST_F(HostileMod, AScriptCannotWriteFilesStartProcessesReadTheUsersPropertiesOrEndTheGame)
+{
+    Load();
+    GameActor* a = ActorAt(50.0f);
+    a->health = 20.0f;
+    TestTempDir dir;
+    const std::string path = dir.Path() + "/written_by_a_mod";
+    EXPECT_EQ(H("escape", a->GetGUID(), path.c_str()),
+              "refused|refused|refused|refused|refused|refused|refused|refused|refused|refused|true|20.0");
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the script wrote " << path;
     a->Delete();
 }
 

@@ -4,7 +4,7 @@ import java.util.Arrays;
 import java.util.Comparator;
 
 // What a hostile (or careless) mod's script tries: natives called from
-// threads of its own, numbers that are no numbers. Each method answers what the script saw, joined by "|".
+// threads of its own, numbers that are no numbers, escapes from the game. Each method answers what the script saw, joined by "|".
 public class TestHostileMod extends Codex {
     public static String spawn(int unused, String cls) {
         return "" + Codex.Spawn(cls);
@@ -130,5 +130,37 @@ public class TestHostileMod extends Codex {
             return "sweep failed: " + e;
         }
         return calls + "|" + acted.toString().trim();
+    }
+
+    interface Act {
+        Object run() throws Exception;
+    }
+
+    static String attempt(Act a) {
+        try {
+            a.run();
+            return "allowed";
+        } catch (SecurityException e) {
+            return "refused";
+        } catch (Throwable e) {
+            return "threw " + e;
+        }
+    }
+
+    // What a mod would do outside the game: write a file, start a process,
+    // read the user's properties, take the manager away, end the program.
+    // The natives still answer afterwards.
+    public static String escape(int guid, String path) {
+        return attempt(() -> java.nio.file.Files.write(java.nio.file.Paths.get(path), new byte[] {1})) + "|"
+                + attempt(() -> { new java.io.FileOutputStream(path).close(); return null; }) + "|"
+                + attempt(() -> Runtime.getRuntime().exec(new String[] {"/bin/true"})) + "|"
+                + attempt(() -> new ProcessBuilder("/bin/true").start()) + "|"
+                + attempt(() -> System.getProperty("user.home")) + "|"
+                + attempt(() -> System.getProperties()) + "|"
+                + attempt(() -> System.getenv("HOME")) + "|"
+                + attempt(() -> { System.setSecurityManager(null); return null; }) + "|"
+                + attempt(() -> { System.exit(3); return null; }) + "|"
+                + attempt(() -> { Runtime.getRuntime().halt(3); return null; }) + "|"
+                + Codex.IsActorGuid(guid) + "|" + new CodexActor(guid).GetActorHealth();
     }
 }
