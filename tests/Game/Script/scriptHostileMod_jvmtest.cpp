@@ -1,15 +1,18 @@
 // What a hostile mod's scripts try on a real machine under -Xcheck:jni:
 // classes that are no script class, natives from threads of their own,
-// numbers that are no numbers, escapes from the game. None of it may
+// numbers that are no numbers, escapes from the game, scripts that never
+// return or nest events till their stack runs out. None of it may
 // crash or hang the game, and the machine reports no JNI misuse.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "Game/Codex/codexMain.h"
+#include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Script/scriptNativesFixture.h"
 #include "platform/platJava.h"
@@ -54,6 +57,29 @@ protected:
     std::string H(const char* method, uint32_t guid, const char* text = nullptr)
     {
         return Run("TestHostileMod", method, guid, text);
+    }
+
+    // A static field of a test class.
+    std::string StaticText(const char* cls, const char* field)
+    {
+        JNIEnv* env = codexMain_pJavaEnv;
+        jclass c = env->FindClass(cls);
+        jfieldID f = c ? env->GetStaticFieldID(c, field, "Ljava/lang/String;") : nullptr;
+        auto s = f ? static_cast<jstring>(env->GetStaticObjectField(c, f)) : nullptr;
+        char out[256];
+        codexMain_CopyString(env, s, out, sizeof out);
+        if (s) env->DeleteLocalRef(s);
+        if (c) env->DeleteLocalRef(c);
+        return out;
+    }
+    int StaticInt(const char* cls, const char* field)
+    {
+        JNIEnv* env = codexMain_pJavaEnv;
+        jclass c = env->FindClass(cls);
+        jfieldID f = c ? env->GetStaticFieldID(c, field, "I") : nullptr;
+        const int v = f ? env->GetStaticIntField(c, f) : -1;
+        if (c) env->DeleteLocalRef(c);
+        return v;
     }
 
     GameWorld* world = nullptr;
@@ -158,6 +184,73 @@ TEST_F(HostileMod, AScriptCannotWriteFilesStartProcessesReadTheUsersPropertiesOr
               "refused|refused|refused|refused|refused|refused|refused|refused|refused|refused|true|20.0");
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "the script wrote " << path;
     a->Delete();
+}
+
+TEST_F(HostileMod, AScriptThatNeverReturnsIsNamedAndTakenBackSoTheFrameGoesOn)
+{
+    codexMain_watchLimitMs = 300;
+    CodexScript* s = codexMain_CreateScript("TestEndless");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(codexMain_InstantiateScript(s), 1);
+    const float none[4] = {};
+    testing::internal::CaptureStderr();
+    // A spin ignores the interrupt and is stopped; a sleep for good ends at
+    // the interrupt; a script run after them sleeps as asked, no interrupt
+    // left over for it.
+    for (int32_t id : {1, 2, 3}) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(codexMain_AddTimer(s, id, stdClock.gameTime, none), 1);
+        codexMain_UpdateTimers();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(20)) << id;
+        if (id == 2) {
+            EXPECT_EQ(StaticText("TestEndless", "slept"), "interrupted");
+        }
+    }
+    EXPECT_EQ(StaticText("TestEndless", "slept"), "slept");
+    EXPECT_EQ(codexMain_NumTakenBack(), 2u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("TestEndless(0): the script's timer has run for "), std::string::npos) << err;
+    EXPECT_NE(err.find("without returning (the limit is 300 ms): it is interrupted"), std::string::npos) << err;
+    EXPECT_NE(err.find("TestEndless(0): the script's timer goes on after "), std::string::npos) << err;
+    EXPECT_EQ(codexMain_CallDepth(), 0u);
+    // The script is still there and still answers.
+    EXPECT_EQ(codexMain_FindScript(s->guid), s);
+}
+
+TEST_F(HostileMod, AStaticInitializerThatThrowsIsToldWithItsCause)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(codexMain_CreateScript("TestStaticThrows"), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("TestStaticThrows(0): the script class's static initializer threw "
+                       "java.lang.IllegalStateException: the mod's table is missing"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+}
+
+TEST_F(HostileMod, EventsNestedTillTheStackRunsOutAreToldWithTheScriptEventAndDepth)
+{
+    GameThing* t = New<GameThing>(THING_TYPE_PROP);
+    t->pCodex = codexMain_CreateScript("TestDeepEvents");
+    ASSERT_NE(t->pCodex, nullptr);
+    t->pCodex->pThing = t;
+    ASSERT_EQ(codexMain_InstantiateThing(t, nullptr, 0), 1);
+    const float none[4] = {};
+    testing::internal::CaptureStderr();
+    codexMessage_SendTriggered(t, 1, 0, none);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string head = "script exception in TestDeepEvents.triggered of script " + std::to_string(t->pCodex->guid) +
+                             " (events nested ";
+    const size_t at = err.find(head);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_NE(err.find("deep): java.lang.StackOverflowError, the script's stack ran out", at), std::string::npos) << err;
+    EXPECT_GT(StaticInt("TestDeepEvents", "deepest"), 10);
+    EXPECT_EQ(codexMain_CallDepth(), 0u);
+    codexMain_DestroyScript(t->pCodex);
+    t->pCodex = nullptr;
+    t->Delete();
 }
 
 }  // namespace
