@@ -114,6 +114,9 @@ int platJava_Create(const char* classPath, JavaVM** ppVM, JNIEnv** ppEnv)
     options.push_back({const_cast<char*>(path.c_str()), nullptr});
     // The game keeps its own handling of interrupt, termination and hang-up.
     options.push_back({const_cast<char*>("-Xrs"), nullptr});
+    // The scripts run under the host's security manager; a 17 lets one be put
+    // in place after start-up only when this says so.
+    options.push_back({const_cast<char*>("-Djava.security.manager=allow"), nullptr});
     options.push_back({const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&platJava_Print)});
     for (const std::string& o : platJava_options) options.push_back({const_cast<char*>(o.c_str()), nullptr});
     JavaVMInitArgs args{};

@@ -1,11 +1,17 @@
 #include "Game/Codex/codexMain.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "Game/Codex/codexMessage.h"
@@ -24,6 +30,7 @@
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdHashtable.h"
+#include "base/stdIni.h"
 #include "base/stdPath.h"
 #include "base/stdString.h"
 #include "platform/platJava.h"
@@ -36,6 +43,7 @@ uint32_t codexMain_numClasses = 0;
 uint32_t codexMain_numScripts = 0;
 uint32_t codexMain_lastSerial = 0;
 uint32_t codexMain_numNatives = 0;
+uint32_t codexMain_watchLimitMs = 0;
 CodexTimer* codexMain_pTimers = nullptr;
 
 CodexBound codexConsole_class, codexSystem_class, codexSequence_class, codexWorld_class, codexSector_class,
@@ -45,6 +53,38 @@ CodexBound codexThing_aClasses[CODEX_NUM_THING_CLASSES];
 namespace {
 
 StdHashtable* pClassHash = nullptr;
+// The thread that started the host; read by the natives' entry from any thread.
+std::atomic<std::thread::id> mainThread{};
+
+// The watch: its thread, and what the main thread is running in a script.
+// The main thread holds the lock only to change the record; the watch holds
+// it while it acts, so it never acts on a call that has already ended.
+using WatchClock = std::chrono::steady_clock;
+constexpr uint32_t WATCH_DEFAULT_MS = 10000;
+constexpr uint32_t WATCH_GRACE_MS = 250;  // from the interrupt to the stop, and between stops
+struct WatchCall {
+    char className[32];
+    char event[32];
+};
+struct Watch {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool bStop = false;
+    bool bActive = false;
+    uint32_t limitMs = 0;
+    WatchClock::time_point start;
+    WatchClock::time_point lastAct;
+    int stage = 0;  // 0 untouched, 1 interrupted, 2 stopped
+    std::vector<WatchCall> calls;  // outermost first
+    uint32_t numTakenBack = 0;
+};
+Watch watch;
+std::thread watchThread;
+jobject mainJavaThread = nullptr;  // global reference to the main thread's Thread
+// Classes of the throwables told in lines of their own (global references).
+jclass stackOverflowClass = nullptr;
+jclass initializerErrorClass = nullptr;
+uint32_t callDepth = 0;
 // Every live instance, GUID or not, so that shutdown leaves none behind.
 std::unordered_set<CodexScript*> allScripts;
 // The script classes found missing, each told once a run: a template or a
@@ -64,6 +104,18 @@ bool bToldNoMachine = false;
 constexpr uint32_t MODIFIER_SCRIPT = 11;
 
 JNIEnv* Env() { return codexMain_pJavaEnv; }
+
+jclass GlobalClass(const char* name)
+{
+    jclass local = Env()->FindClass(name);
+    if (!local) {
+        Env()->ExceptionClear();
+        return nullptr;
+    }
+    auto global = static_cast<jclass>(Env()->NewGlobalRef(local));
+    Env()->DeleteLocalRef(local);
+    return global;
+}
 
 void ForgetBindings()
 {
@@ -250,8 +302,10 @@ int MakeObject(CodexScript* s, const jvalue* args)
         codexMain_ClearException();
     }
     if (s->pClass->ctorMethod) {
+        codexMain_BeginCall(s->pClass->name, "constructor");
         env->CallNonvirtualVoidMethodA(s->pObject, s->pClass->classRef, s->pClass->ctorMethod, args);
         codexMain_ClearException(s->pClass->name);
+        codexMain_EndCall();
     }
     return 1;
 }
@@ -285,6 +339,135 @@ bool ReadU32(uint32_t file, uint32_t* out)
     return true;
 }
 
+// Calls a method of java/lang/Thread on env's thread; the exception it leaves is cleared.
+void CallThread(JNIEnv* env, jobject thread, const char* name, bool bStatic)
+{
+    jclass c = env->FindClass("java/lang/Thread");
+    if (!c) {
+        env->ExceptionClear();
+        return;
+    }
+    if (bStatic) {
+        jmethodID m = env->GetStaticMethodID(c, name, "()Z");
+        if (m) env->CallStaticBooleanMethod(c, m);
+    } else {
+        jmethodID m = env->GetMethodID(c, name, "()V");
+        if (m) env->CallVoidMethod(thread, m);
+    }
+    env->ExceptionClear();
+    env->DeleteLocalRef(c);
+}
+
+void WatchLoop(JavaVM* vm, jobject thread)
+{
+    JNIEnv* env = nullptr;
+    std::unique_lock<std::mutex> hold(watch.lock);
+    while (!watch.bStop) {
+        watch.wake.wait_for(hold, std::chrono::milliseconds(20));
+        if (watch.bStop || !watch.bActive || !watch.limitMs || watch.calls.empty()) continue;
+        const WatchClock::time_point now = WatchClock::now();
+        const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(now - watch.start).count();
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - watch.lastAct).count();
+        const bool bInterrupt = watch.stage == 0 && ran >= watch.limitMs;
+        const bool bStopIt = watch.stage >= 1 && since >= WATCH_GRACE_MS;
+        if (!bInterrupt && !bStopIt) continue;
+        if (!env && vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+            env = nullptr;
+            continue;
+        }
+        const WatchCall& c = watch.calls.back();
+        if (bInterrupt) {
+            stdDebug_Printf(c.className, 0, "the script's %s has run for %lld ms without returning (the limit is %u ms): "
+                                            "it is interrupted\n", c.event, static_cast<long long>(ran), watch.limitMs);
+            CallThread(env, thread, "interrupt", false);
+            watch.stage = 1;
+            ++watch.numTakenBack;
+        } else {
+            if (watch.stage == 1)
+                stdDebug_Printf(c.className, 0, "the script's %s goes on after %lld ms: it is stopped\n", c.event,
+                                static_cast<long long>(ran));
+            CallThread(env, thread, "stop", false);
+            watch.stage = 2;
+        }
+        watch.lastAct = now;
+    }
+    hold.unlock();
+    if (env) vm->DetachCurrentThread();
+}
+
+void StartWatch()
+{
+    JNIEnv* env = Env();
+    jclass c = env->FindClass("java/lang/Thread");
+    jmethodID current = c ? env->GetStaticMethodID(c, "currentThread", "()Ljava/lang/Thread;") : nullptr;
+    jobject self = current ? env->CallStaticObjectMethod(c, current) : nullptr;
+    codexMain_ClearException();
+    mainJavaThread = self ? env->NewGlobalRef(self) : nullptr;
+    if (self) env->DeleteLocalRef(self);
+    if (c) env->DeleteLocalRef(c);
+    if (!mainJavaThread) return;
+    codexMain_watchLimitMs = static_cast<uint32_t>(std::max(0, StdIni("scripts").GetInt("watchdog", WATCH_DEFAULT_MS)));
+    {
+        std::lock_guard<std::mutex> hold(watch.lock);
+        watch.bStop = false;
+        watch.bActive = false;
+        watch.calls.clear();
+        watch.numTakenBack = 0;
+    }
+    watchThread = std::thread(WatchLoop, codexMain_pJavaVM, mainJavaThread);
+}
+
+void StopWatch()
+{
+    if (watchThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(watch.lock);
+            watch.bStop = true;
+        }
+        watch.wake.notify_all();
+        watchThread.join();
+    }
+    if (mainJavaThread) Env()->DeleteGlobalRef(mainJavaThread);
+    mainJavaThread = nullptr;
+    std::lock_guard<std::mutex> hold(watch.lock);
+    watch.bActive = false;
+    watch.calls.clear();
+    watch.stage = 0;
+    watch.numTakenBack = 0;
+    callDepth = 0;
+}
+
+// Puts the scripts under CodexSecurity: a mod's script may not write files,
+// start processes, end the program or read the user's properties. The
+// manager is made here and put in place by CodexSecurity.install, a Java
+// frame, since the machine names the caller of setSecurityManager and a call
+// straight from here has none. Without the class the scripts run without one.
+void InstallSecurity()
+{
+    JNIEnv* env = Env();
+    if (env->PushLocalFrame(8) != JNI_OK) {
+        codexMain_ClearException();
+        return;
+    }
+    jclass system = codexMain_FindClass("java/lang/System");
+    codexMain_ClearException();
+    jclass security = system ? codexMain_FindClass("CodexSecurity") : nullptr;
+    codexMain_ClearException();
+    jmethodID ctor = security ? env->GetMethodID(security, "<init>", "()V") : nullptr;
+    codexMain_ClearException();
+    jobject manager = ctor ? env->NewObject(security, ctor) : nullptr;
+    codexMain_ClearException();
+    jmethodID install = manager ? env->GetStaticMethodID(security, "install", "(Ljava/lang/SecurityManager;)V") : nullptr;
+    codexMain_ClearException();
+    if (install) {
+        env->CallStaticVoidMethod(security, install, manager);
+        codexMain_ClearException("putting the scripts' security manager in place");
+    } else {
+        stdDebug_Printf(nullptr, 0, "no CodexSecurity in the class path: the scripts run without a security manager\n");
+    }
+    env->PopLocalFrame(nullptr);
+}
+
 }  // namespace
 
 // ---- machine and classes ----
@@ -313,9 +496,15 @@ void codexMain_BuildClassPath(const char* userDir, char* out, size_t size)
     snprintf(out, size, "%s", path);
 }
 
+bool codexMain_OnMainThread()
+{
+    return mainThread.load() == std::this_thread::get_id();
+}
+
 int codexMain_Startup()
 {
     if (codexMain_bStartup) return 1;
+    mainThread.store(std::this_thread::get_id());
     bToldNoMachine = false;
     char classPath[CODEX_CLASSPATH_MAXSIZE + 1];
     codexMain_BuildClassPath(mainPlatform_userDir, classPath, sizeof classPath);
@@ -336,9 +525,10 @@ int codexMain_Startup()
     codexMain_pTimers = nullptr;
     codexMain_bStartup = 1;
     codexMain_ClearException();
-    // No security manager is put in place: the machine refuses one to
-    // class-path code (and later machines refuse one at all); the scripts run
-    // with what the machine allows any class-path code.
+    stackOverflowClass = GlobalClass("java/lang/StackOverflowError");
+    initializerErrorClass = GlobalClass("java/lang/ExceptionInInitializerError");
+    InstallSecurity();
+    StartWatch();
     codexConsole_BindClass();
     codexSystem_BindClass();
     codexSequence_BindClass();
@@ -376,6 +566,12 @@ int codexMain_Shutdown()
     }
     captureWalkDepth = 0;
     bFiringTimers = false;
+    StopWatch();
+    codexMain_watchLimitMs = 0;
+    for (jclass* c : {&stackOverflowClass, &initializerErrorClass}) {
+        if (*c) Env()->DeleteGlobalRef(*c);
+        *c = nullptr;
+    }
     if (pInstHash) stdHashtable_Destroy(pInstHash);
     if (pClassHash) stdHashtable_Destroy(pClassHash);
     pInstHash = pClassHash = nullptr;
@@ -388,7 +584,54 @@ int codexMain_Shutdown()
     codexMain_lastSerial = 0;
     codexMain_pJavaVM = nullptr;
     codexMain_pJavaEnv = nullptr;
+    mainThread.store(std::thread::id{});
     return 1;
+}
+
+void codexMain_BeginCall(const char* pClass, const char* pEvent)
+{
+    ++callDepth;
+    if (!mainJavaThread) return;
+    WatchCall c{};
+    std::snprintf(c.className, sizeof c.className, "%s", pClass ? pClass : "?");
+    std::snprintf(c.event, sizeof c.event, "%s", pEvent ? pEvent : "?");
+    std::lock_guard<std::mutex> hold(watch.lock);
+    watch.limitMs = codexMain_watchLimitMs;
+    if (watch.calls.empty()) {
+        watch.start = WatchClock::now();
+        watch.stage = 0;
+        watch.bActive = true;
+    }
+    watch.calls.push_back(c);
+}
+
+void codexMain_EndCall()
+{
+    if (callDepth) --callDepth;
+    if (!mainJavaThread) return;
+    bool bTaken = false;
+    {
+        std::lock_guard<std::mutex> hold(watch.lock);
+        if (!watch.calls.empty()) watch.calls.pop_back();
+        if (watch.calls.empty()) {
+            bTaken = watch.stage != 0;
+            watch.bActive = false;
+            watch.stage = 0;
+        }
+    }
+    // An interrupt the script never saw would end its next sleep at once.
+    if (bTaken) {
+        codexMain_ClearException("a script the watch took back");
+        CallThread(Env(), nullptr, "interrupted", true);
+    }
+}
+
+uint32_t codexMain_CallDepth() { return callDepth; }
+
+uint32_t codexMain_NumTakenBack()
+{
+    std::lock_guard<std::mutex> hold(watch.lock);
+    return watch.numTakenBack;
 }
 
 int codexMain_ClearException(const char* pDoing)
@@ -397,12 +640,63 @@ int codexMain_ClearException(const char* pDoing)
     JNIEnv* env = Env();
     if (!env->ExceptionCheck()) return 0;
     if (pDoing) {
-        stdDebug_Printf(nullptr, 0, "script exception in %s:\n", pDoing);
-        env->ExceptionDescribe();  // prints the trace and clears it
+        jthrowable t = env->ExceptionOccurred();
+        env->ExceptionClear();
+        // A stack that ran out cannot print its own trace where it ran out
+        // (the printing needs stack too): it is told in a line made here.
+        if (t && stackOverflowClass && env->IsInstanceOf(t, stackOverflowClass)) {
+            stdDebug_Printf(nullptr, 0, "script exception in %s: java.lang.StackOverflowError, the script's stack ran "
+                                        "out\n", pDoing);
+        } else if (t) {
+            stdDebug_Printf(nullptr, 0, "script exception in %s:\n", pDoing);
+            env->Throw(t);
+            env->ExceptionDescribe();  // prints the trace and clears it
+        }
+        if (t) env->DeleteLocalRef(t);
     }
     env->ExceptionClear();
     return 1;
 }
+
+namespace {
+
+// The text of a throwable (its toString), cut to size; "" when there is none.
+void DescribeThrowable(jthrowable t, char* out, size_t size)
+{
+    out[0] = 0;
+    JNIEnv* env = Env();
+    jclass c = t ? env->GetObjectClass(t) : nullptr;
+    jmethodID text = c ? env->GetMethodID(c, "toString", "()Ljava/lang/String;") : nullptr;
+    auto s = text ? static_cast<jstring>(env->CallObjectMethod(t, text)) : nullptr;
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    else codexMain_CopyString(env, s, out, size);
+    if (s) env->DeleteLocalRef(s);
+    if (c) env->DeleteLocalRef(c);
+}
+
+// The cause of an ExceptionInInitializerError, told; null when t is another.
+bool TellInitializerError(jthrowable t, const char* key, const CodexNamer* pNamer)
+{
+    JNIEnv* env = Env();
+    if (!t || !initializerErrorClass || !env->IsInstanceOf(t, initializerErrorClass)) return false;
+    jclass c = env->GetObjectClass(t);
+    jmethodID getCause = env->GetMethodID(c, "getCause", "()Ljava/lang/Throwable;");
+    auto cause = getCause ? static_cast<jthrowable>(env->CallObjectMethod(t, getCause)) : nullptr;
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    char text[512];
+    DescribeThrowable(cause ? cause : t, text, sizeof text);
+    if (cause) env->DeleteLocalRef(cause);
+    env->DeleteLocalRef(c);
+    if (pNamer && pNamer->pFile && pNamer->pWhat)
+        stdDebug_Printf(pNamer->pFile, pNamer->line, "%s names the script class \"%s\", whose static initializer "
+                                                     "threw %s: it runs without it\n", pNamer->pWhat, key, text);
+    else
+        stdDebug_Printf(key, 0, "the script class's static initializer threw %s; what names it runs without it\n",
+                        text);
+    return true;
+}
+
+}  // namespace
 
 jclass codexMain_FindClass(const char* name)
 {
@@ -451,8 +745,12 @@ CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer)
         // made by a newer compiler) is told as such, not as missing.
         JNIEnv* env = Env();
         bool bMissing = true;
+        bool bTold = false;
+        const bool bFirst = missingClasses.insert(key).second;
         if (jthrowable t = env->ExceptionOccurred()) {
             env->ExceptionClear();
+            // The file loads but its static initializer throws: the cause is the modder's to see.
+            bTold = bFirst && TellInitializerError(t, key, pNamer);
             if (jclass notFound = env->FindClass("java/lang/NoClassDefFoundError")) {
                 bMissing = env->IsInstanceOf(t, notFound);
                 env->DeleteLocalRef(notFound);
@@ -460,7 +758,7 @@ CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer)
             env->DeleteLocalRef(t);
         }
         codexMain_ClearException();
-        if (missingClasses.insert(key).second) {
+        if (bFirst && !bTold) {
             const char* pWhy = bMissing ? "is not in the class path (codex)"
                                         : "has a file that does not load (damaged, cut short or made for a newer Java)";
             // The modder is sent to the line that names the class where it is known.
@@ -475,6 +773,24 @@ CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer)
         return nullptr;
     }
     JNIEnv* env = Env();
+    // The host writes the script's GUID through the field of Codex and calls
+    // the event methods as a Codex's: an object of any other class would have
+    // its memory written over, so such a class is refused (a mod's data may
+    // name any class on the class path).
+    if (!codexCodex_class.classRef || !env->IsAssignableFrom(local, codexCodex_class.classRef)) {
+        env->DeleteLocalRef(local);
+        codexMain_ClearException();
+        if (missingClasses.insert(key).second) {
+            if (pNamer && pNamer->pFile && pNamer->pWhat)
+                stdDebug_Printf(pNamer->pFile, pNamer->line,
+                                "%s names the class \"%s\", which does not extend Codex: it runs without a script\n",
+                                pNamer->pWhat, key);
+            else
+                stdDebug_Printf(key, 0, "the class does not extend Codex, so it is no script class; what names it runs "
+                                        "without it\n");
+        }
+        return nullptr;
+    }
     auto* c = new (std::nothrow) CodexClass{};
     if (!c) {
         env->DeleteLocalRef(local);

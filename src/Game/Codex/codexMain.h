@@ -155,9 +155,26 @@ int codexCollision_BindClass();
 // machine itself stays for the next start-up. 0 when not started.
 int codexMain_Startup();
 int codexMain_Shutdown();
+// Whether the caller is the thread that started the host, the only one that
+// may touch the game or call Java through the host's environment.
+bool codexMain_OnMainThread();
 // The class path, with ':' between entries and '/' in folders. A -user folder
 // too long to fit leaves its entries out (logged).
 void codexMain_BuildClassPath(const char* userDir, char* out, size_t size);
+
+// The watch on the host's calls into scripts. A script that does not return
+// within codexMain_watchLimitMs (the "watchdog" key of the options file's
+// "scripts" section, in ms; 0 turns the watch off) is named with the event
+// and the time, then interrupted, then stopped, so the frame goes on. Every
+// call the host makes into a script is bracketed by Begin and End; calls
+// nest when a native raises an event.
+extern uint32_t codexMain_watchLimitMs;
+void codexMain_BeginCall(const char* pClass, const char* pEvent);
+void codexMain_EndCall();
+// How many calls into scripts are under way (1 in an event the frame raised).
+uint32_t codexMain_CallDepth();
+// How many calls the watch has taken back this run.
+uint32_t codexMain_NumTakenBack();
 
 // Clears a pending exception; when one was pending it is logged with what
 // the host was doing (null: cleared without a word). 1 when one was pending.

@@ -106,6 +106,7 @@ bool Call(CodexScript* s, uint32_t row, const jvalue* args, jvalue* answer)
     char type = 0;
     while (*sig) type = *sig++;
     jvalue r{};
+    codexMain_BeginCall(s->pClass->name, codexMessage_aEvents[row].name);
     switch (type) {
         case 'Z': r.z = env->CallBooleanMethodA(s->pObject, m, args); break;
         case 'I': r.i = env->CallIntMethodA(s->pObject, m, args); break;
@@ -113,10 +114,14 @@ bool Call(CodexScript* s, uint32_t row, const jvalue* args, jvalue* answer)
         default: env->CallVoidMethodA(s->pObject, m, args); break;
     }
     if (env->ExceptionCheck()) {
-        char doing[96];
-        snprintf(doing, sizeof doing, "%s.%s of script %u", s->pClass->name, codexMessage_aEvents[row].name, s->guid);
+        // Events raised inside events nest; the depth tells a modder which
+        // of them threw, and why a stack ran out.
+        char doing[128];
+        snprintf(doing, sizeof doing, "%s.%s of script %u (events nested %u deep)", s->pClass->name,
+                 codexMessage_aEvents[row].name, s->guid, codexMain_CallDepth());
         codexMain_ClearException(doing);
     }
+    codexMain_EndCall();
     if (answer) *answer = r;
     return true;
 }

@@ -24,6 +24,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
+#include "Game/Script/script.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiEffects.h"
 #include "Render/renderBitmap.h"
@@ -701,13 +702,29 @@ void rpgEffects_SaveInstances(const GameActor* pActor, StdByteWriter& w)
         w.F32(i->value);
         w.I32(i->intParam);
         w.F32(i->floatParam);
-        // The script is kept by its class and GUID; its Java fields are not
-        // (an empty state), so a restored effect's script starts afresh.
+        // The script is kept by its class and GUID, and its Java fields by
+        // what its save event writes, in a block of its own length.
         w.U32(i->pScript ? 1 : 0);
         if (i->pScript) {
             w.FixedString(i->pScript->pClass ? i->pScript->pClass->name : "", EFFECT_NAMELEN);
             w.U32(i->pScript->guid);
-            w.U32(0);
+            std::vector<uint8_t> state;
+            if (i->pScript->pObject) {
+                std::vector<uint8_t>* const pOuter = script_pSaveStream;
+                script_pSaveStream = &state;
+                codexMessage_SendSave(i->pScript, 0);
+                script_pSaveStream = pOuter;
+            }
+            // The reader refuses a longer one, and the game with it: the
+            // script starts afresh instead.
+            if (state.size() > EFFECT_MAXSCRIPTSTATE) {
+                stdDebug_Printf(i->pScript->pClass ? i->pScript->pClass->name : nullptr, 0,
+                                "the effect script saved %zu bytes, more than %u: its state is not kept\n",
+                                state.size(), EFFECT_MAXSCRIPTSTATE);
+                state.clear();
+            }
+            w.U32(static_cast<uint32_t>(state.size()));
+            if (!state.empty()) w.Bytes(state.data(), state.size());
         }
     }
 }
@@ -740,11 +757,17 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
         // The script state follows whether or not the effect is still known:
         // it is skipped as a whole so that the stream stays in step.
         uint32_t scriptGUID = 0;
+        std::vector<uint8_t> state;
         if (hasScript) {
             r.Skip(EFFECT_NAMELEN);
             scriptGUID = r.U32();
             const uint32_t stateSize = r.U32();
-            if (stateSize > EFFECT_MAXSCRIPTSTATE || !r.Skip(stateSize)) ok = 0;
+            if (!r.Ok() || stateSize > EFFECT_MAXSCRIPTSTATE || !r.CanHold(stateSize, 1)) {
+                ok = 0;
+            } else {
+                state.resize(stateSize);
+                if (stateSize) r.Bytes(state.data(), stateSize);
+            }
         }
         if (!r.Ok()) ok = 0;
         if (!ok) break;
@@ -764,6 +787,15 @@ int rpgEffects_LoadInstances(GameActor* pActor, StdByteReader& r)
         inst->flags &= ~EFFECTINST_FLAG_COUNTED;
         inst->pNext = nullptr;
         inst->pScript = MakeEffectScript(e, pActor, hasScript ? scriptGUID : 0);
+        if (inst->pScript && inst->pScript->pObject && hasScript) {
+            // The script reads back what its save event wrote; a script that
+            // reads less or more cannot take the stream out of step.
+            StdByteReader block(state);
+            StdByteReader* const pOuter = script_pRestoreStream;
+            script_pRestoreStream = &block;
+            codexMessage_SendRestore(inst->pScript, 0);
+            script_pRestoreStream = pOuter;
+        }
         if (inst->id >= rpgEffects_nNextId) rpgEffects_nNextId = inst->id + 1;
         *link = inst;
         link = &inst->pNext;

@@ -481,6 +481,14 @@ int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pS
     if (!pItem || (pItem->pOwner != this && pItem->pHolder != this) || !pWorld || !pSector) return 0;
     GameSector* s = pWorld->FindSectorOfPoint({point.x, point.y, point.z + 1.0f});
     if (!s) return 0;
+    // The item's script, and those watching it, may refuse the drop at that
+    // point. A client replays the host's drop, which was asked on the host.
+    if (!netGame.IsClient()) {
+        const float at[3] = {point.x, point.y, point.z};
+        if (!codexMessage_SendDropped(pItem, at)) return 0;
+        // What the script did while it was asked may have taken the item away.
+        if (pItem->IsDestroyed() || (pItem->pOwner != this && pItem->pHolder != this)) return 0;
+    }
     const ItemPlace was = PlaceOf(pItem);
     if (!pItem->RemoveFromInventory(0, 0)) return 0;
     Matrix34 m = mathMatrix_identity;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <unordered_set>
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -1348,6 +1350,67 @@ int Register(uint32_t index, jclass classRef)
 
 }  // namespace
 
+namespace {
+
+// What the shared entry has told this run, one line a native, so a script
+// that calls a native badly every frame does not flood the output.
+std::mutex toldMutex;
+std::unordered_set<const void*> toldRefused;
+std::unordered_set<const void*> toldNonFinite;
+
+// The class and name of the native whose entry is pEntry.
+void NameOfEntry(const void* pEntry, const char** ppClass, const char** ppName)
+{
+    *ppClass = "?";
+    *ppName = "?";
+    for (const ScriptTable& t : aTables) {
+        for (int i = 0; i < t.numRows; ++i) {
+            if (t.pRows[i].fnPtr == pEntry) {
+                *ppClass = t.className;
+                *ppName = t.pRows[i].name;
+                return;
+            }
+        }
+    }
+}
+
+bool FirstTelling(std::unordered_set<const void*>& told, const void* pEntry)
+{
+    std::lock_guard<std::mutex> lock(toldMutex);
+    return told.insert(pEntry).second;
+}
+
+}  // namespace
+
+int scriptNative::EntryAllowed(const void* pEntry)
+{
+    // The thread is asked first: nothing of the game's is read from another.
+    const bool bMain = codexMain_OnMainThread();
+    if (bMain && codexMain_bStartup) return 1;
+    if (FirstTelling(toldRefused, pEntry)) {
+        const char* pClass = nullptr;
+        const char* pName = nullptr;
+        NameOfEntry(pEntry, &pClass, &pName);
+        if (bMain || !codexMain_bStartup)
+            stdDebug_Printf(nullptr, 0, "script native %s.%s called with the script host stopped: refused\n", pClass,
+                            pName);
+        else
+            stdDebug_Printf(nullptr, 0, "script native %s.%s called from a thread of the script's own: refused (natives "
+                                        "run only on the game's thread)\n", pClass, pName);
+    }
+    return 0;
+}
+
+void scriptNative::TellNonFinite(const void* pEntry)
+{
+    if (!FirstTelling(toldNonFinite, pEntry)) return;
+    const char* pClass = nullptr;
+    const char* pName = nullptr;
+    NameOfEntry(pEntry, &pClass, &pName);
+    stdDebug_Printf(nullptr, 0, "script native %s.%s given a number that is not finite (NaN or infinity): refused\n",
+                    pClass, pName);
+}
+
 int script_SwapModel(RenderModelInstance** ppModel, const char* pName)
 {
     RenderModelInstance* old = *ppModel;
@@ -1428,6 +1491,11 @@ void script_Shutdown()
 {
     script_FreeQueries();
     for (ScriptTable& t : aTables) t.registered = t.accepted = 0;
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        toldRefused.clear();
+        toldNonFinite.clear();
+    }
     script_pSaveStream = nullptr;
     script_pRestoreStream = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <jni.h>
 
+#include <cmath>
 #include <cstdint>
 
 struct RenderModelInstance;
@@ -73,9 +74,78 @@ inline bool GetVec(JNIEnv* env, jfloatArray a, Vector3* out)
 
 }  // namespace scriptNative
 
-// One row of a table: the Java name, its JNI signature and the function.
+// The entry every native passes first. Scripts are a mod's code, so what
+// they pass is outside input: a native called from a thread of the script's
+// own (the game's lists are the main thread's), or while the host is stopped,
+// refuses with its failure value and a line naming it; one given a float that
+// is no number or infinite, alone or in a float[], refuses the same way, so
+// no such number reaches a position, a health or a speed.
+namespace scriptNative {
+
+// 0 when the native whose guarded entry is pEntry may not run here (told).
+int EntryAllowed(const void* pEntry);
+// Tells (once a run for each native) that pEntry refused a non-finite number.
+void TellNonFinite(const void* pEntry);
+
+template <class T>
+inline bool Finite(JNIEnv*, const T&)
+{
+    return true;
+}
+inline bool Finite(JNIEnv*, jfloat f) { return std::isfinite(f); }
+inline bool Finite(JNIEnv*, jdouble d) { return std::isfinite(d); }
+inline bool Finite(JNIEnv* env, jfloatArray a)
+{
+    // Only the three elements the natives read count; a short or null array
+    // is the native's own failure to find.
+    if (!a) return true;
+    const jsize n = env->GetArrayLength(a);
+    float v[3] = {};
+    env->GetFloatArrayRegion(a, 0, n < 3 ? n : 3, v);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return true;
+    }
+    for (jsize i = 0; i < n && i < 3; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// What a refused native answers: false, 0, null or nothing; -1.0 for a float,
+// the failure value of nearly every native that answers one.
+template <class R>
+inline R Refused()
+{
+    return R();
+}
+template <>
+inline jfloat Refused<jfloat>()
+{
+    return -1.0f;
+}
+
+template <auto Fn>
+struct Entry;
+template <class R, class... A, R (*Fn)(JNIEnv*, A...)>
+struct Entry<Fn> {
+    static R JNICALL Call(JNIEnv* env, A... a)
+    {
+        const void* self = reinterpret_cast<const void*>(&Call);
+        if (!EntryAllowed(self)) return Refused<R>();
+        if (!(Finite(env, a) && ...)) {
+            TellNonFinite(self);
+            return Refused<R>();
+        }
+        return Fn(env, a...);
+    }
+};
+
+}  // namespace scriptNative
+
+// One row of a table: the Java name, its JNI signature and the function,
+// reached through the shared entry.
 #define SCRIPT_NATIVE(name, signature, fn) \
-    { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(&fn) }
+    { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(&scriptNative::Entry<&fn>::Call) }
 
 // The tables built beside their natives (their sizes are the counts the
 // registrars record).

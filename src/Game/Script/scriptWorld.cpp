@@ -326,9 +326,18 @@ jboolean JNICALL Sector_DisablePortals(JNIEnv* env, jobject o) { return SetPorta
 
 // ---- collision natives ----
 
-SimCollision* g_apQueries[NUM_QUERIES] = {};
+// A script may keep a query for as long as it likes, across frames and
+// location changes, while the things it found are deleted: the hits are kept
+// as the things' GUIDs, never as the things, and the search's own list is
+// emptied as soon as it has been read.
+struct ScriptQuery {
+    SimCollision search;
+    uint32_t aGuids[SIMCOLLISION_MAX_HITS] = {};
+    uint32_t numResults = 0;
+};
+ScriptQuery* g_apQueries[NUM_QUERIES] = {};
 
-SimCollision* QueryOf(JNIEnv* env, jobject o)
+ScriptQuery* QueryOf(JNIEnv* env, jobject o)
 {
     if (!o) return nullptr;
     const uint32_t slot = static_cast<uint32_t>(GuidOf(env, o, codexCollision_class.guid));
@@ -340,9 +349,9 @@ jint JNICALL Collision_Create(JNIEnv*, jobject)
     for (uint32_t i = 0; i < NUM_QUERIES; ++i) {
         if (g_apQueries[i]) continue;
         // A new query starts empty, so one read before any search finds nothing.
-        SimCollision* q = new (std::nothrow) SimCollision();
+        auto* q = new (std::nothrow) ScriptQuery();
         if (!q) return -1;
-        q->Reset();
+        q->search.Reset();
         g_apQueries[i] = q;
         return static_cast<jint>(i);
     }
@@ -358,36 +367,44 @@ void JNICALL Collision_Free(JNIEnv* env, jobject o)
 }
 void JNICALL Collision_IgnoreAll(JNIEnv* env, jobject o)
 {
-    if (SimCollision* q = QueryOf(env, o)) q->kindMask = 0xFFFFFFFFu;
+    if (ScriptQuery* q = QueryOf(env, o)) q->search.kindMask = 0xFFFFFFFFu;
 }
 void JNICALL Collision_AcceptType(JNIEnv* env, jobject o, jint kind)
 {
-    SimCollision* q = QueryOf(env, o);
-    if (q && kind >= 0 && static_cast<uint32_t>(kind) < NUM_THING_TYPES) q->kindMask &= ~(1u << kind);
+    ScriptQuery* q = QueryOf(env, o);
+    if (q && kind >= 0 && static_cast<uint32_t>(kind) < NUM_THING_TYPES) q->search.kindMask &= ~(1u << kind);
 }
 jint JNICALL Collision_GetNumResults(JNIEnv* env, jobject o)
 {
-    SimCollision* q = QueryOf(env, o);
-    return q ? static_cast<jint>(q->numHits) : 0;
+    ScriptQuery* q = QueryOf(env, o);
+    return q ? static_cast<jint>(q->numResults) : 0;
 }
 jint JNICALL Collision_GetResult(JNIEnv* env, jobject o, jint n)
 {
-    SimCollision* q = QueryOf(env, o);
-    if (!q || n < 0 || static_cast<uint32_t>(n) >= q->numHits || static_cast<uint32_t>(n) >= SIMCOLLISION_MAX_HITS)
-        return 0;
-    const SimCollisionHit& h = q->aHits[n];
-    return h.flags & SIMCOLLISION_HIT_THING ? GuidOrZero(h.pThing) : 0;
+    ScriptQuery* q = QueryOf(env, o);
+    if (!q || n < 0 || static_cast<uint32_t>(n) >= q->numResults) return 0;
+    return static_cast<jint>(q->aGuids[n]);
 }
 jint JNICALL Collision_ThingsInSphere(JNIEnv* env, jobject o, jfloatArray centre, jfloat radius, jint thing)
 {
-    SimCollision* q = QueryOf(env, o);
+    ScriptQuery* q = QueryOf(env, o);
     GameThing* t = q ? gameThing_FindByGUID(static_cast<uint32_t>(thing)) : nullptr;
     Vector3 c;
     if (!t || !t->GetWorld() || !GetVec(env, centre, &c)) return -1;
     GameSector* s = t->GetWorld()->FindSectorOfPoint(c);
     if (!s) return -1;
     const float r = radius > 0.0f && radius <= 5000.0f ? radius : 256.0f;
-    return static_cast<jint>(q->ThingsInSphere(c, r, s));
+    SimCollision& search = q->search;
+    search.ThingsInSphere(c, r, s);
+    q->numResults = 0;
+    for (uint32_t i = 0; i < search.numHits && i < SIMCOLLISION_MAX_HITS; ++i) {
+        const SimCollisionHit& h = search.aHits[i];
+        q->aGuids[q->numResults++] = h.flags & SIMCOLLISION_HIT_THING && h.pThing ? h.pThing->GetGUID() : 0;
+    }
+    search.numHits = 0;
+    search.pIgnore = nullptr;
+    search.pCurSector = nullptr;
+    return static_cast<jint>(q->numResults);
 }
 
 }  // namespace
@@ -409,7 +426,7 @@ jboolean JNICALL script_DisableEmitter(JNIEnv* env, jobject o)
 
 void script_FreeQueries()
 {
-    for (SimCollision*& q : g_apQueries) {
+    for (ScriptQuery*& q : g_apQueries) {
         delete q;
         q = nullptr;
     }

@@ -78,4 +78,40 @@ TEST_F(EffectScripts, ASavedInstanceComesBackWithItsScript)
     EXPECT_EQ(codexMain_numScripts, scripts + 1);
 }
 
+TEST_F(EffectScripts, ASavedInstancesScriptKeepsItsOwnFields)
+{
+    const uint32_t id = actor->AddEffectByLevel("ef_watched", 10000, 2, 0, 0, 0, 0.0f);
+    JNIEnv* env = codexMain_pJavaEnv;
+    jobject o = actor->FindEffect(id)->pScript->pObject;
+    jclass c = env->GetObjectClass(o);
+    jfieldID counter = env->GetFieldID(c, "counter", "I");
+    jfieldID note = env->GetFieldID(c, "note", "Ljava/lang/String;");
+    ASSERT_TRUE(counter && note);
+    env->SetIntField(o, counter, 41);
+    jstring kept = env->NewStringUTF("kept across the save");
+    env->SetObjectField(o, note, kept);
+    env->DeleteLocalRef(kept);
+    // A second instance after it, so the first's block must be read whole.
+    const uint32_t second = actor->AddEffectByLevel("ef_watched", 10000, 1, 0, 0, 0, 0.0f);
+    StdByteWriter w;
+    rpgEffects_SaveInstances(actor, w);
+    actor->DestroyEffects();
+    StdByteReader r(w.Data());
+    ASSERT_EQ(rpgEffects_LoadInstances(actor, r), 1);
+    EXPECT_EQ(r.Tell(), w.Size());
+    RpgEffectInstance* inst = actor->FindEffect(id);
+    ASSERT_TRUE(inst && inst->pScript && inst->pScript->pObject);
+    o = inst->pScript->pObject;
+    EXPECT_EQ(env->GetIntField(o, counter), 41);
+    auto s = static_cast<jstring>(env->GetObjectField(o, note));
+    char text[64];
+    codexMain_CopyString(env, s, text, sizeof text);
+    env->DeleteLocalRef(s);
+    EXPECT_STREQ(text, "kept across the save");
+    RpgEffectInstance* other = actor->FindEffect(second);
+    ASSERT_TRUE(other && other->pScript && other->pScript->pObject);
+    EXPECT_EQ(env->GetIntField(other->pScript->pObject, counter), 0);
+    env->DeleteLocalRef(c);
+}
+
 }  // namespace

@@ -80,9 +80,9 @@ TEST_F(WorldNatives, EmitterMembersByTypeAndTheSwitch)
     const Case cases[] = {
         // Member 2 keeps the magnitude; 520 is gas only, 540 fire only; 560 is
         // taken by a liquid and changes nothing; colours are set, never read.
-        {EMITTER_TYPE_GAS, "1|smoke|100|true|1500|-1|-1|10.0|0.5|-1.0|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true|true"},
-        {EMITTER_TYPE_FIRE, "2|smoke|100|true|1500|-1|-1|10.0|-1.0|0.25|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true|true"},
-        {EMITTER_TYPE_LIQUID, "3|smoke|100|true|1500|4|-1|10.0|-1.0|-1.0|true|-1.0|true|4.0|true|false|-1,-1,-1|true|true|true"},
+        {EMITTER_TYPE_GAS, "1|smoke|100|true|1500|-1|-1|10.0|0.5|-1.0|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true|false"},
+        {EMITTER_TYPE_FIRE, "2|smoke|100|true|1500|-1|-1|10.0|-1.0|0.25|false|-1.0|false|-1.0|true|false|-1,-1,-1|true|true|false"},
+        {EMITTER_TYPE_LIQUID, "3|smoke|100|true|1500|4|-1|10.0|-1.0|-1.0|true|-1.0|true|4.0|true|false|-1,-1,-1|true|true|false"},
     };
     for (const Case& c : cases) {
         GameThing* t = New<GameThing>(THING_TYPE_PROP);
@@ -95,12 +95,13 @@ TEST_F(WorldNatives, EmitterMembersByTypeAndTheSwitch)
         e->numGroups = 4;
         e->startColor = 0x7F000000u;
         t->pEmitter = e;
+        const uint32_t endColor = e->endColor;
         EXPECT_EQ(W("emitter", t->GetGUID()), c.expected) << c.type;
         EXPECT_EQ(e->lifespan, 1500u);
-        // 127.6 rounds to 128; the top byte is the template's. A component
-        // that is no number is 0, the infinities are held to 0-255.
+        // 127.6 rounds to 128; the top byte is the template's. A colour with
+        // a component that is no number or infinite is refused.
         EXPECT_EQ(e->startColor, 0x7FFF8000u);
-        EXPECT_EQ(e->endColor & 0x00FFFFFFu, 0x0000FF00u);
+        EXPECT_EQ(e->endColor, endColor);
         EXPECT_EQ(e->flags & EMITTER_FLAG_NODRAW, 0u);
         t->Delete();
     }
@@ -252,6 +253,26 @@ TEST_F(WorldNatives, SphereQueriesCollectTheKindsAcceptedWithinTheRadius)
     for (GameThing* t : {static_cast<GameThing*>(near), static_cast<GameThing*>(next), static_cast<GameThing*>(far),
                          static_cast<GameThing*>(crate), static_cast<GameThing*>(lost)})
         t->Delete();
+}
+
+TEST_F(WorldNatives, AQueryKeptPastItsThingsAndItsLocationReadsGuidsNotFreedThings)
+{
+    Load();
+    GameActor* near = ActorAt(50.0f);
+    const std::string n = std::to_string(near->GetGUID());
+    EXPECT_EQ(W("keepQuery", near->GetGUID()), "1|" + n);
+    // The thing goes while the script keeps its query for a later frame: the
+    // query answers the GUID it found, which names nothing any more.
+    near->Delete();
+    EXPECT_EQ(W("readKept", 0), "1|" + n + "|0");
+    EXPECT_EQ(gameThing_FindByGUID(static_cast<uint32_t>(std::stoul(n))), nullptr);
+    // The location closes with the query still kept.
+    DestroyWorld(world);
+    world = nullptr;
+    gameChronicle.aLocations[0].pWorld = nullptr;
+    gameChronicle.curLocation = 1;
+    EXPECT_EQ(W("readKept", 0), "1|" + n + "|0");
+    W("freeKept", 0);
 }
 
 TEST_F(WorldNatives, TheEmitterCounterIsThatOfTheLastDrawingPass)

@@ -108,4 +108,26 @@ public class TestWorldNatives extends Codex {
         new CodexCollision(128).Free();
         return a + "|" + q.Create();
     }
+
+    static CodexCollision kept;
+
+    // A query of the actors around the first room's centre, kept for later frames.
+    public static String keepQuery(int guid) {
+        kept = new CodexCollision(0);
+        kept.guid = kept.Create();
+        kept.IgnoreAll();
+        kept.AcceptType(0);
+        return kept.ThingsInSphere(new float[] {50.0f, 50.0f, 10.0f}, 20.0f, guid) + "|" + kept.GetResult(0);
+    }
+
+    // The kept query read again, after its things or its location went.
+    public static String readKept(int unused) {
+        return kept.GetNumResults() + "|" + kept.GetResult(0) + "|" + kept.GetResult(1);
+    }
+
+    public static String freeKept(int unused) {
+        kept.Free();
+        kept = null;
+        return "";
+    }
 }
