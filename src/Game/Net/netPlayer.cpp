@@ -146,9 +146,69 @@ void NetPlayer::ReassignGUIDs()
     if (pActor->pHandItem) pActor->pHandItem->AssignGUID();
 }
 
+namespace {
+
+// Host: a client's turn of advancement, from the host's word that it begins
+// to the client's report of what it spent: the character as it stood then.
+// A report is taken only inside such a turn, and only for what the rules
+// would have charged for it.
+struct AdvanceTurn {
+    const GamePlayer* pPlayer = nullptr;
+    uint32_t guid = 0;
+    uint32_t experience = 0;
+    uint32_t totalExperience = 0;
+    float base[ACTOR_NUMSTATS] = {};
+};
+AdvanceTurn g_aTurns[NETGAME_MAXPLAYERS];
+
+AdvanceTurn* FindTurn(const GamePlayer* p)
+{
+    for (AdvanceTurn& t : g_aTurns)
+        if (p && t.pPlayer == p && t.guid == p->GetGUID()) return &t;
+    return nullptr;
+}
+
+void OpenTurn(const GamePlayer* p)
+{
+    AdvanceTurn* t = FindTurn(p);
+    for (AdvanceTurn& free : g_aTurns)
+        if (!t && !free.pPlayer) t = &free;
+    if (!t) return;
+    t->pPlayer = p;
+    t->guid = p->GetGUID();
+    t->experience = p->experience;
+    t->totalExperience = p->totalExperience;
+    std::memcpy(t->base, p->baseStats, sizeof t->base);
+}
+
+void CloseTurn(const GamePlayer* p)
+{
+    for (AdvanceTurn& t : g_aTurns)
+        if (p && t.pPlayer == p) t = AdvanceTurn{};
+}
+
+// What the rules charge for raising a base stat from one value to another,
+// a point at a time; -1 when a point of it cannot be bought.
+int64_t RaiseCost(GamePlayer* p, int stat, float from, float to)
+{
+    if (!(to > from + 0.001f)) return 0;
+    const float was = p->baseStats[stat];
+    int64_t total = 0;
+    for (float v = from; v + 0.001f < to && total >= 0; v += 1.0f) {
+        p->baseStats[stat] = v;
+        const int32_t cost = rpgAdvance_bStartup ? rpgAdvance_GetStatCost(p, stat) : -1;
+        total = cost < 0 ? -1 : total + cost;
+    }
+    p->baseStats[stat] = was;
+    return total;
+}
+
+}  // namespace
+
 void NetPlayer::Drop()
 {
     if (id) netGame.DestroyTransportPlayer(id);
+    if (pActor && pActor->IsPlayer()) CloseTurn(static_cast<GamePlayer*>(pActor));
     if (pActor && rpgAdvance_pPlayer == pActor) {
         // The host's round of advancement goes on with the next player
         // waiting for a turn; with none it is over, and the panes show the
@@ -317,6 +377,23 @@ int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
     if (!p || !Finite(m.faith) || !Finite(m.maxHealth) || m.kind > NETPLAYER_MAXKIND) return 0;
     for (float f : m.base)
         if (!Finite(f)) return 0;
+    // A report ends the turn the host opened for the character, and brings
+    // what that turn could buy: the same total experience, no more to spend
+    // than it had, and every point raised paid for at the rules' price.
+    const AdvanceTurn* turn = FindTurn(p);
+    if (!turn || m.totalExperience != turn->totalExperience || m.experience > turn->experience) return 0;
+    int64_t cost = 0;
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS && cost >= 0; ++i) {
+        const int stat = netPlayer_aClientStats[i];
+        const int64_t c = RaiseCost(p, stat, turn->base[stat], m.base[i]);
+        cost = c < 0 ? -1 : cost + c;
+    }
+    if (cost >= 0) {
+        const int64_t c = RaiseCost(p, RPG_STAT_FAITH, turn->base[RPG_STAT_FAITH], m.faith);
+        cost = c < 0 ? -1 : cost + c;
+    }
+    if (cost < 0 || cost > static_cast<int64_t>(turn->experience - m.experience)) return 0;
+    CloseTurn(p);
     // The same bounds as a joining character's; each stat within the
     // character's own limits (SetBaseStat keeps them), and no more to spend
     // than it ever earned.
@@ -435,6 +512,9 @@ void NetGame::SendAdvance(GamePlayer* pPlayer, uint32_t value)
     if (!STD_ASSERT(pPlayer) || !STD_ASSERT(IsServer())) return;
     const int slot = FindSlotByActor(pPlayer);
     if (slot <= 0) return;
+    // A value of 0 ends the player's turn, any other begins one.
+    if (value) OpenTurn(pPlayer);
+    else CloseTurn(pPlayer);
     NetPlayerAdvance m{pPlayer->GetGUID(), pPlayer->experience, value};
     NetMessageWriter w(outMessage, NETMSG_PLAYER_ADVANCE);
     NetPlayerAdvance_Fields(w, m);
@@ -691,6 +771,7 @@ int netPlayer_DeleteCharacter(const char* pName)
 
 void netPlayer_Shutdown()
 {
+    for (AdvanceTurn& t : g_aTurns) t = AdvanceTurn{};
     netPlayer_pLocalPlayer = nullptr;
     netPlayer_lastError[0] = 0;
 }
