@@ -671,10 +671,17 @@ int NetGame::OnThingQuery(NetMessage& message)
     GameThing* t = m.guid ? gameThing_FindByGUID(m.guid) : nullptr;
     if (!t || t->IsDestroyed() || NoNet(t)) return 0;
     const uint32_t to = message.senderId;
-    // An item with an owner or in a container: who has it and where.
+    const GameActor* asker = aPlayers[slot].pActor;
+    // An item with an owner or in a container: who has it and where, told
+    // only of what the asker carries or can see, an item of another's in
+    // its world and out of that one's vault.
     if (t->IsItem()) {
         auto* it = static_cast<GameItem*>(t);
         if (it->pOwner || it->pHolder) {
+            const GameActor* has = it->pOwner ? it->pOwner : it->pHolder;
+            const bool bSeen = has == asker || (asker && has->GetWorld() && has->GetWorld() == asker->GetWorld() &&
+                                                it->curGrid != ITEM_SLOT_VAULT);
+            if (!bSeen) return Refuse(message, "a query about an item the asker neither carries nor sees");
             SendItemOwner(it, 0, it->curGrid, to);
             return 1;
         }
@@ -687,7 +694,6 @@ int NetGame::OnThingQuery(NetMessage& message)
             return 1;
         }
     }
-    const GameActor* asker = aPlayers[slot].pActor;
     if (!asker || !t->GetWorld() || t->GetWorld() != asker->GetWorld()) return 0;
     SendThingCreate(t, to);
     return 1;
