@@ -194,6 +194,13 @@ void NetGame::SendThingStatus(GameThing* pThing, int32_t id, int bGuaranteedWeap
     }
     NetMessageWriter w(outMessage, NETMSG_THING_STATUS);
     NetThingStatus_Fields(w, m);
+    // A light a script gave the thing, as it is: its colour and reach are
+    // in no template.
+    if ((pThing->flags & THING_FLAG_LIGHTON) && pThing->pDynamicLight) {
+        const RenderLight& l = pThing->pDynamicLight->light;
+        NetThingLight light{{l.color[0], l.color[1], l.color[2]}, l.range, l.baseIntensity};
+        NetThingLight_Fields(w, light);
+    }
     Route(outMessage, pThing, id > 0 ? static_cast<uint32_t>(id) : 0, bGuaranteed, true);
 }
 
@@ -449,6 +456,17 @@ int NetGame::OnThingStatus(NetMessage& message)
     // not there.
     if ((m.flags & THING_FLAG_LIGHTON) && !hadLight) t->AllocateDynamicLight(1);
     else if (!(m.flags & THING_FLAG_LIGHTON) && hadLight) t->ClearDynamicLight();
+    NetThingLight light;
+    if ((m.flags & THING_FLAG_LIGHTON) && t->pDynamicLight && r.Left() >= NETTHING_LIGHTSIZE &&
+        NetThingLight_Fields(r, light) && Finite(light.color, 3) && std::isfinite(light.range) &&
+        std::isfinite(light.intensity)) {
+        // The light drawn as the host draws it; as a script's setters do,
+        // no reach or intensity below 0.
+        RenderLight& l = t->pDynamicLight->light;
+        for (int i = 0; i < 3; ++i) l.color[i] = light.color[i];
+        l.range = std::fabs(light.range);
+        l.baseIntensity = l.intensity = std::fabs(light.intensity);
+    }
     switch (t->GetType()) {
     case THING_TYPE_ACTOR:
     case THING_TYPE_PLAYER: {

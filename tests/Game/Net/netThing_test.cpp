@@ -352,6 +352,11 @@ TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
             if (to == id && m.type == NETMSG_THING_STATUS) statuses.push_back(m);
     };
     ASSERT_EQ(crate->AllocateDynamicLight(1), 1);
+    // The script colours it and gives it its reach in the same breath.
+    RenderLight& lit = crate->pDynamicLight->light;
+    lit.color[0] = 250.0f, lit.color[1] = 120.0f, lit.color[2] = 30.0f;
+    lit.range = 450.0f;
+    lit.baseIntensity = lit.intensity = 90.0f;
     update();
     crate->ClearDynamicLight();
     update();
@@ -364,7 +369,13 @@ TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
     ASSERT_EQ(Deliver(statuses[0]), 1);
     ASSERT_NE(crate->pDynamicLight, nullptr);
     EXPECT_TRUE(crate->flags & THING_FLAG_LIGHTON);
-    EXPECT_FLOAT_EQ(crate->pDynamicLight->light.range, 200.0f);
+    // Drawn as the host draws it, not in the default colour and reach.
+    const RenderLight& seen = crate->pDynamicLight->light;
+    EXPECT_FLOAT_EQ(seen.color[0], 250.0f);
+    EXPECT_FLOAT_EQ(seen.color[1], 120.0f);
+    EXPECT_FLOAT_EQ(seen.color[2], 30.0f);
+    EXPECT_FLOAT_EQ(seen.range, 450.0f);
+    EXPECT_FLOAT_EQ(seen.baseIntensity, 90.0f);
     ASSERT_EQ(Deliver(statuses[0]), 1);  // twice: still one light
     ASSERT_EQ(Deliver(statuses[1]), 1);
     EXPECT_EQ(crate->pDynamicLight, nullptr);
