@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
@@ -158,6 +160,7 @@ struct AdvanceTurn {
     uint32_t experience = 0;
     uint32_t totalExperience = 0;
     float base[ACTOR_NUMSTATS] = {};
+    std::vector<std::pair<const RpgDisciplineEntry*, int32_t>> levels;  // each discipline's level then
 };
 AdvanceTurn g_aTurns[NETGAME_MAXPLAYERS];
 
@@ -179,6 +182,9 @@ void OpenTurn(const GamePlayer* p)
     t->experience = p->experience;
     t->totalExperience = p->totalExperience;
     std::memcpy(t->base, p->baseStats, sizeof t->base);
+    t->levels.clear();
+    for (const RpgDisciplineInstance* d = p->pDisciplines; d; d = d->pNext)
+        if (d->pEntry) t->levels.emplace_back(d->pEntry, d->level);
 }
 
 void CloseTurn(const GamePlayer* p)
@@ -200,6 +206,27 @@ int64_t RaiseCost(GamePlayer* p, int stat, float from, float to)
         total = cost < 0 ? -1 : total + cost;
     }
     p->baseStats[stat] = was;
+    return total;
+}
+
+// What the rules charge for the discipline levels raised since the turn
+// began, a level at a time; -1 when a level of them cannot be bought.
+int64_t DisciplineCost(GamePlayer* p, const AdvanceTurn& turn)
+{
+    int64_t total = 0;
+    for (RpgDisciplineInstance* d = p->pDisciplines; d && total >= 0; d = d->pNext) {
+        if (!d->pEntry) continue;
+        int32_t from = -1;
+        for (const auto& [entry, level] : turn.levels)
+            if (entry == d->pEntry) from = level;
+        const int32_t now = d->level;
+        for (int32_t l = from; l < now && total >= 0; ++l) {
+            d->level = l;
+            const int32_t cost = rpgAdvance_bStartup ? rpgAdvance_GetDisciplineCost(p, d->pEntry->name) : -1;
+            total = cost < 0 ? -1 : total + cost;
+        }
+        d->level = now;
+    }
     return total;
 }
 
@@ -392,6 +419,11 @@ int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
         const int64_t c = RaiseCost(p, RPG_STAT_FAITH, turn->base[RPG_STAT_FAITH], m.faith);
         cost = c < 0 ? -1 : cost + c;
     }
+    // The disciplines came first, in the same turn, and are paid from the same purse.
+    if (cost >= 0) {
+        const int64_t c = DisciplineCost(p, *turn);
+        cost = c < 0 ? -1 : cost + c;
+    }
     if (cost < 0 || cost > static_cast<int64_t>(turn->experience - m.experience)) return 0;
     CloseTurn(p);
     // The same bounds as a joining character's; each stat within the
@@ -414,7 +446,10 @@ int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
 int NetGame::OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* pEntries, uint32_t count)
 {
     GamePlayer* p = ClientCharacter(senderSlot);
-    if (!p || !pEntries) return 0;
+    if (!p || !pEntries) return -1;
+    // Disciplines come with the join (its levels are the character's) or
+    // inside a turn of advancement, whose report pays for them.
+    if (aPlayers[senderSlot].state != NETPLAYER_STATE_JOINED && !FindTurn(p)) return -1;
     int n = 0;
     for (uint32_t i = 0; i < count && i < DISCIPLINES_PER_MESSAGE; ++i) {
         const NetDisciplineEntry& e = pEntries[i];
@@ -597,7 +632,9 @@ int NetGame::ReceivePlayerMessage(NetMessage& message)
             }
             if (!r.Ok()) return Refuse(message, "disciplines that do not read");
             if (!ClientCharacter(static_cast<uint32_t>(message.senderSlot))) return Refuse(message, "disciplines of no client's character");
-            return OnClientDisciplines(static_cast<uint32_t>(message.senderSlot), entries, n) >= 0 ? 1 : 0;
+            return OnClientDisciplines(static_cast<uint32_t>(message.senderSlot), entries, n) >= 0
+                       ? 1
+                       : Refuse(message, "disciplines outside the join and the player's advancement");
         } else {
             NetDisciplineEntry e;
             return NetDisciplineEntry_Fields(r, e) ? OnHostDiscipline(e) : Refuse(message, "a discipline that does not read");

@@ -576,6 +576,40 @@ TEST_F(NetPlayerMessages, AClientsReportIsTakenOnlyAtTheEndOfItsTurnAndForWhatIt
     rpgAdvance_Shutdown();
 }
 
+// The disciplines a turn raised are paid from the same experience as its
+// stats: a report that pays only for the stats is short.
+TEST_F(NetPlayerMessages, AReportPaysForTheDisciplinesItsTurnRaisedToo)
+{
+    ASSERT_EQ(disciplineTables_Load({disciplineTables_Row("feed")}), 1);
+    ASSERT_EQ(rpgAdvance_Startup(), 1);
+    GamePlayer* guest = HostWithClient();
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS; ++i) guest->SetBaseStat(netPlayer_aClientStats[i], 3.0f, 1);
+    guest->SetBaseStat(RPG_STAT_FAITH, 1.0f, 1);
+    guest->totalExperience = 900;
+    guest->experience = 400;
+    netGame.SendAdvance(guest, 1);
+    NetDisciplineEntry feed;
+    stdString_Copy(feed.name, sizeof feed.name, "feed");
+    feed.level = 0;
+    ASSERT_EQ(netGame.OnClientDisciplines(4, &feed, 1), 1);
+    NetClientStats m;
+    for (float& f : m.base) f = 3.0f;
+    m.base[8] = 5.0f;  // wits from 3 to 5: 28
+    m.faith = 1.0f;
+    m.totalExperience = 900;
+    m.maxHealth = 100.0f;
+    // Opening the group's first discipline: 100 at the outsider's price of 1.25.
+    m.experience = 400 - 28;
+    EXPECT_EQ(netGame.OnClientStats(4, m), 0);
+    m.experience = 400 - 28 - 125;
+    ASSERT_EQ(netGame.OnClientStats(4, m), 1);
+    EXPECT_EQ(guest->experience, 247u);
+    EXPECT_EQ(guest->GetDisciplineLevel("feed"), 0);
+    rpgAdvance_Shutdown();
+    rpgDiscipline_Shutdown();
+}
+
 TEST_F(NetPlayerMessages, AClientsDisciplinesAreReadUpToTheEndMarkAndClamped)
 {
     ASSERT_EQ(disciplineTables_Load({disciplineTables_Row("feed"), disciplineTables_Row("mend"),
@@ -590,7 +624,12 @@ TEST_F(NetPlayerMessages, AClientsDisciplinesAreReadUpToTheEndMarkAndClamped)
     };
     const NetDisciplineEntry entries[] = {entry("feed", 9), entry("nosuch", 2), entry("mend", -7), entry("end", 0),
                                           entry("ward", 3)};
-    EXPECT_EQ(netGame.OnClientDisciplines(0, entries, 5), 0);  // the host's own slot
+    EXPECT_EQ(netGame.OnClientDisciplines(0, entries, 5), -1);  // the host's own slot
+    // In the game, outside a turn of advancement: none taken.
+    EXPECT_EQ(netGame.OnClientDisciplines(4, entries, 5), -1);
+    EXPECT_EQ(guest->FindDiscipline("feed"), nullptr);
+    // With the join: taken.
+    netGame.aPlayers[4].state = NETPLAYER_STATE_JOINED;
     EXPECT_EQ(netGame.OnClientDisciplines(4, entries, 5), 2);
     EXPECT_EQ(guest->GetDisciplineLevel("feed"), DISCIPLINE_MAXLEVEL);
     EXPECT_EQ(guest->GetDisciplineLevel("mend"), -1);
