@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -21,6 +22,10 @@ constexpr uint8_t KIND_JOIN_REQUEST = 3;   // application GUID, instance GUID, u
 constexpr uint8_t KIND_JOIN_REPLY = 4;     // i32 result, u32 id
 constexpr uint8_t KIND_DATA = 5;           // the message
 constexpr uint8_t KIND_KEEPALIVE = 6;      // nothing
+
+// Requests a stream may make before it joins: an enumeration and a join
+// take one each.
+constexpr uint32_t MAX_HANDSHAKES = 4;
 
 constexpr uint32_t FRAME_HEADER = 4;
 constexpr uint32_t FRAME_MAX = PLATNET_MAXMESSAGE + 64;  // kind and body
@@ -161,6 +166,7 @@ void PlatNetSession::Close()
     CloseFd(listenFd_);
     received_.clear();
     sent_.clear();
+    nextPeer_ = 0;
     mode_ = Mode::None;
     port_ = 0;
     localId_ = 0;
@@ -475,10 +481,7 @@ void PlatNetSession::HandleFrame(Peer& peer, uint8_t kind, const uint8_t* body, 
 {
     if (mode_ == Mode::Client) {
         if (kind == KIND_DATA) {
-            PlatNetMessage m;
-            m.fromId = PLATNET_SERVERID;
-            m.data.assign(body, body + length);
-            received_.push_back(std::move(m));
+            peer.gate.Push(std::vector<uint8_t>(body, body + length));
         } else if (kind != KIND_KEEPALIVE) {
             peer.bDead = true;
         }
@@ -487,13 +490,15 @@ void PlatNetSession::HandleFrame(Peer& peer, uint8_t kind, const uint8_t* body, 
     // Host. A stream that has not joined may only ask; one that has may only talk.
     if (peer.id != 0) {
         if (kind == KIND_DATA) {
-            PlatNetMessage m;
-            m.fromId = peer.id;  // the stream says who sent it, never the message
-            m.data.assign(body, body + length);
-            received_.push_back(std::move(m));
+            // The stream says who sent it, never the message.
+            peer.gate.Push(std::vector<uint8_t>(body, body + length));
         } else if (kind != KIND_KEEPALIVE) {
             peer.bDead = true;
         }
+        return;
+    }
+    if (++peer.handshakes > MAX_HANDSHAKES) {
+        peer.bDead = true;
         return;
     }
     const bool bAppOk = length >= 16 && std::memcmp(body, desc_.application.bytes, 16) == 0;
@@ -534,6 +539,7 @@ void PlatNetSession::HandleFrame(Peer& peer, uint8_t kind, const uint8_t* body, 
     QueueFrame(peer, KIND_JOIN_REPLY, a.data(), static_cast<uint32_t>(a.size()));
     if (result == PLATNET_OK) {
         peer.id = nextId_++;
+        peer.since = Now();  // the admit time-out runs from here
         ++desc_.currentPlayers;
         PushSystem(PLATNET_SYS_CREATEPLAYER, peer.id);
     }
@@ -544,7 +550,9 @@ void PlatNetSession::PollPeer(Peer& peer, uint32_t now)
     if (peer.bHeadless || peer.fd < 0 || peer.bDead) return;
     uint8_t buf[4096];
     bool bEnded = false;
-    for (;;) {
+    // A full gate reads nothing more: the kernel keeps the rest, and the
+    // sender waits for the game to take what it sent.
+    while (peer.gate.HasRoom(platNet_settings.gate)) {
         ssize_t n = ::recv(peer.fd, buf, sizeof buf, 0);
         if (n > 0) {
             peer.in.insert(peer.in.end(), buf, buf + n);
@@ -573,12 +581,37 @@ void PlatNetSession::PollPeer(Peer& peer, uint32_t now)
     if (bEnded) peer.bDead = true;
     if (peer.id != 0 && now - peer.lastSent >= platNet_settings.keepAliveMs) QueueFrame(peer, KIND_KEEPALIVE, nullptr, 0);
     if (now - peer.lastHeard > platNet_settings.dropTimeoutMs) peer.bDead = true;
+    if (mode_ == Mode::Host && !peer.bDead) {
+        // Bytes do not buy time: a stream joins within its time-out, and a
+        // player is let into the game within its own, or the place is freed.
+        // Signed: a stream that joined in this very poll joined after `now`.
+        const int32_t age = static_cast<int32_t>(now - peer.since);
+        if (peer.id == 0 && age > static_cast<int32_t>(platNet_settings.handshakeTimeoutMs)) {
+            std::fprintf(stderr, "corvane: a stream from %u.%u.%u.%u dropped: it did not join within %u ms\n",
+                         peer.address >> 24, (peer.address >> 16) & 255, (peer.address >> 8) & 255, peer.address & 255,
+                         platNet_settings.handshakeTimeoutMs);
+            peer.bDead = true;
+        } else if (peer.id != 0 && !peer.bAdmitted && age > static_cast<int32_t>(platNet_settings.admitTimeoutMs)) {
+            std::fprintf(stderr, "corvane: player %u dropped: it was not let into the game within %u ms\n", peer.id,
+                         platNet_settings.admitTimeoutMs);
+            peer.bDead = true;
+        }
+    }
     FlushPeer(peer);
 }
 
 void PlatNetSession::DropPeer(Peer& peer)
 {
     CloseFd(peer.fd);
+    // What came before the end is still the peer's to say (a host's last
+    // player table comes with its end); a flood's rest is not.
+    if (!peer.bFlooded) {
+        PlatNetMessage m;
+        m.fromId = mode_ == Mode::Host ? peer.id : PLATNET_SERVERID;
+        while (peer.gate.TakeAny(&m.data)) {
+            if (m.fromId != 0) received_.push_back(m);
+        }
+    }
     if (mode_ == Mode::Host) {
         if (peer.id != 0) {
             PushSystem(PLATNET_SYS_DESTROYPLAYER, peer.id);
@@ -599,18 +632,32 @@ void PlatNetSession::Poll()
             socklen_t len = sizeof sa;
             int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) break;
-            if (!platNet_IsAllowedAddress(ntohl(sa.sin_addr.s_addr)) || peers_.size() >= 64) {
+            const uint32_t address = ntohl(sa.sin_addr.s_addr);
+            uint32_t fromAddress = 0, streams = 0;
+            for (const Peer& p : peers_)
+                if (!p.bHeadless) {
+                    ++streams;
+                    if (p.address == address) ++fromAddress;
+                }
+            if (!platNet_IsAllowedAddress(address) || streams >= platNet_settings.maxStreams ||
+                fromAddress >= platNet_settings.maxStreamsPerAddress) {
                 ::close(fd);
                 continue;
             }
             SetStreamOptions(fd);
             Peer p;
             p.fd = fd;
-            p.lastHeard = p.lastSent = now;
+            p.address = address;
+            p.lastHeard = p.lastSent = p.since = now;
             peers_.push_back(std::move(p));
         }
     }
     for (Peer& p : peers_) PollPeer(p, now);
+    RemoveDeadPeers();
+}
+
+void PlatNetSession::RemoveDeadPeers()
+{
     for (size_t i = 0; i < peers_.size();) {
         if (peers_[i].bDead) {
             DropPeer(peers_[i]);
@@ -619,6 +666,42 @@ void PlatNetSession::Poll()
             ++i;
         }
     }
+}
+
+void PlatNetSession::BeginFrame()
+{
+    if (mode_ == Mode::None) return;
+    const uint32_t now = Now();
+    for (Peer& p : peers_) {
+        p.gate.BeginFrame(platNet_settings.gate, now);
+        if (mode_ == Mode::Host && p.id != 0 && !p.bDead && p.gate.IsFlooding(platNet_settings.gate, now)) {
+            std::fprintf(stderr, "corvane: player %u dropped: it sent far more than the game takes, for %u frames\n",
+                         p.id, platNet_settings.gate.floodFrames);
+            p.bFlooded = p.bDead = true;
+        }
+    }
+    RemoveDeadPeers();
+}
+
+void PlatNetSession::AdmitPlayer(uint32_t id)
+{
+    for (Peer& p : peers_)
+        if (p.id == id && id != 0) p.bAdmitted = true;
+}
+
+bool PlatNetSession::CountRefusal(uint32_t id, uint32_t nowMs, uint32_t* pCount)
+{
+    *pCount = 1;
+    for (Peer& p : peers_)
+        if (p.id == id && id != 0) return p.gate.CountRefusal(platNet_settings.gate, nowMs, pCount);
+    return true;
+}
+
+size_t PlatNetSession::GetWaiting(uint32_t id) const
+{
+    for (const Peer& p : peers_)
+        if (p.id == id && id != 0) return p.gate.QueuedCount();
+    return 0;
 }
 
 PlatNetResult PlatNetSession::Send(uint32_t fromId, uint32_t toId, const void* data, uint32_t length)
@@ -650,9 +733,25 @@ PlatNetResult PlatNetSession::Send(uint32_t fromId, uint32_t toId, const void* d
 PlatNetResult PlatNetSession::Receive(uint32_t* pFromId, void* buffer, uint32_t* pLength)
 {
     Poll();
-    if (received_.empty()) return PLATNET_NOMESSAGES;
-    PlatNetMessage m = std::move(received_.front());
-    received_.pop_front();
+    PlatNetMessage m;
+    if (!received_.empty()) {
+        // The transport's own word and self-sends first: a player's creation
+        // comes before anything it says.
+        m = std::move(received_.front());
+        received_.pop_front();
+    } else {
+        // Then each connection in turn, as far as its frame's budget goes.
+        bool bFound = false;
+        for (size_t k = 0; k < peers_.size() && !bFound; ++k) {
+            const size_t i = (nextPeer_ + k) % peers_.size();
+            Peer& p = peers_[i];
+            if (p.id == 0 || p.bDead || !p.gate.Take(&m.data)) continue;
+            m.fromId = mode_ == Mode::Host ? p.id : PLATNET_SERVERID;
+            nextPeer_ = i + 1;
+            bFound = true;
+        }
+        if (!bFound) return PLATNET_NOMESSAGES;
+    }
     if (m.data.size() > *pLength) return PLATNET_BUFFERTOOSMALL;
     *pFromId = m.fromId;
     *pLength = static_cast<uint32_t>(m.data.size());

@@ -30,6 +30,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/platNetGate.h"
+
 constexpr uint32_t PLATNET_SYSTEMID = 0;
 constexpr uint32_t PLATNET_SERVERID = 1;
 constexpr uint32_t PLATNET_FIRSTCLIENTID = 2;
@@ -64,6 +66,16 @@ struct PlatNetSettings {
     uint32_t keepAliveMs = 1000;         // an idle stream sends a keep-alive frame this often
     uint32_t dropTimeoutMs = 15000;      // a peer silent this long is gone
     uint32_t maxQueueBytes = 1u << 20;   // a peer that lets this much wait unread is dropped
+    // A stream has this long to join the session, and a player that joined
+    // it this long to be let into the game (AdmitPlayer), whatever it sends
+    // meanwhile: a place is not held by saying nothing, or by saying little.
+    uint32_t handshakeTimeoutMs = 5000;
+    uint32_t admitTimeoutMs = 10000;
+    // Streams at once: from one address (every copy on one machine shares
+    // it), and in all.
+    uint32_t maxStreamsPerAddress = 6;
+    uint32_t maxStreams = 64;
+    PlatNetGateSettings gate;            // what a frame takes from each connection
 };
 
 const PlatNetSettings& platNet_GetSettings();
@@ -150,6 +162,18 @@ public:
     PlatNetResult GetMessageQueue(uint32_t* pCount, uint32_t* pBytes) const;
     // Forgets every message still waiting to be sent.
     void CancelMessages();
+    // The frame's start: each connection's budget of messages is fresh, and
+    // a peer that floods is dropped (with a line).
+    void BeginFrame();
+    // Host: the player has been let into the game; until then the admit
+    // time-out runs.
+    void AdmitPlayer(uint32_t id);
+    // A message from a player was refused: true when a line is to be told
+    // now, with *pCount the refusals it stands for. A sender with no stream
+    // (the transport, the local player) is always told, one at a time.
+    bool CountRefusal(uint32_t id, uint32_t nowMs, uint32_t* pCount);
+    // Messages waiting, read but not yet received, from a player.
+    size_t GetWaiting(uint32_t id) const;
 
     // Headless mode and tests: what was sent to other players, oldest first,
     // as {toId, data}; and messages put into the receive queue as if they
@@ -170,8 +194,14 @@ private:
         uint32_t headLeft = 0;      // bytes of the front frame still to write, when it is partly written
         uint32_t lastHeard = 0;
         uint32_t lastSent = 0;
+        uint32_t address = 0;       // host: the stream's IPv4 address, host order
+        uint32_t since = 0;         // host: when the stream came (or, once joined, joined)
+        uint32_t handshakes = 0;    // requests an unjoined stream made
+        bool bAdmitted = false;
         bool bHeadless = false;
         bool bDead = false;
+        bool bFlooded = false;      // dropped for flooding: what it queued goes with it
+        PlatNetGate gate;           // data read from the stream, not yet received
     };
 
     void PollPeer(Peer& peer, uint32_t now);
@@ -179,6 +209,7 @@ private:
     void QueueFrame(Peer& peer, uint8_t kind, const void* body, uint32_t length);
     void FlushPeer(Peer& peer);
     void DropPeer(Peer& peer);
+    void RemoveDeadPeers();
     void PushSystem(uint32_t type, uint32_t id);
     Peer* FindPeer(uint32_t id);
     PlatNetResult Connect(uint32_t address, int* pFd);
@@ -194,6 +225,7 @@ private:
     bool bServerCreated_ = false;
     PlatNetSessionDesc desc_;
     std::vector<Peer> peers_;   // host: one per client; client: the host
+    size_t nextPeer_ = 0;       // where Receive looks first, so each peer gets its turn
     std::deque<PlatNetMessage> received_;
     std::vector<PlatNetMessage> sent_;
 };

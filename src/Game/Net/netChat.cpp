@@ -20,6 +20,7 @@
 #include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
+#include "math/mathMisc.h"
 
 UiTextBox* netChat_pLobbyBox = nullptr;
 
@@ -105,9 +106,10 @@ void netChat_RollDice(const char* pCount, char* pOut, uint32_t outSize)
     size_t at = 0;
     if (outSize) pOut[0] = 0;
     for (uint32_t i = 0; i < count && at < outSize; ++i) {
-        // A ten-sided die: 1 to 10 from a value of 0 to 32767.
-        const int r = std::rand() % 32768;
-        const int roll = 1 + 10 * r / 32768;
+        // A ten-sided die: 1 to 10 from the standard random integer, as
+        // every other chance of the game is drawn.
+        const int r = mathMisc_Rand();
+        const int roll = 1 + 10 * r / (MATHMISC_RAND_MAX + 1);
         const int n = std::snprintf(pOut + at, outSize - at, i ? ", %d" : "%d", roll);
         if (n < 0) break;
         at += static_cast<size_t>(n);

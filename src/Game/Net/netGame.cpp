@@ -146,6 +146,9 @@ int NetGame::Update()
     else if (IsServer()) dispatch = &NetGame::DispatchServer;
     else return 0;
     FlushPackets();
+    // Each connection's budget for this frame: what a peer sends beyond it
+    // waits for the next, so no peer can hold the frame.
+    if (netMain_pDirectPlay) netMain_pDirectPlay->BeginFrame();
     // Messages the handlers send wait in their packets for the next frame.
     int count = 0;
     while (netMessage_receivePacket.Receive()) {
@@ -297,7 +300,16 @@ int NetGame::Refuse(const NetMessage& message, const char* pWhy)
 int NetGame::Refuse(uint32_t type, uint32_t senderId, const char* pWhy)
 {
     Refuse();
-    stdDebug_Printf(nullptr, 0, "message %u from %u dropped: %s\n", type, senderId, pWhy);
+    // A peer that sends what is refused, again and again, gets a line a
+    // second with the count, not a line a message.
+    uint32_t count = 1;
+    if (netMain_pDirectPlay && !netMain_pDirectPlay->CountRefusal(senderId, platTime_GetMilliseconds(), &count))
+        return 0;
+    if (count > 1)
+        stdDebug_Printf(nullptr, 0, "message %u from %u dropped: %s (%u refused since the last line)\n", type, senderId,
+                        pWhy, count);
+    else
+        stdDebug_Printf(nullptr, 0, "message %u from %u dropped: %s\n", type, senderId, pWhy);
     return 0;
 }
 

@@ -156,7 +156,10 @@ struct NetGame {
     int OnHostStats(const NetPlayerStats& m);
     int OnAdvance(const NetPlayerAdvance& m);
     int OnHostDiscipline(const NetDisciplineEntry& m);
-    // Host: what a client's advancement changed, from the client of a slot.
+    // Host: what a client's advancement changed, from the client of a slot:
+    // its figures only at the end of a turn the host gave, paid for at the
+    // rules' price; its disciplines (the number set, -1 when refused) with
+    // its join or inside such a turn.
     int OnClientStats(uint32_t senderSlot, const NetClientStats& m);
     int OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* pEntries, uint32_t count);
     // The slot's character when the slot is a connected client (1-7 on the

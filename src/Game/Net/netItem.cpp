@@ -566,7 +566,12 @@ int NetGame::OnItemUse(NetMessage& message)
         GameItem* it = SendersOwnItem(*this, message, m.actorGuid, m.itemGuid, &a);
         if (!it || (a->actorFlags & ACTOR_FLAG_DEAD))
             return Refuse(message, "a use of an item the sender's character does not own");
-        it->Use(static_cast<int32_t>(m.charges), 0);
+        // The vault keeps what is in it: nothing there is used from afar.
+        if (it->curGrid == ITEM_SLOT_VAULT) return Refuse(message, "a use of an item in the vault");
+        // A use spends what a use spends in the game, one charge, whatever
+        // the request says: a request for none would have the effects for
+        // free.
+        it->Use(1, 0);
         return 1;
     }
     if (!NetItemUse_Fields(r, m) || m.charges > 0x7FFFFFFFu) return Refuse(message, "a use that does not read");

@@ -246,6 +246,8 @@ int NetGame::AcceptJoin(uint32_t slot)
     GameActor* a = joined.pActor;
     if (!STD_ASSERT(a)) return 0;
     const uint32_t id = joined.id;
+    // In the game now: the transport's time-out for joining stops.
+    if (netMain_pDirectPlay) netMain_pDirectPlay->AdmitPlayer(id);
     AnswerJoin(id, NETJOIN_ACCEPTED, static_cast<uint8_t>(slot), a->GetGUID());
     PrintPlayerLine(a->GetName(), "UI_NET_HASJOINED");
     for (uint32_t s = 0; s < NETGAME_MAXPLAYERS; ++s) {

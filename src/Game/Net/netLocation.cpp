@@ -527,6 +527,11 @@ int NetGame::OnPlayerEnter(const NetPlayerEnter& m)
         if (it && it->pOwner == a) RequestInventoryAdd(a, it, it->curGrid);
     if (const GameLocation* l = gameChronicle.GetLocation(m.location))
         stdDebug_Printf(nullptr, 0, "in the game: %s placed in %s\n", t->GetName(), l->name);
+    // The character's file keeps what it has at each arrival, as single
+    // play saves at each: a client that ends without closing its session
+    // loses no more than the way from the last location.
+    if (a == netPlayer_pLocalPlayer && a->IsPlayer() && GetPlayerFilename())
+        netPlayer_SaveCharacter(static_cast<GamePlayer*>(a));
     if (!mainSequence.bSceneActive) mainSequence.StartScene(w, -1);
     return 1;
 }

@@ -95,6 +95,16 @@ static void ReadSettings()
     if (join > 0) s.enumTimeoutMs = static_cast<uint32_t>(join);
     if (keep > 0) s.keepAliveMs = static_cast<uint32_t>(keep);
     if (drop > 0) s.dropTimeoutMs = static_cast<uint32_t>(drop);
+    const int32_t handshake = ini.GetInt("HandshakeTimeout", static_cast<int32_t>(s.handshakeTimeoutMs));
+    const int32_t admit = ini.GetInt("AdmitTimeout", static_cast<int32_t>(s.admitTimeoutMs));
+    const int32_t perAddress = ini.GetInt("StreamsPerAddress", static_cast<int32_t>(s.maxStreamsPerAddress));
+    const int32_t packets = ini.GetInt("PacketsPerFrame", static_cast<int32_t>(s.gate.packetsPerFrame));
+    const int32_t bytes = ini.GetInt("BytesPerFrame", static_cast<int32_t>(s.gate.bytesPerFrame));
+    if (handshake > 0) s.handshakeTimeoutMs = static_cast<uint32_t>(handshake);
+    if (admit > 0) s.admitTimeoutMs = static_cast<uint32_t>(admit);
+    if (perAddress > 0) s.maxStreamsPerAddress = static_cast<uint32_t>(perAddress);
+    if (packets > 0) s.gate.packetsPerFrame = static_cast<uint32_t>(packets);
+    if (bytes > 0) s.gate.bytesPerFrame = static_cast<uint32_t>(bytes);
     platNet_SetSettings(s);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
@@ -146,9 +148,94 @@ void NetPlayer::ReassignGUIDs()
     if (pActor->pHandItem) pActor->pHandItem->AssignGUID();
 }
 
+namespace {
+
+// Host: a client's turn of advancement, from the host's word that it begins
+// to the client's report of what it spent: the character as it stood then.
+// A report is taken only inside such a turn, and only for what the rules
+// would have charged for it.
+struct AdvanceTurn {
+    const GamePlayer* pPlayer = nullptr;
+    uint32_t guid = 0;
+    uint32_t experience = 0;
+    uint32_t totalExperience = 0;
+    float base[ACTOR_NUMSTATS] = {};
+    std::vector<std::pair<const RpgDisciplineEntry*, int32_t>> levels;  // each discipline's level then
+};
+AdvanceTurn g_aTurns[NETGAME_MAXPLAYERS];
+
+AdvanceTurn* FindTurn(const GamePlayer* p)
+{
+    for (AdvanceTurn& t : g_aTurns)
+        if (p && t.pPlayer == p && t.guid == p->GetGUID()) return &t;
+    return nullptr;
+}
+
+void OpenTurn(const GamePlayer* p)
+{
+    AdvanceTurn* t = FindTurn(p);
+    for (AdvanceTurn& free : g_aTurns)
+        if (!t && !free.pPlayer) t = &free;
+    if (!t) return;
+    t->pPlayer = p;
+    t->guid = p->GetGUID();
+    t->experience = p->experience;
+    t->totalExperience = p->totalExperience;
+    std::memcpy(t->base, p->baseStats, sizeof t->base);
+    t->levels.clear();
+    for (const RpgDisciplineInstance* d = p->pDisciplines; d; d = d->pNext)
+        if (d->pEntry) t->levels.emplace_back(d->pEntry, d->level);
+}
+
+void CloseTurn(const GamePlayer* p)
+{
+    for (AdvanceTurn& t : g_aTurns)
+        if (p && t.pPlayer == p) t = AdvanceTurn{};
+}
+
+// What the rules charge for raising a base stat from one value to another,
+// a point at a time; -1 when a point of it cannot be bought.
+int64_t RaiseCost(GamePlayer* p, int stat, float from, float to)
+{
+    if (!(to > from + 0.001f)) return 0;
+    const float was = p->baseStats[stat];
+    int64_t total = 0;
+    for (float v = from; v + 0.001f < to && total >= 0; v += 1.0f) {
+        p->baseStats[stat] = v;
+        const int32_t cost = rpgAdvance_bStartup ? rpgAdvance_GetStatCost(p, stat) : -1;
+        total = cost < 0 ? -1 : total + cost;
+    }
+    p->baseStats[stat] = was;
+    return total;
+}
+
+// What the rules charge for the discipline levels raised since the turn
+// began, a level at a time; -1 when a level of them cannot be bought.
+int64_t DisciplineCost(GamePlayer* p, const AdvanceTurn& turn)
+{
+    int64_t total = 0;
+    for (RpgDisciplineInstance* d = p->pDisciplines; d && total >= 0; d = d->pNext) {
+        if (!d->pEntry) continue;
+        int32_t from = -1;
+        for (const auto& [entry, level] : turn.levels)
+            if (entry == d->pEntry) from = level;
+        const int32_t now = d->level;
+        for (int32_t l = from; l < now && total >= 0; ++l) {
+            d->level = l;
+            const int32_t cost = rpgAdvance_bStartup ? rpgAdvance_GetDisciplineCost(p, d->pEntry->name) : -1;
+            total = cost < 0 ? -1 : total + cost;
+        }
+        d->level = now;
+    }
+    return total;
+}
+
+}  // namespace
+
 void NetPlayer::Drop()
 {
     if (id) netGame.DestroyTransportPlayer(id);
+    if (pActor && pActor->IsPlayer()) CloseTurn(static_cast<GamePlayer*>(pActor));
     if (pActor && rpgAdvance_pPlayer == pActor) {
         // The host's round of advancement goes on with the next player
         // waiting for a turn; with none it is over, and the panes show the
@@ -317,6 +404,28 @@ int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
     if (!p || !Finite(m.faith) || !Finite(m.maxHealth) || m.kind > NETPLAYER_MAXKIND) return 0;
     for (float f : m.base)
         if (!Finite(f)) return 0;
+    // A report ends the turn the host opened for the character, and brings
+    // what that turn could buy: the same total experience, no more to spend
+    // than it had, and every point raised paid for at the rules' price.
+    const AdvanceTurn* turn = FindTurn(p);
+    if (!turn || m.totalExperience != turn->totalExperience || m.experience > turn->experience) return 0;
+    int64_t cost = 0;
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS && cost >= 0; ++i) {
+        const int stat = netPlayer_aClientStats[i];
+        const int64_t c = RaiseCost(p, stat, turn->base[stat], m.base[i]);
+        cost = c < 0 ? -1 : cost + c;
+    }
+    if (cost >= 0) {
+        const int64_t c = RaiseCost(p, RPG_STAT_FAITH, turn->base[RPG_STAT_FAITH], m.faith);
+        cost = c < 0 ? -1 : cost + c;
+    }
+    // The disciplines came first, in the same turn, and are paid from the same purse.
+    if (cost >= 0) {
+        const int64_t c = DisciplineCost(p, *turn);
+        cost = c < 0 ? -1 : cost + c;
+    }
+    if (cost < 0 || cost > static_cast<int64_t>(turn->experience - m.experience)) return 0;
+    CloseTurn(p);
     // The same bounds as a joining character's; each stat within the
     // character's own limits (SetBaseStat keeps them), and no more to spend
     // than it ever earned.
@@ -337,7 +446,10 @@ int NetGame::OnClientStats(uint32_t senderSlot, const NetClientStats& m)
 int NetGame::OnClientDisciplines(uint32_t senderSlot, const NetDisciplineEntry* pEntries, uint32_t count)
 {
     GamePlayer* p = ClientCharacter(senderSlot);
-    if (!p || !pEntries) return 0;
+    if (!p || !pEntries) return -1;
+    // Disciplines come with the join (its levels are the character's) or
+    // inside a turn of advancement, whose report pays for them.
+    if (aPlayers[senderSlot].state != NETPLAYER_STATE_JOINED && !FindTurn(p)) return -1;
     int n = 0;
     for (uint32_t i = 0; i < count && i < DISCIPLINES_PER_MESSAGE; ++i) {
         const NetDisciplineEntry& e = pEntries[i];
@@ -435,6 +547,9 @@ void NetGame::SendAdvance(GamePlayer* pPlayer, uint32_t value)
     if (!STD_ASSERT(pPlayer) || !STD_ASSERT(IsServer())) return;
     const int slot = FindSlotByActor(pPlayer);
     if (slot <= 0) return;
+    // A value of 0 ends the player's turn, any other begins one.
+    if (value) OpenTurn(pPlayer);
+    else CloseTurn(pPlayer);
     NetPlayerAdvance m{pPlayer->GetGUID(), pPlayer->experience, value};
     NetMessageWriter w(outMessage, NETMSG_PLAYER_ADVANCE);
     NetPlayerAdvance_Fields(w, m);
@@ -517,7 +632,9 @@ int NetGame::ReceivePlayerMessage(NetMessage& message)
             }
             if (!r.Ok()) return Refuse(message, "disciplines that do not read");
             if (!ClientCharacter(static_cast<uint32_t>(message.senderSlot))) return Refuse(message, "disciplines of no client's character");
-            return OnClientDisciplines(static_cast<uint32_t>(message.senderSlot), entries, n) >= 0 ? 1 : 0;
+            return OnClientDisciplines(static_cast<uint32_t>(message.senderSlot), entries, n) >= 0
+                       ? 1
+                       : Refuse(message, "disciplines outside the join and the player's advancement");
         } else {
             NetDisciplineEntry e;
             return NetDisciplineEntry_Fields(r, e) ? OnHostDiscipline(e) : Refuse(message, "a discipline that does not read");
@@ -691,6 +808,7 @@ int netPlayer_DeleteCharacter(const char* pName)
 
 void netPlayer_Shutdown()
 {
+    for (AdvanceTurn& t : g_aTurns) t = AdvanceTurn{};
     netPlayer_pLocalPlayer = nullptr;
     netPlayer_lastError[0] = 0;
 }

@@ -194,6 +194,13 @@ void NetGame::SendThingStatus(GameThing* pThing, int32_t id, int bGuaranteedWeap
     }
     NetMessageWriter w(outMessage, NETMSG_THING_STATUS);
     NetThingStatus_Fields(w, m);
+    // A light a script gave the thing, as it is: its colour and reach are
+    // in no template.
+    if ((pThing->flags & THING_FLAG_LIGHTON) && pThing->pDynamicLight) {
+        const RenderLight& l = pThing->pDynamicLight->light;
+        NetThingLight light{{l.color[0], l.color[1], l.color[2]}, l.range, l.baseIntensity};
+        NetThingLight_Fields(w, light);
+    }
     Route(outMessage, pThing, id > 0 ? static_cast<uint32_t>(id) : 0, bGuaranteed, true);
 }
 
@@ -449,6 +456,17 @@ int NetGame::OnThingStatus(NetMessage& message)
     // not there.
     if ((m.flags & THING_FLAG_LIGHTON) && !hadLight) t->AllocateDynamicLight(1);
     else if (!(m.flags & THING_FLAG_LIGHTON) && hadLight) t->ClearDynamicLight();
+    NetThingLight light;
+    if ((m.flags & THING_FLAG_LIGHTON) && t->pDynamicLight && r.Left() >= NETTHING_LIGHTSIZE &&
+        NetThingLight_Fields(r, light) && Finite(light.color, 3) && std::isfinite(light.range) &&
+        std::isfinite(light.intensity)) {
+        // The light drawn as the host draws it; as a script's setters do,
+        // no reach or intensity below 0.
+        RenderLight& l = t->pDynamicLight->light;
+        for (int i = 0; i < 3; ++i) l.color[i] = light.color[i];
+        l.range = std::fabs(light.range);
+        l.baseIntensity = l.intensity = std::fabs(light.intensity);
+    }
     switch (t->GetType()) {
     case THING_TYPE_ACTOR:
     case THING_TYPE_PLAYER: {
@@ -671,10 +689,17 @@ int NetGame::OnThingQuery(NetMessage& message)
     GameThing* t = m.guid ? gameThing_FindByGUID(m.guid) : nullptr;
     if (!t || t->IsDestroyed() || NoNet(t)) return 0;
     const uint32_t to = message.senderId;
-    // An item with an owner or in a container: who has it and where.
+    const GameActor* asker = aPlayers[slot].pActor;
+    // An item with an owner or in a container: who has it and where, told
+    // only of what the asker carries or can see, an item of another's in
+    // its world and out of that one's vault.
     if (t->IsItem()) {
         auto* it = static_cast<GameItem*>(t);
         if (it->pOwner || it->pHolder) {
+            const GameActor* has = it->pOwner ? it->pOwner : it->pHolder;
+            const bool bSeen = has == asker || (asker && has->GetWorld() && has->GetWorld() == asker->GetWorld() &&
+                                                it->curGrid != ITEM_SLOT_VAULT);
+            if (!bSeen) return Refuse(message, "a query about an item the asker neither carries nor sees");
             SendItemOwner(it, 0, it->curGrid, to);
             return 1;
         }
@@ -687,7 +712,6 @@ int NetGame::OnThingQuery(NetMessage& message)
             return 1;
         }
     }
-    const GameActor* asker = aPlayers[slot].pActor;
     if (!asker || !t->GetWorld() || t->GetWorld() != asker->GetWorld()) return 0;
     SendThingCreate(t, to);
     return 1;

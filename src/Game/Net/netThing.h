@@ -79,6 +79,21 @@ bool NetThingStatus_Fields(IO& io, NetThingStatus& m)
     }
 }
 
+// After a status whose flags say the thing has a light: the light as the
+// host draws it, its colour (255 is full), reach and intensity. A status
+// without it (a peer that sends none) leaves the client's light as it is.
+struct NetThingLight {
+    float color[3] = {};
+    float range = 0.0f;
+    float intensity = 0.0f;
+};
+template <class IO>
+bool NetThingLight_Fields(IO& io, NetThingLight& m)
+{
+    return io.F32(m.color[0]) && io.F32(m.color[1]) && io.F32(m.color[2]) && io.F32(m.range) && io.F32(m.intensity);
+}
+constexpr uint32_t NETTHING_LIGHTSIZE = 20;
+
 // Host: where a thing stands now.
 struct NetThingPosition {
     uint32_t guid = 0;

@@ -191,8 +191,10 @@ void cuiSTControlsPane_KickAnswered(int bOk)
         // Only the player asked about, and never the host's own slot: the
         // slot may have been let go, or taken by another, since.
         const int slot = netGame.FindSlotById(id);
+        // The kicked player leaves as one who goes does: every client lets
+        // the slot go, and the host's boxes say why.
         if (slot > 0 && static_cast<uint32_t>(slot) != netGame.localSlot && id != netGame.hostId)
-            netGame.FreeSlot(static_cast<uint32_t>(slot));
+            netGame.DepartSlot(static_cast<uint32_t>(slot), "UI_NET_KICKED");
     }
     cuiSTControlsPane_RefreshCastList();
 }

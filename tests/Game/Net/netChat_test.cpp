@@ -29,6 +29,7 @@
 #include "Gameutil/gameString.h"
 #include "UI/uiTextBox.h"
 #include "base/stdString.h"
+#include "math/mathMisc.h"
 #include "platform/platNet.h"
 #include "support/netPacketWriter.h"
 
@@ -302,6 +303,16 @@ TEST_F(Chat, DiceCountFromOneToTwenty)
         EXPECT_EQ(rolls.size(), c.rolls) << c.count;
         for (int r : rolls) EXPECT_TRUE(r >= 1 && r <= 10) << out;
     }
+    // The dice are the game's own random integer, as every other chance:
+    // the same seed rolls the same.
+    mathMisc_SRand(77);
+    std::string expected;
+    for (int i = 0; i < 4; ++i)
+        expected += (i ? ", " : "") + std::to_string(1 + 10 * mathMisc_Rand() / (MATHMISC_RAND_MAX + 1));
+    mathMisc_SRand(77);
+    char seeded[NETCHAT_MAXTEXT + 1];
+    netChat_RollDice("4", seeded, sizeof seeded);
+    EXPECT_EQ(std::string(seeded), expected);
     HostWithThree();
     Say(2, "%3");
     const std::vector<Line> lines = Sent();

@@ -157,6 +157,8 @@ TEST_F(NetHostilePeer, EachRequestAboutWhatIsNotTheSendersIsRefusedWithALineAndC
     const Hall before = Look();
     for (const Case& c : cases) {
         const uint32_t refused = netGame.numRefused;
+        // A second apart, so that each refusal gets its own line.
+        s_now += 1000;
         NetMessage m = c.m;
         testing::internal::CaptureStderr();
         const int result = netGame.DispatchServer(m);

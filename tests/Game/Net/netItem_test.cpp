@@ -390,6 +390,39 @@ TEST_F(ItemReplication, AUseIsTheHostsAndTheClientRepeatsItsCharges)
     EXPECT_EQ(vial->amount, 2u);
 }
 
+// The host spends what a use spends in the game, one charge, whatever the
+// request's byte says; and an item in the vault is not used from afar.
+TEST_F(ItemReplication, AUseSpendsOneChargeWhateverItAsksAndNothingInTheVaultIsUsed)
+{
+    GameItem* vial = Carried(wren, "vial");
+    GameItem* kept = Carried(wren, "vial");
+    ASSERT_EQ(kept->RemoveFromInventory(0, 1), 1);
+    ASSERT_EQ(wren->PlaceItemInGrid(kept, ITEM_SLOT_VAULT, 0), 1);
+    ASSERT_EQ(kept->pOwner, wren);
+    Host();
+    const auto use = [](auto& io, NetItemUse& x) { return NetItemUseRequest_Fields(io, x); };
+    struct {
+        uint32_t charges;
+        uint32_t left;
+    } cases[] = {{0, 2}, {200, 1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(ToHost(NETMSG_ITEM_USE, NetItemUse{wren->GetGUID(), vial->GetGUID(), c.charges}, use), 1) << c.charges;
+        EXPECT_EQ(vial->amount, c.left) << c.charges;
+    }
+    std::vector<NetMessage> told = SentOfType(NETMSG_ITEM_USE);
+    ASSERT_EQ(told.size(), 2u);
+    for (NetMessage& m : told) {
+        NetItemUse u;
+        NetMessageReader r(m);
+        ASSERT_TRUE(NetItemUse_Fields(r, u));
+        EXPECT_EQ(u.charges, 1u);
+    }
+    EXPECT_EQ(ToHost(NETMSG_ITEM_USE, NetItemUse{wren->GetGUID(), kept->GetGUID(), 1}, use), 0);
+    EXPECT_EQ(kept->amount, 3u);
+    EXPECT_EQ(kept->curGrid, ITEM_SLOT_VAULT);
+    EXPECT_TRUE(SentOfType(NETMSG_ITEM_USE).empty());
+}
+
 TEST_F(ItemReplication, AnItemTheHostsActorTakesFromTheFloorIsReplayed)
 {
     GameItem* sword = static_cast<GameItem*>(Place("sword", foe->matrix.pos.x + 10.0f, foe->matrix.pos.y));

@@ -1110,11 +1110,18 @@ TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSide
     ASSERT_NE(cuiMpChat_pMenu, nullptr);
     cuiMpChat_pMenu->Open();
     netMessage_ClearPackets();
+    // The character's file is written at the arrival.
+    ASSERT_TRUE(tree.WriteText("Crypt/readme.txt", "characters\n"));
+    ASSERT_TRUE(netGame.SetPlayerFilename("wren"));
+    netPlayer_pLocalPlayer = me;
+    me->totalExperience = 300;
+    me->experience = 120;
     NetMessage enter = enters[0];
     enter.senderId = 1;
     enter.cursor = 0;
     ASSERT_EQ(netGame.DispatchClient(enter), 1);
     EXPECT_FALSE(cuiMpChat_pMenu->IsOpen());
+
     cuiMpChat_Shutdown();
     std::vector<NetMessage> asks;
     for (const NetMessage& m : ToHost())
@@ -1128,6 +1135,19 @@ TEST_F(LocationTest, AClientsFirstEntryRunsFromItsRequestToItsOwnSceneOnBothSide
     EXPECT_EQ(me->GetWorld(), gameChronicle.GetWorld(0));
     EXPECT_FLOAT_EQ(me->matrix.pos.x, 40.5f);
 
+    // What it gains after that is not in the file until the next arrival
+    // (or the session's end): a program killed now keeps the arrival's.
+    me->totalExperience = 350;  // as the host's figures bring it
+    me->experience = 170;
+    netPlayer_pLocalPlayer = nullptr;
+    me->Destroy(1);
+    me->Delete();
+    GamePlayer* kept = netPlayer_LoadCharacter("wren");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->totalExperience, 300u);
+    EXPECT_EQ(kept->experience, 120u);
+    EXPECT_EQ(kept->GetGUID(), wrenGuid);
+    kept->Delete();
     EndScenes();
 }
 

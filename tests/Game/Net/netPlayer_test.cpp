@@ -504,40 +504,110 @@ TEST_F(NetPlayerMessages, TheHostsAdvanceStartsAdvancementAndItsEndStartsNone)
     rpgParty.pCurrent = nullptr;
 }
 
-TEST_F(NetPlayerMessages, AClientsReportChangesOnlyItsOwnCharacterWithinTheJoinsBounds)
+// A client's report of its character is taken only at the end of a turn of
+// advancement the host gave it, for what that turn could buy at the rules'
+// price, and within the join's bounds.
+TEST_F(NetPlayerMessages, AClientsReportIsTakenOnlyAtTheEndOfItsTurnAndForWhatItPaid)
 {
+    ASSERT_EQ(rpgAdvance_Startup(), 1);
     GamePlayer* guest = HostWithClient();
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS; ++i) guest->SetBaseStat(netPlayer_aClientStats[i], 3.0f, 1);
+    guest->SetBaseStat(RPG_STAT_FAITH, 1.0f, 1);
+    guest->totalExperience = 500;
+    guest->experience = 100;
     NetClientStats m;
     for (float& f : m.base) f = 3.0f;
-    m.experience = 900;
+    m.experience = 100;
     m.totalExperience = 500;
     m.faith = 1.0f;
     m.maxHealth = 9000.0f;
     m.kind = 2;
     m.generation = 10;
+    // Wits (the ninth) from 3 to 5 costs 3 * 4 + 4 * 4 = 28, faith from 1 to 2 costs 4.
+    NetClientStats bought = m;
+    bought.base[8] = 5.0f;
+    bought.faith = 2.0f;
+    bought.experience = 100 - 32;
+    ASSERT_EQ(netPlayer_aClientStats[8], RPG_STAT_WITS);
+
+    EXPECT_EQ(netGame.OnClientStats(4, bought), 0);  // no turn was given
+    netGame.SendAdvance(guest, 1);
+    NetClientStats kind = bought, inf = bought, total = bought, more = bought, cheap = bought, beyond = bought;
+    kind.kind = 4;
+    inf.maxHealth = INFINITY;
+    total.totalExperience = 900;
+    more.experience = 101;
+    cheap.experience = 100 - 31;
+    beyond.base[8] = 12.0f;  // past what the character may have
+    beyond.experience = 0;
     struct Case {
         const char* what;
         uint32_t slot;
         NetClientStats stats;
-    } refused[] = {{"the host's own slot", 0, m}, {"no slot", 8, m}, {"a free slot", 5, m}};
+    } refused[] = {{"the host's own slot", 0, bought},    {"no slot", 8, bought},
+                   {"a free slot", 5, bought},            {"a kind no character is", 4, kind},
+                   {"a number that is none", 4, inf},     {"more experience earned", 4, total},
+                   {"more left than it had", 4, more},    {"raises paid short", 4, cheap},
+                   {"a raise past the stat's limit", 4, beyond}};
     for (const Case& c : refused) EXPECT_EQ(netGame.OnClientStats(c.slot, c.stats), 0) << c.what;
-    NetClientStats kind = m;
-    kind.kind = 4;
-    EXPECT_EQ(netGame.OnClientStats(4, kind), 0);
-    NetClientStats inf = m;
-    inf.maxHealth = INFINITY;
-    EXPECT_EQ(netGame.OnClientStats(4, inf), 0);
-    EXPECT_EQ(guest->totalExperience, 0u);
-
-    ASSERT_EQ(netGame.OnClientStats(4, m), 1);
     EXPECT_FLOAT_EQ(guest->baseStats[RPG_STAT_WITS], 3.0f);
+    EXPECT_EQ(guest->experience, 100u);
+
+    ASSERT_EQ(netGame.OnClientStats(4, bought), 1);
+    EXPECT_FLOAT_EQ(guest->baseStats[RPG_STAT_WITS], 5.0f);
+    EXPECT_FLOAT_EQ(guest->baseStats[RPG_STAT_FAITH], 2.0f);
     EXPECT_EQ(guest->totalExperience, 500u);
-    EXPECT_EQ(guest->experience, 500u);  // no more to spend than ever earned
+    EXPECT_EQ(guest->experience, 68u);
     EXPECT_FLOAT_EQ(guest->maxHealth, 500.0f);
     EXPECT_EQ(guest->actorType, 2);
+    // The turn is over: a second report, even one that spends nothing, is not taken.
+    NetClientStats again = bought;
+    again.experience = 68;
+    EXPECT_EQ(netGame.OnClientStats(4, again), 0);
+    // A turn the host ends takes no report either.
+    netGame.SendAdvance(guest, 1);
+    netGame.SendAdvance(guest, 0);
+    EXPECT_EQ(netGame.OnClientStats(4, again), 0);
     // A client is no host: the same report changes nothing there.
+    netGame.SendAdvance(guest, 1);
     netGame.aPlayers[0].role = NETPLAYER_ROLE_CLIENT;
+    EXPECT_EQ(netGame.OnClientStats(4, again), 0);
+    rpgAdvance_Shutdown();
+}
+
+// The disciplines a turn raised are paid from the same experience as its
+// stats: a report that pays only for the stats is short.
+TEST_F(NetPlayerMessages, AReportPaysForTheDisciplinesItsTurnRaisedToo)
+{
+    ASSERT_EQ(disciplineTables_Load({disciplineTables_Row("feed")}), 1);
+    ASSERT_EQ(rpgAdvance_Startup(), 1);
+    GamePlayer* guest = HostWithClient();
+    netGame.aPlayers[0].state = NETPLAYER_STATE_INGAME;
+    for (int i = 0; i < NETPLAYER_CLIENTSTATS; ++i) guest->SetBaseStat(netPlayer_aClientStats[i], 3.0f, 1);
+    guest->SetBaseStat(RPG_STAT_FAITH, 1.0f, 1);
+    guest->totalExperience = 900;
+    guest->experience = 400;
+    netGame.SendAdvance(guest, 1);
+    NetDisciplineEntry feed;
+    stdString_Copy(feed.name, sizeof feed.name, "feed");
+    feed.level = 0;
+    ASSERT_EQ(netGame.OnClientDisciplines(4, &feed, 1), 1);
+    NetClientStats m;
+    for (float& f : m.base) f = 3.0f;
+    m.base[8] = 5.0f;  // wits from 3 to 5: 28
+    m.faith = 1.0f;
+    m.totalExperience = 900;
+    m.maxHealth = 100.0f;
+    // Opening the group's first discipline: 100 at the outsider's price of 1.25.
+    m.experience = 400 - 28;
     EXPECT_EQ(netGame.OnClientStats(4, m), 0);
+    m.experience = 400 - 28 - 125;
+    ASSERT_EQ(netGame.OnClientStats(4, m), 1);
+    EXPECT_EQ(guest->experience, 247u);
+    EXPECT_EQ(guest->GetDisciplineLevel("feed"), 0);
+    rpgAdvance_Shutdown();
+    rpgDiscipline_Shutdown();
 }
 
 TEST_F(NetPlayerMessages, AClientsDisciplinesAreReadUpToTheEndMarkAndClamped)
@@ -554,7 +624,12 @@ TEST_F(NetPlayerMessages, AClientsDisciplinesAreReadUpToTheEndMarkAndClamped)
     };
     const NetDisciplineEntry entries[] = {entry("feed", 9), entry("nosuch", 2), entry("mend", -7), entry("end", 0),
                                           entry("ward", 3)};
-    EXPECT_EQ(netGame.OnClientDisciplines(0, entries, 5), 0);  // the host's own slot
+    EXPECT_EQ(netGame.OnClientDisciplines(0, entries, 5), -1);  // the host's own slot
+    // In the game, outside a turn of advancement: none taken.
+    EXPECT_EQ(netGame.OnClientDisciplines(4, entries, 5), -1);
+    EXPECT_EQ(guest->FindDiscipline("feed"), nullptr);
+    // With the join: taken.
+    netGame.aPlayers[4].state = NETPLAYER_STATE_JOINED;
     EXPECT_EQ(netGame.OnClientDisciplines(4, entries, 5), 2);
     EXPECT_EQ(guest->GetDisciplineLevel("feed"), DISCIPLINE_MAXLEVEL);
     EXPECT_EQ(guest->GetDisciplineLevel("mend"), -1);

@@ -297,7 +297,7 @@ TEST_F(SessionMessages, DisciplinesGoFiveAMessageAndAShortLastOneEndsWithTheEndM
     netGame.ReportDisciplines(1);
     EXPECT_EQ(netMessage_aPackets[0].length, 0u);
 
-    // The host takes the first report from the client's slot, and only from it.
+    // The host takes the first report (the join's) from the client's slot, and only from it.
     std::vector<NetMessage> report;
     netGame.ReportDisciplines(0);
     report = InPacket(netMessage_aPackets[0]);
@@ -306,7 +306,7 @@ TEST_F(SessionMessages, DisciplinesGoFiveAMessageAndAShortLastOneEndsWithTheEndM
     netGame.Local() = NetPlayer{};
     netGame.localSlot = 0;
     PlatNetSession* dp = Host();
-    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_INGAME, "Wren");
+    const uint32_t a = AddClient(dp, 2, NETPLAYER_STATE_JOINED, "Wren");
     GameActor* wren = netGame.aPlayers[2].pActor;
     NetMessage from = report[0];
     from.senderId = a;

@@ -352,6 +352,11 @@ TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
             if (to == id && m.type == NETMSG_THING_STATUS) statuses.push_back(m);
     };
     ASSERT_EQ(crate->AllocateDynamicLight(1), 1);
+    // The script colours it and gives it its reach in the same breath.
+    RenderLight& lit = crate->pDynamicLight->light;
+    lit.color[0] = 250.0f, lit.color[1] = 120.0f, lit.color[2] = 30.0f;
+    lit.range = 450.0f;
+    lit.baseIntensity = lit.intensity = 90.0f;
     update();
     crate->ClearDynamicLight();
     update();
@@ -364,7 +369,13 @@ TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
     ASSERT_EQ(Deliver(statuses[0]), 1);
     ASSERT_NE(crate->pDynamicLight, nullptr);
     EXPECT_TRUE(crate->flags & THING_FLAG_LIGHTON);
-    EXPECT_FLOAT_EQ(crate->pDynamicLight->light.range, 200.0f);
+    // Drawn as the host draws it, not in the default colour and reach.
+    const RenderLight& seen = crate->pDynamicLight->light;
+    EXPECT_FLOAT_EQ(seen.color[0], 250.0f);
+    EXPECT_FLOAT_EQ(seen.color[1], 120.0f);
+    EXPECT_FLOAT_EQ(seen.color[2], 30.0f);
+    EXPECT_FLOAT_EQ(seen.range, 450.0f);
+    EXPECT_FLOAT_EQ(seen.baseIntensity, 90.0f);
     ASSERT_EQ(Deliver(statuses[0]), 1);  // twice: still one light
     ASSERT_EQ(Deliver(statuses[1]), 1);
     EXPECT_EQ(crate->pDynamicLight, nullptr);
@@ -561,22 +572,36 @@ TEST_F(ThingReplication, AQueryAboutAPlayersCharacterGetsItsInfoAndPositionAndOt
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, asker);
     EXPECT_EQ(sent[0].second.type, NETMSG_THING_CREATE);
-    // A coin another player carries: whose it is and where, wherever it is.
-    auto* coin = static_cast<GameItem*>(Place("coin", crypt, 0, At(30.0f)));
-    ASSERT_EQ(netGame.aPlayers[2].pActor->PickUpItem(coin, 0), 1);
+    // A coin another player carries in the asker's world: whose it is and
+    // where. One it carries in another world, or keeps in its vault, is
+    // none of the asker's business; the asker's own always is.
+    GameActor* neighbour = netGame.aPlayers[3].pActor;
+    auto* coin = static_cast<GameItem*>(Place("coin", hall, 0, At(30.0f)));
+    ASSERT_EQ(neighbour->PickUpItem(coin, 0), 1);
     ASSERT_EQ(query(asker, coin->GetGUID()), 1);
     sent = Sent(dp);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, asker);
     EXPECT_EQ(std::vector<uint8_t>(sent[0].second.payload, sent[0].second.payload + sent[0].second.size),
               NetPayloadWriter()
-                  .U32(netGame.aPlayers[2].pActor->GetGUID())
+                  .U32(neighbour->GetGUID())
                   .Name("coin")
                   .U32(coin->GetGUID())
                   .U32(0)
                   .U32(coin->curGrid)
                   .Bytes());
     EXPECT_NE(coin->curGrid, 0u);
+    auto* farCoin = static_cast<GameItem*>(Place("coin", crypt, 0, At(30.0f)));
+    ASSERT_EQ(netGame.aPlayers[2].pActor->PickUpItem(farCoin, 0), 1);
+    auto* kept = static_cast<GameItem*>(Place("coin", hall, 0, At(40.0f)));
+    ASSERT_EQ(neighbour->PlaceItemInGrid(kept, ITEM_SLOT_VAULT, 0), 1);
+    auto* mine = static_cast<GameItem*>(Place("coin", hall, 0, At(50.0f)));
+    ASSERT_EQ(netGame.aPlayers[1].pActor->PlaceItemInGrid(mine, ITEM_SLOT_VAULT, 0), 1);
+    EXPECT_EQ(query(asker, farCoin->GetGUID()), 0);
+    EXPECT_EQ(query(asker, kept->GetGUID()), 0);
+    EXPECT_TRUE(Sent(dp).empty());
+    ASSERT_EQ(query(asker, mine->GetGUID()), 1);
+    EXPECT_EQ(Sent(dp).size(), 1u);
     // Another world's thing, a destroyed one, an unknown GUID, a sender not in game.
     EXPECT_EQ(query(asker, far->GetGUID()), 0);
     near->flags |= THING_FLAG_DESTROYED;

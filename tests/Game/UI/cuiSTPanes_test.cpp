@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Game/Net/netStorytellerFixture.h"
+#include "Game/Net/netTestMessages.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiSTControlsPane.h"
@@ -151,6 +153,38 @@ TEST_F(STPanes, ThePlayerListGreysTheHostsOwnRowAndKicksOnlyThePlayerAskedAbout)
     cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
     EXPECT_TRUE(netGame.aPlayers[2].IsConnected());
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Anna (host)", "Ivo"}));
+}
+
+// A kick is the departure of a player who leaves: every other client hears
+// of it, one in another location too, so that none keeps the slot taken;
+// and the host's box says the player was kicked.
+TEST_F(STPanes, AKickIsADepartureThatAPlayerInAnotherLocationHearsOf)
+{
+    gameString_Add("UI_NET_KICKED", "has been kicked from the game.");
+    PlatNetSession* dp = Host();
+    GamePlayer* wren = AddClient(dp, 2, "Wren", &crypt, 60.0f);
+    AddClient(dp, 5, "Tamsin", &hall, 40.0f);
+    ASSERT_NE(wren->GetWorld(), netGame.aPlayers[5].pActor->GetWorld());
+    const uint32_t wrenId = netGame.aPlayers[2].id, tamsinId = netGame.aPlayers[5].id;
+    netTest_Sent(dp);
+    cuiSTControlsPane_pMenu->Open();
+    cuiSTControlsPane_pCastList->Select(2, 0);
+    ASSERT_EQ(cuiSTControlsPane_pCastList->GetSelectedData(), 5u);
+    ASSERT_EQ(cuiSTControlsPane_Kick(), 1);
+    cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
+    EXPECT_FALSE(netGame.aPlayers[5].IsConnected());
+    int told = 0;
+    for (auto& [id, m] : netTest_Sent(dp)) {
+        if (m.type != NETMSG_PLAYER_LEFT) continue;
+        EXPECT_EQ(id, wrenId);
+        EXPECT_NE(id, tamsinId);
+        EXPECT_EQ(m.size, 4u);
+        EXPECT_EQ(m.payload[0], 5u);
+        ++told;
+    }
+    EXPECT_EQ(told, 1);
+    const std::vector<std::string> said = Rows(messages);
+    EXPECT_NE(std::find(said.begin(), said.end(), "Tamsin has been kicked from the game."), said.end());
 }
 
 TEST_F(STPanes, TheControlsShowTheSessionsSwitchesAndTheElapsedTimeOncePerSecond)
