@@ -31,10 +31,10 @@ list(APPEND model_outputs ${door_out})
 add_dependencies(corvane_data corvane_data_door)
 # The barrels and their staves, the weapons lying in the hall and the arrow
 # in flight, the gibs of wounds and the hound, and what lies where it was
-# dropped (Anna's belt sword, a vial of blood, a bag of coins): boxes of their
+# dropped (Anna's belt sword, a vial of blood, a bag of coins, an amulet): boxes of their
 # sizes.
 foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel" "arrows;8;barrel" "arrow;3;barrel" "gib;5;flesh" "hound;20;barrel"
-            "shortsword;8;steel" "bloodvial;6;vial" "goldbag;8;goldbag")
+            "shortsword;8;steel" "bloodvial;6;vial" "goldbag;8;goldbag" "amulet;5;steel")
   list(GET box 0 name)
   list(GET box 1 size)
   list(GET box 2 material)

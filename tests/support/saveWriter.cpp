@@ -147,7 +147,7 @@ std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f)
     return w.Data();
 }
 
-std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount)
+std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount, uint32_t version)
 {
     StdByteWriter w;
     w.U32(44);
@@ -157,6 +157,10 @@ std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount)
     w.U32(0);   // sell flags
     w.U32(0);   // perception needed
     w.U32(0);   // grid
+    if (version >= 5) {
+        w.U32(0);  // no restrictions
+        w.U32(0);  // no effects
+    }
     return w.Data();
 }
 
@@ -216,6 +220,7 @@ std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& au
     w.U32(25); // cash
     w.U32(static_cast<uint32_t>(auraText.size()));
     w.Bytes(auraText.data(), auraText.size());
+    if (version >= 5) w.U32(0);  // no clan
     w.U8(8);   // team
     w.U8(8);   // original team
     w.F32(health);
@@ -259,6 +264,10 @@ std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& au
         else
             w.FixedString(current, 32);
     }
+    if (version >= 5) {
+        w.U32(41);  // not shifted
+        w.U32(0);
+    }
     if (version >= 3) {
         w.U32(42);  // carried items: none, nothing in hand
         w.U32(0);
@@ -267,13 +276,17 @@ std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& au
     return w.Data();
 }
 
-std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience)
+std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience, uint32_t version)
 {
-    std::vector<uint8_t> out = saveWriter_ActorSection(90.0f);
+    std::vector<uint8_t> out = saveWriter_ActorSection(90.0f, "", {}, version);
     StdByteWriter w;
     w.U32(43);
     w.FixedString(name, 32);
     w.U32(experience);
+    if (version >= 5) {
+        w.U32(experience);  // the total
+        w.U32(0);           // no head
+    }
     w.FixedString("sheet", 32);
     out.insert(out.end(), w.Data().begin(), w.Data().end());
     return out;

@@ -9,7 +9,7 @@
 #include <vector>
 
 // "!main.ksg" up to its sections: title, "KSG", version, advance target.
-std::vector<uint8_t> saveWriter_MainHeader(const std::string& title, uint32_t version = 7,
+std::vector<uint8_t> saveWriter_MainHeader(const std::string& title, uint32_t version = 8,
                                            int32_t advanceLocation = -1, int32_t advanceEntry = -1,
                                            const std::string& advanceScene = "");
 
@@ -74,7 +74,9 @@ std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f);
 std::vector<uint8_t> saveWriter_PropSection(uint32_t word, uint32_t ownerGuid);
 
 // The kinds' sections (tag first) as each kind's reader expects them.
-std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount);
+// From version 5 an item section ends with its restrictions and effects
+// (here none).
+std::vector<uint8_t> saveWriter_ItemSection(uint32_t itemFlags, uint32_t amount, uint32_t version = 4);
 std::vector<uint8_t> saveWriter_WeaponSection(uint32_t itemFlags, const std::vector<uint32_t>& ammo, uint8_t curMode);
 std::vector<uint8_t> saveWriter_ArmorSection(uint32_t word, uint32_t armorType);
 std::vector<uint8_t> saveWriter_RegionSection(uint32_t regionFlags);
@@ -100,12 +102,15 @@ struct SaveDisciplineRecord {
 };
 // Version 1 records end after the empty section (tag 38); version 2 adds the
 // effects section, version 3 the carried items (here none), version 4 the
-// disciplines section with the current one's name ("..." for none).
+// disciplines section with the current one's name ("..." for none), version
+// 5 the clan after the aura text (none) and the shape-shift (none).
 std::vector<uint8_t> saveWriter_ActorSection(float health, const std::string& auraText = "",
                                              const std::vector<SaveEffectRecord>& effects = {}, uint32_t version = 2,
                                              const std::vector<SaveDisciplineRecord>& disciplines = {},
                                              const std::string& current = "...");
-std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience);
+// Version 5 adds the total experience (the same) and the head (none); the
+// actor section before it is of the same version.
+std::vector<uint8_t> saveWriter_PlayerSection(const std::string& name, uint32_t experience, uint32_t version = 2);
 // A template file with one template of each kind that has a section,
 // named "w_<kind>" (w_actor, w_item, w_prop, w_region, w_weapon, w_armor,
 // w_player, w_container).

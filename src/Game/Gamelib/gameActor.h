@@ -366,6 +366,12 @@ public:
     // Whether the actor's perception reaches what the thing needs to be noticed now.
     bool CanPerceive(const GameThing* pThing) const;
     int EndShapeShift();
+    // What a shifted actor is in its own form, for its saved record: the
+    // parts the form did not replace are the ones it wears now. Null
+    // pointers where it has none.
+    void GetOwnForm(RenderModelInstance** ppModel, GameFoleySet** ppFoley, RenderModelInstance** ppHead) const;
+    // The form's template and the flags it was taken with; null when not shifted.
+    const char* GetShapeShiftTemplate(uint32_t* pFlags) const;
     // Key-frame event services: combat (simCombat), casting and feeding
     // (src/Game/RPG), the stance motion of the kinds.
     void ReleaseWeapon();

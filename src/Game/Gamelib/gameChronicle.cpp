@@ -634,7 +634,10 @@ int GameChronicle::SaveLocation(uint32_t location, int bSaveGame)
     if (!l->pWorld) return 1;
     char path[256];
     StatePath(path, sizeof path, location);
-    return worldSave_Write(path, l->pWorld, bSaveGame) ? 1 : 0;
+    if (worldSave_Write(path, l->pWorld, bSaveGame)) return 1;
+    stdDebug_Printf(path, 0, "the state of location %u (%s) could not be written; the file before it is kept\n", location,
+                    l->name);
+    return 0;
 }
 
 // --- scenes and exits --------------------------------------------------------------

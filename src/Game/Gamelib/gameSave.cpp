@@ -26,6 +26,8 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simAttachment.h"
+#include "Game/RPG/rpgClan.h"
+#include "Render/renderBitmap.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -172,6 +174,40 @@ GameSaveCursor* g_pRecord = nullptr;
 void WriteKind(GameThing* t, StdByteWriter& w);
 bool ReadKind(GameThing* t, GameSaveCursor& in);
 
+// The name the storyteller gave an actor travels in a field this wide.
+constexpr size_t ACTOR_SAVED_NAME_BYTES = 80;
+// More restrictions or effects than an item's template can give it, with
+// room for what scripts add.
+constexpr uint32_t ITEM_MAX_SAVED_LIST = 64;
+
+// The form an actor's record says it had taken: taken again once its
+// carried things are back, since the form puts its own weapon in their place.
+struct PendingShift {
+    bool bShifted = false;
+    char name[32] = "";
+    uint32_t flags = 0;
+};
+PendingShift g_shift;
+
+// The head a player's record names replaces the one its template gave, with
+// the portrait of the same name.
+void ReadHead(GamePlayer* p, const char* pName)
+{
+    if (!stdPath_IsPlainName(pName, 31) || !renderModel_bStartup) return;
+    if (p->pHeadModel && p->pHeadModel->pModel && stdString_CompareNoCase(p->pHeadModel->pModel->name, pName) == 0)
+        return;
+    if (p->pHeadModel) {
+        p->pHeadModel = p->pHeadModel->SetModel(pName);
+    } else if (RenderModelInstance* head = renderModel_CreateInstanceByName(pName)) {
+        p->pHeadModel = head;
+    }
+    char picture[32];
+    stdString_Copy(picture, sizeof picture, pName);
+    if (char* dot = std::strrchr(picture, '.')) *dot = 0;
+    if (p->pPortrait) p->pPortrait->Release();
+    p->pPortrait = renderBitmap_bStartup ? renderBitmap_Get(picture, 0) : nullptr;
+}
+
 constexpr uint32_t MODEL_FORM_NONE = 0;
 constexpr uint32_t MODEL_FORM_SCENE = 1;
 constexpr uint32_t MODEL_FORM_NAMED = 2;
@@ -240,12 +276,19 @@ void WriteModel(const GameThing* t, StdByteWriter& w)
 {
     w.U32(GAMESAVE_TAG_MODEL);
     const RenderModelInstance* m = t->pRenderModel;
+    // A shifted actor is saved in its own form and takes the form again
+    // once it is read.
+    if (t->IsActor()) {
+        RenderModelInstance* own = nullptr;
+        static_cast<const GameActor*>(t)->GetOwnForm(&own, nullptr, nullptr);
+        m = own;
+    }
     if (!m || !m->pModel) {
         w.U32(MODEL_FORM_NONE);
         return;
     }
     const bool bLit = t->pScene && t->sceneLightCount && (m->flags & RENDERINSTANCE_LIGHTING);
-    if (IsSceneModel(t)) {
+    if (m == t->pRenderModel && IsSceneModel(t)) {
         w.U32(MODEL_FORM_SCENE);
         w.U32(m->flags);
         w.FixedString(t->pScene->fileName, 32);
@@ -440,8 +483,10 @@ int GameThing::Save(uint32_t file)
         for (float a : aFrames[i].angles) w.F32(a);
         for (float p : aFrames[i].position) w.F32(p);
     }
-    w.U32(pFoley ? 1 : 0);
-    if (pFoley) w.FixedString(pFoley->name, 32);
+    GameFoleySet* foley = pFoley;
+    if (IsActor()) static_cast<GameActor*>(this)->GetOwnForm(nullptr, &foley, nullptr);
+    w.U32(foley ? 1 : 0);
+    if (foley) w.FixedString(foley->name, 32);
     w.U32(sceneIndex);
     WriteModel(this, w);
     w.U32(GAMESAVE_TAG_EMPTY1);
@@ -533,7 +578,10 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
         if (!codexMain_RestoreScript(pCodex, in.File(), 1)) return in.Fail("its script record"), 0;
         if (in.Left() < 0 || stdFile_Tell(in.File()) > in.End()) return in.Fail("its script runs past the record"), 0;
     }
+    g_shift = PendingShift{};
     if (!ReadKind(this, in) || !in.Ok()) return 0;
+    const PendingShift shift = g_shift;
+    g_shift = PendingShift{};
     if (!IsActor() || in.Version() < 3) return 1;
     // The carried items are records of their own: the placement read for
     // this record is kept across them.
@@ -547,6 +595,10 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
     // reading: it is made again, and taken up when nothing else is wielded,
     // or the actor read back could not fight at all.
     if (!a->pUnarmedWeapon && a->MakeUnarmedWeapon() && !a->pWeapon) a->SetWeapon(nullptr);
+    if (shift.bShifted && stdPath_IsPlainName(shift.name, 31) && !a->ShapeShift(shift.name, shift.flags, 1)) {
+        stdDebug_Printf(mainSave_ReadingName(), 0, "a saved actor's form \"%s\" is not known here: it is in its own\n",
+                        shift.name);
+    }
     return 1;
 }
 
@@ -564,6 +616,9 @@ void WriteActor(GameActor* a, StdByteWriter& w)
     const uint32_t auraLen = a->pAuraText ? static_cast<uint32_t>(strnlen(a->pAuraText, 255)) : 0;
     w.U32(auraLen);
     if (auraLen) w.Bytes(a->pAuraText, auraLen);
+    w.U32(a->pClan ? 1 : 0);
+    if (a->pClan) w.FixedString(a->pClan->name, 32);
+    if (a->actorState & ACTOR_STATE_OWNNAME) w.FixedString(a->ownName, ACTOR_SAVED_NAME_BYTES);
     w.U8(a->team);
     w.U8(a->originalTeam);
     w.F32(a->health);
@@ -586,6 +641,14 @@ void WriteActor(GameActor* a, StdByteWriter& w)
         w.U32(0);
     w.U32(GAMESAVE_TAG_DISCIPLINES);
     rpgDiscipline_SaveInstances(a, w);
+    w.U32(GAMESAVE_TAG_HELD);
+    uint32_t shiftFlags = 0;
+    const char* shift = a->GetShapeShiftTemplate(&shiftFlags);
+    w.U32(shift ? 1 : 0);
+    if (shift) {
+        w.FixedString(shift, 32);
+        w.U32(shiftFlags);
+    }
 }
 
 bool ReadActor(GameActor* a, GameSaveCursor& in)
@@ -605,6 +668,22 @@ bool ReadActor(GameActor* a, GameSaveCursor& in)
         std::free(a->pAuraText);  // the actor frees its aura text with free
         a->pAuraText = static_cast<char*>(std::malloc(auraLen + 1));
         if (a->pAuraText) std::memcpy(a->pAuraText, aura, auraLen + 1);
+    }
+    if (in.Version() >= 5) {
+        // The clan the actor was read with is the record's, none included.
+        const uint32_t hasClan = in.U32();
+        char clan[32] = "";
+        if (hasClan && !in.Name(clan, 32)) return false;
+        if (!in.Ok()) return false;
+        a->SetClan(nullptr);
+        if (hasClan && !a->SetClanByName(clan))
+            stdDebug_Printf(mainSave_ReadingName(), 0, "a saved actor's clan \"%s\" is not known here: it has none\n", clan);
+        if (a->actorState & ACTOR_STATE_OWNNAME) {
+            char name[ACTOR_SAVED_NAME_BYTES];
+            if (!in.Bytes(name, sizeof name)) return false;
+            name[sizeof name - 1] = 0;
+            stdString_Copy(a->ownName, sizeof a->ownName, name);
+        }
     }
     a->team = in.U8();
     a->originalTeam = in.U8();
@@ -630,7 +709,17 @@ bool ReadActor(GameActor* a, GameSaveCursor& in)
     }
     if (in.Version() < 4) return in.Ok();
     if (!in.Tag(GAMESAVE_TAG_DISCIPLINES)) return false;
-    return rpgDiscipline_RestoreInstances(a, in) != 0 && in.Ok();
+    if (!rpgDiscipline_RestoreInstances(a, in) || !in.Ok()) return false;
+    if (in.Version() < 5) return true;
+    if (!in.Tag(GAMESAVE_TAG_HELD)) return false;
+    const uint32_t shifted = in.U32();
+    g_shift = PendingShift{};
+    if (shifted) {
+        if (!in.Name(g_shift.name, 32)) return false;
+        g_shift.flags = in.U32();
+        g_shift.bShifted = in.Ok() && g_shift.name[0];
+    }
+    return in.Ok();
 }
 
 void WriteItem(GameItem* i, StdByteWriter& w)
@@ -642,6 +731,23 @@ void WriteItem(GameItem* i, StdByteWriter& w)
     w.U32(i->sellFlags);
     w.U32(i->minPerception);
     w.U32(i->curGrid);
+    uint32_t n = 0;
+    for (const GameItemRestriction* r = i->pRestrictions; r; r = r->pNext) ++n;
+    w.U32(n);
+    for (const GameItemRestriction* r = i->pRestrictions; r; r = r->pNext) {
+        w.U32(r->type);
+        w.U32(r->value);
+    }
+    n = 0;
+    for (const GameItemEffect* e = i->pItemEffects; e; e = e->pNext) ++n;
+    w.U32(n);
+    for (const GameItemEffect* e = i->pItemEffects; e; e = e->pNext) {
+        w.FixedString(e->name, 32);
+        w.I32(e->level);
+        w.U32(e->value);
+        w.U32(e->time);
+        w.U32(e->word);
+    }
 }
 
 bool ReadItem(GameItem* i, GameSaveCursor& in)
@@ -653,6 +759,36 @@ bool ReadItem(GameItem* i, GameSaveCursor& in)
     i->sellFlags = in.U32();
     i->minPerception = in.U32();
     i->curGrid = in.U32();
+    if (in.Version() < 5 || !in.Ok()) return in.Ok();
+    // The lists as they were when saved, in their order: the template made
+    // none while the record was read.
+    uint32_t n = 0;
+    if (!in.Count(n, 8, ITEM_MAX_SAVED_LIST)) return false;
+    i->FreeRestrictionList();
+    GameItemRestriction** tailR = &i->pRestrictions;
+    for (uint32_t k = 0; k < n; ++k) {
+        GameItemRestriction* r = new GameItemRestriction();
+        r->type = in.U32();
+        r->value = in.U32();
+        *tailR = r;
+        tailR = &r->pNext;
+    }
+    if (!in.Count(n, 32 + 16, ITEM_MAX_SAVED_LIST)) return false;
+    i->FreeEffectList();
+    GameItemEffect** tailE = &i->pItemEffects;
+    for (uint32_t k = 0; k < n; ++k) {
+        GameItemEffect* e = new GameItemEffect();
+        if (!in.Name(e->name, 32)) {
+            delete e;
+            return false;
+        }
+        e->level = in.I32();
+        e->value = in.U32();
+        e->time = in.U32();
+        e->word = in.U32();
+        *tailE = e;
+        tailE = &e->pNext;
+    }
     return in.Ok();
 }
 
@@ -666,6 +802,12 @@ void WriteKind(GameThing* t, StdByteWriter& w)
             w.U32(GAMESAVE_TAG_PLAYER);
             w.FixedString(p->playerName, 32);
             w.U32(p->experience);
+            w.U32(p->totalExperience);
+            RenderModelInstance* head = nullptr;
+            p->GetOwnForm(nullptr, nullptr, &head);
+            const bool bHead = head && head->pModel;
+            w.U32(bHead ? 1 : 0);
+            if (bHead) w.FixedString(head->pModel->name, 32);
             w.FixedString(p->sheetText, 32);
             break;
         }
@@ -719,6 +861,12 @@ bool ReadKind(GameThing* t, GameSaveCursor& in)
             if (!ReadActor(p, in) || !in.Tag(GAMESAVE_TAG_PLAYER)) return false;
             if (!in.Name(p->playerName, 32)) return false;
             p->experience = in.U32();
+            if (in.Version() >= 5) {
+                p->totalExperience = in.U32();
+                char head[32] = "";
+                if (in.U32() && !in.Name(head, 32)) return false;
+                if (in.Ok() && head[0]) ReadHead(p, head);
+            }
             return in.Name(p->sheetText, 32);
         }
         case THING_TYPE_ITEM: return ReadItem(static_cast<GameItem*>(t), in);

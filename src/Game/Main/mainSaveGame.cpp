@@ -11,6 +11,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/World/worldSave.h"
 #include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainSequence.h"
@@ -327,6 +328,20 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
                               : whole && std::memcmp(head + MAINSAVE_TITLE_SIZE, MAIN_TAG, 3) == 0 ? "SPLOADSAVE_WHYVERSION"
                                                                                                  : "SPLOADSAVE_WHYDAMAGED";
             RefuseRestore(path, "header", "not a saved game this program reads");
+            return 0;
+        }
+    }
+    // Every location file the slot holds is checked too: one found damaged
+    // only when the party got there would start that place afresh.
+    for (uint32_t i = 0; i < GAMECHRONICLE_MAXLOCATIONS; ++i) {
+        char path[160];
+        LocationPath(path, sizeof path, slot, i);
+        if (!stdFile_ExistsPath(path)) continue;
+        if (!worldSave_Check(path)) {
+            restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
+            char why[sizeof mainSave_lastError];
+            stdString_Copy(why, sizeof why, mainSave_lastError);
+            stdDebug_Printf(path, 0, "restore refused: %s\n", why);
             return 0;
         }
     }

@@ -78,6 +78,7 @@
 #include "base/stdMemory.h"
 #include "base/stdPath.h"
 #include "base/stdInput.h"
+#include "platform/platFile.h"
 #include "platform/platTime.h"
 
 MainSequence mainSequence;
@@ -716,7 +717,7 @@ void MainSequence::ProcessRequest()
                 TellLocationRefused(bad);
                 break;
             }
-            if (!netGame.IsClient()) gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
+            if (!netGame.IsClient() && !SaveLocationLeft()) break;
             ChangeLocation(static_cast<uint32_t>(jumpLocation), jumpEntry, -1, 0);
             break;
         case MAINSEQUENCE_REQUEST_TELEPORT:
@@ -970,6 +971,16 @@ const char* MainSequence::LocationFault(uint32_t location)
     return nullptr;
 }
 
+int MainSequence::SaveLocationLeft()
+{
+    // A game without a working folder (one started without saved games)
+    // keeps no location states to lose.
+    if (!platFile_IsFolder(mainSave_GetCurrentDir())) return 1;
+    if (gameChronicle.SaveLocation(gameChronicle.curLocation, 0)) return 1;
+    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("UI_LOCATIONNOTSAVED"));
+    return 0;
+}
+
 void MainSequence::TellLocationRefused(const char* pFile)
 {
     char args[256] = "";
@@ -989,7 +1000,7 @@ int MainSequence::DoTakeExit(uint32_t exit)
         TellLocationRefused(bad);
         return 0;
     }
-    if (!netGame.IsClient()) gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
+    if (!netGame.IsClient() && !SaveLocationLeft()) return 0;
     if (bSceneActive) EndScene(gameChronicle.GetWorld(gameChronicle.curLocation));
     return EnterLocation(static_cast<uint32_t>(e.toLocation), static_cast<int32_t>(e.toEntry), 0, -1, 0);
 }
@@ -999,7 +1010,7 @@ int MainSequence::DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t e
     if (!STD_ASSERT(gameChronicle.bActive) || !STD_ASSERT(bSceneActive)) return 0;
     if (teleporter < 0 || static_cast<uint32_t>(teleporter) >= MAX_TELEPORTS) return 0;
     if (!STD_ASSERT(gameChronicle.GetLocation(gameChronicle.curLocation))) return 0;
-    gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
+    if (!SaveLocationLeft()) return 0;
     const uint32_t index = static_cast<uint32_t>(teleporter);
     const GameTeleport& t = gameTeleport_aTeleports[index];
     const uint32_t dest = end ? t.inLocation : t.outLocation;

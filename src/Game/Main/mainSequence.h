@@ -51,7 +51,7 @@ constexpr uint32_t MAINSEQUENCE_BOOT_TRAILER = 2;
 constexpr uint32_t MAINSEQUENCE_BOOT_INTRO = 3;
 constexpr uint32_t MAINSEQUENCE_BOOT_RUNNING = 4;
 
-constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 7;
+constexpr uint32_t MAINSEQUENCE_SAVE_VERSION = 8;
 
 // Requests (MainSequence::request): one waits at a time, run at the end of
 // the frame; a later one posted in the same frame replaces it.
@@ -164,6 +164,10 @@ struct MainSequence {
     const char* LocationFault(uint32_t location);
     // The party stays where it is: the message box names the file.
     void TellLocationRefused(const char* pFile);
+    // Writes the state of the location being left; when that fails the
+    // player is told and the party stays (0), since what was done there
+    // would be lost on the way back.
+    int SaveLocationLeft();
     // The file the last refused location named (the new game's box tells it).
     char locationFault[64] = "";
     int DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);

@@ -659,7 +659,8 @@ int netPlayer_ReadHeader(NetPlayerFileHeader* pHeader, uint32_t file)
     r.Bytes(h.clanText, 32);
     h.totalExperience = r.U32();
     if (std::memcmp(h.magic, "qem", 4) != 0) return Refuse(nullptr, "not a character file");
-    if (h.version != NETPLAYER_FILE_VERSION) return Refuse(nullptr, "a character file of another version");
+    if (h.version != NETPLAYER_FILE_VERSION && h.version != NETPLAYER_FILE_VERSION_OLD)
+        return Refuse(nullptr, "a character file of another version");
     if (!Terminated(h.playerName, 32) || !Terminated(h.aFilename, 32) || !Terminated(h.clanText, 32))
         return Refuse(nullptr, "a name runs past its field");
     if (!stdPath_IsPlainName(h.aFilename, NETPLAYER_NAMELEN)) {
@@ -734,6 +735,8 @@ GamePlayer* netPlayer_LoadCharacter(const char* pName)
     g_pReading = nullptr;
     if (ok) {
         GameSaveCursor in(f, size);
+        // A file of the version before holds a record of the stream before.
+        if (h.version == NETPLAYER_FILE_VERSION_OLD) in.SetVersion(4);
         gameSave_ForgetLinks();
         const uint32_t wasRestoring = mainSave_bRestoring;
         mainSave_bRestoring = 1;  // the file's GUIDs stand: none are given while reading

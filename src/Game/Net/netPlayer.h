@@ -195,7 +195,10 @@ extern GamePlayer* netPlayer_pLocalPlayer;
 
 // --- character files -----------------------------------------------------------
 
-constexpr uint32_t NETPLAYER_FILE_VERSION = 5;
+// Version 6 holds a thing record of the stream's version 5; a file of
+// version 5, of the stream's version 4, still reads.
+constexpr uint32_t NETPLAYER_FILE_VERSION = 6;
+constexpr uint32_t NETPLAYER_FILE_VERSION_OLD = 5;
 constexpr size_t NETPLAYER_HEADER_SIZE = 108;
 constexpr const char* NETPLAYER_FOLDER = "Crypt";
 constexpr const char* NETPLAYER_EXTENSION = "qem";

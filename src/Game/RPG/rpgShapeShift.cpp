@@ -184,3 +184,20 @@ int GameActor::EndShapeShift()
     delete s;
     return 1;
 }
+
+void GameActor::GetOwnForm(RenderModelInstance** ppModel, GameFoleySet** ppFoley, RenderModelInstance** ppHead) const
+{
+    const GameShapeShift* s = pShapeShift;
+    if (ppModel) *ppModel = s && s->hasModel ? s->pModel : pRenderModel;
+    if (ppFoley) *ppFoley = s && s->hasFoley ? s->pFoley : pFoley;
+    if (ppHead) {
+        const GamePlayer* p = IsPlayer() ? static_cast<const GamePlayer*>(this) : nullptr;
+        *ppHead = !p ? nullptr : s && s->hasHead ? s->pHeadModel : p->pHeadModel;
+    }
+}
+
+const char* GameActor::GetShapeShiftTemplate(uint32_t* pFlags) const
+{
+    if (pFlags) *pFlags = pShapeShift ? pShapeShift->flags : 0;
+    return pShapeShift ? pShapeShift->templateName : nullptr;
+}

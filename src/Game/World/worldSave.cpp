@@ -14,9 +14,12 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
+#include "Game/Sim/simCollision.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "base/stdString.h"
+#include "platform/platFile.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ constexpr uint32_t TAG_TIMERS = 25;
 constexpr uint32_t TAG_CAPTURES = 26;
 constexpr uint32_t START_BYTES = 60;
 constexpr uint32_t PLACED_BYTES = 4 + 48 + 16;
-constexpr uint32_t MAX_POINTS = 4096;
+constexpr uint32_t MAX_POINTS = 4096;  // start or placed points of one list
 
 constexpr uint32_t ACTOR_FLAG_PARTY = 0x20000000u;
 constexpr uint32_t ITEM_FLAG_NOSAVE = 0x200000u;
@@ -128,8 +131,15 @@ int worldSave_Write(const char* pPath, GameWorld* w, int bSaveGame)
 {
     (void)bSaveGame;
     if (!STD_ASSERT(pPath) || !STD_ASSERT(w)) return 0;
-    const StdFileHandle f = stdFile_OpenFullPath(pPath, "wb");
+    // The state is written whole beside the file it replaces and put in its
+    // place only then: a full disk or a kill part way keeps the state the
+    // location had when it was last left.
+    char temp[STDFILE_PATH_LEN];
+    if (std::snprintf(temp, sizeof temp, "%s.new", pPath) >= static_cast<int>(sizeof temp)) return 0;
+    const StdFileHandle f = stdFile_OpenFullPath(temp, "wb");
     if (!f) return 0;
+    char written[STDFILE_PATH_LEN];
+    stdFile_GetPath(f, written);
     bool ok = true;
     StdByteWriter b;
     b.U32(TAG_FILE);
@@ -203,7 +213,28 @@ int worldSave_Write(const char* pPath, GameWorld* w, int bSaveGame)
         }
     ok = ok && Put(tc, f) && mainSave_Sync(f);
     stdFile_Close(f);
-    return ok ? 1 : 0;
+    char target[STDFILE_PATH_LEN];
+    stdString_Copy(target, sizeof target, written);
+    const size_t n = std::strlen(target);
+    ok = ok && n > 4 && std::strcmp(target + n - 4, ".new") == 0;
+    if (ok) target[n - 4] = 0;
+    ok = ok && platFile_Rename(written, target);
+    if (!ok) {
+        platFile_Delete(written);
+        platFile_FlushCache();
+        return 0;
+    }
+    platFile_FlushCache();
+    if (mainSave_bDurable) {
+        char* slash = nullptr;
+        for (char* c = target; *c; ++c)
+            if (*c == '/' || *c == '\\') slash = c;
+        if (slash) {
+            *slash = 0;
+            platFile_SyncFolder(target);
+        }
+    }
+    return 1;
 }
 
 int worldSave_Read(const char* pPath, GameWorld* w)
@@ -261,6 +292,9 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         in.Bytes(p.kept2, sizeof p.kept2);
     }
     if (!in.Ok()) return Refuse(pPath, "placed points", in);
+    // The floor under each point is found again, as the scene reader finds
+    // it: the walkers that stroll between the points stand on it.
+    for (GamePlacedPoint& p : placed) p.pFloor = simCollision_FindFloorSurface(p.position, nullptr, p.pInSector, 0.0f, nullptr);
     for (uint32_t i = 0; i < w->numSectors; ++i) w->aSectors[i].flags = flags[i];
     Replace(w->aStartPoints, w->numStartPoints, starts);
     Replace(w->aConversationPoints, w->numConversationPoints, talks);
@@ -335,6 +369,118 @@ int worldSave_Read(const char* pPath, GameWorld* w)
             GameThing* t = g ? gameThing_FindByGUID(g) : nullptr;
             if (t) s.aRegions[s.numRegions++] = t;
         }
+    }
+    return 1;
+}
+
+namespace {
+
+// A scene section passed over: its names must end inside their fields and
+// its template file count fit the scene's table.
+bool SkipScene(GameSaveCursor& in)
+{
+    char name[32];
+    if (!in.Tag(GAMESAVE_TAG_SCENE)) return false;
+    uint32_t n = 0;
+    if (!in.Count(n, 0, 65536)) return false;
+    in.U32();
+    in.U32();
+    for (int i = 0; i < 3; ++i)
+        if (!in.Name(name, 32)) return false;
+    for (int i = 0; i < 1 + 3 + 3 + 2; ++i) in.U32();
+    if (!in.Name(name, 32) || !in.Name(name, 32)) return false;
+    uint32_t files = 0;
+    if (!in.Count(files, 32, SCENE_MAX_TEMPLATEFILES)) return false;
+    for (uint32_t i = 0; i < files; ++i)
+        if (!in.Name(name, 32)) return false;
+    in.U32();
+    if (!in.Name(name, 32)) return false;
+    in.U32();
+    if (!in.Name(name, 32)) return false;
+    in.U32();
+    return in.Ok();
+}
+
+bool SkipPoints(GameSaveCursor& in, uint32_t recordBytes)
+{
+    uint32_t n = 0;
+    if (!in.Count(n, recordBytes, MAX_POINTS)) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(n) * recordBytes);
+    return in.Bytes(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int worldSave_Check(const char* pPath)
+{
+    if (!STD_ASSERT(pPath)) return 0;
+    const StdFileHandle f = stdFile_OpenFullPath(pPath, "rb");
+    if (!f) {
+        mainSave_Refuse(pPath, "file", "the file does not open");
+        return 0;
+    }
+    long size = -1;
+    if (stdFile_Seek(f, 0, 2)) size = stdFile_Tell(f);
+    stdFile_Seek(f, 0, 0);
+    GameSaveCursor in(f, size < 0 ? 0 : size);
+    struct Closer {
+        StdFileHandle h;
+        ~Closer() { stdFile_Close(h); }
+    } closer{f};
+    auto refuse = [&](const char* pSection) { return Refuse(pPath, pSection, in) ? 1 : 0; };
+    if (!in.Tag(TAG_FILE)) return refuse("file tag");
+    const uint32_t version = in.U32();
+    if (in.Ok() && (version < 1 || version > WORLDSAVE_VERSION)) in.Fail("a format this program does not read");
+    if (!in.Ok()) return refuse("format");
+    // The sector count is the level's: the records run up to the next tag.
+    if (!in.Tag(TAG_SECTORS)) return refuse("sectors");
+    uint32_t tag = in.U32();
+    for (uint32_t sectors = 0; in.Ok() && tag == TAG_SECTOR; tag = in.U32(), ++sectors) {
+        in.U32();
+        in.U32();
+        const uint32_t n = in.U32() & 0xFFFF;
+        if (in.Ok() && n > SECTOR_MAX_REGIONS) in.Fail("more region things than a sector holds");
+        if (in.Ok() && sectors >= 65536) in.Fail("more sectors than a level holds");
+        for (uint32_t i = 0; i < n && in.Ok(); ++i) in.U32();
+    }
+    if (in.Ok() && tag != TAG_STARTS) in.Fail("the start points do not follow the sectors");
+    if (!in.Ok()) return refuse("sectors");
+    if (!SkipPoints(in, START_BYTES) || !SkipPoints(in, START_BYTES)) return refuse("start points");
+    if (!in.Tag(TAG_PLACED) || !SkipPoints(in, PLACED_BYTES)) return refuse("placed points");
+    for (int i = 0; i < 2; ++i) {
+        if (!in.Tag(TAG_SCENE)) return refuse("scenes");
+        const uint32_t present = in.U32();
+        if (in.Ok() && present > 1) in.Fail("a scene flag that is neither 0 nor 1");
+        if (!in.Ok() || (present && !SkipScene(in))) return refuse("scenes");
+    }
+    // Each thing record by its length, its head checked as the reader does.
+    uint32_t numThings = 0;
+    if (!in.Tag(TAG_THINGS) || !in.Count(numThings, 8, GAMESAVE_MAX_RECORD)) return refuse("things");
+    for (uint32_t i = 0; i < numThings; ++i) {
+        const uint32_t kind = in.U32();
+        uint32_t length = 0;
+        if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return refuse("things");
+        const long end = stdFile_Tell(f) + static_cast<long>(length);
+        GameSaveCursor rec(f, end);
+        char name[32];
+        if (kind >= THING_TYPE_NUMTYPES) rec.Fail("a thing of no kind the program knows");
+        if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
+        if (rec.Ok()) rec.Name(name, 32);
+        if (!rec.Ok()) {
+            in.Fail(rec.Error());
+            return refuse("things");
+        }
+        if (!stdFile_Seek(f, end, 0)) in.Fail("the file cannot be read on");
+        if (!in.Ok()) return refuse("things");
+    }
+    uint32_t n = 0;
+    if (!in.Tag(TAG_TIMERS) || !SkipPoints(in, 28)) return refuse("script timers");
+    if (!in.Tag(TAG_CAPTURES) || !in.Count(n, 12, 65536)) return refuse("script captures");
+    std::vector<uint8_t> captures(static_cast<size_t>(n) * 12);
+    if (!in.Bytes(captures.data(), captures.size())) return refuse("script captures");
+    if (in.Left() != 0) {
+        in.Fail("bytes follow the last section");
+        return refuse("end");
     }
     return 1;
 }

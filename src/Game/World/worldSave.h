@@ -15,12 +15,17 @@ struct GameWorld;
 class GameThing;
 
 // Follows the thing streams' version (2: actors carry their effects, 3: and
-// their items, 4: and their disciplines).
-constexpr uint32_t WORLDSAVE_VERSION = 4;
+// their items, 4: and their disciplines, 5: items their effects and
+// restrictions, actors their clans, names and forms).
+constexpr uint32_t WORLDSAVE_VERSION = 5;
 
 int worldSave_Write(const char* pPath, GameWorld* pWorld, int bSaveGame);
 int worldSave_Read(const char* pPath, GameWorld* pWorld);
 int worldSave_ShouldSaveThing(GameThing* pThing);
+// Checks a state file's shape without a world to read it into: its format,
+// every section in order, each thing record's head and length, nothing
+// after the last section. 0 with the reason given to mainSave_Refuse.
+int worldSave_Check(const char* pPath);
 
 struct GameSector;
 // The sector of a loaded location of the running chronicle from its id

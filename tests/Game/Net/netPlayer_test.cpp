@@ -111,7 +111,7 @@ TEST_F(NetPlayers, ACharacterSavedInOneSessionLoadsInAnotherWithItsStatsItemsAnd
     const std::vector<uint8_t> file = Bytes("qem000001.qem");
     ASSERT_GT(file.size(), NETPLAYER_HEADER_SIZE);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), std::string("qem\0", 4));
-    EXPECT_EQ(file[4], 5);
+    EXPECT_EQ(file[4], NETPLAYER_FILE_VERSION);
     EXPECT_STREQ(reinterpret_cast<const char*>(&file[8]), "Ilse");
     EXPECT_STREQ(reinterpret_cast<const char*>(&file[40]), "qem000001");
     EXPECT_EQ(file[104] | file[105] << 8, 950);
