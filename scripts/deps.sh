@@ -26,6 +26,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # the script host's Java machine and the compiler of the script classes
   openjdk-17-jdk-headless
+  # the online lobby: an XMPP client library and web files; the chat server its tests start
+  libstrophe-dev libcurl4-openssl-dev prosody
   # fonts for the sample data tree
   libfreetype-dev fonts-dejavu-core
   # the fuzz targets: clang with its fuzzer runtime

@@ -30,6 +30,7 @@
 #include "Game/UI/cuiRead.h"
 #include "Game/UI/cuiSpLoadSave.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiWonLogin.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Game/Gamelib/gameChronicle.h"
@@ -700,11 +701,7 @@ void MainSequence::ProcessRequest()
             cuiMpChat_Open(1);
             cuiMpPlayerSelect_Open();
             break;
-        case MAINSEQUENCE_REQUEST_ONLINELOGIN:
-            // There is no online service here: the multiplayer selection
-            // stays the way on.
-            cuiMpSelect_Open();
-            break;
+        case MAINSEQUENCE_REQUEST_ONLINELOGIN: cuiWonLogin_Open(); break;
         case MAINSEQUENCE_REQUEST_TAKEEXIT:
             if (exitIndex >= 0) DoTakeExit(static_cast<uint32_t>(exitIndex));
             exitIndex = -1;

@@ -345,6 +345,7 @@ int NetGame::FreeSlot(uint32_t slot)
     // the slot must not receive it.
     netMessage_aPackets[slot].Clear();
     netLobby.FillGameInfo();
+    if (netLobby.pHostedGame && netLobby.mode == NETLOBBY_MODE_ONLINE) netLobby.UpdateOnlineAdvert();
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Net/netWON.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMpChat.h"
@@ -197,6 +198,7 @@ void netLobby_Shutdown()
 {
     if (netLobby.IsOpen()) netLobby.Close();
     netLobby_socket.Close();
+    netWON_Shutdown();
     netLobby = NetLobby{};
 }
 
@@ -234,17 +236,19 @@ void NetLobby::Close()
     numGames = 0;
     numPlayers = 0;
     state = 0;
+    currentRoomName[0] = 0;
+    pPasswordRoom = nullptr;
     pJoinGame = nullptr;
     pHostedGame.reset();
-    netLobby_CloseSocket();
+    if (mode == NETLOBBY_MODE_ONLINE) CloseOnline();
+    else netLobby_CloseSocket();
     mode = 0;
 }
 
 void NetLobby::Update()
 {
     if (mode == NETLOBBY_MODE_LAN) UpdateLan();
-    // The online lobby's step belongs to the online service, which this
-    // program does not have.
+    else if (mode == NETLOBBY_MODE_ONLINE) UpdateOnline();
 }
 
 void NetLobby::UpdateLan()
@@ -452,6 +456,10 @@ void NetLobby::FillGameInfo()
         std::snprintf(options + used, sizeof options - used, "%s ", gameString_Get(p.pKey));
     }
     if (options[0]) UiTextBox::Printf(pGameInfo, "%s: %s", gameString_Get("UI_MPCREATEGAME_OPTIONS"), options);
+    if (mode == NETLOBBY_MODE_ONLINE) {
+        const int32_t host = FindPlayerByClientId(static_cast<uint16_t>(g->clientId));
+        if (host >= 0) UiTextBox::Printf(pGameInfo, "%s: %s", gameString_Get("UI_NET_HOST"), apPlayers[host]->name);
+    }
 }
 
 void NetLobby::SelectGame(int32_t index)
@@ -561,7 +569,13 @@ void NetLobby::ReplaceGame(const NetLobbyGame* pGame)
     if (!pGame) return;
     for (uint32_t i = 0; i < numGames; ++i)
         if (std::memcmp(games[i]->sessionGuid, pGame->sessionGuid, 16) == 0) {
+            // The host's record carries neither its address nor its client
+            // id: what this lobby filled in when the game came stays.
+            const uint32_t hostAddress = games[i]->hostAddress;
+            const uint32_t clientId = games[i]->clientId;
             *games[i] = *pGame;
+            if (!games[i]->hostAddress) games[i]->hostAddress = hostAddress;
+            if (!games[i]->clientId) games[i]->clientId = clientId;
             games[i]->gameName[NETLOBBY_NAMELEN - 1] = 0;
             games[i]->chronicleName[NETLOBBY_NAMELEN - 1] = 0;
             bGamesDirty = 1;
@@ -597,6 +611,7 @@ int NetLobby::Host(const char* pGameName, const char* pChronicleName, const char
     advertTime = 0;
     presenceTime = 0;
     netGame.Local().state = NETPLAYER_STATE_JOINED;
+    if (mode == NETLOBBY_MODE_ONLINE) CreateAdvert();
     FillGameList();
     FillGameInfo();
     return 1;
@@ -690,9 +705,7 @@ int NetLobby::LeaveGame(const char* pReasonKey)
     netGame.Close();
     mainSequence.RequestMainMenu(0);
     mainSequence.EndChronicle();
-    // Withdrawing the advert: the online advert is the online service's; in
-    // either mode the hosted record goes.
-    pHostedGame.reset();
+    if (pHostedGame) WithdrawAdvert();
     if (pReasonKey) UiTextBox::Printf(pChatOutput, "%s", gameString_Get(pReasonKey));
     state = NETLOBBY_STATE_LOBBY;
     if (mode == NETLOBBY_MODE_LAN) {
@@ -715,7 +728,10 @@ int NetLobby::StartGame()
 int NetLobby::SendChat(const char* pText)
 {
     if (!STD_ASSERT(pText)) return 0;
-    if (mode != NETLOBBY_MODE_LAN) return 1;  // the online room's chat is the online service's
+    if (mode != NETLOBBY_MODE_LAN) {
+        SendRoomChat(pText);
+        return 1;
+    }
     const uint32_t length = static_cast<uint32_t>(strnlen(pText, NETLOBBY_MAXCHAT));
     NetMessage m;
     m.Begin(NETMSG_CHAT);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Game/Net/netMessage.h"
 
@@ -111,6 +112,17 @@ bool NetLanAdvert_Fields(IO& io, NetLanAdvert& a)
     return ok;
 }
 
+// An online chat room of the last room list.
+constexpr uint32_t NETLOBBY_MAXROOMS = 128;
+constexpr uint32_t NETLOBBY_ROOM_PASSWORD = 0x1;
+constexpr uint32_t NETLOBBY_ROOM_CLEAN = 0x2;   // the room's chat goes through the profanity filter
+struct NetLobbyRoom {
+    std::string address;                  // the room's id on the service
+    char displayName[NETLOBBY_NAMELEN] = {};
+    uint32_t clientCount = 0;
+    uint32_t roomFlags = 0;
+};
+
 struct NetLobby {
     uint32_t mode = 0;
     uint32_t state = 0;
@@ -129,6 +141,19 @@ struct NetLobby {
     uint32_t presenceTime = 0;   // real time after which the next presence datagram is due
     uint32_t advertTime = 0;
     uint32_t expiryTime = 0;
+
+    // The online lobby (netWON).
+    NetLobbyRoom rooms[NETLOBBY_MAXROOMS];
+    uint32_t numRooms = 0;
+    uint32_t bRoomsDirty = 0;
+    NetLobbyRoom* pPasswordRoom = nullptr;   // the room waiting for its password
+    char pendingRoomName[NETLOBBY_NAMELEN] = {};
+    char currentRoomName[NETLOBBY_NAMELEN] = {};
+    int currentRoom = 0;     // the room session being entered or entered; 0 when none
+    int previousRoom = 0;    // the room left behind while a new one is entered
+    uint16_t ownClientId = 0;
+    uint32_t bPendingClean = 0;   // the room being entered filters its chat
+    uint32_t bCleanRoom = 0;      // the current room does
 
     // The lobby screen's panes.
     UiTextBox* pSystemOutput = nullptr;
@@ -183,6 +208,22 @@ struct NetLobby {
     void FillPlayerList();
     void ClearGames();
     void ClearPlayers();
+
+    // The online lobby (netWON).
+    int OpenOnline();
+    int IsVersionValid() const;
+    int Login(const char* pUserName, const char* pPassword);
+    void RequestRoomList();
+    int CreateRoom(const char* pRoomName, const char* pPassword, int bProfanityFilter);
+    int JoinRoom(int32_t index, const char* pPassword);
+    int ConnectRoom(const char* pAddress, const char* pRoomName, const char* pPassword, int bCreate, int bClean);
+    void SendRoomChat(const char* pText);
+    void CreateAdvert();
+    void UpdateOnlineAdvert();
+    void WithdrawAdvert();
+    void CloseOnline();
+    void UpdateOnline();
+    void FillRoomList();
 
     void AddOnlinePlayer(const char* pName, uint32_t address, uint16_t clientId);
     void RemovePlayer(int32_t index);

@@ -107,6 +107,8 @@ int NetPlayer::Attach(uint32_t newId, GameActor* pPlayer, uint32_t guid)
             simCamera_pWorldCamera->pRenderCamera->SetCurrent();
     }
     netLobby.FillGameInfo();
+    // The room's advert tells how many play.
+    if (netLobby.pHostedGame && netLobby.mode == NETLOBBY_MODE_ONLINE) netLobby.UpdateOnlineAdvert();
     cuiSTControlsPane_RefreshCastList();
     return 1;
 }

@@ -51,6 +51,9 @@
 #include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiWonCreateRoom.h"
+#include "Game/UI/cuiWonLogin.h"
+#include "Game/UI/cuiWonRooms.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -555,6 +558,9 @@ void cui_Shutdown()
     cuiMpCreateGame_Destroy();
     cuiMpChat_Shutdown();
     cuiMpPlayerSelect_Shutdown();
+    cuiWonCreateRoom_Shutdown();
+    cuiWonRooms_Shutdown();
+    cuiWonLogin_Shutdown();
     uiMenu_PopAllLayers();
     cuiDialog_Shutdown();
     cuiEscapeMenu_Shutdown();

@@ -11,6 +11,7 @@
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiMpCreateGame.h"
 #include "Game/UI/cuiMpPlayerSelect.h"
+#include "Game/UI/cuiWonRooms.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
 #include "UI/uiEdit.h"
@@ -66,6 +67,12 @@ void TakeLine(UiEdit* pEdit, char (&out)[UIEDIT_MAX_LENGTH + 1])
     if (!pEdit) return;
     stdString_Copy(out, sizeof out, pEdit->GetText());
     pEdit->Clear();
+}
+
+void OnChangeRoom(UiElement*, int)
+{
+    cuiMpChat_Close();
+    cuiWonRooms_Open(0);
 }
 
 void OnLogOut(UiElement*, int)
@@ -177,8 +184,7 @@ void FindElements()
     m->SetElementCallback("mpChatLeaveGameButton", UICALLBACK_LEFTCLICK, OnLeave);
     m->SetElementCallback("mpChatStartButton", UICALLBACK_LEFTCLICK, OnStart);
     m->SetElementCallback("mpChatPlayerSetupButton", UICALLBACK_LEFTCLICK, OnPlayerSetup);
-    // The online room list is not part of this program: the change-room
-    // button, shown only in an online room, has nothing to open.
+    m->SetElementCallback("mpChatChangeRoomButton", UICALLBACK_LEFTCLICK, OnChangeRoom);
 }
 
 // Steps 4 and 5 of the open: the lobby opens for the local player, who
@@ -248,9 +254,7 @@ void cuiMpChat_SetMode(int32_t view)
         } else {
             netLobby.FillGameList();
             if (g_el.pGameStatus) g_el.pGameStatus->Clear();
-            // The pending room's name comes from the online service, which
-            // this program does not have.
-            ShowTitle("UI_NET_CHATROOM", "");
+            ShowTitle("UI_NET_CHATROOM", netLobby.pendingRoomName);
         }
         return;
     }
