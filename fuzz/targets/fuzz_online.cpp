@@ -32,7 +32,7 @@ PlatOnlineRoomEvents Events()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     platOnline_Initialize();
     platOnline_SetTestMode(true);

@@ -9,6 +9,7 @@
 #include "base/stdDir.h"
 #include "base/stdFile.h"
 #include "base/stdIni.h"
+#include "base/stdPath.h"
 #include "platform/platInput.h"
 #include "base/stdInput.h"
 #include "base/stdPlatform.h"
@@ -422,6 +423,31 @@ void mainPlatform_SetDefaultChronicle()
     if (!mainPlatform_bChronicleArg && !mainPlatform_bLevelArg) mainPlatform_bAutoStart = 0;
 }
 
+void mainPlatform_FindDefaultChronicle()
+{
+    // Only a chronicle nobody named is looked for: one given on the command
+    // line is the player's choice, found or not.
+    if (mainPlatform_bChronicleArg || mainPlatform_bLevelArg || mainPlatform_bSceneArg) return;
+    if (!mainPlatform_bStartChronicle) return;
+    if (stdFile_Exists(mainPlatform_chronicleName, FILE_CATEGORY_CHRONICLES)) return;
+    // A data tree that holds one chronicle under another name (a mod's, the
+    // sample) is played without naming it; with several the player chooses.
+    const int n = stdFile_ListByExtension("Chronicles", "ksc");
+    if (n == 1) {
+        char name[MAINPLATFORM_NAME_SIZE];
+        const char* listed = stdPath_GetBaseName(stdFile_aListNames[0]);
+        if (strlen(listed) < sizeof name) {
+            fprintf(stderr, "corvane: there is no chronicle %s; a new game enters %s, the data's one chronicle\n",
+                    mainPlatform_chronicleName, listed);
+            mainPlatform_CopyArg(mainPlatform_chronicleName, sizeof mainPlatform_chronicleName, listed);
+            return;
+        }
+    }
+    if (n > 1)
+        fprintf(stderr, "corvane: there is no chronicle %s; -chron names one of the %d in Chronicles\n",
+                mainPlatform_chronicleName, n);
+}
+
 void mainPlatform_ErrorBox(const char* pKey, const char* pArguments)
 {
     char text[513];
@@ -668,6 +694,7 @@ int mainPlatform_Run(void* hInstance, const char* pCmdLine)
     if (!mainSequence.Startup()) return 1;
     mainPlatform_ApplyPointerSettings();
     mainPlatform_ApplyFrameSettings();
+    mainPlatform_FindDefaultChronicle();
     // The raster driver shows the window when it sets the display mode; a
     // driver that draws off screen leaves it hidden, and a hidden window never
     // becomes active, so make sure it is shown.

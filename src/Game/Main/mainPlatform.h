@@ -74,6 +74,9 @@ int mainPlatform_AsksHelp(const char* pCmdLine);
 // 1 when the usage text has a line for the switch (without its '-').
 int mainPlatform_UsageNames(const char* pName);
 void mainPlatform_SetDefaultChronicle();
+// When no chronicle was named and the default one is not in the data, the
+// data's only chronicle is taken in its place (said on the error stream).
+void mainPlatform_FindDefaultChronicle();
 int mainPlatform_Start();
 void mainPlatform_Stop();
 PlatWindowHandle mainPlatform_GetWindow();

@@ -12,6 +12,7 @@
 #include "support/testTempDir.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -231,6 +232,42 @@ TEST_F(MainPlatformFixture, DefaultChronicle)
     EXPECT_EQ(mainPlatform_bStartChronicle, 1u);
     EXPECT_EQ(mainPlatform_bStartLevel, 1u);
     EXPECT_EQ(mainPlatform_bStartScene, 0u);
+}
+
+TEST_F(MainPlatformFixture, WithoutTheDefaultChronicleTheDataTreesOnlyOneIsTaken)
+{
+    std::filesystem::create_directories(dir.File("Chronicles"));
+    ASSERT_TRUE(dir.Write("Chronicles/mine.ksc", "; a chronicle\n"));
+    TestScopedCwd cwd(dir.Path());
+    stdFile_Startup();
+    auto find = [](const char* line) {
+        mainPlatform_ResetStartup();
+        mainPlatform_ParseCommandLine(line);
+        mainPlatform_SetDefaultChronicle();
+        testing::internal::CaptureStderr();
+        mainPlatform_FindDefaultChronicle();
+        return testing::internal::GetCapturedStderr();
+    };
+    std::string err = find("");
+    EXPECT_STREQ(mainPlatform_chronicleName, "mine.ksc");
+    EXPECT_NE(err.find("mine.ksc"), std::string::npos) << err;
+    // One the player names is the player's, found or not.
+    find("-chron other.ksc");
+    EXPECT_STREQ(mainPlatform_chronicleName, "other.ksc");
+    // The default, where the data has it, stays.
+    ASSERT_TRUE(dir.Write("Chronicles/vessany.ksc", "; the default\n"));
+    err = find("");
+    EXPECT_STREQ(mainPlatform_chronicleName, "vessany.ksc");
+    EXPECT_EQ(err, "");
+    // With several and no default, the player is told to choose.
+    std::filesystem::remove(dir.File("Chronicles/vessany.ksc"));
+    ASSERT_TRUE(dir.Write("Chronicles/second.ksc", "; another\n"));
+    stdFile_Shutdown();
+    stdFile_Startup();
+    err = find("");
+    EXPECT_STREQ(mainPlatform_chronicleName, "vessany.ksc");
+    EXPECT_NE(err.find("-chron"), std::string::npos) << err;
+    stdFile_Shutdown();
 }
 
 TEST_F(MainPlatformFixture, TheTwelveGameOptionsRoundTripThroughTheIni)
