@@ -495,6 +495,42 @@ TEST_F(Panes, TheStatusBarsMapButtonOpensTheMap)
     EXPECT_EQ(cuiMap_pMenu, nullptr);
 }
 
+// Enter accepts a member's turn with the mouse still on a raise button: the
+// hint then tells the next member's cost, not the last one's.
+TEST_F(Panes, AfterAcceptTheHintTellsTheNextMembersCost)
+{
+    EnterGame();
+    GamePlayer* ivo = AddCompanion();
+    ASSERT_NE(ivo, nullptr);
+    ASSERT_EQ(rpgParty.aMembers[0], lead);
+    lead->experience = 5000;
+    ivo->experience = 5000;
+    ivo->baseStats[RPG_STAT_STRENGTH] = lead->baseStats[RPG_STAT_STRENGTH] + 2.0f;
+    const int32_t leadCost = rpgAdvance_GetStatCost(lead, RPG_STAT_STRENGTH);
+    const int32_t ivoCost = rpgAdvance_GetStatCost(ivo, RPG_STAT_STRENGTH);
+    ASSERT_GT(leadCost, 0);
+    ASSERT_GT(ivoCost, 0);
+    ASSERT_NE(leadCost, ivoCost);
+    mainSequence.Advance(lead->GetGUID());
+    Frames(2);
+    ASSERT_EQ(cuiAdvancement_bOpen, 1);
+    ASSERT_EQ(rpgAdvance_pPlayer, lead);
+    UiElement* raise = cuiChar_apAdvButtons[RPG_STAT_STRENGTH];
+    ASSERT_NE(raise, nullptr);
+    MoveTo(raise->pMenu->x + raise->x + raise->width / 2, raise->pMenu->y + raise->y + raise->height / 2);
+    Frames(1);
+    ASSERT_NE(Text(pStatusBar->pDescription0).find(std::to_string(leadCost)), std::string::npos)
+        << Text(pStatusBar->pDescription0);
+    Key(SDL_SCANCODE_RETURN);
+    Frames(1);
+    ASSERT_EQ(rpgAdvance_pPlayer, ivo);
+    EXPECT_NE(Text(pStatusBar->pDescription0).find(std::to_string(ivoCost)), std::string::npos)
+        << Text(pStatusBar->pDescription0);
+    Key(SDL_SCANCODE_RETURN);
+    Frames(2);
+    EXPECT_EQ(cuiAdvancement_bOpen, 0);
+}
+
 TEST_F(Panes, TheCharacterPaneAndAdvancementRaiseAcceptAndUndo)
 {
     EnterGame();
