@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "support/gfxDeviceTest.h"
 
 #include <cstring>
@@ -272,6 +276,53 @@ TEST_F(GfxModelTest, ASlidingMaterialMovesItsTexelsOverTheMesh)
     funcTexture_UncacheMipMap(&stripes);
     lava->aLayers[0].pBitmap = nullptr;
     lava->Release();
+}
+
+// A mesh's material with a glow bitmap: its green is added over the dark red
+// texels, and a second layer of the material is added by its pass type.
+TEST_F(GfxModelTest, AMeshShowsItsMaterialsGlowBitmapAndItsOtherLayers)
+{
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-10, 10));
+    platFile_AddMemoryFile("3D/Models/rune.kod", kod.data(), kod.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("rune");
+    ASSERT_NE(inst, nullptr);
+    uint8_t dark[4] = {0, 0, 100, 255}, green[4] = {0, 150, 0, 255}, blue[4] = {120, 0, 0, 255};
+    RenderBitmap base = {}, glow = {}, over = {};
+    for (auto [b, px] : {std::pair{&base, dark}, std::pair{&glow, green}, std::pair{&over, blue}}) {
+        b->pixelType = RENDER_BITMAP_ARGB8888;
+        b->width = b->height = 1;
+        b->pPixels = px;
+        ASSERT_NE(funcTexture_PreCacheMipMap(b), 0u);
+    }
+    RenderMaterial* rune = new RenderMaterial();
+    rune->aLayers[0].pBitmap = &base;
+    inst->pMeshStates[0].pMaterial = rune;
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+    auto at = [&] {
+        funcMain_Clear(0, 0);
+        EXPECT_EQ(inst->Draw(world, 0), 1);
+        const std::vector<uint8_t> f = Frame();
+        const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + W / 2) * 3];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> plain = at();
+    rune->pGlow = &glow;
+    rune->flags |= RENDERMATERIAL_GLOW;
+    const std::array<int, 3> glowing = at();
+    EXPECT_NEAR(glowing[0], plain[0], 4);
+    EXPECT_NEAR(glowing[1], std::min(255, plain[1] + 150), 6);
+    rune->numLayers = 2;
+    rune->aLayers[1].pBitmap = &over;
+    rune->aLayers[1].type = RENDERPASS_RGB_ADD;
+    const std::array<int, 3> layered = at();
+    EXPECT_NEAR(layered[2], std::min(255, glowing[2] + 120), 6);
+    inst->Destroy(1);
+    for (RenderBitmap* b : {&base, &glow, &over}) funcTexture_UncacheMipMap(b);
+    rune->aLayers[0].pBitmap = rune->aLayers[1].pBitmap = nullptr;
+    rune->pGlow = nullptr;
+    rune->numLayers = 1;
+    rune->Release();
 }
 
 // The model under the mouse glows: its light lifts toward 150 as the glow
