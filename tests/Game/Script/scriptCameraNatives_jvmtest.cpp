@@ -116,13 +116,19 @@ TEST_F(CameraNatives, PathsNeedALiveScriptAPlainNameAndTheirFile)
     EXPECT_TRUE(env->CallStaticBooleanMethod(c, play, static_cast<jint>(remote->GetGUID()), static_cast<jint>(s->guid),
                                              name, 1.0f));
     EXPECT_NE(camera.mode, SIMCAMERA_MODE_PATH);
-    // A speed no path plays at is neither played nor sent, and the log says so.
+    EXPECT_FALSE(env->ExceptionCheck());
+    // A speed no path plays at is neither played nor sent, and the log says
+    // so: a number that is not finite is refused by every native alike, one
+    // that is finite but not above 0 by the path's own rule.
     for (float speed : {std::nanf(""), 0.0f, -20.0f}) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(env->CallStaticBooleanMethod(c, play, static_cast<jint>(remote->GetGUID()),
                                                   static_cast<jint>(s->guid), name, speed));
+        EXPECT_FALSE(env->ExceptionCheck());
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("script TestEvents: path \"nosuchpath\" not played"), std::string::npos) << log;
+        const char* want = std::isnan(speed) ? "CodexCamera.PlayPath given a number that is not finite"
+                                             : "script TestEvents: path \"nosuchpath\" not played";
+        EXPECT_NE(log.find(want), std::string::npos) << log;
     }
     EXPECT_NE(camera.mode, SIMCAMERA_MODE_PATH);
     env->DeleteLocalRef(name);
