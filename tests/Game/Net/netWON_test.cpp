@@ -138,7 +138,7 @@ TEST_F(OnlineMessages, ARefusedNewRoomGoesBackToTheRoomBefore)
     EXPECT_STREQ(netLobby.currentRoomName, "Hall");
 }
 
-TEST_F(OnlineMessages, MakingARoomThatIsListedOrWithoutTheServerIsRefusedWithItsMessage)
+TEST_F(OnlineMessages, WithoutTheServerOrWithAListedNameNoRoomIsMadeOrEnteredAndTheMessageSaysWhy)
 {
     netLobby.numRooms = 1;
     std::snprintf(netLobby.rooms[0].displayName, sizeof netLobby.rooms[0].displayName, "%s", "Hall");
@@ -146,6 +146,12 @@ TEST_F(OnlineMessages, MakingARoomThatIsListedOrWithoutTheServerIsRefusedWithIts
     EXPECT_EQ(TakeBox(), std::make_pair(std::string("UI_NET_WONERROR"), std::string("UI_NET_ROOMEXISTS")));
     EXPECT_EQ(netLobby.CreateRoom("Crypt", nullptr, 0), 0) << "not logged in";
     EXPECT_EQ(TakeBox(), std::make_pair(std::string("UI_NET_WONERROR"), std::string("UI_NET_CANTCREATEROOM")));
+    // A room to enter without the server: the layer's text of it.
+    platOnline_SetTestMode(false);
+    EXPECT_EQ(netLobby.ConnectRoom("hall", "Hall", nullptr, 0, 0), 0);
+    EXPECT_EQ(TakeBox(),
+              std::make_pair(std::string("UI_NET_WONERROR"), std::string("UI_NET_SERVERERROR not connected to the server")));
+    EXPECT_EQ(netLobby.currentRoom, 0);
     EXPECT_EQ(netLobby.CreateRoom("", nullptr, 0), 0);
     EXPECT_EQ(netLobby.CreateRoom(std::string(40, 'n').c_str(), nullptr, 0), 0);
     EXPECT_EQ(cuiDialog_pMessageBox, nullptr) << "a name that cannot be a room's is no message";
