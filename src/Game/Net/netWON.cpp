@@ -24,6 +24,7 @@
 #include "base/stdString.h"
 #include "platform/platNet.h"
 #include "platform/platOnline.h"
+#include "platform/platTime.h"
 
 const char* netWON_pVersion = "1.1";
 char netWON_aValidVersions[NETWON_MAXVERSIONS][NETWON_VERSIONLEN] = {};
@@ -41,6 +42,7 @@ constexpr uint32_t MAX_FILTERWORDS = 4096;
 constexpr size_t MAX_FILTERFILE = 256 * 1024;
 
 std::string g_pages[NETWON_NUMPAGES];
+bool g_bVersionsPending = false;  // the list of valid versions is being fetched
 std::vector<std::string> g_filter;
 bool g_bFilterLoaded = false;
 
@@ -69,6 +71,7 @@ std::string ServerError(int error)
 
 void OnVersions(void*, int status, const char* pData, size_t size)
 {
+    g_bVersionsPending = false;
     if (status != 0) {
         stdDebug_Printf(nullptr, 0, "online: the list of valid versions could not be fetched (%s)\n",
                         platOnline_ErrorToString(status));
@@ -397,6 +400,7 @@ void netWON_Shutdown()
     for (auto& p : g_pages) p.clear();
     g_filter.clear();
     g_bFilterLoaded = false;
+    g_bVersionsPending = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -419,7 +423,8 @@ int NetLobby::OpenOnline()
     netWON_numValidVersions = 0;
     // The server must answer before anything is asked of it.
     const int probe = platOnline_Probe(TIMEOUT_PROBE);
-    if (probe != 0 || platOnline_FetchText("versions.txt", TIMEOUT_VERSIONS, OnVersions, nullptr) != 0) {
+    g_bVersionsPending = probe == 0 && platOnline_FetchText("versions.txt", TIMEOUT_VERSIONS, OnVersions, nullptr) == 0;
+    if (!g_bVersionsPending) {
         stdDebug_Printf(nullptr, 0, "online: the server cannot be reached: %s\n", platOnline_ErrorToString(probe));
         platOnline_Terminate();
         mode = 0;
@@ -449,6 +454,13 @@ int NetLobby::Login(const char* pUserName, const char* pPassword)
     }
     stdString_Copy(userName, sizeof userName, pUserName);
     platOnline_GetFile("motd.txt", "motd.txt", TIMEOUT_MOTD);
+    // The room list tells at once whether this version is out of date: the
+    // list of valid versions, asked for at the opening, is waited for here
+    // (bounded by its own time-out), as the message of the day is.
+    for (int n = 0; g_bVersionsPending && n < static_cast<int>(TIMEOUT_VERSIONS); ++n) {
+        platOnline_Pump();
+        if (g_bVersionsPending) platTime_Sleep(1);
+    }
     return 1;
 }
 

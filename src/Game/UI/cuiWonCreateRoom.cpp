@@ -40,12 +40,20 @@ void Delete()
 }
 
 void OnCreate(UiElement*, int) { cuiWonCreateRoom_Create(); }
-void OnCancel(UiElement*, int) { Delete(); }
+
+// Back to the room list, which lists the rooms again as they come.
+void Cancel()
+{
+    Delete();
+    cuiWonRooms_TakeRoomListPane();
+}
+
+void OnCancel(UiElement*, int) { Cancel(); }
 
 void OnKey(UiMenu*)
 {
     if (EnterPressed()) cuiWonCreateRoom_Create();
-    else if (cui_KeyPressed(CUI_KEY_ESCAPE)) Delete();
+    else if (cui_KeyPressed(CUI_KEY_ESCAPE)) Cancel();
 }
 
 void OnOpen(UiMenu*)

@@ -142,6 +142,13 @@ int cuiWonRooms_JoinSelected()
     return 1;
 }
 
+void cuiWonRooms_TakeRoomListPane()
+{
+    if (!cuiWonRooms_pMenu || !cuiWonRooms_pMenu->IsOpen()) return;
+    netLobby.pRoomList = g_pRooms;
+    netLobby.FillRoomList();
+}
+
 void cuiWonRooms_Close()
 {
     if (cuiWonRooms_pMenu) cuiWonRooms_pMenu->Close();

@@ -15,5 +15,8 @@ void cuiWonRooms_Close();
 void cuiWonRooms_Shutdown();
 // The enter button (and Enter): the selected room. 1 when the lobby screen took over.
 int cuiWonRooms_JoinSelected();
+// The room list takes the lobby's room list pane back (from the create-room
+// screen, when that goes) and redraws it.
+void cuiWonRooms_TakeRoomListPane();
 
 extern UiMenu* cuiWonRooms_pMenu;
