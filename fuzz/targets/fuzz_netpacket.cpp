@@ -6,12 +6,17 @@
 
 #include <cstring>
 
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
 #include "Game/Net/netMessage.h"
 #include "fuzzTarget.h"
 
 int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
+    // The handlers find the things a message names by GUID, as they do in a
+    // running game, where the things' table is always up.
+    static const int bThings = gameThing_Startup();
+    (void)bThings;
     if (size < 1) return 0;
     NetPacket p;
     p.fromId = data[0] & 1 ? 2 : 0;
