@@ -29,6 +29,7 @@
 #include "Game/RPG/rpgClan.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
@@ -374,6 +375,76 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
     return true;
 }
 
+// The thing's light as it shines now: the template's, or one a script gave
+// it or changed, so the record brings back what the player saw.
+void WriteLight(const GameThing* t, StdByteWriter& w)
+{
+    const GameDynamicLight* l = t->pDynamicLight;
+    w.U32(l ? 1 : 0);
+    if (!l) return;
+    w.U32(l->flags);
+    w.FixedString(l->pMaterial ? l->pMaterial->name : "", 32);
+    w.U32(l->light.type);
+    w.U32(l->light.style);
+    for (float c : l->light.color) w.F32(c);
+    w.F32(l->light.baseIntensity);
+    w.F32(l->light.range);
+    w.F32(l->light.falloff);
+    w.I32(l->bone);
+    w.F32(l->offset.x);
+    w.F32(l->offset.y);
+    w.F32(l->offset.z);
+    w.U32((t->flags & THING_FLAG_LIGHTON) ? 1 : 0);
+}
+
+bool ReadLight(GameThing* t, GameSaveCursor& in)
+{
+    const uint32_t has = in.U32();
+    if (!in.Ok()) return false;
+    if (has > 1) return in.Fail("a light flag that is neither 0 nor 1");
+    if (!has) {
+        // A light the template gives that a script took away stays away.
+        if (t->pDynamicLight) t->ClearDynamicLight();
+        return true;
+    }
+    GameDynamicLight l;
+    l.flags = in.U32();
+    char material[32];
+    if (!in.Name(material, 32)) return false;
+    l.light.type = in.U32();
+    l.light.style = in.U32();
+    for (float& c : l.light.color) c = in.F32();
+    l.light.baseIntensity = in.F32();
+    l.light.range = in.F32();
+    l.light.falloff = in.F32();
+    l.bone = in.I32();
+    l.offset.x = in.F32();
+    l.offset.y = in.F32();
+    l.offset.z = in.F32();
+    const uint32_t on = in.U32();
+    if (!in.Ok()) return false;
+    if (l.light.style >= 32) return in.Fail("a light style out of range");
+    if (!t->pDynamicLight && !t->AllocateDynamicLight(0)) return in.Fail("its light cannot be made");
+    GameDynamicLight* d = t->pDynamicLight;
+    d->flags = l.flags;
+    d->light.type = l.light.type;
+    d->light.style = l.light.style;
+    for (int i = 0; i < 3; ++i) d->light.color[i] = l.light.color[i];
+    d->light.intensity = d->light.baseIntensity = l.light.baseIntensity;
+    d->light.range = l.light.range;
+    d->light.falloff = l.light.falloff;
+    // A bone the model lacks puts the light at the thing's origin.
+    const RenderModelInstance* m = t->pRenderModel;
+    d->bone = l.bone >= 0 && m && m->pModel && static_cast<uint32_t>(l.bone) < m->pModel->numBones ? l.bone : -1;
+    d->offset = l.offset;
+    RenderMaterial* mat = material[0] && stdPath_IsPlainName(material, 31) ? gameThing_GetMaterial(material) : nullptr;
+    if (d->pMaterial) d->pMaterial->Release();
+    d->pMaterial = mat;
+    if (on) t->flags |= THING_FLAG_LIGHTON;
+    else t->flags &= ~THING_FLAG_LIGHTON;
+    return true;
+}
+
 // Attachments read from a record, made again once every thing of the world
 // has been read (the attached thing's record may come later).
 struct PendingLink {
@@ -491,6 +562,7 @@ int GameThing::Save(uint32_t file)
     WriteModel(this, w);
     w.U32(GAMESAVE_TAG_EMPTY1);
     w.U32(GAMESAVE_TAG_EMPTY2);
+    WriteLight(this, w);
     WriteLinks(this, w);
     w.U32(GAMESAVE_TAG_SCRIPT);
     w.U32(pCodex ? 1 : 0);
@@ -523,8 +595,8 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
     GetMatrix(in, startMatrix);
     expireTime = in.U32();
     flags = in.U32();
-    // The record keeps no dynamic light: a light a script gave the thing is
-    // not brought back, and the flag must not claim one.
+    // The light section below says whether a light comes back; a record
+    // without one must not claim it.
     if (!pDynamicLight) flags &= ~THING_FLAG_LIGHTON;
     renderFlags = in.U32();
     collide = in.U32();
@@ -557,6 +629,7 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
     sceneIndex = in.U32();
     if (!ReadModel(this, in)) return 0;
     if (!in.Tag(GAMESAVE_TAG_EMPTY1) || !in.Tag(GAMESAVE_TAG_EMPTY2)) return 0;
+    if (in.Version() >= 5 && !ReadLight(this, in)) return 0;
     if (!ReadLinks(this, in)) return 0;
     if (!in.Tag(GAMESAVE_TAG_SCRIPT)) return 0;
     if (in.U32()) {

@@ -19,8 +19,9 @@ class GameThing;
 
 // Version 2 added the actor's effects section, version 3 its carried items,
 // version 4 the disciplines it knows, version 5 an item's restrictions and
-// effects, an actor's clan, the name it was given and the form it took, a
-// player's total experience and head; older records are read without them.
+// effects, a thing's light, an actor's clan, the name it was given and the
+// form it took, a player's total experience and head; older records are
+// read without them.
 constexpr uint32_t GAMESAVE_STREAM_VERSION = 5;
 
 constexpr uint32_t GAMESAVE_TAG_SCENE = 27;
