@@ -76,6 +76,17 @@ public:
     // A count of records of recordSize bytes that must fit in what is left.
     bool Count(uint32_t& out, uint32_t recordSize, uint32_t limit);
 
+    // Where a thing record says its thing stands (its scene value and sector
+    // index), kept by the record's cursor for gameSave_RestoreThing to place
+    // it once the record is read whole; each carried item's record has a
+    // cursor of its own.
+    int32_t placeScene = -1;
+    int32_t placeSector = -1;
+    // The form an actor record says its actor had taken (empty: none), taken
+    // again once its carried things are back.
+    char shiftTemplate[32] = "";
+    uint32_t shiftFlags = 0;
+
 private:
     uint32_t file_;
     long end_;
