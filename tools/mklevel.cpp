@@ -114,6 +114,15 @@ int main(int argc, char** argv)
                 return Fail(src, lineNo, "room <name> <x0 y0 z0> <x1 y1 z1>");
             std::string key;
             while (ls >> key) {
+                if (key == "rise") {
+                    // A ramp: the floor climbs by the height along the axis,
+                    // toward + for a positive height and - for a negative one.
+                    std::string axis;
+                    if (!(ls >> axis >> r.rise) || (axis != "x" && axis != "y") || !std::isfinite(r.rise))
+                        return Fail(src, lineNo, "rise <x|y> <height>");
+                    r.riseAxis = axis == "x" ? 0 : 1;
+                    continue;
+                }
                 int n;
                 if (!(ls >> n)) return Fail(src, lineNo, key + " needs a number");
                 if (key == "material") {
@@ -135,6 +144,9 @@ int main(int argc, char** argv)
             // cuts into another leaves each room's walls standing in the other.
             if (!(r.min[0] < r.max[0] && r.min[1] < r.max[1] && r.min[2] < r.max[2]))
                 return Fail(src, lineNo, "room " + name + ": its second corner must lie beyond its first on x, y and z");
+            // A ramp's high end stays under the ceiling, and is no wall.
+            if (!(std::fabs(r.rise) < 0.75f * (r.max[2] - r.min[2])))
+                return Fail(src, lineNo, "room " + name + ": its floor must rise by less than three quarters of its height");
             for (const auto& [other, index] : names) {
                 const KilBoxRoom& o = rooms.rooms[index];
                 bool apart = false;
@@ -162,6 +174,16 @@ int main(int argc, char** argv)
                               a.c_str(), b.c_str(), o == 0 ? "x" : "y", double(lo), double(hi), double(bottom),
                               double(top));
                 return Fail(src, lineNo, why);
+            }
+            // A ramp's side walls slope at the bottom; its end walls stand on
+            // the floor's height there.
+            const float wall = A.max[k] == B.min[k] ? A.max[k] : A.min[k];
+            for (const KilBoxRoom* R : {&A, &B}) {
+                if (R->rise == 0) continue;
+                if (R->riseAxis != k)
+                    return Fail(src, lineNo, "an opening goes only into a ramp's end walls, across its rise");
+                if (z0 < R->EndFloor(wall == R->min[k] ? 0 : 1))
+                    return Fail(src, lineNo, "the opening starts below the ramp's floor at that wall");
             }
             rooms.JoinRooms(names[a], names[b], k, a0, a1, z0, z1);
         } else if (word == "light") {

@@ -387,8 +387,14 @@ bool KilRooms::Build(KilLevel& level) const
     const int base = static_cast<int>(level.sectors.size());
     const int pathBase = static_cast<int>(level.pathNodes.size());
     std::vector<std::vector<FaceOpening>> openings(rooms.size());
-    std::vector<KilSector> out(rooms.size());
-    std::vector<KilPathNode> nodes(paths ? rooms.size() : 0);
+    const size_t numRooms = rooms.size() + prisms.size();
+    std::vector<KilSector> out(numRooms);
+    std::vector<KilPathNode> nodes(paths ? numRooms : 0);
+    struct EdgeOpening {
+        int edge;
+        Rect2 hole;  // along the edge from its corner, and up
+    };
+    std::vector<std::vector<EdgeOpening>> edgeOpenings(prisms.size());
 
     // Portals first, so that the walls know their holes.
     for (const Join& j : joins) {
@@ -464,6 +470,78 @@ bool KilRooms::Build(KilLevel& level) const
             lb.length = la.length;
             nodes[j.a].links.push_back(la);
             nodes[j.b].links.push_back(lb);
+        }
+    }
+
+    // Openings from the prisms' edges, into a box's wall or another prism.
+    for (const PrismJoin& j : prismJoins) {
+        if (j.prism < 0 || j.prism >= static_cast<int>(prisms.size())) return false;
+        const Prism& A = prisms[j.prism];
+        const int n = static_cast<int>(A.corners.size());
+        if (j.edge < 0 || j.edge >= n) return false;
+        const std::array<float, 2> P = A.corners[j.edge], Q = A.corners[(j.edge + 1) % n];
+        const float ex = Q[0] - P[0], ey = Q[1] - P[1], len = std::sqrt(ex * ex + ey * ey);
+        if (!(len > 0) || !(0 <= j.u0 && j.u0 < j.u1 && j.u1 <= len && A.z0 <= j.z0 && j.z0 < j.z1 && j.z1 <= A.z1))
+            return false;
+        const float dx = ex / len, dy = ey / len;
+        const KilVec3 inward{-dy, dx, 0};
+        auto at = [&](float u, float z) { return KilVec3{P[0] + u * dx, P[1] + u * dy, z}; };
+        const size_t self = rooms.size() + j.prism;
+        size_t other;
+        if (j.toBox) {
+            if (j.other < 0 || j.other >= static_cast<int>(rooms.size())) return false;
+            const KilBoxRoom& B = rooms[j.other];
+            // The edge lies in one of the box's walls, which faces away from the prism.
+            const int k = P[0] == Q[0] ? 0 : P[1] == Q[1] ? 1 : -1;
+            if (k < 0 || B.rise != 0) return false;
+            int side;
+            if (P[k] == B.min[k] && inward[k] < 0) side = 0;
+            else if (P[k] == B.max[k] && inward[k] > 0) side = 1;
+            else return false;
+            if (j.z0 < B.min[2] || j.z1 > B.max[2]) return false;
+            const int o = 1 - k;
+            const float a0 = std::min(at(j.u0, 0)[o], at(j.u1, 0)[o]), a1 = std::max(at(j.u0, 0)[o], at(j.u1, 0)[o]);
+            if (a0 < B.min[o] || a1 > B.max[o]) return false;
+            int u, v;
+            FaceAxes(k, side, u, v);
+            openings[j.other].push_back({k, side, u == 2 ? Rect2{j.z0, j.z1, a0, a1} : Rect2{a0, a1, j.z0, j.z1}});
+            other = j.other;
+        } else {
+            if (j.other < 0 || j.other >= static_cast<int>(prisms.size()) || j.other == j.prism) return false;
+            const Prism& B = prisms[j.other];
+            if (j.z0 < B.z0 || j.z1 > B.z1) return false;
+            // B holds the same edge the other way round.
+            int back = -1;
+            const int m = static_cast<int>(B.corners.size());
+            for (int e = 0; e < m; ++e)
+                if (B.corners[e] == Q && B.corners[(e + 1) % m] == P) back = e;
+            if (back < 0) return false;
+            edgeOpenings[j.other].push_back({back, {len - j.u1, len - j.u0, j.z0, j.z1}});
+            other = rooms.size() + j.other;
+        }
+        edgeOpenings[j.prism].push_back({j.edge, {j.u0, j.u1, j.z0, j.z1}});
+        KilPortal pa, pb;
+        pa.corners = {at(j.u0, j.z0), at(j.u1, j.z0), at(j.u1, j.z1), at(j.u0, j.z1)};
+        pb.corners = {at(j.u0, j.z0), at(j.u0, j.z1), at(j.u1, j.z1), at(j.u1, j.z0)};
+        pa.normal = inward;
+        pb.normal = {dy, -dx, 0};
+        pa.linkedSector = base + static_cast<int>(other);
+        pb.linkedSector = base + static_cast<int>(self);
+        pa.linkedPortal = static_cast<int32_t>(out[other].portals.size());
+        pb.linkedPortal = static_cast<int32_t>(out[self].portals.size());
+        out[self].portals.push_back(pa);
+        out[other].portals.push_back(pb);
+        if (paths) {
+            KilPathLink la;
+            la.flags = 0x3;
+            la.origin = at(j.u0, j.z0);
+            la.direction = {dx, dy, 0};
+            la.length = j.u1 - j.u0;
+            KilPathLink lb = la;
+            la.target = pathBase + static_cast<int>(other);
+            lb.target = pathBase + static_cast<int>(self);
+            nodes[self].links.push_back(la);
+            nodes[other].links.push_back(lb);
         }
     }
 
@@ -567,6 +645,103 @@ bool KilRooms::Build(KilLevel& level) const
             n.planes.push_back({0, -1, -R.max[1]});
         }
     }
+    for (size_t pi = 0; pi < prisms.size(); ++pi) {
+        const Prism& R = prisms[pi];
+        const size_t ri = rooms.size() + pi;
+        KilSector& s = out[ri];
+        s.lights = R.lights;
+        const int n = static_cast<int>(R.corners.size());
+        if (n < 3 || !(R.z0 < R.z1)) return false;
+        KilGroup floor, walls;
+        floor.material = walls.material = R.material;
+        floor.flags = 0x1000;
+        walls.flags = 0;
+        if (R.lightMap >= 0) floor.layers.push_back({R.lightMap, 0});
+        walls.layers = floor.layers;
+        float lo[2] = {R.corners[0][0], R.corners[0][1]}, hi[2] = {lo[0], lo[1]};
+        for (const auto& c : R.corners)
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], c[k]);
+                hi[k] = std::max(hi[k], c[k]);
+            }
+        auto vertex = [&](KilSurface& su, const KilVec3& p, float lu, float lv) {
+            KilVertRec vr;
+            vr.vertex = static_cast<uint16_t>(s.vertices.size());
+            s.vertices.push_back(p);
+            vr.u = (p[0] + p[1]) / 64.f;
+            vr.v = p[2] / 64.f;
+            vr.lu = lu;
+            vr.lv = lv;
+            su.verts.push_back(vr);
+        };
+        for (int e = 0; e < n; ++e) {
+            const auto P = R.corners[e], Q = R.corners[(e + 1) % n];
+            const float ex = Q[0] - P[0], ey = Q[1] - P[1], len = std::sqrt(ex * ex + ey * ey);
+            if (!(len > 0)) return false;
+            KilPlane pl{-ey / len, ex / len, 0, 0};
+            pl.d = pl.nx * P[0] + pl.ny * P[1];
+            // A plan that is not convex, or runs clockwise, leaves a corner behind a wall.
+            for (const auto& c : R.corners)
+                if (pl.nx * c[0] + pl.ny * c[1] - pl.d < -1e-3f) return false;
+            const uint16_t planeIndex = static_cast<uint16_t>(s.surfacePlanes.size());
+            s.planes.push_back(pl);
+            s.surfacePlanes.push_back(pl);
+            if (paths) nodes[ri].planes.push_back({pl.nx, pl.ny, pl.d});
+            std::vector<Rect2> pieces{{0, len, R.z0, R.z1}};
+            for (const EdgeOpening& op : edgeOpenings[pi]) {
+                if (op.edge != e) continue;
+                std::vector<Rect2> next;
+                for (const Rect2& r : pieces) {
+                    Rect2 h{std::max(r.u0, op.hole.u0), std::min(r.u1, op.hole.u1), std::max(r.v0, op.hole.v0),
+                            std::min(r.v1, op.hole.v1)};
+                    if (h.u0 >= h.u1 || h.v0 >= h.v1) {
+                        next.push_back(r);
+                        continue;
+                    }
+                    const Rect2 parts[4] = {{r.u0, h.u0, r.v0, r.v1},
+                                            {h.u1, r.u1, r.v0, r.v1},
+                                            {h.u0, h.u1, r.v0, h.v0},
+                                            {h.u0, h.u1, h.v1, r.v1}};
+                    for (const Rect2& q : parts)
+                        if (q.u0 < q.u1 && q.v0 < q.v1) next.push_back(q);
+                }
+                pieces = next;
+            }
+            for (const Rect2& r : pieces) {
+                KilSurface su;
+                su.plane = planeIndex;
+                // Counter-clockwise seen from inside the room.
+                const float cu[4] = {r.u0, r.u0, r.u1, r.u1}, cv[4] = {r.v0, r.v1, r.v1, r.v0};
+                for (int c = 0; c < 4; ++c)
+                    vertex(su, {P[0] + cu[c] * ex / len, P[1] + cu[c] * ey / len, cv[c]}, cu[c] / len,
+                           (cv[c] - R.z0) / (R.z1 - R.z0));
+                walls.surfaces.push_back(su);
+            }
+        }
+        const KilPlane floorPlane{0, 0, 1, R.z0}, ceilingPlane{0, 0, -1, -R.z1};
+        for (const KilPlane& pl : {floorPlane, ceilingPlane}) {
+            const bool isFloor = pl.nz > 0;
+            const uint16_t planeIndex = static_cast<uint16_t>(s.surfacePlanes.size());
+            s.planes.push_back(pl);
+            s.surfacePlanes.push_back(pl);
+            KilSurface su;
+            su.plane = planeIndex;
+            if (isFloor && paths) su.pathNode = pathBase + static_cast<int>(ri);
+            for (int c = 0; c < n; ++c) {
+                const auto& q = R.corners[isFloor ? c : n - 1 - c];
+                vertex(su, {q[0], q[1], isFloor ? R.z0 : R.z1}, (q[0] - lo[0]) / (hi[0] - lo[0]),
+                       (q[1] - lo[1]) / (hi[1] - lo[1]));
+            }
+            (isFloor ? floor : walls).surfaces.push_back(su);
+        }
+        s.groups.push_back(floor);
+        s.groups.push_back(walls);
+        const uint16_t count = static_cast<uint16_t>(s.planes.size()), openLeaf = count, solidLeaf = count + 1;
+        for (uint16_t i = 0; i < count; ++i)
+            s.treeNodes.push_back({i, 0, static_cast<uint16_t>(i + 1 < count ? i + 1 : openLeaf), solidLeaf});
+        s.treeNodes.push_back({0, 1, 0, 0});
+        s.treeNodes.push_back({0, 3, 0, 0});
+    }
     for (KilSector& s : out) level.sectors.push_back(s);
     for (KilPathNode& n : nodes) level.pathNodes.push_back(n);
     return true;
@@ -629,6 +804,17 @@ KilRooms kilWriter_RampAndSteps()
     }
     const int landing = room({40, 240, 32}, {160, 300, 132});
     rooms.JoinRooms(below, landing, 1, 60, 140, 32, 112);
+    // West of the hall, a wedge from its wall to a room turned 20 degrees
+    // off the axes.
+    const std::array<float, 2> ta = {-40, 30}, dir = {0.34202015f, 0.93969262f}, left = {-dir[1], dir[0]};
+    const std::array<float, 2> tb = {ta[0] + 100 * dir[0], ta[1] + 100 * dir[1]};
+    KilRooms::Prism wedge, turned;
+    wedge.corners = {{0, 40}, {0, 120}, tb, ta};
+    turned.corners = {ta, tb, {tb[0] + 80 * left[0], tb[1] + 80 * left[1]}, {ta[0] + 80 * left[0], ta[1] + 80 * left[1]}};
+    wedge.z1 = turned.z1 = 100;
+    rooms.prisms = {wedge, turned};
+    rooms.prismJoins.push_back({0, 0, true, hall, 10, 70, 0, 80});
+    rooms.prismJoins.push_back({0, 2, false, 1, 20, 80, 0, 80});
     return rooms;
 }
 

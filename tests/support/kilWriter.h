@@ -190,8 +190,31 @@ struct KilRooms {
         // path's crossing points keep a walker's girth off them.
         uint16_t linkFlags = 0x3;
     };
+    // A room of any convex plan: vertical walls on the edges of its corners
+    // (counter-clockwise seen from above), a flat floor and ceiling. A plan
+    // turned off the axes makes a turned room.
+    struct Prism {
+        std::vector<std::array<float, 2>> corners;
+        float z0 = 0, z1 = 100;
+        int32_t material = -1;
+        int32_t lightMap = -1;
+        std::vector<KilLight> lights;
+    };
+    // An opening in edge `edge` of prism `prism` (from its corner `edge` to
+    // the next), u0 to u1 along the edge from that corner and z0 to z1 up,
+    // into the room on the other side: a box (toBox) whose wall holds the
+    // edge, or the prism whose edge runs the other way between the same
+    // corners.
+    struct PrismJoin {
+        int prism = 0, edge = 0;
+        bool toBox = false;
+        int other = 0;
+        float u0 = 0, u1 = 0, z0 = 0, z1 = 0;
+    };
     std::vector<KilBoxRoom> rooms;
     std::vector<Join> joins;
+    std::vector<Prism> prisms;  // sectors after the boxes'
+    std::vector<PrismJoin> prismJoins;
     bool paths = true;
 
     int AddRoom(const KilBoxRoom& room);
@@ -216,7 +239,10 @@ KilRooms kilWriter_GridRooms(int nx, int ny, float room);
 // room beyond (360..460 by 20..140, floor z 40), and a flight of four steps
 // from the hall's north side (steps 8 high and 20 deep, 60..140 along x,
 // from y 160) up to a landing at z 32 (y 240..300). Every join is a doorway
-// 80 high over the floor of its higher side.
+// 80 high over the floor of its higher side. West of the hall a wedge
+// (prism 0) leads from an opening in its wall (y 50 to 110) to a room turned
+// 20 degrees off the axes (prism 1, 100 by 80, its near edge from (-40, 30)
+// toward (-5.8, 124)), both 100 high on z 0.
 KilRooms kilWriter_RampAndSteps();
 // The turn about z by yaw, then about x by pitch (radians), row-major for
 // kilWriter_Turn.

@@ -29,7 +29,7 @@ std::vector<uint8_t> saveWriter_PropSection(uint32_t word, uint32_t ownerGuid)
     return w.Data();
 }
 
-std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t)
+std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t, uint32_t version)
 {
     StdByteWriter b;
     b.U32(30);
@@ -68,6 +68,7 @@ std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t)
     }
     b.U32(33);
     b.U32(34);
+    if (version >= 5) b.U32(0);            // no light
     b.U32(35);
     b.U32(t.attachedTo);
     b.U32(static_cast<uint32_t>(t.links.size()));
@@ -126,7 +127,7 @@ std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f)
     w.U32(24);
     w.U32(static_cast<uint32_t>(f.things.size()));
     for (const SaveKswThing& t : f.things) {
-        const std::vector<uint8_t> r = saveWriter_Thing(t);
+        const std::vector<uint8_t> r = saveWriter_Thing(t, f.version);
         w.Bytes(r.data(), r.size());
     }
     w.U32(25);
@@ -440,7 +441,7 @@ std::vector<uint8_t> saveWriter_PartySection(uint32_t cash, const std::vector<Sa
     w.U32(currentGuid);
     std::vector<uint8_t> out = w.Data();
     for (const SaveKswThing& m : members) {
-        const std::vector<uint8_t> rec = saveWriter_Thing(m);
+        const std::vector<uint8_t> rec = saveWriter_Thing(m, 5);
         out.insert(out.end(), rec.begin(), rec.end());
     }
     return out;

@@ -68,7 +68,9 @@ struct SaveKswFile {
     std::vector<SaveKswTimer> timers;
     std::vector<SaveKswCapture> captures;
 };
-std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t);
+// A record of the stream's version (from 5 the base record says it has no
+// light); the kind section is as given.
+std::vector<uint8_t> saveWriter_Thing(const SaveKswThing& t, uint32_t version = 4);
 std::vector<uint8_t> saveWriter_Ksw(const SaveKswFile& f);
 // A prop's kind section (tag 47).
 std::vector<uint8_t> saveWriter_PropSection(uint32_t word, uint32_t ownerGuid);
@@ -158,7 +160,8 @@ std::vector<uint8_t> saveWriter_EffectsSection(uint32_t nextEffectId);
 std::vector<uint8_t> saveWriter_TreasureSection(uint32_t nextTreasureId);
 std::vector<uint8_t> saveWriter_NoShopsSection();
 std::vector<uint8_t> saveWriter_EmptyPartySection(uint32_t cash);
-// Tag 12 with members: each a thing record (a player's), the modes neutral,
+// Tag 12 with members: each a thing record (a player's, of the stream's
+// version 5 as the main file reads them), the modes neutral,
 // the current one named by its GUID.
 std::vector<uint8_t> saveWriter_PartySection(uint32_t cash, const std::vector<SaveKswThing>& members,
                                              uint32_t currentGuid);

@@ -69,6 +69,15 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
          ":4: room deep: its corners must lie within 100000 of the origin on x, y and z\n"},
         {"light hall 128 -3e38 280  255 230 200  200 400\n",
          ":4: light: its position must lie within 100000 of the origin on x, y and z\n"},
+        // A ramp whose floor would reach its ceiling, or an opening cut where
+        // its floor slopes or under its floor.
+        {"room ramp 0 256 0 256 512 100 rise y 80\n",
+         ":4: room ramp: its floor must rise by less than three quarters of its height\n"},
+        {"room ramp 0 256 0 256 512 100 rise z 10\n", ":4: rise <x|y> <height>\n"},
+        {"room ramp 0 256 0 256 512 100 rise x 40\njoin hall ramp y 64 128 0 80\n",
+         ":5: an opening goes only into a ramp's end walls, across its rise\n"},
+        {"room ramp 0 256 0 256 512 100 rise y -40\njoin hall ramp y 64 128 0 80\n",
+         ":5: the opening starts below the ramp's floor at that wall\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + c.extra));
@@ -83,6 +92,11 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
     EXPECT_EQ(RunMklevel(tree, "level.txt"), 0);
     EXPECT_EQ(tree.ReadText("errors.txt"), "");
     EXPECT_TRUE(tree.Exists("level.kil"));
+    // A ramp north of the hall climbing away from it, opened at its foot.
+    ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + "room ramp 0 256 0 256 512 100 rise y 40\n" +
+                                                "join hall ramp y 64 128 0 80\n"));
+    EXPECT_EQ(RunMklevel(tree, "level.txt"), 0);
+    EXPECT_EQ(tree.ReadText("errors.txt"), "");
 }
 
 // The sample's own levels build as they stand.

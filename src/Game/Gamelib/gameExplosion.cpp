@@ -28,7 +28,7 @@ void GameExplosion::Delete() {
 }
 
 int GameExplosion::Save(uint32_t) { return 1; }
-int GameExplosion::Load(uint32_t, GameWorld*, GameScene*) { return 1; }
+int GameExplosion::Load(GameSaveCursor&, GameWorld*, GameScene*) { return 1; }
 
 void GameExplosion::Update() {
     if (!UpdateStart()) return;

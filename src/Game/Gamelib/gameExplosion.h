@@ -21,7 +21,7 @@ public:
     GameExplosion();
     void Delete() override;
     int Save(uint32_t file) override;
-    int Load(uint32_t file, GameWorld* pWorld, GameScene* pScene) override;
+    int Load(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene) override;
     void Update() override;
 
     // One blast: the number of things examined.

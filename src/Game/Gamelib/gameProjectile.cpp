@@ -53,7 +53,7 @@ void GameProjectile::Delete() {
 }
 
 int GameProjectile::Save(uint32_t) { return 1; }
-int GameProjectile::Load(uint32_t, GameWorld*, GameScene*) { return 1; }
+int GameProjectile::Load(GameSaveCursor&, GameWorld*, GameScene*) { return 1; }
 
 GameThing* GameProjectile::SpawnExplosion() {
     GameTemplate* t = pExplosionTemplate.Get();

@@ -21,7 +21,7 @@ public:
     GameProjectile();
     void Delete() override;
     int Save(uint32_t file) override;
-    int Load(uint32_t file, GameWorld* pWorld, GameScene* pScene) override;
+    int Load(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene) override;
     int HitThing(GameThing* pHit, SimCollisionHit* pHitRecord) override;
     int HitSurface(GameSurface* pSurface, SimCollisionHit* pHitRecord) override;
 

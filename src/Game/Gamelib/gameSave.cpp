@@ -29,6 +29,7 @@
 #include "Game/RPG/rpgClan.h"
 #include "Render/renderBitmap.h"
 #include "Render/renderKeyframe.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
@@ -162,15 +163,6 @@ int32_t SceneValue(const GameThing* t)
     return static_cast<int32_t>(t->pScene->sceneNumber);
 }
 
-// What the reader keeps of a record for gameSave_RestoreThing to place it.
-struct Placement {
-    int32_t scene = -1;
-    int32_t sector = -1;
-};
-Placement g_place;
-// The record being read: the base record's Load reads through it.
-GameSaveCursor* g_pRecord = nullptr;
-
 void WriteKind(GameThing* t, StdByteWriter& w);
 bool ReadKind(GameThing* t, GameSaveCursor& in);
 
@@ -179,15 +171,6 @@ constexpr size_t ACTOR_SAVED_NAME_BYTES = 80;
 // More restrictions or effects than an item's template can give it, with
 // room for what scripts add.
 constexpr uint32_t ITEM_MAX_SAVED_LIST = 64;
-
-// The form an actor's record says it had taken: taken again once its
-// carried things are back, since the form puts its own weapon in their place.
-struct PendingShift {
-    bool bShifted = false;
-    char name[32] = "";
-    uint32_t flags = 0;
-};
-PendingShift g_shift;
 
 // The head a player's record names replaces the one its template gave, with
 // the portrait of the same name.
@@ -374,6 +357,76 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
     return true;
 }
 
+// The thing's light as it shines now: the template's, or one a script gave
+// it or changed, so the record brings back what the player saw.
+void WriteLight(const GameThing* t, StdByteWriter& w)
+{
+    const GameDynamicLight* l = t->pDynamicLight;
+    w.U32(l ? 1 : 0);
+    if (!l) return;
+    w.U32(l->flags);
+    w.FixedString(l->pMaterial ? l->pMaterial->name : "", 32);
+    w.U32(l->light.type);
+    w.U32(l->light.style);
+    for (float c : l->light.color) w.F32(c);
+    w.F32(l->light.baseIntensity);
+    w.F32(l->light.range);
+    w.F32(l->light.falloff);
+    w.I32(l->bone);
+    w.F32(l->offset.x);
+    w.F32(l->offset.y);
+    w.F32(l->offset.z);
+    w.U32((t->flags & THING_FLAG_LIGHTON) ? 1 : 0);
+}
+
+bool ReadLight(GameThing* t, GameSaveCursor& in)
+{
+    const uint32_t has = in.U32();
+    if (!in.Ok()) return false;
+    if (has > 1) return in.Fail("a light flag that is neither 0 nor 1");
+    if (!has) {
+        // A light the template gives that a script took away stays away.
+        if (t->pDynamicLight) t->ClearDynamicLight();
+        return true;
+    }
+    GameDynamicLight l;
+    l.flags = in.U32();
+    char material[32];
+    if (!in.Name(material, 32)) return false;
+    l.light.type = in.U32();
+    l.light.style = in.U32();
+    for (float& c : l.light.color) c = in.F32();
+    l.light.baseIntensity = in.F32();
+    l.light.range = in.F32();
+    l.light.falloff = in.F32();
+    l.bone = in.I32();
+    l.offset.x = in.F32();
+    l.offset.y = in.F32();
+    l.offset.z = in.F32();
+    const uint32_t on = in.U32();
+    if (!in.Ok()) return false;
+    if (l.light.style >= 32) return in.Fail("a light style out of range");
+    if (!t->pDynamicLight && !t->AllocateDynamicLight(0)) return in.Fail("its light cannot be made");
+    GameDynamicLight* d = t->pDynamicLight;
+    d->flags = l.flags;
+    d->light.type = l.light.type;
+    d->light.style = l.light.style;
+    for (int i = 0; i < 3; ++i) d->light.color[i] = l.light.color[i];
+    d->light.intensity = d->light.baseIntensity = l.light.baseIntensity;
+    d->light.range = l.light.range;
+    d->light.falloff = l.light.falloff;
+    // A bone the model lacks puts the light at the thing's origin.
+    const RenderModelInstance* m = t->pRenderModel;
+    d->bone = l.bone >= 0 && m && m->pModel && static_cast<uint32_t>(l.bone) < m->pModel->numBones ? l.bone : -1;
+    d->offset = l.offset;
+    RenderMaterial* mat = material[0] && stdPath_IsPlainName(material, 31) ? gameThing_GetMaterial(material) : nullptr;
+    if (d->pMaterial) d->pMaterial->Release();
+    d->pMaterial = mat;
+    if (on) t->flags |= THING_FLAG_LIGHTON;
+    else t->flags &= ~THING_FLAG_LIGHTON;
+    return true;
+}
+
 // Attachments read from a record, made again once every thing of the world
 // has been read (the attached thing's record may come later).
 struct PendingLink {
@@ -491,6 +544,7 @@ int GameThing::Save(uint32_t file)
     WriteModel(this, w);
     w.U32(GAMESAVE_TAG_EMPTY1);
     w.U32(GAMESAVE_TAG_EMPTY2);
+    WriteLight(this, w);
     WriteLinks(this, w);
     w.U32(GAMESAVE_TAG_SCRIPT);
     w.U32(pCodex ? 1 : 0);
@@ -507,24 +561,22 @@ int GameThing::Save(uint32_t file)
     return !IsActor() || rpgInventory_SaveItems(static_cast<GameActor*>(this), file);
 }
 
-int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
+int GameThing::Load(GameSaveCursor& in, GameWorld*, GameScene*)
 {
     // The record's end was set by gameSave_RestoreThing; the tag, GUID and
     // template name before this point were read there.
-    if (!STD_ASSERT(g_pRecord) || !STD_ASSERT(g_pRecord->File() == file)) return 0;
-    GameSaveCursor& in = *g_pRecord;
     char key[32];
     if (!in.Name(key, 32)) return 0;
     stdString_Copy(descriptionKey, sizeof descriptionKey, key);
     in.U32();  // the world's number: the reader's world stands
-    g_place.scene = in.I32();
-    g_place.sector = in.I32();
+    in.placeScene = in.I32();
+    in.placeSector = in.I32();
     GetMatrix(in, matrix);
     GetMatrix(in, startMatrix);
     expireTime = in.U32();
     flags = in.U32();
-    // The record keeps no dynamic light: a light a script gave the thing is
-    // not brought back, and the flag must not claim one.
+    // The light section below says whether a light comes back; a record
+    // without one must not claim it.
     if (!pDynamicLight) flags &= ~THING_FLAG_LIGHTON;
     renderFlags = in.U32();
     collide = in.U32();
@@ -557,6 +609,7 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
     sceneIndex = in.U32();
     if (!ReadModel(this, in)) return 0;
     if (!in.Tag(GAMESAVE_TAG_EMPTY1) || !in.Tag(GAMESAVE_TAG_EMPTY2)) return 0;
+    if (in.Version() >= 5 && !ReadLight(this, in)) return 0;
     if (!ReadLinks(this, in)) return 0;
     if (!in.Tag(GAMESAVE_TAG_SCRIPT)) return 0;
     if (in.U32()) {
@@ -578,26 +631,20 @@ int GameThing::Load(uint32_t file, GameWorld*, GameScene*)
         if (!codexMain_RestoreScript(pCodex, in.File(), 1)) return in.Fail("its script record"), 0;
         if (in.Left() < 0 || stdFile_Tell(in.File()) > in.End()) return in.Fail("its script runs past the record"), 0;
     }
-    g_shift = PendingShift{};
     if (!ReadKind(this, in) || !in.Ok()) return 0;
-    const PendingShift shift = g_shift;
-    g_shift = PendingShift{};
     if (!IsActor() || in.Version() < 3) return 1;
-    // The carried items are records of their own: the placement read for
-    // this record is kept across them.
-    const Placement mine = g_place;
+    // The carried items are records of their own, each read through a
+    // cursor of its own.
     GameActor* a = static_cast<GameActor*>(this);
-    const int ok = rpgInventory_RestoreItems(a, in);
-    g_place = mine;
-    g_pRecord = &in;
-    if (!ok || !in.Ok()) return 0;
+    if (!rpgInventory_RestoreItems(a, in) || !in.Ok()) return 0;
     // The record keeps no unarmed weapon, and the template made none while
     // reading: it is made again, and taken up when nothing else is wielded,
     // or the actor read back could not fight at all.
     if (!a->pUnarmedWeapon && a->MakeUnarmedWeapon() && !a->pWeapon) a->SetWeapon(nullptr);
-    if (shift.bShifted && stdPath_IsPlainName(shift.name, 31) && !a->ShapeShift(shift.name, shift.flags, 1)) {
+    if (in.shiftTemplate[0] && stdPath_IsPlainName(in.shiftTemplate, 31) &&
+        !a->ShapeShift(in.shiftTemplate, in.shiftFlags, 1)) {
         stdDebug_Printf(mainSave_ReadingName(), 0, "a saved actor's form \"%s\" is not known here: it is in its own\n",
-                        shift.name);
+                        in.shiftTemplate);
     }
     return 1;
 }
@@ -713,11 +760,9 @@ bool ReadActor(GameActor* a, GameSaveCursor& in)
     if (in.Version() < 5) return true;
     if (!in.Tag(GAMESAVE_TAG_HELD)) return false;
     const uint32_t shifted = in.U32();
-    g_shift = PendingShift{};
     if (shifted) {
-        if (!in.Name(g_shift.name, 32)) return false;
-        g_shift.flags = in.U32();
-        g_shift.bShifted = in.Ok() && g_shift.name[0];
+        if (!in.Name(in.shiftTemplate, sizeof in.shiftTemplate)) return false;
+        in.shiftFlags = in.U32();
     }
     return in.Ok();
 }
@@ -986,28 +1031,25 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
         return skip("its template makes another kind now");
     }
     t->SetGUID(guid);
-    g_place = Placement{};
-    g_pRecord = &rec;
-    const int loaded = t->Load(in.File(), pWorld, pScene);
-    g_pRecord = nullptr;
+    const int loaded = t->Load(rec, pWorld, pScene);
     if (!loaded || !rec.Ok() || stdFile_Tell(in.File()) != end) {
         if (rec.Ok()) rec.Fail("the record's length does not match what it holds");
         return refuse(t);
     }
     if (t->IsPlayer() && (static_cast<GameActor*>(t)->actorFlags & 0x20000000u)) return t;  // the party places it
     if (pWorld) {
-        if (g_place.sector >= 0 && static_cast<uint32_t>(g_place.sector) >= pWorld->numSectors) {
+        if (rec.placeSector >= 0 && static_cast<uint32_t>(rec.placeSector) >= pWorld->numSectors) {
             t->Delete();
             return skip("its sector is out of range");
         }
         t->AddToWorld(pWorld);
-        if (g_place.sector >= 0) {
-            t->AddToSector(&pWorld->aSectors[g_place.sector]);
+        if (rec.placeSector >= 0) {
+            t->AddToSector(&pWorld->aSectors[rec.placeSector]);
             t->UpdateFloor(1);
         }
         GameScene* s = nullptr;
-        if (g_place.scene == -2) s = pWorld->pStaticScene;
-        else if (g_place.scene >= 0 && pScene && static_cast<uint32_t>(g_place.scene) == pScene->sceneNumber) s = pScene;
+        if (rec.placeScene == -2) s = pWorld->pStaticScene;
+        else if (rec.placeScene >= 0 && pScene && static_cast<uint32_t>(rec.placeScene) == pScene->sceneNumber) s = pScene;
         if (s) {
             if (t->sceneIndex < s->numThings && !s->aThings[t->sceneIndex]) {
                 s->aThings[t->sceneIndex] = t;

@@ -19,8 +19,9 @@ class GameThing;
 
 // Version 2 added the actor's effects section, version 3 its carried items,
 // version 4 the disciplines it knows, version 5 an item's restrictions and
-// effects, an actor's clan, the name it was given and the form it took, a
-// player's total experience and head; older records are read without them.
+// effects, a thing's light, an actor's clan, the name it was given and the
+// form it took, a player's total experience and head; older records are
+// read without them.
 constexpr uint32_t GAMESAVE_STREAM_VERSION = 5;
 
 constexpr uint32_t GAMESAVE_TAG_SCENE = 27;
@@ -74,6 +75,17 @@ public:
     bool Name(char* out, size_t field);
     // A count of records of recordSize bytes that must fit in what is left.
     bool Count(uint32_t& out, uint32_t recordSize, uint32_t limit);
+
+    // Where a thing record says its thing stands (its scene value and sector
+    // index), kept by the record's cursor for gameSave_RestoreThing to place
+    // it once the record is read whole; each carried item's record has a
+    // cursor of its own.
+    int32_t placeScene = -1;
+    int32_t placeSector = -1;
+    // The form an actor record says its actor had taken (empty: none), taken
+    // again once its carried things are back.
+    char shiftTemplate[32] = "";
+    uint32_t shiftFlags = 0;
 
 private:
     uint32_t file_;

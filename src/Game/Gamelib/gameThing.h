@@ -27,6 +27,7 @@ struct GameTemplateModifier;
 struct GameFoleySet;
 struct GameMotionSet;
 struct RenderModelInstance;
+class GameSaveCursor;
 struct RenderMaterial;
 struct SimEmitter;
 struct SimAttachment;
@@ -206,7 +207,9 @@ public:
     // Virtual slots in their fixed order.
     virtual void Delete();
     virtual int Save(uint32_t file);
-    virtual int Load(uint32_t file, GameWorld* pWorld, GameScene* pScene);
+    // Reads the rest of the thing's record (after its tag, GUID and template)
+    // through the record's own cursor.
+    virtual int Load(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene);
     virtual int HitThing(GameThing* pThing, SimCollisionHit* pHit);
     virtual int HitSurface(GameSurface* pSurface, SimCollisionHit* pHit);
 

@@ -11,6 +11,7 @@
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -133,16 +134,12 @@ bool IsSkipped(const char* p, size_t n)
            c == '\n';
 }
 
-// A whole token as a decimal number with an optional sign; false for text
-// that is no number or one beyond 32 bits.
+// A whole token as a decimal number with an optional sign, through the
+// tables' one number reader; false for text that is no number or one
+// beyond the bounds.
 bool ReadNumber(const std::string& t, int64_t lo, int64_t hi, int64_t* out)
 {
-    if (t.empty()) return false;
-    char* end = nullptr;
-    long long v = std::strtoll(t.c_str(), &end, 10);
-    if (!end || *end || end == t.c_str() || v < lo || v > hi) return false;
-    *out = v;
-    return true;
+    return rpgTable_Decimal(t.c_str(), lo, hi, out);
 }
 
 struct KqdLine {

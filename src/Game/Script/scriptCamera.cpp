@@ -315,5 +315,5 @@ const JNINativeMethod script_aSoundNatives[15] = {
     SCRIPT_NATIVE("GetAmbientName", "()Ljava/lang/String;", Sound_GetAmbientName),
     SCRIPT_NATIVE("SetAmbientVolume", "(I)V", Sound_SetAmbientVolume),
     SCRIPT_NATIVE("GetAmbientVolume", "()I", Sound_GetAmbientVolume),
-    SCRIPT_NATIVE("PlayVoice", "(ILjava/lang/String;I)F", Sound_PlayVoice),
+    SCRIPT_NATIVE_FAILS("PlayVoice", "(ILjava/lang/String;I)F", Sound_PlayVoice, 0.0f),
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 struct RenderModelInstance;
 
@@ -111,30 +112,35 @@ inline bool Finite(JNIEnv* env, jfloatArray a)
     return true;
 }
 
-// What a refused native answers: false, 0, null or nothing; -1.0 for a float,
-// the failure value of nearly every native that answers one.
-template <class R>
+// What a refused native answers: its failure value where its row gives one
+// (such as -1 where 0 is an answer), else false, 0, null or nothing, and
+// -1.0 for a float, the failure value of most natives that answer one.
+struct NoFailure {};
+template <class R, auto Fail>
 inline R Refused()
 {
-    return R();
-}
-template <>
-inline jfloat Refused<jfloat>()
-{
-    return -1.0f;
+    if constexpr (std::is_void_v<R>) {
+        return;
+    } else if constexpr (!std::is_same_v<std::remove_cv_t<decltype(Fail)>, NoFailure>) {
+        return static_cast<R>(Fail);
+    } else if constexpr (std::is_same_v<R, jfloat>) {
+        return -1.0f;
+    } else {
+        return R();
+    }
 }
 
-template <auto Fn>
+template <auto Fn, auto Fail = NoFailure{}>
 struct Entry;
-template <class R, class... A, R (*Fn)(JNIEnv*, A...)>
-struct Entry<Fn> {
+template <class R, class... A, R (*Fn)(JNIEnv*, A...), auto Fail>
+struct Entry<Fn, Fail> {
     static R JNICALL Call(JNIEnv* env, A... a)
     {
         const void* self = reinterpret_cast<const void*>(&Call);
-        if (!EntryAllowed(self)) return Refused<R>();
+        if (!EntryAllowed(self)) return Refused<R, Fail>();
         if (!(Finite(env, a) && ...)) {
             TellNonFinite(self);
-            return Refused<R>();
+            return Refused<R, Fail>();
         }
         return Fn(env, a...);
     }
@@ -146,6 +152,10 @@ struct Entry<Fn> {
 // reached through the shared entry.
 #define SCRIPT_NATIVE(name, signature, fn) \
     { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(&scriptNative::Entry<&fn>::Call) }
+// A row whose native fails with a value of its own, which a refusal answers too.
+#define SCRIPT_NATIVE_FAILS(name, signature, fn, failure) \
+    { const_cast<char*>(name), const_cast<char*>(signature), \
+      reinterpret_cast<void*>(&scriptNative::Entry<&fn, failure>::Call) }
 
 // The tables built beside their natives (their sizes are the counts the
 // registrars record).

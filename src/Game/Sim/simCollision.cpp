@@ -789,6 +789,10 @@ bool SweepPolygon(const SweepRay& q, const GameSurface* surf, double* pT)
     for (double& c : n) c /= len;
     const double D = pl->d / len;
     const double d0 = Dot3(n, q.s) - D, dn = Dot3(n, q.d);
+    // A sweep that stays farther off the plane than the radius, or behind it
+    // and too far behind to touch at its start, meets nothing of it.
+    const double dEnd = d0 + q.L * dn;
+    if ((d0 > q.r && dEnd > q.r) || (d0 < -q.r && dEnd < 0.0)) return false;
     // Touching at the start (from no farther behind than the radius): a hit
     // at 0 unless it moves off what it touches.
     double near[3];

@@ -180,7 +180,7 @@ std::vector<uint8_t> ActorRecord()
 {
     SaveKswThing a = saveWriter_ThingOfEveryKind(100)[0];
     a.kindSection = saveWriter_ActorSection(42.0f, "glow", {}, GAMESAVE_STREAM_VERSION);
-    return saveWriter_Thing(a);
+    return saveWriter_Thing(a, GAMESAVE_STREAM_VERSION);
 }
 
 std::vector<uint8_t> Character()
@@ -197,7 +197,8 @@ const TestCorruptReader kReaders[] = {
     {"main file with quests", [] { return MainFile(true); }, ReadMain},
     {"location state", [] { return saveWriter_Ksw(saveWriter_EveryKindLocation()); }, ReadLocation},
     {"actor record", ActorRecord, ReadThing},
-    {"container record", [] { return saveWriter_Thing(saveWriter_ThingOfEveryKind(100)[7]); }, ReadThing},
+    {"container record", [] { return saveWriter_Thing(saveWriter_ThingOfEveryKind(100)[7], GAMESAVE_STREAM_VERSION); },
+     ReadThing},
     {"character file", Character, ReadCharacter},
 };
 

@@ -46,6 +46,7 @@
 #include "Game/World/worldSave.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "UI/uiTextBox.h"
 #include "base/stdClock.h"
@@ -67,7 +68,7 @@ struct Covered {
 const Covered kCovered[] = {
     {"base", "kind"}, {"base", "template"}, {"base", "description"}, {"base", "sector"}, {"base", "scene"},
     {"base", "position"}, {"base", "start"}, {"base", "flags"}, {"base", "collide"}, {"base", "moveType"},
-    {"base", "frames"}, {"base", "foley"}, {"base", "model"}, {"base", "script"},
+    {"base", "frames"}, {"base", "foley"}, {"base", "model"}, {"base", "script"}, {"base", "light"},
     {"actor", "actorFlags"}, {"actor", "actorType"}, {"actor", "treasureClass"}, {"actor", "cash"},
     {"actor", "clan"}, {"actor", "ownName"}, {"actor", "team"}, {"actor", "health"}, {"actor", "speeds"},
     {"actor", "xpValue"}, {"actor", "baseStats"}, {"actor", "stats"}, {"actor", "soaks"}, {"actor", "effects"},
@@ -130,6 +131,11 @@ void Taker::Thing(const GameThing* t)
     if (a) a->GetOwnForm(&model, &foley, nullptr);
     Put(k, "foley", foley ? foley->name : "none");
     Put(k, "model", model && model->pModel ? model->pModel->name : "none");
+    const GameDynamicLight* l = t->pDynamicLight;
+    Put(k, "light", !l ? std::string("none")
+                       : F(l->light.color[0]) + " " + F(l->light.color[1]) + " " + F(l->light.color[2]) + " " +
+                             F(l->light.baseIntensity) + " " + F(l->light.range) + " style " + std::to_string(l->light.style) +
+                             " " + (l->pMaterial ? l->pMaterial->name : "-") + ((t->flags & THING_FLAG_LIGHTON) ? " on" : " off"));
     Put(k, "script", t->pCodex && t->pCodex->pClass ? std::string(t->pCodex->pClass->name) + " " + std::to_string(t->pCodex->guid)
                                                    : "none");
     if (a) {
@@ -393,6 +399,14 @@ protected:
         stdString_Copy(townsman->ownName, sizeof townsman->ownName, "Old Tomas");
         townsman->actorState |= ACTOR_STATE_OWNNAME;
         renamedGuid = townsman->GetGUID();
+        // A light a script gives the chest, as the natives give one.
+        GameThing* chest = FindThing(0, "chest");
+        ASSERT_NE(chest, nullptr);
+        ASSERT_EQ(chest->AllocateDynamicLight(1), 1);
+        chest->pDynamicLight->light.color[1] = 40.0f;
+        chest->pDynamicLight->light.range = 321.0f;
+        chest->pDynamicLight->light.style = 3;
+        litGuid = chest->GetGUID();
         // To the crypt and back, then the townsfolk stroll a while.
         Go(1);
         Go(0);
@@ -408,7 +422,7 @@ protected:
     }
 
     GameItem* amulet = nullptr;
-    uint32_t amuletGuid = 0, renamedGuid = 0;
+    uint32_t amuletGuid = 0, renamedGuid = 0, litGuid = 0;
 };
 
 TEST_F(SaveOracle, ASaveAndALoadAndAReturnBringBackEveryFieldThePlayerSaw)
@@ -427,6 +441,7 @@ TEST_F(SaveOracle, ASaveAndALoadAndAReturnBringBackEveryFieldThePlayerSaw)
         EXPECT_TRUE(listed) << f << " is taken but not in the table";
     }
     EXPECT_EQ(played.at("thing " + std::to_string(renamedGuid) + " townsman/ownName"), "Old Tomas");
+    EXPECT_NE(played.at("thing " + std::to_string(litGuid) + " chest/light"), "none");
     // Played on, then the save loaded: what was saved comes back.
     rpgParty.pCurrent->cash = 1;
     mainSequence.RequestRestore(2);

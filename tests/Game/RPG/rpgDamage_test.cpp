@@ -472,7 +472,8 @@ TEST_F(Damage, AFrenzyIsToldFlashesRedForTheOneHereAndCanCostAClanItsLooks)
     SetCurrentControl(nullptr);
 
     // A clan whose blood costs its looks loses a point of appearance in about
-    // one frenzy of ten; another clan never does.
+    // one frenzy of ten (a chance drawn from the standard random integer);
+    // another clan never does.
     RpgClan vain;
     vain.flags3 = CLAN_FLAG3_FRENZYCOSTSAPPEARANCE;
     RpgClan plain;
@@ -489,6 +490,9 @@ TEST_F(Damage, AFrenzyIsToldFlashesRedForTheOneHereAndCanCostAClanItsLooks)
             drops += actor->baseStats[RPG_STAT_APPEARANCE] < before;
         }
         EXPECT_FLOAT_EQ(actor->stats[RPG_STAT_APPEARANCE], actor->baseStats[RPG_STAT_APPEARANCE]);
+        // The chance is the rules' own: the generator treasure and shops
+        // share is as it was.
+        EXPECT_EQ(mathMisc_dwRandomState, 12345u);
         if (clan == &vain) {
             EXPECT_GT(drops, 8);
             EXPECT_LT(drops, 35);

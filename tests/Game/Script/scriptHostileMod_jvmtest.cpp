@@ -119,7 +119,8 @@ TEST_F(HostileMod, NativesCalledFromAThreadOfTheScriptsOwnAreRefusedAndNamed)
     GameActor* a = ActorAt(50.0f);
     a->health = 20.0f;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(H("fromThread", s->guid), "false|0|false|-1.0|false|null");
+    // Each answers its own failure value: -1 where 0 would be an answer.
+    EXPECT_EQ(H("fromThread", s->guid), "false|0|false|-1.0|false|null|-1|-1|-2.0");
     EXPECT_EQ(s->numTimers, 0);
     EXPECT_EQ(codexMain_pTimers, nullptr);
     EXPECT_EQ(a->health, 20.0f);
@@ -154,7 +155,7 @@ TEST_F(HostileMod, NumbersThatAreNoNumbersAreRefusedAndChangeNothing)
     a->walkSpeed = 40.0f;
     a->runSpeed = 80.0f;
     const Vector3 at = a->matrix.pos;
-    EXPECT_EQ(H("nonFinite", a->GetGUID()), "false|-1.0|-1.0|-1.0|false|true");
+    EXPECT_EQ(H("nonFinite", a->GetGUID()), "false|-1.0|-1.0|-1.0|false|-1|true");
     EXPECT_EQ(a->matrix.pos.x, at.x);
     EXPECT_EQ(a->health, 20.0f);
     EXPECT_EQ(a->runSpeed, 80.0f);

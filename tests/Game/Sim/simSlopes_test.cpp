@@ -4,6 +4,7 @@
 // world with a surface under it, and every thing is listed in the sector it
 // is in.
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -37,6 +38,7 @@ protected:
         if (HasFatalFailure()) return;
         Templates({{"walker", sampleLevel_WalkerMods("0")},
                    {"stone", {{"type", "2"}, {"collide", "1"}, {"radius", "4"}, {"TEMPLATE_MOVETYPE", "3"}}}});
+        plan = kilWriter_RampAndSteps();
     }
 
     void Load(const Turn& t)
@@ -98,6 +100,15 @@ protected:
         EXPECT_FALSE(below.empty()) << what << " has no surface under it";
     }
 
+    // A point of the turned room's plan, a along its near edge and b away
+    // from it (both 0 to 1), in the level's own frame.
+    std::array<double, 2> InTurnedRoom(double a, double b) const
+    {
+        const auto& c = plan.prisms[1].corners;
+        return {c[0][0] + a * (c[1][0] - c[0][0]) + b * (c[3][0] - c[0][0]),
+                c[0][1] + a * (c[1][1] - c[0][1]) + b * (c[3][1] - c[0][1])};
+    }
+
     static std::string Where(const char* kind, int n, const Turn& t, float dt, int frame, const Vector3& p)
     {
         std::ostringstream os;
@@ -123,11 +134,18 @@ TEST_F(Slopes, FallingThingsStayInTheWorldAtEveryFrameRate)
             std::uniform_real_distribution<double> u(0, 1);
             std::vector<GameThing*> stones;
             for (int n = 0; n < 120; ++n) {
-                // A third over the ramp, a third over the steps, a third in the hall.
-                const KilBoxRoom& room = plan.rooms[n % 3 == 0 ? 1 : n % 3 == 1 ? 3 + (n / 3) % 4 : 0];
-                const double x = room.min[0] + 6 + u(rng) * (room.max[0] - room.min[0] - 12);
-                const double y = room.min[1] + 6 + u(rng) * (room.max[1] - room.min[1] - 12);
-                const double z = room.FloorAt(float(x), float(y)) + 5 + u(rng) * 60;
+                // A quarter over the ramp, a quarter over the steps, a quarter
+                // in the hall and a quarter in the turned room.
+                const KilBoxRoom& room = plan.rooms[n % 4 == 0 ? 1 : n % 4 == 1 ? 3 + (n / 4) % 4 : 0];
+                double x = room.min[0] + 6 + u(rng) * (room.max[0] - room.min[0] - 12);
+                double y = room.min[1] + 6 + u(rng) * (room.max[1] - room.min[1] - 12);
+                double z = room.FloorAt(float(x), float(y)) + 5 + u(rng) * 60;
+                if (n % 4 == 3) {
+                    const std::array<double, 2> p = InTurnedRoom(0.08 + 0.84 * u(rng), 0.08 + 0.84 * u(rng));
+                    x = p[0];
+                    y = p[1];
+                    z = 5 + u(rng) * 60;
+                }
                 const Vector3 at = ToWorld(x, y, z);
                 GameSector* s = w->FindSectorOfPoint(at);
                 ASSERT_NE(s, nullptr);
@@ -161,13 +179,15 @@ TEST_F(Slopes, WalkersUpARampAndStepsAreListedInTheSectorTheyStandIn)
 {
     struct Leg {
         double x, y;
-        int room;
+        int room;  // a box, or 8 and 9 for the wedge and the turned room
     };
+    const std::array<double, 2> inTurned = InTurnedRoom(0.5, 0.6);
     const struct {
         double x, y;
         std::vector<Leg> legs;
     } walks[] = {{60, 80, {{190, 80, 0}, {240, 80, 1}, {340, 80, 1}, {420, 80, 2}}},
-                 {100, 100, {{100, 150, 0}, {100, 190, 4}, {100, 230, 6}, {100, 275, 7}}}};
+                 {100, 100, {{100, 150, 0}, {100, 190, 4}, {100, 230, 6}, {100, 275, 7}}},
+                 {60, 80, {{20, 80, 0}, {-15, 80, 8}, {inTurned[0], inTurned[1], 9}}}};
     for (const Turn& turn : kTurns)
         for (float dt : kFrameTimes) {
             Load(turn);
@@ -186,8 +206,9 @@ TEST_F(Slopes, WalkersUpARampAndStepsAreListedInTheSectorTheyStandIn)
                 EXPECT_NEAR(man->matrix.pos.z, from.z, 1e-3f);
                 int frame = 0;
                 for (const Leg& leg : walks[k].legs) {
-                    const KilBoxRoom& room = plan.rooms[leg.room];
-                    const Vector3 to = ToWorld(leg.x, leg.y, room.FloorAt(float(leg.x), float(leg.y)));
+                    const float floorZ =
+                        leg.room < 8 ? plan.rooms[leg.room].FloorAt(float(leg.x), float(leg.y)) : 0.0f;
+                    const Vector3 to = ToWorld(leg.x, leg.y, floorZ);
                     GameSurface* floor = man->FindFloor(to);
                     ASSERT_NE(floor, nullptr);
                     ASSERT_TRUE(man->WalkToward(to, floor, 60.0f, 0, 0));
@@ -305,14 +326,21 @@ TEST_F(Slopes, SweptSpheresStopWhereTheyFirstTouchAFaceAnEdgeOrACorner)
         std::uniform_real_distribution<double> u(0, 1);
         std::normal_distribution<double> g(0, 1);
         for (int n = 0; n < 2000; ++n) {
-            const KilBoxRoom& room = plan.rooms[n % plan.rooms.size()];
+            const size_t pick = n % (plan.rooms.size() + 1);
+            const KilBoxRoom& room = plan.rooms[pick < plan.rooms.size() ? pick : 0];
             // A start clear of every surface by more than the radius.
             Vector3 from;
             GameSector* sector = nullptr;
             for (int tries = 0; tries < 100 && !sector; ++tries) {
-                const double x = room.min[0] + u(rng) * (room.max[0] - room.min[0]);
-                const double y = room.min[1] + u(rng) * (room.max[1] - room.min[1]);
-                const double z = room.FloorAt(float(x), float(y)) + u(rng) * (room.max[2] - room.min[2]);
+                double x = room.min[0] + u(rng) * (room.max[0] - room.min[0]);
+                double y = room.min[1] + u(rng) * (room.max[1] - room.min[1]);
+                double z = room.FloorAt(float(x), float(y)) + u(rng) * (room.max[2] - room.min[2]);
+                if (pick == plan.rooms.size()) {
+                    const std::array<double, 2> p = InTurnedRoom(u(rng), u(rng));
+                    x = p[0];
+                    y = p[1];
+                    z = 100 * u(rng);
+                }
                 from = ToWorld(x, y, z);
                 const double p[3] = {from.x, from.y, from.z};
                 bool clear = true;

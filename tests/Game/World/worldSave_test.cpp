@@ -301,7 +301,8 @@ TEST_F(WorldSaveTest, AnOlderFormatIsReadWithoutItsLaterSectionsAndANewerOneIsRe
         uint32_t fileVersion, actorVersion;
         bool read;
     } cases[] = {{1, 1, true},  {2, 2, true},  {2, 1, false}, {1, 2, false}, {3, 2, false},
-                 {0, 1, false}, {3, 3, true},  {4, 4, true},  {4, 3, false}, {5, 4, false}};
+                 {0, 1, false}, {3, 3, true},  {4, 4, true},  {4, 3, false}, {5, 4, false},
+                 {5, 5, true},  {6, 5, false}};
     for (const Case& c : cases) {
         std::string err;
         GameActor* a = LoadOneActor(tree, c.fileVersion, saveWriter_ActorSection(37.0f, "", {}, c.actorVersion), &err);

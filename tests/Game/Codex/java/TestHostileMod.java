@@ -19,7 +19,8 @@ public class TestHostileMod extends Codex {
             CodexActor a = new CodexActor(guid);
             out[0] = timers + "|" + Codex.Spawn("TestHostileMod") + "|" + Codex.KillAllTimers(guid) + "|"
                     + a.SetActorHealth(5.0f) + "|" + a.SetPosition(new float[] {1.0f, 2.0f, 3.0f}) + "|"
-                    + a.GetName();
+                    + a.GetName() + "|" + new CodexWorld(12345678).GetNumSectors() + "|"
+                    + new CodexCollision(0).Create() + "|" + a.GetActorEffectValue(1);
         });
         t.start();
         t.join();
@@ -68,7 +69,8 @@ public class TestHostileMod extends Codex {
         String answers = a.SetPosition(new float[] {Float.NaN, 0.0f, 0.0f}) + "|"
                 + a.SetActorHealth(Float.NaN) + "|" + a.SetActorRunSpeed(Float.POSITIVE_INFINITY) + "|"
                 + a.SetActorWalkSpeed(Float.NEGATIVE_INFINITY) + "|"
-                + a.SetOrientation(new float[] {0.0f, 0.0f, Float.POSITIVE_INFINITY});
+                + a.SetOrientation(new float[] {0.0f, 0.0f, Float.POSITIVE_INFINITY}) + "|"
+                + new CodexCollision(0).ThingsInSphere(new float[] {50.0f, Float.NaN, 10.0f}, 20.0f, guid);
         return answers + "|" + before.equals(state(a));
     }
 
@@ -86,8 +88,8 @@ public class TestHostileMod extends Codex {
     static boolean refusedAnswer(Class<?> type, Object r) {
         if (type == void.class) return true;
         if (type == boolean.class) return !((Boolean) r);
-        if (type == int.class) return ((Integer) r) == 0;
-        if (type == float.class) return ((Float) r) == -1.0f;
+        if (type == int.class) return ((Integer) r) == 0 || ((Integer) r) == -1;
+        if (type == float.class) return ((Float) r) < 0.0f || ((Float) r) == 0.0f;
         return r == null;
     }
 
