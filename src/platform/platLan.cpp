@@ -60,13 +60,13 @@ int PlatLanSocket::Open()
         return 0;
     }
     port_ = ntohs(bound.sin_port);
-    sendFd_ = recvFd_;
-    if (s.sourceAddress) {
-        sendFd_ = MakeSocket(s.sourceAddress, 0, false);
-        if (sendFd_ < 0) {
-            Close();
-            return 0;
-        }
+    // Sent from a port of its own, never the shared listening port: two
+    // copies on one machine listen on the same port and would otherwise send
+    // from the same address and port, and be taken for one.
+    sendFd_ = MakeSocket(s.sourceAddress, 0, false);
+    if (sendFd_ < 0) {
+        Close();
+        return 0;
     }
     broadcast_ = s.broadcastAddress;
     return 1;
@@ -74,7 +74,7 @@ int PlatLanSocket::Open()
 
 void PlatLanSocket::Close()
 {
-    if (sendFd_ >= 0 && sendFd_ != recvFd_) ::close(sendFd_);
+    if (sendFd_ >= 0) ::close(sendFd_);
     if (recvFd_ >= 0) ::close(recvFd_);
     sendFd_ = recvFd_ = -1;
     port_ = 0;
@@ -92,7 +92,16 @@ int PlatLanSocket::Broadcast(const void* pData, uint32_t length)
     return n == static_cast<ssize_t>(length) ? 1 : 0;
 }
 
-int PlatLanSocket::Receive(void* pBuffer, uint32_t cap, uint32_t* pLength, uint32_t* pFromAddress)
+uint16_t PlatLanSocket::GetSendPort() const
+{
+    if (sendFd_ < 0) return 0;
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    if (getsockname(sendFd_, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return 0;
+    return ntohs(bound.sin_port);
+}
+
+int PlatLanSocket::Receive(void* pBuffer, uint32_t cap, uint32_t* pLength, uint32_t* pFromAddress, uint16_t* pFromPort)
 {
     if (recvFd_ < 0 || !pBuffer) return 0;
     sockaddr_in from{};
@@ -101,5 +110,6 @@ int PlatLanSocket::Receive(void* pBuffer, uint32_t cap, uint32_t* pLength, uint3
     if (n < 0) return 0;
     if (pLength) *pLength = static_cast<uint32_t>(n);
     if (pFromAddress) *pFromAddress = from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
+    if (pFromPort) *pFromPort = from.sin_family == AF_INET ? ntohs(from.sin_port) : 0;
     return 1;
 }

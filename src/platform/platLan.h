@@ -6,8 +6,9 @@
 // the address datagrams are sent from are settings. A real machine listens
 // on every address and broadcasts to 255.255.255.255; tests listen on
 // 127.255.255.255 (a socket bound there hears the loopback's broadcasts)
-// and send from an address of their own in 127.0.0.0/8, so that each lobby
-// of a test is told apart by its source address. The loopback-only guard of
+// and may send from an address of their own in 127.0.0.0/8. Datagrams leave
+// through a socket of their own on a port the system gives, so that copies of
+// the program on one machine (one address) are told apart by their ports. The loopback-only guard of
 // the session transport (platNet) holds here too: with it on, nothing is
 // bound or sent outside 127.0.0.0/8, 255.255.255.255 included. In the
 // transport's headless mode no socket is opened.
@@ -21,7 +22,7 @@ struct PlatLanSettings {
     uint16_t port = PLATLAN_DEFAULTPORT;   // 0: a free port, taken when the socket opens
     uint32_t bindAddress = 0;              // IPv4, host order; 0 for every address
     uint32_t broadcastAddress = 0xFFFFFFFFu;
-    uint32_t sourceAddress = 0;            // 0: datagrams leave through the listening socket
+    uint32_t sourceAddress = 0;            // 0: datagrams leave from the address routing picks
 };
 
 const PlatLanSettings& platLan_GetSettings();
@@ -48,13 +49,15 @@ public:
     // when the send failed.
     int Broadcast(const void* pData, uint32_t length);
     // The next waiting datagram, at most cap bytes of it (the rest of a longer
-    // one is lost); the sender's IPv4 address in network order. 1 when one
-    // was taken, 0 when nothing waits or there is no socket.
-    int Receive(void* pBuffer, uint32_t cap, uint32_t* pLength, uint32_t* pFromAddress);
+    // one is lost); the sender's IPv4 address in network order and its port.
+    // 1 when one was taken, 0 when nothing waits or there is no socket.
+    int Receive(void* pBuffer, uint32_t cap, uint32_t* pLength, uint32_t* pFromAddress, uint16_t* pFromPort = nullptr);
+    // The port datagrams leave from (0 without a socket).
+    uint16_t GetSendPort() const;
 
 private:
     int recvFd_ = -1;
-    int sendFd_ = -1;   // the listening socket itself when no source address is set
+    int sendFd_ = -1;
     uint16_t port_ = 0;
     uint32_t broadcast_ = 0;
 };

@@ -174,13 +174,15 @@ int netLobby_ReceivePacket(NetMessage* pMessage)
     if (!pMessage) return 0;
     uint32_t length = 0;
     uint32_t from = 0;
+    uint16_t fromPort = 0;
     // A datagram of nothing has no type: it is taken and dropped.
     for (;;) {
-        if (!netLobby_socket.Receive(pMessage->payload, sizeof pMessage->payload, &length, &from)) return 0;
+        if (!netLobby_socket.Receive(pMessage->payload, sizeof pMessage->payload, &length, &from, &fromPort)) return 0;
         if (length > 0) break;
     }
     pMessage->size = length;
     pMessage->senderId = from;
+    pMessage->senderPort = fromPort;
     pMessage->senderSlot = -1;
     pMessage->type = pMessage->payload[0];
     pMessage->cursor = 1;
@@ -298,17 +300,20 @@ void NetLobby::UpdateAdvert()
 // ---------------------------------------------------------------------------
 // What the local-network lobby hears
 
-int32_t NetLobby::FindPlayerByAddress(uint32_t address) const
+// A sender is its address and the port its datagrams leave from: copies of
+// the program on one machine share the address.
+int32_t NetLobby::FindPlayerByAddress(uint32_t address, uint16_t port) const
 {
     for (uint32_t i = 0; i < numPlayers; ++i)
-        if (apPlayers[i] && apPlayers[i]->address == address) return static_cast<int32_t>(i);
+        if (apPlayers[i] && apPlayers[i]->address == address && apPlayers[i]->port == port)
+            return static_cast<int32_t>(i);
     return -1;
 }
 
-int32_t NetLobby::FindGameByAddress(uint32_t address) const
+int32_t NetLobby::FindGameByAddress(uint32_t address, uint16_t port) const
 {
     for (uint32_t i = 0; i < numGames; ++i)
-        if (games[i] && games[i]->hostAddress == address) return static_cast<int32_t>(i);
+        if (games[i] && games[i]->hostAddress == address && games[i]->hostPort == port) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -317,12 +322,13 @@ void NetLobby::OnLanPresence(NetMessage& message, uint32_t now)
     char name[NETMESSAGE_NAMESIZE];
     NetMessageReader r(message);
     if (!NetLanPresence_Fields(r, name)) return;
-    int32_t i = FindPlayerByAddress(message.senderId);
+    int32_t i = FindPlayerByAddress(message.senderId, message.senderPort);
     if (i < 0) {
         if (numPlayers >= NETLOBBY_MAXPLAYERS) return;
         i = static_cast<int32_t>(numPlayers);
         apPlayers[numPlayers++] = std::make_unique<NetLobbyPlayer>();
         apPlayers[i]->address = message.senderId;
+        apPlayers[i]->port = message.senderPort;
     }
     NetLobbyPlayer& p = *apPlayers[i];
     CopyName(p.name, name);
@@ -335,7 +341,7 @@ void NetLobby::OnLanAdvert(NetMessage& message, uint32_t now)
     NetLanAdvert a;
     NetMessageReader r(message);
     if (!NetLanAdvert_Fields(r, a)) return;
-    int32_t i = FindGameByAddress(message.senderId);
+    int32_t i = FindGameByAddress(message.senderId, message.senderPort);
     if (i < 0) {
         // A full list takes no new hosts; those listed keep being heard.
         if (numGames >= NETLOBBY_MAXGAMES) return;
@@ -350,6 +356,7 @@ void NetLobby::OnLanAdvert(NetMessage& message, uint32_t now)
     g.option = a.option;
     g.numPlayers = a.numPlayers;
     g.hostAddress = message.senderId;
+    g.hostPort = message.senderPort;
     std::memcpy(g.sessionGuid, a.sessionGuid, 16);
     g.lastHeard = now;
     FillGameList();
@@ -357,7 +364,7 @@ void NetLobby::OnLanAdvert(NetMessage& message, uint32_t now)
 
 void NetLobby::OnLanChat(NetMessage& message)
 {
-    const int32_t i = FindPlayerByAddress(message.senderId);
+    const int32_t i = FindPlayerByAddress(message.senderId, message.senderPort);
     if (i < 0) return;
     NetMessageReader r(message);
     uint8_t n = 0;

@@ -69,6 +69,7 @@ struct NetLobbyGame {
     uint32_t reserved = 0;
     uint32_t clientId = 0;       // the advertiser's online client id
     uint8_t numPlayers = 0;
+    uint16_t hostPort = 0;       // the port a local-network host's adverts leave from (not in the record)
 
     void Write(uint8_t (&out)[NETLOBBY_GAMERECORDSIZE]) const;
     // 1, or 0 (the record unchanged) when fewer than 112 bytes are given.
@@ -83,6 +84,7 @@ struct NetLobbyGame {
 struct NetLobbyPlayer {
     char name[NETLOBBY_NAMELEN] = {};  // always terminated
     uint32_t address = 0;              // IPv4, network order, as the socket reports it
+    uint16_t port = 0;                 // the port its datagrams leave from
     uint32_t lastHeard = 0;            // real time (ms) of the last presence datagram
     uint16_t clientId = 0;             // online room client id
 };
@@ -243,8 +245,8 @@ private:
     int Host(const char* pGameName, const char* pChronicleName, const char* pPassword);
     void RemoveGameAt(uint32_t index);
     void FreeGames();
-    int32_t FindPlayerByAddress(uint32_t address) const;
-    int32_t FindGameByAddress(uint32_t address) const;
+    int32_t FindPlayerByAddress(uint32_t address, uint16_t port) const;
+    int32_t FindGameByAddress(uint32_t address, uint16_t port) const;
 };
 
 extern NetLobby netLobby;

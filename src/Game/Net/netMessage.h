@@ -118,6 +118,7 @@ struct NetMessage {
     uint32_t cursor = 0;
     uint32_t size = 0;
     uint32_t senderId = 0;  // transport id of the sender; 0 for the transport's own messages
+    uint16_t senderPort = 0;  // a lobby datagram's source port (its sender id is the address)
     int32_t senderSlot = -1;
     uint32_t type = 0;
     uint8_t payload[NETMESSAGE_MAXSIZE] = {};

@@ -165,15 +165,16 @@ TEST(TheLocalNetworkGame, AHostAndAClientOverTheLoopbackBothComeIntoTheHall)
     Side host, client;
     host.pLabel = "host";
     client.pLabel = "client";
-    // Each lobby is told apart by the address its datagrams come from; the
+    // Both copies run on one machine with the lobby's settings as they ship,
+    // but for the loopback's broadcast address, which the tests keep to:
+    // each is told apart by the port its datagrams leave from, and the
     // host's game is joined at the address its adverts came from, where its
-    // session listens.
+    // session listens (on the loopback only).
     const struct {
         Side* pSide;
         const char* pName;
         const char* pNetwork;
-    } sides[] = {{&host, "Wren", "BindAddress=127.0.0.1\nLanSource=127.0.0.1\n"},
-                 {&client, "Kit", "LanSource=127.0.0.3\n"}};
+    } sides[] = {{&host, "Wren", "BindAddress=127.0.0.1\n"}, {&client, "Kit", ""}};
     // Whatever stops the test, both programs are ended before their X servers.
     auto stop = [&] {
         for (Side* s : {&host, &client}) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -363,6 +365,53 @@ TEST_F(LanLobby, ShortAndMalformedDatagramsChangeNothing)
     // A length that counts exactly what came is taken; its last byte ends the text.
     Hear(lanWriter_Chat("hi", 2), WREN);
     EXPECT_EQ(Lines(chat), std::vector<std::string>{"<Wren> h"});
+}
+
+// Two copies of the program on one machine listen on one port and send from
+// one address: each is told apart by the port its datagrams leave from, so
+// each lists both players and credits each line to the one who said it.
+TEST_F(LanLobby, TwoCopiesOnOneMachineAreToldApartByTheirPorts)
+{
+    ASSERT_NE(netLobby_GetPort(), 0);
+    PlatLanSettings same = platLan_GetSettings();
+    same.port = netLobby_GetPort();
+    platLan_SetSettings(same);
+    PlatLanSocket other;  // the second copy, with the first's settings
+    ASSERT_EQ(other.Open(), 1);
+    EXPECT_EQ(other.GetPort(), netLobby_GetPort());
+    EXPECT_NE(other.GetSendPort(), 0);
+    const std::vector<uint8_t> presence = lanWriter_Presence("Kit");
+    ASSERT_EQ(other.Broadcast(presence.data(), static_cast<uint32_t>(presence.size())), 1);
+    ASSERT_TRUE(StepUntil([] { return netLobby.numPlayers == 2; }));
+    const NetLobbyPlayer* a = netLobby.GetPlayer(0);
+    const NetLobbyPlayer* b = netLobby.GetPlayer(1);
+    if (std::strcmp(a->name, "anna") != 0) std::swap(a, b);
+    EXPECT_STREQ(a->name, "anna");
+    EXPECT_STREQ(b->name, "Kit");
+    EXPECT_EQ(a->address, b->address);
+    EXPECT_NE(a->port, b->port);
+    EXPECT_EQ(b->port, other.GetSendPort());
+
+    const std::vector<uint8_t> line = lanWriter_Chat("over here");
+    ASSERT_EQ(other.Broadcast(line.data(), static_cast<uint32_t>(line.size())), 1);
+    EXPECT_EQ(netLobby.SendChat("and here"), 1);
+    ASSERT_TRUE(StepUntil([this] { return Lines(chat).size() == 2; }));
+    const std::vector<std::string> lines = Lines(chat);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<Kit> over here"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<anna> and here"), lines.end());
+
+    // The second copy hears the first as well, from the first's own port.
+    uint8_t buf[PLATLAN_MAXDATAGRAM];
+    uint32_t length = 0, from = 0;
+    uint16_t fromPort = 0;
+    bool heard = false;
+    for (int i = 0; i < 200 && !heard; ++i) {
+        while (!heard && other.Receive(buf, sizeof buf, &length, &from, &fromPort))
+            heard = buf[0] == NETMSG_CHAT && fromPort != other.GetSendPort();
+        if (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(heard);
+    other.Close();
 }
 
 TEST_F(LanLobby, AddressesKeyThePlayersAndTheGames)
