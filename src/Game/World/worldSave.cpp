@@ -35,6 +35,8 @@ constexpr uint32_t TAG_CAPTURES = 26;
 constexpr uint32_t START_BYTES = 60;
 constexpr uint32_t PLACED_BYTES = 4 + 48 + 16;
 constexpr uint32_t MAX_POINTS = 4096;  // start or placed points of one list
+constexpr uint32_t MAX_TIMERS = 65536;
+constexpr uint32_t MAX_CAPTURES = 65536;
 
 constexpr uint32_t ACTOR_FLAG_PARTY = 0x20000000u;
 constexpr uint32_t ITEM_FLAG_NOSAVE = 0x200000u;
@@ -337,7 +339,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
     // unless a saved game has just made its scripts, which have none yet.
     const bool allTimers = mainSave_bTimersPending != 0;
     uint32_t numTimers = 0;
-    if (!in.Tag(TAG_TIMERS) || !in.Count(numTimers, 28, 65536)) return Refuse(pPath, "script timers", in);
+    if (!in.Tag(TAG_TIMERS) || !in.Count(numTimers, 28, MAX_TIMERS)) return Refuse(pPath, "script timers", in);
     for (uint32_t i = 0; i < numTimers; ++i) {
         const uint32_t guid = in.U32();
         const int32_t id = in.I32();
@@ -348,7 +350,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
         if (s && (allTimers || s->serial >= firstOwnScript)) codexMain_AddTimer(s, id, due, values);
     }
     uint32_t numCaptures = 0;
-    if (!in.Tag(TAG_CAPTURES) || !in.Count(numCaptures, 12, 65536)) return Refuse(pPath, "script captures", in);
+    if (!in.Tag(TAG_CAPTURES) || !in.Count(numCaptures, 12, MAX_CAPTURES)) return Refuse(pPath, "script captures", in);
     for (uint32_t i = 0; i < numCaptures; ++i) {
         const uint32_t thing = in.U32();
         const uint32_t script = in.U32();
@@ -401,10 +403,12 @@ bool SkipScene(GameSaveCursor& in)
     return in.Ok();
 }
 
-bool SkipPoints(GameSaveCursor& in, uint32_t recordBytes)
+// A counted list of fixed records passed over, its count bounded as its
+// reader bounds it.
+bool SkipRecords(GameSaveCursor& in, uint32_t recordBytes, uint32_t limit)
 {
     uint32_t n = 0;
-    if (!in.Count(n, recordBytes, MAX_POINTS)) return false;
+    if (!in.Count(n, recordBytes, limit)) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * recordBytes);
     return in.Bytes(bytes.data(), bytes.size());
 }
@@ -445,8 +449,9 @@ int worldSave_Check(const char* pPath)
     }
     if (in.Ok() && tag != TAG_STARTS) in.Fail("the start points do not follow the sectors");
     if (!in.Ok()) return refuse("sectors");
-    if (!SkipPoints(in, START_BYTES) || !SkipPoints(in, START_BYTES)) return refuse("start points");
-    if (!in.Tag(TAG_PLACED) || !SkipPoints(in, PLACED_BYTES)) return refuse("placed points");
+    if (!SkipRecords(in, START_BYTES, MAX_POINTS) || !SkipRecords(in, START_BYTES, MAX_POINTS))
+        return refuse("start points");
+    if (!in.Tag(TAG_PLACED) || !SkipRecords(in, PLACED_BYTES, MAX_POINTS)) return refuse("placed points");
     for (int i = 0; i < 2; ++i) {
         if (!in.Tag(TAG_SCENE)) return refuse("scenes");
         const uint32_t present = in.U32();
@@ -473,11 +478,8 @@ int worldSave_Check(const char* pPath)
         if (!stdFile_Seek(f, end, 0)) in.Fail("the file cannot be read on");
         if (!in.Ok()) return refuse("things");
     }
-    uint32_t n = 0;
-    if (!in.Tag(TAG_TIMERS) || !SkipPoints(in, 28)) return refuse("script timers");
-    if (!in.Tag(TAG_CAPTURES) || !in.Count(n, 12, 65536)) return refuse("script captures");
-    std::vector<uint8_t> captures(static_cast<size_t>(n) * 12);
-    if (!in.Bytes(captures.data(), captures.size())) return refuse("script captures");
+    if (!in.Tag(TAG_TIMERS) || !SkipRecords(in, 28, MAX_TIMERS)) return refuse("script timers");
+    if (!in.Tag(TAG_CAPTURES) || !SkipRecords(in, 12, MAX_CAPTURES)) return refuse("script captures");
     if (in.Left() != 0) {
         in.Fail("bytes follow the last section");
         return refuse("end");

@@ -211,6 +211,34 @@ TEST_F(WorldSaveTest, DamagedStateFilesAreRefusedWholeAndTheLevelLoadsAfresh)
     EXPECT_GT(refused, 100u);
 }
 
+// A load checks every state file of its slot before it touches the running
+// game, with no level to read it into: the file the program wrote passes,
+// and the same file cut anywhere, or with bytes after its end, is refused
+// and named.
+TEST_F(WorldSaveTest, AStateFileIsCheckedWholeWithoutItsLevel)
+{
+    Scene()->aThings[0]->SetPos({70.0f, 30.0f, 0.0f});
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    const char* path = "SaveGames/__Current__/location_0.ksw";
+    const std::vector<uint8_t> good = tree.Read(path);
+    ASSERT_GT(good.size(), 64u);
+    EXPECT_FALSE(tree.Exists("SaveGames/__Current__/location_0.ksw.new"));
+    EXPECT_EQ(worldSave_Check("SaveGames\\__Current__\\location_0.ksw"), 1) << mainSave_lastError;
+    testing::internal::CaptureStderr();
+    for (size_t cut = 0; cut < good.size(); cut += 3) {
+        ASSERT_TRUE(tree.Write(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut))));
+        mainSave_lastError[0] = 0;
+        EXPECT_EQ(worldSave_Check("SaveGames\\__Current__\\location_0.ksw"), 0) << "cut at " << cut;
+        EXPECT_NE(std::string(mainSave_lastError).find("location_0.ksw"), std::string::npos) << mainSave_lastError;
+    }
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    ASSERT_TRUE(tree.Write(path, longer));
+    EXPECT_EQ(worldSave_Check("SaveGames\\__Current__\\location_0.ksw"), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
 TEST_F(WorldSaveTest, ThingsOfEveryKindAreReadFromTheWriterAndWrittenBackAlike)
 {
     ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
