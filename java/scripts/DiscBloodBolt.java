@@ -8,16 +8,20 @@ public class DiscBloodBolt extends Codex {
         // someone no player plays (the crypt's acolyte) casts at a player's
         // character is told to the one it strikes; any other, to the caster.
         int told = Codex.IsPlayerGuid(target) && !Codex.IsPlayerGuid(caster) ? target : caster;
-        CodexConsole.Print(told, 0, "A bolt of blood strikes " + midSentence(new CodexThing(target).GetName()) + ".",
-                           0xF08080);
+        String by = definite(new CodexThing(caster).GetName(), true);
+        CodexConsole.Print(told, 0, by + "'s bolt of blood strikes "
+                + definite(new CodexThing(target).GetName(), false) + ".", 0xF08080);
         new CodexActor(target).AddActorEffectByLevel("ef_bloodbolt", 0, level, caster, 0, 0, 0.0f);
         return 1;
     }
 
-    // "A brigand" and "An acolyte" stand as "a brigand" and "an acolyte"
-    // inside a sentence; a name ("Anna") keeps its capital.
-    static String midSentence(String name) {
-        if (name.startsWith("A ") || name.startsWith("An ")) return "a" + name.substring(1);
+    // "A brigand" and "An acolyte" are the ones the player has met: "the
+    // brigand" inside a sentence, "The acolyte" at its start; a name ("Anna")
+    // stands as it is.
+    static String definite(String name, boolean atStart) {
+        if (name.startsWith("A ")) return (atStart ? "The" : "the") + name.substring(1);
+        if (name.startsWith("An ")) return (atStart ? "The" : "the") + name.substring(2);
+        if (name.isEmpty()) return atStart ? "Someone" : "someone";
         return name;
     }
 }

@@ -6,7 +6,7 @@ public class DiscBloodMend extends Codex {
     public int cast(int level, int caster) {
         new CodexActor(caster).AddActorEffectByLevel("ef_bloodmend", 0, level, caster, 0, 0, 0.0f);
         CodexConsole.Print(caster, 0,
-                           "Blood Mend closes " + DiscBloodBolt.midSentence(new CodexThing(caster).GetName()) + "'s wounds.",
+                           "Blood Mend closes " + DiscBloodBolt.definite(new CodexThing(caster).GetName(), false) + "'s wounds.",
                            0xF08080);
         return 1;
     }

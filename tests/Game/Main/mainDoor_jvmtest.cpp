@@ -132,6 +132,28 @@ TEST_F(SampleDoor, TheNichesDoorHidesTheAcolyteUntilAClickOpensItAndASavedGameKe
     EXPECT_FALSE(simCollision_CanSee(lead, acolyte));
 }
 
+// The acolyte's bolt names it, and its death is told as the brigand's is.
+TEST_F(SampleDoor, TheAcolytesBoltNamesItAndItsDeathIsTold)
+{
+    ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
+    Frames(2);
+    GameThing* acolyte = Find(1, "acolyte");
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(acolyte && lead && cuiStatusBar_pOutput);
+    ASSERT_NE(acolyte->pCodex, nullptr) << "its script";
+    auto told = [](const std::string& line) {
+        int n = 0;
+        for (const UiTextItem* i = cuiStatusBar_pOutput->pFirstItem; i; i = i->pNext) n += i->pText && line == i->pText;
+        return n;
+    };
+    RpgDisciplineInstance* bolt = lead->FindDiscipline("bloodbolt");
+    ASSERT_TRUE(bolt && bolt->pCodex);
+    codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, acolyte);
+    EXPECT_EQ(told("Anna's bolt of blood strikes the acolyte."), 1);
+    codexMessage_SendKilled(acolyte, lead);
+    EXPECT_EQ(told("The acolyte falls dead."), 1);
+}
+
 // The open door stands nowhere between the party in the opening or the niche
 // and the camera behind them: the lead stands there turned every
 // way, and wherever that puts the camera north-west of her with no wall
@@ -283,15 +305,15 @@ TEST_F(SampleDoor, BloodBoltsLineNamesItsTargetAsASentenceWould)
     codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, brigand);
     codexMessage_SendCastAtThing(bolt->pCodex, bolt->level, lead, ivo);
     codexMain_UpdateTimers();  // his wound is told once the blow is over
-    EXPECT_EQ(told("A bolt of blood strikes a brigand."), 1);
-    EXPECT_EQ(told("A bolt of blood strikes Brother Ivo."), 1);
+    EXPECT_EQ(told("Anna's bolt of blood strikes the brigand."), 1);
+    EXPECT_EQ(told("Anna's bolt of blood strikes Brother Ivo."), 1);
     std::vector<std::string> lines;
     for (const UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
         if (i->pText) lines.emplace_back(i->pText);
     // The box lists the oldest line first.
     int boltLine = -1, wound = -1;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        if (boltLine < 0 && lines[i] == "A bolt of blood strikes a brigand.") boltLine = i;
+        if (boltLine < 0 && lines[i] == "Anna's bolt of blood strikes the brigand.") boltLine = i;
         if (wound < 0 && lines[i].rfind("The brigand", 0) == 0) wound = i;
     }
     ASSERT_GE(wound, 0) << "the bolt wounds him";
@@ -316,7 +338,7 @@ TEST_F(SampleDoor, ABoltCastAtAPlayersCharacterIsToldToItsPlayerOnANetworkHost)
     auto told = [] {
         int n = 0;
         for (const UiTextItem* i = cuiStatusBar_pOutput->pFirstItem; i; i = i->pNext)
-            n += i->pText && std::string(i->pText).rfind("A bolt of blood strikes ", 0) == 0;
+            n += i->pText && std::string(i->pText).find("bolt of blood strikes ") != std::string::npos;
         return n;
     };
     const NetPlayer saved = netGame.Local();
