@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     KilLevel level;
     KilRooms rooms;
     std::map<std::string, int> names;
+    std::map<std::string, int> prismNames;
     std::vector<std::pair<int, KilLight>> lights;
     std::string text;
     int lineNo = 0;
@@ -186,17 +187,67 @@ int main(int argc, char** argv)
                     return Fail(src, lineNo, "the opening starts below the ramp's floor at that wall");
             }
             rooms.JoinRooms(names[a], names[b], k, a0, a1, z0, z1);
+        } else if (word == "prism") {
+            // A room of any convex plan: its corners counter-clockwise seen
+            // from above, its floor and ceiling heights.
+            std::string name;
+            KilRooms::Prism r;
+            if (!(ls >> name >> r.z0 >> r.z1 >> r.material >> r.lightMap))
+                return Fail(src, lineNo, "prism <name> <z0> <z1> <material> <lightmap> <x y>...");
+            float x, y;
+            while (ls >> x >> y) r.corners.push_back({x, y});
+            if (!ls.eof()) return Fail(src, lineNo, "prism: its corners are pairs of numbers");
+            ls.clear();
+            if (names.count(name) || prismNames.count(name)) return Fail(src, lineNo, "room " + name + " twice");
+            if (r.corners.size() < 3 || r.corners.size() > 16 || !(r.z0 < r.z1))
+                return Fail(src, lineNo, "prism " + name + ": 3 to 16 corners, and its ceiling above its floor");
+            if (r.material < 0 || r.material >= static_cast<int>(level.materials.size()))
+                return Fail(src, lineNo, "no such material");
+            if (r.lightMap < -1 || r.lightMap >= static_cast<int>(level.lightMaps.size()))
+                return Fail(src, lineNo, "no such light map");
+            for (const auto& c : r.corners)
+                if (!WithinReach({c[0], c[1], r.z0}) || !WithinReach({c[0], c[1], r.z1}))
+                    return Fail(src, lineNo, "prism " + name + ": its corners must lie within 100000 of the origin");
+            const size_t n = r.corners.size();
+            for (size_t i = 0; i < n; ++i) {
+                const auto &a = r.corners[i], &b = r.corners[(i + 1) % n], &c = r.corners[(i + 2) % n];
+                const float cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+                if (!(cross > 0.0f))
+                    return Fail(src, lineNo, "prism " + name + ": its corners must turn left at every corner, seen from above");
+            }
+            prismNames[name] = static_cast<int>(rooms.prisms.size());
+            rooms.prisms.push_back(r);
+        } else if (word == "edge") {
+            // An opening in a prism's edge (from its corner <edge> to the next),
+            // into the box whose wall holds the edge or the prism on its far side.
+            std::string prism, other;
+            KilRooms::PrismJoin j;
+            if (!(ls >> prism >> j.edge >> other >> j.u0 >> j.u1 >> j.z0 >> j.z1))
+                return Fail(src, lineNo, "edge <prism> <edge> <room> <u0> <u1> <z0> <z1>");
+            if (!prismNames.count(prism)) return Fail(src, lineNo, "edge of an unknown prism");
+            j.prism = prismNames[prism];
+            if (names.count(other)) {
+                j.toBox = true;
+                j.other = names[other];
+            } else if (prismNames.count(other)) {
+                j.other = prismNames[other];
+            } else {
+                return Fail(src, lineNo, "edge into an unknown room");
+            }
+            if (j.edge < 0 || j.edge >= static_cast<int>(rooms.prisms[j.prism].corners.size()))
+                return Fail(src, lineNo, "prism " + prism + " has no such edge");
+            rooms.prismJoins.push_back(j);
         } else if (word == "light") {
             std::string room;
             KilLight l;
             if (!(ls >> room >> l.position[0] >> l.position[1] >> l.position[2] >> l.color[0] >> l.color[1] >>
                   l.color[2] >> l.baseIntensity >> l.range))
                 return Fail(src, lineNo, "light <room> <x y z> <r g b> <intensity> <range>");
-            if (!names.count(room)) return Fail(src, lineNo, "light in an unknown room");
+            if (!names.count(room) && !prismNames.count(room)) return Fail(src, lineNo, "light in an unknown room");
             if (!WithinReach(l.position))
                 return Fail(src, lineNo, "light: its position must lie within 100000 of the origin on x, y and z");
             l.intensity = l.baseIntensity;
-            lights.push_back({names[room], l});
+            lights.push_back({names.count(room) ? names[room] : -1 - prismNames[room], l});
         } else {
             return Fail(src, lineNo, "unknown line " + word);
         }
@@ -213,9 +264,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mklevel: %s holds no room\n", src.c_str());
         return 1;
     }
-    for (auto& [room, light] : lights) rooms.rooms[room].lights.push_back(light);
+    for (auto& [room, light] : lights) {
+        if (room >= 0) rooms.rooms[room].lights.push_back(light);
+        else rooms.prisms[-1 - room].lights.push_back(light);
+    }
     if (!rooms.Build(level)) {
-        std::fprintf(stderr, "mklevel: a join names rooms that do not share that wall\n");
+        std::fprintf(stderr, "mklevel: a join names rooms that do not share that wall, or an opening outside it\n");
         return 1;
     }
     KilFile f = kilWriter_Write(level);

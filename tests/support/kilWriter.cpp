@@ -664,12 +664,13 @@ bool KilRooms::Build(KilLevel& level) const
                 lo[k] = std::min(lo[k], c[k]);
                 hi[k] = std::max(hi[k], c[k]);
             }
-        auto vertex = [&](KilSurface& su, const KilVec3& p, float lu, float lv) {
+        // Texture coordinates 64 units to a repeat, in the face's own plane.
+        auto vertex = [&](KilSurface& su, const KilVec3& p, float tu, float tv, float lu, float lv) {
             KilVertRec vr;
             vr.vertex = static_cast<uint16_t>(s.vertices.size());
             s.vertices.push_back(p);
-            vr.u = (p[0] + p[1]) / 64.f;
-            vr.v = p[2] / 64.f;
+            vr.u = tu / 64.f;
+            vr.v = tv / 64.f;
             vr.lu = lu;
             vr.lv = lv;
             su.verts.push_back(vr);
@@ -713,7 +714,7 @@ bool KilRooms::Build(KilLevel& level) const
                 // Counter-clockwise seen from inside the room.
                 const float cu[4] = {r.u0, r.u0, r.u1, r.u1}, cv[4] = {r.v0, r.v1, r.v1, r.v0};
                 for (int c = 0; c < 4; ++c)
-                    vertex(su, {P[0] + cu[c] * ex / len, P[1] + cu[c] * ey / len, cv[c]}, cu[c] / len,
+                    vertex(su, {P[0] + cu[c] * ex / len, P[1] + cu[c] * ey / len, cv[c]}, cu[c], cv[c], cu[c] / len,
                            (cv[c] - R.z0) / (R.z1 - R.z0));
                 walls.surfaces.push_back(su);
             }
@@ -729,7 +730,7 @@ bool KilRooms::Build(KilLevel& level) const
             if (isFloor && paths) su.pathNode = pathBase + static_cast<int>(ri);
             for (int c = 0; c < n; ++c) {
                 const auto& q = R.corners[isFloor ? c : n - 1 - c];
-                vertex(su, {q[0], q[1], isFloor ? R.z0 : R.z1}, (q[0] - lo[0]) / (hi[0] - lo[0]),
+                vertex(su, {q[0], q[1], isFloor ? R.z0 : R.z1}, q[0], q[1], (q[0] - lo[0]) / (hi[0] - lo[0]),
                        (q[1] - lo[1]) / (hi[1] - lo[1]));
             }
             (isFloor ? floor : walls).surfaces.push_back(su);

@@ -78,6 +78,11 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
          ":5: an opening goes only into a ramp's end walls, across its rise\n"},
         {"room ramp 0 256 0 256 512 100 rise y -40\njoin hall ramp y 64 128 0 80\n",
          ":5: the opening starts below the ramp's floor at that wall\n"},
+        // A prism whose corners run clockwise has its walls facing out.
+        {"prism turned 0 100 0 -1  0 0  -100 20  -50 80\n",
+         ":4: prism turned: its corners must turn left at every corner, seen from above\n"},
+        {"prism turned 0 100 0 -1  0 0  0 100  -100 20\nedge turned 5 hall 0 10 0 80\n",
+         ":5: prism turned has no such edge\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + c.extra));
@@ -92,6 +97,11 @@ TEST(MkLevel, ARefusedSourceIsNamedByFileAndLine)
     EXPECT_EQ(RunMklevel(tree, "level.txt"), 0);
     EXPECT_EQ(tree.ReadText("errors.txt"), "");
     EXPECT_TRUE(tree.Exists("level.kil"));
+    // A room turned off the axes west of the hall, through its wall.
+    ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + "prism turned 0 100 0 -1  0 20  0 120  -60 140  -90 40\n" +
+                                                "edge turned 0 hall 20 80 0 80\n"));
+    EXPECT_EQ(RunMklevel(tree, "level.txt"), 0);
+    EXPECT_EQ(tree.ReadText("errors.txt"), "");
     // A ramp north of the hall climbing away from it, opened at its foot.
     ASSERT_TRUE(tree.WriteText("level.txt", std::string(kRooms) + "room ramp 0 256 0 256 512 100 rise y 40\n" +
                                                 "join hall ramp y 64 128 0 80\n"));

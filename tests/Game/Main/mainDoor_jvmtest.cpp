@@ -373,27 +373,33 @@ TEST_F(SampleDoor, TheDoorsScriptLoadsWhenTheTreeTheJavaMachineWasMadeInIsGone)
     EXPECT_NE(door->pCodex, nullptr) << "its script";
 }
 
-// The stave tossed up over the crypt's ramp comes down on the slope and
-// rests there, on the ramp's floor and listed in its room.
-TEST_F(SampleDoor, TheStaveOverTheCryptsRampComesToRestOnItsSlope)
+// The staves tossed up over the crypt's ramp and over the chapel turned off
+// the axes west of it come down and rest on the floor under them, listed in
+// the room they lie in.
+TEST_F(SampleDoor, TheStavesOverTheCryptsRampAndChapelComeToRestOnTheirFloors)
 {
     ASSERT_EQ(mainSequence.Jump(1, 0, 0, 0), 1);
-    Frames(1);
-    GameThing* stave = Find(1, "barrel_stave");
-    ASSERT_NE(stave, nullptr);
-    EXPECT_GT(stave->matrix.pos.z, 30.0f);
     Frames(180);
-    stave = Find(1, "barrel_stave");
-    ASSERT_NE(stave, nullptr);
-    EXPECT_TRUE(stave->move.physics.flags & PHYSICS_FLAG_ATREST);
     GameWorld* w = gameChronicle.GetWorld(1);
     ASSERT_NE(w, nullptr);
-    ASSERT_GE(w->numSectors, 3u);
-    EXPECT_EQ(stave->GetSector(), &w->aSectors[2]);
-    // The ramp climbs 40 from y 0 to y -192.
-    const Vector3& p = stave->matrix.pos;
-    EXPECT_LT(p.y, 0.0f);
-    EXPECT_NEAR(p.z, 40.0f * -p.y / 192.0f, 0.05f);
+    ASSERT_GE(w->numSectors, 5u);
+    int found = 0;
+    for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) {
+        if (t->IsDestroyed() || strcasecmp(t->templateName, "barrel_stave") != 0) continue;
+        ++found;
+        EXPECT_TRUE(t->move.physics.flags & PHYSICS_FLAG_ATREST);
+        const Vector3& p = t->matrix.pos;
+        if (p.x > 0.0f) {
+            // The ramp climbs 40 from y 0 to y -192.
+            EXPECT_EQ(t->GetSector(), &w->aSectors[2]);
+            EXPECT_LT(p.y, 0.0f);
+            EXPECT_NEAR(p.z, 40.0f * -p.y / 192.0f, 0.05f);
+        } else {
+            EXPECT_EQ(t->GetSector(), &w->aSectors[4]);
+            EXPECT_NEAR(p.z, 0.0f, 0.05f);
+        }
+    }
+    EXPECT_EQ(found, 2);
 }
 
 // What a click can reach in the hall and the crypt (all but the smoke, fire
