@@ -28,6 +28,7 @@
 #include "support/testProgram.h"
 #include "support/testTempDir.h"
 #include "support/testXDisplay.h"
+#include "support/testXSide.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ constexpr int kScreenW = 640, kScreenH = 480;  // the game's window at its defau
 
 // Screen points (from the top left) of what is clicked: the screens are
 // laid out in a 640 x 480 frame.
-struct Point {
-    int x, y;
-};
+using Point = TestXPoint;
 constexpr Point kMultiplayer{320, 214}, kLocalNetwork{320, 234};  // main menu, multiplayer selection
 constexpr Point kAccept{598, 406};                                 // the advancement bar
 constexpr Point kCharacterOk{536, 448};                            // the character selection
@@ -45,113 +44,13 @@ constexpr Point kJoin{230, 448}, kCreate{320, 448}, kStart{500, 448};  // the lo
 // The lobby's game list.
 constexpr int kGameListLeft = 328, kGameListTop = 152, kGameListRight = 624, kGameListBottom = 256;
 
-using Clock = std::chrono::steady_clock;
-
-// A port the system gave and took back at once: free at this moment.
-int FreePort(int type)
-{
-    const int fd = socket(AF_INET, type, 0);
-    if (fd < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
-// Pixels that differ between two screens, the cursor's corner left out.
-int Differences(const TestXScreen& a, const TestXScreen& b, const TestXMouse& mouse)
-{
-    if (a.w != b.w || a.h != b.h || a.rgb.size() != b.rgb.size()) return a.w * a.h;
-    int n = 0;
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x) {
-            if (x >= mouse.X() - 4 && x < mouse.X() + 40 && y >= mouse.Y() - 4 && y < mouse.Y() + 40) continue;
-            const unsigned char *p = a.At(x, y), *q = b.At(x, y);
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 48) ++n;
-        }
-    return n;
-}
-
-// The topmost row of light (text) pixels in a box, -1 when none.
+using Side = TestXSide;
+int FreePort(int type) { return testX_FreePort(type); }
 int FirstTextRow(const TestXScreen& s, int left, int top, int right, int bottom)
 {
-    for (int y = top; y < bottom && y < s.h; ++y) {
-        int n = 0;
-        for (int x = left; x < right && x < s.w; ++x) {
-            const unsigned char* p = s.At(x, y);
-            if (p[0] > 170 && p[1] > 170 && p[2] > 150) ++n;
-        }
-        if (n >= 3) return y;
-    }
-    return -1;
+    return testX_FirstTextRow(s, left, top, right, bottom);
 }
-
-// One copy of the program: its X server, folder, options, output and mouse.
-struct Side {
-    const char* pLabel = "";
-    TestXDisplay display;
-    TestTempDir dir;
-    pid_t pid = -1;
-    std::unique_ptr<TestXMouse> mouse;
-    TestXScreen last;
-
-    std::string Out() const { return testProgram_ReadFile(dir.File("out.txt")); }
-    std::string Err() const { return testProgram_ReadFile(dir.File("err.txt")); }
-    bool Running() const { return pid > 0 && testProgram_WaitExit(pid, 0) < 0; }
-    std::string Story() const { return std::string("--- ") + pLabel + ":\n" + Out() + Err(); }
-
-    bool Grab(TestXScreen* s) { return testX_Grab(display.name, dir.File("screen.ppm"), s); }
-    // Remembers the screen as it is, for Changed.
-    void Look() { Grab(&last); }
-    // Waits (bounded) until the screen differs from the one last looked at
-    // by more than a few pixels, then looks again once the new screen has
-    // been drawn whole.
-    bool Changed(int pixels = 1500, int timeoutMs = 8000)
-    {
-        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < until && Running()) {
-            TestXScreen now;
-            if (Grab(&now) && Differences(last, now, *mouse) > pixels) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                Look();
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    // The cursor is moved first and the screen looked at with it there, so
-    // that a button's rollover is not taken for the next screen.
-    void Click(Point p)
-    {
-        mouse->MoveTo(p.x, p.y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        Look();
-        testX_Run(display.name, "xdotool", {"click", "1"});
-    }
-    void Keys(const std::vector<std::string>& args)
-    {
-        Look();
-        testX_Run(display.name, "xdotool", args);
-    }
-};
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return testX_WaitFor(done, timeoutMs); }
 }  // namespace
 
 TEST(TheLocalNetworkGame, AHostAndAClientOverTheLoopbackBothComeIntoTheHall)
