@@ -260,8 +260,8 @@ public:
 
     int AllocateDynamicLight(int bMaterial);
     void ClearDynamicLight();
-    // On a host: a light that came or went after the thing was made is sent
-    // with its status at its next update.
+    // On a host: a light that came, went or changed after the thing was made
+    // is sent with its status at its next update.
     void MarkLightNews();
     void UpdateDynamicLight();
 

@@ -932,6 +932,13 @@ GameDynamicLight* LightOf(JNIEnv* env, jobject o)
     GameThing* t = script_ThingOf(env, o);
     return t ? t->pDynamicLight : nullptr;
 }
+// A light's colour, reach and intensity travel with its thing's status, so a
+// change after the light was given is news for a host's clients too.
+jboolean LightChanged(JNIEnv* env, jobject o)
+{
+    if (GameThing* t = script_ThingOf(env, o)) t->MarkLightNews();
+    return JNI_TRUE;
+}
 jfloat JNICALL Thing_GetDynamicLightIntensity(JNIEnv* env, jobject o)
 {
     GameThing* t = script_ThingOf(env, o);
@@ -943,7 +950,7 @@ jboolean JNICALL Thing_SetDynamicLightIntensity(JNIEnv* env, jobject o, jfloat v
     GameDynamicLight* l = LightOf(env, o);
     if (!l) return JNI_FALSE;
     l->light.baseIntensity = l->light.intensity = std::fabs(v);
-    return JNI_TRUE;
+    return LightChanged(env, o);
 }
 jfloat JNICALL Thing_GetDynamicLightRadius(JNIEnv* env, jobject o)
 {
@@ -956,7 +963,7 @@ jboolean JNICALL Thing_SetDynamicLightRadius(JNIEnv* env, jobject o, jfloat v)
     GameDynamicLight* l = LightOf(env, o);
     if (!l) return JNI_FALSE;
     l->light.range = std::fabs(v);
-    return JNI_TRUE;
+    return LightChanged(env, o);
 }
 jfloatArray JNICALL Thing_GetDynamicLightColor(JNIEnv* env, jobject o)
 {
@@ -966,7 +973,8 @@ jfloatArray JNICALL Thing_GetDynamicLightColor(JNIEnv* env, jobject o)
 jboolean JNICALL Thing_SetDynamicLightColor(JNIEnv* env, jobject o, jfloatArray a)
 {
     GameDynamicLight* l = LightOf(env, o);
-    return l && script_GetVector(env, a, l->light.color) ? JNI_TRUE : JNI_FALSE;
+    if (!l || !script_GetVector(env, a, l->light.color)) return JNI_FALSE;
+    return LightChanged(env, o);
 }
 jstring JNICALL Thing_GetDynamicLightMaterial(JNIEnv* env, jobject o)
 {

@@ -364,6 +364,19 @@ TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
     // Once sent, the light is no news.
     update();
     EXPECT_EQ(statuses.size(), 2u);
+    // Given again and recoloured later (a script's setters mark the news),
+    // it is sent again as it is now.
+    ASSERT_EQ(crate->AllocateDynamicLight(1), 1);
+    update();
+    ASSERT_EQ(statuses.size(), 3u);
+    crate->pDynamicLight->light.color[1] = 10.0f;
+    crate->MarkLightNews();
+    update();
+    ASSERT_EQ(statuses.size(), 4u);
+    const NetMessage recoloured = statuses[3];
+    crate->ClearDynamicLight();
+    update();
+    statuses.resize(2);
 
     BecomeClient(1);
     ASSERT_EQ(Deliver(statuses[0]), 1);
@@ -380,6 +393,10 @@ TEST_F(ThingReplication, ALightGivenOrTakenOnTheHostComesAndGoesOnTheClient)
     ASSERT_EQ(Deliver(statuses[1]), 1);
     EXPECT_EQ(crate->pDynamicLight, nullptr);
     EXPECT_FALSE(crate->flags & THING_FLAG_LIGHTON);
+    // The recoloured light comes as the host drew it then.
+    ASSERT_EQ(Deliver(recoloured), 1);
+    ASSERT_NE(crate->pDynamicLight, nullptr);
+    EXPECT_FLOAT_EQ(crate->pDynamicLight->light.color[1], 10.0f);
 }
 
 TEST_F(ThingReplication, AStatusWithAKindOfAnotherLengthOrOfAnotherThingIsIgnored)
