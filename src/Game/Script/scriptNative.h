@@ -115,14 +115,16 @@ inline bool Finite(JNIEnv* env, jfloatArray a)
 // What a refused native answers: its failure value where its row gives one
 // (such as -1 where 0 is an answer), else false, 0, null or nothing, and
 // -1.0 for a float, the failure value of most natives that answer one.
+// A failure value travels as the type of a function object that gives it:
+// not every compiler takes a float as a template argument.
 struct NoFailure {};
-template <class R, auto Fail>
+template <class R, class Fail>
 inline R Refused()
 {
     if constexpr (std::is_void_v<R>) {
         return;
-    } else if constexpr (!std::is_same_v<std::remove_cv_t<decltype(Fail)>, NoFailure>) {
-        return static_cast<R>(Fail);
+    } else if constexpr (!std::is_same_v<Fail, NoFailure>) {
+        return static_cast<R>(Fail{}());
     } else if constexpr (std::is_same_v<R, jfloat>) {
         return -1.0f;
     } else {
@@ -130,9 +132,9 @@ inline R Refused()
     }
 }
 
-template <auto Fn, auto Fail = NoFailure{}>
+template <auto Fn, class Fail = NoFailure>
 struct Entry;
-template <class R, class... A, R (*Fn)(JNIEnv*, A...), auto Fail>
+template <class R, class... A, R (*Fn)(JNIEnv*, A...), class Fail>
 struct Entry<Fn, Fail> {
     static R JNICALL Call(JNIEnv* env, A... a)
     {
@@ -155,7 +157,7 @@ struct Entry<Fn, Fail> {
 // A row whose native fails with a value of its own, which a refusal answers too.
 #define SCRIPT_NATIVE_FAILS(name, signature, fn, failure) \
     { const_cast<char*>(name), const_cast<char*>(signature), \
-      reinterpret_cast<void*>(&scriptNative::Entry<&fn, failure>::Call) }
+      reinterpret_cast<void*>(&scriptNative::Entry<&fn, decltype([] { return failure; })>::Call) }
 
 // The tables built beside their natives (their sizes are the counts the
 // registrars record).
