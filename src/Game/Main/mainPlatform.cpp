@@ -31,7 +31,6 @@ uint32_t mainPlatform_bQuit = 0;
 uint32_t mainPlatform_bSound = 1;
 uint32_t mainPlatform_bCutscenes = 1;
 uint32_t mainPlatform_bMd = 0;
-uint32_t mainPlatform_bHelp = 0;
 char mainPlatform_userDir[MAINPLATFORM_USERDIR_SIZE];
 char mainPlatform_chronicleName[MAINPLATFORM_NAME_SIZE];
 char mainPlatform_levelName[MAINPLATFORM_NAME_SIZE];
@@ -279,7 +278,6 @@ void mainPlatform_ResetStartup()
     mainPlatform_bSound = 1;
     mainPlatform_bCutscenes = 1;
     mainPlatform_bMd = 0;
-    mainPlatform_bHelp = 0;
     mainPlatform_frameRate = 0;
     mainPlatform_menuFrameRate = 0;
     mainPlatform_chronicleName[0] = '\0';
@@ -339,10 +337,8 @@ void mainPlatform_ParseCommandLine(const char* pCmdLine)
 {
     MainPlatformTokens t(pCmdLine);
     while (t.Next(MAINPLATFORM_SEP_OPTION)) {
-        if (mainPlatform_IsHelp(t.token)) {
-            mainPlatform_bHelp = 1;
-            return;
-        }
+        // The usage was told before the start (mainPlatform_AsksHelp).
+        if (mainPlatform_IsHelp(t.token)) return;
         if (t.token[0] != '-' && t.token[0] != '/') {
             mainPlatform_ReportUnknown(t.token);
             return;

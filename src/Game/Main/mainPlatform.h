@@ -26,7 +26,6 @@ extern uint32_t mainPlatform_bQuit;
 extern uint32_t mainPlatform_bSound;
 extern uint32_t mainPlatform_bCutscenes;
 extern uint32_t mainPlatform_bMd;
-extern uint32_t mainPlatform_bHelp;
 extern char mainPlatform_userDir[MAINPLATFORM_USERDIR_SIZE];
 extern char mainPlatform_chronicleName[MAINPLATFORM_NAME_SIZE];
 extern char mainPlatform_levelName[MAINPLATFORM_NAME_SIZE];
@@ -66,7 +65,7 @@ void mainPlatform_ApplyFrameSettings();
 void mainPlatform_PaceFrame();
 void mainPlatform_ResetStartup();
 // A word that is no option is named on the error stream; "--help" (or -h,
-// -?, /?) sets mainPlatform_bHelp, and the program prints the usage and ends.
+// -?, /?) ends the parse, the program having printed the usage and ended.
 void mainPlatform_ParseCommandLine(const char* pCmdLine);
 void mainPlatform_PrintUsage(FILE* pOut);
 // 1 when a word of the line asks for the usage.

@@ -17,20 +17,11 @@
 #include "support/testProgram.h"
 #include "support/testTempDir.h"
 #include "support/testXDisplay.h"
+#include "support/testXSide.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return testX_WaitFor(done, timeoutMs); }
 
 bool Lit(const unsigned char* p) { return p[0] + p[1] + p[2] > 60; }
 
