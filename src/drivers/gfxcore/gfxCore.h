@@ -193,6 +193,12 @@ void gfxMaterial_DrawUpperLayers(const RenderMaterial* pMaterial, const GfxVerte
 void gfxMaterial_DrawGlowBitmap(const RenderMaterial* pMaterial, const GfxVertex* pTris, uint32_t count);
 // Scales triangles' colours by the glow level of the material's first layer.
 void gfxMaterial_GlowFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
+// Every layer of a material over 3D triangles laid on what is drawn (decals,
+// light blobs): its first layer (current frame, slide, glow level) with the
+// given flags, the layers above it by their pass types, then its glow bitmap.
+// A layer naming a light map draws nothing: these have none. The triangles'
+// texture coordinates are moved by the first layer's slide.
+void gfxMaterial_DrawOverlay(const RenderMaterial* pMaterial, std::vector<GfxVertex>& tris, uint32_t firstFlags);
 
 // gfxModel: a model instance through its bone states (funcModel_Draw).
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);

@@ -2,7 +2,9 @@
 // with its own texture, texture offsets (slides) and a blend chosen from its
 // pass type. Light-map layers have no light map on the screen and are left out.
 // World surfaces and model meshes draw their material's first layer
-// themselves, then the layers above it and the glow bitmap through here.
+// themselves, then the layers above it and the glow bitmap through here;
+// decals and light blobs, which have no light maps of their own, draw all of
+// it through here in one call.
 #include "gfxCore.h"
 
 #include <cmath>
@@ -228,4 +230,16 @@ void gfxMaterial_DrawGlowBitmap(const RenderMaterial* m, const GfxVertex* pTris,
     gfxDraw_Triangles(g_layerTris.data(), count, tex,
                       RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE | RASTER_FACE_FILTER | RASTER_FACE_NODEPTHWRITE, true);
     std::memcpy(gfx.fogColor, fog, sizeof fog);
+}
+
+void gfxMaterial_DrawOverlay(const RenderMaterial* m, std::vector<GfxVertex>& tris, uint32_t firstFlags)
+{
+    const uint32_t count = static_cast<uint32_t>(tris.size());
+    if (!count) return;
+    gfxMaterial_SlideFirstLayer(m, tris.data(), count);
+    gfxMaterial_GlowFirstLayer(m, tris.data(), count);
+    gfxDraw_Triangles(tris.data(), count, gfxTexture_OfMaterial(m), firstFlags, true);
+    if (!m) return;
+    gfxMaterial_DrawUpperLayers(m, tris.data(), count, nullptr);
+    gfxMaterial_DrawGlowBitmap(m, tris.data(), count);
 }

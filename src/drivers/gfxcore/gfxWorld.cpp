@@ -2,7 +2,7 @@
 // surfaces in their own colours, and this frame's light blobs, pools of the
 // light's colour that fade from the point of the surface nearest the light
 // out to the light's reach. Both are drawn after the group, blended over it
-// without writing depth.
+// without writing depth, with every layer of their material and its glow.
 #include "gfxCore.h"
 
 #include <cmath>
@@ -46,7 +46,7 @@ void DrawDecals(GameSurfaceGroup* pGroup)
         gfxDraw_Fan(g_poly, g_tris);
         const uint32_t flags = gfxDraw_MaterialFlags(d->pMaterial, RASTER_FACE_FILTER | RASTER_FACE_BLEND | RASTER_FACE_TEXALPHA |
                                                                           RASTER_FACE_NODEPTHWRITE);
-        gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_OfMaterial(d->pMaterial), flags, true);
+        gfxMaterial_DrawOverlay(d->pMaterial, g_tris, flags);
     }
 }
 
@@ -95,8 +95,7 @@ void DrawBlobs(GameSurfaceGroup* pGroup)
         if (!ok) continue;
         g_tris.clear();
         gfxDraw_Fan(g_poly, g_tris);
-        gfxDraw_Triangles(g_tris.data(), static_cast<uint32_t>(g_tris.size()), gfxTexture_OfMaterial(b->pMaterial),
-                          RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
+        gfxMaterial_DrawOverlay(b->pMaterial, g_tris, RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE);
     }
 }
 
