@@ -3,7 +3,8 @@
 //
 // Everything is drawn into an off-screen frame buffer of the screen mode in
 // use; a swap copies it to the window (scaled to the window's drawable, with
-// the gamma applied) and presents it. The frame buffer keeps its contents
+// the display's gamma applied as a ramp would on the way to the screen) and
+// presents it. The frame buffer keeps its contents
 // after the swap, so a lock reads back exactly the frame just shown and an
 // unlock writes straight into it.
 //
@@ -56,10 +57,15 @@ struct GfxState
     GLuint vao = 0, vbo = 0;
     GLuint faceProgram = 0, blitProgram = 0;
     GLint uFaceTex = -1, uFaceAlphaRef = -1, uFaceFogMode = -1, uFaceFog = -1, uFaceFogColor = -1;
-    GLint uBlitTex = -1, uBlitGamma = -1;
+    GLint uBlitTex = -1, uBlitRamp = -1;
     GLuint whiteTex = 0;
+    GLuint rampTex = 0;  // the gamma ramp the copy to the window looks levels up in
 
+    // The display's gamma: the frame keeps the levels drawn (a lock reads
+    // them as drawn), the window shows each level c of a channel of gamma
+    // G as min(255, trunc(255 x (c / 255)^(1 / G))).
     float gamma[3] = {1.0f, 1.0f, 1.0f};
+    bool bRampChanged = true;
     int32_t clip[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 (the ends exclusive)
 
     uint32_t fogMode = 0;
@@ -204,4 +210,6 @@ void gfxMaterial_DrawOverlay(const RenderMaterial* pMaterial, std::vector<GfxVer
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);
 
 // gfxMain
+// A level (0..255) of one channel as the window shows it at a gamma.
+uint8_t gfxMain_GammaLevel(uint8_t c, float gamma);
 bool gfxMain_Ready();  // started and open, with a frame buffer

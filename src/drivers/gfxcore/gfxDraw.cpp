@@ -61,12 +61,19 @@ void main() {
 }
 )";
 
+// The copy to the window looks each level up in the gamma ramp (256 x 1, a
+// channel in each of red, green and blue), so that the window shows exactly
+// the levels the ramp holds.
 const char* kBlitFS = R"(#version 330 core
 in vec2 vUV;
 uniform sampler2D uTex;
-uniform vec3 uGamma;
+uniform sampler2D uRamp;
 out vec4 oColor;
-void main() { vec3 c = texture(uTex, vUV).rgb; oColor = vec4(pow(c, uGamma), 1.0); }
+void main() {
+    ivec3 i = ivec3(clamp(texture(uTex, vUV).rgb, 0.0, 1.0) * 255.0 + 0.5);
+    oColor = vec4(texelFetch(uRamp, ivec2(i.r, 0), 0).r, texelFetch(uRamp, ivec2(i.g, 0), 0).g,
+                  texelFetch(uRamp, ivec2(i.b, 0), 0).b, 1.0);
+}
 )";
 
 GLuint compile(GLenum kind, const char* src)
@@ -421,7 +428,7 @@ bool gfxDraw_Startup()
     gfx.uFaceFog = glGetUniformLocation(gfx.faceProgram, "uFog");
     gfx.uFaceFogColor = glGetUniformLocation(gfx.faceProgram, "uFogColor");
     gfx.uBlitTex = glGetUniformLocation(gfx.blitProgram, "uTex");
-    gfx.uBlitGamma = glGetUniformLocation(gfx.blitProgram, "uGamma");
+    gfx.uBlitRamp = glGetUniformLocation(gfx.blitProgram, "uRamp");
 
     glGenVertexArrays(1, &gfx.vao);
     glGenBuffers(1, &gfx.vbo);
@@ -433,6 +440,13 @@ bool gfxDraw_Startup()
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, u)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, r)));
+
+    glGenTextures(1, &gfx.rampTex);
+    glBindTexture(GL_TEXTURE_2D, gfx.rampTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gfx.bRampChanged = true;
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &gfx.whiteTex);
@@ -456,7 +470,8 @@ void gfxDraw_Shutdown()
     if (gfx.vbo) glDeleteBuffers(1, &gfx.vbo);
     if (gfx.vao) glDeleteVertexArrays(1, &gfx.vao);
     if (gfx.whiteTex) glDeleteTextures(1, &gfx.whiteTex);
-    gfx.faceProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = 0;
+    if (gfx.rampTex) glDeleteTextures(1, &gfx.rampTex);
+    gfx.faceProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
 }
 
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)

@@ -362,7 +362,20 @@ uint32_t Main_Swap(uint32_t word)
         glBindTexture(GL_TEXTURE_2D, gfx.colorTex);
         glBindSampler(0, 0);  // the frame's own clamped, unfiltered-by-mip parameters
         glUniform1i(gfx.uBlitTex, 0);
-        glUniform3f(gfx.uBlitGamma, 1.0f / gfx.gamma[0], 1.0f / gfx.gamma[1], 1.0f / gfx.gamma[2]);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, gfx.rampTex);
+        if (gfx.bRampChanged) {
+            uint8_t ramp[256 * 4];
+            for (uint32_t i = 0; i < 256; ++i) {
+                for (int c = 0; c < 3; ++c) ramp[i * 4 + c] = gfxMain_GammaLevel(static_cast<uint8_t>(i), gfx.gamma[c]);
+                ramp[i * 4 + 3] = 255;
+            }
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, ramp);
+            gfx.bRampChanged = false;
+        }
+        glBindSampler(1, 0);
+        glUniform1i(gfx.uBlitRamp, 1);
+        glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(gfx.vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
@@ -481,6 +494,7 @@ void Main_SetGamma(double r, double g, double b)
     if (ok(r)) gfx.gamma[0] = static_cast<float>(r);
     if (ok(g)) gfx.gamma[1] = static_cast<float>(g);
     if (ok(b)) gfx.gamma[2] = static_cast<float>(b);
+    gfx.bRampChanged = true;
 }
 
 int Main_SetResolution(uint32_t w, uint32_t h, uint32_t depth)
@@ -543,6 +557,15 @@ int Model_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32
 }
 
 } // namespace
+
+uint8_t gfxMain_GammaLevel(uint8_t c, float gamma)
+{
+    // The screenshot writes the frame through the same curve, in the same
+    // float steps, so that it holds what the player sees.
+    const float g = gamma > 0.0f ? 1.0f / gamma : 1.0f;
+    const float v = std::floor(255.0f * std::pow(static_cast<float>(c) / 255.0f, g));
+    return v >= 255.0f ? 255 : static_cast<uint8_t>(v);
+}
 
 bool gfxMain_Ready()
 {

@@ -6,15 +6,19 @@
 #include "support/gfxDeviceTest.h"
 #include "support/testXWindow.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Game/Gamelib/gameSector.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderOptions.h"
+#include "Game/Sim/simControl.h"
 #include "base/stdDebug.h"
+#include "support/testTempDir.h"
 
 namespace {
 
@@ -505,4 +509,104 @@ TEST_F(GfxcoreTest, StripsTakeEachEndsTextureCoordinatesAndSubtractiveParticlesD
     StopWorldCamera();
     funcTexture_UncacheMipMap(&greyBitmap);
     funcTexture_UncacheMipMap(&bitmap);
+}
+
+namespace {
+
+// The level a channel shows at a gamma: min(255, trunc(255 x (c / 255)^(1 / gamma))).
+int Shown(int c, float gamma)
+{
+    const float v = std::floor(255.0f * std::pow(static_cast<float>(c) / 255.0f, 1.0f / gamma));
+    return v >= 255.0f ? 255 : static_cast<int>(v);
+}
+
+// A frame of every level: each pixel's own red, green and blue.
+void DrawnLevels(int x, int y, int* r, int* g, int* b)
+{
+    *r = (x * 4 + y) & 255;
+    *g = (y * 5 + x * 3 + 17) & 255;
+    *b = 255 - *r;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    return out;
+}
+
+} // namespace
+
+// The options' gamma is the display's: the frame keeps the levels drawn (a
+// lock reads them back as drawn), the window the player looks at shows each
+// level through the gamma curve, and a screenshot writes exactly what the
+// window shows, at the default gamma and at either end of the options' range.
+TEST_F(GfxcoreTest, TheWindowShowsTheFrameAtTheOptionsGammaAndTheScreenshotWritesIt)
+{
+    const float savedGamma = renderOptions.gamma;
+    const uint32_t savedCounter = simControl_shotCounter;
+    TestTempDir dir;
+    TestScopedCwd cwd(dir.Path());
+    for (const float gamma : {1.0f, 1.4f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(gamma);
+        RasterLockInfo info = {};
+        uint8_t* p = static_cast<uint8_t*>(funcMain_LockBuffer(&info));
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(info.depth, 32u);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int r, g, b;
+                DrawnLevels(x, y, &r, &g, &b);
+                uint8_t* q = p + y * info.pitch + x * 4;
+                q[0] = static_cast<uint8_t>(b), q[1] = static_cast<uint8_t>(g), q[2] = static_cast<uint8_t>(r);
+            }
+        funcMain_UnlockBuffer();
+        // As the program sends it: the options' value widened, three times.
+        renderOptions.gamma = gamma;
+        funcMain_SetGamma(gamma, gamma, gamma);
+        funcMain_Swap(0);
+
+        std::vector<uint8_t> shown;
+        int ww = 0, wh = 0;
+        ASSERT_TRUE(testX_WindowPixels(window, shown, &ww, &wh));
+        ASSERT_EQ(ww, W);
+        ASSERT_EQ(wh, H);
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int r, g, b;
+                DrawnLevels(x, y, &r, &g, &b);
+                const uint8_t* o = &shown[(static_cast<size_t>(y) * W + x) * 3];
+                wrong += o[0] != Shown(r, gamma) || o[1] != Shown(g, gamma) || o[2] != Shown(b, gamma);
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of the window off the curve";
+        int r, g, b;
+        DrawnLevels(10, 20, &r, &g, &b);
+        const Pixel kept = At(10, 20);
+        EXPECT_EQ(kept.r, r) << "the frame keeps the level drawn";
+        EXPECT_EQ(kept.g, g);
+        EXPECT_EQ(kept.b, b);
+
+        ASSERT_EQ(simControl_TakeScreenshot(), 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "SHOT%04u.BMP", simControl_shotCounter - 1);
+        const std::vector<uint8_t> bmp = ReadAll(dir.File(name));
+        ASSERT_EQ(bmp.size(), 54u + W * H * 4);
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* f = &bmp[54 + (static_cast<size_t>(H - 1 - y) * W + x) * 4];  // bottom-up, blue first
+                const uint8_t* o = &shown[(static_cast<size_t>(y) * W + x) * 3];
+                differ += f[2] != o[0] || f[1] != o[1] || f[0] != o[2];
+            }
+        EXPECT_EQ(differ, 0) << "pixels of the screenshot unlike the window";
+    }
+    // Mid grey is brighter at the default gamma than at 1.
+    EXPECT_GT(Shown(128, 1.4f), 128 + 20);
+    renderOptions.gamma = savedGamma;
+    simControl_shotCounter = savedCounter;
 }
