@@ -4,6 +4,7 @@
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netGame.h"
+#include "UI/uiIcon.h"
 #include "base/stdDebug.h"
 
 GameWeapon::GameWeapon() { type = THING_TYPE_WEAPON; }
@@ -51,6 +52,8 @@ int GameWeapon::OutOfAmmo() {
 int GameWeapon::UseAsOverride() {
     if (!pOwner) return 0;
     pOwner->OverrideWeapon(this, 1, 0);
+    // Shown in the hand, it is not also shown lying in its grid.
+    if (pIcon) pIcon->Hide();
     return 1;
 }
 

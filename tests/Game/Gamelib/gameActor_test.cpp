@@ -5,6 +5,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/RPG/rpgClan.h"
+#include "UI/uiIcon.h"
 #include "support/kcdWriter.h"
 #include "thingFixture.h"
 
@@ -245,6 +246,34 @@ TEST_F(Actors, AnOverrideWeaponNothingCarriesGoesWithTheOverride) {
     hero->Delete();  // fists, sword and the shown torch
     gameThing_FreePending();
     EXPECT_EQ(gameThing_numLive, live - 4);
+}
+
+// A carried weapon used as the override is shown in the hand, the shield put
+// away, and its icon no longer shows in the inventory.
+TEST_F(Actors, AWeaponUsedAsTheOverrideHidesTheShieldAndItsIcon) {
+    Templates({{"fists", {{"type", "5"}}},
+               {"torch", {{"type", "5"}}},
+               {"buckler", {{"type", "6"}}},
+               {"hero", {{"type", "7"}, {"ACTOR_WEAPON", "fists"}}}});
+    GamePlayer* hero = static_cast<GamePlayer*>(Make("hero"));
+    hero->Finalize();
+    GameArmor* buckler = static_cast<GameArmor*>(Make("buckler"));
+    hero->PlaceItemInGrid(buckler, ICON_FLAGID_MAIN, 0);
+    hero->SetShield(buckler);
+    GameWeapon* torch = static_cast<GameWeapon*>(Make("torch"));
+    EXPECT_EQ(torch->UseAsOverride(), 0);  // no one carries it
+    ASSERT_TRUE(hero->PlaceItemInGrid(torch, ICON_FLAGID_MAIN, 0));
+    ASSERT_NE(torch->pIcon, nullptr);  // the inventory gives it its icon
+    ASSERT_FALSE(torch->pIcon->IsHidden());
+    EXPECT_EQ(torch->UseAsOverride(), 1);
+    EXPECT_EQ(hero->pWeapon, torch);
+    EXPECT_EQ(hero->pShield, nullptr);
+    EXPECT_TRUE(hero->actorState & ACTOR_STATE_WEAPONOVERRIDE);
+    EXPECT_TRUE(torch->pIcon->IsHidden());
+    hero->CancelOverrideWeapon();
+    EXPECT_EQ(hero->pShield, buckler);
+    hero->Delete();
+    gameThing_FreePending();
 }
 
 }  // namespace
