@@ -97,6 +97,8 @@ protected:
         KotWriter kot;
         kot.Add("crate").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROP));
         kot.Add("chest").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_CONTAINER));
+        kot.Add("bolt").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_PROJECTILE));
+        kot.Add("blast").modifiers.push_back(KotModifier::Int(TEMPLATE_MOD_TYPE, THING_TYPE_EXPLOSION));
         ASSERT_TRUE(tree.Write("Misc/Templates/props.kot", kot.Build()));
         KsdScene s;
         s.templateFiles = {"props.kot"};
@@ -156,6 +158,37 @@ TEST_F(WorldSaveTest, ALocationLeftAndEnteredAgainKeepsMovedAndRemovedThings)
     uint32_t count = 0;
     for (GameThing* t = w->pWorldThings; t; t = t->pNextInWorld) ++count;
     EXPECT_EQ(count, 2u);
+}
+
+// A missile in flight and a blast going off are no part of a location's
+// state: left and entered again, the location has neither, and its other
+// things are all there.
+TEST_F(WorldSaveTest, MissilesInFlightAndBlastsAreNotKept)
+{
+    GameWorld* w = gameChronicle.aLocations[0].pWorld;
+    ASSERT_NE(w, nullptr);
+    Matrix34 m = mathMatrix_identity;
+    m.pos = {50.0f, 50.0f, 20.0f};
+    for (const char* name : {"bolt", "blast"}) {
+        GameTemplate* t = gameutilTemplate_Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        ASSERT_NE(gameThing_CreateAt(t, w, &w->aSectors[0], m), nullptr) << name;
+    }
+    auto kinds = [](GameWorld* world, uint32_t kind) {
+        uint32_t n = 0;
+        for (GameThing* t = world->pWorldThings; t; t = t->pNextInWorld) n += t->GetType() == kind;
+        return n;
+    };
+    ASSERT_EQ(kinds(w, THING_TYPE_PROJECTILE), 1u);
+    ASSERT_EQ(kinds(w, THING_TYPE_EXPLOSION), 1u);
+
+    LeaveAndReturn();
+    w = gameChronicle.aLocations[0].pWorld;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(kinds(w, THING_TYPE_PROJECTILE), 0u);
+    EXPECT_EQ(kinds(w, THING_TYPE_EXPLOSION), 0u);
+    EXPECT_EQ(kinds(w, THING_TYPE_PROP), 2u);
+    EXPECT_EQ(kinds(w, THING_TYPE_CONTAINER), 1u);
 }
 
 TEST_F(WorldSaveTest, ARecordWhoseTemplateIsGoneIsPassedOverAndTheRestStaysInStep)
