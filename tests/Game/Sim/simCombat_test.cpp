@@ -505,6 +505,27 @@ TEST_F(Blasts, NotThroughAWallNorPastAPropThatBlocksBlasts)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+// Without a repeat interval a blast goes off once, however long its
+// explosion lives on; with one it goes off again at each interval.
+TEST_F(Blasts, OneBlastWithoutARepeatIntervalAndOneAtEachIntervalWithOne)
+{
+    for (const uint32_t repeat : {0u, 100u}) {
+        SCOPED_TRACE(repeat);
+        GameExplosion* e = Blast(128, 128, 10, 10, 100.0f);
+        e->repeatTime = repeat;
+        e->nextEventTime = stdClock.gameTime + 1000000;  // its script's next event far off
+        GameActor* near = Fighter("fighter", 150, 128);
+        for (int i = 0; i < 5; ++i) {
+            e->Update();
+            stdClock.gameTime += 100;
+        }
+        EXPECT_NEAR(1000.0f - near->health, repeat ? 50.0f : 10.0f, 1e-3f);
+        e->Destroy(1);
+        near->Destroy(1);
+        gameThing_FreePending();
+    }
+}
+
 TEST_F(Blasts, AnExplosionWithoutAScriptGoesQuietly)
 {
     GameExplosion* e = Blast(128, 128, 0, 0, 100.0f);
