@@ -17,6 +17,16 @@ bool testX_WindowSize(SDL_Window* pWindow, int* pW, int* pH)
     return true;
 }
 
+bool testX_RaiseWindow(SDL_Window* pWindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!pWindow || !SDL_GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XSync(info.info.x11.display, False);
+    return true;
+}
+
 bool testX_WindowPixels(SDL_Window* pWindow, std::vector<uint8_t>& rgb, int* pW, int* pH)
 {
     SDL_SysWMinfo info;
@@ -26,8 +36,8 @@ bool testX_WindowPixels(SDL_Window* pWindow, std::vector<uint8_t>& rgb, int* pW,
     XSync(d, False);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, info.info.x11.window, &a) || a.map_state != IsViewable) return false;
-    XImage* img = XGetImage(d, info.info.x11.window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                            AllPlanes, ZPixmap);
+    XImage* img = XGetImage(d, info.info.x11.window, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!img) return false;
     // A true-colour visual: each channel where its mask says, eight bits wide.
     auto shift = [](unsigned long mask) {

@@ -10,7 +10,12 @@
 // false when the window is not an X window or the server cannot tell.
 bool testX_WindowSize(SDL_Window* pWindow, int* pW, int* pH);
 
+// Puts the window over every other on the display (tests running side by
+// side on one display open theirs over it); false when it is not an X window.
+bool testX_RaiseWindow(SDL_Window* pWindow);
+
 // The window's pixels as the server shows them (what the player sees), row
 // by row from the top, three bytes (red, green, blue) each; false when the
-// window is not an X window, is not mapped or cannot be read.
+// window is not an X window, is not mapped or cannot be read. Where another
+// window lies over it, that one's pixels are read.
 bool testX_WindowPixels(SDL_Window* pWindow, std::vector<uint8_t>& rgb, int* pW, int* pH);

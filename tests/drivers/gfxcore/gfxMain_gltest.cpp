@@ -571,18 +571,28 @@ TEST_F(GfxcoreTest, TheWindowShowsTheFrameAtTheOptionsGammaAndTheScreenshotWrite
         funcMain_Swap(0);
 
         std::vector<uint8_t> shown;
-        int ww = 0, wh = 0;
-        ASSERT_TRUE(testX_WindowPixels(window, shown, &ww, &wh));
-        ASSERT_EQ(ww, W);
-        ASSERT_EQ(wh, H);
-        int wrong = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                int r, g, b;
-                DrawnLevels(x, y, &r, &g, &b);
-                const uint8_t* o = &shown[(static_cast<size_t>(y) * W + x) * 3];
-                wrong += o[0] != Shown(r, gamma) || o[1] != Shown(g, gamma) || o[2] != Shown(b, gamma);
+        int wrong = W * H;
+        // Tests side by side on one display open their windows over this
+        // one for a moment: it is raised and the frame shown again, a few
+        // times at most, before what the window shows counts.
+        for (int attempt = 0; attempt < 5 && wrong; ++attempt) {
+            if (attempt) {
+                testX_RaiseWindow(window);
+                funcMain_Swap(0);
             }
+            int ww = 0, wh = 0;
+            ASSERT_TRUE(testX_WindowPixels(window, shown, &ww, &wh));
+            ASSERT_EQ(ww, W);
+            ASSERT_EQ(wh, H);
+            wrong = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    int r, g, b;
+                    DrawnLevels(x, y, &r, &g, &b);
+                    const uint8_t* o = &shown[(static_cast<size_t>(y) * W + x) * 3];
+                    wrong += o[0] != Shown(r, gamma) || o[1] != Shown(g, gamma) || o[2] != Shown(b, gamma);
+                }
+        }
         EXPECT_EQ(wrong, 0) << "pixels of the window off the curve";
         int r, g, b;
         DrawnLevels(10, 20, &r, &g, &b);
