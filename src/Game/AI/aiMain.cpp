@@ -281,7 +281,7 @@ AIClass* BuildClass(const char* pText, size_t size, const char* pFileName)
     uint32_t staged = 0;
     RpgTableFormat format;
     rpgTable_ForEachLine(pText, size, AICLASS_LINELEN - 1, pFileName, format,
-                         [&](char* line) { return c->ApplyLine(line, staging, &staged); });
+                         [&](char* line, uint32_t) { return c->ApplyLine(line, staging, &staged); });
     if (staged) {
         c->aDisciplines = new (std::nothrow) AIClassDiscipline[staged];
         if (c->aDisciplines) {

@@ -17,11 +17,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
                           const std::function<const char*(char* pLine)>& onLine)
 {
-    rpgTable_ForEachLine(pText, size, maxLine, pFileName, RpgTableFormat(), onLine);
+    rpgTable_ForEachLine(pText, size, maxLine, pFileName, RpgTableFormat(),
+                         [&onLine](char* pLine, uint32_t) { return onLine(pLine); });
 }
 
 void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
-                          const RpgTableFormat& format, const std::function<const char*(char* pLine)>& onLine)
+                          const RpgTableFormat& format,
+                          const std::function<const char*(char* pLine, uint32_t lineNo)>& onLine)
 {
     std::vector<char> line(maxLine + 1);
     size_t pos = 0;
@@ -56,7 +58,7 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
                 continue;
             }
         }
-        if (const char* why = onLine(p)) stdDebug_Printf(pFileName, static_cast<int>(lineNo), "%s, refused\n", why);
+        if (const char* why = onLine(p, lineNo)) stdDebug_Printf(pFileName, static_cast<int>(lineNo), "%s, refused\n", why);
     }
 }
 

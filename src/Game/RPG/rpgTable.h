@@ -22,8 +22,10 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
 struct RpgTableFormat {
     bool bSemicolonComments = true;  // a line starting with ";" is a comment
 };
+// The same in a format, telling onLine each line's number too.
 void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
-                          const RpgTableFormat& format, const std::function<const char*(char* pLine)>& onLine);
+                          const RpgTableFormat& format,
+                          const std::function<const char*(char* pLine, uint32_t lineNo)>& onLine);
 
 // The next word, number or hexadecimal/decimal whole number of a line;
 // false when there is none, it does not parse or does not fit. Numbers are
