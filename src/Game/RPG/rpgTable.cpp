@@ -12,6 +12,29 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+void ForEachRawLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
+                    const std::function<const char*(char* pLine, uint32_t lineNo)>& onLine)
+{
+    if (!maxLine) return;
+    std::vector<char> line(maxLine + 1);
+    size_t pos = 0;
+    uint32_t lineNo = 1;
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && end - pos < maxLine && pText[end] != '\n') ++end;
+        if (end < size && pText[end] == '\n' && end - pos < maxLine) ++end;
+        const size_t len = end - pos;
+        const void* nul = std::memchr(pText + pos, 0, len);
+        const size_t keep = nul ? static_cast<size_t>(static_cast<const char*>(nul) - (pText + pos)) : len;
+        std::memcpy(line.data(), pText + pos, keep);
+        line[keep] = 0;
+        const uint32_t at = lineNo;
+        if (pText[end - 1] == '\n') ++lineNo;
+        pos = end;
+        if (const char* why = onLine(line.data(), at)) stdDebug_Printf(pFileName, static_cast<int>(at), "%s, refused\n", why);
+    }
+}
+
 }  // namespace
 
 void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
@@ -25,6 +48,10 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
                           const RpgTableFormat& format,
                           const std::function<const char*(char* pLine, uint32_t lineNo)>& onLine)
 {
+    if (format.bRawLines) {
+        ForEachRawLine(pText, size, maxLine, pFileName, onLine);
+        return;
+    }
     std::vector<char> line(maxLine + 1);
     size_t pos = 0;
     uint32_t lineNo = 0;

@@ -21,6 +21,11 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
 
 struct RpgTableFormat {
     bool bSemicolonComments = true;  // a line starting with ";" is a comment
+    // A tagged text reads its own lines: each is handed over as the file has
+    // it, with its line end and leading blanks, ended at an inner NUL, and
+    // comments left to the reader; a line longer than maxLine characters goes
+    // on as the next piece of the same line rather than being refused.
+    bool bRawLines = false;
 };
 // The same in a format, telling onLine each line's number too.
 void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
