@@ -329,9 +329,9 @@ void AIState::CombatParty()
         return;
     }
     GameWeapon* w = pActor->pWeapon;
-    if (w && IsEmpty(w->CurMode())) {
-        // Refilling from the pack waits for the weapons' reload rule; a
-        // player takes up another weapon that can still strike.
+    // An empty weapon is refilled from the member's pack first; failing
+    // that, a player takes up another weapon that can still strike.
+    if (w && IsEmpty(w->CurMode()) && !w->ReloadFromInventory()) {
         if (EquipLoadedWeapon(pActor)) return;
         if (outOfAmmoTime <= now && cuiStatusBar_pOutput) {
             char args[80] = "";

@@ -1,10 +1,10 @@
 #include "Game/AI/aiMain.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Game/AI/aiCombat.h"
 #include "Game/Codex/codexMessage.h"
@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgDiscipline.h"
+#include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiStatusBar.h"
@@ -57,70 +58,49 @@ const char* const kKeys[AICLASS_NUMKEYS] = {
     "mindflags",     "discFeedRate",   "discFeedPercent", "feedDuration",
 };
 
-int32_t ReadInt(const char* s)
+// A value word is at most 63 characters: no number of the table needs more.
+constexpr size_t AICLASS_WORDLEN = 64;
+
+// Seconds to milliseconds, truncated toward zero; a time below nothing or
+// past the bound is refused rather than held at it.
+const char* ReadSeconds(const char* s, uint32_t* out)
 {
-    errno = 0;
-    long v = std::strtol(s, nullptr, 10);
-    if (v > INT32_MAX) v = INT32_MAX;
-    if (v < INT32_MIN) v = INT32_MIN;
-    return static_cast<int32_t>(v);
+    float sec = 0.0f;
+    if (!rpgTable_Fraction(s, &sec)) return "a time that is not a decimal number of seconds";
+    if (sec < 0.0f || sec > AICLASS_MAXSECONDS) return "a time outside 0 to 1000000 seconds";
+    *out = static_cast<uint32_t>(static_cast<double>(sec) * 1000.0);
+    return nullptr;
 }
 
-uint32_t ReadHex(const char* s)
+// A threshold or a chance, held within 0 to 1.
+const char* ReadFraction(const char* s, float* out)
 {
-    unsigned long long v = std::strtoull(s, nullptr, 16);
-    if (v > UINT32_MAX) v = UINT32_MAX;
-    return static_cast<uint32_t>(v);
+    float f = 0.0f;
+    if (!rpgTable_Fraction(s, &f)) return "a fraction that is not a decimal number";
+    *out = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    return nullptr;
 }
 
-float ReadFloat(const char* s)
+const char* ReadDistance(const char* s, float* out)
 {
-    return std::strtof(s, nullptr);
+    float f = 0.0f;
+    if (!rpgTable_Fraction(s, &f)) return "a distance that is not a decimal number";
+    if (f < 0.0f || f > AICLASS_MAXDISTANCE) return "a distance outside 0 to 1000000";
+    *out = f;
+    return nullptr;
 }
 
-// Seconds to milliseconds, truncated toward zero; a negative, huge or
-// unreadable time is bounded rather than wrapped.
-uint32_t ReadSeconds(const char* s)
+const char* ReadInt(const char* s, int32_t* out)
 {
-    float sec = ReadFloat(s);
-    if (!(sec > 0.0f)) return 0;
-    if (sec > AICLASS_MAXSECONDS) sec = AICLASS_MAXSECONDS;
-    return static_cast<uint32_t>(static_cast<double>(sec) * 1000.0);
+    int64_t v = 0;
+    if (!rpgTable_Decimal(s, INT32_MIN, INT32_MAX, &v)) return "a value that is not a decimal whole number";
+    *out = static_cast<int32_t>(v);
+    return nullptr;
 }
 
-float ReadFraction(const char* s)
+const char* ReadHex(const char* s, uint32_t* out)
 {
-    float f = ReadFloat(s);
-    if (!(f > 0.0f)) return 0.0f;
-    return f > 1.0f ? 1.0f : f;
-}
-
-float ReadDistance(const char* s)
-{
-    float f = ReadFloat(s);
-    if (!(f > 0.0f)) return 0.0f;
-    return f > AICLASS_MAXDISTANCE ? AICLASS_MAXDISTANCE : f;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Splits at blanks: up to three tokens into bounded buffers.
-int Tokens(const char* line, char tok[3][AICLASS_LINELEN])
-{
-    int n = 0;
-    const char* p = line;
-    while (n < 3) {
-        while (*p && IsBlank(*p)) ++p;
-        if (!*p) break;
-        size_t len = 0;
-        while (p[len] && !IsBlank(p[len])) ++len;
-        size_t keep = len < AICLASS_LINELEN - 1 ? len : AICLASS_LINELEN - 1;
-        std::memcpy(tok[n], p, keep);
-        tok[n][keep] = 0;
-        ++n;
-        p += len;
-    }
-    return n;
+    return rpgTable_Hex(s, out) ? nullptr : "flags that are not a hexadecimal 32-bit word";
 }
 
 void Trace(AIState* s, uint32_t oldMode)
@@ -196,71 +176,82 @@ void AIClass::SetDefaults()
     aDisciplines = nullptr;
 }
 
-void AIClass::ApplyLine(const char* pLine, AIClassDiscipline* aStaging, uint32_t* pNumStaged)
+const char* AIClass::ApplyLine(const char* pLine, AIClassDiscipline* aStaging, uint32_t* pNumStaged)
 {
-    if (pLine[0] == ';' || pLine[0] == '#' || (pLine[0] == '/' && pLine[1] == '/')) return;
-    static char tok[3][AICLASS_LINELEN];
-    const int n = Tokens(pLine, tok);
-    if (n < 2) return;
-    int key = -1;
-    for (uint32_t k = 0; k < AICLASS_NUMKEYS && key < 0; ++k)
-        if (stdString_CompareNoCase(tok[0], kKeys[k]) == 0) key = static_cast<int>(k);
-    const char* v = tok[1];
-    switch (key) {
-        case 0: attackType = ReadInt(v); break;
-        case 1: attackFlags = ReadHex(v); break;
-        case 2: attackRate = ReadSeconds(v); break;
-        case 3: attackAlt = ReadFraction(v); break;
-        case 4: moveType = ReadInt(v); break;
-        case 5: moveFlags = ReadHex(v); break;
-        case 6: moveDist = ReadDistance(v); break;
-        case 7: moveRate = ReadSeconds(v); break;
-        case 8: chaseDist = ReadDistance(v); break;
-        case 9: chaseRate = ReadSeconds(v); break;
-        case 10: searchDist = ReadDistance(v); break;
-        case 11: searchRate = ReadSeconds(v); break;
-        case 12: breakDist = ReadDistance(v); break;
-        case 13: behaviorClass = ReadInt(v); break;
+    const char* p = pLine;
+    char key[AICLASS_WORDLEN];
+    char v[AICLASS_WORDLEN];
+    if (!rpgTable_Word(p, key, sizeof key)) return "a key longer than 63 characters";
+    int k = -1;
+    for (uint32_t i = 0; i < AICLASS_NUMKEYS && k < 0; ++i)
+        if (stdString_CompareNoCase(key, kKeys[i]) == 0) k = static_cast<int>(i);
+    if (k < 0) return "a key the class file does not have";
+    if (!rpgTable_Word(p, v, sizeof v)) return *p ? "a value longer than 63 characters" : "a key without a value";
+    // A value is stored only when it reads whole: a refused line changes nothing.
+    switch (k) {
+        case 0: return ReadInt(v, &attackType);
+        case 1: return ReadHex(v, &attackFlags);
+        case 2: return ReadSeconds(v, &attackRate);
+        case 3: return ReadFraction(v, &attackAlt);
+        case 4: return ReadInt(v, &moveType);
+        case 5: return ReadHex(v, &moveFlags);
+        case 6: return ReadDistance(v, &moveDist);
+        case 7: return ReadSeconds(v, &moveRate);
+        case 8: return ReadDistance(v, &chaseDist);
+        case 9: return ReadSeconds(v, &chaseRate);
+        case 10: return ReadDistance(v, &searchDist);
+        case 11: return ReadSeconds(v, &searchRate);
+        case 12: return ReadDistance(v, &breakDist);
+        case 13: return ReadInt(v, &behaviorClass);
         case 14: {
-            float f = ReadFloat(v);
-            if (!(f > -1.0f)) f = -1.0f;
-            if (f > 1.0e6f) f = 1.0e6f;
+            float f = 0.0f;
+            if (!rpgTable_Fraction(v, &f)) return "an interest number that is not a decimal number";
+            // -1 is none; no level has a million interest points.
+            if (f <= -2.0f || f >= 1.0e6f + 1.0f) return "an interest number outside -1 to 1000000";
             interestNum = static_cast<int32_t>(f);
-            break;
+            return nullptr;
         }
-        case 15: wanderRadius = ReadDistance(v); break;
-        case 16: wakeupDelay = ReadSeconds(v); break;
-        case 17: searchStyle = ReadInt(v); break;
-        case 18: veryLowHealth = ReadFraction(v); break;
-        case 19: lowHealth = ReadFraction(v); break;
-        case 20: lowBlood = ReadFraction(v); break;
-        case 21: highDamage = ReadFraction(v); break;
+        case 15: return ReadDistance(v, &wanderRadius);
+        case 16: return ReadSeconds(v, &wakeupDelay);
+        case 17: return ReadInt(v, &searchStyle);
+        case 18: return ReadFraction(v, &veryLowHealth);
+        case 19: return ReadFraction(v, &lowHealth);
+        case 20: return ReadFraction(v, &lowBlood);
+        case 21: return ReadFraction(v, &highDamage);
         case 22: {
+            if (std::strlen(v) >= DISCIPLINE_NAMELEN) return "a discipline name longer than 31 characters";
             RpgDisciplineEntry* e = rpgDiscipline_FindEntry(v);
-            if (!e || *pNumStaged >= AICLASS_MAXDISCIPLINES) return;
-            int32_t level = n >= 3 ? ReadInt(tok[2]) : 0;
-            if (level < 0) level = 0;
-            if (level > 4) level = 4;
+            if (!e) return "a discipline the discipline table does not have";
+            int32_t level = 0;
+            char word[AICLASS_WORDLEN];
+            if (rpgTable_Word(p, word, sizeof word)) {
+                if (const char* why = ReadInt(word, &level)) return why;
+            } else if (*p) {
+                return "a level longer than 63 characters";
+            }
+            if (*pNumStaged >= AICLASS_MAXDISCIPLINES) return "more than 64 disciplines in the class";
+            // The level is held within the five a discipline has.
+            level = level < 0 ? 0 : (level > 4 ? 4 : level);
             aStaging[(*pNumStaged)++] = {e, level};
-            break;
+            return nullptr;
         }
-        case 23: discHealRate = ReadSeconds(v); break;
-        case 24: discBuffRate = ReadSeconds(v); break;
-        case 25: discDamageRate = ReadSeconds(v); break;
-        case 26: discBuffPercent = ReadFraction(v); break;
-        case 27: discDamagePercent = ReadFraction(v); break;
-        case 28: itemHealRate = ReadSeconds(v); break;
-        case 29: itemBuffRate = ReadSeconds(v); break;
-        case 30: itemDamageRate = ReadSeconds(v); break;
-        case 31: itemBuffPercent = ReadFraction(v); break;
-        case 32: itemDamagePercent = ReadFraction(v); break;
-        case 33: itemBloodRate = ReadSeconds(v); break;
-        case 34: itemBloodPercent = ReadFraction(v); break;
-        case 35: mindFlags = ReadHex(v); break;
-        case 36: discFeedRate = ReadSeconds(v); break;
-        case 37: discFeedPercent = ReadFraction(v); break;
-        case 38: feedDuration = ReadSeconds(v); break;
-        default: break;
+        case 23: return ReadSeconds(v, &discHealRate);
+        case 24: return ReadSeconds(v, &discBuffRate);
+        case 25: return ReadSeconds(v, &discDamageRate);
+        case 26: return ReadFraction(v, &discBuffPercent);
+        case 27: return ReadFraction(v, &discDamagePercent);
+        case 28: return ReadSeconds(v, &itemHealRate);
+        case 29: return ReadSeconds(v, &itemBuffRate);
+        case 30: return ReadSeconds(v, &itemDamageRate);
+        case 31: return ReadFraction(v, &itemBuffPercent);
+        case 32: return ReadFraction(v, &itemDamagePercent);
+        case 33: return ReadSeconds(v, &itemBloodRate);
+        case 34: return ReadFraction(v, &itemBloodPercent);
+        case 35: return ReadHex(v, &mindFlags);
+        case 36: return ReadSeconds(v, &discFeedRate);
+        case 37: return ReadFraction(v, &discFeedPercent);
+        case 38: return ReadSeconds(v, &feedDuration);
+        default: return nullptr;
     }
 }
 
@@ -277,10 +268,9 @@ void AIClass::Release(AIClass* pClass)
 
 namespace {
 
-// Reads lines from a source until it runs dry; the staging list is copied
-// into the class at the end.
-template <class NextLine>
-AIClass* BuildClass(NextLine next)
+// Reads the lines of a class file; a line refused is told with its file and
+// line and the rest of the class reads on.
+AIClass* BuildClass(const char* pText, size_t size, const char* pFileName)
 {
     AIClass* c = new (std::nothrow) AIClass();
     if (!c) return nullptr;
@@ -289,8 +279,9 @@ AIClass* BuildClass(NextLine next)
     c->refCount = 0;
     AIClassDiscipline staging[AICLASS_MAXDISCIPLINES];
     uint32_t staged = 0;
-    char line[AICLASS_LINELEN];
-    while (next(line, sizeof line)) c->ApplyLine(line, staging, &staged);
+    RpgTableFormat format;
+    rpgTable_ForEachLine(pText, size, AICLASS_LINELEN - 1, pFileName, format,
+                         [&](char* line, uint32_t) { return c->ApplyLine(line, staging, &staged); });
     if (staged) {
         c->aDisciplines = new (std::nothrow) AIClassDiscipline[staged];
         if (c->aDisciplines) {
@@ -311,39 +302,16 @@ AIClass* aiMain_LoadClass(const char* pName)
         return nullptr;
     const StdFileHandle h = stdFile_Open(pName, "rb", FILE_CATEGORY_AI);
     if (!h) return nullptr;
-    AIClass* c = BuildClass([h](char* line, int cap) {
-        if (!stdFile_Gets(line, cap, h)) return false;
-        // The rest of an over-long line is not a line of its own.
-        const size_t len = std::strlen(line);
-        if (len + 1 == static_cast<size_t>(cap) && line[len - 1] != '\n') {
-            char rest[AICLASS_LINELEN];
-            while (stdFile_Gets(rest, sizeof rest, h)) {
-                const size_t r = std::strlen(rest);
-                if (r && rest[r - 1] == '\n') break;
-            }
-        }
-        return true;
-    });
+    std::vector<uint8_t> bytes;
+    const int read = stdFile_ReadAll(h, bytes, AICLASS_MAXFILEBYTES);
     stdFile_Close(h);
-    return c;
+    if (!read) return nullptr;
+    return BuildClass(reinterpret_cast<const char*>(bytes.data()), bytes.size(), pName);
 }
 
-AIClass* aiMain_LoadClassText(const char* pText, size_t size)
+AIClass* aiMain_LoadClassText(const char* pText, size_t size, const char* pFileName)
 {
-    size_t at = 0;
-    return BuildClass([&](char* line, int cap) {
-        if (at >= size) return false;
-        size_t n = 0;
-        size_t end = at;
-        while (end < size && pText[end] != '\n') ++end;
-        const size_t len = end - at;
-        n = len < static_cast<size_t>(cap - 1) ? len : static_cast<size_t>(cap - 1);
-        std::memcpy(line, pText + at, n);
-        line[n] = 0;
-        // An inner NUL ends the line there, as a line read from the file would.
-        at = end < size ? end + 1 : end;
-        return true;
-    });
+    return BuildClass(pText, size, pFileName);
 }
 
 AIClass* aiMain_GetClass(const char* pName)

@@ -102,6 +102,8 @@ constexpr uint32_t AISTATE_POSSESSED = 0x10000000;
 constexpr uint32_t AICLASS_MAXDISCIPLINES = 64;
 constexpr int AICLASS_LINELEN = 512;
 constexpr uint32_t AICLASS_NUMKEYS = 39;
+// A class file is a few dozen short lines; more than this is no class file.
+constexpr size_t AICLASS_MAXFILEBYTES = 1u << 20;
 // The longest time a class may give (seconds in the file): about eleven days,
 // far beyond any rate, and well inside 32-bit milliseconds.
 constexpr float AICLASS_MAXSECONDS = 1.0e6f;
@@ -160,8 +162,10 @@ struct AIClass {
     // Drops one reference; the last one frees the class.
     static void Release(AIClass* pClass);
     void SetDefaults();
-    // Applies one line of a class file (comments and unknown keys do nothing).
-    void ApplyLine(const char* pLine, AIClassDiscipline* aStaging, uint32_t* pNumStaged);
+    // Applies one line of a class file: null, or why it is refused (an
+    // unknown key, a value not of its kind or outside its bounds), in which
+    // case the class is left as it was.
+    const char* ApplyLine(const char* pLine, AIClassDiscipline* aStaging, uint32_t* pNumStaged);
 };
 
 constexpr uint32_t AIPET_MAXPETS = 4;
@@ -333,8 +337,9 @@ int aiMain_Shutdown();
 AIClass* aiMain_GetClass(const char* pName);
 // Reads a class file from the data category of AI classes; null on failure.
 AIClass* aiMain_LoadClass(const char* pName);
-// The same from text in memory, as the file holds it.
-AIClass* aiMain_LoadClassText(const char* pText, size_t size);
+// The same from text in memory, as the file holds it; a refused line is told
+// under the file name given.
+AIClass* aiMain_LoadClassText(const char* pText, size_t size, const char* pFileName = "AI class");
 // The classes held now.
 uint32_t aiMain_CountClasses();
 

@@ -21,11 +21,11 @@ void GameWeapon::ConsumeAmmo() {
         if (modes[i].ammoType != kind) continue;
         modes[i].ammo = modes[i].ammo > use ? modes[i].ammo - use : 0;
     }
-    if (CurMode().ammo == 0) OutOfAmmo();
+    if (CurMode().ammo == 0) ReloadFromInventory();
     if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
 }
 
-int GameWeapon::OutOfAmmo() {
+int GameWeapon::ReloadFromInventory() {
     if (!pOwner || !pOwner->IsActor()) return 0;
     GameWeaponMode& cur = CurMode();
     if (cur.maxAmmo == 0 || cur.ammo >= cur.maxAmmo) return 0;

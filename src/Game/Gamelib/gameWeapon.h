@@ -39,7 +39,11 @@ public:
     GameWeaponMode& CurMode() { return modes[curMode < 2 ? curMode : 0]; }
     const GameWeaponMode& CurMode() const { return modes[curMode < 2 ? curMode : 0]; }
     void ConsumeAmmo();
-    int OutOfAmmo();
+    // Refills the modes of the current mode's ammunition kind from the
+    // owner's smallest stack of that kind (an item of kind 9 outside the
+    // no-reload grid), used up whole; 1, or 0 when nothing was reloaded (no
+    // owner, a mode that takes none or is full, no stack of the kind).
+    int ReloadFromInventory();
     int UseAsOverride();
     // The sound of a swing: "swing2" for the second mode when it has one,
     // else "swing".

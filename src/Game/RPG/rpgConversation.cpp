@@ -21,6 +21,7 @@
 #include "Game/Net/netConversation.h"
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
+#include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiConversation.h"
@@ -84,7 +85,13 @@ struct StagedConversation {
     char name[RPGCONV_NAMELEN];
     int32_t value;
     std::vector<StagedSection> sections;
+    // A conversation whose header was refused: its records are passed over
+    // with it, rather than read into the conversation before it.
+    bool bDropped = false;
 };
+
+// The longest pause and pad: a day.
+constexpr double RPGCONV_MAXMS = 86400000.0;
 
 // The keyword of each line kind, as a record names it.
 const char* const kKeywords[] = {"LINE:", "ANSWERGOTO:", "ANSWERRETURN:", "JUMP:", "DELAY:"};
@@ -114,19 +121,10 @@ struct FileReader {
         stdDebug_Printf(fileName, static_cast<int>(lineNumber), "conversation record ignored: %s \"%s\"\n", what, token);
     }
 
-    // A number token that is no number still reads as the digits it starts
-    // with (0 without any), as the format has it; the modder is told, for an
-    // answer's result read as 0 ends the talk as the farewell does.
-    int32_t Int(const char* token, const char* what)
-    {
-        char* end = nullptr;
-        const long v = std::strtol(token, &end, 10);
-        const int32_t value = static_cast<int32_t>(v);
-        if (end == token || *end)
-            stdDebug_Printf(fileName, static_cast<int>(lineNumber), "%s \"%s\" is no whole number: it reads as %d\n",
-                            what, token, value);
-        return value;
-    }
+    // Numbers are decimal whole numbers within the field's bounds ("010" is
+    // ten); anything else refuses its record with the line, for an answer's
+    // result misread as 0 would end the talk as the farewell does.
+    bool Int(const char* token, int64_t lo, int64_t hi, int64_t* out) { return rpgTable_Decimal(token, lo, hi, out); }
 
     StagedSection* OpenSection()
     {
@@ -134,8 +132,11 @@ struct FileReader {
         return &conversations.back().sections.back();
     }
 
+    bool InDropped() const { return !conversations.empty() && conversations.back().bDropped; }
+
     void AddLine(const RpgConversationLine& line)
     {
+        if (InDropped()) return;
         StagedSection* s = OpenSection();
         if (!s) {
             Ignore("record before the first section", kKeywords[line.kind]);
@@ -149,31 +150,28 @@ struct FileReader {
         s->lines.back().fileLine = lineNumber;
     }
 
-    void Record(const char* p, size_t length)
+    void Record(const char* p)
     {
-        size_t i = 0;
-        while (i < length && (p[i] == ' ' || p[i] == '\t')) ++i;
-        if (i == length || p[i] == '\r' || p[i] == '#' || (p[i] == '/' && i + 1 < length && p[i + 1] == '/')) return;
-
+        if (bRefused) return;
         char tokens[RPGCONV_MAXTOKENS][RPGCONV_NAMELEN];
         uint32_t n = 0;
-        while (i < length) {
-            while (i < length && std::strchr(" \t\r\v\f", p[i]) && p[i]) ++i;
-            if (i == length) break;
-            size_t start = i;
-            while (i < length && !std::strchr(" \t\r\v\f", p[i])) ++i;
-            size_t tokenLength = i - start;
+        while (*p) {
+            while (*p && std::strchr(" \t\r\v\f", *p)) ++p;
+            if (!*p) break;
+            const char* start = p;
+            while (*p && !std::strchr(" \t\r\v\f", *p)) ++p;
+            const size_t tokenLength = static_cast<size_t>(p - start);
             if (n == RPGCONV_MAXTOKENS) {
-                Refuse("more than 16 tokens in the record starting", tokens[0]);
+                Ignore("more than 16 tokens in the record starting", tokens[0]);
                 return;
             }
             if (tokenLength >= RPGCONV_NAMELEN) {
                 char shown[RPGCONV_NAMELEN];
-                stdString_Copy(shown, sizeof shown, std::string(p + start, tokenLength).c_str());
-                Refuse("token longer than 31 characters", shown);
+                stdString_Copy(shown, sizeof shown, std::string(start, tokenLength).c_str());
+                Ignore("token longer than 31 characters", shown);
                 return;
             }
-            std::memcpy(tokens[n], p + start, tokenLength);
+            std::memcpy(tokens[n], start, tokenLength);
             tokens[n][tokenLength] = 0;
             ++n;
         }
@@ -181,15 +179,24 @@ struct FileReader {
         const char* kw = tokens[0];
         RpgConversationLine line;
         if (!stdString_CompareNoCase(kw, "CONVERSATION:")) {
-            if (n < 2) {
+            int64_t value = 0;
+            const bool named = n >= 2;
+            const bool counted = n < 3 || Int(tokens[2], INT32_MIN, INT32_MAX, &value);
+            // Its sections and lines go with it, not into the one before.
+            conversations.push_back({});
+            StagedConversation& c = conversations.back();
+            c.bDropped = !named || !counted;
+            if (!named) {
                 Ignore("conversation without a name", kw);
                 return;
             }
-            conversations.push_back({});
-            StagedConversation& c = conversations.back();
+            if (!counted) {
+                Ignore("a conversation's value that is not a decimal whole number", tokens[2]);
+                return;
+            }
             stdString_Copy(c.name, sizeof c.name, tokens[1]);
             stdString_ToLower(c.name);
-            c.value = n >= 3 ? Int(tokens[2], "the conversation's value") : 0;
+            c.value = static_cast<int32_t>(value);
         } else if (!stdString_CompareNoCase(kw, "EVENT:")) {
             if (n != 2) {
                 Ignore("a section takes one name", kw);
@@ -200,6 +207,7 @@ struct FileReader {
                 return;
             }
             StagedConversation& c = conversations.back();
+            if (c.bDropped) return;
             if (c.sections.size() >= RPGCONV_MAXSECTIONS) {
                 Refuse("more than 32 sections in conversation", c.name);
                 return;
@@ -219,12 +227,28 @@ struct FileReader {
                         : !stdString_CompareNoCase(kw, "ANSWERGOTO:") ? CONVLINE_ANSWERGOTO
                                                                       : CONVLINE_ANSWERRETURN;
             stdString_Copy(line.arg1, sizeof line.arg1, tokens[1]);
-            if (line.kind == CONVLINE_ANSWERRETURN)
-                PutNumber(line.arg2, static_cast<uint32_t>(Int(tokens[2], "the answer's result")));
-            else
+            int64_t result = 0, flags = 0, pad = 0;
+            if (line.kind == CONVLINE_ANSWERRETURN) {
+                if (!Int(tokens[2], INT32_MIN, INT32_MAX, &result)) {
+                    Ignore("an answer's result that is not a decimal whole number", tokens[2]);
+                    return;
+                }
+                PutNumber(line.arg2, static_cast<uint32_t>(result));
+            } else {
                 stdString_Copy(line.arg2, sizeof line.arg2, tokens[2]);
-            line.flags = n >= 4 ? static_cast<uint32_t>(Int(tokens[3], "the flags")) & ~CONVLINEFLAG_NOSOUND : 0;
-            line.padMs = n >= 5 ? Int(tokens[4], "the pad") : 0;
+            }
+            if (n >= 4 && !Int(tokens[3], 0, UINT32_MAX, &flags)) {
+                Ignore("flags that are not a decimal whole number", tokens[3]);
+                return;
+            }
+            // A pad lengthens (or shortens) a line by at most a day.
+            if (n >= 5 && !Int(tokens[4], -static_cast<int64_t>(RPGCONV_MAXMS), static_cast<int64_t>(RPGCONV_MAXMS),
+                               &pad)) {
+                Ignore("a pad that is not a decimal whole number of milliseconds within a day", tokens[4]);
+                return;
+            }
+            line.flags = static_cast<uint32_t>(flags) & ~CONVLINEFLAG_NOSOUND;
+            line.padMs = static_cast<int32_t>(pad);
             AddLine(line);
         } else if (!stdString_CompareNoCase(kw, "JUMP:")) {
             if (n != 2) {
@@ -240,16 +264,17 @@ struct FileReader {
                 return;
             }
             line.kind = CONVLINE_DELAY;
-            char* end = nullptr;
-            double ms = std::fabs(std::strtod(tokens[1], &end)) * 1000.0;
-            // A pause of more than a day is a fault of the file, not a pause.
-            if (!(ms < 86400000.0)) {
-                Refuse("delay out of range", tokens[1]);
+            float seconds = 0.0f;
+            if (!rpgTable_Fraction(tokens[1], &seconds)) {
+                Ignore("a pause that is not a decimal number of seconds", tokens[1]);
                 return;
             }
-            if (end == tokens[1] || *end)
-                stdDebug_Printf(fileName, static_cast<int>(lineNumber),
-                                "the pause \"%s\" is no number of seconds: it reads as %g\n", tokens[1], ms / 1000.0);
+            const double ms = std::fabs(static_cast<double>(seconds)) * 1000.0;
+            // A pause of a day or more is a fault of the file, not a pause.
+            if (!(ms < RPGCONV_MAXMS)) {
+                Ignore("a pause of a day or more", tokens[1]);
+                return;
+            }
             PutNumber(line.arg1, static_cast<uint32_t>(ms));
             AddLine(line);
         } else {
@@ -269,6 +294,7 @@ struct FileReader {
     void Resolve()
     {
         for (StagedConversation& c : conversations) {
+            if (c.bDropped) continue;
             for (StagedSection& s : c.sections) {
                 for (RpgConversationLine& l : s.lines) {
                     if (l.kind != CONVLINE_ANSWERGOTO && l.kind != CONVLINE_JUMP) continue;
@@ -292,6 +318,7 @@ struct FileReader {
     void Register()
     {
         for (StagedConversation& c : conversations) {
+            if (c.bDropped) continue;
             if (stdHashtable_Find(rpgConversation_pTable, c.name)) continue;   // the one loaded first stays
             if (rpgConversation_numLoaded >= MAX_CONVERSATIONS) {
                 stdDebug_Printf(fileName, 0, "no room for conversation \"%s\"\n", c.name);
@@ -324,20 +351,17 @@ bool ReadFile(const char* fileName, const std::vector<uint8_t>& bytes)
 {
     FileReader r;
     r.fileName = fileName;
-    const char* text = reinterpret_cast<const char*>(bytes.data());
-    size_t pos = 0;
-    while (pos < bytes.size() && !r.bRefused) {
-        size_t end = pos;
-        while (end < bytes.size() && text[end] != '\n') ++end;
-        size_t length = end - pos;
-        if (length > RPGCONV_LINELEN - 1) length = RPGCONV_LINELEN - 1;   // the rest is thrown away
-        ++r.lineNumber;
-        // A NUL ends the record as it would end a read line.
-        const void* nul = std::memchr(text + pos, 0, length);
-        if (nul) length = static_cast<size_t>(static_cast<const char*>(nul) - (text + pos));
-        r.Record(text + pos, length);
-        pos = end + 1;
-    }
+    // The tables' reader: "#" and "//" are comments here, ";" is not; a line
+    // longer than a record may be, or of bare carriage-return line ends, is
+    // refused with its line.
+    RpgTableFormat format;
+    format.bSemicolonComments = false;
+    rpgTable_ForEachLine(reinterpret_cast<const char*>(bytes.data()), bytes.size(), RPGCONV_LINELEN - 1, fileName,
+                         format, [&r](char* line, uint32_t lineNo) -> const char* {
+                             r.lineNumber = lineNo;
+                             r.Record(line);
+                             return nullptr;
+                         });
     if (!r.bRefused) r.Resolve();
     // A file with a fault gives none of its conversations: a half-read
     // conversation would send the runner where the writer did not mean.

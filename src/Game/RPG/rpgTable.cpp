@@ -12,11 +12,46 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+void ForEachRawLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
+                    const std::function<const char*(char* pLine, uint32_t lineNo)>& onLine)
+{
+    if (!maxLine) return;
+    std::vector<char> line(maxLine + 1);
+    size_t pos = 0;
+    uint32_t lineNo = 1;
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && end - pos < maxLine && pText[end] != '\n') ++end;
+        if (end < size && pText[end] == '\n' && end - pos < maxLine) ++end;
+        const size_t len = end - pos;
+        const void* nul = std::memchr(pText + pos, 0, len);
+        const size_t keep = nul ? static_cast<size_t>(static_cast<const char*>(nul) - (pText + pos)) : len;
+        std::memcpy(line.data(), pText + pos, keep);
+        line[keep] = 0;
+        const uint32_t at = lineNo;
+        if (pText[end - 1] == '\n') ++lineNo;
+        pos = end;
+        if (const char* why = onLine(line.data(), at)) stdDebug_Printf(pFileName, static_cast<int>(at), "%s, refused\n", why);
+    }
+}
+
 }  // namespace
 
 void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
                           const std::function<const char*(char* pLine)>& onLine)
 {
+    rpgTable_ForEachLine(pText, size, maxLine, pFileName, RpgTableFormat(),
+                         [&onLine](char* pLine, uint32_t) { return onLine(pLine); });
+}
+
+void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const char* pFileName,
+                          const RpgTableFormat& format,
+                          const std::function<const char*(char* pLine, uint32_t lineNo)>& onLine)
+{
+    if (format.bRawLines) {
+        ForEachRawLine(pText, size, maxLine, pFileName, onLine);
+        return;
+    }
     std::vector<char> line(maxLine + 1);
     size_t pos = 0;
     uint32_t lineNo = 0;
@@ -35,13 +70,22 @@ void rpgTable_ForEachLine(const char* pText, size_t size, size_t maxLine, const 
 
         char* p = line.data();
         while (*p && IsBlank(*p)) ++p;
-        if (!*p || *p == ';' || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
+        if (!*p || (*p == ';' && format.bSemicolonComments) || *p == '#' || (p[0] == '/' && p[1] == '/')) continue;
         if (tooLong) {
             stdDebug_Printf(pFileName, static_cast<int>(lineNo), "line longer than %u characters, refused\n",
                             static_cast<unsigned>(maxLine));
             continue;
         }
-        if (const char* why = onLine(p)) stdDebug_Printf(pFileName, static_cast<int>(lineNo), "%s, refused\n", why);
+        if (const char* cr = std::strchr(p, '\r')) {
+            while (*cr && IsBlank(*cr)) ++cr;
+            if (*cr) {
+                stdDebug_Printf(pFileName, static_cast<int>(lineNo),
+                                "a carriage return inside the line (are its line ends bare carriage returns?), "
+                                "refused\n");
+                continue;
+            }
+        }
+        if (const char* why = onLine(p, lineNo)) stdDebug_Printf(pFileName, static_cast<int>(lineNo), "%s, refused\n", why);
     }
 }
 
@@ -79,6 +123,16 @@ bool rpgTable_Fraction(const char* w, float* out)
     const float v = std::strtof(w, &end);
     if (end == w || *end || !std::isfinite(v)) return false;
     *out = v;
+    return true;
+}
+
+bool rpgTable_Hex(const char* w, uint32_t* out)
+{
+    if (w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) w += 2;
+    if (!*w || w[std::strspn(w, "0123456789abcdefABCDEF")]) return false;
+    while (w[0] == '0' && w[1]) ++w;
+    if (std::strlen(w) > 8) return false;
+    *out = static_cast<uint32_t>(std::strtoul(w, nullptr, 16));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Net/netGame.h"
+#include "Game/RPG/rpgTable.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
@@ -44,18 +45,15 @@ bool StartsNoCase(const char* p, size_t n, const char* tag)
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The next token of a line from i: false when there is none, or when it is
-// longer than its 31 characters.
-bool NextToken(const std::string& s, size_t& i, char out[RPGTEXT_NAMELEN])
+// The next token of a line from i, ended by a blank or, where a tag's last
+// token stands, by ">"; empty when there is none. Its length is for the
+// caller to bound.
+std::string NextToken(const std::string& s, size_t& i, bool bTagEnd)
 {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    size_t start = i;
-    while (i < s.size() && !IsSeparator(s[i])) ++i;
-    const size_t n = i - start;
-    if (n == 0 || n >= RPGTEXT_NAMELEN) return false;
-    std::memcpy(out, s.data() + start, n);
-    out[n] = 0;
-    return true;
+    const size_t start = i;
+    while (i < s.size() && !IsSeparator(s[i]) && !(bTagEnd && s[i] == '>')) ++i;
+    return s.substr(start, i - start);
 }
 
 struct TextReader {
@@ -104,22 +102,35 @@ struct TextReader {
         ++count;
     }
 
-    void Line(std::string line)
+    // One line of the file; the reason a tag is refused, or null.
+    const char* Line(std::string line)
     {
-        if (line.empty() || IsSeparator(line[0])) return;
+        if (line.empty() || IsSeparator(line[0])) return nullptr;
         const char* p = line.c_str();
         const size_t n = line.size();
-        if (!bParagraph && (p[0] == ';' || p[0] == '#' || (p[0] == '/' && n > 1 && p[1] == '/'))) return;
+        if (!bParagraph && (p[0] == ';' || p[0] == '#' || (p[0] == '/' && n > 1 && p[1] == '/'))) return nullptr;
         if (p[0] == '<') {
+            // A file of bare carriage-return line ends reads as one line: a
+            // tag would take in what follows it.
+            const size_t cr = line.find('\r');
+            if (cr != std::string::npos && line.find_first_not_of(" \t\r\n", cr) != std::string::npos)
+                return "a carriage return inside the tag's line (are its line ends bare carriage returns?)";
             stdString_ToLower(line.data());   // every tag but the title reads lower-cased
             if (StartsNoCase(p, n, "<text") && n > 5 && IsSeparator(p[5])) {
                 RpgTextDocument d;
                 size_t i = 6;
-                if (!NextToken(line, i, d.name) || !NextToken(line, i, d.soundName)) return;
-                while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-                char* end = nullptr;
-                const long v = std::strtol(line.c_str() + i, &end, 10);
-                if (end == line.c_str() + i) return;
+                const std::string name = NextToken(line, i, false);
+                const std::string sound = NextToken(line, i, false);
+                const std::string value = NextToken(line, i, true);
+                if (name.empty() || sound.empty() || value.empty())
+                    return "a document tag without its name, its sound and its value";
+                if (name.size() >= RPGTEXT_NAMELEN || sound.size() >= RPGTEXT_NAMELEN)
+                    return "a document's name or sound longer than 31 characters";
+                int64_t v = 0;
+                if (!rpgTable_Decimal(value.c_str(), INT32_MIN, INT32_MAX, &v))
+                    return "a document's value that is not a decimal whole number";
+                stdString_Copy(d.name, sizeof d.name, name.c_str());
+                stdString_Copy(d.soundName, sizeof d.soundName, sound.c_str());
                 d.value = static_cast<int32_t>(v);
                 doc = d;
                 openedAt = lineNo;
@@ -129,7 +140,7 @@ struct TextReader {
             } else if (StartsNoCase(p, n, "</text>")) {
                 if (bDocument) Complete();
             } else if (StartsNoCase(p, n, "<title")) {
-                if (!bDocument) return;
+                if (!bDocument) return nullptr;
                 // The title keeps its case: the line as the file gives it.
                 const char* raw = original.c_str();
                 size_t i = original.size() > 7 ? 7 : original.size();
@@ -138,26 +149,27 @@ struct TextReader {
                 std::string title(raw + i, end - i);
                 stdString_Copy(doc.title, sizeof doc.title, title.c_str());
             } else if (StartsNoCase(p, n, "<p")) {
-                if (!bDocument) return;
+                if (!bDocument) return nullptr;
                 CloseParagraph();
                 size_t i = 3 < n ? 3 : n;
-                while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-                char* end = nullptr;
-                const unsigned long c = std::strtoul(line.c_str() + i, &end, 16);
-                if (end == line.c_str() + i) return;
-                colour = static_cast<uint32_t>(c);
+                const std::string token = NextToken(line, i, true);
+                if (token.empty()) return "a paragraph tag without its colour";
+                uint32_t c = 0;
+                if (!rpgTable_Hex(token.c_str(), &c)) return "a paragraph's colour that is not a hexadecimal 32-bit word";
+                colour = c;
                 bParagraph = true;
                 buffer.clear();
             }
-            return;
+            return nullptr;
         }
-        if (!bDocument || !bParagraph) return;
+        if (!bDocument || !bParagraph) return nullptr;
         if (buffer.size() + n > RPGTEXT_PARAGRAPHLEN - 1) {
             Note("a paragraph longer than 8191 characters is cut");
             buffer.append(line, 0, RPGTEXT_PARAGRAPHLEN - 1 - buffer.size());
-            return;
+            return nullptr;
         }
         buffer += line;
+        return nullptr;
     }
 
     std::string original;
@@ -230,23 +242,17 @@ int rpgText_LoadFile(const char* pName)
     rpgText_lastError[0] = 0;
     TextReader r;
     r.fileName = pName;
-    const char* text = reinterpret_cast<const char*>(bytes.data());
-    size_t pos = 0;
-    // Lines of at most 2046 characters with their line ends; a longer line
-    // goes on as the next one.
-    while (pos < bytes.size()) {
-        size_t end = pos;
-        while (end < bytes.size() && end - pos < RPGTEXT_LINELEN && text[end] != '\n') ++end;
-        if (end < bytes.size() && text[end] == '\n' && end - pos < RPGTEXT_LINELEN) ++end;
-        std::string line(text + pos, end - pos);
-        pos = end;
-        // A NUL ends a line as it ends the text read.
-        const size_t nul = line.find('\0');
-        if (nul != std::string::npos) line.resize(nul);
-        r.original = line;
-        ++r.lineNo;
-        r.Line(line);
-    }
+    // Lines of at most 2046 characters with their line ends, through the
+    // tables' reader; a longer line goes on as the next piece, and a NUL
+    // ends a line as it ends the text read.
+    RpgTableFormat format;
+    format.bRawLines = true;
+    rpgTable_ForEachLine(reinterpret_cast<const char*>(bytes.data()), bytes.size(), RPGTEXT_LINELEN, pName, format,
+                         [&r](char* line, uint32_t lineNo) {
+                             r.original = line;
+                             r.lineNo = static_cast<int>(lineNo);
+                             return r.Line(r.original);
+                         });
     // A document the file ends inside is not kept; its author is told where
     // it began, as a missing "</text>" otherwise loses it without a word.
     if (r.bDocument)

@@ -379,7 +379,7 @@ void GameActor::ReleaseWeapon()
     const bool ranged = IsRanged(m);
     const uint32_t modeFlags = m.flags;
     if (m.maxAmmo > 0 && m.ammo == 0 && !netGame.IsClient()) {
-        if (!w->OutOfAmmo()) {
+        if (!w->ReloadFromInventory()) {
             w->PlayFoley(SIMCOMBAT_FOLEY_EMPTY, this, nullptr, 0);
             if (ranged) HideArrowMesh();
             return;

@@ -1,10 +1,12 @@
 // The AI's choices before a blow: a party member's stance scales its
 // thresholds, a hurt actor drinks a healing item before it fights, a party
-// member with an empty weapon takes up a loaded one or says it is out of
-// ammunition, at most once every five seconds.
+// member with an empty weapon refills it from its pack, or else takes up a
+// loaded one or says it is out of ammunition, at most once every five
+// seconds.
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Game/AI/aiCombat.h"
 #include "Game/AI/aiFixture.h"
@@ -48,6 +50,11 @@ protected:
                     {{"type", "1"}, {"item_amount", "2"}, {"ITEM_EFFECTNAME0", "ef_heal"}, {"ITEM_EFFECTLEVEL0", "1"}}},
                    {"tonic", {{"type", "1"}, {"item_amount", "2"}, {"ITEM_EFFECTNAME0", "ef_str"}}},
                    {"bow", {{"type", "5"}, {"WEAPON_FLAGS", "1"}, {"WEAPON_MAXDISTANCE", "400"}}},
+                   {"crossbow",
+                    {{"type", "5"}, {"WEAPON_FLAGS", "1"}, {"WEAPON_MAXDISTANCE", "400"}, {"WEAPON_AMMOTYPE1", "4"},
+                     {"WEAPON_MAXAMMO1", "10"}}},
+                   {"bolts", {{"type", "1"}, {"item_type", "9"}, {"ITEM_ID", "4"}}},
+                   {"darts", {{"type", "1"}, {"item_type", "9"}, {"ITEM_ID", "7"}}},
                    {"club", {{"type", "5"}, {"WEAPON_MAXDISTANCE", "60"}}}});
     }
     void TearDown() override
@@ -157,6 +164,64 @@ TEST_F(AiCombat, AnEmptyWeaponIsSwappedForALoadedOneOrReported)
     EXPECT_EQ(Printed().size(), 2u);
     s->CombatParty();
     EXPECT_TRUE(s->attacked);
+}
+
+TEST_F(AiCombat, AnEmptyWeaponIsRefilledFromThePackAndFiresAgain)
+{
+    // The bolts the crossbow takes are of kind 4; the smallest stack of that
+    // kind is used up whole and never lifts the bolts above the ten it holds.
+    struct Stack {
+        const char* name;
+        uint32_t count;
+        uint32_t grid;
+    };
+    const struct {
+        const char* what;
+        std::vector<Stack> pack;
+        uint32_t ammo;         // the crossbow's bolts after the step
+        uint32_t stacksLeft;   // the pack's stacks of ammunition after it
+        bool fires;
+    } cases[] = {
+        {"a stack of its kind", {{"bolts", 5, ICON_FLAGID_MAIN}}, 5, 0, true},
+        {"the smallest of two, whole", {{"bolts", 8, ICON_FLAGID_MAIN}, {"bolts", 3, ICON_FLAGID_MAIN}}, 3, 1, true},
+        {"a stack larger than the quiver", {{"bolts", 25, ICON_FLAGID_MAIN}}, 10, 0, true},
+        {"a stack of another kind", {{"darts", 5, ICON_FLAGID_MAIN}}, 0, 1, false},
+        {"a stack kept from reloading", {{"bolts", 5, ICON_FLAGID_NORELOAD}}, 0, 1, false},
+        {"no ammunition at all", {}, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        GamePlayer* hero = Put<GamePlayer>("hero", 40, 128);
+        GameActor* foe = Put("foe", 90, 128);
+        ASSERT_TRUE(hero && foe) << c.what;
+        ASSERT_TRUE(rpgParty.Add(hero));
+        GameWeapon* crossbow = static_cast<GameWeapon*>(Give(hero, "crossbow"));
+        ASSERT_EQ(hero->EquipWeapon(crossbow), 1) << c.what;
+        crossbow->CurMode().ammo = 0;
+        for (const Stack& st : c.pack) {
+            GameItem* it = static_cast<GameItem*>(Make(st.name));
+            it->Finalize();
+            it->amount = st.count;
+            ASSERT_TRUE(hero->PlaceItemInGrid(it, st.grid, 0)) << c.what;
+        }
+        const size_t printed = Printed().size();
+        AIState* s = hero->pAIState;
+        s->SetTarget(foe, 0);
+        s->CombatParty();
+        gameThing_FreePending();
+        uint32_t stacks = 0;
+        for (GameItem* it = hero->pInventory; it; it = it->pNextInInventory) stacks += it->itemType == ITEM_TYPE_AMMO;
+        EXPECT_EQ(crossbow->CurMode().ammo, c.ammo) << c.what;
+        EXPECT_EQ(stacks, c.stacksLeft) << c.what;
+        EXPECT_EQ(hero->pWeapon, crossbow) << c.what;
+        EXPECT_EQ(s->attacked != 0, c.fires) << c.what;
+        // Only a member left without ammunition says so.
+        EXPECT_EQ(Printed().size(), printed + (c.fires ? 0 : 1)) << c.what;
+        rpgParty.Clear();
+        hero->Destroy(1);
+        foe->Destroy(1);
+        gameThing_FreePending();
+        stdClock.gameTime += 10000;
+    }
 }
 
 }  // namespace

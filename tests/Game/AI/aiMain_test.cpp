@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/AI/aiFixture.h"
 #include "Game/AI/aiMain.h"
@@ -59,33 +60,94 @@ TEST(AiClassFile, ValuesAreReadByTheirKindAndBounded)
         {"attackRate 1.25", [](const AIClass& c) { return c.attackRate; }, 1250},
         {"attackRate 0.0005", [](const AIClass& c) { return c.attackRate; }, 0},
         {"ATTACKRATE 3", [](const AIClass& c) { return c.attackRate; }, 3000},
-        {"attackRate -4", [](const AIClass& c) { return c.attackRate; }, 0},
-        {"attackRate 1e30", [](const AIClass& c) { return c.attackRate; }, 1.0e9},
-        {"wakeupDelay nan", [](const AIClass& c) { return c.wakeupDelay; }, 0},
         {"lowhealth 1.5", [](const AIClass& c) { return c.lowHealth; }, 1.0},
         {"lowhealth -2", [](const AIClass& c) { return c.lowHealth; }, 0.0},
-        {"lowhealth junk", [](const AIClass& c) { return c.lowHealth; }, 0.0},
         {"mindflags 1010", [](const AIClass& c) { return c.mindFlags; }, 0x1010},
         {"attackFlags\t0x1", [](const AIClass& c) { return c.attackFlags; }, 1},
         {"behaviorClass 3", [](const AIClass& c) { return c.behaviorClass; }, 3},
         {"interestNum 3.7", [](const AIClass& c) { return c.interestNum; }, 3},
         {"searchDist 640.5", [](const AIClass& c) { return c.searchDist; }, 640.5},
-        {"searchDist -10", [](const AIClass& c) { return c.searchDist; }, 0},
-        {"searchDist inf", [](const AIClass& c) { return c.searchDist; }, AICLASS_MAXDISTANCE},
         {"discFeedPercent 0.25", [](const AIClass& c) { return c.discFeedPercent; }, 0.25},
         {"feedDuration 2", [](const AIClass& c) { return c.feedDuration; }, 2000},
-        // Comments, a key alone and unknown keys change nothing.
+        {"attackRate 1000000", [](const AIClass& c) { return c.attackRate; }, 1.0e9},
+        {"searchStyle 010", [](const AIClass& c) { return c.searchStyle; }, 10},  // decimal, not octal
+        {"mindflags 0X1f", [](const AIClass& c) { return c.mindFlags; }, 0x1f},
+        {"breakDist 1000000", [](const AIClass& c) { return c.breakDist; }, AICLASS_MAXDISTANCE},
+        {"interestNum -1", [](const AIClass& c) { return c.interestNum; }, -1},
+        // Comments change nothing.
         {"; attackRate 9", [](const AIClass& c) { return c.attackRate; }, 2000},
         {"#attackRate 9", [](const AIClass& c) { return c.attackRate; }, 2000},
         {"//attackRate 9", [](const AIClass& c) { return c.attackRate; }, 2000},
-        {"attackRate", [](const AIClass& c) { return c.attackRate; }, 2000},
-        {"attackSpeed 9", [](const AIClass& c) { return c.attackRate; }, 2000},
     };
     for (const Case& k : cases) {
         AiClassWriter w;
         w.Line(k.line);
         ClassPtr c(Read(w));
         ASSERT_TRUE(c) << k.line;
+        EXPECT_NEAR(k.field(*c), k.expected, 1e-4) << k.line;
+    }
+}
+
+TEST(AiClassFile, HostileLinesAreRefusedWithTheirLineAndTheRestReads)
+{
+    // Each line refused leaves its value as it was (here the default), is
+    // told with the file's name and its line, and the lines after it read.
+    const std::string longValue(70, '1');
+    struct Case {
+        std::string line;
+        const char* why;  // null: the line is kept
+        std::function<double(const AIClass&)> field;
+        double expected;
+    };
+    const Case cases[] = {
+        {"behaviorClass 0x1", "a value that is not a decimal whole number",
+         [](const AIClass& c) { return c.behaviorClass; }, 0},
+        {"attackRate 0x10", "a time that is not a decimal number of seconds",
+         [](const AIClass& c) { return c.attackRate; }, 2000},
+        {"attackFlags 0x1g", "flags that are not a hexadecimal 32-bit word",
+         [](const AIClass& c) { return c.attackFlags; }, 0},
+        {"moveFlags 123456789", "flags that are not a hexadecimal 32-bit word",
+         [](const AIClass& c) { return c.moveFlags; }, 0},
+        {"moveType 2147483648", "a value that is not a decimal whole number",
+         [](const AIClass& c) { return c.moveType; }, 0},
+        {"moveRate 1000000.5", "a time outside 0 to 1000000 seconds", [](const AIClass& c) { return c.moveRate; },
+         2000},
+        {"chaseRate 1e30", "a time outside 0 to 1000000 seconds", [](const AIClass& c) { return c.chaseRate; }, 2000},
+        {"searchRate -4", "a time outside 0 to 1000000 seconds", [](const AIClass& c) { return c.searchRate; }, 1000},
+        {"wakeupDelay nan", "a time that is not a decimal number of seconds",
+         [](const AIClass& c) { return c.wakeupDelay; }, 0},
+        {"lowblood NaN", "a fraction that is not a decimal number", [](const AIClass& c) { return c.lowBlood; }, 0.3},
+        {"lowhealth junk", "a fraction that is not a decimal number", [](const AIClass& c) { return c.lowHealth; },
+         0.15},
+        {"searchDist inf", "a distance that is not a decimal number", [](const AIClass& c) { return c.searchDist; },
+         1000},
+        {"chaseDist -10", "a distance outside 0 to 1000000", [](const AIClass& c) { return c.chaseDist; }, 200},
+        {"interestNum -5", "an interest number outside -1 to 1000000",
+         [](const AIClass& c) { return c.interestNum; }, -1},
+        {"discBuffRate " + longValue, "a value longer than 63 characters",
+         [](const AIClass& c) { return c.discBuffRate; }, 20000},
+        {"itemHealRate", "a key without a value", [](const AIClass& c) { return c.itemHealRate; }, 2000},
+        {"attackSpeed 9", "a key the class file does not have", [](const AIClass& c) { return c.attackRate; }, 2000},
+        // A file of bare carriage-return line ends reads as one line.
+        {"discHealRate 1\rdiscDamageRate 2", "a carriage return inside the line",
+         [](const AIClass& c) { return c.discHealRate; }, 2000},
+        {"discDamageRate 3\r", nullptr, [](const AIClass& c) { return c.discDamageRate; }, 3000},
+        {"feedDuration 2", nullptr, [](const AIClass& c) { return c.feedDuration; }, 2000},
+    };
+    AiClassWriter w;
+    std::vector<int> lineOf;
+    for (const Case& k : cases) {
+        w.Line(k.line);
+        lineOf.push_back(static_cast<int>(std::count(w.text.begin(), w.text.end(), '\n')));
+    }
+    testing::internal::CaptureStderr();
+    ClassPtr c(aiMain_LoadClassText(w.text.data(), w.text.size(), "hostile"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(c);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const std::string told = "hostile(" + std::to_string(lineOf[i]) + "): " + (k.why ? k.why : "");
+        EXPECT_EQ(err.find(told) != std::string::npos, k.why != nullptr) << k.line << "\n" << err;
         EXPECT_NEAR(k.field(*c), k.expected, 1e-4) << k.line;
     }
 }
@@ -124,8 +186,15 @@ TEST_F(AiClassDisciplines, LevelsAreClampedUnknownNamesSkippedAndTheListBounded)
 {
     AiClassWriter w;
     w.Discipline("Awe", 7).Discipline("cloak", -3).Discipline("nosuch", 2).Discipline("cloak");
-    ClassPtr c(Read(w));
+    // A level that is no decimal number refuses the line.
+    w.Line("discipline awe 0x2").Line("discipline awe two");
+    testing::internal::CaptureStderr();
+    ClassPtr c(aiMain_LoadClassText(w.text.data(), w.text.size(), "minds"));
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(c);
+    EXPECT_NE(err.find("minds(4): a discipline the discipline table does not have, refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("minds(6): a value that is not a decimal whole number, refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("minds(7): a value that is not a decimal whole number, refused"), std::string::npos) << err;
     ASSERT_EQ(c->numDisciplines, 3u);
     EXPECT_STREQ(c->aDisciplines[0].pEntry->name, "awe");
     EXPECT_EQ(c->aDisciplines[0].level, 4);
@@ -134,7 +203,9 @@ TEST_F(AiClassDisciplines, LevelsAreClampedUnknownNamesSkippedAndTheListBounded)
 
     AiClassWriter many;
     for (int i = 0; i < 70; ++i) many.Discipline("awe", i % 5);
+    testing::internal::CaptureStderr();
     ClassPtr d(Read(many));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("more than 64 disciplines in the class"), std::string::npos);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->numDisciplines, AICLASS_MAXDISCIPLINES);
 }

@@ -138,7 +138,7 @@ TEST_F(Ammunition, ReloadUsesTheSmallestStackWhole) {
     gun->modes[0].ammo = 1;
     gun->modes[1].ammo = 7;
     uint32_t live = gameThing_numLive;
-    ASSERT_EQ(gun->OutOfAmmo(), 1);
+    ASSERT_EQ(gun->ReloadFromInventory(), 1);
     EXPECT_EQ(gun->modes[0].ammo, 4u);
     EXPECT_EQ(gun->modes[1].ammo, 8u);  // never above the maximum
     gameThing_FreePending();  // the used stack goes with the end of the frame
@@ -146,11 +146,11 @@ TEST_F(Ammunition, ReloadUsesTheSmallestStackWhole) {
     for (GameItem* it = hero->pInventory; it; it = it->pNextInInventory) EXPECT_NE(it, small);
     // Full: nothing to do.
     gun->modes[0].ammo = 6;
-    EXPECT_EQ(gun->OutOfAmmo(), 0);
+    EXPECT_EQ(gun->ReloadFromInventory(), 0);
     // A mode without a maximum never reloads.
     gun->modes[0].maxAmmo = 0;
     gun->modes[0].ammo = 0;
-    EXPECT_EQ(gun->OutOfAmmo(), 0);
+    EXPECT_EQ(gun->ReloadFromInventory(), 0);
 }
 
 TEST_F(Ammunition, FiringSpendsAndReloadsWhenEmpty) {

@@ -176,7 +176,7 @@ TEST_F(ThingFoley, ActivationOpeningAndReloadingSound)
     GameItem* clip = static_cast<GameItem*>(gameThing_CreateByName("clip", 0));
     ASSERT_TRUE(man->PlaceItemInGrid(clip, ICON_FLAGID_MAIN, 0));
     gun->modes[0].ammo = 0;
-    ASSERT_EQ(gun->OutOfAmmo(), 1);
+    ASSERT_EQ(gun->ReloadFromInventory(), 1);
     EXPECT_EQ(Heard(), Names{"use"});
     man->Delete();
 }

@@ -1,7 +1,8 @@
 // Conversation files: records in any case, sections and their lines, the
 // line flags, pauses, go-to answers and jumps resolved to sections, and the
 // files that are refused: a reference to a missing section, names that are
-// not plain, and the bounds on sections, lines, tokens and records.
+// not plain, and the bounds on sections and lines; hostile records are
+// refused one by one.
 
 #include "Game/RPG/rpgConversation.h"
 
@@ -110,6 +111,7 @@ TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
     struct Case {
         const char* record;
         const char* told;
+        unsigned lines = 2;  // the section's lines read around it
     };
     const Case cases[] = {
         {"LINE:", "a line takes a voice and a speaker \"LINE:\""},
@@ -119,7 +121,9 @@ TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
         {"JUMP:", "a jump takes one section name \"JUMP:\""},
         {"DELAY: 1 2", "a pause takes one number of seconds \"DELAY:\""},
         {"EVENT: a b", "a section takes one name \"EVENT:\""},
-        {"CONVERSATION:", "conversation without a name \"CONVERSATION:\""},
+        // A header refused takes the records after it along: they are not
+        // read into the conversation before it.
+        {"CONVERSATION:", "conversation without a name \"CONVERSATION:\"", 1},
         {"SPEAK: hello townsman", "unknown keyword \"SPEAK:\""},
     };
     for (const Case& k : cases) {
@@ -136,7 +140,7 @@ TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_NE(c, nullptr);
         ASSERT_EQ(c->numSections, 1u);
-        EXPECT_EQ(c->pSections[0].numLines, 2u);
+        EXPECT_EQ(c->pSections[0].numLines, k.lines);
         EXPECT_EQ(rpgConversation_GetLastError(), "talk.kco(" + std::to_string(bad) + "): " + k.told);
         // The program's output names the file and line first, as the modder reads them.
         EXPECT_EQ(log, "talk.kco(" + std::to_string(bad) + "): conversation record ignored: " + k.told + "\n");
@@ -159,25 +163,39 @@ TEST_F(RpgConversationTest, ARecordLeftOutIsToldWithItsLine)
     }
 }
 
-// A number token that is no number still reads as the digits it starts with
-// (0 without any), and the modder is told the file, the line and the token:
-// an answer whose result reads as 0 ends the talk as a farewell would, and
-// the script is never told which answer the writer meant.
-TEST_F(RpgConversationTest, ANumberThatIsNoNumberIsToldAndReadAsItsDigits)
+// A hostile record (a number not decimal or past its bound, a NaN, a field
+// longer than 31 characters, a field missing, bare carriage-return line
+// ends) is refused with the file and its line, and the rest of the file is
+// read as if it were not there.
+TEST_F(RpgConversationTest, HostileRecordsAreRefusedWithTheirLineAndTheRestReads)
 {
     struct Case {
-        const char* record;
-        const char* told;   // empty: a number, nothing told
+        std::string record;
+        const char* told;  // null: the record is kept
     };
     const Case cases[] = {
-        {"ANSWERRETURN: work one", "the answer's result \"one\" is no whole number: it reads as 0"},
-        {"ANSWERRETURN: work 2x", "the answer's result \"2x\" is no whole number: it reads as 2"},
-        {"ANSWERRETURN: work -3", ""},
-        {"LINE: hello townsman loud", "the flags \"loud\" is no whole number: it reads as 0"},
-        {"LINE: hello townsman 2 1.5", "the pad \"1.5\" is no whole number: it reads as 1"},
-        {"LINE: hello townsman 2 1500", ""},
-        {"DELAY: 2s", "the pause \"2s\" is no number of seconds: it reads as 2"},
-        {"DELAY: -1.5", ""},
+        {"ANSWERRETURN: work 0x2", "an answer's result that is not a decimal whole number \"0x2\""},
+        {"ANSWERRETURN: work one", "an answer's result that is not a decimal whole number \"one\""},
+        {"ANSWERRETURN: work 2x", "an answer's result that is not a decimal whole number \"2x\""},
+        {"ANSWERRETURN: work 4294967296", "an answer's result that is not a decimal whole number \"4294967296\""},
+        {"ANSWERRETURN: work -3", nullptr},
+        {"LINE: hello townsman 0x12", "flags that are not a decimal whole number \"0x12\""},
+        {"LINE: hello townsman -1", "flags that are not a decimal whole number \"-1\""},
+        {"LINE: hello townsman 2 1.5", "a pad that is not a decimal whole number of milliseconds within a day \"1.5\""},
+        {"LINE: hello townsman 2 86400001",
+         "a pad that is not a decimal whole number of milliseconds within a day \"86400001\""},
+        {"LINE: hello townsman 2 1500", nullptr},
+        {"DELAY: nan", "a pause that is not a decimal number of seconds \"nan\""},
+        {"DELAY: 0x1p3", "a pause that is not a decimal number of seconds \"0x1p3\""},
+        {"DELAY: 2s", "a pause that is not a decimal number of seconds \"2s\""},
+        {"DELAY: 86400", "a pause of a day or more \"86400\""},
+        {"DELAY: -1e30", "a pause of a day or more \"-1e30\""},
+        {"DELAY: 86399.5", nullptr},
+        {"LINE: " + std::string(32, 'v') + " townsman", "token longer than 31 characters \"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\""},
+        {"LINE: a b 0 0 e f g h i j k l m n o p q", "more than 16 tokens in the record starting \"LINE:\""},
+        {"LINE: hello", "a line takes a voice and a speaker \"LINE:\""},
+        {"LINE: a b\rLINE: c d", "a carriage return inside the line"},
+        {"LINE: hello townsman\r", nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.record);
@@ -186,32 +204,46 @@ TEST_F(RpgConversationTest, ANumberThatIsNoNumberIsToldAndReadAsItsDigits)
         w.Conversation("talk").Event("start").Line("hello", "townsman");
         const unsigned at = w.NextLine();
         w.Raw(k.record);
+        w.Line("bye", "townsman");
         Put("talk.kco", w);
         testing::internal::CaptureStderr();
         RpgConversation* c = rpgConversation_FindOrLoad("talk", "talk");
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_NE(c, nullptr);
-        ASSERT_EQ(c->pSections[0].numLines, 2u);   // the record is kept
-        if (k.told[0]) EXPECT_EQ(log, "talk.kco(" + std::to_string(at) + "): " + k.told + "\n");
-        else EXPECT_EQ(log, "");
+        ASSERT_EQ(c->pSections[0].numLines, k.told ? 2u : 3u);
+        EXPECT_STREQ(c->pSections[0].pLines[k.told ? 1 : 2].arg1, "bye");
+        if (k.told) {
+            EXPECT_EQ(log.rfind("talk.kco(" + std::to_string(at) + "): ", 0), 0u) << log;
+            EXPECT_NE(log.find(k.told), std::string::npos) << log;
+        } else
+            EXPECT_EQ(log, "");
         platFile_ClearMemoryFiles();
     }
-    // The values read are the ones the format gives.
+    // The values kept are the ones the records give.
     rpgConversation_Reset();
     KcoWriter w;
-    w.Raw("CONVERSATION: talk many");
-    w.Event("start").Raw("ANSWERRETURN: work 2x").Raw("DELAY: 2s");
+    w.Raw("CONVERSATION: talk 010");
+    w.Event("start").Raw("ANSWERRETURN: work 007").Raw("DELAY: 86399.5").Raw("LINE: hello townsman 2 -250");
+    // A header whose value is refused drops its conversation, and the
+    // conversations after it read.
+    w.Raw("CONVERSATION: other many").Event("start").Line("x", "y");
+    w.Conversation("last").Event("start").Line("x", "y");
     Put("talk.kco", w);
     testing::internal::CaptureStderr();
     RpgConversation* c = rpgConversation_FindOrLoad("talk", "talk");
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(c, nullptr);
-    EXPECT_NE(log.find("talk.kco(1): the conversation's value \"many\" is no whole number: it reads as 0"),
-              std::string::npos) << log;
-    EXPECT_EQ(c->value, 0);
-    ASSERT_EQ(c->pSections[0].numLines, 2u);
-    EXPECT_EQ(c->pSections[0].pLines[0].GetResult(), 2);
-    EXPECT_EQ(c->pSections[0].pLines[1].GetDelayMs(), 2000u);
+    EXPECT_NE(log.find("talk.kco(6): conversation record ignored: a conversation's value that is not a decimal whole "
+                       "number \"many\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(c->value, 10);  // decimal, not octal
+    ASSERT_EQ(c->pSections[0].numLines, 3u);
+    EXPECT_EQ(c->pSections[0].pLines[0].GetResult(), 7);
+    EXPECT_EQ(c->pSections[0].pLines[1].GetDelayMs(), 86399500u);
+    EXPECT_EQ(c->pSections[0].pLines[2].padMs, -250);
+    EXPECT_EQ(rpgConversation_Find("other"), nullptr);
+    EXPECT_NE(rpgConversation_Find("last"), nullptr);
 }
 
 TEST_F(RpgConversationTest, DuplicateNameKeepsTheFirst)
@@ -264,7 +296,7 @@ TEST_F(RpgConversationTest, RefusesFilesBeyondTheBounds)
         KcoWriter w;
         const char* fault;
     };
-    Case cases[4];
+    Case cases[2];
     cases[0].name = "sections";
     cases[0].w.Conversation("c");
     for (int i = 0; i < 33; ++i) cases[0].w.Event("s" + std::to_string(i)).Line("l", "s");
@@ -273,12 +305,6 @@ TEST_F(RpgConversationTest, RefusesFilesBeyondTheBounds)
     cases[1].w.Conversation("c").Event("s");
     for (int i = 0; i < 65; ++i) cases[1].w.Line("l", "s");
     cases[1].fault = "more than 64 lines";
-    cases[2].name = "token";
-    cases[2].w.Conversation("c").Event("s").Line(std::string(32, 'v'), "s");
-    cases[2].fault = "token longer than 31";
-    cases[3].name = "record";
-    cases[3].w.Conversation("c").Event("s").Raw("LINE: a b 0 0 e f g h i j k l m n o p q");
-    cases[3].fault = "more than 16 tokens";
     for (Case& k : cases) {
         SCOPED_TRACE(k.name);
         rpgConversation_Reset();

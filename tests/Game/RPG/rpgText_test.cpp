@@ -1,7 +1,8 @@
 // Text documents from test-written .ktx files: titles and coloured
 // paragraphs with their lines, the tags in any case, comments, indented and
 // over-long lines, the paragraph and paragraph-count bounds, documents that
-// are not kept, and opening a document for a reader.
+// are not kept, hostile tags refused with their line, and opening a
+// document for a reader.
 
 #include "Game/RPG/rpgText.h"
 
@@ -143,6 +144,67 @@ TEST_F(TextTest, ParagraphsAreBoundedInLengthAndInNumber)
     ASSERT_EQ(m->paragraphs.size(), RPGTEXT_MAXPARAGRAPHS);
     EXPECT_EQ(m->paragraphs[127].text, "p127\n");
     EXPECT_NE(std::string(rpgText_GetLastError()).find("8191 characters"), std::string::npos);
+}
+
+TEST_F(TextTest, HostileTagsAreRefusedWithTheirLineAndTheRestReads)
+{
+    // Each hostile tag stands in a document of its own between two good
+    // ones: a refused "<text" opens nothing (its paragraphs have no document
+    // to go to), a refused "<p" opens no paragraph.
+    struct Case {
+        std::string tag;
+        const char* told;  // null: kept
+        uint32_t colour;   // of the paragraph, when kept
+        int32_t value;     // of the document, when kept
+    };
+    const Case cases[] = {
+        {"<text bad none 0x10>", "a document's value that is not a decimal whole number", 0, 0},
+        {"<text bad none nan>", "a document's value that is not a decimal whole number", 0, 0},
+        {"<text bad none 2147483648>", "a document's value that is not a decimal whole number", 0, 0},
+        {"<text bad none 010>", nullptr, 0xffffff, 10},  // decimal, not octal
+        {"<text " + std::string(32, 'n') + " none 0>", "a document's name or sound longer than 31 characters", 0, 0},
+        {"<text bad none>", "a document tag without its name, its sound and its value", 0, 0},
+        {"<text bad none 0>\r<p ffffff>\rA line.\r</text>",
+         "a carriage return inside the tag's line (are its line ends bare carriage returns?)", 0, 0},
+        {"<p -1>", "a paragraph's colour that is not a hexadecimal 32-bit word", 0, 0},
+        {"<p 1ffffffff>", "a paragraph's colour that is not a hexadecimal 32-bit word", 0, 0},
+        {"<p zz>", "a paragraph's colour that is not a hexadecimal 32-bit word", 0, 0},
+        {"<p 0x10>", nullptr, 0x10, 0},
+        {"<p 00000000c0c0c0>", nullptr, 0xc0c0c0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        rpgText_Reset();
+        platFile_ClearMemoryFiles();
+        KtxWriter w;
+        w.Text("first", "none", 1).Paragraph(0xffffff).Raw("Before.").End();
+        const bool isText = k.tag.rfind("<text", 0) == 0;
+        if (!isText) w.Text("bad", "none", 0);
+        const int at = static_cast<int>(std::count(w.text.begin(), w.text.end(), '\n')) + 1;
+        w.Raw(k.tag);
+        if (isText) w.Paragraph(0xffffff);
+        w.Raw("A line.").End();
+        w.Text("last", "none", 2).Paragraph(0xffffff).Raw("After.").End();
+        testing::internal::CaptureStderr();
+        Load(w);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(rpgText_Find("first"), nullptr);
+        ASSERT_NE(rpgText_Find("last"), nullptr);
+        EXPECT_EQ(rpgText_Find("last")->paragraphs[0].text, "After.\n");
+        const RpgTextDocument* bad = rpgText_Find("bad");
+        if (k.told) {
+            EXPECT_NE(err.find("notes.ktx(" + std::to_string(at) + "): " + k.told + ", refused"), std::string::npos)
+                << err;
+            EXPECT_EQ(bad, nullptr);
+        } else {
+            EXPECT_EQ(err, "");
+            ASSERT_NE(bad, nullptr);
+            EXPECT_EQ(bad->value, k.value);
+            ASSERT_EQ(bad->paragraphs.size(), 1u);
+            EXPECT_EQ(bad->paragraphs[0].colour, k.colour);
+            EXPECT_EQ(bad->paragraphs[0].text, "A line.\n");
+        }
+    }
 }
 
 TEST_F(TextTest, FilesThatCannotBeOpenedGiveNoDocumentsAndAResetForgetsThem)
