@@ -117,8 +117,10 @@ void JNICALL Camera_SetupOneShot(JNIEnv*, jclass, jint thing)
     GameThing* t = ThingOfGuid(thing);
     if (c && t) c->SetupCutscene(t, nullptr, 0);
 }
-// Kept for old scripts: they do nothing.
+// Kept for old scripts: they do nothing. Each has a function of its own, so
+// the shared entry names the one a script called when it refuses it.
 void JNICALL Camera_ShotType(JNIEnv*, jclass, jint) {}
+void JNICALL Camera_ShotAngle(JNIEnv*, jclass, jint) {}
 
 // ---- sound natives ----
 
@@ -288,32 +290,8 @@ jfloat JNICALL Sound_PlayVoice(JNIEnv* env, jobject, jint speaker, jstring name,
 }  // namespace
 
 const JNINativeMethod script_aCameraNatives[11] = {
-    SCRIPT_NATIVE("SetupCutscene", "(III)V", Camera_SetupCutscene),
-    SCRIPT_NATIVE("SetShot", "(IIIIIF)V", Camera_SetShot),
-    SCRIPT_NATIVE("Release", "(I)V", Camera_Release),
-    SCRIPT_NATIVE("PlayPath", "(IILjava/lang/String;F)Z", Camera_PlayPath),
-    SCRIPT_NATIVE("AddFade", "(IFFFZ)I", Camera_AddFade),
-    SCRIPT_NATIVE("AddFlash", "(IFFFIZ)I", Camera_AddFlash),
-    SCRIPT_NATIVE("AddFilter", "(IFI)I", Camera_AddFilter),
-    SCRIPT_NATIVE("ClearAllEffects", "(I)V", Camera_ClearAllEffects),
-    SCRIPT_NATIVE("SetupOneShot", "(I)V", Camera_SetupOneShot),
-    SCRIPT_NATIVE("ShotType", "(I)V", Camera_ShotType),
-    SCRIPT_NATIVE("ShotAngle", "(I)V", Camera_ShotType),
+#include "scriptNatives/script_aCameraNatives.inc"
 };
 const JNINativeMethod script_aSoundNatives[15] = {
-    SCRIPT_NATIVE("CreateLocal", "(ILjava/lang/String;IIII)I", Sound_CreateLocal),
-    SCRIPT_NATIVE("CreateAtPos", "(ILjava/lang/String;FFIII[F)I", Sound_CreateAtPos),
-    SCRIPT_NATIVE("CreateAtThing", "(ILjava/lang/String;FFIIII)I", Sound_CreateAtThing),
-    SCRIPT_NATIVE("Stop", "()V", Sound_Stop),
-    SCRIPT_NATIVE("StartMusic", "(Ljava/lang/String;I)Z", Sound_StartMusic),
-    SCRIPT_NATIVE("StopMusic", "()V", Sound_StopMusic),
-    SCRIPT_NATIVE("GetMusicName", "()Ljava/lang/String;", Sound_GetMusicName),
-    SCRIPT_NATIVE("SetMusicVolume", "(I)V", Sound_SetMusicVolume),
-    SCRIPT_NATIVE("GetMusicVolume", "()I", Sound_GetMusicVolume),
-    SCRIPT_NATIVE("StartAmbient", "(Ljava/lang/String;I)Z", Sound_StartAmbient),
-    SCRIPT_NATIVE("StopAmbient", "()V", Sound_StopAmbient),
-    SCRIPT_NATIVE("GetAmbientName", "()Ljava/lang/String;", Sound_GetAmbientName),
-    SCRIPT_NATIVE("SetAmbientVolume", "(I)V", Sound_SetAmbientVolume),
-    SCRIPT_NATIVE("GetAmbientVolume", "()I", Sound_GetAmbientVolume),
-    SCRIPT_NATIVE_FAILS("PlayVoice", "(ILjava/lang/String;I)F", Sound_PlayVoice, 0.0f),
+#include "scriptNatives/script_aSoundNatives.inc"
 };

@@ -160,7 +160,8 @@ struct Entry<Fn, Fail> {
       reinterpret_cast<void*>(&scriptNative::Entry<&fn, decltype([] { return failure; })>::Call) }
 
 // The tables built beside their natives (their sizes are the counts the
-// registrars record).
+// registrars record). Their rows are made by the build from the natives'
+// declarations, java/interface/<Class>.natives, as the Java classes are.
 extern const JNINativeMethod script_aSequenceNatives[43];
 extern const JNINativeMethod script_aActorNatives[110];
 extern const JNINativeMethod script_aPlayerNatives[21];

@@ -140,21 +140,7 @@ jint JNICALL Quest_SetItemCurStep(JNIEnv* env, jobject o, jint index, jint value
 }  // namespace
 
 const JNINativeMethod script_aQuestNatives[15] = {
-    SCRIPT_NATIVE_FAILS("Load", "(Ljava/lang/String;)I", Quest_Load, -1),
-    SCRIPT_NATIVE("Destroy", "()Z", Quest_Destroy),
-    SCRIPT_NATIVE("GetDescription", "(Z)Ljava/lang/String;", Quest_GetDescription),
-    SCRIPT_NATIVE_FAILS("GetFlags", "()I", Quest_GetFlags, -1),
-    SCRIPT_NATIVE("SetFlags", "(I)I", Quest_SetFlags),
-    SCRIPT_NATIVE("ClearFlags", "(I)I", Quest_ClearFlags),
-    SCRIPT_NATIVE_FAILS("GetNumItems", "()I", Quest_GetNumItems, -1),
-    SCRIPT_NATIVE("GetItemDescription", "(IZ)Ljava/lang/String;", Quest_GetItemDescription),
-    SCRIPT_NATIVE_FAILS("GetItemFlags", "(I)I", Quest_GetItemFlags, -1),
-    SCRIPT_NATIVE("SetItemFlags", "(II)I", Quest_SetItemFlags),
-    SCRIPT_NATIVE("ClearItemFlags", "(II)I", Quest_ClearItemFlags),
-    SCRIPT_NATIVE_FAILS("GetItemNumSteps", "(I)I", Quest_GetItemNumSteps, -1),
-    SCRIPT_NATIVE_FAILS("SetItemNumSteps", "(II)I", Quest_SetItemNumSteps, -1),
-    SCRIPT_NATIVE_FAILS("GetItemCurStep", "(I)I", Quest_GetItemCurStep, -1),
-    SCRIPT_NATIVE_FAILS("SetItemCurStep", "(II)I", Quest_SetItemCurStep, -1),
+#include "scriptNatives/script_aQuestNatives.inc"
 };
 
 jboolean JNICALL script_ExecuteConversation(JNIEnv* env, jclass, jint script, jstring conversation, jstring file,

@@ -433,47 +433,14 @@ void script_FreeQueries()
 }
 
 const JNINativeMethod script_aEmitterNatives[8] = {
-    SCRIPT_NATIVE("GetEmitterType", "()I", Emitter_GetEmitterType),
-    SCRIPT_NATIVE("GetEmitterName", "()Ljava/lang/String;", Emitter_GetEmitterName),
-    SCRIPT_NATIVE_FAILS("GetEmitterIntMember", "(I)I", Emitter_GetEmitterIntMember, -1),
-    SCRIPT_NATIVE("GetEmitterFloatMember", "(I)F", Emitter_GetEmitterFloatMember),
-    SCRIPT_NATIVE("GetEmitterVectorMember", "(I)[F", Emitter_GetEmitterVectorMember),
-    SCRIPT_NATIVE("SetEmitterIntMember", "(II)Z", Emitter_SetEmitterIntMember),
-    SCRIPT_NATIVE("SetEmitterFloatMember", "(IF)Z", Emitter_SetEmitterFloatMember),
-    SCRIPT_NATIVE("SetEmitterVectorMember", "(I[F)Z", Emitter_SetEmitterVectorMember),
+#include "scriptNatives/script_aEmitterNatives.inc"
 };
 const JNINativeMethod script_aWorldNatives[11] = {
-    SCRIPT_NATIVE("GetName", "()Ljava/lang/String;", World_GetName),
-    SCRIPT_NATIVE_FAILS("GetFlags", "()I", World_GetFlags, -1),
-    SCRIPT_NATIVE_FAILS("SetFlags", "(I)I", World_SetFlags, -1),
-    SCRIPT_NATIVE_FAILS("ClearFlags", "(I)I", World_ClearFlags, -1),
-    SCRIPT_NATIVE_FAILS("GetNumSectors", "()I", World_GetNumSectors, -1),
-    SCRIPT_NATIVE_FAILS("GetSector", "(I)I", World_GetSector, -1),
-    SCRIPT_NATIVE_FAILS("GetNumMaterials", "()I", World_GetNumMaterials, -1),
-    SCRIPT_NATIVE("GetFirstThing", "()I", World_GetFirstThing),
-    SCRIPT_NATIVE("CreateThing", "(Ljava/lang/String;[F[F)I", World_CreateThing),
-    SCRIPT_NATIVE("CreateTreasure", "(I[F[FZ)I", World_CreateTreasure),
-    SCRIPT_NATIVE("GetLastEmitterRenderCount", "()I", World_GetLastEmitterRenderCount),
+#include "scriptNatives/script_aWorldNatives.inc"
 };
 const JNINativeMethod script_aSectorNatives[11] = {
-    SCRIPT_NATIVE("FindAtPos", "([FI)I", Sector_FindAtPos),
-    SCRIPT_NATIVE_FAILS("GetFlags", "()I", Sector_GetFlags, -1),
-    SCRIPT_NATIVE_FAILS("SetFlags", "(I)I", Sector_SetFlags, -1),
-    SCRIPT_NATIVE_FAILS("ClearFlags", "(I)I", Sector_ClearFlags, -1),
-    SCRIPT_NATIVE_FAILS("GetNumVertices", "()I", Sector_GetNumVertices, -1),
-    SCRIPT_NATIVE_FAILS("GetNumSurfaces", "()I", Sector_GetNumSurfaces, -1),
-    SCRIPT_NATIVE_FAILS("GetNumPortals", "()I", Sector_GetNumPortals, -1),
-    SCRIPT_NATIVE_FAILS("GetNumRegions", "()I", Sector_GetNumRegions, -1),
-    SCRIPT_NATIVE_FAILS("GetFirstThing", "()I", Sector_GetFirstThing, -1),
-    SCRIPT_NATIVE("EnablePortals", "()Z", Sector_EnablePortals),
-    SCRIPT_NATIVE("DisablePortals", "()Z", Sector_DisablePortals),
+#include "scriptNatives/script_aSectorNatives.inc"
 };
 const JNINativeMethod script_aCollisionNatives[7] = {
-    SCRIPT_NATIVE_FAILS("Create", "()I", Collision_Create, -1),
-    SCRIPT_NATIVE("Free", "()V", Collision_Free),
-    SCRIPT_NATIVE("IgnoreAll", "()V", Collision_IgnoreAll),
-    SCRIPT_NATIVE("AcceptType", "(I)V", Collision_AcceptType),
-    SCRIPT_NATIVE("GetNumResults", "()I", Collision_GetNumResults),
-    SCRIPT_NATIVE("GetResult", "(I)I", Collision_GetResult),
-    SCRIPT_NATIVE_FAILS("ThingsInSphere", "([FFI)I", Collision_ThingsInSphere, -1),
+#include "scriptNatives/script_aCollisionNatives.inc"
 };

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
@@ -144,6 +147,78 @@ TEST_F(HostileMod, NativesCalledFromAThreadOfTheScriptsOwnAreRefusedAndNamed)
     EXPECT_EQ(err.find("Codex.SetTimer called", first + 1), std::string::npos) << err;
     EXPECT_EQ(codexMain_numScripts, 1u);
     a->Delete();
+}
+
+// A native called with arguments of its signature, on the calling thread.
+template <class R, class... A>
+R CallNative(void* fn, JNIEnv* env, A... a)
+{
+    return reinterpret_cast<R (*)(JNIEnv*, jobject, A...)>(fn)(env, nullptr, a...);
+}
+template <class R>
+bool CallShape(void* fn, JNIEnv* env, const std::string& args, R* out)
+{
+    if (args == "()") *out = CallNative<R>(fn, env);
+    else if (args == "(I)") *out = CallNative<R>(fn, env, jint(1));
+    else if (args == "(II)") *out = CallNative<R>(fn, env, jint(1), jint(2));
+    else if (args == "(Ljava/lang/String;)") *out = CallNative<R>(fn, env, jstring(nullptr));
+    else if (args == "(F)") *out = CallNative<R>(fn, env, jfloat(1.0f));
+    else if (args == "(IF)") *out = CallNative<R>(fn, env, jint(1), jfloat(1.0f));
+    else if (args == "(IZF)") *out = CallNative<R>(fn, env, jint(1), jboolean(1), jfloat(1.0f));
+    else return false;
+    return true;
+}
+// Its answer on this thread and from a thread of its own, as text.
+template <class R>
+bool Answers(void* fn, const std::string& args, std::string* pOwn, std::string* pRefused)
+{
+    R own{}, refused{};
+    if (!CallShape(fn, codexMain_pJavaEnv, args, &own)) return false;
+    std::thread([&] { CallShape<R>(fn, nullptr, args, &refused); }).join();
+    *pOwn = std::to_string(own);
+    *pRefused = std::to_string(refused);
+    return true;
+}
+
+// A script's thread learns nothing from a refusal it could take for an
+// answer: the refused native answers what it answers for a missing object,
+// its failure value. (The refusals of levels, steps and AI modes answered 0,
+// which is a level, a step count and a mode.)
+TEST_F(HostileMod, ARefusedNativeAnswersWhatItAnswersWithoutItsObject)
+{
+    // The classes whose natives act on the object they are called on, less
+    // the natives that ignore it.
+    const std::set<std::string> classes = {"CodexThing", "CodexActor",  "CodexPlayer", "CodexItem",
+                                           "CodexProp",  "CodexProjectile", "CodexRegion", "CodexWorld",
+                                           "CodexSector", "CodexQuest", "CodexCollision"};
+    const std::set<std::string> ignoring = {"CodexCollision.Create", "CodexSector.FindAtPos",
+                                            "CodexThing.GuidFromCastID", "CodexWorld.GetLastEmitterRenderCount"};
+    testing::internal::CaptureStderr();
+    int compared = 0;
+    for (uint32_t i = 0; i < SCRIPT_NUM_TABLES; ++i) {
+        const ScriptTable* t = script_GetTable(i);
+        if (!classes.count(t->className)) continue;
+        for (int r = 0; r < t->numRows; ++r) {
+            const JNINativeMethod& row = t->pRows[r];
+            const std::string what = std::string(t->className) + "." + row.name;
+            if (ignoring.count(what)) continue;
+            const std::string sig = row.signature;
+            const std::string args = sig.substr(0, sig.find(')') + 1);
+            const char ret = sig.back();
+            std::string own, refused;
+            bool bCalled = false;
+            if (sig.size() == args.size() + 1 && ret == 'I') bCalled = Answers<jint>(row.fnPtr, args, &own, &refused);
+            if (sig.size() == args.size() + 1 && ret == 'Z')
+                bCalled = Answers<jboolean>(row.fnPtr, args, &own, &refused);
+            if (sig.size() == args.size() + 1 && ret == 'F') bCalled = Answers<jfloat>(row.fnPtr, args, &own, &refused);
+            if (!bCalled) continue;
+            ++compared;
+            EXPECT_EQ(refused, own) << what << sig;
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(compared, 200);
+    EXPECT_FALSE(codexMain_pJavaEnv->ExceptionCheck());
 }
 
 TEST_F(HostileMod, NumbersThatAreNoNumbersAreRefusedAndChangeNothing)
