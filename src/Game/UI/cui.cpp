@@ -28,6 +28,7 @@
 #include "Game/UI/cuiSound.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
+#include "Game/UI/cuiSp.h"
 #include "Game/UI/cuiSubtitle.h"
 #include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiCursor.h"

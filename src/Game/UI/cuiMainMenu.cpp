@@ -13,6 +13,7 @@
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMpSelect.h"
 #include "Game/UI/cuiOptions.h"
+#include "Game/UI/cuiSp.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
@@ -33,7 +34,6 @@
 
 UiMenu* cuiMainMenu_pMenu = nullptr;
 uint32_t cuiMainMenu_bOpen = 0;
-UiMenu* cuiSp_pMenu = nullptr;
 UiMenu* cuiCredits_pMenu = nullptr;
 CuiCreditsEntry cuiCredits_aEntries[CREDITS_MAXENTRIES] = {};
 uint32_t cuiCredits_numEntries = 0;
@@ -66,19 +66,6 @@ void ShowVersion()
     const uint32_t x = CentredX(uiResource_GetFont(2), text);
     UiFloatText* p = uiFloatText_Display(nullptr, text, 10000, 2000, 2000, 1, x, 5, 0.0f);
     STD_ASSERT(p);
-}
-
-// --- single-player menu ---------------------------------------------------------------
-
-void OnAutosaveAnswer(CuiDialog* pDialog)
-{
-    if (pDialog && pDialog->result == CUIDIALOG_RESULT_OK) {
-        mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
-        cuiSp_Close();
-        return;
-    }
-    cuiSp_Close();
-    cuiMainMenu_Open();
 }
 
 // --- credits ------------------------------------------------------------------------
@@ -204,56 +191,6 @@ void cuiMainMenu_Reset()
     cuiMainMenu_Release();
     cuiSp_Release();
     cuiCredits_numEntries = cuiCredits_nextEntry = cuiCredits_lastTime = 0;
-}
-
-// --- single-player menu ---------------------------------------------------------------
-
-void cuiSp_Open()
-{
-    if (!cuiSp_pMenu) {
-        cuiSp_pMenu = cui_LoadMenu("ui\\Sp.kui", cui_bAltSkin);
-        if (!STD_ASSERT(cuiSp_pMenu)) return;
-        cuiSp_pMenu->SetElementCallback("spNewButton", UICALLBACK_LEFTCLICK, cuiSp_OnNew);
-        cuiSp_pMenu->SetElementCallback("spLoadButton", UICALLBACK_LEFTCLICK, cuiSp_OnLoad);
-        cuiSp_pMenu->SetElementCallback("spMainMenuButton", UICALLBACK_LEFTCLICK, cuiSp_OnMainMenu);
-        cuiSp_pMenu->pfnKeyHandler = cuiSp_OnKey;
-    }
-    cuiSp_pMenu->Open();
-}
-
-void cuiSp_Close()
-{
-    if (cuiSp_pMenu) cuiSp_pMenu->Close();
-}
-
-void cuiSp_Release()
-{
-    if (cuiSp_pMenu) cuiSp_pMenu->Destroy();
-    cuiSp_pMenu = nullptr;
-}
-
-void cuiSp_OnNew(UiElement*, int)
-{
-    if (mainSave_SlotExists(0)) {
-        CuiDialog* d = cuiDialog_MessageBox(gameString_Get("UI_WARNING"), 1, 1, OnAutosaveAnswer);
-        if (d && d->pTextBox) d->pTextBox->AddText(gameString_Get("UI_SPLOADSAVE_OVERWRITEAUTOSAVE"), 0);
-        return;
-    }
-    mainSequence.request = MAINSEQUENCE_REQUEST_NEWGAME;
-    cuiSp_Close();
-}
-
-void cuiSp_OnLoad(UiElement*, int) { mainSequence.request = MAINSEQUENCE_REQUEST_LOADPANE; }
-
-void cuiSp_OnMainMenu(UiElement*, int)
-{
-    cuiSp_Close();
-    cuiMainMenu_Open();
-}
-
-void cuiSp_OnKey(UiMenu*)
-{
-    if (cui_KeyPressed(CUI_KEY_ESCAPE)) cuiSp_OnMainMenu(nullptr, 0);
 }
 
 // --- credits ------------------------------------------------------------------------

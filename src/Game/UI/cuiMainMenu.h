@@ -1,7 +1,7 @@
 #pragma once
-// The front-end screens: the main menu with its version line, the
-// single-player menu, the rising credits, and the map of the running
-// chronicle with a marker on every location the party knows.
+// The front-end screens: the main menu with its version line, the rising
+// credits, and the map of the running chronicle with a marker on every
+// location the party knows (the single-player menu is cuiSp's).
 
 #include <cstdint>
 
@@ -40,14 +40,6 @@ void cuiMainMenu_OnButton(UiElement* pElement, int argument);
 // Forgets everything of the screens (the game screens' shutdown).
 void cuiMainMenu_Reset();
 
-void cuiSp_Open();
-void cuiSp_Close();
-void cuiSp_Release();
-void cuiSp_OnNew(UiElement* pElement, int argument);
-void cuiSp_OnLoad(UiElement* pElement, int argument);
-void cuiSp_OnMainMenu(UiElement* pElement, int argument);
-void cuiSp_OnKey(UiMenu* pMenu);
-
 struct CuiCreditsEntry {
     char label[CREDITS_LABELLEN];
     char text[CREDITS_STRINGLEN];
@@ -70,7 +62,6 @@ void cuiMap_OnRollover(UiElement* pElement);
 
 extern UiMenu* cuiMainMenu_pMenu;
 extern uint32_t cuiMainMenu_bOpen;
-extern UiMenu* cuiSp_pMenu;
 extern UiMenu* cuiCredits_pMenu;
 extern CuiCreditsEntry cuiCredits_aEntries[CREDITS_MAXENTRIES];
 extern uint32_t cuiCredits_numEntries;
