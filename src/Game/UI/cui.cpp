@@ -20,6 +20,7 @@
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiConversation.h"
+#include "Game/UI/cuiCredits.h"
 #include "Game/UI/cuiEffects.h"
 #include "Game/UI/cuiFeed.h"
 #include "Game/UI/cuiHeads.h"

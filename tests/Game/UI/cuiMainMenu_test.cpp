@@ -9,6 +9,7 @@
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiCredits.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiStatusBar.h"

@@ -26,6 +26,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiConversation.h"
+#include "Game/UI/cuiCredits.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiElements.h"
