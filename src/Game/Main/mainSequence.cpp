@@ -17,6 +17,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/UI/cuiCredits.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiSp.h"
 #include "Game/World/worldEffects.h"
 #include "Game/RPG/rpgQuest.h"

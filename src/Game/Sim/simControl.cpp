@@ -33,6 +33,7 @@
 #include "Game/UI/cuiEdgeScroll.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiSTControlsPane.h"

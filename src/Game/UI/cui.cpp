@@ -24,6 +24,7 @@
 #include "Game/UI/cuiEffects.h"
 #include "Game/UI/cuiFeed.h"
 #include "Game/UI/cuiHeads.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiRead.h"
 #include "Game/UI/cuiSound.h"

@@ -1,3 +1,4 @@
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiStatusBar.h"
 
 #include <cstdio>

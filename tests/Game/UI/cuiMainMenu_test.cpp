@@ -12,6 +12,7 @@
 #include "Game/UI/cuiCredits.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"

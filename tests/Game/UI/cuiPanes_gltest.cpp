@@ -35,6 +35,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "UI/uiEdit.h"

@@ -32,6 +32,7 @@
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiSp.h"
 #include "Game/UI/cuiSpLoadSave.h"
