@@ -45,6 +45,7 @@
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiStatusBarST.h"
+#include "Game/UI/cuiVault.h"
 #include "UI/uiCheckBox.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"

@@ -54,6 +54,7 @@
 #include "Game/UI/cuiSTObjectPane.h"
 #include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Game/UI/cuiWonCreateRoom.h"
 #include "Game/UI/cuiWonLogin.h"
 #include "Game/UI/cuiWonRooms.h"

@@ -18,6 +18,7 @@
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiStatusBarST.h"
 #include "Game/Net/netGame.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMain.h"

@@ -36,6 +36,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiFps.h"
+#include "Game/UI/cuiVault.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMain.h"
 #include "Game/UI/cuiDiscipline.h"

@@ -33,6 +33,7 @@
 #include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiStatusBarMP.h"
 #include "Game/UI/cuiStatusBarST.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiButton.h"
 #include "UI/uiCheckBox.h"

@@ -37,6 +37,7 @@
 #include "Game/UI/cuiMainMenu.h"
 #include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "UI/uiEdit.h"
 #include "UI/uiIcon.h"
