@@ -20,6 +20,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simPlayer.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/RPG/rpgBuySell.h"

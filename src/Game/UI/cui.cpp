@@ -17,6 +17,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiConversation.h"

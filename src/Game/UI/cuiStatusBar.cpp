@@ -1,3 +1,4 @@
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiStatusBar.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Game/RPG/rpgAdvance.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/AI/aiMain.h"

@@ -22,6 +22,7 @@
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiHeads.h"
