@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/UI/cuiCredits.h"
 #include "Game/UI/cuiMainMenu.h"
 #include "fuzzTarget.h"
 

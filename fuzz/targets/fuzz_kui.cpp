@@ -82,10 +82,18 @@ void AddFiles()
 int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     FuzzNoAssertions noAssertions;
-    stdFile_Startup();
-    stdBitmap_Startup();
-    renderBitmap_Startup();
-    AddFiles();
+    // The file layer and the bitmap caches are no part of what is fuzzed:
+    // started once. Each input must give back every bitmap it took (one kept
+    // stays in a cache, where it would never show as a leak).
+    static const bool bStarted = [] {
+        stdFile_Startup();
+        stdBitmap_Startup();
+        renderBitmap_Startup();
+        AddFiles();
+        return true;
+    }();
+    (void)bStarted;
+    const uint32_t bitmapsBefore = renderBitmap_numBitmaps, picturesBefore = stdBitmap_numBitmaps;
     std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
     uiMain_Startup();
 
@@ -136,9 +144,7 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     uiMenu_PopAllLayers();
     uiMenu_FlushDeleted();
     uiMain_Shutdown();
-    renderBitmap_Shutdown();
-    platFile_ClearMemoryFiles();
-    stdBitmap_Shutdown();
-    stdFile_Shutdown();
+    platFile_RemoveMemoryFile("ui\\fuzz.kui");
+    FUZZ_CHECK(renderBitmap_numBitmaps == bitmapsBefore && stdBitmap_numBitmaps == picturesBefore);
     return 0;
 }

@@ -6,7 +6,10 @@
 // detail level a preset, counts within their tables, texts terminated.
 //
 // The profile reader opens its file by path, so the input is written to a
-// file of this process's own beside the current folder.
+// file of this process's own: in memory (/dev/shm) where the system has it,
+// else in the current folder. A new file each time: a file cut short and
+// written again is flushed to the disk on close, which took most of each
+// input's time.
 
 #include <cmath>
 #include <cstdio>
@@ -49,9 +52,11 @@ void CheckPreset(const RenderPreset& p)
 int fuzz_TestOneInput(const uint8_t* data, size_t size)
 {
     if (g_path.empty()) {
-        g_path = "fuzz-options-" + std::to_string(getpid()) + ".ini";
+        const std::string name = "fuzz-options-" + std::to_string(getpid()) + ".ini";
+        g_path = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" + name : name;
         std::atexit(RemoveFile);
     }
+    std::remove(g_path.c_str());
     FILE* f = std::fopen(g_path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);

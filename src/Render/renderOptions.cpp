@@ -218,6 +218,7 @@ void RenderOptions::SetDetailLevel(uint32_t level)
 
 void RenderOptions::Load()
 {
+    StdIniReadBatch batch;  // the file is read once for all the values
     StdIni ini("render");
     curDetailLevel = toU32(ini.GetInt("curDetailLevel", toI32(curDetailLevel)));
     optionFlags = toU32(ini.GetInt("optionFlags", toI32(optionFlags)));

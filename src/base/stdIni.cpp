@@ -156,6 +156,16 @@ void StdIni::SetString(const char* key, const char* text) const
     platProfile_WriteString(m_section, key, text ? text : "", stdIni_Path());
 }
 
+StdIniReadBatch::StdIniReadBatch()
+{
+    platProfile_HoldReads();
+}
+
+StdIniReadBatch::~StdIniReadBatch()
+{
+    platProfile_ReleaseReads();
+}
+
 int stdIni_RepairFile()
 {
     return platProfile_RepairFile(stdIni_Path());

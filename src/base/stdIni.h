@@ -39,6 +39,17 @@ private:
     char m_section[STDINI_SECTION_SIZE];
 };
 
+// While one lives, the reads of every handle take the options file as the
+// first of them found it (it is read and parsed once, not once a value);
+// writes go to the file as ever, and a read after one finds what it wrote.
+class StdIniReadBatch {
+public:
+    StdIniReadBatch();
+    ~StdIniReadBatch();
+    StdIniReadBatch(const StdIniReadBatch&) = delete;
+    StdIniReadBatch& operator=(const StdIniReadBatch&) = delete;
+};
+
 // Forgets the path built from the current folder, so that the first handle of
 // the next run takes the current folder as it is then. A path set with
 // StdIni::SetFilePath is the caller's and stands.

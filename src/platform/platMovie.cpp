@@ -36,6 +36,9 @@ struct PlatMovie {
 
     AVIOContext* pIo = nullptr;
     AVFormatContext* pFormat = nullptr;
+    // The demuxer the first open found: starting again reads the same bytes,
+    // so it is not looked for again among every format.
+    const AVInputFormat* pInputFormat = nullptr;
     AVCodecContext* pVideo = nullptr;
     AVCodecContext* pAudio = nullptr;
     int videoIndex = -1;
@@ -180,10 +183,11 @@ bool platMovie_OpenStreams(PlatMovie* m)
     m->pFormat->pb = m->pIo;
     m->pFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
     m->pFormat->io_open = platMovie_RefuseOpen;
-    if (avformat_open_input(&m->pFormat, nullptr, nullptr, nullptr) < 0) {
+    if (avformat_open_input(&m->pFormat, nullptr, m->pInputFormat, nullptr) < 0) {
         m->pFormat = nullptr;  // freed by the failed open
         return false;
     }
+    m->pInputFormat = m->pFormat->iformat;
     if (avformat_find_stream_info(m->pFormat, nullptr) < 0) return false;
 
     m->videoIndex = av_find_best_stream(m->pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

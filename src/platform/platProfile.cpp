@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,15 @@ std::string platProfile_Trim(const std::string& s)
 std::string platProfile_TrimName(const char* name)
 {
     return platProfile_Trim(name ? std::string(name) : std::string());
+}
+
+// A name as the reads compare it: up to its first NUL, ASCII letters in
+// lower case.
+std::string FoldedName(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p; ++p) out += platProfile_Fold(*p);
+    return out;
 }
 
 int platProfile_HexDigit(char c)
@@ -136,17 +147,88 @@ namespace {
 // The file and version whose unreadable lines were last told.
 std::string platProfile_reported;
 
+std::string ReportKey(const char* path, const std::string& text)
+{
+    return std::string(path) + '\n' + std::to_string(std::hash<std::string>{}(text));
+}
+
 // Tells about the lines of an options file that are neither a section, a
 // key and its value, a comment nor blank: once for each version of the file,
 // though every read loads it again.
+void TellUnreadable(const char* path, const std::string& key, const std::vector<int>& lines)
+{
+    if (lines.empty() || key == platProfile_reported) return;
+    platProfile_reported = key;
+    for (int n : lines) fprintf(stderr, "%s(%d): not a section or a key=value line; it is not read\n", path, n);
+}
+
 void ReportUnreadable(const char* path, const std::string& text, const PlatProfileFile& file)
 {
     const std::vector<int> lines = file.UnreadableLines();
-    if (lines.empty()) return;
-    std::string key = std::string(path) + '\n' + std::to_string(std::hash<std::string>{}(text));
-    if (key == platProfile_reported) return;
-    platProfile_reported = key;
-    for (int n : lines) fprintf(stderr, "%s(%d): not a section or a key=value line; it is not read\n", path, n);
+    if (!lines.empty()) TellUnreadable(path, ReportKey(path, text), lines);
+}
+
+// The file the one-call reads parsed last, its bytes, and each value a
+// lookup can give under its folded section and key names.
+struct ProfileCache {
+    bool bFilled = false;
+    bool bReadInHold = false;  // read from the file in the reads held now
+    std::string path;
+    std::string text;
+    PlatProfileFile file;
+    std::vector<int> unreadable;
+    std::string reportKey;
+    std::unordered_map<std::string, const std::string*> values;
+};
+ProfileCache platProfile_cache;
+uint32_t platProfile_nHolds = 0;
+
+bool ReadWholeFile(const char* path, std::string& text)
+{
+    text.clear();
+    if (!path) return false;
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+    return true;
+}
+
+// The value a read of section and key gives from the file at path as it is
+// now, or null.
+const std::string* CachedFind(const char* section, const char* key, const char* path)
+{
+    if (!path) return nullptr;  // no file: an empty document, as Load leaves it
+    ProfileCache& c = platProfile_cache;
+    const bool bHeld = platProfile_nHolds > 0 && c.bReadInHold && c.bFilled && c.path == path;
+    std::string text;
+    const bool bRead = bHeld || ReadWholeFile(path, text);
+    if (!bHeld && (!c.bFilled || c.path != path || c.text != text)) {
+        c.bFilled = false;
+        c.values.clear();
+        c.path = path;
+        c.text = std::move(text);
+        c.file = PlatProfileFile();
+        if (bRead) c.file.Parse(c.text);
+        c.unreadable = c.file.UnreadableLines();
+        c.reportKey = c.unreadable.empty() ? std::string() : ReportKey(path, c.text);
+        c.file.ForEachFindable([](const std::string& section, const std::string& key, const std::string& value) {
+            std::string name = FoldedName(section.c_str());
+            name += '\0';
+            name += FoldedName(key.c_str());
+            platProfile_cache.values.emplace(std::move(name), &value);
+        });
+        c.bFilled = true;
+    }
+    c.bReadInHold = platProfile_nHolds > 0;
+    TellUnreadable(path, c.reportKey, c.unreadable);
+    std::string want = FoldedName(platProfile_TrimName(section).c_str());
+    want += '\0';
+    want += FoldedName(platProfile_TrimName(key).c_str());
+    auto it = c.values.find(want);
+    return it == c.values.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -194,6 +276,35 @@ int platProfile_RepairFile(const char* path)
 void platProfile_Shutdown()
 {
     platProfile_reported.clear();
+    platProfile_cache = ProfileCache();
+    platProfile_nHolds = 0;
+}
+
+void platProfile_HoldReads()
+{
+    if (platProfile_nHolds++ == 0) platProfile_cache.bReadInHold = false;
+}
+
+void platProfile_ReleaseReads()
+{
+    if (platProfile_nHolds > 0) --platProfile_nHolds;
+}
+
+void PlatProfileFile::ForEachFindable(
+    const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& visit) const
+{
+    std::unordered_set<std::string> sections;
+    std::unordered_set<std::string> keys;
+    const Line* pSection = nullptr;
+    for (const Line& l : m_lines) {
+        if (l.kind == 1) {
+            // A later section of a name is never reached: the first one is.
+            pSection = sections.insert(FoldedName(l.name.c_str())).second ? &l : nullptr;
+            keys.clear();
+        } else if (l.kind == 2 && pSection && keys.insert(FoldedName(l.name.c_str())).second) {
+            visit(pSection->name, l.name, l.value);
+        }
+    }
 }
 
 bool PlatProfileFile::Load(const char* path)
@@ -246,6 +357,8 @@ bool PlatProfileFile::Save(const char* path) const
     if (close(fd) != 0) ok = false;
     if (ok && rename(name.data(), path) != 0) ok = false;
     if (!ok) unlink(name.data());
+    // What the reads hold of this file is no longer what it holds.
+    if (platProfile_cache.path == path) platProfile_cache.bReadInHold = false;
     return ok;
 }
 
@@ -350,9 +463,7 @@ size_t platProfile_GetString(const char* section, const char* key, const char* d
                              size_t size, const char* path)
 {
     if (!buffer || size == 0) return 0;
-    PlatProfileFile file;
-    file.Load(path);
-    const std::string* v = file.Find(section, key);
+    const std::string* v = CachedFind(section, key, path);
     const char* src = v ? v->c_str() : (defaultText ? defaultText : "");
     size_t n = strlen(src);
     if (n > size - 1) n = size - 1;
@@ -363,9 +474,7 @@ size_t platProfile_GetString(const char* section, const char* key, const char* d
 
 int32_t platProfile_GetInt(const char* section, const char* key, int32_t defaultValue, const char* path)
 {
-    PlatProfileFile file;
-    file.Load(path);
-    const std::string* v = file.Find(section, key);
+    const std::string* v = CachedFind(section, key, path);
     if (!v || v->empty()) return defaultValue;
     const char* p = v->c_str();
     bool negative = false;
@@ -414,9 +523,7 @@ bool platProfile_DecodeStruct(const std::string& text, void* data, size_t size)
 
 bool platProfile_GetStruct(const char* section, const char* key, void* data, size_t size, const char* path)
 {
-    PlatProfileFile file;
-    file.Load(path);
-    const std::string* v = file.Find(section, key);
+    const std::string* v = CachedFind(section, key, path);
     return v && platProfile_DecodeStruct(*v, data, size);
 }
 

@@ -12,10 +12,14 @@
 // failed write leaves the old file whole.
 //
 // PlatProfileFile is the document; the platProfile_* functions below are the
-// one-call forms (read the file, do one read or write, save it).
+// one-call forms (read the file, do one read or write, save it). The reads
+// parse a file again only when its bytes are not those they parsed last, so a
+// module reading its many settings one by one reads the file many times but
+// parses it once.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,12 @@ public:
     // stream with the file's path.
     std::vector<int> UnreadableLines() const;
     void RemoveUnreadableLines();
+    // Calls visit, in file order, for every value Find can give: the first
+    // key of each name in the first section of each name (names trimmed, as
+    // read).
+    void ForEachFindable(
+        const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& visit)
+        const;
 
 private:
     struct Line {
@@ -71,8 +81,15 @@ private:
 int platProfile_RepairFile(const char* path);
 
 // Forgets which options file's unreadable lines were told, so the next start
-// tells them again as the first did.
+// tells them again as the first did, and the file the reads last parsed.
 void platProfile_Shutdown();
+
+// While reads are held (the calls nest), the one-call reads take a file as
+// the first of them found it, without reading it again: a module reading its
+// many settings in one go reads the file once. A write to the file ends what
+// they hold of it, so a read after it finds what was written.
+void platProfile_HoldReads();
+void platProfile_ReleaseReads();
 
 // Compares two names without regard to ASCII case (never the locale's).
 bool platProfile_NameEquals(const char* a, const char* b);

@@ -216,3 +216,65 @@ TEST(PlatProfile, StructFormCarriesAChecksum)
     }
     EXPECT_TRUE(platProfile_DecodeStruct("0000c03fff", back, 4));  // either case of hex digit
 }
+
+// The reads look values up in the file they parsed last; what they give must
+// be what the document itself finds, for every line a file may hold, and a
+// file written again (even to the same length) is read again.
+TEST_F(ProfileFixture, ReadsGiveWhatTheDocumentFindsAndFollowTheFile)
+{
+    const std::string text =
+        "orphan=before any section\n"
+        "[Empty]\n"
+        "[A]\n"
+        "key=first\n"
+        "KEY=second of a name\n"
+        " spaced key = v \n"
+        "[empty]\n"
+        "late=in a later section of a name\n"
+        "[a]\n"
+        "key=later section\n"
+        "other=later section\n"
+        "[]\n"
+        "blank=section without a name\n"
+        "[B]\n"
+        "key=b\n"
+        "noequals\n";
+    dir.Write("test.ini", text);
+    PlatProfileFile doc;
+    doc.Parse(text);
+    const char* sections[] = {"A", "a", " A ", "Empty", "empty", "", "B", "Missing"};
+    const char* keys[] = {"key", "KEY", "spaced key", "late", "other", "blank", "orphan", "noequals", "missing"};
+    for (const char* s : sections) {
+        for (const char* k : keys) {
+            const std::string* want = doc.Find(s, k);
+            EXPECT_EQ(Get(s, k), want ? *want : std::string("<none>")) << "[" << s << "] " << k;
+        }
+    }
+
+    // The same length, another value: read again, not taken from the last parse.
+    dir.Write("test.ini", "[A]\nkey=aaaa\n");
+    EXPECT_EQ(Get("A", "key"), "aaaa");
+    dir.Write("test.ini", "[A]\nkey=bbbb\n");
+    EXPECT_EQ(Get("A", "key"), "bbbb");
+    std::filesystem::remove(path);
+    EXPECT_EQ(Get("A", "key"), "<none>");
+}
+
+TEST_F(ProfileFixture, HeldReadsReadTheFileOnceAndSeeTheirOwnWrites)
+{
+    dir.Write("test.ini", "[s]\nk=1\n");
+    platProfile_HoldReads();
+    EXPECT_EQ(Get("s", "k"), "1");
+    dir.Write("test.ini", "[s]\nk=2\n");  // changed from outside while the reads are held
+    EXPECT_EQ(Get("s", "k"), "1");
+    ASSERT_TRUE(platProfile_WriteString("s", "w", "written", path.c_str()));
+    EXPECT_EQ(Get("s", "w"), "written");
+    EXPECT_EQ(Get("s", "k"), "2");
+    platProfile_HoldReads();  // nested
+    platProfile_ReleaseReads();
+    dir.Write("test.ini", "[s]\nk=3\n");
+    EXPECT_EQ(Get("s", "k"), "2");
+    platProfile_ReleaseReads();
+    EXPECT_EQ(Get("s", "k"), "3");
+    platProfile_Shutdown();
+}

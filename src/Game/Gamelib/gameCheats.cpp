@@ -30,6 +30,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "UI/uiTextBox.h"

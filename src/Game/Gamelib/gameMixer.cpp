@@ -447,6 +447,7 @@ int GameMixer::OpenProviderByIndex(uint32_t i)
 
 void GameMixer::ReadSettings()
 {
+    StdIniReadBatch batch;  // the file is read once for all the values
     const StdIni& ini = Settings();
     effectsVolume = ini.GetFloat("effectsVolume", 0.75f);
     gameMixer_musicVolume = ini.GetFloat("musicVolume", 0.75f);

@@ -218,6 +218,7 @@ void mainPlatform_HideSystemCursor()
 
 void GameOptions::Load()
 {
+    StdIniReadBatch batch;  // the file is read once for all the values
     StdIni ini("gameOptions");
     for (const GameOptionsKey& k : GAMEOPTIONS_KEYS) {
         bool on = ini.GetBool(k.key, (flags[k.word] & k.bit) != 0);

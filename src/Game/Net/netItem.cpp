@@ -16,6 +16,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiInventory.h"
+#include "Game/UI/cuiVault.h"
 #include "UI/uiIcon.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"

@@ -127,6 +127,7 @@ int NetLobbyGame::SendLanAdvert() const
 
 void netLobby_ReadSettings()
 {
+    StdIniReadBatch batch;  // the file is read once for all the values
     StdIni ini("Network");
     PlatLanSettings s = platLan_GetSettings();
     const int32_t port = ini.GetInt("LanPort", s.port);

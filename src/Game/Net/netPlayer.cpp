@@ -24,6 +24,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiSTControlsPane.h"
 #include "Gameutil/gameutilTemplate.h"

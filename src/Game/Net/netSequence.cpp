@@ -16,6 +16,7 @@
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiQuest.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiFloatText.h"
 #include "UI/uiResource.h"

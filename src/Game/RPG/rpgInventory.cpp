@@ -25,6 +25,7 @@
 #include "Game/UI/cuiIcon.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
 #include "UI/uiTextBox.h"

@@ -17,6 +17,7 @@
 #include "Game/Script/scriptNative.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiSTScenePane.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
 #include "base/stdFile.h"

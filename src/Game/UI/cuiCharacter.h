@@ -1,10 +1,8 @@
 #pragma once
 // The character pane: one actor's name, clan, rank and experience, health,
 // blood or mana, frenzy or faith, humanity, the nine attributes with their
-// base values, generation, soaks and the wielded weapon's damage. And
-// advancement mode, in which a player spends experience with a raise button
-// beside each attribute, an OK that accepts and a reset that undoes, through
-// the advancement rules.
+// base values, generation, soaks and the wielded weapon's damage, and in
+// advancement mode (cuiAdvancement) a raise button beside each attribute.
 
 #include <cstdint>
 
@@ -40,10 +38,5 @@ void cuiChar_RaiseStatHint(UiElement* pElement, UiTextBox* pTextBox, int argumen
 // The storyteller's generation button: one down, or one up with Shift,
 // within 2 to 13.
 int cuiChar_StepGeneration(int generation, int bUp);
-
-extern UiMenu* cuiAdvancement_pMenu;
-extern int cuiAdvancement_bOpen;
-void cuiAdvancement_Open();
-void cuiAdvancement_Close(int bFinish);
-void cuiAdvancement_Accept();
-void cuiAdvancement_Shutdown();
+// Hides the raise buttons and the storyteller's own (advancement mode ends).
+void cuiChar_HideRaiseButtons();

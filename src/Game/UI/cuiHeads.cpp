@@ -1,3 +1,4 @@
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiHeads.h"
 
 #include "Game/Gamelib/gameActor.h"

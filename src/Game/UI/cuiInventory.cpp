@@ -20,6 +20,7 @@
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiElements.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiCheckBox.h"
 #include "UI/uiEdit.h"
@@ -33,8 +34,6 @@ UiMenu* cuiInv_pMenu = nullptr;
 UiIconGrid* cuiInv_apGrids[CUIINV_NUMGRIDS] = {};
 UiTextBox* cuiInv_pGold = nullptr;
 UiElement* cuiInv_pGoldButton = nullptr;
-UiMenu* cuiVault_pMenu = nullptr;
-int cuiVault_bOpen = 0;
 
 namespace {
 
@@ -157,23 +156,9 @@ void OnCashEntered(CuiDialog* pDialog)
     cuiInv_RefreshCash();
 }
 
-void OnVaultOpen(UiMenu*)
-{
-    if (pStatusBar && pStatusBar->pCurMenu && !pStatusBar->pCurMenu->IsOpen()) pStatusBar->pCurMenu->Open();
-    cuiInv_Open();
-    cuiVault_Refresh(GetCurrentControl());
-    cui_UpdateViewport();
-}
-
-void OnVaultClose(UiMenu*)
-{
-    cuiInv_Close();
-    cui_UpdateViewport();
-}
-
-void OnVaultOk(UiElement*, int) { cuiVault_Close(); }
-
 }  // namespace
+
+void cuiInv_EmptyGrid(UiIconGrid* pGrid) { EmptyGrid(pGrid); }
 
 // --- the inventory pane ------------------------------------------------------------
 
@@ -564,78 +549,4 @@ void cuiItem_OnUse(UiElement* pElement, int)
     if (pItem->curGrid == ITEM_SLOT_QUICKUSE) a->UseQuickUseItem(pIcon->column);
     else pItem->Use(1, 0);
     if (a == GetCurrentControl()) cuiInv_Refresh(a);
-}
-
-// --- the vault ----------------------------------------------------------------------
-
-void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin)
-{
-    if (netGame.IsClient() && !bFromNetwork) return;
-    GameActor* pControl = GetCurrentControl();
-    if (netGame.IsServer() && (!pControl || playerGuid != pControl->GetGUID())) {
-        for (uint32_t slot = 1; slot < NETGAME_MAXPLAYERS; ++slot) {
-            const NetPlayer& np = netGame.aPlayers[slot];
-            if (np.pActor && np.pActor->GetGUID() == playerGuid) netGame.SendVault(playerGuid);
-        }
-        return;
-    }
-    if (cuiVault_bOpen || !pControl || !pControl->IsPlayer()) return;
-    cui_CloseGamePanes();
-    // The vault is the player's: the storyteller's bar gives way to the player's own.
-    if (pStatusBar && pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
-    const bool bNetwork = netGame.IsServer() || netGame.IsClient();
-    UiMenu* pMenu = cui_LoadMenu("ui\\vaultPane.kui", bNetwork ? 0 : bSkin);
-    // A data tree without the pane's layout opens no vault: the host's word
-    // to open it is no fault of the program.
-    if (!pMenu) {
-        stdDebug_ReportMissingFile("ui\\vaultPane.kui", "ui");
-        return;
-    }
-    cuiVault_pMenu = pMenu;
-    pMenu->pfnOpen = OnVaultOpen;
-    pMenu->pfnClose = OnVaultClose;
-    pMenu->pfnKeyHandler = cuiStatusBar_PaneKeyHandler;
-    if (UiIconGrid* pGrid = pMenu->FindIconGrid("vaultGrid")) {
-        pGrid->iconGridId = ITEM_SLOT_VAULT;
-        pGrid->SetCallback(UICALLBACK_LEFTPRESS, cuiItem_OnGridPress);
-    }
-    pMenu->SetElementCallback("vaultOKButton", UICALLBACK_LEFTCLICK, OnVaultOk);
-    if (pStatusBar) pStatusBar->DisableButtons(1 | 4);
-    cuiVault_bOpen = 1;
-    pMenu->Open();
-}
-
-void cuiVault_Close()
-{
-    if (!cuiVault_bOpen) return;
-    UiMenu* pMenu = cuiVault_pMenu;
-    cuiVault_pMenu = nullptr;
-    cuiVault_bOpen = 0;
-    if (pMenu) {
-        if (UiIconGrid* pGrid = pMenu->FindIconGrid("vaultGrid")) EmptyGrid(pGrid);
-        pMenu->Close();
-        pMenu->Destroy();
-    }
-    if (pStatusBar) pStatusBar->EnableButtons();
-    cui_ResetCursor();
-}
-
-void cuiVault_Refresh(GameActor* pActor)
-{
-    UiMenu* pMenu = cuiVault_pMenu;
-    if (!pMenu || !cuiVault_bOpen || !pMenu->IsOpen() || !pActor) return;
-    UiIconGrid* pGrid = pMenu->FindIconGrid("vaultGrid");
-    if (!pGrid) return;
-    EmptyGrid(pGrid);
-    if (!pActor->IsPlayer()) return;
-    for (GameItem* i = pActor->pInventory; i; i = i->pNextInInventory) {
-        if (i->curGrid != ITEM_SLOT_VAULT || !i->pIcon) continue;
-        const int bResult = pGrid->PlaceIcon(i->pIcon, i->pIcon->column, i->pIcon->row);
-        STD_ASSERT(bResult);
-    }
-    if (UiTextBox* pName = pMenu->FindTextBox("vaultCurrentChar")) {
-        pName->Clear();
-        const auto* p = static_cast<const GamePlayer*>(pActor);
-        UiTextBox::Printf(pName, "%s", p->playerName[0] ? p->playerName : pActor->GetName());
-    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The inventory pane (the controlled character's wear slots, carried grid
-// and cash), the handling of item icons under the mouse (pick up into the
-// hand, put down or swap, use), and the vault pane. The panes hold no rules:
+// and cash) and the handling of item icons under the mouse (pick up into the
+// hand, put down or swap, use); the vault pane is cuiVault's. The panes hold no rules:
 // every move goes through the inventory rules, which keep the panes current.
 
 #include <cstdint>
@@ -66,10 +66,5 @@ void cuiItem_RemoveIcon(UiIcon* pIcon);
 // changed.
 int cuiItem_PlaceItem(GameActor* pActor, UiIconGrid* pGrid, UiIcon* pIcon, int32_t x, int32_t y);
 
-// The vault: a second grid of the player's items kept out of the carried
-// ones, open beside the inventory pane.
-extern UiMenu* cuiVault_pMenu;
-extern int cuiVault_bOpen;
-void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin);
-void cuiVault_Close();
-void cuiVault_Refresh(GameActor* pActor);
+// Empties a grid (or a wear slot) of every icon the game placed in it.
+void cuiInv_EmptyGrid(UiIconGrid* pGrid);

@@ -1,3 +1,5 @@
+#include "Game/UI/cuiAdvancement.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiStatusBar.h"
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "Game/UI/cuiSTActorPane.h"
 #include "Game/UI/cuiStatusBarST.h"
 #include "Game/Net/netGame.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMain.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Game/RPG/rpgAdvance.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/AI/aiMain.h"
@@ -36,6 +37,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiFps.h"
+#include "Game/UI/cuiVault.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMain.h"
 #include "Game/UI/cuiDiscipline.h"

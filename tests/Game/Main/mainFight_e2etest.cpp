@@ -153,6 +153,10 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     EXPECT_TRUE(stillRunning) << errors;
     EXPECT_EQ(code, 0) << errors;
     EXPECT_EQ(errors.find("Assert:"), std::string::npos) << errors;
+    // The title screen the start draws and the loading screen the level's load
+    // draws are in the sample and read whole.
+    for (const char* layout : {"TitleScreen.kui", "LoadScreen.kui"})
+        EXPECT_EQ(errors.find(layout), std::string::npos) << errors;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("sanitizer", 0), 0u)
             << "a sanitizer report was written: " << testProgram_ReadFile(entry.path().string());

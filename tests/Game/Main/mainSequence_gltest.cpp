@@ -30,6 +30,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/Sim/simCamera.h"
+#include "Game/UI/cuiMap.h"
 #include "UI/uiFloatText.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiCharacter.h"

@@ -19,6 +19,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiInventory.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiVault.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiFloatText.h"
 #include "UI/uiResource.h"

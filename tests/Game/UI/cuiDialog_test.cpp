@@ -22,6 +22,7 @@
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiEscapeMenu.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiMap.h"
 #include "Game/UI/cuiOptions.h"
 #include "UI/uiButton.h"
 #include "UI/uiCursor.h"

@@ -20,6 +20,7 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiDiscipline.h"

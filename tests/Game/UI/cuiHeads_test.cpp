@@ -4,6 +4,7 @@
 // player's alone in advancement mode) and the 3D pass's depth clear, lights
 // and camera restored after it.
 
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiHeads.h"
 
 #include <gtest/gtest.h>

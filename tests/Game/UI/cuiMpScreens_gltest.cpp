@@ -18,6 +18,7 @@
 #include "Game/Net/netPlayer.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgClan.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDialog.h"
 #include "Game/UI/cuiMainMenu.h"

@@ -20,6 +20,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cuiMainMenu.h"
+#include "Game/UI/cuiSp.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"

@@ -22,6 +22,7 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiCharacter.h"
 #include "Game/UI/cuiDiscipline.h"
 #include "Game/UI/cuiElements.h"
