@@ -17,8 +17,7 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -125,8 +124,8 @@ int Tokens(const char* line, char tok[3][AICLASS_LINELEN])
 
 void Trace(AIState* s, uint32_t oldMode)
 {
-    if (!(aiMain_dwMainFlags & AIMAIN_TRACE) || !cuiStatusBar_pOutput) return;
-    UiTextBox::Printf(cuiStatusBar_pOutput, "AI '%s' [%d] changed mode: '%s' to '%s'.", s->pActor->GetName(),
+    if (!(aiMain_dwMainFlags & AIMAIN_TRACE) || !cuiStatusBar_HasOutput()) return;
+    cuiStatusBar_Print("AI '%s' [%d] changed mode: '%s' to '%s'.", s->pActor->GetName(),
                       static_cast<int>(s->pActor->GetGUID()), aiMain_GetModeName(oldMode),
                       aiMain_GetModeName(s->mode));
 }

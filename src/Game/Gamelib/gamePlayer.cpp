@@ -13,7 +13,7 @@
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
-#include "Game/UI/cuiCharacter.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderBitmap.h"
 #include "UI/uiIcon.h"

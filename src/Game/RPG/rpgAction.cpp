@@ -13,7 +13,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiCursor.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/World/worldEffects.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -371,7 +371,7 @@ void GameActor::UpdateUseItemAtPos() {
     }
     CancelAction(0, 1);
     // The player sees that nothing was put down.
-    if (!dropped && this == GetCurrentControl() && pCuiCursor) pCuiCursor->FlashNegative();
+    if (!dropped && this == GetCurrentControl()) cuiCursor_FlashNegative();
 }
 
 int GameActor::ApproachTarget() {

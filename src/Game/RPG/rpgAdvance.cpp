@@ -9,14 +9,8 @@
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiDiscipline.h"
-#include "Game/UI/cuiMpPlayerSelect.h"
-#include "Game/UI/cuiSound.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
-#include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 
 uint32_t rpgAdvance_bStartup = 0;
@@ -138,7 +132,7 @@ void rpgAdvance_Begin(GamePlayer* pPlayer)
     g_turn = 0;
     if (rpgParty.InParty(pPlayer) && rpgParty.numMembers > 0 && rpgParty.aMembers[0]) pPlayer = rpgParty.aMembers[0];
     BeginTurn(pPlayer);
-    if (cuiChar_pMenu) cuiAdvancement_Open();
+    if (cuiChar_IsLoaded()) cuiAdvancement_Open();
 }
 
 void rpgAdvance_BeginHost()
@@ -149,7 +143,7 @@ void rpgAdvance_BeginHost()
     g_bNetwork = true;
     g_turn = 0;
     BeginTurn(static_cast<GamePlayer*>(a));
-    if (cuiChar_pMenu) cuiAdvancement_Open();
+    if (cuiChar_IsLoaded()) cuiAdvancement_Open();
 }
 
 void rpgAdvance_End(int bFinish)
@@ -281,7 +275,7 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !STD_ASSERT(pPlayer == rpgAdvance_snap.pPlayer))
         return;
     RpgAdvanceSnapshot& s = rpgAdvance_snap;
-    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+    cuiStatusBar_ClearOutput();
     std::memcpy(pPlayer->baseStats, s.baseStats, sizeof s.baseStats);
     std::memcpy(pPlayer->stats, s.stats, sizeof s.stats);
     pPlayer->experience = s.experience;
@@ -295,7 +289,7 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     for (RpgDisciplineInstance* d = pPlayer->pDisciplines; d; d = d->pNext) d->pOwner = pPlayer;
     s.pDisciplines = nullptr;
     rpgAdvance_TakeSnapshot(pPlayer);
-    if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+    if (pPlayer == GetCurrentControl()) cuiStatusBar_SetDisciplines(pPlayer);
     cuiChar_Refresh(pPlayer);
     // The pane's rows showed the instances just freed.
     cuiDiscipline_Refresh(pPlayer);
@@ -376,7 +370,7 @@ int rpgAdvance_RaiseDiscipline(GamePlayer* pPlayer, const char* pName)
     pPlayer->experience -= static_cast<uint32_t>(cost);
     pPlayer->SetDisciplineLevel(pName, d->level + 1, 0);
     if (netGame.IsServer() || netGame.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;
-    if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+    if (pPlayer == GetCurrentControl()) cuiStatusBar_SetDisciplines(pPlayer);
     return 1;
 }
 
@@ -413,10 +407,10 @@ float GamePlayer::GetRankHealthGain(uint32_t rank) const
 
 void GamePlayer::GainRank(uint32_t rank)
 {
-    if (cuiStatusBar_pOutput) {
+    if (cuiStatusBar_HasOutput()) {
         char args[64] = "";
         gameString_AppendArgument(args, sizeof args, 'P', GetName());
-        UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00, "%s", gameString_Format("RPG_NEWRANKGAINED", args));
+        cuiStatusBar_PrintColor(0xffffff00, "%s", gameString_Format("RPG_NEWRANKGAINED", args));
     }
     cuiSound_Play(CUISOUND_NEWRANK);
     // A human's rank fills its mana, everyone else's its blood.

@@ -18,10 +18,7 @@
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiBuySell.h"
-#include "Game/UI/cuiInventory.h"
-#include "Game/UI/cuiSound.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -485,7 +482,7 @@ void RpgBuySellPlace::End(int result)
     ForgetShopOfSlots(this);
     if (rpgBuySell_pActive == this) {
         rpgBuySell_pActive = nullptr;
-        if (cuiBuySell_bOpen) cuiBuySell_Close();
+        if (cuiBuySell_IsOpen()) cuiBuySell_Close();
         if (netGame.IsClient()) netGame.RequestShopDone();
     }
 }
@@ -511,14 +508,14 @@ int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID
     if (rpgBuySell_pActive) return 0;
     GameActor* customer = GetCurrentControl();
     if (!customer) return 0;
-    if (cui_bStartup) cui_CloseGamePanes();
+    if (cui_IsStarted()) cui_CloseGamePanes();
     p->flags = flags;
     p->pScript = pScript;
     p->pCustomer = customer;
     rpgBuySell_pActive = p;
     // Without its pane (a tool, a test without the screens) the trade runs
     // through the script alone.
-    if (cui_bStartup && !cuiBuySell_Open(p->pTitle)) {
+    if (cui_IsStarted() && !cuiBuySell_Open(p->pTitle)) {
         p->pCustomer = nullptr;
         rpgBuySell_pActive = nullptr;
         return 0;

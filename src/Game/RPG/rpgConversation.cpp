@@ -22,12 +22,9 @@
 #include "Game/Net/netGame.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiEscapeMenu.h"
-#include "Game/UI/cuiConversation.h"
-#include "Game/UI/cuiSubtitle.h"
+#include "Game/Services/cuiServices.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
-#include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -640,7 +637,7 @@ void Stop(RpgConversationInstance* r)
     StopAllVoices(r);
     cuiSubtitle_SetDuration(0);
     ClearAnswers(r);
-    if (rpgConversation_pCurrent == r && cuiConversation_bLoaded) {
+    if (rpgConversation_pCurrent == r && cuiConversation_IsLoaded()) {
         cuiConversation_ClearResponses();
         cuiConversation_Close();
     }

@@ -23,11 +23,7 @@
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiSound.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
@@ -82,10 +78,10 @@ const char* const kDeathBody[DAMAGE_NUMTYPES] = {"death",     "death_lethal", "d
 // Prints the text of the key, its "%P" the actor's name, to the status output.
 void PrintAboutSelf(GameActor* a, const char* pKey)
 {
-    if (!cuiStatusBar_pOutput) return;
+    if (!cuiStatusBar_HasOutput()) return;
     char args[128] = "";
     gameString_AppendArgument(args, sizeof args, 'P', a->GetName());
-    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format(pKey, args));
+    cuiStatusBar_Print("%s", gameString_Format(pKey, args));
 }
 
 bool IsFrenzied(const GameActor* a)
@@ -219,7 +215,7 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
     PlayDamageEffects(pSource, kind, type, amount);
     if (pAIState) pAIState->OnDamaged(pSource, type, amount);
     // The rollover under the mouse tells the new health.
-    if (this == cui_pRolloverThing) cui_RefreshRollover();
+    if (this == cui_GetRolloverThing()) cui_RefreshRollover();
     return amount;
 }
 
@@ -293,10 +289,10 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     if (pAIState) pAIState->OnKilled(pKiller, type, amount);
     const uint32_t now = stdClock.gameTime;
     if (IsPlayer()) {
-        if (cuiStatusBar_pOutput) {
+        if (cuiStatusBar_HasOutput()) {
             char args[128] = "";
             gameString_AppendArgument(args, sizeof args, 'P', GetName());
-            UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFF0000u, "%s",
+            cuiStatusBar_PrintColor(0xFFFF0000u, "%s",
                                    gameString_Format(actorType == 0 ? "RPG_DIEDV" : "RPG_DIED", args));
         }
         cuiSound_Play(CUISOUND_DEATH);
@@ -465,10 +461,10 @@ void GameActor::LoseHumanity(float amount)
     if (netGame.IsServer() && !(netGame.gameFlags & NETGAME_FLAG_TRACKHUMANITY)) return;
     SetBaseStat(RPG_STAT_HUMANITY, baseStats[RPG_STAT_HUMANITY] - amount, 0);
     RecomputeStats();
-    if (this == GetCurrentControl() && cuiStatusBar_pOutput) {
+    if (this == GetCurrentControl() && cuiStatusBar_HasOutput()) {
         char args[128] = "";
         gameString_AppendArgument(args, sizeof args, 'P', GetName());
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format("RPG_HUMANITYLOST", args));
+        cuiStatusBar_Print("%s", gameString_Format("RPG_HUMANITYLOST", args));
     }
     if (CanAct()) PlayFoleyByName(this, stats[RPG_STAT_HUMANITY] < 20.0f ? "vox_lowhumanity" : "vox_losthumanity");
     // A client's character: its player learns the new figure and why.

@@ -23,9 +23,7 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simKeyframe.h"
-#include "Game/UI/cuiDiscipline.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "Game/RPG/rpgClan.h"
@@ -440,8 +438,8 @@ namespace {
 void RefreshSlots(GameActor* a)
 {
     if (a != GetCurrentControl()) return;
-    if (cuiDiscipline_pPane && cuiDiscipline_pPane->pActor == a) cuiDiscipline_Refresh(a);
-    else if (pStatusBar) pStatusBar->SetDisciplines(a);
+    if (cuiDiscipline_Shows(a)) cuiDiscipline_Refresh(a);
+    else cuiStatusBar_SetDisciplines(a);
 }
 
 void Unlink(RpgDisciplineInstance*& head, RpgDisciplineInstance* d)
@@ -666,7 +664,7 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
         return ACTION_RESULT_BUSY;
     }
     if (this == GetCurrentControl() && stdClock.gamePaused > 0) {
-        if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("RPG_CANTDOACTION"));
+        if (cuiStatusBar_HasOutput()) cuiStatusBar_Print("%s", gameString_Get("RPG_CANTDOACTION"));
         FreeIfLoose(this, pInstance);
         return ACTION_RESULT_BUSY;
     }

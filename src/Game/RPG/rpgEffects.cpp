@@ -26,7 +26,7 @@
 #include "Game/RPG/rpgTable.h"
 #include "Game/Script/script.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiEffects.h"
+#include "Game/Services/cuiServices.h"
 #include "Render/renderBitmap.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"

@@ -21,13 +21,9 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiIcon.h"
-#include "Game/UI/cuiInventory.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
-#include "UI/uiTextBox.h"
 #include "UI/uiMain.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -409,13 +405,13 @@ int GameActor::PickUpItem(GameItem* pItem, int)
         pItem->RemoveFromInventory(0, 1);
         pItem->RemoveFromWorld();
         AddCash(static_cast<int32_t>(sum > 0x7FFFFFFFu ? 0x7FFFFFFFu : sum));
-        if (IsControlled(this) && cuiStatusBar_pOutput) {
+        if (IsControlled(this) && cuiStatusBar_HasOutput()) {
             char amount[16], args[48] = "";
             std::snprintf(amount, sizeof amount, "%u", sum);
             gameString_AppendArgument(args, sizeof args, 'D', amount);
             const bool md = (gameChronicle.infoFlags & 0x1) != 0;
             const char* text = gameString_Format(md ? "RPG_PICKEDUPCASHMD" : "RPG_PICKEDUPCASHDA", args);
-            if (text) UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00u, "%s", text);
+            if (text) cuiStatusBar_PrintColor(0xffffff00u, "%s", text);
         }
         pItem->Destroy(1);
         return 1;

@@ -19,12 +19,10 @@
 #include "Game/RPG/rpgCastList.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/World/worldEffects.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
-#include "Game/UI/cuiInventory.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "base/stdDebug.h"
@@ -162,7 +160,7 @@ bool RpgParty::SlotIsCurrent(GamePlayer* p)
 
 void RpgParty::Refresh()
 {
-    if (pStatusBar) pStatusBar->RefreshPartySlots();
+    cuiStatusBar_RefreshPartySlots();
     GameActor* list[MAX_PARTY_SIZE] = {};
     for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) list[i] = aMembers[i];
     rpgCastList_SetParty(list, numMembers);
@@ -228,7 +226,7 @@ bool RpgParty::SetCurrentPlayer(GamePlayer* p)
     pCurrent = p;
     SetCurrentControl(p);
     SetCurrentFocus(p);
-    if (pStatusBar) pStatusBar->RefreshParty(p);
+    cuiStatusBar_RefreshParty(p);
     cui_ResetCursor();
     ShowWalkGoal(p);
     return true;
@@ -346,7 +344,7 @@ void RpgParty::SelectPlayer(int bSelect, GamePlayer* p, int bQuiet)
     if (!p || !SlotIsCurrent(p)) return;
     if (bSelect) p->actorState |= ACTOR_STATE_SELECTED;
     else p->actorState &= ~ACTOR_STATE_SELECTED;
-    if (pStatusBar) pStatusBar->RefreshPartySlots();
+    cuiStatusBar_RefreshPartySlots();
     if (!bQuiet && p->CanAct()) Voice(p, bSelect ? "vox_startfollow" : "vox_stopfollow");
 }
 

@@ -13,11 +13,9 @@
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiQuest.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
-#include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -92,10 +90,10 @@ void Report(const RpgQuest* q)
         return;
     rpgQuest_lastReportedGuid = q ? static_cast<int32_t>(q->guid) : -1;
     rpgQuest_lastReportTick = stdClock.tickCount;
-    if (pStatusBar && pStatusBar->pQuestButton && !cuiQuest_IsOpen()) pStatusBar->pQuestButton->Flash(500, 1000000);
+    if (!cuiQuest_IsOpen()) cuiStatusBar_FlashQuestButton();
     stdString_Printf(rpgQuest_lastReport, sizeof rpgQuest_lastReport, "%s %s", gameString_Get("UI_QUESTCHANGED"),
                      q ? q->pName : "");
-    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", rpgQuest_lastReport);
+    if (cuiStatusBar_HasOutput()) cuiStatusBar_Print("%s", rpgQuest_lastReport);
 }
 
 // A new journal tells its first change whatever the last one told.

@@ -11,7 +11,7 @@
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiRead.h"
+#include "Game/Services/cuiServices.h"
 #include "UI/uiFloatText.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"

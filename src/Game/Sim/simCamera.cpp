@@ -18,9 +18,7 @@
 #include "Game/Net/netGame.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "UI/uiMenu.h"
 #include "Render/rasterLib.h"
 #include "base/stdString.h"
@@ -30,7 +28,6 @@
 #include "Render/renderModel.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
-#include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -124,7 +121,7 @@ void Message(const char* pFormat, ...)
     va_start(args, pFormat);
     std::vsnprintf(buffer, sizeof buffer, pFormat, args);
     va_end(args);
-    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", buffer);
+    cuiStatusBar_Print("%s", buffer);
 }
 
 void NotifyPathEnded(uint32_t scriptGUID, uint32_t param)
@@ -889,7 +886,7 @@ void SimCamera::BeginCutscene(uint32_t playerGUID)
     // The cutscene takes the screen: advancement ends as accepted, then the
     // bar's panes close.
     cuiAdvancement_Close(1);
-    if (pStatusBar) pStatusBar->CloseAll();
+    cuiStatusBar_CloseAll();
     uiCursor_Hide();
     pfnUpdate = &SimCamera::UpdateShot;
     pTargetA = pTargetB = nullptr;
@@ -911,7 +908,7 @@ void SimCamera::EndCutscene(uint32_t playerGUID)
     if (mode != SIMCAMERA_MODE_PATH && mode != SIMCAMERA_MODE_SHOT) return;
     if (GameActor* pControl = GetCurrentControl()) angles.yaw = mathAngle_Wrap360(ThingYaw(pControl) + 360.0f);
     // The status bar the cutscene closed comes back with the player's control.
-    if (pStatusBar && pStatusBar->pCurMenu) pStatusBar->pCurMenu->Open();
+    cuiStatusBar_ReopenMenu();
     uiCursor_Show();
     if (pRenderCamera) pRenderCamera->flags &= ~RENDER_CAMERA_FULLDETAIL;
     pfnUpdate = &SimCamera::UpdateThirdPerson;

@@ -24,14 +24,12 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "UI/uiCursor.h"
-#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
@@ -147,8 +145,8 @@ void GameActor::HideArrowMesh()
 
 uint32_t GameActor::RefuseBusy()
 {
-    if (this == GetCurrentControl() && stdClock.gamePaused > 0 && cuiStatusBar_pOutput)
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("RPG_CANTDOACTION"));
+    if (this == GetCurrentControl() && stdClock.gamePaused > 0 && cuiStatusBar_HasOutput())
+        cuiStatusBar_Print("%s", gameString_Get("RPG_CANTDOACTION"));
     return ACTION_RESULT_BUSY;
 }
 
@@ -294,7 +292,7 @@ void GameActor::UpdateSwing()
 {
     if (!STD_ASSERT(actionMode == ACTION_SWING)) return;
     if (!FreeToAct(this)) return;
-    GameThing* under = cui_pRolloverThing;
+    GameThing* under = cui_GetRolloverThing();
     if ((gameOptions.flags[0] & GAMEOPTIONS_REPEATATTACK) && this == GetCurrentControl() && !AIDrives(this) && under &&
         under->GetDefaultAction() == ACTION_ATTACK) {
         const uint32_t f = Held(SIMKEY_SPACE) ? ACTION_FLAG_ONLYINREACH : 0;
@@ -616,7 +614,7 @@ void GameActor::RepeatFire()
     GameThing* t = actionTarget ? gameThing_FindByGUID(actionTarget) : nullptr;
     Vector3 aim;
     if (actionTarget) {
-        if (!t || t->IsDestroyed() || gameActor_IsDead(t) || t != cui_pRolloverThing) return;
+        if (!t || t->IsDestroyed() || gameActor_IsDead(t) || t != cui_GetRolloverThing()) return;
         aim = t->matrix.pos;
     } else {
         SimCamera* cam = simCamera_pWorldCamera;
@@ -691,5 +689,5 @@ void simCombat_LogHit(GameThing* pSource, GameThing* pVictim, float damage, floa
     if (!STD_ASSERT(pVictim)) return;
     if (!(mainPlatform_combatFlags & SIMCOMBAT_FLAG_COMBATMESSAGES) || !(damage > 0.0f)) return;
     const char* line = simCombat_FormatHit(pSource, pVictim, damage, dealt, multiplier);
-    if (line[0] && cuiStatusBar_pOutput) UiTextBox::PrintfColor(cuiStatusBar_pOutput, kLogColor, "%s", line);
+    if (line[0] && cuiStatusBar_HasOutput()) cuiStatusBar_PrintColor(kLogColor, "%s", line);
 }

@@ -11,7 +11,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiCharacter.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
