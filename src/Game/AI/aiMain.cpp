@@ -13,7 +13,7 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
@@ -536,11 +536,11 @@ void AIState::Alert(GameThing* pThing)
     if (vox >= 0) pActor->PlayFoley(static_cast<uint32_t>(vox), nullptr, nullptr, 0);
     if (pActor->actorFlags & ACTOR_FLAG_HIDDEN) {
         const int32_t len = pActor->PlayMotion(AIMOTION_AWAKEN, 0, 30.0f);
-        if (netGame.IsServer()) netGame.SendMotion(pActor, AIMOTION_AWAKEN, 0, 30.0f, 0);
+        if (netSession.IsServer()) netSession.SendMotion(pActor, AIMOTION_AWAKEN, 0, 30.0f, 0);
         if (len > 0 && static_cast<uint32_t>(len) > delay) delay = static_cast<uint32_t>(len);
         pActor->actorFlags &= ~ACTOR_FLAG_HIDDEN;
         // The clients hear of it with the actor's next status.
-        if (netGame.IsServer()) pActor->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+        if (netSession.IsServer()) pActor->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
     }
     if (delay) {
         pActor->busyUntil = now + delay;

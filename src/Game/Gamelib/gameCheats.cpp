@@ -21,7 +21,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
@@ -95,7 +95,7 @@ GameActor* FocusActor()
     return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
 }
 
-bool ModeratingHost() { return netGame.IsServer() && (netGame.gameFlags & NETGAME_FLAG_STMODERATION); }
+bool ModeratingHost() { return netSession.IsServer() && (netSession.gameFlags & NETGAME_FLAG_STMODERATION); }
 
 // A report file named by the console or a script: a plain name only, so it
 // cannot reach outside the game's folder.
@@ -164,7 +164,7 @@ int gameCheats_AddThing(const char* pArgs)
         Print("No current player to get coordinates from.");
         return 0;
     }
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         Print("You don't look like the storyteller to me...");
         return 0;
     }
@@ -203,7 +203,7 @@ int gameCheats_WhereIs(const char* pArgs)
 
 int gameCheats_Jump(const char* pArgs)
 {
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         Print("Bad idea..");
         return 0;
     }
@@ -217,8 +217,8 @@ int gameCheats_Jump(const char* pArgs)
     int entry = 0;
     const char* pEntry = std::strstr(pArgs, name) + std::strlen(name);
     if (!ReadInt(pEntry, &entry) || entry < 0) entry = 0;
-    if (netGame.IsServer()) {
-        netGame.ChangeLocationAll(static_cast<uint32_t>(l), static_cast<uint32_t>(entry));
+    if (netSession.IsServer()) {
+        netSession.ChangeLocationAll(static_cast<uint32_t>(l), static_cast<uint32_t>(entry));
         return 1;
     }
     return mainSequence.Jump(static_cast<uint32_t>(l), static_cast<uint32_t>(entry), 0, 0);
@@ -332,7 +332,7 @@ int gameCheats_EndGame(const char*)
 
 int gameCheats_MaxOpenedLocs(const char* pArgs)
 {
-    const bool bHost = netGame.IsServer();
+    const bool bHost = netSession.IsServer();
     uint32_t& limit = bHost ? gameChronicle_maxOpenLocationsHost : gameChronicle_maxOpenLocations;
     int n = 0;
     if (!ReadInt(pArgs, &n)) {
@@ -448,7 +448,7 @@ int gameCheats_EnemyCount(const char* pArgs)
 
 int gameCheats_StCmd(const char* pArgs)
 {
-    if (netGame.Local().state != NETPLAYER_STATE_FREE && !netGame.IsServer()) return 0;
+    if (netSession.Local().state != NETPLAYER_STATE_FREE && !netSession.IsServer()) return 0;
     char word[256];
     int value = 0;
     float v[4] = {};
@@ -461,7 +461,7 @@ int gameCheats_StCmd(const char* pArgs)
 
 int gameCheats_StCmd2(const char* pArgs)
 {
-    if (netGame.Local().state != NETPLAYER_STATE_FREE && !netGame.IsServer()) return 0;
+    if (netSession.Local().state != NETPLAYER_STATE_FREE && !netSession.IsServer()) return 0;
     GameActor* a = GetCurrentControl();
     if (!pArgs || !a) return 0;
     codexMessage_SendStCommand2(a->pWorld, pArgs);
@@ -706,19 +706,19 @@ int gameCheats_ShapeShift(const char* pArgs)
 
 int gameCheats_XP(const char* pArgs)
 {
-    if (netGame.IsServer() && pArgs) {
+    if (netSession.IsServer() && pArgs) {
         int slot = 0, amount = 0;
         if (std::sscanf(pArgs, "%d %d", &slot, &amount) != 2) {
             Print("Network usage: xp <player> <amount>");
             return 0;
         }
         // Slots are 0 to one below the session's player count.
-        if (slot < 0 || slot >= NETGAME_MAXPLAYERS || !netGame.aPlayers[slot].IsConnected() ||
-            !netGame.aPlayers[slot].pActor || !netGame.aPlayers[slot].pActor->IsPlayer()) {
+        if (slot < 0 || slot >= NETGAME_MAXPLAYERS || !netSession.Player(slot).IsConnected() ||
+            !netSession.Player(slot).pActor || !netSession.Player(slot).pActor->IsPlayer()) {
             cuiStatusBar_Print("Player %d is not valid.", slot);
             return 0;
         }
-        auto* p = static_cast<GamePlayer*>(netGame.aPlayers[slot].pActor);
+        auto* p = static_cast<GamePlayer*>(netSession.Player(slot).pActor);
         p->AwardExperience(amount);
         cuiStatusBar_Print("Added %d XP to player %s.", amount, p->GetName());
         return 1;
@@ -749,7 +749,7 @@ int gameCheats_Speed(const char* pArgs)
 
 int gameCheats_Advancement(const char* pArgs)
 {
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         int slot = 0;
         // Without a slot the session's players advance in turn.
         if (!ReadInt(pArgs, &slot)) {
@@ -757,11 +757,11 @@ int gameCheats_Advancement(const char* pArgs)
             return 1;
         }
         if (slot < 0 || slot >= NETGAME_MAXPLAYERS) return 0;
-        const NetPlayer& np = netGame.aPlayers[slot];
+        const NetPlayerSlot& np = netSession.Player(slot);
         if (np.state != NETPLAYER_STATE_INGAME || !np.pActor || !np.pActor->IsPlayer()) return 0;
         auto* p = static_cast<GamePlayer*>(np.pActor);
         // Another player's character advances on that player's machine.
-        if (slot > 0) netGame.SendAdvance(p, 1);
+        if (slot > 0) netSession.SendAdvance(p, 1);
         else rpgAdvance_Begin(p);
         return 1;
     }
@@ -886,12 +886,12 @@ int gameCheats_Humanity(const char* pArgs)
     n = n < 0 ? 0 : (n > 100 ? 100 : n);
     a->SetBaseStat(RPG_STAT_HUMANITY, static_cast<float>(n), 0);
     a->RecomputeStats();
-    if (a->IsPlayer()) netGame.SendPlayerStats(static_cast<GamePlayer*>(a));
+    if (a->IsPlayer()) netSession.SendPlayerStats(static_cast<GamePlayer*>(a));
     return 1;
 }
 
 int gameCheats_Ping(const char*)
 {
-    if (netGame.IsClient()) netGame.SendPing();
+    if (netSession.IsClient()) netSession.SendPing();
     return 1;
 }

@@ -3,7 +3,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "base/stdDebug.h"
 
 GameWeapon::GameWeapon() { type = THING_TYPE_WEAPON; }
@@ -21,7 +21,7 @@ void GameWeapon::ConsumeAmmo() {
         modes[i].ammo = modes[i].ammo > use ? modes[i].ammo - use : 0;
     }
     if (CurMode().ammo == 0) OutOfAmmo();
-    if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
+    if (netSession.IsServer()) netSession.SendThingStatus(this, -1, 0);
 }
 
 int GameWeapon::OutOfAmmo() {

@@ -749,3 +749,5 @@ int NetLobby::SendChat(const char* pText)
     netLobby_SendPacket(m);
     return 1;
 }
+
+bool netLobby_IsOpen() { return netLobby.IsOpen(); }

@@ -4,7 +4,7 @@
 
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
@@ -71,19 +71,19 @@ bool ValidStat(int stat) { return stat >= 0 && stat < ACTOR_NUMSTATS; }
 // In a network session a player raises only its own character.
 bool MaySpend(const GamePlayer* p)
 {
-    if (!netGame.IsServer() && !netGame.IsClient()) return true;
-    if (netGame.gameFlags & NETGAME_FLAG_STMODERATION) return true;
-    return netGame.Local().pActor == p;
+    if (!netSession.IsServer() && !netSession.IsClient()) return true;
+    if (netSession.gameFlags & NETGAME_FLAG_STMODERATION) return true;
+    return netSession.Local().pActor == p;
 }
 
 // The host of a session with storyteller moderation.
-bool Moderated() { return netGame.IsServer() && (netGame.gameFlags & NETGAME_FLAG_STMODERATION); }
+bool Moderated() { return netSession.IsServer() && (netSession.gameFlags & NETGAME_FLAG_STMODERATION); }
 
 // The storyteller's raises are free: the host in storyteller mode first
 // gives the player what the raise costs.
 void GiveStorytellersRaise(GamePlayer* p, int32_t cost)
 {
-    if (Moderated() && netGame.bStorytellerMode && cost > 0) p->AwardExperience(cost);
+    if (Moderated() && netSession.bStorytellerMode && cost > 0) p->AwardExperience(cost);
 }
 
 void FreeCopies(RpgDisciplineInstance* p)
@@ -137,8 +137,8 @@ void rpgAdvance_Begin(GamePlayer* pPlayer)
 
 void rpgAdvance_BeginHost()
 {
-    if (!STD_ASSERT(rpgAdvance_bStartup) || !netGame.IsServer() || rpgAdvance_pPlayer) return;
-    GameActor* a = netGame.aPlayers[0].pActor;
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !netSession.IsServer() || rpgAdvance_pPlayer) return;
+    GameActor* a = netSession.Player(0).pActor;
     if (!a || !a->IsPlayer()) return;
     g_bNetwork = true;
     g_turn = 0;
@@ -157,7 +157,8 @@ void rpgAdvance_End(int bFinish)
     if (mainSequence.mode == MAINSEQUENCE_MODE_MENU) {
         // A network character advanced from the character screens: its file
         // keeps what was spent, and the selection shows it.
-        if (netPlayer_pLocalPlayer && !netGame.Local().IsConnected()) netPlayer_SaveCharacter(netPlayer_pLocalPlayer);
+        if (netPlayer_pLocalPlayer && !netSession.Local().IsConnected())
+            netPlayer_SaveCharacter(netPlayer_pLocalPlayer);
         cuiMpPlayerSelect_Refresh();
         return;
     }
@@ -176,11 +177,11 @@ int rpgAdvance_Next()
         // A client's turn ended here on the host: it gets its new figures and
         // is told that its advancement is over.
         if (g_turn > 0) {
-            netGame.SendPlayerStats(rpgAdvance_pPlayer);
-            netGame.SendAdvance(rpgAdvance_pPlayer, 0);
+            netSession.SendPlayerStats(rpgAdvance_pPlayer);
+            netSession.SendAdvance(rpgAdvance_pPlayer, 0);
         }
         for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
-            const NetPlayer& np = netGame.aPlayers[slot];
+            const NetPlayerSlot& np = netSession.Player(slot);
             if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor->IsPlayer()) {
                 next = static_cast<GamePlayer*>(np.pActor);
                 g_turn = slot;
@@ -218,7 +219,7 @@ void rpgAdvance_PlayerGone(GamePlayer* pPlayer)
             }
     } else {
         for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
-            const NetPlayer& np = netGame.aPlayers[slot];
+            const NetPlayerSlot& np = netSession.Player(slot);
             if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor != pPlayer && np.pActor->IsPlayer()) {
                 next = static_cast<GamePlayer*>(np.pActor);
                 g_turn = slot;
@@ -369,7 +370,7 @@ int rpgAdvance_RaiseDiscipline(GamePlayer* pPlayer, const char* pName)
     if (pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
     pPlayer->experience -= static_cast<uint32_t>(cost);
     pPlayer->SetDisciplineLevel(pName, d->level + 1, 0);
-    if (netGame.IsServer() || netGame.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;
+    if (netSession.IsServer() || netSession.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;
     if (pPlayer == GetCurrentControl()) cuiStatusBar_SetDisciplines(pPlayer);
     return 1;
 }

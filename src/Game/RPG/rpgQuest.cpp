@@ -9,7 +9,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simControl.h"
@@ -70,7 +70,7 @@ UiIcon* LoadIcon(const char* pName)
 // member gets all of it, a host shares it among the session's players.
 void AwardParty(uint32_t amount)
 {
-    if (!amount || netGame.IsClient()) return;
+    if (!amount || netSession.IsClient()) return;
     rpgParty_AwardPartyExperience(rpgParty.pCurrent, static_cast<int32_t>(amount > 100000000u ? 100000000u : amount));
 }
 
@@ -118,7 +118,7 @@ void OrItemFlags(RpgQuestItem& it, uint32_t bits)
 // A quest's own flags changed here: a host gives its clients the new flags.
 void ReportFlags(const RpgQuest* q)
 {
-    if (netGame.IsServer()) netGame.SendQuestFlags(q->name, q->flags);
+    if (netSession.IsServer()) netSession.SendQuestFlags(q->name, q->flags);
     Report(q);
 }
 
@@ -369,14 +369,14 @@ void RpgQuestItem::Changed()
 {
     if (!STD_ASSERT(pParentQuest)) return;
     // A quest still being read is sent whole once it is loaded.
-    if (netGame.IsServer() && rpgQuest_GetQuest(pParentQuest->guid) == pParentQuest)
-        netGame.SendQuestFlags(pParentQuest->name, pParentQuest->flags);
+    if (netSession.IsServer() && rpgQuest_GetQuest(pParentQuest->guid) == pParentQuest)
+        netSession.SendQuestFlags(pParentQuest->name, pParentQuest->flags);
     Report(pParentQuest);
 }
 
 void RpgQuest::SetFlags(uint32_t bits)
 {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     const uint32_t before = flags;
     flags |= bits;
     if (!(before & RPGQUEST_FLAG_DONE) && (flags & RPGQUEST_FLAG_DONE)) {
@@ -389,7 +389,7 @@ void RpgQuest::SetFlags(uint32_t bits)
 
 void RpgQuest::ClearFlags(uint32_t bits)
 {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     const uint32_t before = flags;
     flags &= ~bits;
     if ((before & RPGQUEST_FLAG_DONE) && (bits & RPGQUEST_FLAG_DONE)) flags &= ~RPGQUEST_FLAG_SHOWICON;
@@ -399,7 +399,7 @@ void RpgQuest::ClearFlags(uint32_t bits)
 
 void RpgQuest::ReceiveFlags(uint32_t newFlags)
 {
-    if (!netGame.IsClient()) return;
+    if (!netSession.IsClient()) return;
     const uint32_t before = flags;
     flags = newFlags;
     if (!(before & RPGQUEST_FLAG_DONE) && (flags & RPGQUEST_FLAG_DONE)) {
@@ -462,7 +462,7 @@ RpgQuest* rpgQuest_Find(const char* pName)
 RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
 {
     if (!STD_ASSERT(pName) || !rpgQuest_bStartup) return nullptr;
-    if (netGame.IsClient() && !bFromHost) return nullptr;
+    if (netSession.IsClient() && !bFromHost) return nullptr;
     if (RpgQuest* q = rpgQuest_Find(pName)) return q;
     // The name becomes a file name, and on a client it is the host's.
     char name[RPGQUEST_NAMELEN];
@@ -492,7 +492,7 @@ RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
         return nullptr;
     }
     rpgQuest_apQuests[slot] = q;
-    if (netGame.IsServer()) netGame.SendQuestAdd(q->name);
+    if (netSession.IsServer()) netSession.SendQuestAdd(q->name);
     Report(q);
     PlayControlFoley(FOLEY_NEWQUEST);
     return q;

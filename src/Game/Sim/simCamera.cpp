@@ -15,7 +15,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Services/cuiServices.h"
@@ -127,8 +127,8 @@ void Message(const char* pFormat, ...)
 void NotifyPathEnded(uint32_t scriptGUID, uint32_t param)
 {
     // A client's paths are the host's: its script hears of the end there.
-    if (netGame.IsClient()) {
-        netGame.SendPathEnded(scriptGUID);
+    if (netSession.IsClient()) {
+        netSession.SendPathEnded(scriptGUID);
         return;
     }
     if (CodexScript* pScript = codexMain_FindScript(scriptGUID)) codexMessage_SendPathEnded(pScript, param);
@@ -138,7 +138,7 @@ void NotifyPathEnded(uint32_t scriptGUID, uint32_t param)
 // -1: that player's cutscene is framed on its own machine.
 int RemoteSlot(uint32_t playerGUID)
 {
-    return netGame.IsServer() ? netGame.FindClientSlotByGuid(playerGUID) : -1;
+    return netSession.IsServer() ? netSession.FindClientSlotByGuid(playerGUID) : -1;
 }
 
 uint32_t PackColor(float a, float r, float g, float b)
@@ -654,7 +654,7 @@ void SimCamera::SetupCutscene(GameThing* pA, GameThing* pB, uint32_t playerGUID)
     // player keeps the targets the shots carry.
     const int remote = RemoteSlot(playerGUID);
     if (remote >= 0) {
-        SimCamera* c = netGame.aPlayers[remote].pCamera;
+        SimCamera* c = netSession.Player(remote).pCamera;
         if (!STD_ASSERT(c)) return;
         c->pTargetA = pA;
         c->pTargetB = pB;
@@ -681,8 +681,8 @@ void SimCamera::SetShot(uint32_t type, uint32_t variant, uint32_t distanceIndex,
         return;
     const int remote = RemoteSlot(playerGUID);
     if (remote >= 0) {
-        if (const SimCamera* c = netGame.aPlayers[remote].pCamera)
-            netGame.SendCameraShot(playerGUID, type, variant, distanceIndex, bMirror, c, ms,
+        if (const SimCamera* c = netSession.Player(remote).pCamera)
+            netSession.SendCameraShot(playerGUID, type, variant, distanceIndex, bMirror, c, ms,
                                    static_cast<uint32_t>(remote));
         return;
     }
@@ -902,7 +902,7 @@ void SimCamera::EndCutscene(uint32_t playerGUID)
 {
     const int remote = RemoteSlot(playerGUID);
     if (remote >= 0) {
-        netGame.SendCameraEnd(static_cast<uint32_t>(remote), 1);
+        netSession.SendCameraEnd(static_cast<uint32_t>(remote), 1);
         return;
     }
     if (mode != SIMCAMERA_MODE_PATH && mode != SIMCAMERA_MODE_SHOT) return;
