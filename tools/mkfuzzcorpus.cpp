@@ -608,7 +608,7 @@ void PutSessionPacket(const char* name, uint8_t first, const std::vector<NetPack
 }
 constexpr uint8_t toHost = 1 | (2 << 1), toClient = 0;
 
-void NetSession()
+void NetSessions()
 {
     const auto put = PutSessionPacket;
     NetPayloadWriter table;
@@ -1757,7 +1757,7 @@ int main(int argc, char** argv)
     Clock();
     NetPackets();
     NetStreams();
-    NetSession();
+    NetSessions();
     NetSessionThings();
     NetSessionTrade();
     LanLobby();

@@ -13,9 +13,8 @@
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCollision.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
-#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 
@@ -333,10 +332,10 @@ void AIState::CombatParty()
     // that, a player takes up another weapon that can still strike.
     if (w && IsEmpty(w->CurMode()) && !w->ReloadFromInventory()) {
         if (EquipLoadedWeapon(pActor)) return;
-        if (outOfAmmoTime <= now && cuiStatusBar_pOutput) {
+        if (outOfAmmoTime <= now && cuiStatusBar_HasOutput()) {
             char args[80] = "";
             gameString_AppendArgument(args, sizeof args, 'A', pActor->GetName());
-            UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFFFF00, "%s", gameString_Format("RPG_OUTOFAMMO", args));
+            cuiStatusBar_PrintColor(0xFFFFFF00, "%s", gameString_Format("RPG_OUTOFAMMO", args));
             outOfAmmoTime = now + 5000;
         }
         return;

@@ -5,7 +5,7 @@
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameProjectile.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCollision.h"
 #include "base/stdClock.h"
@@ -16,7 +16,7 @@ namespace {
 uint32_t aiEvent_depth = 0;
 
 bool IsPartyPlayer(const GameActor* a) { return a && a->IsPlayer() && (a->actorFlags & ACTOR_FLAG_INPARTY); }
-bool InNetworkGame() { return netGame.IsServer() || netGame.IsClient(); }
+bool InNetworkGame() { return netSession.IsServer() || netSession.IsClient(); }
 
 // A projectile or an explosion stands for its owner.
 GameThing* Culprit(GameThing* t)
@@ -71,7 +71,7 @@ void GuardJoins(AIState* receiver, const AIState* sender)
 void AIState::Broadcast(uint32_t event, GameThing* pThing, float radius)
 {
     if (!STD_ASSERT(pActor)) return;
-    if (netGame.IsClient() || !pActor->pSector || event == 0 || event == AIEVENT_FRENZY || event == 8) return;
+    if (netSession.IsClient() || !pActor->pSector || event == 0 || event == AIEVENT_FRENZY || event == 8) return;
     if (aiEvent_depth >= AIEVENT_MAXDEPTH) return;
     SimCollision q;
     q.Reset();
@@ -171,7 +171,7 @@ void AIState::OnHostile(AIState* pSender)
 
 void AIState::OnAttacked(GameThing* pAttacker)
 {
-    if (netGame.IsClient() || !STD_ASSERT(pActor)) return;
+    if (netSession.IsClient() || !STD_ASSERT(pActor)) return;
     Broadcast(AIEVENT_ATTACKED, pAttacker, 2000.0f);
     GameActor* att = AsActor(Culprit(pAttacker));
     if (!att || att == pActor) return;
@@ -204,7 +204,7 @@ void AIState::OnAttacked(GameThing* pAttacker)
 
 void AIState::OnDamaged(GameThing* pSource, uint32_t, float amount)
 {
-    if (netGame.IsClient() || !STD_ASSERT(pActor)) return;
+    if (netSession.IsClient() || !STD_ASSERT(pActor)) return;
     const uint32_t now = stdClock.gameTime;
     Broadcast(AIEVENT_DAMAGED, pSource, 2000.0f);
     if (!pSource) {
@@ -261,7 +261,7 @@ void AIState::OnDamaged(GameThing* pSource, uint32_t, float amount)
 
 void AIState::OnKilled(GameThing* pKiller, uint32_t, float)
 {
-    if (netGame.IsClient() || !STD_ASSERT(pActor)) return;
+    if (netSession.IsClient() || !STD_ASSERT(pActor)) return;
     Broadcast(AIEVENT_KILLED, pKiller, 2000.0f);
     GameActor* k = AsActor(Culprit(pKiller));
     if (k && k != pActor && k->pAIState) k->pAIState->Broadcast(AIEVENT_HOSTILE, nullptr, 2000.0f);
@@ -279,7 +279,7 @@ void AIState::OnFedUpon(GameThing* pFeeder) { SetTarget(pFeeder, 0); }
 
 void AIState::OnFeedTick()
 {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     if (target) {
         if (GameThing* t = gameThing_FindByGUID(target)) Broadcast(AIEVENT_FEDUPON, t, 2000.0f);
     }

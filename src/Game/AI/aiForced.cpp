@@ -13,7 +13,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 

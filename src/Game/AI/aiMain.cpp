@@ -13,13 +13,12 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -105,8 +104,8 @@ const char* ReadHex(const char* s, uint32_t* out)
 
 void Trace(AIState* s, uint32_t oldMode)
 {
-    if (!(aiMain_dwMainFlags & AIMAIN_TRACE) || !cuiStatusBar_pOutput) return;
-    UiTextBox::Printf(cuiStatusBar_pOutput, "AI '%s' [%d] changed mode: '%s' to '%s'.", s->pActor->GetName(),
+    if (!(aiMain_dwMainFlags & AIMAIN_TRACE) || !cuiStatusBar_HasOutput()) return;
+    cuiStatusBar_Print("AI '%s' [%d] changed mode: '%s' to '%s'.", s->pActor->GetName(),
                       static_cast<int>(s->pActor->GetGUID()), aiMain_GetModeName(oldMode),
                       aiMain_GetModeName(s->mode));
 }
@@ -505,11 +504,11 @@ void AIState::Alert(GameThing* pThing)
     if (vox >= 0) pActor->PlayFoley(static_cast<uint32_t>(vox), nullptr, nullptr, 0);
     if (pActor->actorFlags & ACTOR_FLAG_HIDDEN) {
         const int32_t len = pActor->PlayMotion(AIMOTION_AWAKEN, 0, 30.0f);
-        if (netGame.IsServer()) netGame.SendMotion(pActor, AIMOTION_AWAKEN, 0, 30.0f, 0);
+        if (netSession.IsServer()) netSession.SendMotion(pActor, AIMOTION_AWAKEN, 0, 30.0f, 0);
         if (len > 0 && static_cast<uint32_t>(len) > delay) delay = static_cast<uint32_t>(len);
         pActor->actorFlags &= ~ACTOR_FLAG_HIDDEN;
         // The clients hear of it with the actor's next status.
-        if (netGame.IsServer()) pActor->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+        if (netSession.IsServer()) pActor->flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
     }
     if (delay) {
         pActor->busyUntil = now + delay;

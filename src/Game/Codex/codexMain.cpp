@@ -21,7 +21,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainVideo.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Script/script.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -1168,7 +1168,7 @@ int codexMain_UpdateTimers()
         STD_ASSERT(s->numTimers > 0);
         if (s->numTimers > 0) --s->numTimers;
         // A carried item is in no world of its own: it is where its owner is.
-        bool drop = !netGame.IsServer() && s->pThing && script_FindWorld(s->pThing, 0) != current;
+        bool drop = !netSession.IsServer() && s->pThing && script_FindWorld(s->pThing, 0) != current;
         if (!drop) codexMessage_SendTimer(s, t->id, t->values);
         delete t;
     }

@@ -15,7 +15,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgClan.h"
@@ -25,10 +25,7 @@
 #include "Game/Sim/simAttachment.h"
 #include "Game/Sim/simParticle.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiBuySell.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiInventory.h"
-#include "Game/UI/cuiSTActorPane.h"
+#include "Game/Services/cuiServices.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "math/mathMisc.h"
@@ -119,7 +116,7 @@ void GameActor::Delete() {
 void GameActor::Update() {
     if (!UpdateStart()) return;
     if (pWorld) {
-        if (pAIState && !netGame.IsClient()) pAIState->Think();
+        if (pAIState && !netSession.IsClient()) pAIState->Think();
         if (pRenderModel && pMotionSet) gameLipsync_Update(this);
         if ((actorState & ACTOR_STATE_TALKING) && talkUntil <= stdClock.gameTime) EndTalk();
         // Effects first: the action's step sees this frame's stats, and an
@@ -137,8 +134,8 @@ void GameActor::Update() {
             fadeTime = 0;
             if (pRenderModel) pRenderModel->SetAlpha(0.0f, 4800);
         }
-        if (netGame.IsServer() && (actorState & ACTOR_STATE_VITALSCHANGED)) {
-            netGame.SendActorVitals(this, 0);
+        if (netSession.IsServer() && (actorState & ACTOR_STATE_VITALSCHANGED)) {
+            netSession.SendActorVitals(this, 0);
             actorState &= ~ACTOR_STATE_VITALSCHANGED;
         }
     }
@@ -496,7 +493,7 @@ void GameActor::SetBaseStat(int i, float v, int bNoSync) {
     if (i == RPG_STAT_MANA && v > stats[RPG_STAT_MANAPOOL]) v = stats[RPG_STAT_MANAPOOL];
     baseStats[i] = v;
     cuiChar_RefreshStat(this, i);
-    if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
+    if (netSession.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
 }
 
 void GameActor::SetSoak(int i, float v) {
@@ -519,10 +516,10 @@ void GameActor::SetHealth(float v, int bNoSync) {
     // A set health (a revival of sorts, a rank, a host's word) ends a fear.
     if (pAIState && pAIState->mode == AIMODE_AFRAID) pAIState->LeaveAfraid();
     if (v != old) cuiChar_RefreshHealth(this);
-    if (netGame.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
+    if (netSession.IsServer() && !bNoSync && v != old) actorState |= ACTOR_STATE_VITALSCHANGED;
 }
 
-static bool InSession() { return netGame.IsServer() || netGame.IsClient(); }
+static bool InSession() { return netSession.IsServer() || netSession.IsClient(); }
 
 static bool PartyMember(const GameActor* a) {
     return a->IsPlayer() && rpgParty.InParty(static_cast<const GamePlayer*>(a));
@@ -534,17 +531,17 @@ uint32_t GameActor::GetCash() const {
 }
 
 void GameActor::SetCash(uint32_t amount) {
-    if (PartyMember(this) && !netGame.IsServer()) {
+    if (PartyMember(this) && !netSession.IsServer()) {
         // A client's own character reads its cash from itself (a session
         // keeps no party purse): it is kept there too, before the display
         // that the party's purse refreshes reads it.
-        if (netGame.IsClient()) cash = amount;
+        if (netSession.IsClient()) cash = amount;
         rpgParty.SetCash(amount);
         return;
     }
     cash = amount;
     if (GetCurrentControl() == this) cuiInv_RefreshCash();
-    if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+    if (netSession.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
 }
 
 void GameActor::AddCash(int32_t amount) {
@@ -555,7 +552,7 @@ void GameActor::AddCash(int32_t amount) {
         cash = c < 0 ? 0 : (c > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(c));
         // The purse shown is the controlled character's own in a session.
         if (GetCurrentControl() == this) cuiInv_RefreshCash();
-        if (netGame.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
+        if (netSession.IsServer()) flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
     }
     // Now and then a character says it got the money.
     if (amount > 10 && static_cast<float>(mathMisc_Rand()) / MATHMISC_RAND_MAX < 0.2f && CanAct())
@@ -663,7 +660,7 @@ void GameActor::PlayIdleMotion() {
     // Clients replay an idle of the ordinary forms.
     bool ordinary = false;
     PlayStanceOrIdle(GAMEMOTION_IDLE, true, &ordinary);
-    if (ordinary && netGame.IsServer()) netGame.SendAction(this, NETGAME_ACTION_IDLE);
+    if (ordinary && netSession.IsServer()) netSession.SendAction(this, NETGAME_ACTION_IDLE);
 }
 
 int32_t GameActor::GetAttackMotion() {

@@ -21,19 +21,16 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiInventory.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "Game/UI/cuiVault.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
-#include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
 #include "base/stdPath.h"
@@ -50,7 +47,7 @@ constexpr int kMaxEnemyNames = 64;
 // Report files are plain names in the folder the game runs in.
 constexpr size_t kReportNameLen = 64;
 
-void Print(const char* pText) { UiTextBox::Printf(cuiStatusBar_pOutput, "%s", pText); }
+void Print(const char* pText) { cuiStatusBar_Print("%s", pText); }
 
 bool Word(const char* pArgs, char* out, size_t size) { return gameCheats_GetWord(pArgs, out, size); }
 
@@ -98,7 +95,7 @@ GameActor* FocusActor()
     return t && t->IsActor() ? static_cast<GameActor*>(t) : nullptr;
 }
 
-bool ModeratingHost() { return netGame.IsServer() && (netGame.gameFlags & NETGAME_FLAG_STMODERATION); }
+bool ModeratingHost() { return netSession.IsServer() && (netSession.gameFlags & NETGAME_FLAG_STMODERATION); }
 
 // A report file named by the console or a script: a plain name only, so it
 // cannot reach outside the game's folder.
@@ -106,7 +103,7 @@ StdFileHandle OpenReport(const char* pArgs, char* name, size_t size)
 {
     if (!Word(pArgs, name, size)) return 0;
     if (!stdPath_IsPlainName(name, kReportNameLen)) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Bad report file name %s.", name);
+        cuiStatusBar_Print("Bad report file name %s.", name);
         name[0] = 0;
         return 0;
     }
@@ -167,7 +164,7 @@ int gameCheats_AddThing(const char* pArgs)
         Print("No current player to get coordinates from.");
         return 0;
     }
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         Print("You don't look like the storyteller to me...");
         return 0;
     }
@@ -177,11 +174,11 @@ int gameCheats_AddThing(const char* pArgs)
     for (char* name = strtok_r(names.data(), " \t", &save); name; name = strtok_r(nullptr, " \t", &save)) {
         GameTemplate* t = gameutilTemplate_Find(name);
         if (!t) {
-            UiTextBox::Printf(cuiStatusBar_pOutput, "Couldn't find template %s.", name);
+            cuiStatusBar_Print("Couldn't find template %s.", name);
             continue;
         }
-        if (gameThing_Spawn(pControl, t, 1)) UiTextBox::Printf(cuiStatusBar_pOutput, "%s added at current player's position.", name);
-        else UiTextBox::Printf(cuiStatusBar_pOutput, "Error while adding %s.", name);
+        if (gameThing_Spawn(pControl, t, 1)) cuiStatusBar_Print("%s added at current player's position.", name);
+        else cuiStatusBar_Print("Error while adding %s.", name);
     }
     return 1;
 }
@@ -192,13 +189,13 @@ int gameCheats_WhereIs(const char* pArgs)
     GameThing* t = ReadInt(pArgs, &guid) ? gameThing_FindByGUID(static_cast<uint32_t>(guid)) : GetCurrentControl();
     if (!t) return 0;
     const int floor = t->pFloor ? static_cast<int>(t->pFloor->id & 0x3FFFFF) : -1;
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Floor %d: type %d, template %s", floor, static_cast<int>(t->type),
+    cuiStatusBar_Print("Floor %d: type %d, template %s", floor, static_cast<int>(t->type),
                       t->templateName);
     if (!t->pSector || !t->pWorld) {
         Print("Outside world");
         return 1;
     }
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Pos (%.1f,%.1f,%.1f), sector %d", static_cast<double>(t->matrix.pos.x),
+    cuiStatusBar_Print("Pos (%.1f,%.1f,%.1f), sector %d", static_cast<double>(t->matrix.pos.x),
                       static_cast<double>(t->matrix.pos.y), static_cast<double>(t->matrix.pos.z),
                       static_cast<int>(t->pSector - t->pWorld->aSectors));
     return 1;
@@ -206,7 +203,7 @@ int gameCheats_WhereIs(const char* pArgs)
 
 int gameCheats_Jump(const char* pArgs)
 {
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         Print("Bad idea..");
         return 0;
     }
@@ -214,14 +211,14 @@ int gameCheats_Jump(const char* pArgs)
     if (!Word(pArgs, name, sizeof name) || !gameChronicle.bActive) return 0;
     const int32_t l = FindLocation(name);
     if (l < 0) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Location %s not found.", name);
+        cuiStatusBar_Print("Location %s not found.", name);
         return 0;
     }
     int entry = 0;
     const char* pEntry = std::strstr(pArgs, name) + std::strlen(name);
     if (!ReadInt(pEntry, &entry) || entry < 0) entry = 0;
-    if (netGame.IsServer()) {
-        netGame.ChangeLocationAll(static_cast<uint32_t>(l), static_cast<uint32_t>(entry));
+    if (netSession.IsServer()) {
+        netSession.ChangeLocationAll(static_cast<uint32_t>(l), static_cast<uint32_t>(entry));
         return 1;
     }
     return mainSequence.Jump(static_cast<uint32_t>(l), static_cast<uint32_t>(entry), 0, 0);
@@ -233,7 +230,7 @@ int gameCheats_ChangeScene(const char* pArgs)
     if (!Word(pArgs, name, sizeof name) || !gameChronicle.bActive) return 0;
     const int32_t l = FindLocation(name);
     if (l < 0) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Location %s not found.", name);
+        cuiStatusBar_Print("Location %s not found.", name);
         return 0;
     }
     // No scene name leaves the location's scene as it is.
@@ -244,7 +241,7 @@ int gameCheats_ChangeScene(const char* pArgs)
 int gameCheats_SceneList(const char*)
 {
     for (uint32_t i = 0; gameChronicle.bActive && i < gameChronicle.numLocations; ++i)
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Loc %d: %s", static_cast<int>(i), gameChronicle.aLocations[i].name);
+        cuiStatusBar_Print("Loc %d: %s", static_cast<int>(i), gameChronicle.aLocations[i].name);
     return 1;
 }
 
@@ -254,7 +251,7 @@ int gameCheats_ChangeChronicle(const char* pArgs)
     if (!Word(pArgs, name, sizeof name)) return 0;
     StdFileHandle h = stdPath_IsPlainName(name, 32) ? stdFile_Open(name, "rb", FILE_CATEGORY_CHRONICLES) : 0;
     if (!h) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Chronicle file %s not found.", name);
+        cuiStatusBar_Print("Chronicle file %s not found.", name);
         return 0;
     }
     stdFile_Close(h);
@@ -267,10 +264,10 @@ int gameCheats_GetCLS(const char*)
     const GameLocation* l = gameChronicle.bActive ? gameChronicle.GetLocation(gameChronicle.curLocation) : nullptr;
     const GameScene* s = l && l->pWorld ? l->pWorld->pActiveScene : nullptr;
     auto Or = [](const char* p) { return p && *p ? p : "-"; };
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Chronicle   %s (%s)", Or(gameChronicle.bActive ? gameChronicle.name : nullptr),
+    cuiStatusBar_Print("Chronicle   %s (%s)", Or(gameChronicle.bActive ? gameChronicle.name : nullptr),
                       Or(gameChronicle.bActive ? gameChronicle.pTitle : nullptr));
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Location    %s (%s)", Or(l ? l->name : nullptr), Or(l ? l->mapName : nullptr));
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Scene       %s (%s)", Or(s ? s->fileName : nullptr),
+    cuiStatusBar_Print("Location    %s (%s)", Or(l ? l->name : nullptr), Or(l ? l->mapName : nullptr));
+    cuiStatusBar_Print("Scene       %s (%s)", Or(s ? s->fileName : nullptr),
                       Or(s && s->nameA[0] ? gameString_Get(s->nameA) : nullptr));
     return 1;
 }
@@ -279,7 +276,7 @@ int gameCheats_GetChronFlag(const char* pArgs)
 {
     uint32_t n = 0;
     if (!FlagNumber(pArgs, &n)) return 0;
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Chron flag #%d is %s", static_cast<int>(n),
+    cuiStatusBar_Print("Chron flag #%d is %s", static_cast<int>(n),
                       gameChronicle.GetChronicleFlag(n) ? "SET" : "CLEAR");
     return 1;
 }
@@ -290,11 +287,11 @@ int gameCheats_SetChronFlag(const char* pArgs)
     if (!FlagNumber(pArgs, &n)) return 0;
     // The last number names no flag: the chronicle refuses it, and so does the message.
     if (n >= GAMECHRONICLE_NUMFLAGS) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Chron flag #%d does not exist.", static_cast<int>(n));
+        cuiStatusBar_Print("Chron flag #%d does not exist.", static_cast<int>(n));
         return 0;
     }
     gameChronicle.SetChronicleFlag(n);
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Chron flag #%d is now SET.", static_cast<int>(n));
+    cuiStatusBar_Print("Chron flag #%d is now SET.", static_cast<int>(n));
     return 1;
 }
 
@@ -303,7 +300,7 @@ int gameCheats_ClearChronFlag(const char* pArgs)
     uint32_t n = 0;
     if (!FlagNumber(pArgs, &n)) return 0;
     gameChronicle.ClearChronicleFlag(n);
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Chron flag #%d is now CLEAR.", static_cast<int>(n));
+    cuiStatusBar_Print("Chron flag #%d is now CLEAR.", static_cast<int>(n));
     return 1;
 }
 
@@ -335,11 +332,11 @@ int gameCheats_EndGame(const char*)
 
 int gameCheats_MaxOpenedLocs(const char* pArgs)
 {
-    const bool bHost = netGame.IsServer();
+    const bool bHost = netSession.IsServer();
     uint32_t& limit = bHost ? gameChronicle_maxOpenLocationsHost : gameChronicle_maxOpenLocations;
     int n = 0;
     if (!ReadInt(pArgs, &n)) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Max opened locations: %d", static_cast<int>(limit));
+        cuiStatusBar_Print("Max opened locations: %d", static_cast<int>(limit));
         return 1;
     }
     if (n < 0 || n > 99) n = 99;
@@ -398,9 +395,9 @@ int gameCheats_Totals(const char* pArgs)
             drop->Delete();
         }
     }
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Total XP value in scene : %d", static_cast<int>(xp));
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Total $$ value in scene : %d", static_cast<int>(cash));
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Total item val in scene : %d", static_cast<int>(items));
+    cuiStatusBar_Print("Total XP value in scene : %d", static_cast<int>(xp));
+    cuiStatusBar_Print("Total $$ value in scene : %d", static_cast<int>(cash));
+    cuiStatusBar_Print("Total item val in scene : %d", static_cast<int>(items));
     if (f) {
         stdFile_Printf(f, "\n\nTotal XP value in scene : %d\n", static_cast<int>(xp));
         stdFile_Printf(f, "Total $$ value in scene : %d\n", static_cast<int>(cash));
@@ -445,13 +442,13 @@ int gameCheats_EnemyCount(const char* pArgs)
     if (bFull)
         stdFile_Printf(f, "\n***ERROR*** There were too many enemies and some were discarded from the list!!! \n");
     stdFile_Close(f);
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Enemy counts dumped to %s", name);
+    cuiStatusBar_Print("Enemy counts dumped to %s", name);
     return 1;
 }
 
 int gameCheats_StCmd(const char* pArgs)
 {
-    if (netGame.Local().state != NETPLAYER_STATE_FREE && !netGame.IsServer()) return 0;
+    if (netSession.Local().state != NETPLAYER_STATE_FREE && !netSession.IsServer()) return 0;
     char word[256];
     int value = 0;
     float v[4] = {};
@@ -464,7 +461,7 @@ int gameCheats_StCmd(const char* pArgs)
 
 int gameCheats_StCmd2(const char* pArgs)
 {
-    if (netGame.Local().state != NETPLAYER_STATE_FREE && !netGame.IsServer()) return 0;
+    if (netSession.Local().state != NETPLAYER_STATE_FREE && !netSession.IsServer()) return 0;
     GameActor* a = GetCurrentControl();
     if (!pArgs || !a) return 0;
     codexMessage_SendStCommand2(a->pWorld, pArgs);
@@ -479,7 +476,7 @@ int gameCheats_Cash(const char* pArgs)
     if (!a) return 0;
     int amount = 0;
     if (!ReadInt(pArgs, &amount)) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Current Cash: %d", static_cast<int>(a->GetCash()));
+        cuiStatusBar_Print("Current Cash: %d", static_cast<int>(a->GetCash()));
         return 1;
     }
     a->SetCash(amount < 0 ? 0u : static_cast<uint32_t>(amount));
@@ -506,12 +503,12 @@ int gameCheats_God(const char* pArgs)
     case 2:
         if (!pFocus) return 0;
         pFocus->actorFlags |= ACTOR_FLAG_INVULNERABLE;
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s is now invulnerable.", pFocus->GetName());
+        cuiStatusBar_Print("%s is now invulnerable.", pFocus->GetName());
         return 1;
     case 3:
         if (!pFocus) return 0;
         pFocus->actorFlags &= ~ACTOR_FLAG_INVULNERABLE;
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s is now vulnerable.", pFocus->GetName());
+        cuiStatusBar_Print("%s is now vulnerable.", pFocus->GetName());
         return 1;
     default: return 0;
     }
@@ -578,11 +575,11 @@ int gameCheats_AddDiscipline(const char* pArgs)
     if (!a || !Word(pArgs, name, sizeof name)) return 0;
     RpgDisciplineInstance* d = a->AddDiscipline(name, 0);
     if (!d || !d->pEntry) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Couldn't add discipline Discipline '%s' to current player", name);
+        cuiStatusBar_Print("Couldn't add discipline Discipline '%s' to current player", name);
         return 0;
     }
     a->SetDisciplineLevel(name, 1, 0);
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Discipline '%s' added and set to level 2 for current player",
+    cuiStatusBar_Print("Discipline '%s' added and set to level 2 for current player",
                       d->pEntry->name);
     return 1;
 }
@@ -608,10 +605,10 @@ int gameCheats_CastDiscipline(const char* pArgs)
     for (RpgDisciplineInstance* d = a->pDisciplines; d; d = d->pNext) {
         if (!d->pEntry || strcasecmp(d->pEntry->name, name)) continue;
         if (d->pCodex && codexMessage_SendCast(static_cast<CodexScript*>(d->pCodex), d->level, a))
-            UiTextBox::Printf(cuiStatusBar_pOutput, "Cast '%s'.", d->pEntry->name);
+            cuiStatusBar_Print("Cast '%s'.", d->pEntry->name);
         return 1;
     }
-    UiTextBox::Printf(cuiStatusBar_pOutput, "Current player doesn't have discipline '%s'.", name);
+    cuiStatusBar_Print("Current player doesn't have discipline '%s'.", name);
     return 0;
 }
 
@@ -709,21 +706,21 @@ int gameCheats_ShapeShift(const char* pArgs)
 
 int gameCheats_XP(const char* pArgs)
 {
-    if (netGame.IsServer() && pArgs) {
+    if (netSession.IsServer() && pArgs) {
         int slot = 0, amount = 0;
         if (std::sscanf(pArgs, "%d %d", &slot, &amount) != 2) {
             Print("Network usage: xp <player> <amount>");
             return 0;
         }
         // Slots are 0 to one below the session's player count.
-        if (slot < 0 || slot >= NETGAME_MAXPLAYERS || !netGame.aPlayers[slot].IsConnected() ||
-            !netGame.aPlayers[slot].pActor || !netGame.aPlayers[slot].pActor->IsPlayer()) {
-            UiTextBox::Printf(cuiStatusBar_pOutput, "Player %d is not valid.", slot);
+        if (slot < 0 || slot >= NETGAME_MAXPLAYERS || !netSession.Player(slot).IsConnected() ||
+            !netSession.Player(slot).pActor || !netSession.Player(slot).pActor->IsPlayer()) {
+            cuiStatusBar_Print("Player %d is not valid.", slot);
             return 0;
         }
-        auto* p = static_cast<GamePlayer*>(netGame.aPlayers[slot].pActor);
+        auto* p = static_cast<GamePlayer*>(netSession.Player(slot).pActor);
         p->AwardExperience(amount);
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Added %d XP to player %s.", amount, p->GetName());
+        cuiStatusBar_Print("Added %d XP to player %s.", amount, p->GetName());
         return 1;
     }
     GamePlayer* p = ControlledPlayer();
@@ -745,14 +742,14 @@ int gameCheats_Speed(const char* pArgs)
         p->RemoveEffectByName("ef_speedcheat");
         if (level > 0) p->AddEffectByLevel("ef_speedcheat", 0, level - 1, p->GetGUID(), 0, 0, 0.0f);
     }
-    if (level > 0) UiTextBox::Printf(cuiStatusBar_pOutput, "Speed cheat set to level %d.", level);
+    if (level > 0) cuiStatusBar_Print("Speed cheat set to level %d.", level);
     else Print("Speed cheat disabled.");
     return 1;
 }
 
 int gameCheats_Advancement(const char* pArgs)
 {
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         int slot = 0;
         // Without a slot the session's players advance in turn.
         if (!ReadInt(pArgs, &slot)) {
@@ -760,11 +757,11 @@ int gameCheats_Advancement(const char* pArgs)
             return 1;
         }
         if (slot < 0 || slot >= NETGAME_MAXPLAYERS) return 0;
-        const NetPlayer& np = netGame.aPlayers[slot];
+        const NetPlayerSlot& np = netSession.Player(slot);
         if (np.state != NETPLAYER_STATE_INGAME || !np.pActor || !np.pActor->IsPlayer()) return 0;
         auto* p = static_cast<GamePlayer*>(np.pActor);
         // Another player's character advances on that player's machine.
-        if (slot > 0) netGame.SendAdvance(p, 1);
+        if (slot > 0) netSession.SendAdvance(p, 1);
         else rpgAdvance_Begin(p);
         return 1;
     }
@@ -805,7 +802,7 @@ int gameCheats_SetSoak(const char* pArgs)
     float value = 0.0f;
     if (!a || !pArgs || std::sscanf(pArgs, "%d %f", &index, &value) != 2) return 0;
     if (index < 0 || index >= DAMAGE_NUMTYPES) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Soak %d does not exist.", index);
+        cuiStatusBar_Print("Soak %d does not exist.", index);
         return 0;
     }
     a->SetSoak(index, value);
@@ -836,7 +833,7 @@ int gameCheats_Team(const char* pArgs)
     if (!a) return 0;
     int n = 0;
     if (!ReadInt(pArgs, &n)) {
-        UiTextBox::Printf(cuiStatusBar_pOutput, "Current team: %d (original team %d)", static_cast<int>(a->team),
+        cuiStatusBar_Print("Current team: %d (original team %d)", static_cast<int>(a->team),
                           static_cast<int>(a->originalTeam));
         return 1;
     }
@@ -877,7 +874,7 @@ int gameCheats_Rename(const char* pArgs)
     else std::snprintf(a->ownName, sizeof a->ownName, "%s", name);
     a->actorState |= ACTOR_STATE_OWNNAME;
     // The storyteller's bar names its target by the new name.
-    if (pStatusBar) pStatusBar->SetTarget(a);
+    cuiStatusBar_SetTarget(a);
     return 1;
 }
 
@@ -889,12 +886,12 @@ int gameCheats_Humanity(const char* pArgs)
     n = n < 0 ? 0 : (n > 100 ? 100 : n);
     a->SetBaseStat(RPG_STAT_HUMANITY, static_cast<float>(n), 0);
     a->RecomputeStats();
-    if (a->IsPlayer()) netGame.SendPlayerStats(static_cast<GamePlayer*>(a));
+    if (a->IsPlayer()) netSession.SendPlayerStats(static_cast<GamePlayer*>(a));
     return 1;
 }
 
 int gameCheats_Ping(const char*)
 {
-    if (netGame.IsClient()) netGame.SendPing();
+    if (netSession.IsClient()) netSession.SendPing();
     return 1;
 }

@@ -17,15 +17,14 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgQuest.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/Sim/simAnimate.h"
 #include "Game/Sim/simCamera.h"
-#include "Game/UI/cuiSTObjectPane.h"
-#include "Game/UI/cuiSTScenePane.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/World/worldSave.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
@@ -165,7 +164,7 @@ bool CopyName(char* out, size_t size, const std::string& t)
 
 uint32_t MaxLoaded()
 {
-    return netGame.IsServer() ? gameChronicle_maxOpenLocationsHost : gameChronicle_maxOpenLocations;
+    return netSession.IsServer() ? gameChronicle_maxOpenLocationsHost : gameChronicle_maxOpenLocations;
 }
 
 void StatePath(char* out, size_t size, uint32_t location)
@@ -504,15 +503,15 @@ int GameChronicle::LoadMetafile(const char* pName)
 int GameChronicle::LoadLocation(uint32_t location, int bRestoring)
 {
     GameLocation* l = GetLocation(location);
-    if (!STD_ASSERT(l) || !STD_ASSERT(!netGame.IsClient())) return 0;
+    if (!STD_ASSERT(l) || !STD_ASSERT(!netSession.IsClient())) return 0;
     if (l->pWorld) return 1;
-    const bool bHost = netGame.IsServer();
-    if (bHost) netGame.SendPause(0, 1);
+    const bool bHost = netSession.IsServer();
+    if (bHost) netSession.SendPause(0, 1);
     if (!LoadLocationState(location, bRestoring)) {
         l->pWorld = mainSequence_LoadLevel(l->levelFile, 0, location);
         if (!l->pWorld) {
             stdDebug_Printf(l->levelFile, 0, "the level of location %u (%s) does not load\n", location, l->name);
-            if (bHost) netGame.SendPause(0, 0);
+            if (bHost) netSession.SendPause(0, 0);
             return 0;
         }
         l->pScene = gameScene_Load(l->sceneFile, l->pWorld);
@@ -524,7 +523,7 @@ int GameChronicle::LoadLocation(uint32_t location, int bRestoring)
     l->lastUsed = stdClock.gameTime;
     ++numLoaded;
     if (numLoaded > MaxLoaded()) UnloadOldLocations(location);
-    if (bHost) netGame.SendPause(0, 0);
+    if (bHost) netSession.SendPause(0, 0);
     return 1;
 }
 
@@ -595,7 +594,7 @@ void GameChronicle::UnloadOldLocations(uint32_t keep)
             if (simCamera_pWorldCamera && simCamera_pWorldCamera->pInSector &&
                 simCamera_pWorldCamera->pInSector->pWorld == l.pWorld)
                 continue;
-            if (netGame.IsServer() && netGame.HoldsPlayerInWorld(l.pWorld)) continue;
+            if (netSession.IsServer() && netSession.HoldsPlayerInWorld(l.pWorld)) continue;
             if (best < 0 || l.lastUsed < aLocations[best].lastUsed) best = static_cast<int32_t>(i);
         }
         if (best < 0) return;
@@ -608,14 +607,14 @@ int GameChronicle::UnloadLocation(uint32_t location)
     GameLocation* l = GetLocation(location);
     if (!STD_ASSERT(l)) return 0;
     if (!l->pWorld) return 0;
-    if (netGame.IsServer()) {
-        GameThing* st = netGame.GetStoryteller();
+    if (netSession.IsServer()) {
+        GameThing* st = netSession.GetStoryteller();
         if (st && st->pWorld == l->pWorld) st->RemoveFromWorld();
     }
     // The session's players' characters are the session's: they leave the
     // world rather than go with it (a client keeps the others where they
     // were when it left).
-    for (const NetPlayer& p : netGame.aPlayers)
+    for (const NetPlayerSlot& p : netSession.Players())
         if (p.pActor && p.pActor->GetWorld() == l->pWorld) p.pActor->RemoveFromWorld();
     if (l->pScene) gameScene_Destroy(l->pScene);
     l->pScene = nullptr;
@@ -724,7 +723,7 @@ int GameChronicle::ChangeExit(const char* pLocationName, uint32_t exit, const ch
 
 void GameChronicle::Update()
 {
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         for (uint32_t i = 0; i < numLocations; ++i)
             if (aLocations[i].pWorld) aLocations[i].pWorld->UpdateThings();
     } else if (GameWorld* w = GetWorld(curLocation)) {

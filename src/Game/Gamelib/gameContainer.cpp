@@ -3,7 +3,7 @@
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gameTemplate.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Codex/codexMessage.h"
 
@@ -18,7 +18,7 @@ float GameContainer::Damage(float amount) {
 
 int GameContainer::Open(GameThing* pOpener) {
     if (containerFlags & CONTAINER_FLAG_OPENED) return 0;
-    if (!netGame.IsClient()) {
+    if (!netSession.IsClient()) {
         GameThing* contents = nullptr;
         if (pContentsTemplate) contents = gameThing_CreateFromTemplate(pContentsTemplate);
         else if (treasureClass) contents = rpgTreasure_CreateTreasure(treasureClass, 0, 0, 0);
@@ -30,9 +30,9 @@ int GameContainer::Open(GameThing* pOpener) {
     PlayFoley(GAMEFOLEY_ACTIVATE, nullptr, nullptr, 0);
     if (!pDestroyTemplate) {
         PlayMotion(GAMEMOTION_DEATHQUICK, 0, 30.0f);
-        if (netGame.IsServer()) {
-            netGame.SendMotion(this, GAMEMOTION_DEATHQUICK, 0, 30.0f, 0);
-            netGame.SendThingStatus(this, -1, 0);
+        if (netSession.IsServer()) {
+            netSession.SendMotion(this, GAMEMOTION_DEATHQUICK, 0, 30.0f, 0);
+            netSession.SendThingStatus(this, -1, 0);
         }
     } else {
         Destroy(0);

@@ -10,7 +10,7 @@
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameSound.h"
 #include "Game/Gamelib/gameThing.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simControl.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -307,7 +307,7 @@ int GameThing::PlayFoley(uint32_t mode, GameThing* pAt, uint32_t* pOutHandle, in
     if (!pFoley || (flags & THING_FLAG_NOFOLEY)) return 0;
     GameThing* at = pAt ? pAt : this;
     const int result = gameFoley_PlayMode(pFoley, at, mode, pOutHandle);
-    if (result && bSend && netGame.IsServer()) netGame.SendFoley(this, at, mode);
+    if (result && bSend && netSession.IsServer()) netSession.SendFoley(this, at, mode);
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "Game/Gamelib/gameItem.h"
 
 #include "Game/RPG/rpgTreasure.h"
-#include "Game/UI/cuiInventory.h"
+#include "Game/Services/cuiServices.h"
 #include "UI/uiIcon.h"
 
 GameItem::GameItem() { type = THING_TYPE_ITEM; }

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
-#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdString.h"
@@ -142,7 +141,7 @@ void gameMessage_Update()
         if (!gameMessage_Reached(now, m->nextTime)) continue;
         // The text is printed as text: a '%' in a localized line, or in an
         // unknown key shown as itself, must not be read as a format.
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", m->text.c_str());
+        cuiStatusBar_Print("%s", m->text.c_str());
         if (m->repeats) {
             if (--m->repeats == 0) {
                 gameMessage_Free(slot);

@@ -9,11 +9,11 @@
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgAdvance.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
-#include "Game/UI/cuiCharacter.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderBitmap.h"
 #include "UI/uiIcon.h"
@@ -145,7 +145,7 @@ void GamePlayer::LoopHeadMotion(uint32_t id) {
 }
 
 void GamePlayer::AwardExperience(int32_t amount) {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     uint32_t oldRank = GetRank();
     auto add = [amount](uint32_t v) {
         int64_t r = static_cast<int64_t>(v) + amount;
@@ -156,9 +156,10 @@ void GamePlayer::AwardExperience(int32_t amount) {
     uint32_t rank = GetRank();
     if (rank > oldRank) GainRank(rank);
     cuiChar_RefreshExperience(this);
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         for (int s = 1; s < NETGAME_MAXPLAYERS; ++s)
-            if (netGame.aPlayers[s].IsConnected() && netGame.aPlayers[s].pActor == this) netGame.SendPlayerStats(this);
+            if (netSession.Player(s).IsConnected() && netSession.Player(s).pActor == this)
+                netSession.SendPlayerStats(this);
     }
 }
 
@@ -205,7 +206,7 @@ int GamePlayer::ApplyModifier(const GameTemplateModifier* m) {
     SetStat(RPG_STAT_BLOOD, 100.0f);
     SetStat(RPG_STAT_MANAPOOL, 100.0f);
     SetStat(RPG_STAT_MANA, 100.0f);
-    if (mainSave_bRestoring || mainSave_bLoadingLocation || netGame.IsClient()) return 1;
+    if (mainSave_bRestoring || mainSave_bLoadingLocation || netSession.IsClient()) return 1;
 
     char name[GAMETEMPLATE_NAMELEN + 4];
     m->StringValue(name);

@@ -6,7 +6,7 @@
 #include "Game/Gamelib/gameExplosion.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simCombat.h"
 #include "Game/World/worldEffects.h"
@@ -87,7 +87,7 @@ float GameProjectile::RollDamage() {
 
 int GameProjectile::HitActor(GameActor* pVictim) {
     if (!STD_ASSERT(pVictim)) return 0;
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         Destroy(0);
         return 1;
     }
@@ -156,7 +156,7 @@ int GameProjectile::HitSurface(GameSurface* pSurface, SimCollisionHit* pHitRecor
 }
 
 uint32_t GameProjectile::HitScan() {
-    if (netGame.IsClient() || !pSector) return Destroy(0);
+    if (netSession.IsClient() || !pSector) return Destroy(0);
     SimCollision q;
     q.Reset();
     q.flags = SIMCOLLISION_THINGS | SIMCOLLISION_SURFACES | SIMCOLLISION_SKIPDEAD;

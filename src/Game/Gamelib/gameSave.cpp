@@ -24,7 +24,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simAttachment.h"
 #include "Game/RPG/rpgClan.h"
 #include "Render/renderBitmap.h"
@@ -442,7 +442,7 @@ bool SavesLink(const SimAttachment* a)
 {
     const GameThing* c = a->pThing;
     if (!c || !c->GetGUID() || (c->flags & THING_FLAG_NOSAVE)) return false;
-    const bool bNetwork = netGame.IsServer() || netGame.IsClient();
+    const bool bNetwork = netSession.IsServer() || netSession.IsClient();
     return !(bNetwork && (c->flags & THING_FLAG_SAVEOFFLINEONLY));
 }
 
@@ -964,7 +964,7 @@ bool ReadKind(GameThing* t, GameSaveCursor& in)
 int gameSave_ShouldSave(GameThing* t)
 {
     if (!t || !t->GetGUID() || (t->flags & THING_FLAG_NOSAVE)) return 0;
-    if (t->flags & THING_FLAG_SAVEOFFLINEONLY) return netGame.IsServer() || netGame.IsClient() ? 0 : 1;
+    if (t->flags & THING_FLAG_SAVEOFFLINEONLY) return netSession.IsServer() || netSession.IsClient() ? 0 : 1;
     return 1;
 }
 

@@ -10,7 +10,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -23,7 +23,7 @@ namespace {
 
 void gameTeleport_Clear() { std::memset(gameTeleport_aTeleports, 0, sizeof gameTeleport_aTeleports); }
 
-bool gameTeleport_InSession() { return netGame.IsServer() || netGame.IsClient(); }
+bool gameTeleport_InSession() { return netSession.IsServer() || netSession.IsClient(); }
 
 bool gameTeleport_IsPartyPlayer(const GameThing* t)
 {
@@ -89,13 +89,13 @@ int gameTeleport_Create(GameActor* pActor, GameTemplate* pInTemplate, GameTempla
     if (!STD_ASSERT(pActor && pActor->GetWorld() && pActor->GetSector()) || !STD_ASSERT(pInTemplate) ||
         !STD_ASSERT(pOutTemplate))
         return 0;
-    if (netGame.IsClient()) return 0;
+    if (netSession.IsClient()) return 0;
 
     // The entry of the portal location is chosen by the player's slot.
     uint32_t order = 1;
     if (pActor->IsPlayer() && gameTeleport_InSession()) {
         for (int s = 0; s < NETGAME_MAXPLAYERS; ++s)
-            if (netGame.aPlayers[s].IsConnected() && netGame.aPlayers[s].pActor == pActor) {
+            if (netSession.Player(s).IsConnected() && netSession.Player(s).pActor == pActor) {
                 order = static_cast<uint32_t>(s) + 1;
                 break;
             }
@@ -144,9 +144,9 @@ int gameTeleport_Create(GameActor* pActor, GameTemplate* pInTemplate, GameTempla
     t.flags = flags;
     for (GameThing* p : {pIn, pOut})
         if (p->GetType() == THING_TYPE_PROP) static_cast<GameProp*>(p)->ownerGUID = t.owner;
-    if (netGame.IsServer()) {
-        netGame.SendThingCreate(pOut, 0);
-        netGame.SendThingCreate(pIn, 0);
+    if (netSession.IsServer()) {
+        netSession.SendThingCreate(pOut, 0);
+        netSession.SendThingCreate(pIn, 0);
     }
     gameChronicle.SaveLocation(t.inLocation, 0);
     gameChronicle.SaveLocation(t.outLocation, 0);

@@ -25,7 +25,7 @@
 #include "Game/RPG/rpgText.h"
 #include "Game/Sim/simExplosion.h"
 #include "Game/Codex/codexMain.h"
-#include "Game/UI/cuiIcon.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"

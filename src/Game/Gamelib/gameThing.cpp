@@ -35,7 +35,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/RPG/rpgDiscipline.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Codex/codexMain.h"
 #include "Game/Codex/codexMessage.h"
 #include "Render/renderMaterial.h"
@@ -157,11 +157,11 @@ uint32_t gameThing_NewGUID() {
     uint32_t g = g_nextGUID++;
     if (g_nextGUID == 0) g_nextGUID = 1;
     // A host's numbers never meet those a client gives its own local things.
-    if (netGame.IsServer()) g |= GAMETHING_HOSTGUIDBIT;
+    if (netSession.IsServer()) g |= GAMETHING_HOSTGUIDBIT;
     return g;
 }
 
-uint32_t gameThing_PeekNextGUID() { return netGame.IsServer() ? (g_nextGUID | GAMETHING_HOSTGUIDBIT) : g_nextGUID; }
+uint32_t gameThing_PeekNextGUID() { return netSession.IsServer() ? (g_nextGUID | GAMETHING_HOSTGUIDBIT) : g_nextGUID; }
 
 void gameThing_SetNextGUID(uint32_t next) {
     if (!STD_ASSERT(next != 0)) return;
@@ -306,7 +306,7 @@ GameThing* gameThing_Spawn(GameThing* pParent, GameTemplate* pTemplate, int bSen
     }
     if (t->type == THING_TYPE_PROJECTILE) static_cast<GameProjectile*>(t)->ownerGUID = place->guid;
     else if (t->type == THING_TYPE_EXPLOSION) static_cast<GameExplosion*>(t)->ownerGUID = place->guid;
-    if (bSendToClients && netGame.IsServer()) netGame.SendThingCreate(t, 0);
+    if (bSendToClients && netSession.IsServer()) netSession.SendThingCreate(t, 0);
     return t;
 }
 
@@ -334,7 +334,7 @@ int GameThing::RemoveFromWorld() {
     if (!pWorld) return 0;
     // On a storytelling host the storyteller's actor takes the place of the
     // controlled actor that goes.
-    netGame.StorytellerTakesOver(this, 0);
+    netSession.StorytellerTakesOver(this, 0);
     UnlinkFromSector();
     if (pPrevInWorld) pPrevInWorld->pNextInWorld = pNextInWorld;
     else if (pWorld->pWorldThings == this) pWorld->pWorldThings = pNextInWorld;
@@ -433,7 +433,7 @@ int GameThing::TeleportTo(GameWorld* pNewWorld, const GamePlacement& placement) 
     else AddToSector(placement.pSector);
     // The floor it had belongs to where it was.
     int result = UpdateFloor(1);
-    if (netGame.IsServer()) return netGame.SendThingPosition(this, 0);
+    if (netSession.IsServer()) return netSession.SendThingPosition(this, 0);
     return result;
 }
 
@@ -505,7 +505,7 @@ int gameThing_PlaceNear(GameThing* pThing, GameThing* pTarget) {
         !STD_ASSERT(pTarget->pSector))
         return 0;
     int ok = pThing->PlaceNear(pTarget, 0.0f, nullptr, nullptr, GAMETHING_PLACE_DROP);
-    if (ok && netGame.IsServer()) netGame.SendThingCreate(pThing, 0);
+    if (ok && netSession.IsServer()) netSession.SendThingCreate(pThing, 0);
     return ok;
 }
 
@@ -558,7 +558,7 @@ int gameThing_DropGoldBag(GameThing* pThing, uint32_t amount) {
         bag->Delete();
         return 0;
     }
-    if (netGame.IsServer()) netGame.SendThingCreate(bag, 0);
+    if (netSession.IsServer()) netSession.SendThingCreate(bag, 0);
     return 1;
 }
 
@@ -651,7 +651,7 @@ int GameThing::AllocateDynamicLight(int bMaterial) {
 void GameThing::MarkLightNews() {
     // A light given or taken once the thing is made (a script's) is not in
     // its template: a host's clients hear of it with the thing's status.
-    if ((flags & THING_FLAG_FINALIZED) && !IsDestroyed() && netGame.IsServer())
+    if ((flags & THING_FLAG_FINALIZED) && !IsDestroyed() && netSession.IsServer())
         flags |= THING_FLAG_SENDSTATUS | THING_FLAG_ACTORCHANGED;
 }
 
@@ -691,8 +691,8 @@ const char* GameThing::GetName() const {
         // The player name is a network player's, or one the storyteller gave:
         // a companion's sheet leaves a placeholder there, no name of his.
         const GamePlayer* p = static_cast<const GamePlayer*>(this);
-        if ((netGame.IsServer() || netGame.IsClient()) && p->playerName[0] &&
-            ((p->actorState & ACTOR_STATE_OWNNAME) || netGame.FindSlotByActor(p) >= 0))
+        if ((netSession.IsServer() || netSession.IsClient()) && p->playerName[0] &&
+            ((p->actorState & ACTOR_STATE_OWNNAME) || netSession.FindSlotByActor(p) >= 0))
             return p->playerName;
     }
     if (descriptionKey[0] && pName) return pName;
@@ -722,7 +722,7 @@ int32_t GameThing::GetMinPerception() const {
 
 int GameThing::IsVisibleToPlayer() const {
     // The storyteller may pick anything but what it looks after now.
-    if (netGame.bStorytellerMode) return this != GetCurrentFocus() ? 1 : 0;
+    if (netSession.bStorytellerMode) return this != GetCurrentFocus() ? 1 : 0;
     GameActor* c = GetCurrentControl();
     if (!c || c == this) return 0;
     if ((flags & THING_FLAG_NOTPICKABLE) || IsDestroyed()) return 0;
@@ -757,7 +757,7 @@ void GameThing::ReleaseHolders() {
 uint32_t GameThing::Destroy(int bNoDestroySpawn) {
     if (IsDestroyed()) return flags;
     flags |= THING_FLAG_DESTROYED;
-    if (netGame.IsServer() && !(flags & THING_FLAG_LOCAL)) netGame.SendThingDestroy(this);
+    if (netSession.IsServer() && !(flags & THING_FLAG_LOCAL)) netSession.SendThingDestroy(this);
     // Its sounds play on where it was.
     if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     ReleaseHolders();
@@ -777,7 +777,7 @@ uint32_t GameThing::Destroy(int bNoDestroySpawn) {
     // A conversation it owns or speaks in ends, aborted.
     rpgConversation_ThingGone(guid);
     // The player's control moves on to the party's next living member.
-    if (GetCurrentControl() == this && rpgParty.numMembers && !netGame.bStorytellerMode) rpgParty.NextPlayer(1);
+    if (GetCurrentControl() == this && rpgParty.numMembers && !netSession.bStorytellerMode) rpgParty.NextPlayer(1);
     // The record stays good until its next update, or until the end of the
     // frame when nothing updates it.
     gameThing_QueueIfOrphan(this);
@@ -849,13 +849,13 @@ void GameThing::Delete() {
     if ((flags & THING_FLAG_MIXERBOUND) && gameMixer_pMixer) gameMixer_pMixer->DetachThing(this);
     // The camera borrows its targets: it must not follow a thing that is gone.
     if (simCamera_pWorldCamera) simCamera_pWorldCamera->ForgetThing(this);
-    netGame.StorytellerTakesOver(this, 1);
+    netSession.StorytellerTakesOver(this, 1);
     // Nor may control stay on it (the storyteller's actor goes with a world
     // it stood in). Outside the storyteller's mode it goes back to the
     // party's current player, as at the end of a possession, or to nobody
     // when no party is left to take over.
     if (GetCurrentControl() == this) {
-        GameActor* back = netGame.bStorytellerMode ? nullptr : rpgParty.pCurrent;
+        GameActor* back = netSession.bStorytellerMode ? nullptr : rpgParty.pCurrent;
         if (back == this) back = nullptr;
         SetCurrentControl(back);
         if (back && simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(back);

@@ -3,7 +3,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "UI/uiIcon.h"
 #include "base/stdDebug.h"
 
@@ -22,7 +22,7 @@ void GameWeapon::ConsumeAmmo() {
         modes[i].ammo = modes[i].ammo > use ? modes[i].ammo - use : 0;
     }
     if (CurMode().ammo == 0) ReloadFromInventory();
-    if (netGame.IsServer()) netGame.SendThingStatus(this, -1, 0);
+    if (netSession.IsServer()) netSession.SendThingStatus(this, -1, 0);
 }
 
 int GameWeapon::ReloadFromInventory() {

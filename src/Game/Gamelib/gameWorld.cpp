@@ -10,7 +10,7 @@
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/World/worldEffects.h"
 #include "Game/World/worldRender.h"
 #include "Render/renderBitmap.h"
@@ -436,9 +436,9 @@ void GameWorld::DestroyNonSceneThings()
                 break;
             }
         if (!stillHere) continue;
-        if (netGame.IsClient() && t->GetType() == THING_TYPE_PLAYER) {
+        if (netSession.IsClient() && t->GetType() == THING_TYPE_PLAYER) {
             bool listed = false;
-            for (const NetPlayer& p : netGame.aPlayers)
+            for (const NetPlayerSlot& p : netSession.Players())
                 if (p.pActor && static_cast<const GameThing*>(p.pActor) == t) listed = true;
             if (listed) {
                 t->RemoveFromWorld();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/Net/netMessage.h"
+#include "Game/Services/netServices.h"
 
 // The action codes a client may ask for (the action modes), and the two
 // that are no mode: stop feeding and go on with a repeating attack.
@@ -16,20 +17,6 @@ constexpr uint32_t NETACTOR_REQUEST_STOPFEEDING = 21;
 constexpr uint32_t NETACTOR_REQUEST_CONTINUEATTACK = 30;
 constexpr uint32_t NETACTOR_MAXREQUEST = 30;
 
-// The events the host tells the clients of.
-constexpr uint32_t NETACTOR_EVENT_CANCEL = 0;
-constexpr uint32_t NETACTOR_EVENT_FEEDSTART = 8;
-constexpr uint32_t NETACTOR_EVENT_UNSTAKED = 15;
-constexpr uint32_t NETACTOR_EVENT_STAKED = 19;
-constexpr uint32_t NETACTOR_EVENT_FEEDSTOP = 21;
-constexpr uint32_t NETACTOR_EVENT_FRENZY = 23;
-constexpr uint32_t NETACTOR_EVENT_UNFRENZY = 24;
-constexpr uint32_t NETACTOR_EVENT_BEHEAD = 25;
-constexpr uint32_t NETACTOR_EVENT_IDLE = 26;
-constexpr uint32_t NETACTOR_EVENT_GIBS = 27;
-constexpr uint32_t NETACTOR_EVENT_DRAINED = 28;
-constexpr uint32_t NETACTOR_EVENT_REFUSED = 29;
-constexpr uint32_t NETACTOR_EVENT_FEEDREFUSED = 31;
 constexpr uint32_t NETACTOR_MAXEVENT = 31;
 
 // An actor's text travels with at most this many bytes.

@@ -13,19 +13,13 @@
 #include <cstdint>
 
 #include "Game/Net/netMessage.h"
+#include "Game/Services/netServices.h"
 
 // A conversation's voice line is heard by players whose characters stand
 // this close to the speaking player's.
 constexpr float NETCONV_VOICERANGE = 800.0f;
 // A shop's stock that travels with it: at most this many entries.
 constexpr uint32_t NETSHOP_MAXENTRIES = 128;
-
-// The conversation events a client reports.
-enum : uint8_t {
-    NETCONV_EVENT_REACHED = 0,
-    NETCONV_EVENT_CHOSEN = 1,
-    NETCONV_EVENT_ENDED = 2,
-};
 
 // The trades: a client's requests and the host's results share the codes.
 enum : uint8_t {

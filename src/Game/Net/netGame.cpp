@@ -32,6 +32,7 @@
 #include "platform/platTime.h"
 
 NetGame netGame;
+NetSession& netSession = netGame;
 
 namespace {
 

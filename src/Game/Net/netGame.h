@@ -15,6 +15,7 @@
 #include "Game/Net/netLocation.h"
 #include "Game/Net/netMessage.h"
 #include "Game/Net/netPlayer.h"
+#include "Game/Services/netServices.h"
 
 class GameActor;
 class GameThing;
@@ -31,54 +32,31 @@ struct NetJoinRequest;
 struct NetActionRequest;
 struct RpgEffectInstance;
 
-constexpr int NETGAME_MAXPLAYERS = 8;
-
-// The game options word (gameFlags), set by the host's game creation and the
-// storyteller's controls.
-constexpr uint32_t NETGAME_FLAG_PASSWORD = 0x4;        // a password is asked for
-constexpr uint32_t NETGAME_FLAG_LOCKED = 0x8;          // no new players
-constexpr uint32_t NETGAME_FLAG_COMMSLOCKED = 0x80;    // chat locked
-constexpr uint32_t NETGAME_FLAG_COMBATIVE = 0x100;     // joining characters get team 0
-constexpr uint32_t NETGAME_FLAG_TRACKHUMANITY = 0x200;
-constexpr uint32_t NETGAME_FLAG_STMODERATION = 0x400;
-constexpr uint32_t NETGAME_FLAG_AUTOSTORYTELLER = 0x800;
-
-// The session's state: none (or closing), forming (hosted or joined, the game
-// not started), in progress (the host started it).
-constexpr uint32_t NETGAME_SESSION_NONE = 0;
-constexpr uint32_t NETGAME_SESSION_FORMING = 1;
-constexpr uint32_t NETGAME_SESSION_INPROGRESS = 2;
-
 constexpr size_t NETGAME_SESSIONNAMELEN = 128;
-
-constexpr uint32_t NETGAME_ACTION_IDLE = 26;  // SendAction: the actor's idle motion
 
 // The start-operation flags a client may ask for: run, walk, only within
 // reach, no walk marker. Skipping the free-space test is the host's own.
 constexpr uint32_t NETGAME_CLIENT_ACTIONFLAGS = 0x1 | 0x10 | 0x20 | 0x8 | 0x200;
 
-struct NetGame {
+struct NetGame final : NetSession {
     uint32_t hostId = 0;  // the transport id of the host's player; 0 with no session
-    uint32_t localSlot = 0;
     char playerFilename[NETPLAYER_NAMELEN] = {};  // the local character's file, without extension
     uint8_t sessionGuid[16] = {};
-    uint32_t sessionState = NETGAME_SESSION_NONE;
     uint32_t maxPlayers = NETGAME_MAXPLAYERS;
     NetMessage outMessage;  // every sender builds its message here
     NetMessage inMessage;   // received messages are unpacked here
-    uint32_t gameFlags = 0;
     char sessionName[NETGAME_SESSIONNAMELEN] = {};
     char password[NETGAME_SESSIONNAMELEN] = {};
-    uint32_t bStorytellerMode = 0;
     GameActor* pRememberedControl = nullptr;  // host: control before the focus moved away
     uint32_t storytellerGuid = 0;
     void* pPauseScreen = nullptr;  // client: the pause or loading screen shown
     NetPlayer aPlayers[NETGAME_MAXPLAYERS];
 
-    NetPlayer& Local() { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
-    const NetPlayer& Local() const { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
-    bool IsServer() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_SERVER; }
-    bool IsClient() const { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_CLIENT; }
+    NetPlayer& Player(uint32_t slot) override { return aPlayers[slot]; }
+    NetPlayer& Local() override { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
+    const NetPlayer& Local() const override { return aPlayers[localSlot < NETGAME_MAXPLAYERS ? localSlot : 0]; }
+    bool IsServer() const override { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_SERVER; }
+    bool IsClient() const override { return Local().IsConnected() && Local().role == NETPLAYER_ROLE_CLIENT; }
 
     // The local character's file name; null when none was chosen.
     const char* GetPlayerFilename() const { return playerFilename[0] ? playerFilename : nullptr; }
@@ -115,7 +93,7 @@ struct NetGame {
     void DestroyTransportPlayer(uint32_t id);
     // Shares experience among the players in game (in the thing's world and
     // alive, when a thing is given); shares of 0 give nothing.
-    void AwardExperience(int32_t amount, GameThing* pThing);
+    void AwardExperience(int32_t amount, GameThing* pThing) override;
     // Host: the player table (the session state, each slot's role and state)
     // to one transport id, or with 0 to every connected client, and then each
     // connected slot's name. 0 without a session as host.
@@ -140,7 +118,7 @@ struct NetGame {
     void SendPlayerInfo(uint32_t slot, uint32_t id);
     void SendPlayerName(uint32_t slot, uint32_t id);
     void ReportPlayerStats();
-    void SendAdvance(GamePlayer* pPlayer, uint32_t value);
+    void SendAdvance(GamePlayer* pPlayer, uint32_t value) override;
     void ReportDisciplines(int bOnlyChanged);
     void SendDisciplines(const char* pName, int32_t level, uint32_t slot);
     // Reads a player message and hands it to what it does; 0 when refused.
@@ -219,22 +197,22 @@ struct NetGame {
 
     // Host: a client's character's experience, health and base stats, to
     // the client that plays it.
-    void SendPlayerStats(GamePlayer* pPlayer);
+    void SendPlayerStats(GamePlayer* pPlayer) override;
     // A client's ping to the host, stamped with the frame clock's last
     // reading; the answer prints the round trip.
-    void SendPing();
+    void SendPing() override;
     // Host: every player in game or on its way (slots 1-7), then the host's
     // own character, to a location and entry.
-    void ChangeLocationAll(uint32_t location, uint32_t entry);
+    void ChangeLocationAll(uint32_t location, uint32_t entry) override;
     // A swing (bThrow: a wrestling throw) and a missile fired on the host.
-    void SendAttack(GameActor* pAttacker, GameThing* pTarget, const Vector3& targetPos, int bThrow);
+    void SendAttack(GameActor* pAttacker, GameThing* pTarget, const Vector3& targetPos, int bThrow) override;
     int SendMissile(GameActor* pShooter, GameThing* pProjectile, const Vector3& firePos, const Vector3& aimPos,
-                    const Angles3& angles);
+                    const Angles3& angles) override;
     // The pause screen on every machine while the host loads a location.
-    void SendPause(uint32_t arg, uint32_t bPaused);
+    void SendPause(uint32_t arg, uint32_t bPaused) override;
     // True when the actor of a player slot in game (among the first eight)
     // stands in the world: the host keeps that location loaded.
-    bool HoldsPlayerInWorld(const GameWorld* pWorld) const;
+    bool HoldsPlayerInWorld(const GameWorld* pWorld) const override;
     // Host: a location a client's character has just left, saved as the
     // host saves its own when it leaves one; the host's current location is
     // saved when the host leaves it.
@@ -271,7 +249,7 @@ struct NetGame {
     void ReportLocationLoaded(uint32_t location, int32_t entry);
     // Host: a player's character arrived at a placement; to the clients in
     // game in its world.
-    void SendPlayerEnter(GameActor* pActor, const GamePlacement& placement, uint32_t location, uint32_t flag);
+    void SendPlayerEnter(GameActor* pActor, const GamePlacement& placement, uint32_t location, uint32_t flag) override;
     // Host: a scene's thing slots (which: 0 the world's static scene, 1 its
     // active one) to the client with the transport id, 32 a message.
     void SendSceneState(const GameScene* pScene, uint32_t which, uint32_t id);
@@ -308,29 +286,29 @@ struct NetGame {
     // transport id when given one (not 0), else to every client in game in
     // the thing's world (destruction and status of a thing in no world: to
     // every client in game). A thing flagged THING_FLAG_LOCAL never travels.
-    void SendThingCreate(GameThing* pThing, uint32_t id);
-    void SendThingDestroy(GameThing* pThing);
+    void SendThingCreate(GameThing* pThing, uint32_t id) override;
+    void SendThingDestroy(GameThing* pThing) override;
     void SendThingDestroyTo(uint32_t guid, uint32_t id);
     // 0 only without a thing: the host's move itself is done either way.
-    int SendThingPosition(GameThing* pThing, uint32_t id);
+    int SendThingPosition(GameThing* pThing, uint32_t id) override;
     // id -1 or 0: every client in the world. A weapon's status goes
     // unguaranteed unless bGuaranteedWeapon.
-    void SendThingStatus(GameThing* pThing, int32_t id, int bGuaranteedWeapon);
+    void SendThingStatus(GameThing* pThing, int32_t id, int bGuaranteedWeapon) override;
     // Without an id, only a player's character's or a fed-upon actor's, to
     // the player whose character it is and to the one feeding on it.
-    void SendActorVitals(GameActor* pActor, uint32_t id);
+    void SendActorVitals(GameActor* pActor, uint32_t id) override;
     // Only for a thing in a world with at most NETTHING_MAXPATH points.
-    void SendThingPath(GameThing* pThing);
+    void SendThingPath(GameThing* pThing) override;
     // Walks and tracks started or stopped on the host; a walker's flags 4
     // mark the end of its walk. The surface is not sent: the client walks
     // straight.
     void SendWalkerMove(GameThing* pThing, const Vector3& point, const GameSurface* pSurface,
-                        float speed, uint32_t walkFlags);
-    void SendTrackStart(GameThing* pThing, uint32_t frame, float speed);
-    void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration);
+                        float speed, uint32_t walkFlags) override;
+    void SendTrackStart(GameThing* pThing, uint32_t frame, float speed) override;
+    void SendTrackUpdate(GameThing* pThing, uint32_t frame, const Angles3& angles, float duration) override;
     // Motions (a motion id above 255 does not travel), sent unguaranteed;
     // with bNotToOwner the player whose character it is does not hear it.
-    void SendMotion(GameThing* pThing, uint32_t motion, uint32_t flags, float speed, int bNotToOwner);
+    void SendMotion(GameThing* pThing, uint32_t motion, uint32_t flags, float speed, int bNotToOwner) override;
     // Track 0 the action track, 1 the base track; unguaranteed without an id.
     void SendAnimation(GameThing* pThing, const char* pName, uint32_t track, float speed, uint32_t flags,
                        uint32_t id);
@@ -343,7 +321,7 @@ struct NetGame {
     // asks the host about it.
     GameThing* FindOrQuery(uint32_t guid);
     // The slot whose connected record plays the actor, or -1.
-    int FindSlotByActor(const GameActor* pActor) const;
+    int FindSlotByActor(const GameActor* pActor) const override;
     // Where the messages arrive. Each reads its payload whole, checks every
     // reference and number, and answers 0, changing nothing, for what it
     // refuses. The client's:
@@ -368,34 +346,34 @@ struct NetGame {
     // attack); an attack names the weapon's attack. Nothing on the host: a
     // request made there runs the rule directly.
     void RequestAction(uint32_t code, GameActor* pActor, GameThing* pTarget, const GameSurface* pSurface,
-                       const Vector3& point, uint32_t actionFlags, uint32_t attackIndex = 0);
+                       const Vector3& point, uint32_t actionFlags, uint32_t attackIndex = 0) override;
     // Host: carries out a client's request through the actor's start
     // operation: its result, or -1 when the request was dropped.
     int HandleActionRequest(uint32_t senderSlot, const NetActionRequest& request);
     // Host: what came of an actor's action (NETACTOR_EVENT_*), to the clients
     // in its world (and to a client's own character between locations).
     void SendAction(GameActor* pActor, uint32_t code, GameThing* pOther = nullptr, const Vector3* pPoint = nullptr,
-                    uint8_t extra = 0);
+                    uint8_t extra = 0) override;
     // Host: an effect instance begun or ended on an actor, to whom its
     // definition lets it go.
-    void SendEffectAdd(GameActor* pActor, const RpgEffectInstance* pInstance, uint32_t duration);
-    void SendEffectChange(GameActor* pActor, const RpgEffectInstance* pInstance, int bTellAI);
+    void SendEffectAdd(GameActor* pActor, const RpgEffectInstance* pInstance, uint32_t duration) override;
+    void SendEffectChange(GameActor* pActor, const RpgEffectInstance* pInstance, int bTellAI) override;
     // Client: asks the host to end an effect of its own character.
-    void RequestEffectChange(const RpgEffectInstance* pInstance);
+    void RequestEffectChange(const RpgEffectInstance* pInstance) override;
     // Host: an actor revived, to one transport id when given (not 0).
-    void SendRevive(GameActor* pActor, float healthFraction, float bloodFraction, uint32_t id);
+    void SendRevive(GameActor* pActor, float healthFraction, float bloodFraction, uint32_t id) override;
     // Host: a document opens for a client's character, to its slot.
-    void SendReadText(uint32_t scriptGuid, uint32_t playerGuid, int32_t extra, const char* pName);
+    void SendReadText(uint32_t scriptGuid, uint32_t playerGuid, int32_t extra, const char* pName) override;
     // Client: the player closed a document a script opened.
-    void SendReadTextClosed(uint32_t scriptGuid, uint32_t playerGuid);
+    void SendReadTextClosed(uint32_t scriptGuid, uint32_t playerGuid) override;
     // Host: a foley played at a thing: 1 when sent, 0 when either thing is
     // missing, the target has no world or this side is not the host.
-    int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode);
+    int SendFoley(GameThing* pThing, GameThing* pTarget, uint32_t mode) override;
     // Host: a sound that follows a thing, to the clients in its world.
     void SendThingSound(GameThing* pThing, uint32_t flags, float farDistance, float nearDistance, float volume,
-                        int32_t extra, const char* pName);
+                        int32_t extra, const char* pName) override;
     // Client: asks the host to drop a bag of its character's cash.
-    void RequestDropCash(GameActor* pActor, uint32_t amount);
+    void RequestDropCash(GameActor* pActor, uint32_t amount) override;
     // Host: an actor's own text (the name it was given), to one transport id
     // when given, else to its world; nothing when it has none.
     void SendThingText(GameActor* pActor, uint32_t id);
@@ -420,16 +398,18 @@ struct NetGame {
     // Host: a hit an actor took (the generator is reseeded from the clock
     // for it and the seed travels) and an actor's death, to the victim's
     // world.
-    void SendDamage(GameThing* pAttacker, GameActor* pVictim, float amount, uint32_t damageType, uint32_t damageKind);
+    void SendDamage(GameThing* pAttacker, GameActor* pVictim, float amount, uint32_t damageType,
+                    uint32_t damageKind) override;
     void SendActorHealth(GameActor* pVictim, GameThing* pKiller, uint32_t damageKind, uint32_t damageType,
-                         float amount);
+                         float amount) override;
     // What an actor wields and wears: a client's to the host, the host's to
     // one transport id or with 0 to every client in game.
     void SendEquipment(GameActor* pActor, uint32_t id);
     // Client: asks the host to cast a discipline (of the instance given,
     // else the caster's current one) or a scroll's.
     void RequestDiscipline(GameActor* pCaster, GameThing* pTarget, const Vector3* pPoint,
-                           struct RpgDisciplineInstance* pInstance, uint32_t actionFlags, class GameItem* pItem);
+                           struct RpgDisciplineInstance* pInstance, uint32_t actionFlags,
+                           class GameItem* pItem) override;
     // Where the combat messages arrive: each reads and checks every field
     // and answers 0, changing nothing, for what it refuses.
     int OnAttack(NetMessage& message);
@@ -442,29 +422,29 @@ struct NetGame {
     // Items: inventories, wearing, dropping and use.
     // Host: what an actor did with an item, to the clients (about a player's
     // character to every client in game, else to the actor's world).
-    void SendItemPickup(GameActor* pActor, class GameItem* pItem);
-    void SendItemDrop(GameActor* pActor, class GameItem* pItem, const Vector3& point);
+    void SendItemPickup(GameActor* pActor, class GameItem* pItem) override;
+    void SendItemDrop(GameActor* pActor, class GameItem* pItem, const Vector3& point) override;
     // An item under its host GUID (formerGuid: the GUID its client knew it
     // by), to one transport id or with 0 to every connected client.
     void SendItemOwner(class GameItem* pItem, uint32_t formerGuid, uint32_t location, uint32_t id);
     // Host: the owner message of every item a slot's character carries, to
     // one transport id (a player who has just joined).
     void SendInventoryOwners(uint32_t slot, uint32_t id);
-    void SendInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location);
-    void SendInventoryRemove(GameActor* pActor, class GameItem* pItem);
+    void SendInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location) override;
+    void SendInventoryRemove(GameActor* pActor, class GameItem* pItem) override;
     void SendWear(GameActor* pActor, class GameItem* pWear, class GameItem* pTakeOff, uint32_t location);
     void SendContainerMove(GameActor* pActor, class GameItem* pIn, class GameItem* pOut);
-    void SendItemUse(GameActor* pActor, class GameItem* pItem, int32_t charges);
+    void SendItemUse(GameActor* pActor, class GameItem* pItem, int32_t charges) override;
     // Client: the moves of its own character's items, asked of the host: an
     // item of the joining character to be made again on the host, equip at
     // a location, take off, wear in a wear slot in place of the item there,
     // into and out of the vault (either may be null, both for a swap), use.
     void RequestItemOwner(class GameItem* pItem);
-    void RequestInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location);
-    void RequestInventoryRemove(GameActor* pActor, class GameItem* pItem);
+    void RequestInventoryAdd(GameActor* pActor, class GameItem* pItem, uint32_t location) override;
+    void RequestInventoryRemove(GameActor* pActor, class GameItem* pItem) override;
     void RequestWear(GameActor* pActor, class GameItem* pWear, class GameItem* pTakeOff, uint32_t location);
     void RequestContainerMove(GameActor* pActor, class GameItem* pIn, class GameItem* pOut);
-    void RequestItemUse(GameActor* pActor, class GameItem* pItem, int32_t charges);
+    void RequestItemUse(GameActor* pActor, class GameItem* pItem, int32_t charges) override;
     // Where the item messages arrive: each reads and checks every field and
     // answers 0, changing nothing, for what it refuses.
     int OnItemPickup(NetMessage& message);
@@ -515,7 +495,7 @@ struct NetGame {
                       uint32_t fadeOut, uint32_t lines, uint32_t x, float y);
     // A key's localized text for the player whose character is the thing
     // (the mode is not used: such a print reaches one player).
-    int SendPrintKLS(const char* pKey, uint32_t thingGuid, uint32_t color, uint32_t mode);
+    int SendPrintKLS(const char* pKey, uint32_t thingGuid, uint32_t color, uint32_t mode) override;
     // A text (at most 200 bytes go) by print mode (NETPRINT_*), printed on
     // the host as well where the mode reaches its own character; 0 when it
     // reached no one.
@@ -531,8 +511,8 @@ struct NetGame {
     // A quest loaded on the host, to every connected client; a quest's
     // flags, to every client in game; the first quests loaded (at most
     // NETSEQUENCE_MAXQUESTS) with their flags, to a joining transport id.
-    int SendQuestAdd(const char* pName);
-    int SendQuestFlags(const char* pName, uint32_t flags);
+    int SendQuestAdd(const char* pName) override;
+    int SendQuestFlags(const char* pName, uint32_t flags) override;
     int SendQuestList(uint32_t id);
     // Client: the messages of this group as the host sends them; each
     // checks every field and answers 0, changing nothing, for what it
@@ -541,41 +521,41 @@ struct NetGame {
 
     // Sequences kept in step: cutscenes, camera paths, conversations, shops.
     // Host: the client slot (1-7) whose character has the GUID, or -1.
-    int FindClientSlotByGuid(uint32_t actorGuid) const;
+    int FindClientSlotByGuid(uint32_t actorGuid) const override;
     // Host: a cutscene shot for a client's player, framed on that player's
     // camera kept here (its targets travel with it); to the end of the
     // cutscene; a camera path (the script is told when it ends). Each 1 when
     // sent, 0 when no client slot plays that character.
     int SendCameraShot(uint32_t actorGuid, uint32_t type, uint32_t variant, uint32_t distanceIndex, uint32_t bMirror,
-                       const SimCamera* pCamera, uint32_t ms, uint32_t slot);
-    int SendCameraEnd(uint32_t slot, uint32_t flag);
+                       const SimCamera* pCamera, uint32_t ms, uint32_t slot) override;
+    int SendCameraEnd(uint32_t slot, uint32_t flag) override;
     int SendCameraPath(const char* pName, float speed, uint32_t scriptGuid, uint32_t slot);
     // Client: the host's path for this player has ended.
-    void SendPathEnded(uint32_t scriptGuid);
+    void SendPathEnded(uint32_t scriptGuid) override;
     // Host: a client's player runs the conversation on its own machine (to
     // the transport id); 0 when no client slot has that id.
-    int SendConversationStart(const struct RpgConversationInstance* pConversation, uint32_t id);
+    int SendConversationStart(const struct RpgConversationInstance* pConversation, uint32_t id) override;
     // Client: a line reached, an answer chosen (its line and section) or
     // the end (the result and the aborted flag in their places).
     void SendConversationEvent(uint32_t event, uint32_t lineOrResult, uint32_t sectionOrAborted, uint32_t duration,
-                               uint32_t speaker);
+                               uint32_t speaker) override;
     // Host: a line of the conversation of a slot's player, subtitled for
     // every other player whose character stands within NETCONV_VOICERANGE
     // of that player's (the host too, for a client's line). 0 when the
     // section or line does not exist or the slot has no character.
     int SendConversationVoice(uint32_t slot, const struct RpgConversation* pConversation, int32_t section,
-                              int32_t line, uint32_t speaker);
+                              int32_t line, uint32_t speaker) override;
     // Host: a shop opens for a client's player (to the transport id), with
     // what is left of its stock; 0 when no client slot has that id.
-    int SendShopOpen(GameThing* pKeeper, const struct RpgBuySellPlace* pShop, uint32_t id);
+    int SendShopOpen(GameThing* pKeeper, const struct RpgBuySellPlace* pShop, uint32_t id) override;
     // Client: the trades of the open shop, asked of the host.
-    void RequestBuy(uint32_t recordId);
-    void RequestSell(uint32_t itemGuid);
-    void RequestShopDone();
+    void RequestBuy(uint32_t recordId) override;
+    void RequestSell(uint32_t itemGuid) override;
+    void RequestShopDone() override;
     // Host: a trade made for a client's player (to the transport id); 0
     // unless that client slot trades with a shop.
-    int SendBought(uint32_t recordId, uint32_t itemGuid, uint32_t id);
-    int SendSold(uint32_t itemGuid, uint32_t id);
+    int SendBought(uint32_t recordId, uint32_t itemGuid, uint32_t id) override;
+    int SendSold(uint32_t itemGuid, uint32_t id) override;
     // Where these messages arrive: each reads its payload whole, checks the
     // sender, every name, index, count and number, and answers 0, changing
     // nothing, for what it refuses.
@@ -592,21 +572,21 @@ struct NetGame {
     // "storyteller", it stands where the host wants to look from.
     // The actor while the kept GUID names an actor or player; else null, and
     // the GUID is cleared.
-    GameActor* GetStoryteller();
+    GameActor* GetStoryteller() override;
     // The actor (made when there is none) takes the thing's place and
     // becomes the focus and the controlled actor; 0 when there is no actor
     // or the thing stands in no sector.
     int MoveStoryteller(GameThing* pCurThing);
     // The actor (made when there is none) stands at a point of a sector and
     // becomes the controlled actor and the focus; 0 as above.
-    int PlaceStoryteller(const Vector3& pos, GameSector* pSector);
+    int PlaceStoryteller(const Vector3& pos, GameSector* pSector) override;
     // The actor leaves the world (kept for the next move) and the
     // storyteller's actor list is drawn again.
-    void RemoveStoryteller();
+    void RemoveStoryteller() override;
     // Host in storyteller mode: the controlled actor is leaving its world
     // (taken out, or for good: deleted) by other hands than the host's own
     // move, so the storyteller's actor takes its place. 1 when it did.
-    int StorytellerTakesOver(GameThing* pLeaving, int bForGood);
+    int StorytellerTakesOver(GameThing* pLeaving, int bForGood) override;
     // Set while the host itself moves the actor it controls elsewhere.
     uint32_t bMovingControl = 0;
 };

@@ -750,3 +750,5 @@ int NetLobby::SendChat(const char* pText)
     netLobby_SendPacket(m);
     return 1;
 }
+
+bool netLobby_IsOpen() { return netLobby.IsOpen(); }

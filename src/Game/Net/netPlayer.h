@@ -15,22 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/Services/netServices.h"
+
 class GameActor;
 class GamePlayer;
 class SimCamera;
 struct RpgConversationInstance;
 struct RpgBuySellPlace;
 
-constexpr uint32_t NETPLAYER_ROLE_CLIENT = 1;
-constexpr uint32_t NETPLAYER_ROLE_SERVER = 2;
-
-constexpr uint32_t NETPLAYER_STATE_FREE = 0;
-constexpr uint32_t NETPLAYER_STATE_JOINED = 2;
-constexpr uint32_t NETPLAYER_STATE_READY = 3;
-constexpr uint32_t NETPLAYER_STATE_INGAME = 4;
-constexpr uint32_t NETPLAYER_STATE_ENTERING = 5;
-
-constexpr size_t NETPLAYER_NAMELEN = 32;
 // A joining character whose template is not loaded here is made from this.
 constexpr const char* NETPLAYER_DEFAULT_TEMPLATE = "mp_borwen_da";
 
@@ -43,23 +35,7 @@ constexpr float NETPLAYER_MAXHEALTH = 500.0f;
 // One of the record states above.
 bool netPlayer_IsKnownState(uint32_t state);
 
-struct NetPlayer {
-    uint32_t role = 0;
-    uint32_t state = NETPLAYER_STATE_FREE;
-    uint32_t id = 0;       // the transport's id of the player; 0 when none
-    uint32_t teleporter = 0;     // host: the teleporter the player travels through
-    uint32_t teleporterEnd = 0;  // host: which end of it (0 or 1)
-    char name[NETPLAYER_NAMELEN] = {};
-    GameActor* pActor = nullptr;  // the character, a player thing
-    SimCamera* pCamera = nullptr;  // the player's own camera, owned from Attach to Drop
-    RpgConversationInstance* pConversation = nullptr;  // host: the talk it is in
-    RpgBuySellPlace* pShop = nullptr;                   // host: the shop it trades with
-    uint32_t reserved = 0;  // travels in the player table; always 0 on the host
-    uint32_t location = 0;  // host: the location it goes to or is in
-    int32_t entry = 0;      // host: the entry there; -2 through the teleporter above
-
-    bool IsConnected() const { return state != NETPLAYER_STATE_FREE; }
-
+struct NetPlayer : NetPlayerSlot {
     // Ties the record to a player thing: role client, state joined, the
     // name from the character's own, the transport id, a camera of its own.
     // The GUID, when not 0, becomes the character's. 0 unless it is a player.
@@ -190,9 +166,6 @@ bool NetDisciplineEntry_Fields(IO& io, NetDisciplineEntry& m)
     return io.Name(m.name) && io.I8(m.level);
 }
 
-// The character the local player chose for network play; null before a choice.
-extern GamePlayer* netPlayer_pLocalPlayer;
-
 // --- character files -----------------------------------------------------------
 
 // Version 6 holds a thing record of the stream's version 5; a file of
@@ -220,10 +193,6 @@ extern char netPlayer_lastError[160];
 int netPlayer_ReadHeader(NetPlayerFileHeader* pHeader, uint32_t file);
 // The player's header under the session's player file name.
 int netPlayer_WriteHeader(GamePlayer* pPlayer, uint32_t file);
-// Writes the player's file under the session's player file name. The file
-// is written whole beside the old one and only then put in its place, so a
-// failed write keeps the character that was there. 1 on success.
-int netPlayer_SaveCharacter(GamePlayer* pPlayer);
 // Reads the named file (".qem" added when the name has none) into a new
 // player thing, outside any world; null with netPlayer_lastError set when
 // the name is not plain, the file is missing or anything in it is wrong.

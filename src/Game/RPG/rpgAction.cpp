@@ -9,11 +9,11 @@
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiCursor.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/World/worldEffects.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -78,7 +78,7 @@ uint32_t GameActor::CancelForStart() {
 
 uint32_t GameActor::SendRequest(uint32_t code, GameThing* pTarget, GameSurface* pSurface, const Vector3& point,
                                 uint32_t actionFlags, uint32_t busyMs) {
-    netGame.RequestAction(code, this, pTarget, pSurface, point, actionFlags);
+    netSession.RequestAction(code, this, pTarget, pSurface, point, actionFlags);
     busyUntil = stdClock.gameTime + busyMs;
     return ACTION_RESULT_STARTED;
 }
@@ -156,7 +156,7 @@ uint32_t GameActor::ActionMove(const Vector3& target, GameSurface* pSurface, uin
     Vector3 point = target;
     if (pSurface->pPathNode) pSurface->pPathNode->ClampPosition(&point, collide ? radius : 0.0f, pSurface);
     if (actionMode != ACTION_MOVE && CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient()) return SendRequest(ACTION_MOVE, nullptr, pSurface, point, actionFlags, CLIENT_BUSY_MS);
+    if (netSession.IsClient()) return SendRequest(ACTION_MOVE, nullptr, pSurface, point, actionFlags, CLIENT_BUSY_MS);
     actionSpeed = ChooseSpeed(point, actionFlags, true);
     if (!WalkTo(point, pSurface)) return ACTION_RESULT_FAILED;
     actionMode = ACTION_MOVE;
@@ -174,7 +174,7 @@ uint32_t GameActor::ActionPickup(GameItem* pItem, uint32_t actionFlags) {
     if (ActionGate() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if (SameAction(ACTION_PICKUP, pItem)) return ACTION_RESULT_NONE;
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient())
+    if (netSession.IsClient())
         return SendRequest(ACTION_PICKUP, pItem, nullptr, pItem->matrix.pos, actionFlags, CLIENT_BUSY_MS);
     BeginTargetAction(ACTION_PICKUP, pItem, ChooseSpeed(pItem->matrix.pos, 0, false));
     UpdatePickup();
@@ -196,7 +196,7 @@ uint32_t GameActor::ActionActivate(GameThing* pTarget, uint32_t actionFlags) {
     if (pTarget == this || SameAction(ACTION_ACTIVATE, pTarget)) return ACTION_RESULT_NONE;
     if (actorFlags & ACTOR_FLAG_LOCKED) return ACTION_RESULT_FAILED;
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient())
+    if (netSession.IsClient())
         return SendRequest(ACTION_ACTIVATE, pTarget, nullptr, pTarget->matrix.pos, actionFlags, CLIENT_ACTIVATE_BUSY_MS);
     BeginTargetAction(ACTION_ACTIVATE, pTarget, ChooseSpeed(pTarget->matrix.pos, 0, false));
     // Within reach the step does it now; out of reach the walk is started
@@ -223,7 +223,7 @@ uint32_t GameActor::ActionUseItemAtPos(const Vector3& point, GameSurface* pSurfa
     if (ActionGate() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
     if ((actorFlags & ACTOR_FLAG_LOCKED) || !pSurface || !pItem || !Carries(this, pItem)) return ACTION_RESULT_FAILED;
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         if (IsPartysCurrent(this)) worldEffects_SetWalkTarget(point, pSurface);
         return SendRequest(ACTION_USEITEMATPOS, pItem, pSurface, point, actionFlags, CLIENT_BUSY_MS);
     }
@@ -371,7 +371,7 @@ void GameActor::UpdateUseItemAtPos() {
     }
     CancelAction(0, 1);
     // The player sees that nothing was put down.
-    if (!dropped && this == GetCurrentControl() && pCuiCursor) pCuiCursor->FlashNegative();
+    if (!dropped && this == GetCurrentControl()) cuiCursor_FlashNegative();
 }
 
 int GameActor::ApproachTarget() {
@@ -468,8 +468,8 @@ void GameActor::CancelAction(int bNoSync, int bForce) {
         Unrestrain();
         break;
     }
-    if (!bNoSync && netGame.IsClient() && this == GetCurrentControl())
-        netGame.RequestAction(ACTION_NONE, this, nullptr, nullptr, matrix.pos, 0);
+    if (!bNoSync && netSession.IsClient() && this == GetCurrentControl())
+        netSession.RequestAction(ACTION_NONE, this, nullptr, nullptr, matrix.pos, 0);
 }
 
 void GameActor::Restrain() { AddEffectByLevel("ef_restrain", 0, 0, 0, 0, 0, 0.0f); }

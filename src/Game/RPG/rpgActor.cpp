@@ -1,7 +1,7 @@
 #include "Game/RPG/rpgActor.h"
 
 #include "Game/Gamelib/gameContainer.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simControl.h"
 #include "base/stdDebug.h"
 #include "base/stdClock.h"

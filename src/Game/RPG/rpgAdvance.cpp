@@ -4,20 +4,13 @@
 
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgClan.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiAdvancement.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiDiscipline.h"
-#include "Game/UI/cuiMpPlayerSelect.h"
-#include "Game/UI/cuiSound.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
-#include "UI/uiTextBox.h"
 #include "base/stdDebug.h"
 
 uint32_t rpgAdvance_bStartup = 0;
@@ -78,19 +71,19 @@ bool ValidStat(int stat) { return stat >= 0 && stat < ACTOR_NUMSTATS; }
 // In a network session a player raises only its own character.
 bool MaySpend(const GamePlayer* p)
 {
-    if (!netGame.IsServer() && !netGame.IsClient()) return true;
-    if (netGame.gameFlags & NETGAME_FLAG_STMODERATION) return true;
-    return netGame.Local().pActor == p;
+    if (!netSession.IsServer() && !netSession.IsClient()) return true;
+    if (netSession.gameFlags & NETGAME_FLAG_STMODERATION) return true;
+    return netSession.Local().pActor == p;
 }
 
 // The host of a session with storyteller moderation.
-bool Moderated() { return netGame.IsServer() && (netGame.gameFlags & NETGAME_FLAG_STMODERATION); }
+bool Moderated() { return netSession.IsServer() && (netSession.gameFlags & NETGAME_FLAG_STMODERATION); }
 
 // The storyteller's raises are free: the host in storyteller mode first
 // gives the player what the raise costs.
 void GiveStorytellersRaise(GamePlayer* p, int32_t cost)
 {
-    if (Moderated() && netGame.bStorytellerMode && cost > 0) p->AwardExperience(cost);
+    if (Moderated() && netSession.bStorytellerMode && cost > 0) p->AwardExperience(cost);
 }
 
 void FreeCopies(RpgDisciplineInstance* p)
@@ -139,18 +132,18 @@ void rpgAdvance_Begin(GamePlayer* pPlayer)
     g_turn = 0;
     if (rpgParty.InParty(pPlayer) && rpgParty.numMembers > 0 && rpgParty.aMembers[0]) pPlayer = rpgParty.aMembers[0];
     BeginTurn(pPlayer);
-    if (cuiChar_pMenu) cuiAdvancement_Open();
+    if (cuiChar_IsLoaded()) cuiAdvancement_Open();
 }
 
 void rpgAdvance_BeginHost()
 {
-    if (!STD_ASSERT(rpgAdvance_bStartup) || !netGame.IsServer() || rpgAdvance_pPlayer) return;
-    GameActor* a = netGame.aPlayers[0].pActor;
+    if (!STD_ASSERT(rpgAdvance_bStartup) || !netSession.IsServer() || rpgAdvance_pPlayer) return;
+    GameActor* a = netSession.Player(0).pActor;
     if (!a || !a->IsPlayer()) return;
     g_bNetwork = true;
     g_turn = 0;
     BeginTurn(static_cast<GamePlayer*>(a));
-    if (cuiChar_pMenu) cuiAdvancement_Open();
+    if (cuiChar_IsLoaded()) cuiAdvancement_Open();
 }
 
 void rpgAdvance_End(int bFinish)
@@ -164,7 +157,8 @@ void rpgAdvance_End(int bFinish)
     if (mainSequence.mode == MAINSEQUENCE_MODE_MENU) {
         // A network character advanced from the character screens: its file
         // keeps what was spent, and the selection shows it.
-        if (netPlayer_pLocalPlayer && !netGame.Local().IsConnected()) netPlayer_SaveCharacter(netPlayer_pLocalPlayer);
+        if (netPlayer_pLocalPlayer && !netSession.Local().IsConnected())
+            netPlayer_SaveCharacter(netPlayer_pLocalPlayer);
         cuiMpPlayerSelect_Refresh();
         return;
     }
@@ -183,11 +177,11 @@ int rpgAdvance_Next()
         // A client's turn ended here on the host: it gets its new figures and
         // is told that its advancement is over.
         if (g_turn > 0) {
-            netGame.SendPlayerStats(rpgAdvance_pPlayer);
-            netGame.SendAdvance(rpgAdvance_pPlayer, 0);
+            netSession.SendPlayerStats(rpgAdvance_pPlayer);
+            netSession.SendAdvance(rpgAdvance_pPlayer, 0);
         }
         for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
-            const NetPlayer& np = netGame.aPlayers[slot];
+            const NetPlayerSlot& np = netSession.Player(slot);
             if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor->IsPlayer()) {
                 next = static_cast<GamePlayer*>(np.pActor);
                 g_turn = slot;
@@ -225,7 +219,7 @@ void rpgAdvance_PlayerGone(GamePlayer* pPlayer)
             }
     } else {
         for (uint32_t slot = g_turn + 1; slot < static_cast<uint32_t>(NETGAME_MAXPLAYERS) && !next; ++slot) {
-            const NetPlayer& np = netGame.aPlayers[slot];
+            const NetPlayerSlot& np = netSession.Player(slot);
             if (np.state == NETPLAYER_STATE_INGAME && np.pActor && np.pActor != pPlayer && np.pActor->IsPlayer()) {
                 next = static_cast<GamePlayer*>(np.pActor);
                 g_turn = slot;
@@ -282,7 +276,7 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     if (!STD_ASSERT(rpgAdvance_bStartup) || !STD_ASSERT(pPlayer) || !STD_ASSERT(pPlayer == rpgAdvance_snap.pPlayer))
         return;
     RpgAdvanceSnapshot& s = rpgAdvance_snap;
-    if (cuiStatusBar_pOutput) cuiStatusBar_pOutput->Clear();
+    cuiStatusBar_ClearOutput();
     std::memcpy(pPlayer->baseStats, s.baseStats, sizeof s.baseStats);
     std::memcpy(pPlayer->stats, s.stats, sizeof s.stats);
     pPlayer->experience = s.experience;
@@ -296,7 +290,7 @@ void rpgAdvance_Undo(GamePlayer* pPlayer)
     for (RpgDisciplineInstance* d = pPlayer->pDisciplines; d; d = d->pNext) d->pOwner = pPlayer;
     s.pDisciplines = nullptr;
     rpgAdvance_TakeSnapshot(pPlayer);
-    if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+    if (pPlayer == GetCurrentControl()) cuiStatusBar_SetDisciplines(pPlayer);
     cuiChar_Refresh(pPlayer);
     // The pane's rows showed the instances just freed.
     cuiDiscipline_Refresh(pPlayer);
@@ -376,8 +370,8 @@ int rpgAdvance_RaiseDiscipline(GamePlayer* pPlayer, const char* pName)
     if (pPlayer->experience < static_cast<uint32_t>(cost)) return 0;
     pPlayer->experience -= static_cast<uint32_t>(cost);
     pPlayer->SetDisciplineLevel(pName, d->level + 1, 0);
-    if (netGame.IsServer() || netGame.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;
-    if (pPlayer == GetCurrentControl() && pStatusBar) pStatusBar->SetDisciplines(pPlayer);
+    if (netSession.IsServer() || netSession.IsClient()) d->flags |= DISCINST_FLAG_CHANGED;
+    if (pPlayer == GetCurrentControl()) cuiStatusBar_SetDisciplines(pPlayer);
     return 1;
 }
 
@@ -414,10 +408,10 @@ float GamePlayer::GetRankHealthGain(uint32_t rank) const
 
 void GamePlayer::GainRank(uint32_t rank)
 {
-    if (cuiStatusBar_pOutput) {
+    if (cuiStatusBar_HasOutput()) {
         char args[64] = "";
         gameString_AppendArgument(args, sizeof args, 'P', GetName());
-        UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00, "%s", gameString_Format("RPG_NEWRANKGAINED", args));
+        cuiStatusBar_PrintColor(0xffffff00, "%s", gameString_Format("RPG_NEWRANKGAINED", args));
     }
     cuiSound_Play(CUISOUND_NEWRANK);
     // A human's rank fills its mana, everyone else's its blood.

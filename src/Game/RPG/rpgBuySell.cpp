@@ -12,16 +12,13 @@
 #include "Game/Gamelib/gameFoley.h"
 #include "Game/Gamelib/gameItem.h"
 #include "Game/Gamelib/gameThing.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgInventory.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiBuySell.h"
-#include "Game/UI/cuiInventory.h"
-#include "Game/UI/cuiSound.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -138,7 +135,7 @@ bool AltVariant() { return (gameChronicle.infoFlags & 0x1) != 0; }
 // The host's trades of its clients' players go with the shops.
 void ForgetShopOfSlots(const RpgBuySellPlace* pShop)
 {
-    for (NetPlayer& p : netGame.aPlayers)
+    for (NetPlayerSlot& p : netSession.Players())
         if (p.pShop && (!pShop || p.pShop == pShop)) p.pShop = nullptr;
 }
 
@@ -153,7 +150,7 @@ void FreeAll()
 // trades are told to that player, and its sounds play there.
 int RemoteSlot(const GameActor* pCustomer)
 {
-    return pCustomer ? netGame.FindClientSlotByGuid(pCustomer->GetGUID()) : -1;
+    return pCustomer ? netSession.FindClientSlotByGuid(pCustomer->GetGUID()) : -1;
 }
 
 void PlaySound(const GameActor* pCustomer, uint32_t sound)
@@ -271,7 +268,7 @@ int rpgBuySell_AddFromText(const char* pListFile, const char* pText, size_t size
 {
     if (!STD_ASSERT(rpgBuySell_bStartup)) return 0;
     if (!pListFile || !pKeeper || !pTitleKey || !(buyFactor > 0) || !(sellFactor > 0)) return 0;
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     RpgBuySellPlace* newest = rpgBuySell_FindByKeeper(pKeeper);
     if (newest && !strcasecmp(newest->listFile, pListFile)) {
         newest->flags = flags;
@@ -386,8 +383,8 @@ int RpgBuySellPlace::Buy(uint32_t recordId)
     }
     PlaySound(pCustomer, CUISOUND_BOUGHT);
     // A client's purchase is the host's to make.
-    if (netGame.IsClient()) {
-        netGame.RequestBuy(recordId);
+    if (netSession.IsClient()) {
+        netSession.RequestBuy(recordId);
         return 1;
     }
     return DoBuy(recordId, 0) ? 1 : 0;
@@ -421,9 +418,9 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
     // remote customer whose grid has no room for it takes it as a pick-up
     // (the quick-use grid or the hand), and that client's copy of the
     // host's purchase goes the same way.
-    const bool bHandOver = (netGame.IsServer() && RemoteSlot(pCustomer) > 0) || (netGame.IsClient() && guid);
+    const bool bHandOver = (netSession.IsServer() && RemoteSlot(pCustomer) > 0) || (netSession.IsClient() && guid);
     if (!pCustomer->PlaceItemInGrid(item, ITEM_SLOT_INVENTORY, 1) &&
-        !(bHandOver && HandOver(pCustomer, item, netGame.IsClient() ? 1 : 0))) {
+        !(bHandOver && HandOver(pCustomer, item, netSession.IsClient() ? 1 : 0))) {
         // A failed pick-up has said so already.
         if (!bHandOver || item->itemType == ITEM_TYPE_PICKUP) Foley(pCustomer, "vox_inventoryfull");
         item->Delete();
@@ -435,7 +432,7 @@ int RpgBuySellPlace::DoBuy(uint32_t recordId, uint32_t guid)
     }
     pCustomer->AddCash(-static_cast<int32_t>(price));
     const int remote = RemoteSlot(pCustomer);
-    if (remote > 0) netGame.SendBought(recordId, item->GetGUID(), netGame.aPlayers[remote].id);
+    if (remote > 0) netSession.SendBought(recordId, item->GetGUID(), netSession.Player(remote).id);
     if (rpgBuySell_pActive == this) {
         cuiInv_Refresh(GetCurrentControl());
         cuiBuySell_Refresh();
@@ -452,8 +449,8 @@ int RpgBuySellPlace::Sell(uint32_t itemGUID)
     const GameActor* carrier = item->pHolder ? item->pHolder : item->pOwner;
     if (carrier != pCustomer || (item->itemFlags & ITEM_FLAG_NOSALE)) return 0;
     if (sellMask && !(item->sellFlags & sellMask)) return 0;
-    if (netGame.IsClient()) {
-        netGame.RequestSell(itemGUID);
+    if (netSession.IsClient()) {
+        netSession.RequestSell(itemGUID);
         return 1;
     }
     if ((flags & BUYSELL_FLAG_NOTIFY) && pScript && !codexMessage_SendBuySellQuery(pScript, item)) return 0;
@@ -470,7 +467,7 @@ int RpgBuySellPlace::DoSell(GameItem* item)
     pCustomer->AddCash(static_cast<int32_t>(price));
     // The sale reaches the client before the item's destruction does.
     const int remote = RemoteSlot(pCustomer);
-    if (remote > 0) netGame.SendSold(item->GetGUID(), netGame.aPlayers[remote].id);
+    if (remote > 0) netSession.SendSold(item->GetGUID(), netSession.Player(remote).id);
     cuiBuySell_ForgetItem(item);
     item->Destroy(1);
     if (rpgBuySell_pActive == this) cuiInv_Refresh(GetCurrentControl());
@@ -485,23 +482,23 @@ void RpgBuySellPlace::End(int result)
     ForgetShopOfSlots(this);
     if (rpgBuySell_pActive == this) {
         rpgBuySell_pActive = nullptr;
-        if (cuiBuySell_bOpen) cuiBuySell_Close();
-        if (netGame.IsClient()) netGame.RequestShopDone();
+        if (cuiBuySell_IsOpen()) cuiBuySell_Close();
+        if (netSession.IsClient()) netSession.RequestShopDone();
     }
 }
 
 int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID, CodexScript* pScript, int bFromHost)
 {
     if (!STD_ASSERT(rpgBuySell_bStartup) || !STD_ASSERT(pKeeper)) return 0;
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     RpgBuySellPlace* p = rpgBuySell_FindByKeeper(pKeeper);
     if (!p || p->pCustomer) return 0;
     // A client's player trades on its own machine; the host keeps the shop
     // in the player's slot and makes the trades.
-    const int remote = netGame.IsServer() ? netGame.FindClientSlotByGuid(customerGUID) : -1;
+    const int remote = netSession.IsServer() ? netSession.FindClientSlotByGuid(customerGUID) : -1;
     if (remote > 0) {
-        NetPlayer& pl = netGame.aPlayers[remote];
-        if (pl.pShop || !netGame.SendShopOpen(pKeeper, p, pl.id)) return 0;
+        NetPlayerSlot& pl = netSession.Player(remote);
+        if (pl.pShop || !netSession.SendShopOpen(pKeeper, p, pl.id)) return 0;
         p->flags = flags;
         p->pScript = pScript;
         pl.pShop = p;
@@ -511,14 +508,14 @@ int rpgBuySell_Execute(GameThing* pKeeper, uint32_t flags, uint32_t customerGUID
     if (rpgBuySell_pActive) return 0;
     GameActor* customer = GetCurrentControl();
     if (!customer) return 0;
-    if (cui_bStartup) cui_CloseGamePanes();
+    if (cui_IsStarted()) cui_CloseGamePanes();
     p->flags = flags;
     p->pScript = pScript;
     p->pCustomer = customer;
     rpgBuySell_pActive = p;
     // Without its pane (a tool, a test without the screens) the trade runs
     // through the script alone.
-    if (cui_bStartup && !cuiBuySell_Open(p->pTitle)) {
+    if (cui_IsStarted() && !cuiBuySell_Open(p->pTitle)) {
         p->pCustomer = nullptr;
         rpgBuySell_pActive = nullptr;
         return 0;

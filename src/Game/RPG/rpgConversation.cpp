@@ -18,17 +18,13 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameVoice.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/Net/netConversation.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiEscapeMenu.h"
-#include "Game/UI/cuiConversation.h"
-#include "Game/UI/cuiSubtitle.h"
+#include "Game/Services/cuiServices.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
-#include "UI/uiTextBox.h"
 #include "Gameutil/gameString.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -480,7 +476,7 @@ const char* rpgConversation_GetLastError() { return rpgConversation_lastError; }
 
 namespace {
 
-bool InNetworkGame() { return netGame.IsServer() || netGame.IsClient(); }
+bool InNetworkGame() { return netSession.IsServer() || netSession.IsClient(); }
 
 CodexScript* ScriptOf(const RpgConversationInstance* r)
 {
@@ -664,7 +660,7 @@ void Stop(RpgConversationInstance* r)
     StopAllVoices(r);
     cuiSubtitle_SetDuration(0);
     ClearAnswers(r);
-    if (rpgConversation_pCurrent == r && cuiConversation_bLoaded) {
+    if (rpgConversation_pCurrent == r && cuiConversation_IsLoaded()) {
         cuiConversation_ClearResponses();
         cuiConversation_Close();
     }
@@ -717,15 +713,15 @@ GameSound* LineSound(RpgConversationLine& line, const GameVoiceLine* v)
 
 void Reached(RpgConversationInstance* r, uint32_t duration, uint32_t speaker, bool bSpoken)
 {
-    if (CodexScript* s = netGame.IsClient() ? nullptr : ScriptOf(r))
+    if (CodexScript* s = netSession.IsClient() ? nullptr : ScriptOf(r))
         codexMessage_SendConvReached(s, gameThing_FindByGUID(r->playerGUID), r->section, r->line,
                                      static_cast<int32_t>(duration), gameThing_FindByGUID(speaker));
     if (!bSpoken) return;
-    if (netGame.IsClient())
-        netGame.SendConversationEvent(NETCONV_EVENT_REACHED, static_cast<uint32_t>(r->line),
+    if (netSession.IsClient())
+        netSession.SendConversationEvent(NETCONV_EVENT_REACHED, static_cast<uint32_t>(r->line),
                                       static_cast<uint32_t>(r->section), duration, speaker);
-    else if (netGame.IsServer())
-        netGame.SendConversationVoice(netGame.localSlot, r->pConversation, r->section, r->line, speaker);
+    else if (netSession.IsServer())
+        netSession.SendConversationVoice(netSession.localSlot, r->pConversation, r->section, r->line, speaker);
 }
 
 // A line or answer whose spoken line no voice file has shows its key; the
@@ -850,9 +846,9 @@ void RpgConversationInstance::Finish(int bAborted)
     const bool bCurrent = rpgConversation_pCurrent == r;
     if (bCurrent) Stop(r);
     delete r;
-    if (s && !netGame.IsClient()) codexMessage_SendConvEnded(s, gameThing_FindByGUID(player), bAborted, res);
-    if (bCurrent && netGame.IsClient())
-        netGame.SendConversationEvent(NETCONV_EVENT_ENDED, static_cast<uint32_t>(res), bAborted ? 1 : 0, 0, 0);
+    if (s && !netSession.IsClient()) codexMessage_SendConvEnded(s, gameThing_FindByGUID(player), bAborted, res);
+    if (bCurrent && netSession.IsClient())
+        netSession.SendConversationEvent(NETCONV_EVENT_ENDED, static_cast<uint32_t>(res), bAborted ? 1 : 0, 0, 0);
     stdInput_Reset();
 }
 
@@ -860,20 +856,20 @@ int rpgConversation_Execute(uint32_t playerGUID, uint32_t ownerGUID, RpgConversa
                             CodexScript* pScript, int bFromHost)
 {
     if (!rpgConversation_bStartup || !rpgConversation_bOpen || !pConversation || !playerGUID) return 0;
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     int remoteSlot = -1;
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         // Conversations run by themselves only when the session leaves the
         // story to the game; an owner talks with one player at a time.
-        if (!(netGame.gameFlags & NETGAME_FLAG_AUTOSTORYTELLER)) return 0;
+        if (!(netSession.gameFlags & NETGAME_FLAG_AUTOSTORYTELLER)) return 0;
         if (ownerGUID) {
             if (rpgConversation_pCurrent && rpgConversation_pCurrent->ownerGUID == ownerGUID) return 0;
-            for (const NetPlayer& p : netGame.aPlayers)
+            for (const NetPlayerSlot& p : netSession.Players())
                 if (p.IsConnected() && p.pConversation && p.pConversation->ownerGUID == ownerGUID) return 0;
         }
         GameActor* control = GetCurrentControl();
         if (!control || control->GetGUID() != playerGUID) {
-            remoteSlot = netGame.FindClientSlotByGuid(playerGUID);
+            remoteSlot = netSession.FindClientSlotByGuid(playerGUID);
             if (remoteSlot < 0) return 0;
         }
     }
@@ -884,14 +880,14 @@ int rpgConversation_Execute(uint32_t playerGUID, uint32_t ownerGUID, RpgConversa
     r->ownerGUID = ownerGUID;
     r->scriptGUID = pScript ? pScript->guid : 0;
     if (remoteSlot >= 0) {
-        NetPlayer& p = netGame.aPlayers[remoteSlot];
+        NetPlayerSlot& p = netSession.Player(remoteSlot);
         // A talk the player was still in ends first, as an abort.
         if (RpgConversationInstance* old = p.pConversation) {
             p.pConversation = nullptr;
             old->Finish(1);
         }
         p.pConversation = r;
-        netGame.SendConversationStart(r, p.id);
+        netSession.SendConversationStart(r, p.id);
         Start(r);
         return 1;
     }
@@ -937,14 +933,14 @@ int rpgConversation_ChooseAnswer(uint32_t index)
     r->nextStepMs = stdClock.gameTime + a.durationMs;
     r->bClosing = 1;
     BeginSpeaker(r, p0.guid);
-    if (CodexScript* s = netGame.IsClient() ? nullptr : ScriptOf(r))
+    if (CodexScript* s = netSession.IsClient() ? nullptr : ScriptOf(r))
         codexMessage_SendConvChosen(s, gameThing_FindByGUID(r->playerGUID), r->section, static_cast<int32_t>(index),
                                     static_cast<int32_t>(a.durationMs), gameThing_FindByGUID(p0.guid));
-    if (netGame.IsClient())
-        netGame.SendConversationEvent(NETCONV_EVENT_CHOSEN, static_cast<uint32_t>(a.line),
+    if (netSession.IsClient())
+        netSession.SendConversationEvent(NETCONV_EVENT_CHOSEN, static_cast<uint32_t>(a.line),
                                       static_cast<uint32_t>(a.section), a.durationMs, p0.guid);
-    else if (netGame.IsServer())
-        netGame.SendConversationVoice(netGame.localSlot, r->pConversation, a.section, a.line, p0.guid);
+    else if (netSession.IsServer())
+        netSession.SendConversationVoice(netSession.localSlot, r->pConversation, a.section, a.line, p0.guid);
     return 1;
 }
 
@@ -982,7 +978,7 @@ void rpgConversation_ThingGone(uint32_t guid)
     if (RpgConversationInstance* r = rpgConversation_pCurrent; r && involves(r)) r->Finish(1);
     // A host's records of its clients' talks end too: a record left behind
     // would keep its player and its owner from ever talking again.
-    for (NetPlayer& p : netGame.aPlayers) {
+    for (NetPlayerSlot& p : netSession.Players()) {
         RpgConversationInstance* r = p.pConversation;
         if (!r || !involves(r)) continue;
         p.pConversation = nullptr;

@@ -14,7 +14,7 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Gamelib/gameProjectile.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgActor.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgClan.h"
@@ -23,11 +23,7 @@
 #include "Game/RPG/rpgTreasure.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiSound.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
@@ -82,10 +78,10 @@ const char* const kDeathBody[DAMAGE_NUMTYPES] = {"death",     "death_lethal", "d
 // Prints the text of the key, its "%P" the actor's name, to the status output.
 void PrintAboutSelf(GameActor* a, const char* pKey)
 {
-    if (!cuiStatusBar_pOutput) return;
+    if (!cuiStatusBar_HasOutput()) return;
     char args[128] = "";
     gameString_AppendArgument(args, sizeof args, 'P', a->GetName());
-    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format(pKey, args));
+    cuiStatusBar_Print("%s", gameString_Format(pKey, args));
 }
 
 bool IsFrenzied(const GameActor* a)
@@ -109,7 +105,7 @@ void DropDeathLoot(GameActor* a)
     if (a->pDropTemplate) drop = gameThing_CreateFromTemplate(a->pDropTemplate);
     else if (a->treasureClass && rpgTreasure_IsLoaded()) drop = rpgTreasure_CreateTreasure(a->treasureClass, 0, 0, 0);
     PlaceByCorpse(drop, a);
-    if (!netGame.IsServer() || a->IsPlayer()) return;
+    if (!netSession.IsServer() || a->IsPlayer()) return;
     while (GameItem* item = a->pInventory) {
         if (!item->RemoveFromInventory(0, 1)) break;
         PlaceByCorpse(item, a);
@@ -166,7 +162,7 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
     // Scripts and the network hand the type in: one outside the table is refused.
     if (type >= static_cast<uint32_t>(DAMAGE_NUMTYPES) || std::isnan(amount)) return 0.0f;
     amount = ClampAmount(amount);
-    const bool client = netGame.IsClient();
+    const bool client = netSession.IsClient();
     if (client && !bFromHost) return 0.0f;
     if (!(health >= 1.0f)) return 0.0f;
     if (!client) {
@@ -205,9 +201,9 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
         Kill(pSource, kind, type, amount, bFromHost);
         return 0.0f;
     }
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         flags |= THING_FLAG_SENDSTATUS;
-        netGame.SendDamage(pSource, this, amount, type, kind);
+        netSession.SendDamage(pSource, this, amount, type, kind);
     }
     if (actorType == 0 || actorType == 1) {
         float g = (stats[RPG_STAT_FRENZYRATING] * 0.015f + 0.5f) * (2.0f - stats[RPG_STAT_BLOOD] * 0.015f) * amount;
@@ -219,7 +215,7 @@ float GameActor::Damage(GameThing* pSource, uint32_t kind, uint32_t type, float 
     PlayDamageEffects(pSource, kind, type, amount);
     if (pAIState) pAIState->OnDamaged(pSource, type, amount);
     // The rollover under the mouse tells the new health.
-    if (this == cui_pRolloverThing) cui_RefreshRollover();
+    if (this == cui_GetRolloverThing()) cui_RefreshRollover();
     return amount;
 }
 
@@ -244,7 +240,7 @@ void GameActor::UpdateWoundLevel(float earlierHealth)
 void GameActor::SetWoundLevel(int level, int bRemoveOnly)
 {
     if (!rpgEffects_bStartup) return;
-    if (netGame.IsServer() || netGame.IsClient()) {
+    if (netSession.IsServer() || netSession.IsClient()) {
         if (!IsPlayer()) return;
     }
     RemoveEffectByName("ef_dmg_dexterity", 0);
@@ -264,7 +260,7 @@ void GameActor::SetWoundLevel(int level, int bRemoveOnly)
 int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amount, int bFromHost)
 {
     if (!STD_ASSERT(IsActor())) return 0;
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     if (actorFlags & ACTOR_FLAG_INVULNERABLE) return 0;
     if (actorFlags & ACTOR_FLAG_DEAD) return 0;  // dies once
     if (type >= static_cast<uint32_t>(DAMAGE_NUMTYPES)) type = DAMAGE_NORMAL;
@@ -279,7 +275,7 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     if (moveType == THING_MOVE_WALK && IsMoving()) StopWalk();
     PlayDeathEffects(pKiller, kind, type, amount);
     CancelAction(0, 1);
-    const bool client = netGame.IsClient();
+    const bool client = netSession.IsClient();
     if (!client) DropDeathLoot(this);
     // The killer through a projectile or an explosion is its owner.
     GameThing* killer = pKiller;
@@ -293,14 +289,14 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     if (pAIState) pAIState->OnKilled(pKiller, type, amount);
     const uint32_t now = stdClock.gameTime;
     if (IsPlayer()) {
-        if (cuiStatusBar_pOutput) {
+        if (cuiStatusBar_HasOutput()) {
             char args[128] = "";
             gameString_AppendArgument(args, sizeof args, 'P', GetName());
-            UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xFFFF0000u, "%s",
+            cuiStatusBar_PrintColor(0xFFFF0000u, "%s",
                                    gameString_Format(actorType == 0 ? "RPG_DIEDV" : "RPG_DIED", args));
         }
         cuiSound_Play(CUISOUND_DEATH);
-        if (!netGame.IsServer() && !client) fadeTime = now + 5000;
+        if (!netSession.IsServer() && !client) fadeTime = now + 5000;
         if (rpgParty.pCurrent == this) {
             rpgBuySell_EndActive();
             rpgParty.NextPlayer(1);
@@ -312,19 +308,19 @@ int GameActor::Kill(GameThing* pKiller, uint32_t kind, uint32_t type, float amou
     RemoveSourcedEffects(pWorld);
     if (killer && (actorFlags & ACTOR_FLAG_INNOCENT) && killer != this)
         static_cast<GameActor*>(killer)->LoseHumanity(5.0f);
-    if (netGame.IsServer()) netGame.SendActorHealth(this, pKiller, kind, type, amount);
+    if (netSession.IsServer()) netSession.SendActorHealth(this, pKiller, kind, type, amount);
     return 1;
 }
 
 int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, int bSound)
 {
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     if (!std::isfinite(healthFraction)) healthFraction = 0.0f;
     if (!std::isfinite(bloodFraction)) bloodFraction = 0.0f;
     // The clients revive before they hear of the effects the revival ends
     // and gives: their own revival clears effects too, and would end the
     // host's new ones.
-    if (netGame.IsServer()) netGame.SendRevive(this, healthFraction, bloodFraction, 0);
+    if (netSession.IsServer()) netSession.SendRevive(this, healthFraction, bloodFraction, 0);
     if (actorFlags & ACTOR_FLAG_DEAD) {
         if (StaysAfterDeath(this) && pWorld) {
             if (GameSector* s = pWorld->FindSectorOfPoint(startMatrix.pos)) {
@@ -381,7 +377,7 @@ int GameActor::Revive(float healthFraction, float bloodFraction, int bFromHost, 
 
 void GameActor::CheckFrenzy(float earlier)
 {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     const float now = stats[RPG_STAT_FRENZY];
     if (IsFrenzied(this)) {
         if (now <= 25.0f) Unfrenzy();
@@ -424,7 +420,7 @@ void GameActor::Frenzy(int bForced)
     // Some blood pays for each frenzy with a little of its looks. The host
     // draws it, as its stats are the host's; the draw is a rule's chance,
     // not one of the generator treasure and shops keep in step.
-    if (!netGame.IsClient() && pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) && Uniform() < 0.1f) {
+    if (!netSession.IsClient() && pClan && (pClan->flags3 & CLAN_FLAG3_FRENZYCOSTSAPPEARANCE) && Uniform() < 0.1f) {
         SetBaseStat(RPG_STAT_APPEARANCE, baseStats[RPG_STAT_APPEARANCE] - 1.0f, 0);
         ApplyEffectType(3, RPG_STAT_APPEARANCE);
     }
@@ -436,7 +432,7 @@ void GameActor::Frenzy(int bForced)
     if (pAIState) pAIState->EnterFrenzy();
     PrintAboutSelf(this, "RPG_FRENZY");
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(6, 0);
-    if (netGame.IsServer()) netGame.SendAction(this, 23);
+    if (netSession.IsServer()) netSession.SendAction(this, 23);
 }
 
 void GameActor::Unfrenzy()
@@ -454,27 +450,27 @@ void GameActor::Unfrenzy()
     PrintAboutSelf(this, "RPG_UNFRENZY");
     if (IsPlayer()) static_cast<GamePlayer*>(this)->StopHeadMotion();
     SetWoundLevel(GetWoundLevel(), 0);
-    if (netGame.IsServer()) netGame.SendAction(this, 24);
+    if (netSession.IsServer()) netSession.SendAction(this, 24);
 }
 
 void GameActor::LoseHumanity(float amount)
 {
-    if (netGame.IsClient() || !std::isfinite(amount)) return;
+    if (netSession.IsClient() || !std::isfinite(amount)) return;
     if (!(actorFlags & ACTOR_FLAG_HUMANITYENDSGAME) || actorType != 0) return;
     // A network game keeps humanity only when it was made to.
-    if (netGame.IsServer() && !(netGame.gameFlags & NETGAME_FLAG_TRACKHUMANITY)) return;
+    if (netSession.IsServer() && !(netSession.gameFlags & NETGAME_FLAG_TRACKHUMANITY)) return;
     SetBaseStat(RPG_STAT_HUMANITY, baseStats[RPG_STAT_HUMANITY] - amount, 0);
     RecomputeStats();
-    if (this == GetCurrentControl() && cuiStatusBar_pOutput) {
+    if (this == GetCurrentControl() && cuiStatusBar_HasOutput()) {
         char args[128] = "";
         gameString_AppendArgument(args, sizeof args, 'P', GetName());
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Format("RPG_HUMANITYLOST", args));
+        cuiStatusBar_Print("%s", gameString_Format("RPG_HUMANITYLOST", args));
     }
     if (CanAct()) PlayFoleyByName(this, stats[RPG_STAT_HUMANITY] < 20.0f ? "vox_lowhumanity" : "vox_losthumanity");
     // A client's character: its player learns the new figure and why.
-    if (netGame.IsServer() && IsPlayer() && netGame.FindClientSlotByGuid(GetGUID()) > 0) {
-        netGame.SendPlayerStats(static_cast<GamePlayer*>(this));
-        netGame.SendPrintKLS("RPG_HUMANITYLOSTALT", GetGUID(), 0xFFFFFFFF, 0);
+    if (netSession.IsServer() && IsPlayer() && netSession.FindClientSlotByGuid(GetGUID()) > 0) {
+        netSession.SendPlayerStats(static_cast<GamePlayer*>(this));
+        netSession.SendPrintKLS("RPG_HUMANITYLOSTALT", GetGUID(), 0xFFFFFFFF, 0);
     }
 }
 
@@ -482,8 +478,8 @@ int GameActor::DropCash(uint32_t amount)
 {
     const uint32_t have = GetCash();
     if (have < amount) return 0;
-    if (netGame.IsClient()) {
-        netGame.RequestDropCash(this, amount);
+    if (netSession.IsClient()) {
+        netSession.RequestDropCash(this, amount);
         SetCash(have - amount);
         return 1;
     }

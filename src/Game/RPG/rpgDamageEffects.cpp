@@ -18,7 +18,7 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgActor.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/Sim/simAttachment.h"
@@ -191,7 +191,7 @@ void GameActor::PlayDamageEffects(GameThing* pSource, uint32_t kind, uint32_t ty
         }
     }
     // 2. Beheading, the host's decision.
-    if (!netGame.IsClient() && (actorFlags & ACTOR_FLAG_BEHEADABLE) && pSource && pSource->IsActor() &&
+    if (!netSession.IsClient() && (actorFlags & ACTOR_FLAG_BEHEADABLE) && pSource && pSource->IsActor() &&
         kind == DAMAGEKIND_MELEE) {
         GameActor* src = static_cast<GameActor*>(pSource);
         if (src->pWeapon && (src->pWeapon->CurMode().flags & WEAPON_MODE_BEHEADS) &&
@@ -333,7 +333,7 @@ int GameActor::Behead(GameThing* pSource)
     if (!head) return 0;
     Fling(head);
     SetArmorSkin("nohead");
-    if (netGame.IsServer()) netGame.SendAction(this, NETGAME_ACTION_BEHEAD, pSource);
+    if (netSession.IsServer()) netSession.SendAction(this, NETGAME_ACTION_BEHEAD, pSource);
     const uint32_t sourceGUID = pSource ? pSource->guid : 0;
     if (Uniform() < 0.5f) {
         if (pAIState && pSource && pSource->IsActor()) {
@@ -358,7 +358,7 @@ int GameActor::Behead(GameThing* pSource)
 
 int GameActor::BurstIntoGibs()
 {
-    if (netGame.IsServer()) netGame.SendAction(this, NETGAME_ACTION_BURST);
+    if (netSession.IsServer()) netSession.SendAction(this, NETGAME_ACTION_BURST);
     if (!NoBlood()) {
         char name[GAMETEMPLATE_NAMELEN];
         for (int n = 0; n < 8; ++n) {

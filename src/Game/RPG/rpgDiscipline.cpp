@@ -19,13 +19,11 @@
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameSound.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simKeyframe.h"
-#include "Game/UI/cuiDiscipline.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "UI/uiTextBox.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "Game/RPG/rpgClan.h"
@@ -364,7 +362,8 @@ bool RpgDisciplineEntry::CanTarget(const GameActor* pCaster, const GameThing* pT
         if (ally) return (targetFlags & DISCIPLINE_TARGET_FRIENDS) != 0;
         if (!(targetFlags & DISCIPLINE_TARGET_ENEMIES)) return false;
         // Actors a click cannot start anything on take hostile casts only from a host.
-        if ((a->actorFlags & ACTOR_FLAG_NOCLICK) && (targetFlags & DISCIPLINE_TARGET_HOSTILE)) return netGame.IsServer();
+        if ((a->actorFlags & ACTOR_FLAG_NOCLICK) && (targetFlags & DISCIPLINE_TARGET_HOSTILE))
+            return netSession.IsServer();
         return true;
     }
     if (!(targetFlags & DISCIPLINE_TARGET_DEAD)) return false;
@@ -440,8 +439,8 @@ namespace {
 void RefreshSlots(GameActor* a)
 {
     if (a != GetCurrentControl()) return;
-    if (cuiDiscipline_pPane && cuiDiscipline_pPane->pActor == a) cuiDiscipline_Refresh(a);
-    else if (pStatusBar) pStatusBar->SetDisciplines(a);
+    if (cuiDiscipline_Shows(a)) cuiDiscipline_Refresh(a);
+    else cuiStatusBar_SetDisciplines(a);
 }
 
 void Unlink(RpgDisciplineInstance*& head, RpgDisciplineInstance* d)
@@ -666,7 +665,7 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
         return ACTION_RESULT_BUSY;
     }
     if (this == GetCurrentControl() && stdClock.gamePaused > 0) {
-        if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("RPG_CANTDOACTION"));
+        if (cuiStatusBar_HasOutput()) cuiStatusBar_Print("%s", gameString_Get("RPG_CANTDOACTION"));
         FreeIfLoose(this, pInstance);
         return ACTION_RESULT_BUSY;
     }
@@ -722,8 +721,8 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
     }
     d->reloadUntil = stdClock.gameTime + (d->level >= 0 ? e->reloadTimes[d->level] : 0);
     // A client only shows the cast: the host decides and applies it.
-    const bool client = netGame.IsClient();
-    if (client) netGame.RequestDiscipline(this, pTarget, pPoint, d, actionFlags, pItem);
+    const bool client = netSession.IsClient();
+    if (client) netSession.RequestDiscipline(this, pTarget, pPoint, d, actionFlags, pItem);
     actionMode = ACTION_CAST;
     SetActionDiscipline(d);
     const int32_t ms = PlayMotion(DISCIPLINE_CASTMOTION_BASE + e->castMotion, 0, 30.0f * attackScale);
@@ -734,7 +733,8 @@ uint32_t GameActor::ActionCast(GameThing* pTarget, const Vector3* pPoint, RpgDis
         return ACTION_RESULT_STARTED;
     }
     // A caster's own client plays its cast as it asks for it.
-    if (netGame.IsServer()) netGame.SendMotion(this, DISCIPLINE_CASTMOTION_BASE + e->castMotion, 0, 30.0f * attackScale, 1);
+    if (netSession.IsServer())
+        netSession.SendMotion(this, DISCIPLINE_CASTMOTION_BASE + e->castMotion, 0, 30.0f * attackScale, 1);
     if (ms < 0 || !MotionAppliesCast(this)) {
         // Without the motion, or with one that has no frame applying the
         // cast, there is no key frame to wait for: the cast takes effect
@@ -768,8 +768,8 @@ uint32_t GameActor::ActionCastApproach(GameThing* pTarget, RpgDisciplineInstance
     if (pActionItem == pInstance) pActionItem = nullptr;
     if (CancelForStart() == ACTION_RESULT_BUSY) return refuse(ACTION_RESULT_BUSY);
     // A client's caster walks up only on the host.
-    if (netGame.IsClient()) {
-        netGame.RequestDiscipline(this, pTarget, nullptr, pInstance, actionFlags, nullptr);
+    if (netSession.IsClient()) {
+        netSession.RequestDiscipline(this, pTarget, nullptr, pInstance, actionFlags, nullptr);
         FreeIfLoose(this, pInstance);
         return ACTION_RESULT_STARTED;
     }
@@ -813,7 +813,7 @@ void GameActor::UpdateCastApproach()
 
 void GameActor::ApplyDisciplineCast()
 {
-    if (netGame.IsClient() || !pActionItem) {
+    if (netSession.IsClient() || !pActionItem) {
         CancelAction(0, 1);
         return;
     }
@@ -875,8 +875,8 @@ void GameActor::ApplyDisciplineCast()
             gameSound_Release(s, 0);
         }
     }
-    if (std::strcmp(e->castSound, "-") != 0 && netGame.IsServer())
-        netGame.SendThingSound(this, 512, 5000.0f, 200.0f, 0.75f, 0, e->castSound);
+    if (std::strcmp(e->castSound, "-") != 0 && netSession.IsServer())
+        netSession.SendThingSound(this, 512, 5000.0f, 200.0f, 0.75f, 0, e->castSound);
     ++d->useCount;
     codexMessage_SendActorCast(this, e->name, d->level, static_cast<int32_t>(d->useCount));
     // Applied once: a second key frame of the same motion finds no cast.

@@ -21,12 +21,12 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Script/script.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiEffects.h"
+#include "Game/Services/cuiServices.h"
 #include "Render/renderBitmap.h"
 #include "Gameutil/gameString.h"
 #include "base/stdBytes.h"
@@ -277,7 +277,7 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     // Without the table (tools, tests of other modules) every name is unknown.
     if (!rpgEffects_bStartup || !STD_ASSERT(pName)) return 0;
     if (!bByValue && !bFromHost && !STD_ASSERT(level >= 0 && level < EFFECT_NUMLEVELS)) return 0;
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     RpgEffect* e = rpgEffects_Find(pName);
     if (!e) return 0;
     if (bByValue || bFromHost) {
@@ -322,7 +322,7 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     const uint32_t t = e->type;
     // The storyteller moving an actor of the host's (not the party's own)
     // is not taken over by a power that would drive its mind.
-    if (IsAIModeType(t) && netGame.IsServer() && this == GetCurrentControl() &&
+    if (IsAIModeType(t) && netSession.IsServer() && this == GetCurrentControl() &&
         this != static_cast<const GameActor*>(rpgParty.GetCurrentPlayer())) {
         inst->flags |= EFFECTINST_FLAG_REMOVED;
         return inst->id;
@@ -333,7 +333,7 @@ uint32_t GameActor::AddEffect(const char* pName, uint32_t duration, int32_t leve
     const uint32_t newId = inst->id;
     // The clients hear of the instance before what it does at once (a
     // damage that kills ends it again).
-    if (netGame.IsServer()) netGame.SendEffectAdd(this, inst, duration);
+    if (netSession.IsServer()) netSession.SendEffectAdd(this, inst, duration);
     if (t == 7) {
         Damage(gameThing_FindByGUID(inst->source), DAMAGEKIND_EFFECT, e->index, inst->value, 0, 0);
     } else if (t == 9) {
@@ -362,10 +362,10 @@ uint32_t GameActor::AddEffectByValue(const char* pName, uint32_t duration, float
 int GameActor::RemoveEffectInstance(RpgEffectInstance* inst, int bTellAI, int bFromHost)
 {
     if (!inst) return 0;
-    if (netGame.IsClient() && !bFromHost) return 0;
+    if (netSession.IsClient() && !bFromHost) return 0;
     if (!inst->IsLive()) return 1;
     inst->flags |= EFFECTINST_FLAG_REMOVED;
-    if (netGame.IsServer()) netGame.SendEffectChange(this, inst, bTellAI);
+    if (netSession.IsServer()) netSession.SendEffectChange(this, inst, bTellAI);
     if (bTellAI && IsAIModeType(inst->pEffect->type)) AIEffectEnded(inst->pEffect->type, inst->source);
     if (inst->pScript) codexMessage_SendEffectEnded(inst->pScript, this, static_cast<int32_t>(inst->id), inst->source);
     // A one-shot that has been applied keeps its change.
@@ -383,8 +383,8 @@ int GameActor::CancelEffect(RpgEffectInstance* inst)
     const RpgEffectInstance* mine = pEffects;
     while (mine && mine != inst) mine = mine->pNext;
     if (!mine) return 0;
-    if (netGame.IsClient()) {
-        netGame.RequestEffectChange(inst);
+    if (netSession.IsClient()) {
+        netSession.RequestEffectChange(inst);
         return 1;
     }
     return RemoveEffectInstance(inst, 1, 0);
@@ -516,7 +516,7 @@ void GameActor::ApplyEffectType(uint32_t type, uint32_t index)
             const uint32_t before = actorState & ACTOR_STATE_WOUNDED;
             if (v <= 0.8f) actorState |= ACTOR_STATE_WOUNDED;
             else actorState &= ~ACTOR_STATE_WOUNDED;
-            if (netGame.IsServer() && before != (actorState & ACTOR_STATE_WOUNDED)) flags |= THING_FLAG_SENDSTATUS;
+            if (netSession.IsServer() && before != (actorState & ACTOR_STATE_WOUNDED)) flags |= THING_FLAG_SENDSTATUS;
             break;
         }
         case 18: attackScale = v; break;
@@ -626,7 +626,7 @@ void GameActor::DestroyEffects()
 
 void GameActor::RemoveSourcedEffects(GameWorld* pWorld)
 {
-    if (netGame.IsClient() || !pWorld || !guid) return;
+    if (netSession.IsClient() || !pWorld || !guid) return;
     for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) {
         if (!t->IsActor()) continue;
         GameActor* a = static_cast<GameActor*>(t);

@@ -15,8 +15,7 @@
 #include "Game/Gamelib/gameMotion.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netActor.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simControl.h"
@@ -90,7 +89,7 @@ void ReleaseVictim(GameActor* v, bool bAlly)
     v->pActionItem = nullptr;
     v->busyUntil = 0;
     v->Unrestrain();
-    if (v->pAIState && !netGame.IsClient()) v->pAIState->OnFeedEnd();
+    if (v->pAIState && !netSession.IsClient()) v->pAIState->OnFeedEnd();
     Motion(v, bAlly ? "feedreleasedwrist" : "feedreleased", true);
     v->ShowWeaponModel();
 }
@@ -133,7 +132,7 @@ uint32_t GameActor::ActionFeed(GameActor* pVictim, uint32_t actionFlags)
         return ACTION_RESULT_FAILED;
     }
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient())
+    if (netSession.IsClient())
         return SendRequest(ACTION_FEEDAPPROACH, pVictim, nullptr, pVictim->matrix.pos, actionFlags, 200);
     const bool bRun = mathVector_Distance3(matrix.pos, pVictim->matrix.pos) > FEED_WALK_DISTANCE;
     BeginTargetAction(ACTION_FEEDAPPROACH, pVictim, (bRun ? runSpeed : walkSpeed) * moveScale);
@@ -145,7 +144,7 @@ uint32_t GameActor::ActionFeed(GameActor* pVictim, uint32_t actionFlags)
 
 void GameActor::UpdateFeedApproach()
 {
-    if (!STD_ASSERT(!netGame.IsClient())) return;
+    if (!STD_ASSERT(!netSession.IsClient())) return;
     GameActor* v = AsActor(GetActionTarget());
     if (!v || v->GetWorld() != pWorld) {
         StopMoving();
@@ -162,7 +161,7 @@ void GameActor::UpdateFeedApproach()
 
 void GameActor::StartFeeding(GameActor* v, int bFromHost)
 {
-    if (netGame.IsClient() && !bFromHost) return;
+    if (netSession.IsClient() && !bFromHost) return;
     if (!STD_ASSERT(v)) return;
     const uint32_t vm = v->actionMode;
     if ((actorFlags & ACTOR_FLAG_LOCKED) || vm == ACTION_FEEDING || vm == ACTION_FEDUPON ||
@@ -220,10 +219,10 @@ void GameActor::StartFeeding(GameActor* v, int bFromHost)
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(8, 0);
     busyUntil = stdClock.gameTime + 1000;
     Foley(this, "kiss");
-    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_FEEDSTART, v, &v->matrix.pos);
-    if (v->pAIState && !netGame.IsClient()) v->pAIState->OnFedUpon(this);
+    if (netSession.IsServer()) netSession.SendAction(this, NETACTOR_EVENT_FEEDSTART, v, &v->matrix.pos);
+    if (v->pAIState && !netSession.IsClient()) v->pAIState->OnFedUpon(this);
     // A feeder's own mind leaves it to its meal for a while.
-    if (pAIState && pAIClass && !netGame.IsClient()) {
+    if (pAIState && pAIClass && !netSession.IsClient()) {
         const uint32_t pause = IsPlayer() && (actorFlags & ACTOR_FLAG_INPARTY) ? 9000 : 4000;
         pAIState->nextThink = stdClock.gameTime + pause +
                               static_cast<uint32_t>(Uniform() * static_cast<float>(pAIClass->feedDuration));
@@ -248,7 +247,7 @@ void GameActor::UpdateFeeding()
     }
     AddEffectByValue("ef_increaseblood", 0, FEED_BLOOD_PER_TICK * stats[RPG_STAT_BLOODRATING], guid, 0, 0, 0.0f);
     const bool dead = (v->actorFlags & ACTOR_FLAG_DEAD) != 0;
-    if (dead || (!netGame.IsClient() && after <= 0.0f)) {
+    if (dead || (!netSession.IsClient() && after <= 0.0f)) {
         if (bAlly) CancelAction(0, 1);
         else DrainVictim(v);
         return;
@@ -257,7 +256,7 @@ void GameActor::UpdateFeeding()
     if (Uniform() < 0.1f) Foley(v, "bloodpointdrain");
     v->AddEffectByValue("ef_decreaseblood", 0, -FEED_BLOOD_PER_TICK, guid, 0, 0, 0.0f);
     nextStepTime = stdClock.gameTime + ((actorFlags & ACTOR_FLAG_FEEDFAST) ? FEED_FAST_TICK_MS : FEED_TICK_MS);
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     // Those about hear the victim.
     if (v->pAIState) v->pAIState->OnFeedTick();
     codexMessage_SendActorFeed(this, v, 1);
@@ -277,19 +276,19 @@ void GameActor::UpdateFedUpon()
     Unrestrain();
     // A willing ally whose feeder went takes its weapon up again.
     ShowWeaponModel();
-    if (pAIState && !netGame.IsClient()) pAIState->OnFeedEnd();
+    if (pAIState && !netSession.IsClient()) pAIState->OnFeedEnd();
 }
 
 void GameActor::StopFeeding(int bFromHost)
 {
-    if (netGame.IsClient() && !bFromHost) {
-        netGame.RequestAction(21, this, nullptr, nullptr, matrix.pos, 0);
+    if (netSession.IsClient() && !bFromHost) {
+        netSession.RequestAction(21, this, nullptr, nullptr, matrix.pos, 0);
         busyUntil = stdClock.gameTime + CLIENT_STOPFEED_BUSY_MS;
         return;
     }
     const bool bAlly = actionMode == ACTION_FEEDINGALLY;
     GameActor* v = AsActor(GetActionTarget());
-    if (actionMode == ACTION_FEEDING && !netGame.IsClient() && v) {
+    if (actionMode == ACTION_FEEDING && !netSession.IsClient() && v) {
         const int32_t level = FeedLevel(this);
         const float threshold = level > 0 ? 25.0f / static_cast<float>(level) : 25.0f;
         const float blood = v->stats[RPG_STAT_BLOOD];
@@ -312,14 +311,14 @@ void GameActor::StopFeeding(int bFromHost)
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
     pActionItem = nullptr;
-    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_FEEDSTOP, nullptr, nullptr, 2);
+    if (netSession.IsServer()) netSession.SendAction(this, NETACTOR_EVENT_FEEDSTOP, nullptr, nullptr, 2);
 }
 
 void GameActor::DrainVictim(GameActor* v)
 {
     if (!STD_ASSERT(v)) return;
     // The clients drain their own copy of the victim, the feeder's target.
-    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_DRAINED, v);
+    if (netSession.IsServer()) netSession.SendAction(this, NETACTOR_EVENT_DRAINED, v);
     actionMode = ACTION_NONE;
     ReleaseActionTarget();
     pActionItem = nullptr;
@@ -346,7 +345,7 @@ void GameActor::FeedRefused(GameActor* v)
     StopMoving();
     CancelAction(0, 1);
     Motion(this, "feedfailed", true);
-    if (netGame.IsServer() && v) netGame.SendAction(this, NETACTOR_EVENT_FEEDREFUSED, v, &v->matrix.pos);
+    if (netSession.IsServer() && v) netSession.SendAction(this, NETACTOR_EVENT_FEEDREFUSED, v, &v->matrix.pos);
 }
 
 // --- staking ---------------------------------------------------------------------------------
@@ -364,7 +363,7 @@ void GameActor::Stake(GameThing* pAttacker)
     nextStepTime = 0;
     if (IsPlayer()) static_cast<GamePlayer*>(this)->PlayHeadMotion(5, 0);
     AddEffectByLevel("ef_staked", 0, 0, pAttacker ? pAttacker->guid : 0, 0, 0, 0.0f);
-    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_STAKED, pAttacker);
+    if (netSession.IsServer()) netSession.SendAction(this, NETACTOR_EVENT_STAKED, pAttacker);
 }
 
 void GameActor::UpdateStaked()
@@ -394,7 +393,7 @@ uint32_t GameActor::ActionUnstake(GameActor* pTarget)
     if (!pTarget || pTarget == this || SameAction(ACTION_UNSTAKE, pTarget)) return ACTION_RESULT_NONE;
     if (!pTarget->IsActor() || !(pTarget->actorFlags & ACTOR_FLAG_STAKED)) return ACTION_RESULT_FAILED;
     if (CancelForStart() == ACTION_RESULT_BUSY) return ACTION_RESULT_BUSY;
-    if (netGame.IsClient())
+    if (netSession.IsClient())
         return SendRequest(ACTION_UNSTAKE, pTarget, nullptr, pTarget->matrix.pos, 0, 200);
     BeginTargetAction(ACTION_UNSTAKE, pTarget, walkSpeed * moveScale);
     UpdateUnstake();
@@ -435,5 +434,5 @@ void GameActor::DoUnstake(GameActor* t)
     Face(t, this);
     t->Unstake();
     Motion(this, "unstake", true);
-    if (netGame.IsServer()) netGame.SendAction(this, NETACTOR_EVENT_UNSTAKED, t);
+    if (netSession.IsServer()) netSession.SendAction(this, NETACTOR_EVENT_UNSTAKED, t);
 }

@@ -17,18 +17,13 @@
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgText.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiIcon.h"
-#include "Game/UI/cuiInventory.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "Game/UI/cuiVault.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
-#include "UI/uiTextBox.h"
 #include "UI/uiMain.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -410,13 +405,13 @@ int GameActor::PickUpItem(GameItem* pItem, int)
         pItem->RemoveFromInventory(0, 1);
         pItem->RemoveFromWorld();
         AddCash(static_cast<int32_t>(sum > 0x7FFFFFFFu ? 0x7FFFFFFFu : sum));
-        if (IsControlled(this) && cuiStatusBar_pOutput) {
+        if (IsControlled(this) && cuiStatusBar_HasOutput()) {
             char amount[16], args[48] = "";
             std::snprintf(amount, sizeof amount, "%u", sum);
             gameString_AppendArgument(args, sizeof args, 'D', amount);
             const bool md = (gameChronicle.infoFlags & 0x1) != 0;
             const char* text = gameString_Format(md ? "RPG_PICKEDUPCASHMD" : "RPG_PICKEDUPCASHDA", args);
-            if (text) UiTextBox::PrintfColor(cuiStatusBar_pOutput, 0xffffff00u, "%s", text);
+            if (text) cuiStatusBar_PrintColor(0xffffff00u, "%s", text);
         }
         pItem->Destroy(1);
         return 1;
@@ -454,24 +449,24 @@ int GameActor::AddToInventory(GameItem* pItem, int bFromHost)
 {
     // A destroyed item goes at the end of its frame, wherever it is: taken,
     // it would go from the inventory and leave the actor holding nothing.
-    if (!pItem || pItem->IsDestroyed() || (netGame.IsClient() && !bFromHost)) return 0;
+    if (!pItem || pItem->IsDestroyed() || (netSession.IsClient() && !bFromHost)) return 0;
     if (!codexMessage_SendPickup(pItem, this)) return 0;
     Foley(pItem, "pickup");
     // Cash is gone once taken: the clients hear of it first.
-    const bool host = netGame.IsServer();
+    const bool host = netSession.IsServer();
     const bool cash = IsCash(pItem);
     // With the inventory open, or with Alt held, the player takes the item
     // in hand to put it where it wants it. A client's hand follows the host's
     // word, which places it.
     const bool bAlt = (stdInput_aKeys[SIMKEY_LMENU].down & 0x80) != 0;
-    if (this == static_cast<GameActor*>(rpgParty.pCurrent) && !netGame.IsClient() && !uiMain_pDragElement && !cash &&
+    if (this == static_cast<GameActor*>(rpgParty.pCurrent) && !netSession.IsClient() && !uiMain_pDragElement && !cash &&
         pItem->itemType != ITEM_TYPE_PICKUP && !pHandItem && (cuiInv_IsOpen() || bAlt) && SetHeldItem(pItem)) {
-        if (host) netGame.SendItemPickup(this, pItem);
+        if (host) netSession.SendItemPickup(this, pItem);
         return 1;
     }
-    if (host && cash) netGame.SendItemPickup(this, pItem);
+    if (host && cash) netSession.SendItemPickup(this, pItem);
     if (PickUpItem(pItem, bFromHost) || (!pHandItem && SetHeldItem(pItem))) {
-        if (host && !cash) netGame.SendItemPickup(this, pItem);
+        if (host && !cash) netSession.SendItemPickup(this, pItem);
         return 1;
     }
     return 0;
@@ -484,7 +479,7 @@ int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pS
     if (!s) return 0;
     // The item's script, and those watching it, may refuse the drop at that
     // point. A client replays the host's drop, which was asked on the host.
-    if (!netGame.IsClient()) {
+    if (!netSession.IsClient()) {
         const float at[3] = {point.x, point.y, point.z};
         if (!codexMessage_SendDropped(pItem, at)) return 0;
         // What the script did while it was asked may have taken the item away.
@@ -501,7 +496,7 @@ int GameActor::DropItemAt(GameItem* pItem, const Vector3& point, GameSurface* pS
     }
     pItem->pFloor = pSurface;
     Foley(pItem, "drop");
-    if (netGame.IsServer()) netGame.SendItemDrop(this, pItem, point);
+    if (netSession.IsServer()) netSession.SendItemDrop(this, pItem, point);
     return 1;
 }
 
@@ -592,11 +587,11 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, in
     if (!pItem || !slotBits || (slotBits & ~ITEM_SLOT_WEARMASK)) return ACTION_RESULT_FAILED;
     slotBits = WearPlace(pItem, slotBits);
     if (!slotBits) return ACTION_RESULT_FAILED;
-    const bool client = netGame.IsClient();
+    const bool client = netSession.IsClient();
     if (!client && !CanEquipItem(pItem)) return ACTION_RESULT_FAILED;
     // A client's equip is a request the host answers.
     if (client && !bFromHost) {
-        netGame.RequestInventoryAdd(this, pItem, slotBits);
+        netSession.RequestInventoryAdd(this, pItem, slotBits);
         return ACTION_RESULT_NONE;
     }
     if (pItem->pOwner && pItem->pOwner != this) return ACTION_RESULT_NONE;
@@ -621,7 +616,7 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, in
     else if (t == ITEM_TYPE_BODYARMOR && pItem->IsArmor()) SetBodyArmor(static_cast<GameArmor*>(pItem));
     else if (t == ITEM_TYPE_UTILITY) SetUtilityItem(pItem);
     if (bSound) Foley(pItem, "wear");
-    if (netGame.IsServer() && !bFromHost) netGame.SendInventoryAdd(this, pItem, slotBits);
+    if (netSession.IsServer() && !bFromHost) netSession.SendInventoryAdd(this, pItem, slotBits);
     if (!client) {
         pItem->ApplyEquipEffects();
         codexMessage_SendWorn(pItem, this);
@@ -634,14 +629,14 @@ uint32_t GameActor::EquipItem(GameItem* pItem, uint32_t slotBits, int bSound, in
 uint32_t GameActor::Unequip(GameItem* pItem, int bFromHost)
 {
     if (!pItem) return ACTION_RESULT_FAILED;
-    const bool client = netGame.IsClient();
+    const bool client = netSession.IsClient();
     if (!bFromHost) {
         if ((actorState & ACTOR_STATE_WEAPONOVERRIDE) &&
             (pItem == pOverriddenWeapon || pItem == pOverriddenShield))
             return ACTION_RESULT_FAILED;
         if (pShapeShift) return ACTION_RESULT_FAILED;
         if (client) {
-            netGame.RequestInventoryRemove(this, pItem);
+            netSession.RequestInventoryRemove(this, pItem);
             return ACTION_RESULT_NONE;
         }
     }
@@ -659,7 +654,7 @@ uint32_t GameActor::Unequip(GameItem* pItem, int bFromHost)
     if (pShield == pItem) SetShield(nullptr);
     if (pBodyArmor == pItem) SetBodyArmor(nullptr);
     if (pUtilityItem == pItem) SetUtilityItem(nullptr);
-    if (netGame.IsServer() && !bFromHost) netGame.SendInventoryRemove(this, pItem);
+    if (netSession.IsServer() && !bFromHost) netSession.SendInventoryRemove(this, pItem);
     // It stays in its slot, taken off, until it is moved to a grid.
     return ACTION_RESULT_STARTED;
 }
@@ -735,12 +730,12 @@ int GameItem::Use(int32_t charges, int bFromHost)
         Foley(this, "use");
         return owner->SetHeldItem(this);
     }
-    if (netGame.IsClient() && !bFromHost) {
-        netGame.RequestItemUse(owner, this, charges);
+    if (netSession.IsClient() && !bFromHost) {
+        netSession.RequestItemUse(owner, this, charges);
         return 0;
     }
-    if (!netGame.IsClient() && !codexMessage_SendUsed(this, owner)) return 0;
-    if (netGame.IsServer()) netGame.SendItemUse(owner, this, charges);
+    if (!netSession.IsClient() && !codexMessage_SendUsed(this, owner)) return 0;
+    if (netSession.IsServer()) netSession.SendItemUse(owner, this, charges);
     Foley(this, "use");
     if (itemType == ITEM_TYPE_DOCUMENT) {
         // Its text opens for its reader; the document is not used up.

@@ -13,18 +13,14 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
-#include "Game/Net/netLobby.h"
-#include "Game/Net/netPlayer.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgCastList.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/World/worldEffects.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "base/stdBytes.h"
-#include "Game/UI/cuiInventory.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "base/stdDebug.h"
@@ -117,7 +113,7 @@ int RpgParty::Remove(GamePlayer* p, int bNoNext)
 
 void RpgParty::RemoveAll()
 {
-    const GameActor* local = netGame.Local().pActor;
+    const GameActor* local = netSession.Local().pActor;
     while (numMembers) {
         GamePlayer* p = aMembers[numMembers - 1];
         if (!p) {
@@ -162,7 +158,7 @@ bool RpgParty::SlotIsCurrent(GamePlayer* p)
 
 void RpgParty::Refresh()
 {
-    if (pStatusBar) pStatusBar->RefreshPartySlots();
+    cuiStatusBar_RefreshPartySlots();
     GameActor* list[MAX_PARTY_SIZE] = {};
     for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i) list[i] = aMembers[i];
     rpgCastList_SetParty(list, numMembers);
@@ -194,7 +190,7 @@ int RpgParty::CreateDefaultPlayer(const char* pTemplate)
     STD_ASSERT(!bSceneActive);
     // A network game's characters come through the session: a chronicle
     // loaded for hosting or joining makes no starting character of its own.
-    if (netLobby.IsOpen() || numMembers) return 0;
+    if (netLobby_IsOpen() || numMembers) return 0;
     const char* name = pTemplate ? pTemplate : (mainPlatform_bMd ? "borwenmod" : "player");
     GameTemplate* t = gameutilTemplate_Find(name);
     if (!t) {
@@ -228,7 +224,7 @@ bool RpgParty::SetCurrentPlayer(GamePlayer* p)
     pCurrent = p;
     SetCurrentControl(p);
     SetCurrentFocus(p);
-    if (pStatusBar) pStatusBar->RefreshParty(p);
+    cuiStatusBar_RefreshParty(p);
     cui_ResetCursor();
     ShowWalkGoal(p);
     return true;
@@ -289,8 +285,8 @@ void RpgParty::BeginScene(GameWorld* pWorld, int32_t entry)
                 PlaceMember(p, pWorld, &pWorld->aSectors[0], mathMatrix_identity);
             }
             // The clients in the location see the host's own character arrive.
-            if (p == pCurrent && netGame.IsServer() && p->GetSector())
-                netGame.SendPlayerEnter(p, GamePlacement{p->GetSector(), p->matrix}, pWorld->locationNumber, 1);
+            if (p == pCurrent && netSession.IsServer() && p->GetSector())
+                netSession.SendPlayerEnter(p, GamePlacement{p->GetSector(), p->matrix}, pWorld->locationNumber, 1);
         }
     }
     Refresh();
@@ -324,7 +320,7 @@ void RpgParty::EndScene()
 
 int RpgParty::Teleport(uint32_t startId, GamePlayer* pPlayer, int useConversationList)
 {
-    if (netGame.IsClient() || !mainSequence.bSceneActive) return 0;
+    if (netSession.IsClient() || !mainSequence.bSceneActive) return 0;
     GameWorld* w = pCurrent ? pCurrent->GetWorld() : nullptr;
     if (!w) return 0;
     auto place = [&](GamePlayer* p, uint32_t order) {
@@ -334,7 +330,7 @@ int RpgParty::Teleport(uint32_t startId, GamePlayer* pPlayer, int useConversatio
         PlaceMember(p, w, s->pInSector, s->matrix);
         return true;
     };
-    if (netGame.IsServer()) return pPlayer && place(pPlayer, 1) ? 1 : 0;
+    if (netSession.IsServer()) return pPlayer && place(pPlayer, 1) ? 1 : 0;
     for (uint32_t i = 0; i < numMembers && i < MAX_PARTY_SIZE; ++i)
         if (aMembers[i] && !place(aMembers[i], i + 1)) return 0;
     return 1;
@@ -346,7 +342,7 @@ void RpgParty::SelectPlayer(int bSelect, GamePlayer* p, int bQuiet)
     if (!p || !SlotIsCurrent(p)) return;
     if (bSelect) p->actorState |= ACTOR_STATE_SELECTED;
     else p->actorState &= ~ACTOR_STATE_SELECTED;
-    if (pStatusBar) pStatusBar->RefreshPartySlots();
+    cuiStatusBar_RefreshPartySlots();
     if (!bQuiet && p->CanAct()) Voice(p, bSelect ? "vox_startfollow" : "vox_stopfollow");
 }
 
@@ -428,11 +424,11 @@ void RpgParty::AddCash(int32_t amount)
 
 void rpgParty_AwardPartyExperience(GamePlayer*, int32_t amount)
 {
-    if (netGame.IsClient() || amount == 0) return;
+    if (netSession.IsClient() || amount == 0) return;
     // A host splits the award among the session's players; alone every
     // living member gets all of it.
-    if (netGame.IsServer()) {
-        netGame.AwardExperience(amount, nullptr);
+    if (netSession.IsServer()) {
+        netSession.AwardExperience(amount, nullptr);
         return;
     }
     for (uint32_t i = 0; i < rpgParty.numMembers && i < MAX_PARTY_SIZE; ++i)
@@ -454,14 +450,14 @@ namespace {
 // (a companion) are the saved game's to keep.
 bool IsSessionCharacter(const GamePlayer* p)
 {
-    return p == netPlayer_pLocalPlayer || netGame.FindSlotByActor(p) >= 0;
+    return p == netPlayer_pLocalPlayer || netSession.FindSlotByActor(p) >= 0;
 }
 
 }  // namespace
 
 int RpgParty::Save(uint32_t file, uint32_t)
 {
-    const bool bSession = netGame.Local().IsConnected();
+    const bool bSession = netSession.Local().IsConnected();
     GamePlayer* kept[MAX_PARTY_SIZE] = {};
     uint32_t modes[MAX_PARTY_SIZE] = {PARTYMODE_NEUTRAL, PARTYMODE_NEUTRAL, PARTYMODE_NEUTRAL, PARTYMODE_NEUTRAL};
     uint32_t count = 0;

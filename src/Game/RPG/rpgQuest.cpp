@@ -9,15 +9,13 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiQuest.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "UI/uiIcon.h"
-#include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -72,7 +70,7 @@ UiIcon* LoadIcon(const char* pName)
 // member gets all of it, a host shares it among the session's players.
 void AwardParty(uint32_t amount)
 {
-    if (!amount || netGame.IsClient()) return;
+    if (!amount || netSession.IsClient()) return;
     rpgParty_AwardPartyExperience(rpgParty.pCurrent, static_cast<int32_t>(amount > 100000000u ? 100000000u : amount));
 }
 
@@ -92,10 +90,10 @@ void Report(const RpgQuest* q)
         return;
     rpgQuest_lastReportedGuid = q ? static_cast<int32_t>(q->guid) : -1;
     rpgQuest_lastReportTick = stdClock.tickCount;
-    if (pStatusBar && pStatusBar->pQuestButton && !cuiQuest_IsOpen()) pStatusBar->pQuestButton->Flash(500, 1000000);
+    if (!cuiQuest_IsOpen()) cuiStatusBar_FlashQuestButton();
     stdString_Printf(rpgQuest_lastReport, sizeof rpgQuest_lastReport, "%s %s", gameString_Get("UI_QUESTCHANGED"),
                      q ? q->pName : "");
-    if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", rpgQuest_lastReport);
+    if (cuiStatusBar_HasOutput()) cuiStatusBar_Print("%s", rpgQuest_lastReport);
 }
 
 // A new journal tells its first change whatever the last one told.
@@ -120,7 +118,7 @@ void OrItemFlags(RpgQuestItem& it, uint32_t bits)
 // A quest's own flags changed here: a host gives its clients the new flags.
 void ReportFlags(const RpgQuest* q)
 {
-    if (netGame.IsServer()) netGame.SendQuestFlags(q->name, q->flags);
+    if (netSession.IsServer()) netSession.SendQuestFlags(q->name, q->flags);
     Report(q);
 }
 
@@ -371,14 +369,14 @@ void RpgQuestItem::Changed()
 {
     if (!STD_ASSERT(pParentQuest)) return;
     // A quest still being read is sent whole once it is loaded.
-    if (netGame.IsServer() && rpgQuest_GetQuest(pParentQuest->guid) == pParentQuest)
-        netGame.SendQuestFlags(pParentQuest->name, pParentQuest->flags);
+    if (netSession.IsServer() && rpgQuest_GetQuest(pParentQuest->guid) == pParentQuest)
+        netSession.SendQuestFlags(pParentQuest->name, pParentQuest->flags);
     Report(pParentQuest);
 }
 
 void RpgQuest::SetFlags(uint32_t bits)
 {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     const uint32_t before = flags;
     flags |= bits;
     if (!(before & RPGQUEST_FLAG_DONE) && (flags & RPGQUEST_FLAG_DONE)) {
@@ -391,7 +389,7 @@ void RpgQuest::SetFlags(uint32_t bits)
 
 void RpgQuest::ClearFlags(uint32_t bits)
 {
-    if (netGame.IsClient()) return;
+    if (netSession.IsClient()) return;
     const uint32_t before = flags;
     flags &= ~bits;
     if ((before & RPGQUEST_FLAG_DONE) && (bits & RPGQUEST_FLAG_DONE)) flags &= ~RPGQUEST_FLAG_SHOWICON;
@@ -401,7 +399,7 @@ void RpgQuest::ClearFlags(uint32_t bits)
 
 void RpgQuest::ReceiveFlags(uint32_t newFlags)
 {
-    if (!netGame.IsClient()) return;
+    if (!netSession.IsClient()) return;
     const uint32_t before = flags;
     flags = newFlags;
     if (!(before & RPGQUEST_FLAG_DONE) && (flags & RPGQUEST_FLAG_DONE)) {
@@ -464,7 +462,7 @@ RpgQuest* rpgQuest_Find(const char* pName)
 RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
 {
     if (!STD_ASSERT(pName) || !rpgQuest_bStartup) return nullptr;
-    if (netGame.IsClient() && !bFromHost) return nullptr;
+    if (netSession.IsClient() && !bFromHost) return nullptr;
     if (RpgQuest* q = rpgQuest_Find(pName)) return q;
     // The name becomes a file name, and on a client it is the host's.
     char name[RPGQUEST_NAMELEN];
@@ -494,7 +492,7 @@ RpgQuest* rpgQuest_Load(const char* pName, int bFromHost)
         return nullptr;
     }
     rpgQuest_apQuests[slot] = q;
-    if (netGame.IsServer()) netGame.SendQuestAdd(q->name);
+    if (netSession.IsServer()) netSession.SendQuestAdd(q->name);
     Report(q);
     PlayControlFoley(FOLEY_NEWQUEST);
     return q;

@@ -11,7 +11,7 @@
 #include "Game/Gamelib/gameProp.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWeapon.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgQuest.h"
@@ -301,7 +301,7 @@ void GameThing::FillRollover(UiTextBox* pTitle, UiTextBox* pDetail)
     } else if (type == THING_TYPE_PROP) {
         Line(pTitle, GetName(), ROLLOVER_WHITE);
         const GameThing* pOwner = gameThing_FindByGUID(static_cast<const GameProp*>(this)->ownerGUID);
-        if ((netGame.IsServer() || netGame.IsClient()) && pOwner) {
+        if ((netSession.IsServer() || netSession.IsClient()) && pOwner) {
             char line[ROLLOVER_LINE_LEN];
             std::snprintf(line, sizeof line, "(%s)", Text(pOwner->GetName()));
             Line(pTitle, line, ROLLOVER_WHITE);

@@ -7,12 +7,12 @@
 #include "Game/Codex/codexMessage.h"
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameThing.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgTable.h"
 #include "Game/Gamelib/gameMixer.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiRead.h"
+#include "Game/Services/cuiServices.h"
 #include "UI/uiFloatText.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
@@ -266,13 +266,13 @@ const char* rpgText_GetLastError() { return rpgText_lastError; }
 int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, const char* pName, int bFromHost)
 {
     if (!STD_ASSERT(rpgText_bStartup)) return 0;
-    if (netGame.IsClient() && !bFromHost) return 1;
-    if (netGame.IsServer() || netGame.IsClient()) {
+    if (netSession.IsClient() && !bFromHost) return 1;
+    if (netSession.IsServer() || netSession.IsClient()) {
         // A client's character reads on its own machine: the host tells it.
         GameThing* reader = playerGUID ? gameThing_FindByGUID(playerGUID) : nullptr;
-        const int slot = reader && reader->IsActor() ? netGame.FindSlotByActor(static_cast<GameActor*>(reader)) : -1;
-        if (netGame.IsServer() && slot > 0 && static_cast<uint32_t>(slot) != netGame.localSlot)
-            netGame.SendReadText(scriptGUID, playerGUID, extra, pName);
+        const int slot = reader && reader->IsActor() ? netSession.FindSlotByActor(static_cast<GameActor*>(reader)) : -1;
+        if (netSession.IsServer() && slot > 0 && static_cast<uint32_t>(slot) != netSession.localSlot)
+            netSession.SendReadText(scriptGUID, playerGUID, extra, pName);
         const GameActor* control = GetCurrentControl();
         if (!control || control->GetGUID() != playerGUID) return 1;
     }
@@ -282,21 +282,21 @@ int rpgText_Execute(uint32_t scriptGUID, uint32_t playerGUID, int32_t extra, con
     uiFloatText_ClearAll();
     if (simCamera_pWorldCamera && simCamera_pWorldCamera->mode == SIMCAMERA_MODE_FIRSTPERSON)
         simCamera_pWorldCamera->SetThirdPerson();
-    if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
+    if (!netSession.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(1);
     const int shown = cuiRead_Open(scriptGUID, playerGUID, extra, pName);
-    if (!shown && !netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
+    if (!shown && !netSession.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
     return shown;
 }
 
 void rpgText_End(uint32_t scriptGUID, uint32_t playerGUID)
 {
     if (!STD_ASSERT(rpgText_bStartup)) return;
-    if (netGame.IsClient()) {
+    if (netSession.IsClient()) {
         // The host's script hears it when the host is told.
-        if (scriptGUID) netGame.SendReadTextClosed(scriptGUID, playerGUID);
+        if (scriptGUID) netSession.SendReadTextClosed(scriptGUID, playerGUID);
         return;
     }
-    if (!netGame.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
+    if (!netSession.Local().IsConnected() && gameMixer_pMixer) gameMixer_pMixer->SetMusicDimmed(0);
     if (!scriptGUID || !playerGUID || !codexMain_bStartup) return;
     GameThing* reader = gameThing_FindByGUID(playerGUID);
     if (!reader || !reader->IsActor()) return;

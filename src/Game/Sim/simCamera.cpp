@@ -15,13 +15,10 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiAdvancement.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "UI/uiMenu.h"
 #include "Render/rasterLib.h"
 #include "base/stdString.h"
@@ -31,7 +28,6 @@
 #include "Render/renderModel.h"
 #include "Render/renderOptions.h"
 #include "UI/uiCursor.h"
-#include "UI/uiTextBox.h"
 #include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -125,14 +121,14 @@ void Message(const char* pFormat, ...)
     va_start(args, pFormat);
     std::vsnprintf(buffer, sizeof buffer, pFormat, args);
     va_end(args);
-    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", buffer);
+    cuiStatusBar_Print("%s", buffer);
 }
 
 void NotifyPathEnded(uint32_t scriptGUID, uint32_t param)
 {
     // A client's paths are the host's: its script hears of the end there.
-    if (netGame.IsClient()) {
-        netGame.SendPathEnded(scriptGUID);
+    if (netSession.IsClient()) {
+        netSession.SendPathEnded(scriptGUID);
         return;
     }
     if (CodexScript* pScript = codexMain_FindScript(scriptGUID)) codexMessage_SendPathEnded(pScript, param);
@@ -142,7 +138,7 @@ void NotifyPathEnded(uint32_t scriptGUID, uint32_t param)
 // -1: that player's cutscene is framed on its own machine.
 int RemoteSlot(uint32_t playerGUID)
 {
-    return netGame.IsServer() ? netGame.FindClientSlotByGuid(playerGUID) : -1;
+    return netSession.IsServer() ? netSession.FindClientSlotByGuid(playerGUID) : -1;
 }
 
 uint32_t PackColor(float a, float r, float g, float b)
@@ -658,7 +654,7 @@ void SimCamera::SetupCutscene(GameThing* pA, GameThing* pB, uint32_t playerGUID)
     // player keeps the targets the shots carry.
     const int remote = RemoteSlot(playerGUID);
     if (remote >= 0) {
-        SimCamera* c = netGame.aPlayers[remote].pCamera;
+        SimCamera* c = netSession.Player(remote).pCamera;
         if (!STD_ASSERT(c)) return;
         c->pTargetA = pA;
         c->pTargetB = pB;
@@ -685,8 +681,8 @@ void SimCamera::SetShot(uint32_t type, uint32_t variant, uint32_t distanceIndex,
         return;
     const int remote = RemoteSlot(playerGUID);
     if (remote >= 0) {
-        if (const SimCamera* c = netGame.aPlayers[remote].pCamera)
-            netGame.SendCameraShot(playerGUID, type, variant, distanceIndex, bMirror, c, ms,
+        if (const SimCamera* c = netSession.Player(remote).pCamera)
+            netSession.SendCameraShot(playerGUID, type, variant, distanceIndex, bMirror, c, ms,
                                    static_cast<uint32_t>(remote));
         return;
     }
@@ -890,7 +886,7 @@ void SimCamera::BeginCutscene(uint32_t playerGUID)
     // The cutscene takes the screen: advancement ends as accepted, then the
     // bar's panes close.
     cuiAdvancement_Close(1);
-    if (pStatusBar) pStatusBar->CloseAll();
+    cuiStatusBar_CloseAll();
     uiCursor_Hide();
     pfnUpdate = &SimCamera::UpdateShot;
     pTargetA = pTargetB = nullptr;
@@ -906,13 +902,13 @@ void SimCamera::EndCutscene(uint32_t playerGUID)
 {
     const int remote = RemoteSlot(playerGUID);
     if (remote >= 0) {
-        netGame.SendCameraEnd(static_cast<uint32_t>(remote), 1);
+        netSession.SendCameraEnd(static_cast<uint32_t>(remote), 1);
         return;
     }
     if (mode != SIMCAMERA_MODE_PATH && mode != SIMCAMERA_MODE_SHOT) return;
     if (GameActor* pControl = GetCurrentControl()) angles.yaw = mathAngle_Wrap360(ThingYaw(pControl) + 360.0f);
     // The status bar the cutscene closed comes back with the player's control.
-    if (pStatusBar && pStatusBar->pCurMenu) pStatusBar->pCurMenu->Open();
+    cuiStatusBar_ReopenMenu();
     uiCursor_Show();
     if (pRenderCamera) pRenderCamera->flags &= ~RENDER_CAMERA_FULLDETAIL;
     pfnUpdate = &SimCamera::UpdateThirdPerson;

@@ -19,19 +19,17 @@
 #include "Game/Gamelib/gameProjectile.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Main/mainPlatform.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiStatusBar.h"
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "UI/uiCursor.h"
-#include "UI/uiTextBox.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
@@ -147,8 +145,8 @@ void GameActor::HideArrowMesh()
 
 uint32_t GameActor::RefuseBusy()
 {
-    if (this == GetCurrentControl() && stdClock.gamePaused > 0 && cuiStatusBar_pOutput)
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("RPG_CANTDOACTION"));
+    if (this == GetCurrentControl() && stdClock.gamePaused > 0 && cuiStatusBar_HasOutput())
+        cuiStatusBar_Print("%s", gameString_Get("RPG_CANTDOACTION"));
     return ACTION_RESULT_BUSY;
 }
 
@@ -167,13 +165,13 @@ uint32_t GameActor::ActionAttack(GameThing* pTarget, uint32_t attackIndex, uint3
     // Cancelling an attack ends a weapon override, whose weapon may have
     // been the only one the actor had.
     if (!pWeapon) return ACTION_RESULT_FAILED;
-    if (netGame.IsClient()) {
-        netGame.RequestAction(ACTION_ATTACK, this, pTarget, nullptr, pTarget->matrix.pos, actionFlags, attackIndex);
+    if (netSession.IsClient()) {
+        netSession.RequestAction(ACTION_ATTACK, this, pTarget, nullptr, pTarget->matrix.pos, actionFlags, attackIndex);
         return ACTION_RESULT_STARTED;
     }
     if (pAIState && pTarget->IsActor()) {
         GameActor* foe = static_cast<GameActor*>(pTarget);
-        if (netGame.IsServer() && IsPlayer()) {
+        if (netSession.IsServer() && IsPlayer()) {
             pAIState->SetTarget(pTarget, 0);
         } else if (IsPartysCurrent(this) && foe->pAIState) {
             // The party joins the attack, but falls on a passer-by or a guard
@@ -206,8 +204,8 @@ uint32_t GameActor::ActionAttackPos(const Vector3& point, uint32_t attackIndex, 
     CancelAction(0, 0);
     if (!FreeToAct(this)) return ACTION_RESULT_BUSY;
     if (!pWeapon) return ACTION_RESULT_FAILED;  // as above
-    if (netGame.IsClient()) {
-        netGame.RequestAction(ACTION_ATTACK, this, nullptr, nullptr, point, actionFlags, attackIndex);
+    if (netSession.IsClient()) {
+        netSession.RequestAction(ACTION_ATTACK, this, nullptr, nullptr, point, actionFlags, attackIndex);
         return ACTION_RESULT_STARTED;
     }
     StopMoving();
@@ -257,7 +255,7 @@ void GameActor::BeginSwing(int bFromNetwork, int bForceThrow)
     const Vector3 aim = t ? t->matrix.pos : actionPoint;
     if (!FreeToAct(this)) return;
     StopMoving();
-    if (netGame.IsClient() && !bFromNetwork) return;
+    if (netSession.IsClient() && !bFromNetwork) return;
     LookAtPos(aim, 0);
     if (!pWeapon) {
         CancelAction(0, 1);
@@ -268,12 +266,12 @@ void GameActor::BeginSwing(int bFromNetwork, int bForceThrow)
     if (t && t->IsActor() && (m.flags & SIMCOMBAT_MODE_THROWABLE) &&
         (bForceThrow || simCombat_Random() < pWeapon->throwChance)) {
         if (Throw(static_cast<GameActor*>(t), pWeapon->throwType, pWeapon->throwDist) == ACTION_RESULT_STARTED) {
-            if (netGame.IsServer()) netGame.SendAttack(this, t, t->matrix.pos, 1);
+            if (netSession.IsServer()) netSession.SendAttack(this, t, t->matrix.pos, 1);
             return;
         }
     }
     const int32_t ms = GetAttackMotion();
-    if (netGame.IsServer()) netGame.SendAttack(this, t, aim, 0);
+    if (netSession.IsServer()) netSession.SendAttack(this, t, aim, 0);
     if (t) codexMessage_SendBeginSwing(this, t, ms);
     // The script may have taken the weapon away.
     if (!pWeapon) {
@@ -294,7 +292,7 @@ void GameActor::UpdateSwing()
 {
     if (!STD_ASSERT(actionMode == ACTION_SWING)) return;
     if (!FreeToAct(this)) return;
-    GameThing* under = cui_pRolloverThing;
+    GameThing* under = cui_GetRolloverThing();
     if ((gameOptions.flags[0] & GAMEOPTIONS_REPEATATTACK) && this == GetCurrentControl() && !AIDrives(this) && under &&
         under->GetDefaultAction() == ACTION_ATTACK) {
         const uint32_t f = Held(SIMKEY_SPACE) ? ACTION_FLAG_ONLYINREACH : 0;
@@ -378,7 +376,7 @@ void GameActor::ReleaseWeapon()
     const GameWeaponMode& m = w->CurMode();
     const bool ranged = IsRanged(m);
     const uint32_t modeFlags = m.flags;
-    if (m.maxAmmo > 0 && m.ammo == 0 && !netGame.IsClient()) {
+    if (m.maxAmmo > 0 && m.ammo == 0 && !netSession.IsClient()) {
         if (!w->ReloadFromInventory()) {
             w->PlayFoley(SIMCOMBAT_FOLEY_EMPTY, this, nullptr, 0);
             if (ranged) HideArrowMesh();
@@ -391,7 +389,7 @@ void GameActor::ReleaseWeapon()
         ResolveHit();
     if (modeFlags & SIMCOMBAT_MODE_UTILITY) {
         if (actorState & ACTOR_STATE_WEAPONOVERRIDE) CancelOverrideWeapon();
-        if (!netGame.IsClient()) w->SpendCharges(1);
+        if (!netSession.IsClient()) w->SpendCharges(1);
     }
 }
 
@@ -450,7 +448,7 @@ void GameActor::ResolveHit()
     if (margin > SIMCOMBAT_CRITICAL_MARGIN) {
         damage *= 2.0f;
         multiplier += 2.0f;
-        if (!netGame.IsClient() && v->actorType == 0 && (m.flags & SIMCOMBAT_MODE_STAKE)) {
+        if (!netSession.IsClient() && v->actorType == 0 && (m.flags & SIMCOMBAT_MODE_STAKE)) {
             const int32_t roll = static_cast<int32_t>(simCombat_Random() * 100.0f);
             if (static_cast<float>(roll) > v->ComputeEffectsValue(kEffectStakeResist, 0)) {
                 // The stake stays in the victim.
@@ -506,7 +504,7 @@ void GameActor::GetFirePos(Vector3* pOut)
 
 void GameActor::FireMissile()
 {
-    if (netGame.IsClient() || !pWeapon) return;
+    if (netSession.IsClient() || !pWeapon) return;
     // A shot at a point has no target thing: it flies at the stored point.
     GameThing* t = GetActionTarget();
     Vector3 fire, aim;
@@ -530,7 +528,7 @@ void GameActor::FireMissile()
         mathMatrix_RotateLocal(&m, spread);
     }
     GameProjectile* p = simCombat_FireWeapon(pWeapon, &m, this);
-    if (p && netGame.IsServer()) netGame.SendMissile(this, p, fire, aim, spread);
+    if (p && netSession.IsServer()) netSession.SendMissile(this, p, fire, aim, spread);
     HideArrowMesh();
 }
 
@@ -616,7 +614,7 @@ void GameActor::RepeatFire()
     GameThing* t = actionTarget ? gameThing_FindByGUID(actionTarget) : nullptr;
     Vector3 aim;
     if (actionTarget) {
-        if (!t || t->IsDestroyed() || gameActor_IsDead(t) || t != cui_pRolloverThing) return;
+        if (!t || t->IsDestroyed() || gameActor_IsDead(t) || t != cui_GetRolloverThing()) return;
         aim = t->matrix.pos;
     } else {
         SimCamera* cam = simCamera_pWorldCamera;
@@ -630,7 +628,7 @@ void GameActor::RepeatFire()
         return;
     }
     RewindToRepeatTag(this);
-    if (netGame.IsClient()) netGame.RequestAction(30, this, t, nullptr, actionPoint, 0);
+    if (netSession.IsClient()) netSession.RequestAction(30, this, t, nullptr, actionPoint, 0);
     busyUntil = stdClock.gameTime + pWeapon->CurMode().reloadTime;
 }
 
@@ -691,5 +689,5 @@ void simCombat_LogHit(GameThing* pSource, GameThing* pVictim, float damage, floa
     if (!STD_ASSERT(pVictim)) return;
     if (!(mainPlatform_combatFlags & SIMCOMBAT_FLAG_COMBATMESSAGES) || !(damage > 0.0f)) return;
     const char* line = simCombat_FormatHit(pSource, pVictim, damage, dealt, multiplier);
-    if (line[0] && cuiStatusBar_pOutput) UiTextBox::PrintfColor(cuiStatusBar_pOutput, kLogColor, "%s", line);
+    if (line[0] && cuiStatusBar_HasOutput()) cuiStatusBar_PrintColor(kLogColor, "%s", line);
 }

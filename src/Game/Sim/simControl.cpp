@@ -13,7 +13,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgParty.h"
@@ -97,7 +97,7 @@ bool ShiftHeld()
 
 bool OutsideNetworkGame()
 {
-    return netGame.Local().state == NETPLAYER_STATE_FREE;
+    return netSession.Local().state == NETPLAYER_STATE_FREE;
 }
 
 // The player's own hold on the pause: screens opened over it keep theirs.
@@ -142,9 +142,9 @@ namespace {
 // neither the controlled actor nor the focus is it.
 void StorytellerCheck()
 {
-    if (!netGame.bStorytellerMode) return;
-    GameActor* st = netGame.GetStoryteller();
-    if (st && st != simControl_pCurrentControl && st != GetCurrentFocus()) netGame.RemoveStoryteller();
+    if (!netSession.bStorytellerMode) return;
+    GameActor* st = netSession.GetStoryteller();
+    if (st && st != simControl_pCurrentControl && st != GetCurrentFocus()) netSession.RemoveStoryteller();
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ void SetCurrentControl(GameActor* pActor)
 
 GameThing* GetCurrentFocus()
 {
-    if (netGame.bStorytellerMode) return simControl_focusGUID ? gameThing_FindByGUID(simControl_focusGUID) : nullptr;
+    if (netSession.bStorytellerMode) return simControl_focusGUID ? gameThing_FindByGUID(simControl_focusGUID) : nullptr;
     return simControl_pCurrentControl;
 }
 
@@ -193,16 +193,16 @@ void simControl_Shutdown()
 
 bool simControl_DevKeysAllowed()
 {
-    if (netGame.IsClient()) return false;
+    if (netSession.IsClient()) return false;
     if (!(gameOptions.flags[0] & GAMEOPTIONS_DEVMODE)) return false;
-    return !netGame.IsServer() || (netGame.gameFlags & NETGAME_FLAG_STMODERATION);
+    return !netSession.IsServer() || (netSession.gameFlags & NETGAME_FLAG_STMODERATION);
 }
 
 bool simControl_ConsoleAllowed()
 {
-    if (netGame.IsClient()) return false;
+    if (netSession.IsClient()) return false;
     if (!(gameOptions.flags[0] & GAMEOPTIONS_CONSOLE)) return false;
-    return !netGame.IsServer() || (netGame.gameFlags & NETGAME_FLAG_STMODERATION);
+    return !netSession.IsServer() || (netSession.gameFlags & NETGAME_FLAG_STMODERATION);
 }
 
 void simControl_BeginChat(const char* pText)
@@ -421,7 +421,7 @@ int simControl_FollowHeldButton(GameActor* a)
 uint32_t GameActor::ClickThing(GameThing* pTarget, uint32_t flags)
 {
     if (!pTarget) return ACTION_RESULT_FAILED;
-    if (netGame.bStorytellerMode) {
+    if (netSession.bStorytellerMode) {
         if (pTarget->type != THING_TYPE_REGION) SetCurrentFocus(pTarget);
         return ACTION_RESULT_STARTED;
     }
@@ -484,7 +484,7 @@ uint32_t GameActor::RightClickThing(GameThing* pTarget, uint32_t flags)
 uint32_t GameActor::RightClickGround(uint32_t flags)
 {
     if (CancelSelectedEffect()) return ACTION_RESULT_STARTED;
-    if ((flags & SIMCONTROL_CLICK_ALT) && (simControl_DevKeysAllowed() || netGame.bStorytellerMode)) {
+    if ((flags & SIMCONTROL_CLICK_ALT) && (simControl_DevKeysAllowed() || netSession.bStorytellerMode)) {
         // Places or turns the focus thing; with no focus there is nothing to move.
         GameThing* pFocus = GetCurrentFocus();
         if (!pFocus) return ACTION_RESULT_NONE;
@@ -498,7 +498,7 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
             Matrix34 m = pFocus->matrix;
             m.pos = point;
             pFocus->SetMatrix(m);
-            if (netGame.IsServer()) netGame.SendThingPosition(pFocus, 0);
+            if (netSession.IsServer()) netSession.SendThingPosition(pFocus, 0);
         }
         return ACTION_RESULT_STARTED;
     }
@@ -510,12 +510,12 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
         return ActionCast(nullptr, &point, nullptr, flags, pHandItem);
     }
     if (pHandItem) return StoreHandItem(this);
-    if (netGame.bStorytellerMode && netGame.IsServer()) {
+    if (netSession.bStorytellerMode && netSession.IsServer()) {
         // The storyteller stands its own actor where it clicked.
         Vector3 point;
         GameSurface* pSurface = nullptr;
         if (!CursorPoint(&point, &pSurface)) return ACTION_RESULT_STARTED;
-        if (GameSector* pSector = SectorOfSurface(pSurface)) netGame.PlaceStoryteller(point, pSector);
+        if (GameSector* pSector = SectorOfSurface(pSurface)) netSession.PlaceStoryteller(point, pSector);
         return ACTION_RESULT_STARTED;
     }
     if (!pCurDiscipline || !pCurDiscipline->pEntry) return ACTION_RESULT_NONE;
@@ -676,7 +676,7 @@ void simControl_ProcessHotKeys()
         if (Pressed(SIMKEY_F1 + i) && pControl) pControl->UseQuickUseItem(i);
     // The host's backslash switches between the multiplayer and the
     // storyteller's bars.
-    if (Pressed(SIMKEY_BACKSLASH) && netGame.IsServer() && pStatusBar) {
+    if (Pressed(SIMKEY_BACKSLASH) && netSession.IsServer() && pStatusBar) {
         cuiSound_Play(CUISOUND_PRESS);
         if (pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
         else pStatusBar->ShowStorytellerBar();
@@ -690,7 +690,7 @@ void simControl_ProcessHotKeys()
                 cuiStatusBarSP_SetStance(static_cast<int>(mode));
             }
     }
-    if (netGame.bStorytellerMode) {
+    if (netSession.bStorytellerMode) {
         // The storyteller's panes: A its characters, O the things it can make,
         // V its controls, L the locations, S the scenes.
         const std::pair<int, UiMenu*> panes[] = {
@@ -708,10 +708,10 @@ void simControl_ProcessHotKeys()
         }
     }
 
-    if (Pressed(SIMKEY_PERIOD) && netGame.IsServer() && netGame.bStorytellerMode && netGame.Local().pActor) {
+    if (Pressed(SIMKEY_PERIOD) && netSession.IsServer() && netSession.bStorytellerMode && netSession.Local().pActor) {
         cuiSound_Play(CUISOUND_PRESS);
-        SetCurrentControl(netGame.Local().pActor);
-        SetCurrentFocus(netGame.Local().pActor);
+        SetCurrentControl(netSession.Local().pActor);
+        SetCurrentFocus(netSession.Local().pActor);
     }
     if (Pressed(SIMKEY_GRAVE) && simControl_ConsoleAllowed()) cuiConsole_Open();
     if (simControl_DevKeysAllowed()) simControl_ProcessDebugKeys();
@@ -725,7 +725,7 @@ void simControl_ProcessDebugKeys()
         simControl_bNetStats ^= 1;
         cuiNet_Show(simControl_bNetStats);
     }
-    if (Pressed(SIMKEY_S) && !netGame.IsClient()) TogglePause();
+    if (Pressed(SIMKEY_S) && !netSession.IsClient()) TogglePause();
     if (Pressed(SIMKEY_L)) renderOptions.detailFlags ^= 0x100;
     if (Pressed(SIMKEY_Y)) renderOptions.detailFlags ^= 0x200;
     if (Pressed(SIMKEY_W)) renderOptions.detailFlags ^= 0x20;

@@ -6,7 +6,7 @@
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameThing.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "base/stdDebug.h"
@@ -94,7 +94,7 @@ void GameThing::LookAtPos(const Vector3& point, int bSend)
     const Vector3 target = {point.x, point.y, eye.z};
     // A point straight above or below gives no direction: the facing stays.
     mathMatrix_LookAt(&matrix, eye, target, 0.0f);
-    if (bSend && netGame.IsServer() && !IsMoving()) netGame.SendThingPosition(this, 0);
+    if (bSend && netSession.IsServer() && !IsMoving()) netSession.SendThingPosition(this, 0);
 }
 
 bool GameThing::IsMoving() const

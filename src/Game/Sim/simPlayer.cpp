@@ -6,12 +6,12 @@
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Sim/simControl.h"
-#include "Game/UI/cuiCharacter.h"
+#include "Game/Services/cuiServices.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdInput.h"
@@ -31,13 +31,13 @@ bool FocusNextNetPlayer()
     uint32_t from = 0;
     if (pFocus && pFocus->type == THING_TYPE_PLAYER)
         for (uint32_t i = 0; i < NETGAME_MAXPLAYERS; ++i)
-            if (netGame.aPlayers[i].pActor == pFocus) from = i + 1;
+            if (netSession.Player(i).pActor == pFocus) from = i + 1;
     GameActor* pNext = nullptr;
     for (uint32_t i = from; i < NETGAME_MAXPLAYERS && !pNext; ++i) {
-        GameActor* a = netGame.aPlayers[i].pActor;
+        GameActor* a = netSession.Player(i).pActor;
         if (a && a->GetWorld()) pNext = a;
     }
-    if (!pNext) pNext = netGame.aPlayers[0].pActor;
+    if (!pNext) pNext = netSession.Player(0).pActor;
     if (!pNext) return false;
     SetCurrentFocus(pNext);
     return true;
@@ -45,8 +45,8 @@ bool FocusNextNetPlayer()
 
 bool DevPlayerSwitch()
 {
-    if (netGame.IsClient() || !(gameOptions.flags[0] & GAMEOPTIONS_DEVMODE)) return false;
-    if (netGame.IsServer() && !(netGame.gameFlags & NETGAME_FLAG_STMODERATION)) return false;
+    if (netSession.IsClient() || !(gameOptions.flags[0] & GAMEOPTIONS_DEVMODE)) return false;
+    if (netSession.IsServer() && !(netSession.gameFlags & NETGAME_FLAG_STMODERATION)) return false;
     return (stdInput_aKeys[SIMPLAYER_KEY_LSHIFT].down & 0x80) || (stdInput_aKeys[SIMPLAYER_KEY_RIGHT].down & 0x80);
 }
 }  // namespace
@@ -68,8 +68,8 @@ void simPlayer_StopControlled()
 {
     GameActor* pControl = GetCurrentControl();
     if (!STD_ASSERT(pControl)) return;
-    if (netGame.IsClient()) {
-        netGame.RequestAction(ACTION_NONE, pControl, nullptr, nullptr, pControl->matrix.pos, 0);
+    if (netSession.IsClient()) {
+        netSession.RequestAction(ACTION_NONE, pControl, nullptr, nullptr, pControl->matrix.pos, 0);
         return;
     }
     pControl->CancelAction(0, 0);
@@ -92,8 +92,8 @@ GameThing* simPlayer_FindNextPlayerThing(GameWorld* pWorld, GameThing* pAfter)
 
 void simPlayer_SelectNextPlayer()
 {
-    if (netGame.bStorytellerMode && FocusNextNetPlayer()) return;
-    if (netGame.Local().state != NETPLAYER_STATE_FREE) return;
+    if (netSession.bStorytellerMode && FocusNextNetPlayer()) return;
+    if (netSession.Local().state != NETPLAYER_STATE_FREE) return;
     GameActor* pControl = GetCurrentControl();
     GamePlayer* pCurrent = rpgParty.pCurrent;
     // Tab hands control back from a possessed body.

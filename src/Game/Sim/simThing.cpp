@@ -8,7 +8,7 @@
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
 #include "Render/renderModel.h"
@@ -57,7 +57,7 @@ bool GameThing::UpdateStart()
         // Each side lets its own timed things go. An actor's removal time
         // is the host's alone (a corpse taken away, a pet sent off), so
         // its clients are told, or they would keep it for good.
-        if (!(IsActor() && netGame.IsServer())) flags |= THING_FLAG_LOCAL;
+        if (!(IsActor() && netSession.IsServer())) flags |= THING_FLAG_LOCAL;
         Destroy(0);
     }
     if (IsDestroyed()) {
@@ -93,13 +93,13 @@ void GameThing::UpdateFinish()
         if (pRenderModel) pRenderModel->Update(stdClock.gameDeltaSec);
         if (pFirstAttachment) UpdateAttachments();
     }
-    if (netGame.IsServer()) {
+    if (netSession.IsServer()) {
         if (flags & THING_FLAG_SENDSTATUS) {
-            netGame.SendThingStatus(this, -1, 0);
+            netSession.SendThingStatus(this, -1, 0);
             flags &= ~THING_FLAG_SENDSTATUS;
         }
         if (flags & THING_FLAG_SENDPATH) {
-            netGame.SendThingPath(this);
+            netSession.SendThingPath(this);
             flags &= ~THING_FLAG_SENDPATH;
         }
     }
@@ -209,7 +209,7 @@ void GameThing::SetMatrix(const Matrix34& newMat)
 
 void GameThing::UpdateRegions()
 {
-    if (!STD_ASSERT(pSector) || netGame.IsClient() || !pSector->numRegions) return;
+    if (!STD_ASSERT(pSector) || netSession.IsClient() || !pSector->numRegions) return;
     for (uint32_t i = 0; i < SECTOR_MAX_REGIONS; ++i) {
         GameThing* r = pSector->aRegions[i];
         if (!r || !STD_ASSERT(r->GetType() == THING_TYPE_REGION)) continue;
@@ -235,7 +235,7 @@ void GameThing::UpdateRegions()
 
 void GameThing::CheckTouch()
 {
-    if (netGame.IsClient() || !pSector) return;
+    if (netSession.IsClient() || !pSector) return;
     // Spread over the frames: each thing is tested once in 16.
     if ((guid + stdClock.gameFrames) % 16 != 0) return;
     SimCollision q;
@@ -291,7 +291,7 @@ int GameThing::IsVisibleTo(GameThing* pViewer)
     } else if (IsActor() && pViewer->IsActor() &&
                static_cast<GameActor*>(this)->IsAlly(static_cast<GameActor*>(pViewer))) {
         factor = 0.5f;
-    } else if (netGame.bStorytellerMode) {
+    } else if (netSession.bStorytellerMode) {
         // The storyteller sees everything whole.
         factor = 1.0f;
     } else {

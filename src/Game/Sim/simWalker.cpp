@@ -16,7 +16,7 @@
 #include "Game/Gamelib/gamePath.h"
 #include "Game/Gamelib/gameSector.h"
 #include "Game/Gamelib/gameWorld.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/RPG/rpgParty.h"
 #include "Game/Gamelib/gamePlayer.h"
 #include "Game/Sim/simCollision.h"
@@ -409,14 +409,14 @@ bool GameThing::WalkToward(const Vector3& point, GameSurface* pSurface, float sp
     Vector3 d = mathVector_Diff3(point, matrix.pos);
     const float len = mathVector_Length3(d);
     if (!(len >= WALK_MIN_DISTANCE)) {
-        if (netGame.IsClient() && (extraFlags & THING_WALKER_HOSTEND)) StopWalk();
+        if (netSession.IsClient() && (extraFlags & THING_WALKER_HOSTEND)) StopWalk();
         w.remaining = 0.0f;
         return false;
     }
     if (!bFromNet) {
-        if (netGame.IsServer())
-            netGame.SendWalkerMove(this, point, pSurface, speed, 0);
-        else if (netGame.sessionState != 0)
+        if (netSession.IsServer())
+            netSession.SendWalkerMove(this, point, pSurface, speed, 0);
+        else if (netSession.sessionState != 0)
             return false;
     }
     d = mathVector_Scaled3(d, 1.0f / len);
@@ -491,7 +491,7 @@ void GameThing::StopWalk()
     w.numDetours = w.numWaits = 0;
     static_cast<GameActor*>(this)->PlayStanceMotion(0);
     if (rpgParty.pCurrent && static_cast<GameThing*>(rpgParty.pCurrent) == this) worldEffects_ClearWalkTarget();
-    if (netGame.IsServer()) netGame.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
+    if (netSession.IsServer()) netSession.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
 }
 
 void GameThing::PauseWalk(uint32_t ms)
@@ -502,7 +502,7 @@ void GameThing::PauseWalk(uint32_t ms)
     w.walkFlags |= THING_WALKER_PAUSED;
     w.pauseUntil = stdClock.gameTime + ms;
     static_cast<GameActor*>(this)->PlayStanceMotion(0);
-    if (netGame.IsServer()) netGame.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
+    if (netSession.IsServer()) netSession.SendWalkerMove(this, matrix.pos, pFloor, w.speed, THING_WALKER_HOSTEND);
 }
 
 void GameThing::ResumeWalk()
@@ -649,7 +649,7 @@ void GameThing::UpdateWalk(float seconds)
             return;
         }
         if (SideStep(blocker, step)) return;
-        if (!netGame.IsClient()) {
+        if (!netSession.IsClient()) {
             // Only someone in the way can be asked to make way: a crate or a
             // barrel never walks, and asking the party aside for it sent them
             // stepping about each time the walker met one.
@@ -687,7 +687,7 @@ void GameThing::UpdateWalk(float seconds)
     SetPos(next);
     w.remaining -= step;
     // A client leaves the end of a walk to the host unless told it.
-    if (netGame.IsClient() && !(w.walkFlags & THING_WALKER_HOSTEND)) return;
+    if (netSession.IsClient() && !(w.walkFlags & THING_WALKER_HOSTEND)) return;
     if (w.remaining < WALK_MIN_DISTANCE) {
         if (w.walkFlags & THING_WALKER_ROUTE) {
             ++w.waypointIndex;
@@ -708,7 +708,7 @@ void GameThing::UpdateWalk(float seconds)
 bool GameThing::MoveToFrame(uint32_t frame, float speed, int bFromHost)
 {
     if (moveType != THING_MOVE_TRACK) return false;
-    if (netGame.IsClient() && !bFromHost) return false;
+    if (netSession.IsClient() && !bFromHost) return false;
     if (frame >= numFrames || !aFrames) return false;
     if (!(speed > 0.0f) || !std::isfinite(speed)) return false;
     SimTrackState& t = TrackState();
@@ -731,14 +731,14 @@ bool GameThing::MoveToFrame(uint32_t frame, float speed, int bFromHost)
         t.trackFlags |= THING_TRACK_MOVING;
     }
     PlayFoley(FOLEY_STARTMOVE, nullptr, nullptr, 0);
-    if (netGame.IsServer()) netGame.SendTrackStart(this, frame, speed);
+    if (netSession.IsServer()) netSession.SendTrackStart(this, frame, speed);
     return true;
 }
 
 bool GameThing::RotatePivot(uint32_t frame, const Angles3& angles, float duration, int bFromHost)
 {
     if (moveType != THING_MOVE_TRACK) return false;
-    if (netGame.IsClient() && !bFromHost) return false;
+    if (netSession.IsClient() && !bFromHost) return false;
     // The pivot is a frame of the track: scripts and the network name it.
     if (frame >= numFrames || !aFrames) return false;
     if (IsMoving()) StopMoving();
@@ -764,7 +764,7 @@ bool GameThing::RotatePivot(uint32_t frame, const Angles3& angles, float duratio
         t.progress = 1.0f;
     }
     PlayFoley(FOLEY_STARTMOVE, nullptr, nullptr, 0);
-    if (netGame.IsServer()) netGame.SendTrackUpdate(this, frame, angles, duration);
+    if (netSession.IsServer()) netSession.SendTrackUpdate(this, frame, angles, duration);
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 struct Matrix34;
 struct Vector3;
 struct RenderCanvas;
@@ -91,7 +93,7 @@ void cui_RefreshPanes(GameActor* pActor);
 // screen, the console and the subtitle box's timer; the camera leaves first
 // person and the cursor shows, as the default cursor or with the dragged
 // item it keeps.
-void cui_CloseGamePanes(int bDefaultCursor = 0);
+void cui_CloseGamePanes(int bDefaultCursor);
 // The screen changed size: the toolkit's scale, the interface canvas, the
 // world view and every loaded screen follow it.
 void cui_ResetScreenSize();
@@ -101,14 +103,6 @@ void cui_ResetCursor();
 // screen and the Pause key: game time stands still while anything holds it,
 // so a pause the player asked for survives the screens opened and closed
 // over it, and a screen's close never lets time run under another's hold.
-constexpr uint32_t CUIPAUSE_KEY = 0x1;          // the Pause key, the console's "pause"
-constexpr uint32_t CUIPAUSE_ESCAPEMENU = 0x2;
-constexpr uint32_t CUIPAUSE_READ = 0x4;
-constexpr uint32_t CUIPAUSE_ADVANCEMENT = 0x8;
-constexpr uint32_t CUIPAUSE_MAP = 0x10;
-constexpr uint32_t CUIPAUSE_OPTIONS = 0x20;
-constexpr uint32_t CUIPAUSE_LOAD = 0x40;
-constexpr uint32_t CUIPAUSE_SAVE = 0x80;
 extern uint32_t cui_pauseHolders;
 // The holder holds the pause, unless a network game runs (its time is the
 // host's to stop); 1 when it holds it now. Each holder counts once in the

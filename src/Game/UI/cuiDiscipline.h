@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Services/cuiServices.h"
+
 class GameActor;
 class UiElement;
 class UiMenu;
@@ -20,8 +22,6 @@ constexpr int CUIDISC_MAX_VISIBLE_TABS = 5;
 constexpr int CUIDISC_MAX_VISIBLE_SLOTS = 5;
 // Level dot images: none, then levels 1 to 5.
 constexpr int CUIDISC_NUM_DOT_IMAGES = 6;
-// The icon grid bit of a discipline's icon: it may be dropped on a hot slot.
-constexpr uint32_t CUIDISC_ICONGRID_SLOT = 0x2000;
 
 struct DisciplineTab {
     RpgDisciplineGroup* pGroup = nullptr;

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-class UiIcon;
+#include "Game/Services/cuiServices.h"
 
-constexpr int32_t CUIICON_CELLWIDTH = 27;
-constexpr int32_t CUIICON_CELLHEIGHT = 32;
+class UiIcon;
 
 // Cells by the item's shape code 0-7 (other codes: 1 x 1).
 void cuiIcon_SetSize(UiIcon* pIcon, int32_t shape);

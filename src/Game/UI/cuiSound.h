@@ -6,29 +6,14 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 struct GameFoleySet;
 struct GameSound;
 class UiElement;
 class UiMenu;
 
-enum : uint32_t {
-    CUISOUND_PRESS = 0,
-    CUISOUND_RELEASE = 1,
-    CUISOUND_NEGATIVE = 5,
-    CUISOUND_VOLUMETEST = 6,
-    // The shop: a purchase refused for want of money, a sale (each with a
-    // variant the chronicle's info bit 0x1 picks), a purchase.
-    CUISOUND_SHOPREFUSED = 7,
-    CUISOUND_SHOPREFUSEDALT = 8,
-    CUISOUND_SOLD = 9,
-    CUISOUND_SOLDALT = 10,
-    CUISOUND_BOUGHT = 11,
-    CUISOUND_CHARACTERCHANGE = 12,
-    CUISOUND_NEWDISCIPLINE = 13,
-    CUISOUND_DISCIPLINESELECT = 14,
-    CUISOUND_DEATH = 17,
-    CUISOUND_NEWRANK = 19,
-};
+// The modes (CUISOUND_...) are the screens' services.
 
 extern GameFoleySet* cuiSound_pFoleySet;
 extern GameSound* cuiSound_pMusic;
@@ -37,7 +22,7 @@ extern GameSound* cuiSound_pMusic;
 int cuiSound_Startup();
 void cuiSound_Shutdown();
 // Plays that mode of the set; nothing when the set is not loaded.
-void cuiSound_Play(uint32_t sound, uint32_t flags = 0);
+void cuiSound_Play(uint32_t sound, uint32_t flags);
 // The music hook of every loaded layout: the named music starts unless it
 // is playing already.
 void cuiSound_MenuMusic(UiMenu* pMenu, const char* pMusic);

@@ -13,7 +13,7 @@
 #include "Game/Main/mainPlatform.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simParticle.h"
-#include "Game/UI/cui.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/World/worldEffects.h"
 #include "Render/renderCamera.h"
 #include "Render/renderKeyframe.h"
@@ -84,7 +84,7 @@ bool worldRender_HasBakedLighting(const RenderModelInstance* inst)
 
 void worldRender_DrawModel(GameThing* t, const Matrix34& m)
 {
-    uint32_t drawFlags = t == cui_pRolloverThing ? RENDERMODEL_DRAW_ROLLOVER : 0;
+    uint32_t drawFlags = t == cui_GetRolloverThing() ? RENDERMODEL_DRAW_ROLLOVER : 0;
     if (t->pRenderModel->Draw(m, drawFlags)) ++worldRender_stats.numThings;
 }
 

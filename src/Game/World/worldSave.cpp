@@ -13,7 +13,7 @@
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
-#include "Game/Net/netGame.h"
+#include "Game/Services/netServices.h"
 #include "Game/Sim/simCollision.h"
 #include "base/stdBytes.h"
 #include "base/stdDebug.h"
@@ -123,7 +123,7 @@ int worldSave_ShouldSaveThing(GameThing* t)
     if (k == THING_TYPE_PLAYER) {
         // The party is saved with the game, not with its location.
         if (static_cast<GameActor*>(t)->actorFlags & ACTOR_FLAG_PARTY) return 0;
-        if (netGame.IsServer() || netGame.IsClient()) return 0;
+        if (netSession.IsServer() || netSession.IsClient()) return 0;
     }
     if (t->IsItem() && (static_cast<GameItem*>(t)->itemFlags & ITEM_FLAG_NOSAVE)) return 0;
     return 1;

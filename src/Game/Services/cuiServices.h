@@ -1,0 +1,180 @@
+#pragma once
+// What the rules, the simulation, the world and the AI ask of the game's
+// screens: messages to the player, panes that show an actor again, the
+// screens the rules open and close, the pause holders, the interface's
+// sounds, and the item icons the inventory makes. Only operations and plain
+// values cross here, never a screen's element: a change to a pane stays in
+// src/Game/UI. The screens define every operation (src/Game/UI); with the
+// screens not started each one does nothing or answers "not open".
+
+#include <cstdint>
+
+class GameActor;
+class GameItem;
+class GameThing;
+class UiElement;
+class UiIcon;
+class UiMenu;
+struct RpgDisciplineInstance;
+struct RpgEffectInstance;
+
+// ---- The status bar
+
+// A game message in the status bar's message box, in its own colour or the
+// one given; -1 while the box is not built.
+int cuiStatusBar_Print(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));
+int cuiStatusBar_PrintColor(uint32_t color, const char* pFormat, ...) __attribute__((format(printf, 2, 3)));
+// The message box is built (the bar is up), so messages are shown.
+bool cuiStatusBar_HasOutput();
+// Empties the message box.
+void cuiStatusBar_ClearOutput();
+// The storyteller bar names this thing as its target (null: none).
+void cuiStatusBar_SetTarget(GameThing* pThing);
+// Closes every menu of the bar and the panes it opened (a cutscene begins).
+void cuiStatusBar_CloseAll();
+// Opens again the bar menu that was current (a cutscene ends).
+void cuiStatusBar_ReopenMenu();
+// The quest button flashes: a quest changed.
+void cuiStatusBar_FlashQuestButton();
+// The bar's discipline slots show the actor's disciplines.
+void cuiStatusBar_SetDisciplines(GameActor* pActor);
+// The party slots show the party again, or the party with this actor chosen.
+void cuiStatusBar_RefreshPartySlots();
+void cuiStatusBar_RefreshParty(GameActor* pActor);
+// The single-player bar's stance radios: 0 attack, 1 neutral, 2 defense.
+void cuiStatusBarSP_SetStance(int stance);
+
+// ---- The game screens as a whole
+
+// The game screens are started.
+bool cui_IsStarted();
+// The thing under the cursor that shows its rollover; null for none.
+GameThing* cui_GetRolloverThing();
+// The rollover box tells the thing under the cursor again.
+void cui_RefreshRollover();
+// The character, discipline and inventory panes, the store and the vault
+// show the actor again.
+void cui_RefreshPanes(GameActor* pActor);
+void cui_CloseSidePanes();
+void cui_CloseGamePanes(int bDefaultCursor = 0);
+void cui_ResetCursor();
+void cui_UpdateViewport();
+
+// Who holds game time still: game time runs while no holder is left.
+constexpr uint32_t CUIPAUSE_KEY = 0x1;          // the Pause key, the console's "pause"
+constexpr uint32_t CUIPAUSE_ESCAPEMENU = 0x2;
+constexpr uint32_t CUIPAUSE_READ = 0x4;
+constexpr uint32_t CUIPAUSE_ADVANCEMENT = 0x8;
+constexpr uint32_t CUIPAUSE_MAP = 0x10;
+constexpr uint32_t CUIPAUSE_OPTIONS = 0x20;
+constexpr uint32_t CUIPAUSE_LOAD = 0x40;
+constexpr uint32_t CUIPAUSE_SAVE = 0x80;
+int cui_HoldPause(uint32_t holder);
+void cui_ReleasePause(uint32_t holder);
+int cui_IsPauseHeld(uint32_t holder);
+
+// ---- Panes that show an actor
+
+void cuiChar_Refresh(GameActor* pActor);
+void cuiChar_RefreshHealth(GameActor* pActor);
+void cuiChar_RefreshStat(GameActor* pActor, int statIndex);
+void cuiChar_RefreshSoak(GameActor* pActor, int soakIndex);
+void cuiChar_RefreshWeapon(GameActor* pActor);
+void cuiChar_RefreshExperience(GameActor* pActor);
+// The character pane's layout is loaded (the advancement screen lives in it).
+bool cuiChar_IsLoaded();
+void cuiAdvancement_Open();
+void cuiAdvancement_Close(int bFinish);
+
+void cuiDiscipline_Refresh(GameActor* pActor);
+// The discipline pane is built and shows this actor.
+bool cuiDiscipline_Shows(const GameActor* pActor);
+void cuiDiscipline_RemoveDiscipline(RpgDisciplineInstance* pInstance);
+// The drop handler of a discipline's icon: put down on a hot slot.
+void cuiDiscipline_OnIconDrop(UiElement* pElement, int argument);
+
+void cuiInv_Refresh(GameActor* pActor);
+void cuiInv_RefreshCash();
+bool cuiInv_IsOpen();
+void cuiVault_Refresh(GameActor* pActor);
+// The vault pane of that player (found by GUID), from this machine's own
+// choice or a host's message, with the skin's layout or the plain one.
+void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin);
+void cuiQuest_Refresh();
+bool cuiQuest_IsOpen();
+
+// ---- Screens the rules open
+
+int cuiBuySell_Open(const char* pStoreName);
+void cuiBuySell_Close();
+bool cuiBuySell_IsOpen();
+void cuiBuySell_Refresh();
+void cuiBuySell_ForgetItem(const GameItem* pItem);
+
+// The conversation pane's layout is loaded.
+bool cuiConversation_IsLoaded();
+int cuiConversation_Open();
+void cuiConversation_Close();
+int cuiConversation_AddResponse(const char* pText, uint32_t data);
+int cuiConversation_AddSubtitle(const char* pText, uint32_t flags);
+void cuiConversation_ClearResponses();
+int cuiConversation_Choose(uint32_t index);
+
+void cuiSubtitle_Open(int bHigh);
+void cuiSubtitle_SetDuration(int32_t ms);
+bool cuiSubtitle_IsOpen();
+
+int cuiRead_Open(uint32_t scriptGUID, uint32_t readerGUID, int32_t extra, const char* pName);
+void cuiMap_Open();
+void cuiEscapeMenu_Open();
+void cuiEscapeMenu_Close();
+// The character selection shows the local network character again.
+void cuiMpPlayerSelect_Refresh();
+// The cursor shows the refusal for a moment (nothing was done).
+void cuiCursor_FlashNegative();
+RpgEffectInstance* cuiEffects_HitTest();
+
+// ---- The storyteller's panes: the actor list, the template tree and short
+// list, the scene list
+
+void cuiSTActorPane_Refresh();
+void cuiSTObjectPane_BuildTemplateTree();
+void cuiSTObjectPane_FreeTemplateTree();
+int cuiSTObjectPane_ReadShortList(const char* pName);
+void cuiSTScenePane_ClearScenes();
+int cuiSTScenePane_ReadSceneList(const char* pName);
+
+// ---- The interface's sounds: the modes of the foley set "ui.kag"
+
+enum : uint32_t {
+    CUISOUND_PRESS = 0,
+    CUISOUND_RELEASE = 1,
+    CUISOUND_NEGATIVE = 5,
+    CUISOUND_VOLUMETEST = 6,
+    // The shop: a purchase refused for want of money, a sale (each with a
+    // variant the chronicle's info bit 0x1 picks), a purchase.
+    CUISOUND_SHOPREFUSED = 7,
+    CUISOUND_SHOPREFUSEDALT = 8,
+    CUISOUND_SOLD = 9,
+    CUISOUND_SOLDALT = 10,
+    CUISOUND_BOUGHT = 11,
+    CUISOUND_CHARACTERCHANGE = 12,
+    CUISOUND_NEWDISCIPLINE = 13,
+    CUISOUND_DISCIPLINESELECT = 14,
+    CUISOUND_DEATH = 17,
+    CUISOUND_NEWRANK = 19,
+};
+// Plays that mode of the set; nothing when the set is not loaded.
+void cuiSound_Play(uint32_t sound, uint32_t flags = 0);
+
+// ---- Item icons: an item's icon on the inventory grids, sized in cells
+
+constexpr int32_t CUIICON_CELLWIDTH = 27;
+constexpr int32_t CUIICON_CELLHEIGHT = 32;
+// The discipline pane's icon grids take discipline icons (an accept flag).
+constexpr uint32_t CUIDISC_ICONGRID_SLOT = 0x2000;
+void cuiIcon_SetSize(UiIcon* pIcon, int32_t shape);
+void cuiIcon_SetPixelSize(UiIcon* pIcon);
+void cuiIcon_SetAcceptFlags(UiIcon* pIcon, uint32_t itemType);
+void cuiIcon_BindItemHandler(UiIcon* pIcon);
+void cuiItem_RemoveIcon(UiIcon* pIcon);
