@@ -1064,6 +1064,22 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
+bool gameSave_CheckThing(GameSaveCursor& in)
+{
+    const uint32_t kind = in.U32();
+    uint32_t length = 0;
+    if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return false;
+    const long end = stdFile_Tell(in.File()) + static_cast<long>(length);
+    GameSaveCursor rec(in.File(), end);
+    char name[32];
+    if (kind >= THING_TYPE_NUMTYPES) rec.Fail("a thing of no kind the program knows");
+    if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
+    if (rec.Ok()) rec.Name(name, 32);
+    if (!rec.Ok()) return in.Fail(rec.Error());
+    if (!stdFile_Seek(in.File(), end, 0)) return in.Fail("the file cannot be read on");
+    return in.Ok();
+}
+
 void gameSave_RelinkPending() { RelinkPending(); }
 
 void gameSave_ForgetLinks()

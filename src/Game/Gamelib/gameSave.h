@@ -110,6 +110,11 @@ int gameSave_WriteThing(GameThing* pThing, uint32_t file);
 // is passed over by its length and gives null with *pSkipped set; a record
 // that is not well formed fails the cursor.
 GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene, int* pSkipped);
+// Passes over one thing record by its length, its head checked as
+// gameSave_RestoreThing checks it (a kind the program knows, a GUID, a
+// template name that ends in its field); nothing is made. False with the
+// reason on the cursor.
+bool gameSave_CheckThing(GameSaveCursor& in);
 // Makes the attachments read since the last relink (carriers and things
 // found by GUID, wherever they were read), then the world's visuals and
 // restored events.

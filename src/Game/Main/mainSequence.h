@@ -181,6 +181,10 @@ struct MainSequence {
     int PrepareRestore(uint32_t slot);
     int WriteMainFile(const char* pFolder);
     int ReadMainFile(const char* pFolder);
+    // Checks the main file of the folder whole, every section as its reader
+    // refuses it, and keeps nothing of it. 0 with the reason given to
+    // mainSave_Refuse.
+    int CheckMainFile(const char* pFolder) const;
     // Writes the running game into the slot folder given, all or nothing.
     int SaveInto(const char* pSlotDir);
     // Reads the slot folder into the game; on a refusal the game that ran
