@@ -171,6 +171,18 @@ public:
     const char* section = "header";
     GameSaveCursor& In() { return in_; }
 
+    bool Header(uint32_t version)
+    {
+        char title[MAINSAVE_TITLE_SIZE], tag[4], scene[32];
+        if (!in_.Bytes(title, sizeof title) || !in_.Bytes(tag, sizeof tag)) return in_.Fail("the file ends inside its header");
+        if (std::memcmp(tag, MAIN_TAG, 3) != 0) return in_.Fail("not a saved game");
+        if (in_.U32() != version && in_.Ok()) return in_.Fail("a version this program does not read");
+        in_.I32();
+        in_.I32();
+        if (in_.Ok() && static_cast<uint64_t>(in_.Left()) < sizeof scene) return in_.Fail("the file ends inside its header");
+        return in_.Name(scene, sizeof scene) || in_.Fail("the advance scene's name runs past its field");
+    }
+
     bool Chronicle()
     {
         section = "chronicle";
@@ -274,14 +286,9 @@ public:
         if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTGUIDS)) return false;
         const uint32_t count = in_.U32();
         if (in_.Ok() && count != numScripts_) return in_.Fail("the count of script GUIDs is not the count of scripts");
-        uint32_t guids[GAMECHRONICLE_MAXSCRIPTS] = {};
-        for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
-            guids[i] = in_.U32();
-            // A script that could not be made saves none; one that was made
-            // gives its own, once.
-            for (uint32_t k = 0; k < i && in_.Ok(); ++k)
-                if (guids[i] && guids[k] == guids[i]) return in_.Fail("a script GUID given twice");
-        }
+        // Whether each is given once the reader sees, knowing which scripts
+        // could be made.
+        if (!Skip(static_cast<size_t>(count) * 4)) return false;
         if (!in_.Ok()) return false;
         section = "end";
         return in_.Left() == 0 || in_.Fail("bytes follow the last section");
@@ -380,10 +387,10 @@ int MainSequence::CheckMainFile(const char* pFolder) const
     }
     long size = -1;
     if (stdFile_Seek(f, 0, SEEK_END)) size = stdFile_Tell(f);
-    const bool at = size >= static_cast<long>(HEADER_BYTES) && stdFile_Seek(f, static_cast<long>(HEADER_BYTES), SEEK_SET);
+    const bool at = size >= 0 && stdFile_Seek(f, 0, SEEK_SET);
     MainFileCheck c(f, size < 0 ? 0 : size);
-    if (!at) c.In().Fail("the file ends inside its header");
-    const bool ok = at && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
+    if (!at) c.In().Fail("the file does not read");
+    const bool ok = at && c.Header(saveVersion) && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
                     c.Party() && c.ScriptGuids();
     stdFile_Close(f);
     if (ok) return 1;

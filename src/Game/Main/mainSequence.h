@@ -168,6 +168,10 @@ struct MainSequence {
     // player is told and the party stays (0), since what was done there
     // would be lost on the way back.
     int SaveLocationLeft();
+    // Writes a location's state (none in a game without a working folder);
+    // one that cannot be written is told to the player. 0 then: whatever
+    // needed it written does not go ahead.
+    int SaveLocationOrTell(uint32_t location);
     // The file the last refused location named (the new game's box tells it).
     char locationFault[64] = "";
     int DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);

@@ -31,6 +31,7 @@
 #include "Game/Gamelib/gameProp.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -500,6 +501,50 @@ TEST_F(SaveOracle, AFailedWriteWhileLeavingKeepsThePartyAndTheFileBeforeIt)
     }
     // With the disk back the party goes.
     Go(1);
+}
+
+// A teleporter is made only once both its ends are written where they
+// stand: a portal whose location cannot be written is made in neither, the
+// player is told, and the end written already is written again without it.
+TEST_F(SaveOracle, ATeleporterWhoseEndCannotBeWrittenIsNotMadeAndThePlayerIsTold)
+{
+    Go(1);
+    GamePlayer* anna = rpgParty.pCurrent;
+    ASSERT_NE(anna, nullptr);
+    GameTemplate* crate = gameutilTemplate_Find("crate");  // any prop makes a portal
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(gameChronicle.portalLocation, 0u);
+    // How many writes, flushes and renames one location's state takes: the
+    // portal's end, the hall, is written first, then the crypt the party is in.
+    platFile_InjectFailure(PLATFILE_OP_ALL, 1u << 30, false);
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    const uint32_t perLocation = platFile_GetOpCount();
+    platFile_ClearFailure();
+    ASSERT_GT(perLocation, 0u);
+    for (uint32_t nth : {0u, perLocation}) {
+        SCOPED_TRACE(nth);
+        const State hall = Take(nullptr, 0), crypt = Take(nullptr, 1);
+        const uint32_t firstNew = gameThing_PeekNextGUID();
+        platFile_InjectFailure(PLATFILE_OP_ALL, nth, false);
+        EXPECT_EQ(gameTeleport_Create(anna, crate, crate, 0, 0), 0);
+        platFile_ClearFailure();
+        for (const GameTeleport& t : gameTeleport_aTeleports) EXPECT_EQ(t.owner, 0u);
+        for (uint32_t guid = firstNew; guid < gameThing_PeekNextGUID(); ++guid) {
+            GameThing* t = gameThing_FindByGUID(guid);
+            EXPECT_TRUE(!t || t->IsDestroyed()) << "a portal stays";
+        }
+        EXPECT_GE(Told("UI_LOCATIONNOTSAVED"), 1);
+        EXPECT_EQ(gameChronicle.curLocation, 1u);
+        EXPECT_EQ(Differences(hall, Take(nullptr, 0)), "") << "the hall";
+        EXPECT_EQ(Differences(crypt, Take(nullptr, 1)), "") << "the crypt";
+        // The hall's file holds no portal: read back, it is the hall as it was.
+        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+        EXPECT_EQ(Differences(hall, Take(nullptr, 0)), "") << "the hall read back";
+    }
+    // With the disk back the teleporter is made, and the party can take it.
+    ASSERT_EQ(gameTeleport_Create(anna, crate, crate, 0, 0), 1);
+    EXPECT_EQ(gameTeleport_aTeleports[0].owner, anna->GetGUID());
 }
 
 // Every file of a folder, by name, with its bytes.
