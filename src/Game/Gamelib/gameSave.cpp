@@ -781,7 +781,7 @@ void WriteItem(GameItem* i, StdByteWriter& w)
     w.U32(n);
     for (const GameItemRestriction* r = i->pRestrictions; r; r = r->pNext) {
         w.U32(r->type);
-        w.U32(r->value);
+        w.F32(r->value);
     }
     n = 0;
     for (const GameItemEffect* e = i->pItemEffects; e; e = e->pNext) ++n;
@@ -814,7 +814,7 @@ bool ReadItem(GameItem* i, GameSaveCursor& in)
     for (uint32_t k = 0; k < n; ++k) {
         GameItemRestriction* r = new GameItemRestriction();
         r->type = in.U32();
-        r->value = in.U32();
+        r->value = in.F32();
         *tailR = r;
         tailR = &r->pNext;
     }
