@@ -619,7 +619,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     }
     restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
     EndRunningGame();
-    gameSave_ForgetLinks();
+    gameSave_ForgetScene();
     mainSave_bRestoring = 1;
     bool ok = ReadMainFile(slot) != 0;
     if (ok) {

@@ -362,7 +362,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
     if (!in.Ok()) return Refuse(pPath, "script captures", in);
     mainSave_bTimersPending = 0;
 
-    gameSave_RelinkWorld(w, 1);
+    gameSave_RelinkWorld(w, 1, in);
     for (uint32_t i = 0; i < w->numSectors; ++i) {
         GameSector& s = w->aSectors[i];
         std::memset(s.aRegions, 0, sizeof s.aRegions);
