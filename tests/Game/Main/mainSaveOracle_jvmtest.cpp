@@ -1,11 +1,12 @@
 // Saved games checked by the state they bring back, not by their bytes: the
 // sample is played for a while (a trade at the shop, an amulet worn, a guard
 // renamed, the townsfolk strolling, a message waiting to be told, the party
-// in the crypt and back), then every field a thing record, a location state
-// and the main file keep is taken from the live game, and taken again after
-// a save and a load, and after the party has left and come back; the two
-// must agree field by field. A field both the writer and the reader left out
-// would pass a byte comparison; here it shows as a difference.
+// in the crypt and back, its lead down in the cellar), then every field a
+// thing record, a location state and the main file keep is taken from the
+// live game, and taken again after a save and a load, and after the party
+// has left and come back; the two must agree field by field. A field both
+// the writer and the reader left out would pass a byte comparison; here it
+// shows as a difference.
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,16 @@ protected:
         Go(1);
         Go(0);
         Frames(90);
+        // The lead goes down into the cellar, the hall's other room.
+        GamePlayer* lead = rpgParty.pCurrent;
+        GameWorld* hall = gameChronicle.GetWorld(0);
+        ASSERT_TRUE(lead && hall && hall->numSectors > 1);
+        Matrix34 at = lead->matrix;
+        at.pos = Vector3{300.0f, 220.0f, 0.0f};
+        lead->TeleportTo(hall, GamePlacement{&hall->aSectors[1], at});
+        lead->UpdateFloor(1);
+        Frames(1);
+        ASSERT_EQ(lead->pSector, &hall->aSectors[1]);
         // A message to be told again in a while, and the chronicle's script
         // watching the brigand.
         gameMessage_AddUser("hall_hint", 0, 0, 0, 60000);
