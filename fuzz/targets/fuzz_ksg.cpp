@@ -1,4 +1,5 @@
-// "!main.ksg" from memory, read by the main sequence's reader: the header,
+// "!main.ksg" from memory, checked as a restore checks it and read by the
+// main sequence's reader: the header,
 // the chronicle's sections, the teleporters, the player module's section
 // with the clock and both GUID counters, the treasure, shops and effects
 // sections, the party with its members' thing records, and the chronicle
@@ -27,7 +28,12 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     rpgParty = RpgParty{};
     platFile_AddMemoryFile("fz/!main.ksg", data, size);
     mainSave_bRestoring = 1;
-    if (mainSequence.ReadMainFile("fz")) {
+    // The check a restore makes before the running game ends reads what the
+    // reader reads: a file it refuses, the reader must refuse too.
+    const int checked = mainSequence.CheckMainFile("fz");
+    const int read = mainSequence.ReadMainFile("fz");
+    FUZZ_CHECK(checked || !read);
+    if (read) {
         FUZZ_CHECK(gameChronicle.numLocations > 0 && gameChronicle.curLocation < gameChronicle.numLocations);
         FUZZ_CHECK(gameThing_PeekNextGUID() != 0);
         FUZZ_CHECK(rpgParty.numMembers <= static_cast<uint32_t>(MAX_PARTY_SIZE));

@@ -57,7 +57,9 @@ constexpr int ITEM_MAXTAG = 44;
 
 struct GameItemRestriction {
     uint32_t type = 0;
-    uint32_t value = 0;
+    // The template's number (its four bytes are a float): the stat asked
+    // for, or with a minus the most it may be.
+    float value = 0.0f;
     GameItemRestriction* pNext = nullptr;
 };
 

@@ -45,6 +45,11 @@ int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in) = nullp
 
 GameSaveCursor::GameSaveCursor(uint32_t file, long end) : file_(file), end_(end) {}
 
+GameSaveCursor::GameSaveCursor(GameSaveCursor& outer, long end)
+    : file_(outer.file_), end_(end), pLinks_(outer.pLinks_), version_(outer.version_)
+{
+}
+
 long GameSaveCursor::Left() const
 {
     const long at = stdFile_Tell(file_);
@@ -427,16 +432,6 @@ bool ReadLight(GameThing* t, GameSaveCursor& in)
     return true;
 }
 
-// Attachments read from a record, made again once every thing of the world
-// has been read (the attached thing's record may come later).
-struct PendingLink {
-    uint32_t carrier;
-    uint32_t thing;
-    uint32_t flags;
-    int32_t node;
-    Matrix34 relative;
-};
-std::vector<PendingLink> g_links;
 
 bool SavesLink(const SimAttachment* a)
 {
@@ -475,23 +470,23 @@ bool ReadLinks(GameThing* t, GameSaveCursor& in)
     uint32_t n = 0;
     if (!in.Count(n, LINK_RECORD_BYTES, GAMESAVE_MAX_RECORD)) return false;
     for (uint32_t i = 0; i < n; ++i) {
-        PendingLink l{};
+        GameSaveLink l{};
         l.carrier = t->GetGUID();
         l.thing = in.U32();
         l.flags = in.U32();
         l.node = in.I32();
         GetMatrix(in, l.relative);
         if (!in.Ok()) return false;
-        if (l.thing && l.thing != l.carrier) g_links.push_back(l);
+        if (l.thing && l.thing != l.carrier) in.Links().push_back(l);
     }
     return true;
 }
 
 // Makes the links read so far whose carrier and thing both exist; a link
 // that can no longer be made (a thing gone, a bone the model lacks) is dropped.
-void RelinkPending()
+void RelinkPending(std::vector<GameSaveLink>& links)
 {
-    for (const PendingLink& l : g_links) {
+    for (const GameSaveLink& l : links) {
         GameThing* carrier = gameThing_FindByGUID(l.carrier);
         GameThing* thing = gameThing_FindByGUID(l.thing);
         if (!carrier || !thing || thing->pAttachedTo) continue;
@@ -500,7 +495,7 @@ void RelinkPending()
         carrier->pFirstAttachment->relative = l.relative;
         simAttachment_PlaceAttached(thing, carrier->pFirstAttachment);
     }
-    g_links.clear();
+    links.clear();
     g_scene = SceneBytes{};
 }
 
@@ -781,7 +776,7 @@ void WriteItem(GameItem* i, StdByteWriter& w)
     w.U32(n);
     for (const GameItemRestriction* r = i->pRestrictions; r; r = r->pNext) {
         w.U32(r->type);
-        w.U32(r->value);
+        w.F32(r->value);
     }
     n = 0;
     for (const GameItemEffect* e = i->pItemEffects; e; e = e->pNext) ++n;
@@ -814,7 +809,7 @@ bool ReadItem(GameItem* i, GameSaveCursor& in)
     for (uint32_t k = 0; k < n; ++k) {
         GameItemRestriction* r = new GameItemRestriction();
         r->type = in.U32();
-        r->value = in.U32();
+        r->value = in.F32();
         *tailR = r;
         tailR = &r->pNext;
     }
@@ -992,8 +987,7 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     uint32_t length = 0;
     if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return nullptr;
     const long end = stdFile_Tell(in.File()) + static_cast<long>(length);
-    GameSaveCursor rec(in.File(), end);
-    rec.SetVersion(in.Version());
+    GameSaveCursor rec(in, end);
     char tname[32] = "";
     auto skip = [&](const char* why) -> GameThing* {
         // Told under the save file's name as the player knows it, with the
@@ -1064,18 +1058,30 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
-void gameSave_RelinkPending() { RelinkPending(); }
-
-void gameSave_ForgetLinks()
+bool gameSave_CheckThing(GameSaveCursor& in)
 {
-    g_links.clear();
-    g_scene = SceneBytes{};
+    const uint32_t kind = in.U32();
+    uint32_t length = 0;
+    if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return false;
+    const long end = stdFile_Tell(in.File()) + static_cast<long>(length);
+    GameSaveCursor rec(in, end);
+    char name[32];
+    if (kind >= THING_TYPE_NUMTYPES) rec.Fail("a thing of no kind the program knows");
+    if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
+    if (rec.Ok()) rec.Name(name, 32);
+    if (!rec.Ok()) return in.Fail(rec.Error());
+    if (!stdFile_Seek(in.File(), end, 0)) return in.Fail("the file cannot be read on");
+    return in.Ok();
 }
 
-int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore)
+void gameSave_RelinkPending(GameSaveCursor& in) { RelinkPending(in.Links()); }
+
+void gameSave_ForgetScene() { g_scene = SceneBytes{}; }
+
+int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore, GameSaveCursor& in)
 {
     if (!STD_ASSERT(pWorld)) return 0;
-    RelinkPending();
+    RelinkPending(in.Links());
     for (GameThing* t = pWorld->pWorldThings; t; t = t->pNextInWorld) {
         t->RestoreVisuals();
         if (t->IsActor()) static_cast<GameActor*>(t)->AIRestoreForcedModes();

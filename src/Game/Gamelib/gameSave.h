@@ -12,6 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "math/mathMatrix.h"
 
 struct GameWorld;
 struct GameScene;
@@ -49,10 +52,25 @@ constexpr uint32_t GAMESAVE_TAG_CONTAINER = 49;
 // included); a longer length is refused.
 constexpr uint32_t GAMESAVE_MAX_RECORD = 1u << 24;
 
+// An attachment read from a record, made once every thing of the read is
+// there (the attached thing's record may come later).
+struct GameSaveLink {
+    uint32_t carrier;
+    uint32_t thing;
+    uint32_t flags;
+    int32_t node;
+    Matrix34 relative;
+};
+
 class GameSaveCursor {
 public:
     // Reads the open file from where it stands up to byte end.
     GameSaveCursor(uint32_t file, long end);
+    // A record's cursor inside an outer read, up to byte end: the outer
+    // read's version, and its attachments gathered into the outer read's.
+    GameSaveCursor(GameSaveCursor& outer, long end);
+    GameSaveCursor(const GameSaveCursor&) = delete;
+    GameSaveCursor& operator=(const GameSaveCursor&) = delete;
     uint32_t File() const { return file_; }
     // The format version of the stream being read (a location state file
     // names its own): records of an older version lack later sections.
@@ -86,10 +104,15 @@ public:
     // again once its carried things are back.
     char shiftTemplate[32] = "";
     uint32_t shiftFlags = 0;
+    // The attachments the read has met and not yet made: the outermost
+    // cursor of a read keeps them, and they go with it.
+    std::vector<GameSaveLink>& Links() { return *pLinks_; }
 
 private:
     uint32_t file_;
     long end_;
+    std::vector<GameSaveLink> ownLinks_;
+    std::vector<GameSaveLink>* pLinks_ = &ownLinks_;
     uint32_t version_ = GAMESAVE_STREAM_VERSION;
     bool ok_ = true;
     char error_[96] = "";
@@ -110,15 +133,20 @@ int gameSave_WriteThing(GameThing* pThing, uint32_t file);
 // is passed over by its length and gives null with *pSkipped set; a record
 // that is not well formed fails the cursor.
 GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene, int* pSkipped);
-// Makes the attachments read since the last relink (carriers and things
-// found by GUID, wherever they were read), then the world's visuals and
-// restored events.
-int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore);
-// Drops attachments read but not yet made (a restore that was refused).
-void gameSave_ForgetLinks();
-// Makes the attachments read since the last relink, for things read outside
-// any world (a character file).
-void gameSave_RelinkPending();
+// Passes over one thing record by its length, its head checked as
+// gameSave_RestoreThing checks it (a kind the program knows, a GUID, a
+// template name that ends in its field); nothing is made. False with the
+// reason on the cursor.
+bool gameSave_CheckThing(GameSaveCursor& in);
+// Makes the attachments the read has met (carriers and things found by
+// GUID, wherever they were read), then the world's visuals and restored
+// events.
+int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore, GameSaveCursor& in);
+// Makes the attachments the read has met, for things read outside any world
+// (a character file, the party).
+void gameSave_RelinkPending(GameSaveCursor& in);
+// Drops the scene file kept while things were read for their parameters.
+void gameSave_ForgetScene();
 
 // A hook for the role-playing rules' effect instances in the actor stream:
 // the writer writes the effects section's body (after its tag), the reader

@@ -144,12 +144,21 @@ int gameTeleport_Create(GameActor* pActor, GameTemplate* pInTemplate, GameTempla
     t.flags = flags;
     for (GameThing* p : {pIn, pOut})
         if (p->GetType() == THING_TYPE_PROP) static_cast<GameProp*>(p)->ownerGUID = t.owner;
+    // Both ends are written where they stand before anyone can take the way:
+    // a portal its location cannot keep would be gone when the party got
+    // there. One that cannot be written makes no teleporter, and the player
+    // is told; the end written already is written again without its portal.
+    const bool savedIn = mainSequence.SaveLocationOrTell(t.inLocation) != 0;
+    if (!savedIn || (t.outLocation != t.inLocation && !mainSequence.SaveLocationOrTell(t.outLocation))) {
+        t.owner = 0;
+        gameTeleport_Abandon(pOut, pIn);
+        if (savedIn) gameChronicle.SaveLocation(t.inLocation, 0);
+        return 0;
+    }
     if (netSession.IsServer()) {
         netSession.SendThingCreate(pOut, 0);
         netSession.SendThingCreate(pIn, 0);
     }
-    gameChronicle.SaveLocation(t.inLocation, 0);
-    gameChronicle.SaveLocation(t.outLocation, 0);
     return 1;
 }
 

@@ -852,7 +852,7 @@ int GameItem::ApplyModifier(const GameTemplateModifier* m) {
             return 1;
         }
         if (!pRestrictions) return 0;
-        pRestrictions->value = m->RawValue();
+        pRestrictions->value = m->FloatValue();
         return 1;
     }
     switch (id) {

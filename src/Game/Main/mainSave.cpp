@@ -70,7 +70,7 @@ int mainSave_Startup()
 int mainSave_Shutdown()
 {
     g_bStarted = 0;
-    gameSave_ForgetLinks();
+    gameSave_ForgetScene();
     mainSave_bRestoring = 0;
     mainSave_bLoadingLocation = 0;
     mainSave_bRestoredEntry = 0;

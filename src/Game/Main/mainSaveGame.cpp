@@ -1,19 +1,25 @@
 // The main sequence's saved games: writing a slot all or nothing, and reading
 // one back without losing the running game when the saved one is refused.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gameSave.h"
 #include "Game/Gamelib/gameScene.h"
 #include "Game/Gamelib/gameTeleport.h"
+#include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainSave.h"
 #include "Game/Net/netGame.h"
 #include "Game/World/worldSave.h"
 #include "Game/Net/netLobby.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/RPG/rpgQuest.h"
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgBuySell.h"
 #include "Game/RPG/rpgEffects.h"
@@ -30,6 +36,7 @@
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
 #include "base/stdFile.h"
+#include "base/stdPath.h"
 #include "base/stdString.h"
 #include "platform/platFile.h"
 
@@ -148,6 +155,250 @@ void RefuseRestore(const char* pFile, const char* pSection, const char* pWhat)
     stdDebug_Printf(pFile, 0, "restore refused: %s%s%s\n", pSection ? pSection : "", pSection ? ": " : "", pWhat);
 }
 
+// --- the whole main file checked, nothing of the game touched -------------------
+
+// Walks every section of the main file as its reader reads it, with the
+// bounds and refusals the readers have, and keeps none of it: a saved game
+// this refuses is refused while the running game still runs. What only making
+// the things can show (a member whose record holds what its kind cannot
+// take) is left to the readers.
+class MainFileCheck {
+    // The tags of the sections whose modules keep them to themselves.
+    static constexpr uint32_t PLAYER_TAG = 9, THINGS_TAG = 10, PARTY_TAG = 12;
+
+public:
+    MainFileCheck(StdFileHandle f, long size) : f_(f), in_(f, size) {}
+    const char* section = "header";
+    GameSaveCursor& In() { return in_; }
+
+    bool Header(uint32_t version)
+    {
+        char title[MAINSAVE_TITLE_SIZE], tag[4], scene[32];
+        if (!in_.Bytes(title, sizeof title) || !in_.Bytes(tag, sizeof tag)) return in_.Fail("the file ends inside its header");
+        if (std::memcmp(tag, MAIN_TAG, 3) != 0) return in_.Fail("not a saved game");
+        if (in_.U32() != version && in_.Ok()) return in_.Fail("a version this program does not read");
+        in_.I32();
+        in_.I32();
+        if (in_.Ok() && static_cast<uint64_t>(in_.Left()) < sizeof scene) return in_.Fail("the file ends inside its header");
+        return in_.Name(scene, sizeof scene) || in_.Fail("the advance scene's name runs past its field");
+    }
+
+    bool Chronicle()
+    {
+        section = "chronicle";
+        char name[128];
+        if (!in_.Tag(GAMECHRONICLE_SAVETAG) || !in_.Name(name, 32)) return false;
+        const uint32_t bActive = in_.U32();
+        in_.U32();
+        const uint32_t n = in_.U32(), cur = in_.U32(), portal = in_.U32(), portalEntry = in_.U32();
+        const uint32_t revive = in_.U32(), reviveEntry = in_.U32();
+        if (!in_.Name(name, 32)) return false;
+        if (!bActive) return in_.Fail("a chronicle that was not running");
+        if (n == 0 || n > GAMECHRONICLE_MAXLOCATIONS || cur >= n || portal >= n || revive >= n ||
+            portalEntry >= GAMELOCATION_MAXEXITS || reviveEntry >= GAMELOCATION_MAXEXITS)
+            return in_.Fail("too many locations, or a location named outside them");
+        for (uint32_t i = 0; i < n; ++i) {
+            in_.U32();
+            if (!in_.Name(name, 128) || !in_.Name(name, 32) || !in_.Name(name, 32) || !in_.Name(name, 32) ||
+                !in_.Name(name, 32))
+                return false;
+            in_.U32();
+            const uint32_t exits = in_.U32();
+            if (in_.Ok() && exits > GAMELOCATION_MAXEXITS) return in_.Fail("a location with more exits than it holds");
+            for (uint32_t e = 0; e < exits && in_.Ok(); ++e) {
+                in_.U32();
+                const int32_t to = in_.I32();
+                const uint32_t entry = in_.U32();
+                if (in_.Ok() && (to < -1 || to >= static_cast<int32_t>(n) || entry >= GAMELOCATION_MAXEXITS))
+                    return in_.Fail("an exit that leads outside");
+            }
+        }
+        if (!in_.Name(name, 32) || !in_.Tag(GAMECHRONICLE_SAVETAG_FLAGS)) return false;
+        for (size_t i = 0; i < sizeof gameChronicle.aFlags / 4; ++i) in_.U32();
+        if (!in_.Ok()) return false;
+        section = "quests";
+        if (!Quests()) return false;
+        section = "chronicle scripts";
+        if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTS)) return false;
+        numScripts_ = in_.U32();
+        if (in_.Ok() && numScripts_ > GAMECHRONICLE_MAXSCRIPTS) return in_.Fail("more scripts than a chronicle holds");
+        for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i)
+            if (!in_.Name(name, 32) || !Script()) return false;
+        return in_.Ok();
+    }
+
+    bool Teleporters()
+    {
+        section = "teleporters";
+        if (!in_.Tag(GAMETELEPORT_SAVETAG)) return false;
+        if (in_.U32() != MAX_TELEPORTS && in_.Ok()) return in_.Fail("a teleporter table that is not whole");
+        return Skip(MAX_TELEPORTS * sizeof(GameTeleport));
+    }
+
+    bool Player()
+    {
+        section = "player module";
+        if (!in_.Tag(PLAYER_TAG) || !Skip(STDCLOCK_RECORD_SIZE) || !Counter(THINGS_TAG, "the next thing GUID")) return false;
+        return in_.Tag(CODEX_SAVETAG_GUIDS) && Skip(4);
+    }
+
+    bool Treasure() { return (section = "treasure", Counter(TREASURE_SAVE_TAG, "a next id of 0")); }
+    bool Effects() { return (section = "effects", Counter(EFFECT_SAVE_TAG, "a next number of 0")); }
+
+    bool Shops()
+    {
+        section = "shops";
+        const long at = stdFile_Tell(f_);
+        std::vector<uint8_t> rest(static_cast<size_t>(std::max(0L, in_.Left())));
+        if (at < 0 || !in_.Bytes(rest.data(), rest.size())) return in_.Fail("the file does not read");
+        StdByteReader r(rest);
+        if (!rpgBuySell_Check(r)) return in_.Fail("a shop record is cut short or out of bounds");
+        if (!stdFile_Seek(f_, at + static_cast<long>(r.Tell()), SEEK_SET)) return in_.Fail("the file does not seek");
+        return true;
+    }
+
+    bool Party()
+    {
+        section = "party";
+        // A game an earlier version saved in a network session ends here.
+        if (netLobby.IsOpen() && in_.Left() == 0) return true;
+        if (!in_.Tag(PARTY_TAG)) return false;
+        for (int i = 0; i < 5; ++i) in_.U32();
+        for (int i = 0; i < MAX_PARTY_SIZE; ++i)
+            if (in_.U32() > PARTYMODE_DEFENSE && in_.Ok()) return in_.Fail("an unknown party mode");
+        const uint32_t count = in_.U32();
+        in_.U32();
+        if (in_.Ok() && count > MAX_PARTY_SIZE) return in_.Fail("more members than a party holds");
+        for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
+            const long at = stdFile_Tell(f_);
+            const uint32_t kind = in_.U32();
+            if (!in_.Ok() || !stdFile_Seek(f_, at, SEEK_SET)) return in_.Fail("the file does not seek");
+            if (kind != THING_TYPE_PLAYER) return in_.Fail("a member that is no player");
+            if (!gameSave_CheckThing(in_)) return false;
+        }
+        return in_.Ok();
+    }
+
+    bool ScriptGuids()
+    {
+        section = "chronicle script GUIDs";
+        if (in_.Left() == 0) return true;  // written before they were saved
+        if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTGUIDS)) return false;
+        const uint32_t count = in_.U32();
+        if (in_.Ok() && count != numScripts_) return in_.Fail("the count of script GUIDs is not the count of scripts");
+        // Whether each is given once the reader sees, knowing which scripts
+        // could be made.
+        if (!Skip(static_cast<size_t>(count) * 4)) return false;
+        if (!in_.Ok()) return false;
+        section = "end";
+        return in_.Left() == 0 || in_.Fail("bytes follow the last section");
+    }
+
+private:
+    bool Skip(size_t n)
+    {
+        if (in_.Ok() && static_cast<uint64_t>(in_.Left()) < n) return in_.Fail("the file ends inside it");
+        return in_.Ok() && stdFile_Seek(f_, static_cast<long>(n), SEEK_CUR);
+    }
+    bool Counter(uint32_t tag, const char* pZero)
+    {
+        if (!in_.Tag(tag)) return false;
+        return in_.U32() != 0 || (in_.Ok() && in_.Fail(pZero));
+    }
+    bool Quests()
+    {
+        if (!in_.Tag(RPGQUEST_SAVETAG)) return false;
+        const uint32_t count = in_.U32();
+        if (!in_.Ok()) return false;
+        if (!rpgQuest_bStartup && count) return in_.Fail("quests in a game that keeps none");
+        if (count > MAX_QUESTS) return in_.Fail("more than 64 quests");
+        bool aTaken[MAX_QUESTS] = {};
+        std::vector<std::string> names;
+        char name[RPGQUEST_NAMELEN];
+        for (uint32_t n = 0; n < count; ++n) {
+            const uint32_t slot = in_.U32();
+            if (in_.Ok() && (slot >= MAX_QUESTS || aTaken[slot])) return in_.Fail("a quest's slot is out of range or taken twice");
+            if (!in_.Tag(RPGQUEST_SAVETAG_QUEST) || !in_.Name(name, RPGQUEST_NAMELEN)) return false;
+            aTaken[slot] = true;
+            if (!stdPath_IsPlainName(name, RPGQUEST_NAMELEN)) return in_.Fail("a quest's name is not a plain name");
+            for (const std::string& other : names)
+                if (other == name) return in_.Fail("two quests of one name");
+            names.emplace_back(name);
+            char key[RPGQUEST_NAMELEN];
+            if (!in_.Name(key, RPGQUEST_NAMELEN) || !in_.Name(key, RPGQUEST_NAMELEN)) return false;
+            const uint32_t guid = in_.U32();
+            in_.U32();
+            in_.U32();
+            if (!in_.Name(key, RPGQUEST_NAMELEN)) return false;
+            const uint32_t numItems = in_.U32();
+            in_.U32();
+            if (!in_.Ok()) return false;
+            if (guid != slot) return in_.Fail("a quest's GUID is not its slot");
+            if (numItems > RPGQUEST_MAXITEMS) return in_.Fail("a quest with more than 64 items");
+            for (uint32_t i = 0; i < numItems; ++i) {
+                if (!in_.Tag(RPGQUEST_SAVETAG_ITEM) || !in_.Name(key, RPGQUEST_NAMELEN) || !in_.Name(key, RPGQUEST_NAMELEN))
+                    return false;
+                in_.U32();
+                in_.U32();
+                if (!in_.Name(key, RPGQUEST_NAMELEN)) return false;
+                const uint32_t steps = in_.U32(), cur = in_.U32();
+                if (in_.Ok() && (steps == 0 || cur >= steps)) return in_.Fail("a quest item's step is outside its steps");
+            }
+        }
+        return in_.Ok();
+    }
+    bool Script()
+    {
+        if (!in_.Tag(CODEX_SAVETAG_SCRIPT)) return false;
+        in_.U32();
+        const uint32_t count = in_.U32();
+        if (in_.Ok() && count > CODEX_MAX_PARAMS) return in_.Fail("a saved script has more parameters than a script holds");
+        for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
+            const uint32_t kind = in_.U32();
+            if (kind != CODEX_PARAM_TEXT) {
+                Skip(12);
+                continue;
+            }
+            const uint32_t length = in_.U32();
+            if (in_.Ok() && length > CODEX_TEXT_MAXSIZE) return in_.Fail("a saved script's parameter is too long");
+            Skip(length);
+        }
+        if (!in_.Tag(CODEX_SAVETAG_SCRIPTDATA)) return false;
+        const uint32_t length = in_.U32();
+        if (in_.Ok() && length > (1u << 24)) return in_.Fail("a script's saved block is too long");
+        return Skip(length) && in_.Tag(CODEX_SAVETAG_SCRIPTDATA);
+    }
+
+    StdFileHandle f_;
+    GameSaveCursor in_;
+    uint32_t numScripts_ = 0;
+};
+
+}  // namespace
+
+int MainSequence::CheckMainFile(const char* pFolder) const
+{
+    char pPath[160];
+    MainPath(pPath, sizeof pPath, pFolder);
+    const StdFileHandle f = stdFile_OpenFullPath(pPath, "rb");
+    if (!f) {
+        mainSave_Refuse(pPath, "header", "the file does not open");
+        return 0;
+    }
+    long size = -1;
+    if (stdFile_Seek(f, 0, SEEK_END)) size = stdFile_Tell(f);
+    const bool at = size >= 0 && stdFile_Seek(f, 0, SEEK_SET);
+    MainFileCheck c(f, size < 0 ? 0 : size);
+    if (!at) c.In().Fail("the file does not read");
+    const bool ok = at && c.Header(saveVersion) && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
+                    c.Party() && c.ScriptGuids();
+    stdFile_Close(f);
+    if (ok) return 1;
+    mainSave_Refuse(pPath, c.section, c.In().Ok() ? "refused" : c.In().Error());
+    return 0;
+}
+
+namespace {
 }  // namespace
 
 int MainSequence::WriteMainFile(const char* pFolder)
@@ -345,8 +596,18 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             return 0;
         }
     }
-    // The running game is put aside first, so that a saved game refused
-    // half-way through gives it back as it was.
+    // The main file is read whole the same way: a saved game refused here
+    // leaves the running game exactly as it was, nothing of it ended.
+    if (!CheckMainFile(slot)) {
+        restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
+        char why[sizeof mainSave_lastError];
+        stdString_Copy(why, sizeof why, mainSave_lastError);
+        stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
+        return 0;
+    }
+    // What only making its things can show is found once the running game
+    // has ended: for that alone the running game is put aside first, and
+    // given back from it when the saved one is refused.
     const bool bRunning = gameChronicle.bActive && bSceneActive && std::strcmp(slot, UNDO_DIR) != 0;
     mainSave_bDurable = 0;
     const bool bPutAside = !bRunning || SaveInto(UNDO_DIR);
@@ -358,7 +619,7 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     }
     restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
     EndRunningGame();
-    gameSave_ForgetLinks();
+    gameSave_ForgetScene();
     mainSave_bRestoring = 1;
     bool ok = ReadMainFile(slot) != 0;
     if (ok) {

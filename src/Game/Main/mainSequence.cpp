@@ -971,12 +971,14 @@ const char* MainSequence::LocationFault(uint32_t location)
     return nullptr;
 }
 
-int MainSequence::SaveLocationLeft()
+int MainSequence::SaveLocationLeft() { return SaveLocationOrTell(gameChronicle.curLocation); }
+
+int MainSequence::SaveLocationOrTell(uint32_t location)
 {
     // A game without a working folder (one started without saved games)
     // keeps no location states to lose.
     if (!platFile_IsFolder(mainSave_GetCurrentDir())) return 1;
-    if (gameChronicle.SaveLocation(gameChronicle.curLocation, 0)) return 1;
+    if (gameChronicle.SaveLocation(location, 0)) return 1;
     if (cuiStatusBar_pOutput) UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get("UI_LOCATIONNOTSAVED"));
     return 0;
 }

@@ -168,6 +168,10 @@ struct MainSequence {
     // player is told and the party stays (0), since what was done there
     // would be lost on the way back.
     int SaveLocationLeft();
+    // Writes a location's state (none in a game without a working folder);
+    // one that cannot be written is told to the player. 0 then: whatever
+    // needed it written does not go ahead.
+    int SaveLocationOrTell(uint32_t location);
     // The file the last refused location named (the new game's box tells it).
     char locationFault[64] = "";
     int DoTeleport(uint32_t playerGuid, int32_t teleporter, uint32_t end);
@@ -181,6 +185,10 @@ struct MainSequence {
     int PrepareRestore(uint32_t slot);
     int WriteMainFile(const char* pFolder);
     int ReadMainFile(const char* pFolder);
+    // Checks the main file of the folder whole, every section as its reader
+    // refuses it, and keeps nothing of it. 0 with the reason given to
+    // mainSave_Refuse.
+    int CheckMainFile(const char* pFolder) const;
     // Writes the running game into the slot folder given, all or nothing.
     int SaveInto(const char* pSlotDir);
     // Reads the slot folder into the game; on a refusal the game that ran

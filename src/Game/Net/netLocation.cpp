@@ -172,6 +172,11 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
         return;
     }
 
+    // The host's own character takes the host's main sequence with it: the
+    // location it leaves is written first, and one that cannot be written
+    // keeps the party there, told so, as a single player's change does.
+    if (static_cast<uint32_t>(slot) == localSlot && !mainSequence.SaveLocationLeft()) return;
+
     // A player's character: every client hears where it goes.
     if (!gameChronicle.LoadLocation(location, 0)) return;
     SendLocationChange(static_cast<uint32_t>(slot), location, entry, teleporter, end, 0);
@@ -201,6 +206,8 @@ void NetGame::ChangeLocation(GameActor* pActor, uint32_t location, int32_t entry
                 SendThingDestroy(m);
         }
         cui_CloseGamePanes();
+        // Written again as it is left: should this fail, the file written
+        // above stands.
         gameChronicle.SaveLocation(gameChronicle.curLocation, 0);
         mainSequence.ChangeLocation(location, entry, static_cast<int32_t>(teleporter), end);
         if (entry == NETLOCATION_ENTRY_TELEPORT) CloseOwnTeleporter(pActor, teleporter, end);

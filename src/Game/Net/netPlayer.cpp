@@ -740,7 +740,6 @@ GamePlayer* netPlayer_LoadCharacter(const char* pName)
         GameSaveCursor in(f, size);
         // A file of the version before holds a record of the stream before.
         if (h.version == NETPLAYER_FILE_VERSION_OLD) in.SetVersion(4);
-        gameSave_ForgetLinks();
         const uint32_t wasRestoring = mainSave_bRestoring;
         mainSave_bRestoring = 1;  // the file's GUIDs stand: none are given while reading
         int skipped = 0;
@@ -753,9 +752,11 @@ GamePlayer* netPlayer_LoadCharacter(const char* pName)
         if (why) {
             if (t) t->Delete();
             t = nullptr;
-            gameSave_ForgetLinks();
             Refuse(name, why);
             ok = false;
+        } else {
+            // What its items carry, among its own things.
+            gameSave_RelinkPending(in);
         }
     }
     stdFile_Close(f);
@@ -766,7 +767,6 @@ GamePlayer* netPlayer_LoadCharacter(const char* pName)
     p->pScene = nullptr;
     // The stream keeps the experience left to spend; the header the total.
     p->totalExperience = h.totalExperience;
-    gameSave_RelinkPending();
     p->RestoreVisuals();
     netPlayer_lastError[0] = 0;
     return p;

@@ -567,9 +567,11 @@ void rpgBuySell_Save(StdByteWriter& w)
     }
 }
 
-int rpgBuySell_Load(StdByteReader& r)
+namespace {
+
+// Reads the section into places of its own; nothing of the module is touched.
+int ReadPlaces(StdByteReader& r, std::vector<std::unique_ptr<RpgBuySellPlace>>& out)
 {
-    FreeAll();
     if (r.U32() != BUYSELL_SAVE_TAG) return 0;
     const uint32_t count = r.U32();
     if (!r.Ok() || !r.CanHold(count, 64)) return 0;
@@ -584,7 +586,7 @@ int rpgBuySell_Load(StdByteReader& r)
         r.FixedString(p->listFile, sizeof p->listFile, 32);
         p->seed = r.U32();
         const uint32_t n = r.U32();
-        if (!r.Ok() || !(p->buyFactor > 0) || !(p->sellFactor > 0) || !r.CanHold(n, 16)) return FreeAll(), 0;
+        if (!r.Ok() || !(p->buyFactor > 0) || !(p->sellFactor > 0) || !r.CanHold(n, 16)) return 0;
         p->pTitle = gameString_Get(p->titleKey);
         for (uint32_t k = 0; k < n; ++k) {
             RpgBuySellItem e;
@@ -602,21 +604,38 @@ int rpgBuySell_Load(StdByteReader& r)
                 keep = e.kind == 2 && e.treasureClass > 0 && e.treasureClass < MAX_TREASURECLASSES;
             }
             const uint32_t hasRecord = r.U32();
-            if (!r.Ok() || hasRecord > 1) return FreeAll(), 0;
+            if (!r.Ok() || hasRecord > 1) return 0;
             if (hasRecord) {
                 auto rec = std::make_unique<RpgTreasureProto>();
                 // A record whose template is gone is dropped with its entry;
                 // one that is cut short or malformed refuses the section.
                 const int loaded = rec->Load(r);
-                if (loaded == 0) return FreeAll(), 0;
+                if (loaded == 0) return 0;
                 if (loaded < 0) keep = false;
                 if (keep) e.pRecord = rec.release();
             }
             if (keep) p->items.push_back(std::move(e));
         }
-        g_places.push_back(std::move(p));  // in the saved order
+        out.push_back(std::move(p));  // in the saved order
     }
     return 1;
+}
+
+}  // namespace
+
+int rpgBuySell_Load(StdByteReader& r)
+{
+    FreeAll();
+    std::vector<std::unique_ptr<RpgBuySellPlace>> read;
+    if (!ReadPlaces(r, read)) return 0;
+    g_places = std::move(read);
+    return 1;
+}
+
+int rpgBuySell_Check(StdByteReader& r)
+{
+    std::vector<std::unique_ptr<RpgBuySellPlace>> read;
+    return ReadPlaces(r, read);
 }
 
 RpgBuySellPlace* rpgBuySell_At(int index)

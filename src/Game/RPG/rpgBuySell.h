@@ -82,4 +82,7 @@ int rpgBuySell_Count();
 // replaces the list; 0 when the section is cut short or out of bounds.
 void rpgBuySell_Save(StdByteWriter& w);
 int rpgBuySell_Load(StdByteReader& r);
+// Reads the section as rpgBuySell_Load does, keeping none of it: the shops
+// there are stay as they are.
+int rpgBuySell_Check(StdByteReader& r);
 RpgBuySellPlace* rpgBuySell_At(int index);

@@ -169,16 +169,16 @@ void PutBack(GameItem* item, const ItemPlace& p)
 
 // Restriction kinds 1-17 and 25-26 test a stat: at least the value, or at
 // most its negation when negative; the generation is a ceiling.
-bool MeetsStat(float stat, int32_t value, bool bCeiling)
+bool MeetsStat(float stat, float value, bool bCeiling)
 {
-    if (bCeiling) return stat <= static_cast<float>(value);
-    return value >= 0 ? stat >= static_cast<float>(value) : stat <= static_cast<float>(-value);
+    if (bCeiling) return stat <= value;
+    return value >= 0.0f ? stat >= value : stat <= -value;
 }
 
 bool MeetsRestrictions(const GameActor* a, const GameItemRestriction* r)
 {
     for (; r; r = r->pNext) {
-        const int32_t v = static_cast<int32_t>(r->value);
+        const float v = r->value;
         const uint32_t k = r->type;
         bool ok = true;
         if (k >= 1 && k <= 17) ok = MeetsStat(a->stats[k - 1], v, k == 10);

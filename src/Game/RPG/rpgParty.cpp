@@ -537,6 +537,9 @@ int RpgParty::Restore(uint32_t file, uint32_t)
             return refuse("a member the party refuses");
         }
     }
+    // What the members' things carry is made among the party's own things:
+    // a member's record holds no attachment of its own.
+    gameSave_RelinkPending(in);
     cash = savedCash;
     for (uint32_t i = 0; i < MAX_PARTY_SIZE; ++i) aPartyModes[i] = modes[i];
     GamePlayer* current = nullptr;

@@ -104,6 +104,16 @@ struct ItemView {
 
 const char* Text(const char* p) { return p ? p : ""; }
 
+// A restriction's number as its text shows it, a whole number; one past what
+// that holds (or none at all) is shown as the most it holds.
+int32_t WholeValue(float v)
+{
+    if (v != v) return 0;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return -INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
 ItemView ViewOf(GameItem* pItem)
 {
     ItemView v;
@@ -131,7 +141,7 @@ ItemView ViewOf(GameItem* pItem)
         v.effects.push_back({e->name, e->level, value, e->time});
     }
     for (const GameItemRestriction* r = pItem->pRestrictions; r; r = r->pNext)
-        v.restrictions.emplace_back(r->type, static_cast<int32_t>(r->value));
+        v.restrictions.emplace_back(r->type, WholeValue(r->value));
     return v;
 }
 
@@ -155,7 +165,7 @@ ItemView ViewOf(const RpgTreasureProto* p)
         v.effects.push_back({p->aEffects[i].name, p->aEffects[i].level, p->aEffects[i].value,
                              static_cast<uint32_t>(p->aEffects[i].time)});
     for (uint32_t i = 0; i < p->numRestrictions && i < 16; ++i)
-        v.restrictions.emplace_back(p->aRestrictions[i].kind, static_cast<int32_t>(p->aRestrictions[i].value));
+        v.restrictions.emplace_back(p->aRestrictions[i].kind, WholeValue(p->aRestrictions[i].value));
     return v;
 }
 

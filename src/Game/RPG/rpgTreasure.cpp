@@ -320,14 +320,14 @@ RpgTreasureProto* rpgTreasure_BuildProto(GameTemplate* pTemplate)
         } else if (numbered("ITEM_RESTRTYPE")) {
             if (p->numRestrictions < 16) {
                 std::memmove(&p->aRestrictions[1], &p->aRestrictions[0], p->numRestrictions * sizeof(RpgProtoRestriction));
-                p->aRestrictions[0] = RpgProtoRestriction{m->RawValue(), 0};
+                p->aRestrictions[0] = RpgProtoRestriction{m->RawValue(), 0.0f};
                 ++p->numRestrictions;
                 lastRestriction = &p->aRestrictions[0];
             } else {
                 lastRestriction = nullptr;
             }
         } else if (numbered("ITEM_RESTRVALUE")) {
-            if (lastRestriction) lastRestriction->value = m->RawValue();
+            if (lastRestriction) lastRestriction->value = m->FloatValue();
         }
     }
     if (!p->descriptionId[0]) p->pName = gameString_Get(pTemplate->name);
@@ -509,7 +509,7 @@ void RpgTreasureProto::Save(StdByteWriter& w) const
     w.U32(numRestrictions);
     for (uint32_t i = 0; i < numRestrictions; ++i) {
         w.U32(aRestrictions[i].kind);
-        w.U32(aRestrictions[i].value);
+        w.F32(aRestrictions[i].value);
     }
     w.U32(numEffects);
     for (uint32_t i = 0; i < numEffects; ++i) {
@@ -552,7 +552,7 @@ int RpgTreasureProto::Load(StdByteReader& r)
     if (!r.Ok() || numRestrictions > 16) return numRestrictions = 0, 0;
     for (uint32_t i = 0; i < numRestrictions; ++i) {
         aRestrictions[i].kind = r.U32();
-        aRestrictions[i].value = r.U32();
+        aRestrictions[i].value = r.F32();
     }
     numEffects = r.U32();
     if (!r.Ok() || numEffects > 16) return numEffects = 0, 0;

@@ -27,7 +27,7 @@ constexpr uint32_t TREASURE_NAMELEN = 32;
 
 struct RpgProtoRestriction {
     uint32_t kind = 0;
-    uint32_t value = 0;  // the template's four bytes
+    float value = 0.0f;  // the template's number, as an item's restriction has it
 };
 
 struct RpgProtoEffect {

@@ -362,7 +362,7 @@ int worldSave_Read(const char* pPath, GameWorld* w)
     if (!in.Ok()) return Refuse(pPath, "script captures", in);
     mainSave_bTimersPending = 0;
 
-    gameSave_RelinkWorld(w, 1);
+    gameSave_RelinkWorld(w, 1, in);
     for (uint32_t i = 0; i < w->numSectors; ++i) {
         GameSector& s = w->aSectors[i];
         std::memset(s.aRegions, 0, sizeof s.aRegions);
@@ -461,23 +461,8 @@ int worldSave_Check(const char* pPath)
     // Each thing record by its length, its head checked as the reader does.
     uint32_t numThings = 0;
     if (!in.Tag(TAG_THINGS) || !in.Count(numThings, 8, GAMESAVE_MAX_RECORD)) return refuse("things");
-    for (uint32_t i = 0; i < numThings; ++i) {
-        const uint32_t kind = in.U32();
-        uint32_t length = 0;
-        if (!in.Count(length, 1, GAMESAVE_MAX_RECORD)) return refuse("things");
-        const long end = stdFile_Tell(f) + static_cast<long>(length);
-        GameSaveCursor rec(f, end);
-        char name[32];
-        if (kind >= THING_TYPE_NUMTYPES) rec.Fail("a thing of no kind the program knows");
-        if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
-        if (rec.Ok()) rec.Name(name, 32);
-        if (!rec.Ok()) {
-            in.Fail(rec.Error());
-            return refuse("things");
-        }
-        if (!stdFile_Seek(f, end, 0)) in.Fail("the file cannot be read on");
-        if (!in.Ok()) return refuse("things");
-    }
+    for (uint32_t i = 0; i < numThings; ++i)
+        if (!gameSave_CheckThing(in)) return refuse("things");
     if (!in.Tag(TAG_TIMERS) || !SkipRecords(in, 28, MAX_TIMERS)) return refuse("script timers");
     if (!in.Tag(TAG_CAPTURES) || !SkipRecords(in, 12, MAX_CAPTURES)) return refuse("script captures");
     if (in.Left() != 0) {

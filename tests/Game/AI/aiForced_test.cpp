@@ -345,7 +345,7 @@ TEST_F(AiForced, ASavedActorComesBackAfraidInAweFrenziedOrAPetAsItsEffectsSay)
         stdFile_Close(f);
         ASSERT_TRUE(t && t->IsActor()) << r.effect << ": " << in.Error();
         ASSERT_EQ(t->GetGUID(), guid);
-        gameSave_RelinkWorld(w, 1);
+        gameSave_RelinkWorld(w, 1, in);
         GameActor* back = static_cast<GameActor*>(t);
         ASSERT_TRUE(back->pAIState);
         EXPECT_EQ(back->pAIState->mode, r.mode) << r.effect;

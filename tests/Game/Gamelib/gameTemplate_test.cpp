@@ -230,7 +230,7 @@ TEST_F(ThingTemplates, ItemEffectsAndRestrictionsFillTheHead) {
     // The value came before any restriction: nothing to set.
     ASSERT_NE(ring->pRestrictions, nullptr);
     EXPECT_EQ(ring->pRestrictions->type, 6u);
-    EXPECT_EQ(ring->pRestrictions->value, 0u);
+    EXPECT_EQ(ring->pRestrictions->value, 0.0f);
     EXPECT_EQ(ring->itemTag, 0u);
     EXPECT_EQ(ring->scrollLevel, 4u);
     EXPECT_EQ(ring->amount, 12u);

@@ -1,11 +1,12 @@
 // Saved games checked by the state they bring back, not by their bytes: the
 // sample is played for a while (a trade at the shop, an amulet worn, a guard
 // renamed, the townsfolk strolling, a message waiting to be told, the party
-// in the crypt and back), then every field a thing record, a location state
-// and the main file keep is taken from the live game, and taken again after
-// a save and a load, and after the party has left and come back; the two
-// must agree field by field. A field both the writer and the reader left out
-// would pass a byte comparison; here it shows as a difference.
+// in the crypt and back, its lead down in the cellar), then every field a
+// thing record, a location state and the main file keep is taken from the
+// live game, and taken again after a save and a load, and after the party
+// has left and come back; the two must agree field by field. A field both
+// the writer and the reader left out would pass a byte comparison; here it
+// shows as a difference.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameActor.h"
@@ -30,6 +32,7 @@
 #include "Game/Gamelib/gameProp.h"
 #include "Game/Gamelib/gameRegion.h"
 #include "Game/Gamelib/gameScene.h"
+#include "Game/Gamelib/gameTeleport.h"
 #include "Game/Gamelib/gameThing.h"
 #include "Game/Gamelib/gameWeapon.h"
 #include "Game/Gamelib/gameWorld.h"
@@ -411,6 +414,16 @@ protected:
         Go(1);
         Go(0);
         Frames(90);
+        // The lead goes down into the cellar, the hall's other room.
+        GamePlayer* lead = rpgParty.pCurrent;
+        GameWorld* hall = gameChronicle.GetWorld(0);
+        ASSERT_TRUE(lead && hall && hall->numSectors > 1);
+        Matrix34 at = lead->matrix;
+        at.pos = Vector3{300.0f, 220.0f, 0.0f};
+        lead->TeleportTo(hall, GamePlacement{&hall->aSectors[1], at});
+        lead->UpdateFloor(1);
+        Frames(1);
+        ASSERT_EQ(lead->pSector, &hall->aSectors[1]);
         // A message to be told again in a while, and the chronicle's script
         // watching the brigand.
         gameMessage_AddUser("hall_hint", 0, 0, 0, 60000);
@@ -501,35 +514,176 @@ TEST_F(SaveOracle, AFailedWriteWhileLeavingKeepsThePartyAndTheFileBeforeIt)
     Go(1);
 }
 
-// A slot whose file of a location other than the current one is damaged is
-// refused whole before the running game is touched.
-TEST_F(SaveOracle, ADamagedFileOfAnotherLocationRefusesTheLoadAndKeepsTheGame)
+// A teleporter is made only once both its ends are written where they
+// stand: a portal whose location cannot be written is made in neither, the
+// player is told, and the end written already is written again without it.
+TEST_F(SaveOracle, ATeleporterWhoseEndCannotBeWrittenIsNotMadeAndThePlayerIsTold)
 {
     Go(1);
-    Go(0);
+    GamePlayer* anna = rpgParty.pCurrent;
+    ASSERT_NE(anna, nullptr);
+    GameTemplate* crate = gameutilTemplate_Find("crate");  // any prop makes a portal
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(gameChronicle.portalLocation, 0u);
+    // How many writes, flushes and renames one location's state takes: the
+    // portal's end, the hall, is written first, then the crypt the party is in.
+    platFile_InjectFailure(PLATFILE_OP_ALL, 1u << 30, false);
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    const uint32_t perLocation = platFile_GetOpCount();
+    platFile_ClearFailure();
+    ASSERT_GT(perLocation, 0u);
+    for (uint32_t nth : {0u, perLocation}) {
+        SCOPED_TRACE(nth);
+        const State hall = Take(nullptr, 0), crypt = Take(nullptr, 1);
+        const uint32_t firstNew = gameThing_PeekNextGUID();
+        platFile_InjectFailure(PLATFILE_OP_ALL, nth, false);
+        EXPECT_EQ(gameTeleport_Create(anna, crate, crate, 0, 0), 0);
+        platFile_ClearFailure();
+        for (const GameTeleport& t : gameTeleport_aTeleports) EXPECT_EQ(t.owner, 0u);
+        for (uint32_t guid = firstNew; guid < gameThing_PeekNextGUID(); ++guid) {
+            GameThing* t = gameThing_FindByGUID(guid);
+            EXPECT_TRUE(!t || t->IsDestroyed()) << "a portal stays";
+        }
+        EXPECT_GE(Told("UI_LOCATIONNOTSAVED"), 1);
+        EXPECT_EQ(gameChronicle.curLocation, 1u);
+        EXPECT_EQ(Differences(hall, Take(nullptr, 0)), "") << "the hall";
+        EXPECT_EQ(Differences(crypt, Take(nullptr, 1)), "") << "the crypt";
+        // The hall's file holds no portal: read back, it is the hall as it was.
+        ASSERT_EQ(gameChronicle.UnloadLocation(0), 1);
+        ASSERT_EQ(gameChronicle.LoadLocation(0, 0), 1);
+        EXPECT_EQ(Differences(hall, Take(nullptr, 0)), "") << "the hall read back";
+    }
+    // With the disk back the teleporter is made, and the party can take it.
+    ASSERT_EQ(gameTeleport_Create(anna, crate, crate, 0, 0), 1);
+    EXPECT_EQ(gameTeleport_aTeleports[0].owner, anna->GetGUID());
+}
+
+// Every file of a folder, by name, with its bytes.
+std::map<std::string, std::string> Files(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::FILE* f = std::fopen(e.path().c_str(), "rb");
+        std::string bytes;
+        char b[4096];
+        for (size_t n; f && (n = std::fread(b, 1, sizeof b, f)) > 0;) bytes.append(b, n);
+        if (f) std::fclose(f);
+        out[e.path().filename().string()] = bytes;
+    }
+    return out;
+}
+
+// The lines of the message box, oldest first.
+std::vector<std::string> Lines()
+{
+    std::vector<std::string> out;
+    for (UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
+        out.push_back(i->pText ? i->pText : "");
+    return out;
+}
+
+void Poke(const std::string& path, long at, uint32_t value)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                          static_cast<uint8_t>(value >> 24)};
+    ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(b, 1, 4, f), 4u);
+    std::fclose(f);
+}
+
+// A saved game refused, whichever of its files is at fault and however, is
+// refused whole before the running game is touched: the live state after it
+// is the live state before it, field by field, with the message still
+// waiting, the script timers and lights as they were, the lines of the
+// message box kept and one more that tells the player; the slot and the
+// working folder keep every byte.
+TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
+{
+    Play();
+    constexpr long HEADER = MAINSAVE_TITLE_SIZE + 4 + 4 + 4 + 4 + 32;
+    struct Case {
+        const char* name;
+        const char* file;
+        void (*damage)(const std::string& path);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a main file cut short", "!main.ksg",
+         [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 7); },
+         "SPLOADSAVE_WHYDAMAGED"},
+        {"a main file of another version", "!main.ksg", [](const std::string& p) { Poke(p, MAINSAVE_TITLE_SIZE + 4, 99); },
+         "SPLOADSAVE_WHYVERSION"},
+        // The chronicle's count of locations, past what a chronicle holds.
+        {"a main file with a damaged chronicle", "!main.ksg", [](const std::string& p) { Poke(p, HEADER + 4 + 32 + 8, 999); },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // The party's section, the last but one, given a member of no kind.
+        {"a main file with a damaged party", "!main.ksg",
+         [](const std::string& p) {
+             std::FILE* f = std::fopen(p.c_str(), "rb");
+             std::string bytes(std::filesystem::file_size(p), 0);
+             ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+             std::fclose(f);
+             // The party's tag and its fixed fields, then the first member's kind.
+             const std::string tag("\x0c\0\0\0", 4);
+             size_t party = std::string::npos;
+             for (size_t i = bytes.find(tag); i != std::string::npos; i = bytes.find(tag, i + 1))
+                 if (i + 4 + 4 * (5 + MAX_PARTY_SIZE) + 8 < bytes.size() &&
+                     bytes[i + 4 + 4 * (5 + MAX_PARTY_SIZE) + 8] == THING_TYPE_PLAYER &&
+                     static_cast<uint8_t>(bytes[i + 4 + 4 * (5 + MAX_PARTY_SIZE)]) == rpgParty.numMembers)
+                     party = i;
+             ASSERT_NE(party, std::string::npos);
+             Poke(p, static_cast<long>(party + 4 + 4 * (5 + MAX_PARTY_SIZE) + 8), 200);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        {"a damaged file of another location", "location_1.ksw",
+         [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 7); },
+         "SPLOADSAVE_WHYDAMAGED"},
+        {"a current location's file of another format", "location_0.ksw", [](const std::string& p) { Poke(p, 4, 99); },
+         "SPLOADSAVE_WHYDAMAGED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mainSequence.RequestSave(4);
+        Frames(1);
+        const std::string slot = dir.File("SaveGames/SP4");
+        ASSERT_TRUE(std::filesystem::exists(slot + "/location_1.ksw"));
+        c.damage(slot + "/" + c.file);
+        const auto slotFiles = Files(slot);
+        const auto currentFiles = Files(dir.File("SaveGames/__Current__"));
+        const State was = Take();
+        const std::string waiting = Messages();
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        const uint32_t lastGuid = gameThing_PeekNextGUID();
+        // The load the request runs, between two frames.
+        mainSequence.restoreSlotRequested = 4;
+        EXPECT_EQ(mainSequence.RestoreGame(), 0);
+        EXPECT_EQ(mainSequence.bSceneActive, 1u);
+        EXPECT_EQ(Differences(was, Take()), "");
+        EXPECT_EQ(Messages(), waiting);
+        EXPECT_EQ(gameThing_PeekNextGUID(), lastGuid) << "things were made again";
+        EXPECT_EQ(std::string(mainSequence.restoreRefusedWhy ? mainSequence.restoreRefusedWhy : ""), c.why);
+        EXPECT_NE(std::string(mainSave_lastError).find(c.file), std::string::npos) << mainSave_lastError;
+        EXPECT_EQ(Lines(), lines) << "the message box changed";
+        mainSequence.TellRestoreRefused(1);
+        // The lines before are there still, and the refusal after them.
+        const std::vector<std::string> now = Lines();
+        ASSERT_GE(now.size(), 2u);
+        EXPECT_EQ(now.back(), mainSequence.RestoreRefusedText(4));
+        EXPECT_EQ(now[now.size() - 2], lines.back()) << "the message box was emptied";
+        EXPECT_TRUE(Files(slot) == slotFiles) << "the slot changed";
+        EXPECT_TRUE(Files(dir.File("SaveGames/__Current__")) == currentFiles) << "the working folder changed";
+        EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
+    }
+    // The same slot saved again loads, and what it brings back is the game.
     mainSequence.RequestSave(4);
     Frames(1);
-    const std::string crypt = dir.File("SaveGames/SP4/location_1.ksw");
-    ASSERT_TRUE(std::filesystem::exists(crypt));
-    std::filesystem::resize_file(crypt, std::filesystem::file_size(crypt) - 7);
-    const std::string current = dir.File("SaveGames/__Current__/location_1.ksw");
-    const auto currentSize = std::filesystem::file_size(current);
-    const State was = Take();
-    const std::string waiting = Messages();
-    // The load the request runs, between two frames.
-    mainSequence.restoreSlotRequested = 4;
-    EXPECT_EQ(mainSequence.RestoreGame(), 0);
-    EXPECT_EQ(mainSequence.bSceneActive, 1u);
-    EXPECT_EQ(Differences(was, Take()), "");
-    mainSequence.TellRestoreRefused(1);
-    EXPECT_EQ(Messages(), waiting);
-    const std::string refused = mainSequence.RestoreRefusedText(4);
-    int told = 0;
-    for (UiTextItem* i = cuiStatusBar_pOutput ? cuiStatusBar_pOutput->pFirstItem : nullptr; i; i = i->pNext)
-        told += i->pText && refused == i->pText;
-    EXPECT_EQ(told, 1) << refused;
-    EXPECT_EQ(std::filesystem::file_size(current), currentSize);
-    EXPECT_NE(std::string(mainSave_lastError).find("location_1.ksw"), std::string::npos) << mainSave_lastError;
+    const State saved = Take();
+    mainSequence.RequestRestore(4);
+    Frames(1);
+    EXPECT_EQ(Differences(saved, Take()), "") << "after a load";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -259,7 +260,9 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
 
 // A saved game that cannot be read leaves the player in the game that ran,
 // told which save it was, as the load screen names it, and why, in the
-// player's words; when the game that ran cannot be taken back either (here a
+// player's words. A fault that only making its things shows (a member whose
+// template is gone, its record whole) is found once the running game has
+// ended; when the game that ran cannot be taken back either (here a
 // hand-made bad value in it), the player stands at the main menu, with a box
 // that says so, never in a game that is gone.
 TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
@@ -279,6 +282,29 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     EXPECT_EQ(Told(failed.c_str()), 1);
     EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
 
+    stdString_Copy(cuiSpSave_szTitle, sizeof cuiSpSave_szTitle, "Before the bridge");
+    mainSequence.RequestSave(1);
+    Frames(1);
+    {
+        // The first member's template name, after the party's fixed fields
+        // and the record's kind, length, base tag and GUID.
+        std::FILE* f = std::fopen(main.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::string bytes(std::filesystem::file_size(main), 0);
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        const size_t fixed = 4 + 4 * (5 + MAX_PARTY_SIZE);
+        size_t party = std::string::npos;
+        for (size_t i = bytes.find(std::string("\x0c\0\0\0", 4)); i != std::string::npos;
+             i = bytes.find(std::string("\x0c\0\0\0", 4), i + 1))
+            if (i + fixed + 56 < bytes.size() && static_cast<uint8_t>(bytes[i + fixed]) == rpgParty.numMembers &&
+                bytes[i + fixed + 8] == THING_TYPE_PLAYER && bytes[i + fixed + 16] == 30)
+                party = i;
+        ASSERT_NE(party, std::string::npos);
+        const char gone[32] = "nosuchtemplate";
+        ASSERT_EQ(std::fseek(f, static_cast<long>(party + fixed + 8 + 16), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(gone, 1, sizeof gone, f), sizeof gone);
+        std::fclose(f);
+    }
     gameChronicle.portalEntry = 99;
     mainSequence.RequestRestore(1);
     Frames(1);

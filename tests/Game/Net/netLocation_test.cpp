@@ -39,6 +39,9 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiMpChat.h"
+#include "Game/UI/cuiStatusBar.h"
+#include "UI/uiTextBox.h"
+#include "platform/platFile.h"
 #include "Render/renderKeyframe.h"
 #include "Render/renderModel.h"
 #include "Game/Sim/simAnimate.h"
@@ -796,6 +799,68 @@ TEST_F(LocationTest, TheHostsCompanionGoesFromTheClientsLeftBehindWhenTheHostLea
     EXPECT_FALSE(ivo->IsDestroyed());
     EXPECT_TRUE(rpgParty.InParty(ivo));
 
+    netGame.Local().pActor = nullptr;
+    netTest_EndSession();
+    EndScenes();
+    rpgEffects_Shutdown();
+}
+
+// The host's own change of location writes the location it leaves first:
+// one that cannot be written keeps the host's party there, tells the host,
+// and no client hears of a move; the state file before it is kept.
+TEST_F(LocationTest, TheHostStaysWhereItIsWhenTheLocationItLeavesCannotBeWritten)
+{
+    rpgEffects_Shutdown();
+    rpgEffects_bStartup = 1;
+    StartScenes();
+    ASSERT_TRUE(tree.MakeDir("SaveGames/__Current__"));
+    UiTextBox box;
+    cuiStatusBar_pOutput = &box;
+    PlatNetSession* dp = Host();
+    const uint32_t a = AddClient(dp, 1, NETPLAYER_STATE_INGAME, "Wren");
+    GameWorld* hall = Loaded(0);
+    gameChronicle.curLocation = 0;
+    netGame.aPlayers[1].pActor->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(20)});
+    GamePlayer* me = netTest_Character("hero", "Rook");
+    GamePlayer* ivo = netTest_Character("hero", "Ivo");
+    me->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(30)});
+    ivo->TeleportTo(hall, GamePlacement{&hall->aSectors[0], At(40)});
+    netGame.Local().pActor = me;
+    ASSERT_TRUE(rpgParty.Add(me));
+    ASSERT_TRUE(rpgParty.Add(ivo));
+    rpgParty.SetCurrentPlayer(me);
+    ASSERT_EQ(gameChronicle.SaveLocation(0, 0), 1);
+    const char* file = "SaveGames/__Current__/location_0.ksw";
+    const std::vector<uint8_t> before = tree.Read(file);
+    ASSERT_FALSE(before.empty());
+    Sent(dp);
+
+    for (uint32_t op : {PLATFILE_OP_WRITE, PLATFILE_OP_FLUSH, PLATFILE_OP_RENAME}) {
+        SCOPED_TRACE(op);
+        box.Clear();
+        platFile_InjectFailure(op, 0, true);
+        testing::internal::CaptureStderr();
+        netGame.ChangeLocation(me, 1, 1, 0, 0);
+        testing::internal::GetCapturedStderr();
+        platFile_ClearFailure();
+        const auto sent = Sent(dp);
+        EXPECT_TRUE(OfType(sent, NETMSG_LOCATION_CHANGE).empty());
+        EXPECT_TRUE(OfType(sent, NETMSG_THING_DESTROY, a).empty()) << "the clients saw the party go";
+        EXPECT_EQ(me->GetWorld(), hall);
+        EXPECT_EQ(ivo->GetWorld(), hall);
+        EXPECT_EQ(gameChronicle.curLocation, 0u);
+        ASSERT_NE(box.pFirstItem, nullptr);
+        EXPECT_STREQ(box.pFirstItem->pText, gameString_Get("UI_LOCATIONNOTSAVED"));
+        EXPECT_EQ(tree.Read(file), before);
+        EXPECT_FALSE(tree.Exists(std::string(file) + ".new"));
+    }
+    // With the disk back the host goes, and the clients hear of it.
+    testing::internal::CaptureStderr();
+    netGame.ChangeLocation(me, 1, 1, 0, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(OfType(Sent(dp), NETMSG_LOCATION_CHANGE, a).size(), 1u);
+
+    cuiStatusBar_pOutput = nullptr;
     netGame.Local().pActor = nullptr;
     netTest_EndSession();
     EndScenes();

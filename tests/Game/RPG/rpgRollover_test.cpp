@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
+#include "Game/Gamelib/gamePlayer.h"
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/RPG/rpgDiscipline.h"
 #include "Game/RPG/rpgEffects.h"
 #include "Game/RPG/rpgRollover.h"
 #include "Game/RPG/rpgTreasure.h"
 #include "Gameutil/gameString.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "UI/uiTextBox.h"
 #include "support/kedWriter.h"
 
@@ -66,7 +69,13 @@ protected:
                    {"blade",
                     {{"type", "5"}, {"collide", "1"}, {"radius", "4"}, {"item_type", "1"}, {"WEAPON_DAMAGE1", "12"},
                      {"WEAPON_DAMAGETYPE1", "1"}, {"WEAPON_RELOADTIME", "0.5"}, {"WEAPON_ACCURACY1", "75"}}},
-                   {"vial", {{"type", "1"}, {"collide", "1"}, {"radius", "4"}, {"item_type", "12"}, {"item_amount", "3"}}}});
+                   {"vial", {{"type", "1"}, {"collide", "1"}, {"radius", "4"}, {"item_type", "12"}, {"item_amount", "3"}}},
+                   // A strength of 30 at least and of 40 at most, as a template says it.
+                   {"gauntlet",
+                    {{"type", "1"}, {"collide", "1"}, {"radius", "4"}, {"item_type", "4"}, {"item_flags", "0x2"},
+                     {"ITEM_RESTRTYPE0", "1"}, {"ITEM_RESTRVALUE0", "30"}, {"ITEM_RESTRTYPE1", "1"},
+                     {"ITEM_RESTRVALUE1", "-40.5"}}},
+                   {"hero", {{"type", "7"}, {"collide", "1"}, {"radius", "10"}}}});
     }
     void TearDown() override
     {
@@ -173,6 +182,37 @@ TEST_F(Rollover, EffectAndRestrictionTextsFollowTheEffectsFlags)
         rpgRollover_RestrictionText(out, sizeof out, r.kind, r.value);
         EXPECT_STREQ(out, r.text) << r.kind << " " << r.value;
     }
+}
+
+// A restriction's number is the template's number: a strength of 30 asks
+// for 30 (not the bits of 30.0), the rules hold a player to it, and the
+// rollover shows it; a ware made from the template is held to it too.
+TEST_F(Rollover, AnItemsRestrictionsAreTheTemplatesNumbersAndHoldAPlayerToThem)
+{
+    GameItem* gauntlet = static_cast<GameItem*>(Place("gauntlet", 100, 100));
+    GamePlayer* hero = static_cast<GamePlayer*>(Place("hero", 140, 100));
+    ASSERT_TRUE(gauntlet && hero && hero->IsPlayer());
+    ASSERT_TRUE(gauntlet->pRestrictions && gauntlet->pRestrictions->pNext);
+    EXPECT_EQ(gauntlet->pRestrictions->value, -40.5f);
+    EXPECT_EQ(gauntlet->pRestrictions->pNext->value, 30.0f);
+    std::unique_ptr<RpgTreasureProto> made(rpgTreasure_BuildProto(gameutilTemplate_Find("gauntlet")));
+    ASSERT_NE(made, nullptr);
+    const RpgTreasureProto& ware = *made;
+    ASSERT_EQ(ware.numRestrictions, 2u);
+    const struct {
+        float strength;
+        bool usable;
+    } cases[] = {{29.5f, false}, {30.0f, true}, {40.5f, true}, {41.0f, false}};
+    for (const auto& c : cases) {
+        hero->stats[RPG_STAT_STRENGTH] = c.strength;
+        EXPECT_EQ(hero->CanUseItem(gauntlet) != 0, c.usable) << c.strength;
+        GameItemRestriction list[2] = {{ware.aRestrictions[0].kind, ware.aRestrictions[0].value, &list[1]},
+                                       {ware.aRestrictions[1].kind, ware.aRestrictions[1].value, nullptr}};
+        EXPECT_EQ(hero->MeetsItemRestrictions(list) != 0, c.usable) << c.strength;
+    }
+    Fill(gauntlet);
+    ASSERT_FALSE(detail.text.empty());
+    EXPECT_EQ(detail.text.back(), "at most Strength 40  needs Strength 30");
 }
 
 TEST_F(Rollover, AWareShowsItsIdentifiedNameAndEffects)

@@ -69,7 +69,7 @@ protected:
     {
         gameChronicle.Reset();
         gameThing_FreePending();
-        gameSave_ForgetLinks();
+        gameSave_ForgetScene();
         EXPECT_EQ(stdDebug_nAssertions, 0u);
         EXPECT_EQ(worldModules_Shutdown(), 0u);
         gameString_Shutdown();
@@ -521,6 +521,47 @@ TEST_F(WorldSaveModelTest, ASwappedModelItsActionAHungThingAndTheSkyComeBack)
     post = gameThing_FindByGUID(postGuid);
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(post->GetNumAttachments(), 0u);
+}
+
+// The attachments a read meets are its own: one read and never made (a read
+// refused after it) is not made by the next read, and the read that met it
+// makes it.
+TEST_F(WorldSaveModelTest, AnAttachmentWaitsInItsOwnReadAndNoOtherMakesIt)
+{
+    GameThing* post = Scene()->aThings[0];
+    GameThing* lamp = Scene()->aThings[1];
+    ASSERT_TRUE(post && lamp);
+    ASSERT_EQ(post->Attach(lamp, -1, Vector3{4.0f, -3.0f, 27.0f}, Angles3{}, 0), 1);
+    const uint32_t postGuid = post->GetGUID();
+    const std::string path = tree.Abs("post.rec");
+    StdFileHandle f = stdFile_OpenFullPath(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(gameSave_WriteThing(post, f), 1);
+    stdFile_Close(f);
+    ASSERT_EQ(post->Detach(lamp), 1);
+    post->Destroy(1);
+    gameThing_FreePending();
+
+    f = stdFile_OpenFullPath(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    stdFile_Seek(f, 0, 2);
+    const long end = stdFile_Tell(f);
+    stdFile_Seek(f, 0, 0);
+    GameSaveCursor first(f, end);
+    int skipped = 0;
+    GameThing* back = gameSave_RestoreThing(first, gameChronicle.GetWorld(0), nullptr, &skipped);
+    stdFile_Close(f);
+    ASSERT_NE(back, nullptr) << first.Error();
+    ASSERT_EQ(back->GetGUID(), postGuid);
+    EXPECT_EQ(first.Links().size(), 1u);
+    {
+        GameSaveCursor other(0, 0);
+        gameSave_RelinkPending(other);
+    }
+    EXPECT_EQ(lamp->pAttachedTo, nullptr) << "another read made this read's attachment";
+    gameSave_RelinkWorld(gameChronicle.GetWorld(0), 1, first);
+    EXPECT_EQ(lamp->pAttachedTo, back);
+    EXPECT_TRUE(first.Links().empty());
 }
 
 // A record written by the writer (the form a saved game of this program
