@@ -218,7 +218,7 @@ TEST(TheWalkThrough, TheQuestFromTheTownsmanInTheHallThenTheBrigandMetInTheCella
     bool dead = false, seen = false;
     int clicks = 0, looks = 0, unseen = 0, chases = 0;
     int lastX = -1, lastY = -1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!dead && side.Running() && std::chrono::steady_clock::now() < until) {
         TestXScreen s;
         int x = 0, y = 0, low = 0;
