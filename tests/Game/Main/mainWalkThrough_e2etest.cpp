@@ -232,7 +232,11 @@ TEST(TheWalkThrough, TheQuestFromTheTownsmanInTheHallThenTheBrigandMetInTheCella
             lastX = x;
             lastY = low + 6 < kViewH - 2 ? low + 6 : kViewH - 2;
         } else if (++unseen >= 6 && lastX >= 0) {
-            side.mouse->ClickAt(lastX, lastY);
+            // Out of sight a while (behind the glowing crate, or past the
+            // edge of the view): as a player would, go after him to where he
+            // was last seen, and the next time turn the camera (keypad 4).
+            if (chases % 2 == 0) side.mouse->ClickAt(lastX, lastY);
+            else testX_Run(side.display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
             ++chases;
             unseen = 0;
         }
