@@ -48,7 +48,8 @@ foreach(box "barrel;36;barrel" "stave;6;barrel" "sword;10;stone" "bow;12;barrel"
   add_dependencies(corvane_data corvane_data_${name})
 endforeach()
 # The sample's people: Anna and the brigand are one humanoid figure in their
-# own clothes, sharing its animations (played by the motion set
+# own clothes (the townsman who gives the quest in purple, to stand out from
+# the townsfolk about him), sharing its animations (played by the motion set
 # 3D/Motions/humanoid.kms); the blades and the bow they hold are parts on
 # the same skeleton, named after the weapon's model and the skeleton number
 # 0 (the bow a wooden stave of the blade's shape). Each
@@ -56,6 +57,7 @@ endforeach()
 set(people_out)
 foreach(part "anna.kod;humanoid;annacloth;skin" "brigand.kod;humanoid;brigandcloth;skin"
              "ivo.kod;humanoid;ivocloth;skin" "townsfolk.kod;humanoid;townscloth;skin"
+             "townsman.kod;humanoid;townsmancloth;skin"
              "shortsword_0.kod;weapon;24;steel" "sword_0.kod;weapon;32;steel" "bow_0.kod;weapon;28;barrel")
   list(POP_FRONT part file)
   set(out ${CORVANE_GAMEDATA}/3D/Models/${file})

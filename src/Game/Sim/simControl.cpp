@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameItem.h"
@@ -530,17 +532,357 @@ uint32_t GameActor::RightClickGround(uint32_t flags)
 
 // --- keys --------------------------------------------------------------------------
 
+// What one walk of the hot keys reads once, before its rows act.
+struct SimHotKeyFrame {
+    GameActor* pControl = nullptr;
+    SimCamera* cam = nullptr;
+    bool bAnswering = false;
+};
+
+namespace {
+
+bool OnNetworkBar() { return pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP; }
+
+// The chat keys of a network bar: Enter starts an empty line, ":" an emote
+// and "/" a whisper; a line begun ends the walk.
+bool ChatKey(const char* pText)
+{
+    cuiSound_Play(CUISOUND_PRESS);
+    simControl_BeginChat(pText[0] ? pText : nullptr);
+    return true;
+}
+bool ChatLineKey(SimHotKeyFrame&, int) { return OnNetworkBar() && ChatKey(""); }
+bool ChatEmoteKey(SimHotKeyFrame&, int) { return OnNetworkBar() && ShiftHeld() && ChatKey(":"); }
+bool ChatWhisperKey(SimHotKeyFrame&, int) { return OnNetworkBar() && ChatKey("/"); }
+
+bool PauseKey(SimHotKeyFrame&, int)
+{
+    if (!OutsideNetworkGame()) return false;
+    const bool bWasOn = cui_IsPauseHeld(CUIPAUSE_KEY) != 0;
+    TogglePause();
+    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
+    return false;
+}
+
+bool NextCharacterKey(SimHotKeyFrame&, int)
+{
+    cuiSound_Play(CUISOUND_CHARACTERCHANGE);
+    simPlayer_SelectNextPlayer();
+    // Now and then the character taken up answers with a word.
+    GameActor* a = GetCurrentControl();
+    if (a && a->actionMode == ACTION_NONE && !a->IsMoving() && a->busyUntil <= stdClock.gameTime && a->CanAct() &&
+        static_cast<float>(mathMisc_Rand()) / MATHMISC_RAND_MAX < 0.2f)
+        a->PlayFoley(148, nullptr, nullptr, 0);
+    return false;
+}
+
+// Escape ends the running conversation, or else opens the escape menu.
+bool EscapeKey(SimHotKeyFrame*, int)
+{
+    cuiSound_Play(CUISOUND_PRESS);
+    if (rpgConversation_pCurrent) rpgConversation_Abort(0);
+    else cuiEscapeMenu_Open();
+    return false;
+}
+bool MapKey(SimHotKeyFrame*, int)
+{
+    cuiSound_Play(CUISOUND_PRESS);
+    cuiMap_Open();
+    return false;
+}
+bool EscapeHotKey(SimHotKeyFrame& f, int i) { return EscapeKey(&f, i); }
+bool MapHotKey(SimHotKeyFrame& f, int i) { return MapKey(&f, i); }
+
+bool SkipLineKey(SimHotKeyFrame&, int)
+{
+    cuiSound_Play(CUISOUND_PRESS);
+    rpgConversation_SkipLine(0);
+    return false;
+}
+
+// F11 shows or hides the status bar's own menu.
+bool BarMenuKey(SimHotKeyFrame&, int)
+{
+    if (!pStatusBar || !pStatusBar->pCurMenu) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    UiMenu* pBar = pStatusBar->pCurMenu;
+    if ((pBar->flags & UIMENU_OPEN) && pBar->IsOpen()) pBar->Close();
+    else pBar->Open();
+    return false;
+}
+
+template <void (*Toggle)()>
+bool PaneKey(SimHotKeyFrame&, int)
+{
+    cuiSound_Play(CUISOUND_PRESS);
+    Toggle();
+    return false;
+}
+
+// The number keys answer a conversation first: whether one waits for an
+// answer is read after the keys above, which may end or skip it.
+bool NoteAnswering(SimHotKeyFrame& f, int)
+{
+    f.bAnswering = rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer;
+    return false;
+}
+// The number keys choose an answer of the conversation pane as a click on
+// its line does.
+bool AnswerKey(SimHotKeyFrame& f, int i)
+{
+    if (f.bAnswering && !cuiConversation_Choose(static_cast<uint32_t>(i)))
+        rpgConversation_ChooseAnswer(static_cast<uint32_t>(i));
+    return false;
+}
+
+// Space skips the line above and stops the character here: two clicks.
+bool StopKey(SimHotKeyFrame& f, int)
+{
+    cuiSound_Play(CUISOUND_PRESS);
+    if (f.pControl) simPlayer_StopControlled();
+    return false;
+}
+
+// R presses and lets go of the single-player bar's regroup button.
+bool RegroupKey(SimHotKeyFrame&, int)
+{
+    if (!cuiStatusBarSP_pRegroupButton) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    cuiStatusBarSP_pRegroupButton->OnLeftPress();
+    cuiStatusBarSP_pRegroupButton->OnLeftClick();
+    return false;
+}
+
+bool SelectKey(SimHotKeyFrame& f, int)
+{
+    GameActor* a = f.pControl;
+    if (!a || !a->IsPlayer() || !rpgParty.InParty(static_cast<const GamePlayer*>(a))) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    rpgParty.SelectPlayer((a->actorState & ACTOR_STATE_SELECTED) ? 0 : 1, static_cast<GamePlayer*>(a), 0);
+    return false;
+}
+
+bool FirstPersonKey(SimHotKeyFrame& f, int)
+{
+    if (f.cam) f.cam->SetFirstPerson();
+    return false;
+}
+template <int Yaw, int Pitch>
+bool TurnKey(SimHotKeyFrame& f, int)
+{
+    if (!f.cam) return false;
+    if (Yaw) f.cam->AddYaw(static_cast<float>(Yaw));
+    if (Pitch) f.cam->AddPitch(static_cast<float>(Pitch));
+    return false;
+}
+template <int Sign>
+bool ZoomKey(SimHotKeyFrame& f, int)
+{
+    if (f.cam) f.cam->AddDistanceScale(static_cast<float>(Sign) * 0.5f * stdClock.gameDeltaSec);
+    return false;
+}
+
+bool FeedKey(SimHotKeyFrame& f, int)
+{
+    if (!f.pControl) return false;
+    if (RpgDisciplineInstance* p = f.pControl->FindDiscipline("Feed")) {
+        cuiSound_Play(CUISOUND_DISCIPLINESELECT);
+        f.pControl->SetCurrentDiscipline(p);
+    }
+    return false;
+}
+bool HealKey(SimHotKeyFrame& f, int)
+{
+    cuiSound_Play(CUISOUND_DISCIPLINESELECT);
+    GameActor* a = f.pControl;
+    RpgDisciplineInstance* p = a ? a->FindDiscipline("BloodHealing") : nullptr;
+    if (!p && a) p = a->FindDiscipline("Heal");
+    if (p) a->SetCurrentDiscipline(p);
+    return false;
+}
+bool DisciplineSlotKey(SimHotKeyFrame& f, int i)
+{
+    if (f.bAnswering || !f.pControl) return false;
+    cuiSound_Play(CUISOUND_DISCIPLINESELECT);
+    f.pControl->SetCurrentDisciplineBySlot(i);
+    return false;
+}
+bool PartyMemberKey(SimHotKeyFrame&, int i)
+{
+    SelectPartyMember(static_cast<uint32_t>(i));
+    return false;
+}
+bool QuickUseKey(SimHotKeyFrame& f, int i)
+{
+    if (f.pControl) f.pControl->UseQuickUseItem(i);
+    return false;
+}
+
+// The host's backslash switches between the multiplayer and the
+// storyteller's bars.
+bool StorytellerBarKey(SimHotKeyFrame&, int)
+{
+    if (!netSession.IsServer() || !pStatusBar) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    if (pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
+    else pStatusBar->ShowStorytellerBar();
+    return false;
+}
+
+// The bar's stance radios show the mode the keys set.
+template <uint32_t Mode>
+bool StanceKey(SimHotKeyFrame&, int)
+{
+    if (!OutsideNetworkGame()) return false;
+    rpgParty.SetPartyMode(Mode, nullptr, 0);
+    cuiStatusBarSP_SetStance(static_cast<int>(Mode));
+    return false;
+}
+
+// The storyteller's panes: A its characters, O the things it can make, V its
+// controls, L the locations, S the scenes.
+template <UiMenu** Pane>
+bool StorytellerPaneKey(SimHotKeyFrame&, int)
+{
+    if (!netSession.bStorytellerMode || !*Pane) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    cuiSTPane_Toggle(*Pane);
+    return false;
+}
+// P presses the storyteller bar's pause button.
+bool StorytellerPauseKey(SimHotKeyFrame&, int)
+{
+    if (!netSession.bStorytellerMode || !cuiStatusBarST_pPauseCheck) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    cuiStatusBarST_pPauseCheck->OnLeftPress();
+    return false;
+}
+bool StorytellerActorKey(SimHotKeyFrame&, int)
+{
+    if (!netSession.IsServer() || !netSession.bStorytellerMode || !netSession.Local().pActor) return false;
+    cuiSound_Play(CUISOUND_PRESS);
+    SetCurrentControl(netSession.Local().pActor);
+    SetCurrentFocus(netSession.Local().pActor);
+    return false;
+}
+bool ConsoleKey(SimHotKeyFrame&, int)
+{
+    if (simControl_ConsoleAllowed()) cuiConsole_Open();
+    return false;
+}
+bool DeveloperKeys(SimHotKeyFrame&, int)
+{
+    if (simControl_DevKeysAllowed()) simControl_ProcessDebugKeys();
+    return false;
+}
+
+constexpr bool kPress = false, kHold = true;
+// The table's words count the number keys.
+static_assert(RPGCONV_MAXANSWERS == 8 && DISCIPLINE_NUMHOTSLOTS == 6, "the hot keys' words name 1 to 8 and 1 to 6");
+
+// The hot keys, walked in this order every frame (several may act in one
+// frame). A row without words is none of the player's controls: it is left
+// out of the controls table (the storyteller's and the developer's keys, and
+// the rows that only read the frame).
+const SimHotKey g_aHotKeys[] = {
+    {SIMKEY_RETURN, 1, 0, kPress, "Enter", "in a network game: start a chat line", ChatLineKey},
+    {SIMKEY_SEMICOLON, 1, 0, kPress, "Shift+;", "in a network game: start an emote", ChatEmoteKey},
+    {SIMKEY_SLASH, 1, 0, kPress, "/", "in a network game: start a whisper", ChatWhisperKey},
+    {SIMKEY_PAUSE, 1, 0, kPress, "Pause", "pause the game, or go on with it", PauseKey},
+    {SIMKEY_TAB, 1, 0, kPress, "Tab", "take up the party's next character", NextCharacterKey},
+    {SIMKEY_ESCAPE, 1, 0, kPress, "Escape", "end the conversation, or open the escape menu", EscapeHotKey},
+    {SIMKEY_M, 1, 0, kPress, "M", "open the map", MapHotKey},
+    {SIMKEY_SPACE, 1, 0, kPress, "Space", "skip the spoken line", SkipLineKey},
+    {SIMKEY_F11, 1, 0, kPress, "F11", "show or hide the status bar", BarMenuKey},
+    {SIMKEY_Q, 1, 0, kPress, "Q", "open or close the journal", PaneKey<cuiQuest_Toggle>},
+    {SIMKEY_C, 1, 0, kPress, "C", "open or close the character sheet", PaneKey<cuiChar_Toggle>},
+    {SIMKEY_I, 1, 0, kPress, "I", "open or close the inventory", PaneKey<cuiInv_Toggle>},
+    {SIMKEY_BACK, 1, 0, kPress, "Backspace", "close the side panes", PaneKey<cui_CloseSidePanes>},
+    {0, 1, 0, kPress, nullptr, nullptr, NoteAnswering},
+    {SIMKEY_1, static_cast<int>(RPGCONV_MAXANSWERS), 0, kPress, "1 to 8", "choose an answer in a conversation",
+     AnswerKey},
+    {SIMKEY_SPACE, 1, 0, kPress, "Space", "stop the character", StopKey},
+    {SIMKEY_R, 1, 0, kPress, "R", "regroup the party", RegroupKey},
+    {SIMKEY_G, 1, 0, kPress, "G", "select the character, or let it go", SelectKey},
+    {SIMKEY_Z, 1, SIMKEY_MOUSE_3, kHold, "Z (held), fourth mouse button (held)", "look in first person",
+     FirstPersonKey},
+    {SIMKEY_NUMPAD6, 1, 0, kHold, "Keypad 6, Keypad 4 (held)", "turn the camera", TurnKey<-180, 0>},
+    {SIMKEY_NUMPAD4, 1, 0, kHold, "Keypad 6, Keypad 4 (held)", nullptr, TurnKey<180, 0>},
+    {SIMKEY_NUMPAD8, 1, 0, kHold, "Keypad 8, Keypad 2 (held)", "tilt the camera", TurnKey<0, -180>},
+    {SIMKEY_NUMPAD2, 1, 0, kHold, "Keypad 8, Keypad 2 (held)", nullptr, TurnKey<0, 180>},
+    {SIMKEY_MINUS, 1, SIMKEY_SUBTRACT, kHold, "- (held), Keypad - (held)", "zoom the camera out", ZoomKey<1>},
+    {SIMKEY_EQUALS, 1, SIMKEY_ADD, kHold, "= (held), Keypad + (held)", "zoom the camera in", ZoomKey<-1>},
+    {SIMKEY_D, 1, 0, kPress, "D", "open or close the discipline pane", PaneKey<cuiDiscipline_Toggle>},
+    {SIMKEY_F, 1, 0, kPress, "F", "choose Feed", FeedKey},
+    {SIMKEY_H, 1, 0, kPress, "H", "choose the healing discipline", HealKey},
+    {SIMKEY_1, DISCIPLINE_NUMHOTSLOTS, 0, kPress, "1 to 6", "choose the discipline of that hot slot",
+     DisciplineSlotKey},
+    {SIMKEY_F6, 4, 0, kPress, "F6 to F9", "take up the party's first to fourth character", PartyMemberKey},
+    {SIMKEY_F1, 5, 0, kPress, "F1 to F5", "use the item of that quick-use slot", QuickUseKey},
+    {SIMKEY_BACKSLASH, 1, 0, kPress, nullptr, nullptr, StorytellerBarKey},
+    {SIMKEY_N, 1, 0, kPress, "N", "party stance: neutral", StanceKey<PARTYMODE_NEUTRAL>},
+    {SIMKEY_A, 1, 0, kPress, "A", "party stance: attack", StanceKey<PARTYMODE_ATTACK>},
+    {SIMKEY_E, 1, 0, kPress, "E", "party stance: defend", StanceKey<PARTYMODE_DEFENSE>},
+    {SIMKEY_A, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTActorPane_pMenu>},
+    {SIMKEY_O, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTObjectPane_pMenu>},
+    {SIMKEY_V, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTControlsPane_pMenu>},
+    {SIMKEY_L, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTLocationPane_pMenu>},
+    {SIMKEY_S, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTScenePane_pMenu>},
+    {SIMKEY_P, 1, 0, kPress, nullptr, nullptr, StorytellerPauseKey},
+    {SIMKEY_PERIOD, 1, 0, kPress, nullptr, nullptr, StorytellerActorKey},
+    {SIMKEY_GRAVE, 1, 0, kPress, nullptr, nullptr, ConsoleKey},
+    {0, 1, 0, kPress, nullptr, nullptr, DeveloperKeys},
+};
+
+// What the mouse does in the world and the keys read beside the hot keys,
+// for the controls table: the clicks are taken in simControl_ProcessClicks,
+// the mouse look and the screenshot in simControl_ProcessInput.
+const SimControlWords g_aOtherControls[] = {
+    {"Left click", "walk there, or attack, talk to, pick up or use what is under the cursor"},
+    {"Right click", "cast the chosen discipline"},
+    {"X, Keypad 5 or the fifth mouse button (held)", "turn the camera with the mouse"},
+    {"Mouse at an edge of the screen", "turn the camera"},
+    {"F12", "save a screenshot"},
+};
+
+}  // namespace
+
+const SimHotKey* simControl_HotKeys(size_t* pCount)
+{
+    *pCount = sizeof g_aHotKeys / sizeof g_aHotKeys[0];
+    return g_aHotKeys;
+}
+
+const SimControlWords* simControl_OtherControls(size_t* pCount)
+{
+    *pCount = sizeof g_aOtherControls / sizeof g_aOtherControls[0];
+    return g_aOtherControls;
+}
+
+std::string simControl_ControlsTable()
+{
+    // Rows of the same keys share a line, their words in the walk's order.
+    std::vector<std::pair<std::string, std::string>> rows;
+    auto add = [&rows](const char* pKeys, const char* pWhat) {
+        if (!pKeys || !pWhat) return;
+        for (auto& r : rows)
+            if (r.first == pKeys) {
+                r.second += std::string("; ") + pWhat;
+                return;
+            }
+        rows.emplace_back(pKeys, pWhat);
+    };
+    for (const SimHotKey& k : g_aHotKeys) add(k.pKeys, k.pWhat);
+    for (const SimControlWords& w : g_aOtherControls) add(w.pKeys, w.pWhat);
+    std::string out = "| Key | In the game |\n|---|---|\n";
+    for (const auto& [keys, what] : rows) out += "| " + keys + " | " + what + " |\n";
+    return out;
+}
+
 void simControl_ProcessScreenKeys()
 {
-    if (Pressed(SIMKEY_ESCAPE)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        if (rpgConversation_pCurrent) rpgConversation_Abort(0);
-        else cuiEscapeMenu_Open();
-    }
-    if (Pressed(SIMKEY_M)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cuiMap_Open();
-    }
+    if (Pressed(SIMKEY_ESCAPE)) EscapeKey(nullptr, 0);
+    if (Pressed(SIMKEY_M)) MapKey(nullptr, 0);
 }
 
 void simControl_ProcessHotKeys()
@@ -554,167 +896,20 @@ void simControl_ProcessHotKeys()
         }
         return;
     }
-    GameActor* pControl = GetCurrentControl();
-    SimCamera* cam = simCamera_pWorldCamera;
-
-    // The chat keys of a network bar: Enter starts an empty line, ":" an
-    // emote and "/" a whisper.
-    if (pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP) {
-        const char* pChat = nullptr;
-        if (Pressed(SIMKEY_RETURN)) pChat = "";
-        else if (Pressed(SIMKEY_SEMICOLON) && ShiftHeld()) pChat = ":";
-        else if (Pressed(SIMKEY_SLASH)) pChat = "/";
-        if (pChat) {
-            cuiSound_Play(CUISOUND_PRESS);
-            simControl_BeginChat(pChat[0] ? pChat : nullptr);
-            return;
+    SimHotKeyFrame f;
+    f.pControl = GetCurrentControl();
+    f.cam = simCamera_pWorldCamera;
+    for (const SimHotKey& k : g_aHotKeys) {
+        if (!k.key) {
+            if (k.pfnAct(f, 0)) return;
+            continue;
+        }
+        for (int i = 0; i < k.count; ++i) {
+            const bool bDown = k.bHeld ? (Held(k.key + i) || (k.altKey && Held(k.altKey)))
+                                       : (Pressed(k.key + i) || (k.altKey && Pressed(k.altKey)));
+            if (bDown && k.pfnAct(f, i)) return;
         }
     }
-    if (Pressed(SIMKEY_PAUSE) && OutsideNetworkGame()) {
-        const bool bWasOn = cui_IsPauseHeld(CUIPAUSE_KEY) != 0;
-        TogglePause();
-        UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
-    }
-    if (Pressed(SIMKEY_TAB)) {
-        cuiSound_Play(CUISOUND_CHARACTERCHANGE);
-        simPlayer_SelectNextPlayer();
-        // Now and then the character taken up answers with a word.
-        GameActor* a = GetCurrentControl();
-        if (a && a->actionMode == ACTION_NONE && !a->IsMoving() && a->busyUntil <= stdClock.gameTime &&
-            a->CanAct() && static_cast<float>(mathMisc_Rand()) / MATHMISC_RAND_MAX < 0.2f)
-            a->PlayFoley(148, nullptr, nullptr, 0);
-    }
-    // Escape ends the running conversation, or else opens the escape menu.
-    simControl_ProcessScreenKeys();
-    if (Pressed(SIMKEY_SPACE)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        rpgConversation_SkipLine(0);
-    }
-    // F11 shows or hides the status bar's own menu.
-    if (Pressed(SIMKEY_F11) && pStatusBar && pStatusBar->pCurMenu) {
-        cuiSound_Play(CUISOUND_PRESS);
-        UiMenu* pBar = pStatusBar->pCurMenu;
-        if ((pBar->flags & UIMENU_OPEN) && pBar->IsOpen()) pBar->Close();
-        else pBar->Open();
-    }
-    if (Pressed(SIMKEY_Q)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cuiQuest_Toggle();
-    }
-    if (Pressed(SIMKEY_C)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cuiChar_Toggle();
-    }
-    if (Pressed(SIMKEY_I)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cuiInv_Toggle();
-    }
-    if (Pressed(SIMKEY_BACK)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cui_CloseSidePanes();
-    }
-    // The number keys choose an answer of the conversation pane as a click
-    // on its line does.
-    const bool bAnswering = rpgConversation_pCurrent && rpgConversation_pCurrent->bAwaitingAnswer;
-    if (bAnswering)
-        for (uint32_t i = 0; i < RPGCONV_MAXANSWERS; ++i)
-            if (Pressed(SIMKEY_1 + static_cast<int>(i)) && !cuiConversation_Choose(i)) rpgConversation_ChooseAnswer(i);
-    // Space skips the line above and stops the character here: two clicks.
-    if (Pressed(SIMKEY_SPACE)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        if (pControl) simPlayer_StopControlled();
-    }
-    // R presses and lets go of the single-player bar's regroup button.
-    if (Pressed(SIMKEY_R) && cuiStatusBarSP_pRegroupButton) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cuiStatusBarSP_pRegroupButton->OnLeftPress();
-        cuiStatusBarSP_pRegroupButton->OnLeftClick();
-    }
-    if (Pressed(SIMKEY_G) && pControl && pControl->IsPlayer() &&
-        rpgParty.InParty(static_cast<const GamePlayer*>(pControl))) {
-        cuiSound_Play(CUISOUND_PRESS);
-        rpgParty.SelectPlayer((pControl->actorState & ACTOR_STATE_SELECTED) ? 0 : 1,
-                              static_cast<GamePlayer*>(pControl), 0);
-    }
-
-    if (cam) {
-        if (Held(SIMKEY_Z) || Held(SIMKEY_MOUSE_3)) cam->SetFirstPerson();
-        if (Held(SIMKEY_NUMPAD6)) cam->AddYaw(-180.0f);
-        if (Held(SIMKEY_NUMPAD4)) cam->AddYaw(180.0f);
-        if (Held(SIMKEY_NUMPAD8)) cam->AddPitch(-180.0f);
-        if (Held(SIMKEY_NUMPAD2)) cam->AddPitch(180.0f);
-        const float zoom = 0.5f * stdClock.gameDeltaSec;
-        if (Held(SIMKEY_MINUS) || Held(SIMKEY_SUBTRACT)) cam->AddDistanceScale(zoom);
-        if (Held(SIMKEY_EQUALS) || Held(SIMKEY_ADD)) cam->AddDistanceScale(-zoom);
-    }
-
-    if (Pressed(SIMKEY_D)) {
-        cuiSound_Play(CUISOUND_PRESS);
-        cuiDiscipline_Toggle();
-    }
-    if (Pressed(SIMKEY_F) && pControl) {
-        if (RpgDisciplineInstance* p = pControl->FindDiscipline("Feed")) {
-            cuiSound_Play(CUISOUND_DISCIPLINESELECT);
-            pControl->SetCurrentDiscipline(p);
-        }
-    }
-    if (Pressed(SIMKEY_H)) {
-        cuiSound_Play(CUISOUND_DISCIPLINESELECT);
-        RpgDisciplineInstance* p = pControl ? pControl->FindDiscipline("BloodHealing") : nullptr;
-        if (!p && pControl) p = pControl->FindDiscipline("Heal");
-        if (p) pControl->SetCurrentDiscipline(p);
-    }
-    // The number keys answer a conversation first.
-    for (int i = 0; i < DISCIPLINE_NUMHOTSLOTS && !bAnswering; ++i)
-        if (Pressed(SIMKEY_1 + i) && pControl) {
-            cuiSound_Play(CUISOUND_DISCIPLINESELECT);
-            pControl->SetCurrentDisciplineBySlot(i);
-        }
-    for (int i = 0; i < 4; ++i)
-        if (Pressed(SIMKEY_F6 + i)) SelectPartyMember(static_cast<uint32_t>(i));
-    for (int i = 0; i < 5; ++i)
-        if (Pressed(SIMKEY_F1 + i) && pControl) pControl->UseQuickUseItem(i);
-    // The host's backslash switches between the multiplayer and the
-    // storyteller's bars.
-    if (Pressed(SIMKEY_BACKSLASH) && netSession.IsServer() && pStatusBar) {
-        cuiSound_Play(CUISOUND_PRESS);
-        if (pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
-        else pStatusBar->ShowStorytellerBar();
-    }
-    if (OutsideNetworkGame()) {
-        // The bar's stance radios show the mode the keys set.
-        for (const auto& [key, mode] : {std::pair{SIMKEY_N, PARTYMODE_NEUTRAL}, std::pair{SIMKEY_A, PARTYMODE_ATTACK},
-                                        std::pair{SIMKEY_E, PARTYMODE_DEFENSE}})
-            if (Pressed(key)) {
-                rpgParty.SetPartyMode(mode, nullptr, 0);
-                cuiStatusBarSP_SetStance(static_cast<int>(mode));
-            }
-    }
-    if (netSession.bStorytellerMode) {
-        // The storyteller's panes: A its characters, O the things it can make,
-        // V its controls, L the locations, S the scenes.
-        const std::pair<int, UiMenu*> panes[] = {
-            {SIMKEY_A, cuiSTActorPane_pMenu}, {SIMKEY_O, cuiSTObjectPane_pMenu}, {SIMKEY_V, cuiSTControlsPane_pMenu},
-            {SIMKEY_L, cuiSTLocationPane_pMenu}, {SIMKEY_S, cuiSTScenePane_pMenu}};
-        for (const auto& [key, pane] : panes)
-            if (Pressed(key) && pane) {
-                cuiSound_Play(CUISOUND_PRESS);
-                cuiSTPane_Toggle(pane);
-            }
-        // P presses the storyteller bar's pause button.
-        if (Pressed(SIMKEY_P) && cuiStatusBarST_pPauseCheck) {
-            cuiSound_Play(CUISOUND_PRESS);
-            cuiStatusBarST_pPauseCheck->OnLeftPress();
-        }
-    }
-
-    if (Pressed(SIMKEY_PERIOD) && netSession.IsServer() && netSession.bStorytellerMode && netSession.Local().pActor) {
-        cuiSound_Play(CUISOUND_PRESS);
-        SetCurrentControl(netSession.Local().pActor);
-        SetCurrentFocus(netSession.Local().pActor);
-    }
-    if (Pressed(SIMKEY_GRAVE) && simControl_ConsoleAllowed()) cuiConsole_Open();
-    if (simControl_DevKeysAllowed()) simControl_ProcessDebugKeys();
 }
 
 void simControl_ProcessDebugKeys()

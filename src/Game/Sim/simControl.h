@@ -9,7 +9,9 @@
 // Keys are read by scan code from the input table: "pressed" in the poll
 // whose number is the key's press frame, "held" while its down flag is set.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class GameActor;
 class GameThing;
@@ -62,6 +64,32 @@ int simControl_FollowHeldButton(GameActor* pActor);
 // (the map).
 void simControl_ProcessScreenKeys();
 void simControl_ProcessHotKeys();
+
+// A row of the hot keys: a run of count keys from key (and a second key
+// that does the same), pressed or held; the keys and what they do in the
+// words of the controls table (none: no control of a player's); and what is
+// done, told the key's place in the run, true ending the walk of the rows.
+struct SimHotKeyFrame;
+struct SimHotKey {
+    int key;
+    int count;
+    int altKey;
+    bool bHeld;
+    const char* pKeys;
+    const char* pWhat;
+    bool (*pfnAct)(SimHotKeyFrame& frame, int index);
+};
+// A control of the mouse or a key read elsewhere, for the controls table.
+struct SimControlWords {
+    const char* pKeys;
+    const char* pWhat;
+};
+// The hot keys in the order simControl_ProcessHotKeys walks them.
+const SimHotKey* simControl_HotKeys(size_t* pCount);
+const SimControlWords* simControl_OtherControls(size_t* pCount);
+// The controls as a markdown table: the hot keys' rows in their order, those
+// of the same keys on one line, then the mouse's.
+std::string simControl_ControlsTable();
 void simControl_ProcessFreeCameraKeys();
 void simControl_ProcessDebugKeys();
 void simControl_ProcessPathKeys();

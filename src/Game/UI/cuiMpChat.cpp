@@ -46,6 +46,10 @@ struct ChatElements {
     UiElement* pGameChatTitle = nullptr;
 };
 ChatElements g_el;
+// A client has asked to enter the running game (by its Start button or on
+// its own once the host started it): it does not ask again while its
+// character is on the way in.
+bool g_bEntering = false;
 
 bool InLobby() { return netLobby.state == NETLOBBY_STATE_LOBBY; }
 
@@ -102,6 +106,7 @@ void OnLeave(UiElement*, int)
 
 void OnStart(UiElement*, int)
 {
+    if (!netGame.IsServer()) g_bEntering = true;
     netLobby.StartGame();
     if (g_el.pStart) g_el.pStart->Disable();
 }
@@ -292,6 +297,7 @@ void cuiMpChat_Shutdown()
     if (cuiMpChat_pMenu) cuiMpChat_pMenu->Destroy();
     cuiMpChat_pMenu = nullptr;
     g_el = ChatElements{};
+    g_bEntering = false;
     cuiMpChat_view = 0;
     cuiMpChat_bLanLobby = 1;
     ForgetPanes();
@@ -323,7 +329,16 @@ void cuiMpChat_Update(UiMenu*)
             if (netGame.IsServer() || netGame.sessionState == NETGAME_SESSION_INPROGRESS) g_el.pStart->Enable();
             else g_el.pStart->Disable();
         }
+        // A joined player goes into the game once its host has started it,
+        // as its own Start would take it: the same request to the host, so
+        // nothing changes on the wire, and nobody waits on "The game is in
+        // progress." not knowing that Start is theirs to press.
+        if (netLobby.state == NETLOBBY_STATE_JOINED && !netGame.IsServer() &&
+            netGame.sessionState == NETGAME_SESSION_INPROGRESS && !g_bEntering && netGame.Local().IsConnected() &&
+            netGame.Local().state != NETPLAYER_STATE_INGAME)
+            OnStart(g_el.pStart, 0);
     } else if (netLobby.state == NETLOBBY_STATE_LOBBY) {
+        g_bEntering = false;
         cuiMpChat_SetMode(bOnline ? CUIMPCHAT_VIEW_ROOM : CUIMPCHAT_VIEW_LAN);
     }
 }

@@ -571,9 +571,12 @@ TEST(GameSceneSampleTest, TheFirstLevelPlacesItsThingsFromTheStandardTemplates)
     EXPECT_STREQ(s->aThings[7]->templateName, "stairsdown");
     EXPECT_EQ(s->aThings[7]->GetSector(), &w->aSectors[1]);
     EXPECT_EQ(s->aThings[0]->GetSector(), &w->aSectors[0]);
-    EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[1]);
+    // The townsman who gives the quest stands in the hall, the brigand in
+    // the cellar.
+    EXPECT_EQ(s->aThings[2]->GetSector(), &w->aSectors[0]);
     EXPECT_TRUE(s->aThings[2]->IsActor());
-    EXPECT_FLOAT_EQ(s->aThings[2]->matrix.pos.x, 400);
+    EXPECT_FLOAT_EQ(s->aThings[2]->matrix.pos.x, 205);
+    EXPECT_EQ(s->aThings[3]->GetSector(), &w->aSectors[1]);
     // The cellar's brigand thinks by its class.
     ASSERT_TRUE(s->aThings[3]->IsActor());
     const GameActor* brigand = static_cast<const GameActor*>(s->aThings[3]);

@@ -225,14 +225,45 @@ TEST_F(SampleDoor, TheOpenDoorHidesNoneOfThePartyFromTheCamera)
 
 // The hall's hint names where the one to talk to stands: the sleeping
 // townsman by the entry is no one to talk to (a click on him attacks).
-TEST_F(SampleDoor, TheOpeningsHintSendsThePlayerToTheTownsmanInTheCellar)
+TEST_F(SampleDoor, TheOpeningsHintSendsThePlayerToTheTownsmanInTheHall)
 {
     const std::string hint = gameString_Get("hall_hint");
-    EXPECT_NE(hint.find("cellar"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("in the hall"), std::string::npos) << hint;
     GameThing* townsman = Find(0, "townsman");
     ASSERT_NE(townsman, nullptr);
     ASSERT_NE(townsman->GetSector(), nullptr);
-    EXPECT_EQ(townsman->GetSector()->id, 1u) << "the cellar";
+    EXPECT_EQ(townsman->GetSector()->id, 0u) << "the hall";
+}
+
+// The encounter as the walk-through has it: the lead talks to the townsman
+// out of the brigand's sight (from her start, beside him, and on the way
+// between), and he sees her once she stands in the cellar's doorway.
+TEST_F(SampleDoor, TheBrigandSeesTheLeadInTheDoorwayAndNotWhileSheTalksInTheHall)
+{
+    GameThing* townsman = Find(0, "townsman");
+    GameThing* brigand = Find(0, "brigand");
+    GamePlayer* lead = rpgParty.pCurrent;
+    ASSERT_TRUE(townsman && brigand && lead);
+    ASSERT_NE(brigand->GetSector(), nullptr);
+    EXPECT_EQ(brigand->GetSector()->id, 1u) << "the cellar";
+    const Vector3 start = lead->matrix.pos, by = townsman->matrix.pos;
+    struct Case {
+        const char* where;
+        Vector3 at;
+        int seen;
+    };
+    const Case cases[] = {
+        {"her start", start, 0},
+        {"half way to him", {(start.x + by.x) / 2, (start.y + by.y) / 2, 0.0f}, 0},
+        {"beside him, on her side", {by.x - 24.0f, by.y + 24.0f, 0.0f}, 0},
+        {"beside him, on the doorway's side", {by.x + 24.0f, by.y + 24.0f, 0.0f}, 0},
+        {"in the doorway", {262.0f, 128.0f, 0.0f}, 1},
+    };
+    for (const Case& c : cases) {
+        lead->SetPos(c.at);
+        lead->UpdateFloor(1);
+        EXPECT_EQ(simCollision_CanSee(brigand, lead), c.seen) << c.where;
+    }
 }
 
 // The hint the opening leaves floats whole above the status bar: set on the

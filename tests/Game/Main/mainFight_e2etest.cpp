@@ -2,8 +2,8 @@
 // config folder, plays the sample chronicle's fight as a player would, with
 // the mouse through X (XTest, by xdotool): from the fixed start of a new game
 // (Anna at the hall's entry, the camera behind her once the opening is over)
-// a click on the floor before the cellar's doorway walks her where the
-// brigand sees her; then it looks at the screen, finds him by his green
+// a click on the floor in the cellar's doorway walks her where the
+// brigand, hidden from the hall behind the doorway's wall, sees her; then it looks at the screen, finds him by his green
 // clothes, and clicks on him until he is dead. The program's output (the
 // scripts' lines) must tell the road in order: her swing, his health falling
 // as her blow lands, his fighting her, and his death; no assertion may fire
@@ -31,9 +31,9 @@ namespace {
 constexpr int kScreenW = 640, kScreenH = 480;  // the game's window at its default size
 // The world's view above the status bar.
 constexpr int kViewH = kScreenH * 758 / 1000;
-// Where the floor at (210, 115), before the cellar's doorway and in his sight
-// through it, is seen from the camera at the start.
-constexpr int kDoorwayX = 247, kDoorwayY = 310;
+// Where the floor in the cellar's doorway, in his sight, is seen from the
+// camera at the start.
+constexpr int kDoorwayX = 235, kDoorwayY = 245;
 
 // The middle of the brigand's green clothes above the status bar, if enough
 // of him shows, and the lowest of them (near his feet). Green is well above

@@ -4,11 +4,11 @@
 // with the mouse and the keyboard through X (XTest, by xdotool). Each makes a
 // character (Multiplayer, Local Network, a name, Enter, Accept, OK) and comes
 // into the lobby; the host creates a game on the sample chronicle, the client
-// finds it in the lobby's game list and joins it, and both start. The client
-// must come into the hall (its log tells it is placed there) and the host
-// must hold the client's character in its world (its log tells where it put
-// it); both keep running, with no assertion and no sanitizer report. F12
-// leaves a screenshot of each program in its folder.
+// finds it in the lobby's game list and joins it, and the host starts. The
+// client, pressing nothing more, must come into the hall (its log tells it is
+// placed there) and the host must hold the client's character in its world
+// (its log tells where it put it); both keep running, with no assertion and
+// no sanitizer report. F12 leaves a screenshot of each program in its folder.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -179,19 +179,15 @@ TEST(TheLocalNetworkGame, AHostAndAClientOverTheLoopbackBothComeIntoTheHall)
     // The host's lobby tells that the player joined, and lists it.
     ASSERT_TRUE(host.Changed(150)) << "the host does not show the client\n" << story();
 
-    // Both start: the host at once, the client once its lobby knows the
-    // game runs (its Start button is enabled then).
+    // The host starts, and the joined client goes in with it.
     host.Click(kStart);
     ASSERT_TRUE(WaitFor([&] { return host.Out().find("Welcome to the hall.") != std::string::npos; }, 20000))
         << "the host did not come into the hall\n"
         << story();
     const std::string clientIn = "in the game: Kit placed in Hall";
     const std::string hostHasClient = "(Kit) placed in Hall";
-    for (int i = 0; i < 12 && client.Err().find(clientIn) == std::string::npos && client.Running(); ++i) {
-        client.Click(kStart);
-        WaitFor([&] { return client.Err().find(clientIn) != std::string::npos; }, 1500);
-    }
-    EXPECT_NE(client.Err().find(clientIn), std::string::npos) << story();
+    // The client presses nothing: the host's start takes it in.
+    EXPECT_TRUE(WaitFor([&] { return client.Err().find(clientIn) != std::string::npos; }, 20000)) << story();
     EXPECT_TRUE(WaitFor([&] { return host.Err().find(hostHasClient) != std::string::npos; }, 5000)) << story();
 
     // What each shows: F12 saves a screenshot in the folder it runs in.

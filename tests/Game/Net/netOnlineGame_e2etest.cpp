@@ -265,11 +265,8 @@ TEST(TheOnlineGame, TwoPlayersLogInMeetInARoomAndOneJoinsTheOthersGame)
         << story();
     const std::string clientIn = "in the game: Kit placed in Hall";
     const std::string hostHasClient = "(Kit) placed in Hall";
-    for (int i = 0; i < 12 && client.Err().find(clientIn) == std::string::npos && client.Running(); ++i) {
-        client.Click(kStart);
-        WaitFor([&] { return client.Err().find(clientIn) != std::string::npos; }, 1500);
-    }
-    EXPECT_NE(client.Err().find(clientIn), std::string::npos) << story();
+    // The client presses nothing: the host's start takes it in.
+    EXPECT_TRUE(WaitFor([&] { return client.Err().find(clientIn) != std::string::npos; }, 20000)) << story();
     EXPECT_TRUE(WaitFor([&] { return host.Err().find(hostHasClient) != std::string::npos; }, 5000)) << story();
 
     const bool bothRunning = host.Running() && client.Running();

@@ -34,7 +34,7 @@ namespace {
 const std::string HELLO = "<Townsman> Good evening, traveller. What brings you to the hall?";
 const std::string HALL = "<Townsman> This hall was built over an old crypt. Few go down there any more.";
 const std::string BACK = "<Townsman> You are back. Have you been down to the crypt?";
-const std::string WAY = "<Townsman> The stair in the corner behind me leads down. Take a light.";
+const std::string WAY = "<Townsman> The stair in the cellar's far corner leads down. Take a light.";
 const std::string THANKS = "<Townsman> The crypt is quiet, and the hall sleeps easier. My thanks.";
 
 class SampleConversation : public ThingTest {
