@@ -480,6 +480,7 @@ void GameSector::DrawThings(const WorldRenderView* pCamera, const float* rect, i
         }
         t->Render(pCamera, passFlags);
     }
+    order.clear();  // nothing of this frame's is kept past it
     const uint32_t nRegions = std::min<uint32_t>(numRegions, SECTOR_MAX_REGIONS);
     for (uint32_t i = 0; i < nRegions; ++i) {
         GameThing* t = aRegions[i];
