@@ -172,8 +172,8 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
     const bool shell = (inst->flags & RENDERINSTANCE_SHELL) && inst->pShellMaterial && inst->fShellAlpha > 0.0f;
 
     // The order the meshes are drawn in. An opaque instance whose meshes all
-    // cover what is there (their first layers write depth, mask and blend
-    // nothing) draws the same in any order, so its meshes go by texture: the meshes
+    // cover what is there (their first layers write depth and blend nothing)
+    // draws the same in any order, so its meshes go by texture: the meshes
     // of one material share a batch, and the texture already being batched
     // (the last material of the instance before) comes first. Each mesh's
     // own later passes still follow it, on its own depth.
@@ -184,9 +184,9 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         const RenderMeshState& s = inst->pMeshStates[k];
         if (s.flags & RENDERMESH_HIDDEN) continue;
         order.push_back(k);
-        // A masked mesh is kept in its place too: it is how a model lays one
-        // surface over another at the same depth, where the later one shows.
-        if (gfxDraw_MaterialFlags(s.pMaterial, faceFlags) & (GFX_BLENDING_FLAGS | RASTER_FACE_TEXALPHA)) bSolid = false;
+        // A masked mesh goes by material too: every material of a bitmap with
+        // an alpha channel is masked, the sample's clothes and skin among them.
+        if (gfxDraw_MaterialFlags(s.pMaterial, faceFlags) & GFX_BLENDING_FLAGS) bSolid = false;
     }
     if (bSolid && order.size() > 1) {
         const GLuint pending = gfxState_PendingTexture();
