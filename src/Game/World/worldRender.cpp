@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameRegion.h"
@@ -36,6 +37,8 @@ namespace {
 
 GameThing* worldRender_apDeferred[WORLDRENDER_MAX_DEFERRED];
 uint32_t worldRender_numDeferred = 0;
+// The things of the sector being drawn, in the order they are drawn.
+std::vector<GameThing*> worldRender_drawOrder;
 
 // Whether the current frame's draw takes mirrors over (a mirror group is then
 // left to the overlay); kept for the sector draws of one frame.
@@ -457,14 +460,27 @@ void GameSector::DrawThings(const WorldRenderView* pCamera, const float* rect, i
     }
     renderMain_SetAmbient(ambScaled);
     const uint32_t passFlags = bMirror ? 1u : 0u;
-    for (GameThing* t = pThings; t; t = t->pNextInSector) {
-        if (t->pAttachedTo) continue;
+    // Nearest first: what a nearer thing hides then fails the depth test
+    // before it is shaded, which a crowd seen from behind its first rank
+    // needs. Solid things cover what is there, so their order changes
+    // nothing drawn; see-through ones are deferred and drawn farthest first.
+    std::vector<GameThing*>& order = worldRender_drawOrder;
+    order.clear();
+    for (GameThing* t = pThings; t; t = t->pNextInSector)
+        if (!t->pAttachedTo) order.push_back(t);
+    if (const RenderCamera* cam = pCamera ? pCamera->pRenderCamera : nullptr)
+        std::stable_sort(order.begin(), order.end(), [cam](const GameThing* a, const GameThing* b) {
+            return worldRender_ViewDepth(cam, a->matrix.pos) < worldRender_ViewDepth(cam, b->matrix.pos);
+        });
+    for (size_t i = 0; i < order.size(); ++i) {
+        GameThing* t = order[i];
         if (t->pRenderModel) {
             for (int i = 0; i < 3; ++i)
                 t->pRenderModel->lightColor[i] = t->IsItem() ? std::max(amb[i], 100.0f) : amb[i];
         }
         t->Render(pCamera, passFlags);
     }
+    order.clear();  // nothing of this frame's is kept past it
     const uint32_t nRegions = std::min<uint32_t>(numRegions, SECTOR_MAX_REGIONS);
     for (uint32_t i = 0; i < nRegions; ++i) {
         GameThing* t = aRegions[i];

@@ -57,6 +57,9 @@ struct GfxState
     GLuint vao = 0, vbo = 0;
     GLuint faceProgram = 0, blitProgram = 0;
     GLint uFaceTex = -1, uFaceAlphaRef = -1, uFaceFogMode = -1, uFaceFog = -1, uFaceFogColor = -1;
+    // The face program without the alpha test, for faces that mask nothing.
+    GLuint solidProgram = 0;
+    GLint uSolidTex = -1, uSolidFogMode = -1, uSolidFog = -1, uSolidFogColor = -1;
     GLint uBlitTex = -1, uBlitRamp = -1;
     GLuint whiteTex = 0;
     GLuint rampTex = 0;  // the gamma ramp the copy to the window looks levels up in
@@ -134,6 +137,8 @@ void gfxState_Shutdown();
 void gfxState_Invalidate();
 void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
 void gfxState_Flush();
+// The texture of the triangles queued and not yet drawn; 0 with none queued.
+GLuint gfxState_PendingTexture();
 void gfxState_BindFramebuffer(GLuint fbo);
 void gfxState_BindTexture(GLuint texture);  // on unit 0
 void gfxState_Viewport(GLint x, GLint y, GLint w, GLint h);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Render/renderCamera.h"
@@ -30,7 +31,11 @@ out float vDepth;
 void main() { gl_Position = aPos; vUV = aUV; vColor = aColor; vDepth = aPos.w; }
 )";
 
-const char* kFaceFS = R"(#version 330 core
+// The face program comes in two: masked, for faces whose texels below the
+// alpha reference are left out, and solid, for every other face. The solid
+// one has no discard, so that a rasterizer may test depth before it shades
+// and skip the fragments already hidden (a crowd drawn nearest first).
+const char* kFaceFSBody = R"(
 in vec2 vUV;
 in vec4 vColor;
 in float vDepth;
@@ -42,8 +47,10 @@ uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUV) * vColor;
+#ifdef MASKED
     // Masked texels are left out altogether: neither colour nor depth.
     if (c.a < uAlphaRef) discard;
+#endif
     if (uFogMode != 0) {
         float f = clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f);
@@ -416,9 +423,12 @@ uint32_t gfxDraw_MaterialFlags(const RenderMaterial* m, uint32_t flags)
 
 bool gfxDraw_Startup()
 {
-    gfx.faceProgram = link(kFaceVS, kFaceFS);
+    const std::string maskedFS = std::string("#version 330 core\n#define MASKED\n") + kFaceFSBody;
+    const std::string solidFS = std::string("#version 330 core\n") + kFaceFSBody;
+    gfx.faceProgram = link(kFaceVS, maskedFS.c_str());
+    gfx.solidProgram = link(kFaceVS, solidFS.c_str());
     gfx.blitProgram = link(kBlitVS, kBlitFS);
-    if (!gfx.faceProgram || !gfx.blitProgram) {
+    if (!gfx.faceProgram || !gfx.solidProgram || !gfx.blitProgram) {
         gfxDraw_Shutdown();
         return false;
     }
@@ -427,6 +437,10 @@ bool gfxDraw_Startup()
     gfx.uFaceFogMode = glGetUniformLocation(gfx.faceProgram, "uFogMode");
     gfx.uFaceFog = glGetUniformLocation(gfx.faceProgram, "uFog");
     gfx.uFaceFogColor = glGetUniformLocation(gfx.faceProgram, "uFogColor");
+    gfx.uSolidTex = glGetUniformLocation(gfx.solidProgram, "uTex");
+    gfx.uSolidFogMode = glGetUniformLocation(gfx.solidProgram, "uFogMode");
+    gfx.uSolidFog = glGetUniformLocation(gfx.solidProgram, "uFog");
+    gfx.uSolidFogColor = glGetUniformLocation(gfx.solidProgram, "uFogColor");
     gfx.uBlitTex = glGetUniformLocation(gfx.blitProgram, "uTex");
     gfx.uBlitRamp = glGetUniformLocation(gfx.blitProgram, "uRamp");
 
@@ -454,6 +468,8 @@ bool gfxDraw_Startup()
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glUseProgram(gfx.faceProgram);
     glUniform1i(gfx.uFaceTex, 0);
+    glUseProgram(gfx.solidProgram);
+    glUniform1i(gfx.uSolidTex, 0);
     glDepthFunc(GL_LEQUAL);
     if (!gfxState_Startup()) {
         gfxDraw_Shutdown();
@@ -466,12 +482,13 @@ void gfxDraw_Shutdown()
 {
     gfxState_Shutdown();
     if (gfx.faceProgram) glDeleteProgram(gfx.faceProgram);
+    if (gfx.solidProgram) glDeleteProgram(gfx.solidProgram);
     if (gfx.blitProgram) glDeleteProgram(gfx.blitProgram);
     if (gfx.vbo) glDeleteBuffers(1, &gfx.vbo);
     if (gfx.vao) glDeleteVertexArrays(1, &gfx.vao);
     if (gfx.whiteTex) glDeleteTextures(1, &gfx.whiteTex);
     if (gfx.rampTex) glDeleteTextures(1, &gfx.rampTex);
-    gfx.faceProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
+    gfx.faceProgram = gfx.solidProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
 }
 
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)

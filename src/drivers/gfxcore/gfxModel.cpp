@@ -7,6 +7,7 @@
 // passes over the same faces.
 #include "gfxCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace {
 
 std::vector<GfxVertex> g_modelTris;
+std::vector<uint32_t> g_meshOrder;
 
 float gfxModel_Unit(float v)
 {
@@ -169,10 +171,36 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
     gfxModel_GlowColor(highlight, glow, glowRGB);
     const bool shell = (inst->flags & RENDERINSTANCE_SHELL) && inst->pShellMaterial && inst->fShellAlpha > 0.0f;
 
-    int drawn = 0;
+    // The order the meshes are drawn in. An opaque instance whose meshes all
+    // cover what is there (their first layers write depth and blend nothing)
+    // draws the same in any order, so its meshes go by texture: the meshes
+    // of one material share a batch, and the texture already being batched
+    // (the last material of the instance before) comes first. Each mesh's
+    // own later passes still follow it, on its own depth.
+    std::vector<uint32_t>& order = g_meshOrder;
+    order.clear();
+    bool bSolid = !(faceFlags & GFX_BLENDING_FLAGS);
     for (uint32_t k = 0; k < inst->pModel->numMeshes; ++k) {
         const RenderMeshState& s = inst->pMeshStates[k];
         if (s.flags & RENDERMESH_HIDDEN) continue;
+        order.push_back(k);
+        // A masked mesh goes by material too: every material of a bitmap with
+        // an alpha channel is masked, the sample's clothes and skin among them.
+        if (gfxDraw_MaterialFlags(s.pMaterial, faceFlags) & GFX_BLENDING_FLAGS) bSolid = false;
+    }
+    if (bSolid && order.size() > 1) {
+        const GLuint pending = gfxState_PendingTexture();
+        auto rank = [&](uint32_t k) {
+            const GLuint t = gfxTexture_OfMaterial(inst->pMeshStates[k].pMaterial);
+            // The pending texture first, then the others by name.
+            return t == pending ? 0ull : (1ull << 32) | t;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
+    }
+
+    int drawn = 0;
+    for (const uint32_t k : order) {
+        const RenderMeshState& s = inst->pMeshStates[k];
         if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true)) continue;
         const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
         gfxMaterial_SlideFirstLayer(s.pMaterial, g_modelTris.data(), n);

@@ -57,7 +57,19 @@ void setCap(GLenum cap, bool on, bool* pShadow)
 void apply(const GfxBatchKey& k)
 {
     gfxState_BindFramebuffer(gfx.fbo);
-    if (!g_gl.bKnown || g_gl.program != gfx.faceProgram) glUseProgram(g_gl.program = gfx.faceProgram);
+    // Uniforms belong to their program: a change of program sends them again.
+    const bool masked = k.alphaRef > 0.0f;
+    const GLuint program = masked ? gfx.faceProgram : gfx.solidProgram;
+    if (!g_gl.bKnown || g_gl.program != program) {
+        glUseProgram(g_gl.program = program);
+        g_gl.alphaRef = -1.0f;
+        g_gl.fogMode = -1;
+        g_gl.fog[0] = g_gl.fog[1] = -1.0f;
+        g_gl.fogColor[0] = g_gl.fogColor[1] = g_gl.fogColor[2] = -1.0f;
+    }
+    const GLint uFogMode = masked ? gfx.uFaceFogMode : gfx.uSolidFogMode;
+    const GLint uFog = masked ? gfx.uFaceFog : gfx.uSolidFog;
+    const GLint uFogColor = masked ? gfx.uFaceFogColor : gfx.uSolidFogColor;
     if (!g_gl.bKnown || g_gl.vao != gfx.vao) glBindVertexArray(g_gl.vao = gfx.vao);
     gfxState_Viewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
     gfxState_Scissor(k.scissor);
@@ -79,15 +91,16 @@ void apply(const GfxBatchKey& k)
     gfxState_BindTexture(k.texture);
     const GLuint sampler = g_samplers[(k.filter ? 1 : 0) + (k.clampEdges ? 2 : 0)];
     if (!g_gl.bKnown || g_gl.sampler != sampler) glBindSampler(0, g_gl.sampler = sampler);
-    if (!g_gl.bKnown || g_gl.alphaRef != k.alphaRef) glUniform1f(gfx.uFaceAlphaRef, g_gl.alphaRef = k.alphaRef);
-    if (!g_gl.bKnown || g_gl.fogMode != k.fogMode) glUniform1i(gfx.uFaceFogMode, g_gl.fogMode = k.fogMode);
+    if (masked && (!g_gl.bKnown || g_gl.alphaRef != k.alphaRef))
+        glUniform1f(gfx.uFaceAlphaRef, g_gl.alphaRef = k.alphaRef);
+    if (!g_gl.bKnown || g_gl.fogMode != k.fogMode) glUniform1i(uFogMode, g_gl.fogMode = k.fogMode);
     if (k.fogMode) {
         if (!g_gl.bKnown || std::memcmp(g_gl.fog, k.fog, sizeof k.fog) != 0) {
-            glUniform2f(gfx.uFaceFog, k.fog[0], k.fog[1]);
+            glUniform2f(uFog, k.fog[0], k.fog[1]);
             std::memcpy(g_gl.fog, k.fog, sizeof k.fog);
         }
         if (!g_gl.bKnown || std::memcmp(g_gl.fogColor, k.fogColor, sizeof k.fogColor) != 0) {
-            glUniform3f(gfx.uFaceFogColor, k.fogColor[0], k.fogColor[1], k.fogColor[2]);
+            glUniform3f(uFogColor, k.fogColor[0], k.fogColor[1], k.fogColor[2]);
             std::memcpy(g_gl.fogColor, k.fogColor, sizeof k.fogColor);
         }
     }
@@ -146,6 +159,11 @@ void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t c
     }
     if (g_batch.empty()) g_key = key;
     g_batch.insert(g_batch.end(), pVerts, pVerts + count);
+}
+
+GLuint gfxState_PendingTexture()
+{
+    return g_batch.empty() ? 0 : g_key.texture;
 }
 
 void gfxState_Flush()

@@ -410,6 +410,45 @@ TEST_F(WorldRenderTest, TranslucentThingsComeLastFarthestFirstAndCastNoShadow)
     }
 }
 
+// The solid things of a sector are drawn nearest the eye first, whatever
+// their order in the sector's list, so that what stands behind the first of
+// a crowd fails the depth test before it is shaded: nearest by depth along
+// the view, not by distance (the one off to the side at x = 45 is nearer
+// the eye's plane, farther from the eye, than the one straight ahead at 50).
+TEST_F(WorldRenderTest, SolidThingsOfASectorAreDrawnNearestTheEyeFirst)
+{
+    Load(0x1000, 0x1000);
+    const Vector3 at[] = {{90, 50, 50}, {30, 50, 50}, {70, 50, 50}, {50, 50, 50}, {45, 28, 50}, {80, 60, 55}};
+    constexpr int n = sizeof at / sizeof at[0];
+    GameThing things[n];
+    GameSector* s = &world->aSectors[0];
+    for (int i = 0; i < n; ++i) {
+        GameThing& t = things[i];
+        t.type = THING_TYPE_PROP;
+        t.matrix = mathMatrix_identity;
+        t.matrix.pos = at[i];
+        t.pRenderModel = Strip();
+        ASSERT_NE(t.pRenderModel, nullptr);
+        t.pSector = s;
+        t.pNextInSector = s->pThings;
+        s->pThings = &t;
+    }
+    const auto savedDraw = funcModel_Draw;
+    funcModel_Draw = RecordModel;
+    worldRenderTest_drawn.clear();
+    Draw();
+    funcModel_Draw = savedDraw;
+    s->pThings = nullptr;
+    const int nearestFirst[n] = {1, 4, 3, 2, 5, 0};
+    ASSERT_EQ(worldRenderTest_drawn.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(worldRenderTest_drawn[i].pInstance, things[nearestFirst[i]].pRenderModel) << i;
+    EXPECT_EQ(worldRender_stats.numThings, static_cast<uint32_t>(n));
+    for (GameThing& t : things) {
+        t.pRenderModel->Destroy(1);
+        t.pRenderModel = nullptr;
+    }
+}
+
 // What the controlled actor cannot perceive is not drawn, and what it only
 // just perceives is drawn see-through; without a controlled actor all is seen.
 TEST_F(WorldRenderTest, AThingTheControlledActorCannotPerceiveIsNotDrawn)

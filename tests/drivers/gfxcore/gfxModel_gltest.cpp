@@ -449,3 +449,96 @@ TEST_F(GfxModelTest, AMeshTakesItsMaterialsSubtractionAndGlowRamp)
     mat->aLayers[0].pBitmap = nullptr;
     mat->Release();
 }
+
+// The meshes of an opaque model go to the rasterizer by material, the
+// material already being drawn first, so that a crowd of one model shares
+// batches: four overlapping quads at four depths in two materials, in turn,
+// drawn as two instances side by side, look exactly as each mesh drawn on
+// its own in the model's order, and take two changes of state, not seven.
+TEST_F(GfxModelTest, AnOpaqueModelsMeshesDrawnByMaterialLookAsDrawnInTheirOrder)
+{
+    KodModel m;
+    m.bones.resize(1);
+    m.names = {"crowd"};
+    struct Piece {
+        float x0, x1, y, z0, z1;
+    } pieces[] = {{-20, 5, 5, -15, 15}, {-5, 20, -5, -10, 10}, {-15, 15, 0, -20, 5}, {-25, -10, -8, -5, 20}};
+    for (const Piece& p : pieces) {
+        for (int i = 0; i < 4; ++i) {
+            KodVertex v;
+            v.pos[0] = (i & 1) ? p.x1 : p.x0;
+            v.pos[1] = p.y;
+            v.pos[2] = (i >> 1) ? p.z1 : p.z0;
+            v.normal[1] = -1;
+            v.u = static_cast<float>(i & 1);
+            v.v = static_cast<float>(i >> 1);
+            v.color = 0xFFFFFFFFu;
+            m.vertices.push_back(v);
+        }
+        // Each mesh's faces count from its own first vertex.
+        m.faces.push_back({0, 1, 3});
+        m.faces.push_back({0, 3, 2});
+        KodMesh mesh;
+        mesh.material = -1;
+        mesh.numVertices = 4;
+        mesh.numFaces = 2;
+        mesh.minVertices = 4;
+        m.meshes.push_back(mesh);
+    }
+    m.bounds[0] = -25, m.bounds[1] = -8, m.bounds[2] = -20, m.bounds[3] = 20, m.bounds[4] = 5, m.bounds[5] = 20;
+    std::vector<uint8_t> kod = kodWriter_Write(m);
+    platFile_AddMemoryFile("3D/Models/crowd.kod", kod.data(), kod.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("crowd");
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->pModel->numMeshes, 4u);
+    // Two texels each, so that the texture's place on every quad shows too.
+    uint8_t redPx[8] = {0, 0, 255, 255, 0, 0, 128, 255}, greenPx[8] = {0, 255, 0, 255, 60, 160, 0, 255};
+    RenderBitmap red = {}, green = {};
+    RenderMaterial* cloth = new RenderMaterial();
+    RenderMaterial* skin = new RenderMaterial();
+    for (auto [b, px] : {std::pair{&red, redPx}, std::pair{&green, greenPx}}) {
+        b->pixelType = RENDER_BITMAP_ARGB8888;
+        b->width = 2;
+        b->height = 1;
+        b->pPixels = px;
+        ASSERT_NE(funcTexture_PreCacheMipMap(b), 0u);
+    }
+    cloth->aLayers[0].pBitmap = &red;
+    skin->aLayers[0].pBitmap = &green;
+    for (uint32_t k = 0; k < 4; ++k) inst->pMeshStates[k].pMaterial = k % 2 ? skin : cloth;
+    Matrix34 left = mathMatrix_identity, right = mathMatrix_identity;
+    left.pos = Vector3{-10, 32, 0};
+    right.pos = Vector3{12, 38, 3};
+
+    // Each mesh on its own, the others hidden, in the model's order.
+    funcMain_Clear(0, 0);
+    for (const Matrix34* w : {&left, &right})
+        for (uint32_t k = 0; k < 4; ++k) {
+            for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = j == k ? 0 : RENDERMESH_HIDDEN;
+            ASSERT_EQ(inst->Draw(*w, 0), 1);
+        }
+    const std::vector<uint8_t> oneByOne = Frame();
+
+    for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = 0;
+    funcMain_Clear(0, 0);
+    RasterStats before = {}, after = {};
+    funcMain_GetStats(&before, 0);
+    for (const Matrix34* w : {&left, &right}) ASSERT_EQ(inst->Draw(*w, 0), 1);
+    funcMain_GetStats(&after, 0);
+    EXPECT_EQ(after.numStateChanges - before.numStateChanges, 2u);
+    const std::vector<uint8_t> together = Frame();
+    ASSERT_EQ(together.size(), oneByOne.size());
+    size_t differ = 0, lit = 0;
+    for (size_t i = 0; i < together.size(); ++i) {
+        differ += together[i] != oneByOne[i];
+        lit += together[i] != 0;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(lit, together.size() / 4);  // the quads fill much of the frame
+
+    inst->Destroy(1);
+    for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
+    cloth->aLayers[0].pBitmap = skin->aLayers[0].pBitmap = nullptr;
+    cloth->Release();
+    skin->Release();
+}

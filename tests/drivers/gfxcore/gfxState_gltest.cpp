@@ -177,3 +177,39 @@ TEST_F(GfxStateTest, FacesUnderOneStateShareABatchAndKeepTheirOrderAcrossChanges
     funcTexture_UncacheMipMap(&red);
     funcTexture_UncacheMipMap(&green);
 }
+
+// Faces that mask their texels and faces that mask nothing are drawn by two
+// programs, the second without the alpha test; drawn in turn, each keeps its
+// own: a masked face lets what is behind it show through its clear texels
+// (at every change back to it), a face that masks nothing covers with them.
+TEST_F(GfxStateTest, MaskedAndUnmaskedFacesInTurnEachKeepTheirOwnAlphaTest)
+{
+    // Two texels side by side: opaque green on the left, clear blue on the right.
+    uint8_t pixels[8] = {0, 255, 0, 255, 255, 0, 0, 0};
+    RenderBitmap b = {};
+    b.pixelType = RENDER_BITMAP_ARGB8888;
+    b.width = 2;
+    b.height = 1;
+    b.pPixels = pixels;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&b), 0u);
+    auto face = [&](float x0, float x1, uint32_t flags) {
+        RasterVertex v[4] = {};
+        const float xy[4][2] = {{x0, 0}, {x1, 0}, {x1, H}, {x0, H}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) v[i].x = xy[i][0], v[i].y = xy[i][1], v[i].u = uv[i][0], v[i].v = uv[i][1];
+        funcDraw_ScreenFaceImmediate(4, v, flags, b.hTexture, 0xFFFFFFFF);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "the second time round" : "the first time round");
+        funcMain_Clear(0xFFFF0000, 0);  // red behind
+        face(0, 32, RASTER_FACE_TEXALPHA);
+        face(32, 64, 0);
+        face(0, 32, RASTER_FACE_TEXALPHA);  // the masked program again, over what it drew
+        funcDraw_FlushCache(1);
+        ExpectRgb(At(8, H / 2), 0, 255, 0, "masked, its opaque texel");
+        ExpectRgb(At(24, H / 2), 255, 0, 0, "masked, the red through its clear texel");
+        ExpectRgb(At(40, H / 2), 0, 255, 0, "unmasked, its opaque texel");
+        ExpectRgb(At(56, H / 2), 0, 0, 255, "unmasked, its clear texel covering");
+    }
+    funcTexture_UncacheMipMap(&b);
+}

@@ -1,0 +1,230 @@
+// A crowd in the sample hall: the running sample chronicle, in this process
+// on a copy of the sample tree, its frames timed with the hall as it starts
+// (a dozen things drawn) and again once townsfolk have been added at the
+// player's position (as the console's "addthing" adds them) to make 400
+// things. Each size is timed live and again paused (the console's "pause":
+// nothing walks, thinks or animates, and what is left is the drawing); the
+// drawn_ counters are the paused ones. Two benchmarks:
+// - BM_HallCrowdFrameRatio: through the OpenGL driver at 1024x768 (under
+//   Xvfb with LIBGL_ALWAYS_SOFTWARE=1 for the software rasterizer; skipped
+//   without a display): crowd_over_hall, the crowd's frame over the hall's
+//   (aim <= 2), and crowd_fps (aim >= 60);
+// - BM_HallCrowdCpuPerActor: the same through the recording driver, which
+//   draws nothing, so that what is timed is the program's own work:
+//   drawn_us_per_actor, the drawn frame's growth over the actors added (aim
+//   <= 5), drawn_cpu_us_per_actor the same in processor time (which a
+//   loaded machine inflates less), and us_per_actor live.
+// *_cpu_ms is the processor time of a frame in every thread of the process
+// (the rasterizer's too). The frames run unpaced on a clock of the
+// benchmark's own that moves 16 ms (a frame at 60 a second) each frame: the
+// walkers' work goes with the game's time, and on the real clock a slow
+// frame would bring them more of it, each frame slower than the last.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "Game/Gamelib/gameCheats.h"
+#include "Game/Main/mainPlatform.h"
+#include "Game/Main/mainSequence.h"
+#include "Game/UI/cui.h"
+#include "Game/World/worldRender.h"
+#include "Render/renderMain.h"
+#include "Render/renderOptions.h"
+#include "base/stdIni.h"
+#include "base/stdPlatform.h"
+#include "platform/platTime.h"
+#include "platform/platWindow.h"
+#include "benchSampleTree.h"
+#include "support/recordDriverControl.h"
+#include "support/testProgram.h"
+#include "support/testTempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 40;       // frames timed at each size
+constexpr uint32_t kCrowd = 400;  // things drawn in the crowd
+
+// Processor time of the whole process (the rasterizer's threads too).
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+uint32_t g_clockMs = 100000;
+uint32_t BenchClock() { return g_clockMs; }
+constexpr uint32_t kFrameMs = 16;
+// Three seconds of the game before each timing, in longer frames.
+constexpr int kSettleFrames = 30;
+constexpr uint32_t kSettleMs = 100;
+
+struct Sample {
+    TestTempDir dir;
+    RecordDriverControl recorder;
+    PlatWindowHandle window = nullptr;
+    bool ok = false;
+
+    explicit Sample(const char* driver)
+    {
+        if (std::string(driver) == "recorddriver.dll" && !recorder.Open()) return;
+        std::error_code ec;
+        std::filesystem::copy(benchSampleTree_Path(""), dir.Path(), std::filesystem::copy_options::recursive, ec);
+        if (ec) return;
+        std::filesystem::remove(dir.File("lirenne.ini"), ec);
+        std::filesystem::current_path(dir.Path(), ec);
+        if (ec) return;
+        StdIni::SetFilePath(dir.File("lirenne.ini").c_str());
+        mainPlatform_ResetStartup();
+        mainPlatform_ParseCommandLine("-chron sample.ksc -window -nocutscenes -nosound -size 1024 768 -32 -novsync");
+        mainPlatform_SetDefaultChronicle();
+        mainPlatform_bAutoStart = 1;
+        mainPlatform_userDir[0] = 0;
+        std::snprintf(renderOptions.driver, sizeof renderOptions.driver, "%s", driver);
+        // The OpenGL driver draws into the program's window, made as the
+        // program makes it before the start.
+        if (std::string(driver) == "gfxcore.dll") {
+            window = platWindow_Create("Corvane", 0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
+            if (!window) return;
+            stdPlatform_SetMainWindow(window);
+        }
+        g_clockMs = 100000;
+        platTime_SetSource(BenchClock);
+        mainSequence = MainSequence{};
+        mainSequence_bootStage = MAINSEQUENCE_BOOT_START;
+        if (mainSequence.Startup() != 1) return;
+        if (window) platWindow_Show(window);
+        for (int i = 0; i < 3; ++i) {
+            g_clockMs += kFrameMs;
+            mainSequence.Frame(0);
+        }
+        ok = mainSequence.mode == MAINSEQUENCE_MODE_GAME;
+    }
+    ~Sample()
+    {
+        if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
+        mainPlatform_bChronicleArg = 0;
+        platTime_SetSource(nullptr);
+        if (window) {
+            platWindow_Destroy(window);
+            stdPlatform_SetMainWindow(nullptr);
+        }
+        std::error_code ec;
+        std::filesystem::current_path("/", ec);
+    }
+
+    // Seconds a frame, over n frames, and the things the last one drew. The
+    // recording driver's list of calls is emptied after each, untimed.
+    double Frames(int n, uint32_t* pThings, double* pCpu = nullptr, uint32_t frameMs = kFrameMs) const
+    {
+        const double cpu0 = ProcessCpuSeconds();
+        Clock::duration t{};
+        for (int i = 0; i < n; ++i) {
+            g_clockMs += frameMs;
+            const auto t0 = Clock::now();
+            mainSequence.Frame(0);
+            t += Clock::now() - t0;
+            if (recorder.Reset) recorder.Reset();
+        }
+        *pThings = worldRender_stats.numThings;
+        if (pCpu) *pCpu = (ProcessCpuSeconds() - cpu0) / n;
+        return std::chrono::duration<double>(t).count() / n;
+    }
+
+    // Adds townsfolk at the player, as many as make kCrowd things with those
+    // the hall's last frame drew, and lets them step apart as they stroll.
+    void FillHall(uint32_t hallThings) const
+    {
+        std::string names;
+        for (uint32_t i = hallThings; i < kCrowd; ++i) names += "townsfolk ";
+        gameCheats_AddThing(names.c_str());
+        uint32_t things = 0;
+        Frames(kSettleFrames, &things, nullptr, kSettleMs);
+    }
+};
+
+void Run(benchmark::State& state, const char* driver)
+{
+    if (!std::filesystem::exists(benchSampleTree_Path("Chronicles/sample.ksc"))) {
+        state.SkipWithError("needs the sample tree (a full build)");
+        return;
+    }
+    Sample s(driver);
+    if (!s.ok) {
+        state.SkipWithError("the sample did not start");
+        return;
+    }
+    // Each size is timed live, and again with the game paused (the console's
+    // "pause"): nothing walks, thinks or animates then, and what is left is
+    // the drawing.
+    struct Timing {
+        double live = 0, liveCpu = 0, drawn = 0, drawnCpu = 0;
+        uint32_t things = 0;
+    } hall, crowd;
+    auto time = [&s](Timing* t) {
+        t->live = s.Frames(kFrames, &t->things, &t->liveCpu);
+        cui_HoldPause(CUIPAUSE_KEY);
+        uint32_t things = 0;
+        s.Frames(2, &things);
+        t->drawn = s.Frames(kFrames, &things, &t->drawnCpu);
+        cui_ReleasePause(CUIPAUSE_KEY);
+    };
+    for (auto _ : state) {
+        // The opening's first seconds, and the first frames load what they draw.
+        uint32_t things = 0;
+        s.Frames(kSettleFrames, &things, nullptr, kSettleMs);
+        time(&hall);
+        s.FillHall(hall.things);
+        time(&crowd);
+    }
+    state.counters["hall_ms"] = hall.live * 1000.0;
+    state.counters["crowd_ms"] = crowd.live * 1000.0;
+    state.counters["hall_things"] = hall.things;
+    state.counters["crowd_things"] = crowd.things;
+    state.counters["crowd_over_hall"] = hall.live > 0 ? crowd.live / hall.live : 0;
+    state.counters["crowd_fps"] = crowd.live > 0 ? 1.0 / crowd.live : 0;
+    // The same, paused: the drawing alone.
+    state.counters["drawn_crowd_over_hall"] = hall.drawn > 0 ? crowd.drawn / hall.drawn : 0;
+    state.counters["drawn_crowd_fps"] = crowd.drawn > 0 ? 1.0 / crowd.drawn : 0;
+    // The processor time a frame takes in every thread: what the frame costs
+    // the machine, which its load changes less than the frame's time.
+    state.counters["hall_cpu_ms"] = hall.liveCpu * 1000.0;
+    state.counters["crowd_cpu_ms"] = crowd.liveCpu * 1000.0;
+    state.counters["drawn_hall_cpu_ms"] = hall.drawnCpu * 1000.0;
+    state.counters["drawn_crowd_cpu_ms"] = crowd.drawnCpu * 1000.0;
+    if (crowd.things > hall.things) {
+        const double added = crowd.things - hall.things;
+        state.counters["us_per_actor"] = (crowd.live - hall.live) * 1e6 / added;
+        state.counters["drawn_us_per_actor"] = (crowd.drawn - hall.drawn) * 1e6 / added;
+        state.counters["drawn_cpu_us_per_actor"] = (crowd.drawnCpu - hall.drawnCpu) * 1e6 / added;
+    }
+}
+
+void BM_HallCrowdFrameRatio(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Run(state, "gfxcore.dll");
+}
+BENCHMARK(BM_HallCrowdFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HallCrowdCpuPerActor(benchmark::State& state)
+{
+    if (!std::filesystem::exists(RecordDriverControl::Path())) {
+        state.SkipWithError("needs the recording driver (built with the tests)");
+        return;
+    }
+    Run(state, "recorddriver.dll");
+}
+BENCHMARK(BM_HallCrowdCpuPerActor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
