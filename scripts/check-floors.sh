@@ -14,43 +14,8 @@ set -uo pipefail
 root=${1:-"$(dirname "$0")/../src"}
 cd "$root" || { echo "check-floors: no tree at $root" >&2; exit 2; }
 
-# Crossings still to be taken below the floor, one "file include" a line.
-# Only lines may go from this list: a crossing that is not on it fails.
-allowed=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' <<'ALLOWED'
-# The hot keys open, close and toggle the panes and read their menus and
-# flags directly; they go through the services as the hot keys' own change
-# lands (each pane's toggle and open state as an operation of cuiServices.h).
-Game/Sim/simControl.cpp Game/UI/cuiAdvancement.h
-Game/Sim/simControl.cpp Game/UI/cui.h
-Game/Sim/simControl.cpp Game/UI/cuiBuySell.h
-Game/Sim/simControl.cpp Game/UI/cuiCharacter.h
-Game/Sim/simControl.cpp Game/UI/cuiConsole.h
-Game/Sim/simControl.cpp Game/UI/cuiConversation.h
-Game/Sim/simControl.cpp Game/UI/cuiCursor.h
-Game/Sim/simControl.cpp Game/UI/cuiDiscipline.h
-Game/Sim/simControl.cpp Game/UI/cuiEdgeScroll.h
-Game/Sim/simControl.cpp Game/UI/cuiEscapeMenu.h
-Game/Sim/simControl.cpp Game/UI/cuiFps.h
-Game/Sim/simControl.cpp Game/UI/cuiInventory.h
-Game/Sim/simControl.cpp Game/UI/cuiMainMenu.h
-Game/Sim/simControl.cpp Game/UI/cuiMap.h
-Game/Sim/simControl.cpp Game/UI/cuiQuest.h
-Game/Sim/simControl.cpp Game/UI/cuiSTActorPane.h
-Game/Sim/simControl.cpp Game/UI/cuiSTControlsPane.h
-Game/Sim/simControl.cpp Game/UI/cuiSTLocationPane.h
-Game/Sim/simControl.cpp Game/UI/cuiSTObjectPane.h
-Game/Sim/simControl.cpp Game/UI/cuiSTPane.h
-Game/Sim/simControl.cpp Game/UI/cuiSTScenePane.h
-Game/Sim/simControl.cpp Game/UI/cuiSound.h
-Game/Sim/simControl.cpp Game/UI/cuiStatusBar.h
-Game/Sim/simControl.cpp Game/UI/cuiStatusBarST.h
-Game/Sim/simControl.cpp Game/UI/cuiVault.h
-ALLOWED
-)
-
 failed=0
 report() {  # file line include
-  if grep -qxF "$1 $3" <<<"$allowed"; then return; fi
   echo "$1:$2: #include \"$3\" crosses a floor: $4"
   failed=1
 }
@@ -97,20 +62,5 @@ while read -r file line inc; do
   esac
 done < <(includes drivers)
 
-stale=0
-while read -r file inc; do
-  [ -n "$file" ] || continue
-  if ! grep -qF "\"$inc\"" "$file" 2>/dev/null; then
-    echo "check-floors: $file no longer includes $inc: take the line off the list" >&2
-    stale=1
-  fi
-done <<<"$allowed"
-
-if [ "$failed" = 0 ]; then
-  if [ -n "$allowed" ]; then
-    echo "check-floors: no include crosses a floor but the $(wc -l <<<"$allowed") still listed"
-  else
-    echo "check-floors: every include keeps to its floor"
-  fi
-fi
+[ "$failed" = 0 ] && echo "check-floors: every include keeps to its floor"
 exit "$failed"

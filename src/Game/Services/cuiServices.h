@@ -43,6 +43,28 @@ void cuiStatusBar_RefreshPartySlots();
 void cuiStatusBar_RefreshParty(GameActor* pActor);
 // The single-player bar's stance radios: 0 attack, 1 neutral, 2 defense.
 void cuiStatusBarSP_SetStance(int stance);
+// The bar is made (the interface is up).
+bool cuiStatusBar_IsBuilt();
+// The bar is a network one (multiplayer or host), so it has the chat edit.
+bool cuiStatusBar_IsNetworkBar();
+// The chat edit takes the keyboard, with the bar's menu opened first unless
+// advancement is up, and the text put in when it is not null; EndChat gives
+// the keyboard back. Network bars only.
+void cuiStatusBar_BeginChat(const char* pText);
+void cuiStatusBar_EndChat();
+// The bar's own menu (the shown bar): whether there is one, and its show or
+// hide.
+bool cuiStatusBar_HasMenu();
+void cuiStatusBar_ToggleMenu();
+// The host's switch between the multiplayer bar and the storyteller's.
+void cuiStatusBar_ToggleStorytellerBar();
+// The single-player bar's regroup button: whether it is made, and a press
+// and release of it.
+bool cuiStatusBarSP_HasRegroup();
+void cuiStatusBarSP_PressRegroup();
+// The storyteller bar's pause box: whether it is made, and a press of it.
+bool cuiStatusBarST_HasPause();
+void cuiStatusBarST_PressPause();
 
 // ---- The game screens as a whole
 
@@ -59,6 +81,12 @@ void cui_CloseSidePanes();
 void cui_CloseGamePanes(int bDefaultCursor = 0);
 void cui_ResetCursor();
 void cui_UpdateViewport();
+// The player's click pick: the thing shown at that screen point, null for
+// none; *pbBlocked tells whether a thing that blocks the pick stood in front
+// of every pickable one (then nothing is picked).
+GameThing* cui_PickClick(float screenX, float screenY, bool* pbBlocked);
+// The view turns when the cursor is held at the screen's edge.
+void cuiEdgeScroll_Update();
 
 // Who holds game time still: game time runs while no holder is left.
 constexpr uint32_t CUIPAUSE_KEY = 0x1;          // the Pause key, the console's "pause"
@@ -85,6 +113,15 @@ void cuiChar_RefreshExperience(GameActor* pActor);
 bool cuiChar_IsLoaded();
 void cuiAdvancement_Open();
 void cuiAdvancement_Close(int bFinish);
+bool cuiAdvancement_IsOpen();
+
+// ---- The panes the player's keys open and close
+
+void cuiChar_Toggle();
+void cuiInv_Toggle();
+void cuiQuest_Toggle();
+void cuiDiscipline_Toggle();
+bool cuiVault_IsOpen();
 
 void cuiDiscipline_Refresh(GameActor* pActor);
 // The discipline pane is built and shows this actor.
@@ -128,6 +165,15 @@ int cuiRead_Open(uint32_t scriptGUID, uint32_t readerGUID, int32_t extra, const 
 void cuiMap_Open();
 void cuiEscapeMenu_Open();
 void cuiEscapeMenu_Close();
+bool cuiEscapeMenu_IsOpen();
+// The console: made, opened, running a line, holding the keys from the game.
+bool cuiConsole_IsStarted();
+void cuiConsole_Open();
+int cuiConsole_Execute(const char* pLine);
+bool cuiConsole_HoldsKeys();
+// The frame counter is shown; the network figures show or hide.
+bool cuiFps_IsShown();
+void cuiNet_Show(uint32_t bShow);
 // The character selection shows the local network character again.
 void cuiMpPlayerSelect_Refresh();
 // The cursor shows the refusal for a moment (nothing was done).
@@ -138,6 +184,17 @@ RpgEffectInstance* cuiEffects_HitTest();
 // list, the scene list
 
 void cuiSTActorPane_Refresh();
+// The storyteller's five panes by the keys: whether one is made, and its
+// open or close.
+enum : uint32_t {
+    CUISTPANE_ACTORS = 0,
+    CUISTPANE_OBJECTS = 1,
+    CUISTPANE_CONTROLS = 2,
+    CUISTPANE_LOCATIONS = 3,
+    CUISTPANE_SCENES = 4,
+};
+bool cuiSTPane_IsBuilt(uint32_t pane);
+void cuiSTPane_TogglePane(uint32_t pane);
 void cuiSTObjectPane_BuildTemplateTree();
 void cuiSTObjectPane_FreeTemplateTree();
 int cuiSTObjectPane_ReadShortList(const char* pName);

@@ -15,6 +15,7 @@
 #include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Services/cuiServices.h"
 #include "Game/Services/netServices.h"
 #include "Game/RPG/rpgConversation.h"
 #include "Game/RPG/rpgDiscipline.h"
@@ -22,34 +23,7 @@
 #include "Game/Sim/simCamera.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simPlayer.h"
-#include "Game/UI/cuiAdvancement.h"
-#include "Game/UI/cuiCharacter.h"
-#include "Game/UI/cuiInventory.h"
 #include "Game/RPG/rpgBuySell.h"
-#include "Game/UI/cuiBuySell.h"
-#include "Game/UI/cuiDiscipline.h"
-#include "Game/UI/cui.h"
-#include "Game/UI/cuiEscapeMenu.h"
-#include "Game/UI/cuiConsole.h"
-#include "Game/UI/cuiConversation.h"
-#include "Game/UI/cuiCursor.h"
-#include "Game/UI/cuiEdgeScroll.h"
-#include "Game/UI/cuiEscapeMenu.h"
-#include "Game/UI/cuiMainMenu.h"
-#include "Game/UI/cuiMap.h"
-#include "Game/UI/cuiQuest.h"
-#include "Game/UI/cuiSTActorPane.h"
-#include "Game/UI/cuiSTControlsPane.h"
-#include "Game/UI/cuiSTLocationPane.h"
-#include "Game/UI/cuiSTObjectPane.h"
-#include "Game/UI/cuiSTPane.h"
-#include "Game/UI/cuiSTScenePane.h"
-#include "Game/UI/cuiSound.h"
-#include "Game/UI/cuiFps.h"
-#include "Game/UI/cuiStatusBar.h"
-#include "Game/UI/cuiStatusBarST.h"
-#include "Game/UI/cuiVault.h"
-#include "UI/uiCheckBox.h"
 #include "Gameutil/gameString.h"
 #include "Render/renderCamera.h"
 #include "Render/renderMain.h"
@@ -58,7 +32,6 @@
 #include "UI/uiCursor.h"
 #include "UI/uiMain.h"
 #include "UI/uiMenu.h"
-#include "UI/uiTextBox.h"
 #include "math/mathVector.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -163,7 +136,7 @@ void SetCurrentControl(GameActor* pActor)
     // so does the character sheet (the inventory and vault panes follow the
     // controlled actor by themselves); advancement keeps the sheet it shows.
     cuiDiscipline_Refresh(pActor);
-    if (pActor && !cuiAdvancement_bOpen) cuiChar_Refresh(pActor);
+    if (pActor && !cuiAdvancement_IsOpen()) cuiChar_Refresh(pActor);
     // The cursor shows what the new actor holds.
     cui_ResetCursor();
 }
@@ -179,7 +152,7 @@ void SetCurrentFocus(GameThing* pThing)
     simControl_focusGUID = pThing ? pThing->guid : 0;
     if (pThing && simCamera_pWorldCamera) simCamera_pWorldCamera->SetTarget(pThing);
     // The storyteller's bar names the thing in focus.
-    if (pStatusBar) pStatusBar->SetTarget(pThing);
+    cuiStatusBar_SetTarget(pThing);
     StorytellerCheck();
 }
 
@@ -209,18 +182,15 @@ bool simControl_ConsoleAllowed()
 
 void simControl_BeginChat(const char* pText)
 {
-    if (!STD_ASSERT(pStatusBar) || pStatusBar->mode == STATUSBAR_MODE_SP || simControl_bChatActive) return;
-    UiMenu* pBar = pStatusBar->pCurMenu;
-    if (!cuiAdvancement_bOpen && pBar && !pBar->IsOpen()) pBar->Open();
-    pStatusBar->FocusChat(1);
-    if (pText) pStatusBar->SetChatText(pText);
+    if (!STD_ASSERT(cuiStatusBar_IsBuilt()) || !cuiStatusBar_IsNetworkBar() || simControl_bChatActive) return;
+    cuiStatusBar_BeginChat(pText);
     simControl_bChatActive = 1;
 }
 
 void simControl_EndChat()
 {
-    if (!STD_ASSERT(pStatusBar) || pStatusBar->mode == STATUSBAR_MODE_SP) return;
-    pStatusBar->FocusChat(0);
+    if (!STD_ASSERT(cuiStatusBar_IsBuilt()) || !cuiStatusBar_IsNetworkBar()) return;
+    cuiStatusBar_EndChat();
     simControl_bChatActive = 0;
     // The keys that ended the line are read afresh, so that they do not act
     // as game keys in this frame.
@@ -387,9 +357,8 @@ void simControl_ProcessClicks()
     GameActor* a = GetCurrentControl();
     const uint32_t flags = ClickFlags();
     // The game screens' pick under the cursor where it is now.
-    cui_bPickBlocked = 0;
-    GameThing* pThing = cui_PickThing(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y);
-    const bool bBlocked = cui_bPickBlocked != 0;
+    bool bBlocked = false;
+    GameThing* pThing = cui_PickClick(uiCursor_vScreenPos.x, uiCursor_vScreenPos.y, &bBlocked);
     uint32_t result = ACTION_RESULT_STARTED;
     if (a && Pressed(SIMKEY_MOUSE_LEFT))
         result = bBlocked ? ACTION_RESULT_FAILED : (pThing ? a->ClickThing(pThing, flags) : a->ClickGround(flags));
@@ -398,13 +367,13 @@ void simControl_ProcessClicks()
                           : (pThing ? a->RightClickThing(pThing, flags) : a->RightClickGround(flags));
     if (a && Pressed(SIMKEY_MOUSE_MIDDLE)) {
         if (bBlocked) {
-            if (pCuiCursor) pCuiCursor->FlashNegative();
+            cuiCursor_FlashNegative();
             return;
         }
         const uint32_t f = flags | SIMCONTROL_CLICK_SECOND;
         result = pThing ? a->ClickThing(pThing, f) : a->ClickGround(f);
     }
-    if (result == ACTION_RESULT_FAILED && pCuiCursor) pCuiCursor->FlashNegative();
+    if (result == ACTION_RESULT_FAILED) cuiCursor_FlashNegative();
 }
 
 int simControl_FollowHeldButton(GameActor* a)
@@ -541,7 +510,7 @@ struct SimHotKeyFrame {
 
 namespace {
 
-bool OnNetworkBar() { return pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP; }
+bool OnNetworkBar() { return cuiStatusBar_IsNetworkBar(); }
 
 // The chat keys of a network bar: Enter starts an empty line, ":" an emote
 // and "/" a whisper; a line begun ends the walk.
@@ -560,7 +529,7 @@ bool PauseKey(SimHotKeyFrame&, int)
     if (!OutsideNetworkGame()) return false;
     const bool bWasOn = cui_IsPauseHeld(CUIPAUSE_KEY) != 0;
     TogglePause();
-    UiTextBox::Printf(cuiStatusBar_pOutput, "%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
+    cuiStatusBar_Print("%s", gameString_Get(bWasOn ? "UI_STSBUNPAUSE" : "UI_STSBPAUSE"));
     return false;
 }
 
@@ -603,11 +572,9 @@ bool SkipLineKey(SimHotKeyFrame&, int)
 // F11 shows or hides the status bar's own menu.
 bool BarMenuKey(SimHotKeyFrame&, int)
 {
-    if (!pStatusBar || !pStatusBar->pCurMenu) return false;
+    if (!cuiStatusBar_HasMenu()) return false;
     cuiSound_Play(CUISOUND_PRESS);
-    UiMenu* pBar = pStatusBar->pCurMenu;
-    if ((pBar->flags & UIMENU_OPEN) && pBar->IsOpen()) pBar->Close();
-    else pBar->Open();
+    cuiStatusBar_ToggleMenu();
     return false;
 }
 
@@ -646,10 +613,9 @@ bool StopKey(SimHotKeyFrame& f, int)
 // R presses and lets go of the single-player bar's regroup button.
 bool RegroupKey(SimHotKeyFrame&, int)
 {
-    if (!cuiStatusBarSP_pRegroupButton) return false;
+    if (!cuiStatusBarSP_HasRegroup()) return false;
     cuiSound_Play(CUISOUND_PRESS);
-    cuiStatusBarSP_pRegroupButton->OnLeftPress();
-    cuiStatusBarSP_pRegroupButton->OnLeftClick();
+    cuiStatusBarSP_PressRegroup();
     return false;
 }
 
@@ -722,10 +688,9 @@ bool QuickUseKey(SimHotKeyFrame& f, int i)
 // storyteller's bars.
 bool StorytellerBarKey(SimHotKeyFrame&, int)
 {
-    if (!netSession.IsServer() || !pStatusBar) return false;
+    if (!netSession.IsServer() || !cuiStatusBar_IsBuilt()) return false;
     cuiSound_Play(CUISOUND_PRESS);
-    if (pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
-    else pStatusBar->ShowStorytellerBar();
+    cuiStatusBar_ToggleStorytellerBar();
     return false;
 }
 
@@ -741,20 +706,20 @@ bool StanceKey(SimHotKeyFrame&, int)
 
 // The storyteller's panes: A its characters, O the things it can make, V its
 // controls, L the locations, S the scenes.
-template <UiMenu** Pane>
+template <uint32_t Pane>
 bool StorytellerPaneKey(SimHotKeyFrame&, int)
 {
-    if (!netSession.bStorytellerMode || !*Pane) return false;
+    if (!netSession.bStorytellerMode || !cuiSTPane_IsBuilt(Pane)) return false;
     cuiSound_Play(CUISOUND_PRESS);
-    cuiSTPane_Toggle(*Pane);
+    cuiSTPane_TogglePane(Pane);
     return false;
 }
 // P presses the storyteller bar's pause button.
 bool StorytellerPauseKey(SimHotKeyFrame&, int)
 {
-    if (!netSession.bStorytellerMode || !cuiStatusBarST_pPauseCheck) return false;
+    if (!netSession.bStorytellerMode || !cuiStatusBarST_HasPause()) return false;
     cuiSound_Play(CUISOUND_PRESS);
-    cuiStatusBarST_pPauseCheck->OnLeftPress();
+    cuiStatusBarST_PressPause();
     return false;
 }
 bool StorytellerActorKey(SimHotKeyFrame&, int)
@@ -823,11 +788,11 @@ const SimHotKey g_aHotKeys[] = {
     {SIMKEY_N, 1, 0, kPress, "N", "party stance: neutral", StanceKey<PARTYMODE_NEUTRAL>},
     {SIMKEY_A, 1, 0, kPress, "A", "party stance: attack", StanceKey<PARTYMODE_ATTACK>},
     {SIMKEY_E, 1, 0, kPress, "E", "party stance: defend", StanceKey<PARTYMODE_DEFENSE>},
-    {SIMKEY_A, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTActorPane_pMenu>},
-    {SIMKEY_O, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTObjectPane_pMenu>},
-    {SIMKEY_V, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTControlsPane_pMenu>},
-    {SIMKEY_L, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTLocationPane_pMenu>},
-    {SIMKEY_S, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<&cuiSTScenePane_pMenu>},
+    {SIMKEY_A, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<CUISTPANE_ACTORS>},
+    {SIMKEY_O, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<CUISTPANE_OBJECTS>},
+    {SIMKEY_V, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<CUISTPANE_CONTROLS>},
+    {SIMKEY_L, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<CUISTPANE_LOCATIONS>},
+    {SIMKEY_S, 1, 0, kPress, nullptr, nullptr, StorytellerPaneKey<CUISTPANE_SCENES>},
     {SIMKEY_P, 1, 0, kPress, nullptr, nullptr, StorytellerPauseKey},
     {SIMKEY_PERIOD, 1, 0, kPress, nullptr, nullptr, StorytellerActorKey},
     {SIMKEY_GRAVE, 1, 0, kPress, nullptr, nullptr, ConsoleKey},
@@ -887,9 +852,9 @@ void simControl_ProcessScreenKeys()
 
 void simControl_ProcessHotKeys()
 {
-    if (simControl_bChatActive || cuiVault_bOpen || cuiAdvancement_bOpen || cuiConsole_HoldsKeys()) return;
+    if (simControl_bChatActive || cuiVault_IsOpen() || cuiAdvancement_IsOpen() || cuiConsole_HoldsKeys()) return;
     // A trade holds every key but Escape, which ends it.
-    if (cuiBuySell_bOpen) {
+    if (cuiBuySell_IsOpen()) {
         if (Pressed(SIMKEY_ESCAPE)) {
             cuiSound_Play(CUISOUND_PRESS);
             rpgBuySell_EndActive();
@@ -915,7 +880,8 @@ void simControl_ProcessHotKeys()
 void simControl_ProcessDebugKeys()
 {
     if (!CtrlHeld() || !simControl_DevKeysAllowed()) return;
-    if (Pressed(SIMKEY_F) && cuiConsole_bStartup) cuiConsole_Execute(cuiFps_bShow ? "framerate 0" : "framerate 1");
+    if (Pressed(SIMKEY_F) && cuiConsole_IsStarted())
+        cuiConsole_Execute(cuiFps_IsShown() ? "framerate 0" : "framerate 1");
     if (Pressed(SIMKEY_N)) {
         simControl_bNetStats ^= 1;
         cuiNet_Show(simControl_bNetStats);
@@ -938,7 +904,7 @@ void simControl_ProcessFreeCameraKeys()
     if (Pressed(SIMKEY_ESCAPE)) {
         cuiSound_Play(CUISOUND_PRESS);
         if (rpgConversation_pCurrent) rpgConversation_Abort(0);
-        else if (cuiBuySell_bOpen) rpgBuySell_EndActive();
+        else if (cuiBuySell_IsOpen()) rpgBuySell_EndActive();
         else cuiEscapeMenu_Open();
     }
     if (cam->mode != SIMCAMERA_MODE_FREE) return;
@@ -1011,7 +977,7 @@ void simControl_ProcessPathKeys()
             float speed = cam->pathSpeed + (bUp ? 20.0f : -20.0f);
             speed = speed < 10.0f ? 10.0f : (speed > 1000.0f ? 1000.0f : speed);
             cam->pathSpeed = speed;
-            UiTextBox::Printf(cuiStatusBar_pOutput, "Playback speed %f.", static_cast<double>(speed));
+            cuiStatusBar_Print("Playback speed %f.", static_cast<double>(speed));
         }
     }
     if (rpgConversation_pCurrent && Pressed(SIMKEY_SPACE)) rpgConversation_SkipLine(0);

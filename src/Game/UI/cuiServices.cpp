@@ -8,12 +8,24 @@
 #include <cstdio>
 
 #include "Game/UI/cui.h"
+#include "Game/UI/cuiAdvancement.h"
 #include "Game/UI/cuiBuySell.h"
 #include "Game/UI/cuiCharacter.h"
+#include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiConversation.h"
 #include "Game/UI/cuiCursor.h"
 #include "Game/UI/cuiDiscipline.h"
+#include "Game/UI/cuiFps.h"
+#include "Game/UI/cuiSTActorPane.h"
+#include "Game/UI/cuiSTControlsPane.h"
+#include "Game/UI/cuiSTLocationPane.h"
+#include "Game/UI/cuiSTObjectPane.h"
+#include "Game/UI/cuiSTPane.h"
+#include "Game/UI/cuiSTScenePane.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Game/UI/cuiStatusBarST.h"
+#include "Game/UI/cuiVault.h"
+#include "UI/uiCheckBox.h"
 #include "UI/uiElement.h"
 #include "UI/uiMenu.h"
 #include "UI/uiTextBox.h"
@@ -89,6 +101,96 @@ void cuiStatusBar_RefreshPartySlots()
 void cuiStatusBar_RefreshParty(GameActor* pActor)
 {
     if (pStatusBar) pStatusBar->RefreshParty(pActor);
+}
+
+bool cuiStatusBar_IsBuilt() { return pStatusBar != nullptr; }
+
+bool cuiStatusBar_IsNetworkBar() { return pStatusBar && pStatusBar->mode != STATUSBAR_MODE_SP; }
+
+void cuiStatusBar_BeginChat(const char* pText)
+{
+    if (!cuiStatusBar_IsNetworkBar()) return;
+    UiMenu* pBar = pStatusBar->pCurMenu;
+    if (!cuiAdvancement_bOpen && pBar && !pBar->IsOpen()) pBar->Open();
+    pStatusBar->FocusChat(1);
+    if (pText) pStatusBar->SetChatText(pText);
+}
+
+void cuiStatusBar_EndChat()
+{
+    if (cuiStatusBar_IsNetworkBar()) pStatusBar->FocusChat(0);
+}
+
+bool cuiStatusBar_HasMenu() { return pStatusBar && pStatusBar->pCurMenu; }
+
+void cuiStatusBar_ToggleMenu()
+{
+    if (!cuiStatusBar_HasMenu()) return;
+    UiMenu* pBar = pStatusBar->pCurMenu;
+    if ((pBar->flags & UIMENU_OPEN) && pBar->IsOpen()) pBar->Close();
+    else pBar->Open();
+}
+
+void cuiStatusBar_ToggleStorytellerBar()
+{
+    if (!pStatusBar) return;
+    if (pStatusBar->pSTMenu && pStatusBar->pCurMenu == pStatusBar->pSTMenu) pStatusBar->ShowMultiplayerBar();
+    else pStatusBar->ShowStorytellerBar();
+}
+
+bool cuiStatusBarSP_HasRegroup() { return cuiStatusBarSP_pRegroupButton != nullptr; }
+
+void cuiStatusBarSP_PressRegroup()
+{
+    if (!cuiStatusBarSP_pRegroupButton) return;
+    cuiStatusBarSP_pRegroupButton->OnLeftPress();
+    cuiStatusBarSP_pRegroupButton->OnLeftClick();
+}
+
+bool cuiStatusBarST_HasPause() { return cuiStatusBarST_pPauseCheck != nullptr; }
+
+void cuiStatusBarST_PressPause()
+{
+    if (cuiStatusBarST_pPauseCheck) cuiStatusBarST_pPauseCheck->OnLeftPress();
+}
+
+GameThing* cui_PickClick(float screenX, float screenY, bool* pbBlocked)
+{
+    cui_bPickBlocked = 0;
+    GameThing* pThing = cui_PickThing(screenX, screenY);
+    if (pbBlocked) *pbBlocked = cui_bPickBlocked != 0;
+    return pThing;
+}
+
+bool cuiAdvancement_IsOpen() { return cuiAdvancement_bOpen != 0; }
+
+bool cuiVault_IsOpen() { return cuiVault_bOpen != 0; }
+
+bool cuiConsole_IsStarted() { return cuiConsole_bStartup != 0; }
+
+bool cuiFps_IsShown() { return cuiFps_bShow != 0; }
+
+namespace {
+
+UiMenu* StorytellerPane(uint32_t pane)
+{
+    switch (pane) {
+        case CUISTPANE_ACTORS: return cuiSTActorPane_pMenu;
+        case CUISTPANE_OBJECTS: return cuiSTObjectPane_pMenu;
+        case CUISTPANE_CONTROLS: return cuiSTControlsPane_pMenu;
+        case CUISTPANE_LOCATIONS: return cuiSTLocationPane_pMenu;
+        case CUISTPANE_SCENES: return cuiSTScenePane_pMenu;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool cuiSTPane_IsBuilt(uint32_t pane) { return StorytellerPane(pane) != nullptr; }
+
+void cuiSTPane_TogglePane(uint32_t pane)
+{
+    if (UiMenu* pMenu = StorytellerPane(pane)) cuiSTPane_Toggle(pMenu);
 }
 
 bool cui_IsStarted() { return cui_bStartup != 0; }

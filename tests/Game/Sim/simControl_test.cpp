@@ -21,6 +21,7 @@
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "Game/UI/cuiEdgeScroll.h"
+#include "Game/UI/cuiStatusBar.h"
 #include "Game/UI/cuiStatusBarST.h"
 #include "Game/Net/netGame.h"
 #include "Game/UI/cuiEscapeMenu.h"
@@ -688,4 +689,18 @@ TEST_F(SimControlTest, TheStorytellersPKeyPressesItsPauseButton)
     EXPECT_EQ(pause.checked, 0);
     netGame.bStorytellerMode = 0;
     cuiStatusBarST_pPauseCheck = nullptr;
+}
+
+TEST_F(SimControlTest, TheRKeyPressesAndLetsGoOfTheRegroupButton)
+{
+    Frame({}, SIMKEY_R);  // no single-player bar: nothing, and no fault
+    UiElement regroup;
+    static std::vector<int> calls;
+    calls.clear();
+    regroup.SetCallback(UICALLBACK_LEFTPRESS, [](UiElement*, int) { calls.push_back(UICALLBACK_LEFTPRESS); });
+    regroup.SetCallback(UICALLBACK_LEFTCLICK, [](UiElement*, int) { calls.push_back(UICALLBACK_LEFTCLICK); });
+    cuiStatusBarSP_pRegroupButton = &regroup;
+    Frame({}, SIMKEY_R);
+    EXPECT_EQ(calls, (std::vector<int>{UICALLBACK_LEFTPRESS, UICALLBACK_LEFTCLICK}));
+    cuiStatusBarSP_pRegroupButton = nullptr;
 }
