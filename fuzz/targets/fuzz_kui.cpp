@@ -77,6 +77,15 @@ void AddFiles()
     for (const MadeFile& f : Files()) platFile_AddMemoryFile(f.name.c_str(), f.bytes.data(), f.bytes.size());
 }
 
+// The pictures held as materials for the whole run, as a running game holds
+// the ones its screens share: a layout's quads find them made instead of
+// reading each picture again for every input.
+void HoldMaterials()
+{
+    for (const MadeFile& f : Files())
+        if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".tga") == 0) (void)uiResource_LoadMaterial(f.name.c_str());
+}
+
 }  // namespace
 
 int fuzz_TestOneInput(const uint8_t* data, size_t size)
@@ -90,6 +99,7 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
         stdBitmap_Startup();
         renderBitmap_Startup();
         AddFiles();
+        HoldMaterials();
         return true;
     }();
     (void)bStarted;

@@ -447,8 +447,7 @@ PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char
 
     std::string top;
     char realTop[PATH_MAX];
-    if (!Resolve(root, top, false) || !realpath(top.c_str(), realTop)) return nullptr;
-    const std::string realRoot(realTop);
+    if (!Resolve(root, top, false)) return nullptr;
     const std::vector<std::string> elems = Elements(relative);
     if (elems.empty()) return nullptr;
 
@@ -467,12 +466,17 @@ PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char
                     break;
                 }
         }
-        if (fp && !LiesWithin(found.front(), realRoot)) {
+        // The root's real place is needed only for a file that is there:
+        // a miss, the common case in a search of several roots, costs none.
+        if (fp && (!realpath(top.c_str(), realTop) || !LiesWithin(found.front(), std::string(realTop)))) {
             std::fclose(fp);
             return nullptr;
         }
         return Wrap(fp, false);
     }
+
+    if (!realpath(top.c_str(), realTop)) return nullptr;
+    const std::string realRoot(realTop);
 
     // A write goes to the file where it already is, else into the first
     // existing spelling of its folder under the name as given. Neither may

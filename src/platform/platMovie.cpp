@@ -141,6 +141,10 @@ AVCodecContext* platMovie_OpenDecoder(AVStream* pStream)
         return nullptr;
     }
     c->thread_count = 1;  // the game runs on one thread
+    // A stream may give a picture size of its own past the header's: the
+    // decoder refuses one too large before it sets up buffers of that size,
+    // where the frame would be refused after it was decoded.
+    c->max_pixels = static_cast<int64_t>(PLATMOVIE_MAX_SIZE) * PLATMOVIE_MAX_SIZE;
     c->pkt_timebase = pStream->time_base;
     if (avcodec_open2(c, pCodec, nullptr) < 0) avcodec_free_context(&c);
     return c;
@@ -193,6 +197,11 @@ bool platMovie_OpenStreams(PlatMovie* m)
     m->videoIndex = av_find_best_stream(m->pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m->videoIndex < 0) return false;
     AVStream* v = m->pFormat->streams[m->videoIndex];
+    // A picture the header already gives as too large is refused before its
+    // decoder sets up buffers of that size for frames that would be refused.
+    if (v->codecpar->width > static_cast<int>(PLATMOVIE_MAX_SIZE) ||
+        v->codecpar->height > static_cast<int>(PLATMOVIE_MAX_SIZE))
+        return false;
     m->pVideo = platMovie_OpenDecoder(v);
     if (!m->pVideo) return false;
     m->msPerTick = v->time_base.den > 0 && v->time_base.num > 0 ? 1000.0 * v->time_base.num / v->time_base.den : 0.0;
