@@ -222,8 +222,14 @@ public:
         if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTS)) return false;
         numScripts_ = in_.U32();
         if (in_.Ok() && numScripts_ > GAMECHRONICLE_MAXSCRIPTS) return in_.Fail("more scripts than a chronicle holds");
-        for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i)
-            if (!in_.Name(name, 32) || !Script()) return false;
+        // Which scripts the reader makes decides which GUIDs it holds to
+        // being given, and once.
+        const CodexNamer namer{mainSave_ReadingName(), 0, "the saved game"};
+        for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i) {
+            if (!in_.Name(name, 32)) return false;
+            aMade_[i] = codexMain_CanMakeScript(name, &namer);
+            if (!Script()) return false;
+        }
         return in_.Ok();
     }
 
@@ -274,7 +280,7 @@ public:
             const uint32_t kind = in_.U32();
             if (!in_.Ok() || !stdFile_Seek(f_, at, SEEK_SET)) return in_.Fail("the file does not seek");
             if (kind != THING_TYPE_PLAYER) return in_.Fail("a member that is no player");
-            if (!gameSave_CheckThing(in_)) return false;
+            if (!gameSave_CheckThing(in_, true)) return false;
         }
         return in_.Ok();
     }
@@ -286,10 +292,15 @@ public:
         if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTGUIDS)) return false;
         const uint32_t count = in_.U32();
         if (in_.Ok() && count != numScripts_) return in_.Fail("the count of script GUIDs is not the count of scripts");
-        // Whether each is given once the reader sees, knowing which scripts
-        // could be made.
-        if (!Skip(static_cast<size_t>(count) * 4)) return false;
+        uint32_t guids[GAMECHRONICLE_MAXSCRIPTS] = {};
+        for (uint32_t i = 0; i < count && in_.Ok(); ++i) guids[i] = in_.U32();
         if (!in_.Ok()) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!aMade_[i]) continue;
+            bool bad = guids[i] == 0;
+            for (uint32_t k = 0; k < i && !bad; ++k) bad = aMade_[k] && guids[k] == guids[i];
+            if (bad) return in_.Fail("a script GUID that is none, or given twice");
+        }
         section = "end";
         return in_.Left() == 0 || in_.Fail("bytes follow the last section");
     }
@@ -321,8 +332,9 @@ private:
             if (!in_.Tag(RPGQUEST_SAVETAG_QUEST) || !in_.Name(name, RPGQUEST_NAMELEN)) return false;
             aTaken[slot] = true;
             if (!stdPath_IsPlainName(name, RPGQUEST_NAMELEN)) return in_.Fail("a quest's name is not a plain name");
+            // The quests' table finds names without regard to case.
             for (const std::string& other : names)
-                if (other == name) return in_.Fail("two quests of one name");
+                if (stdString_CompareNoCase(other.c_str(), name) == 0) return in_.Fail("two quests of one name");
             names.emplace_back(name);
             char key[RPGQUEST_NAMELEN];
             if (!in_.Name(key, RPGQUEST_NAMELEN) || !in_.Name(key, RPGQUEST_NAMELEN)) return false;
@@ -372,6 +384,7 @@ private:
     StdFileHandle f_;
     GameSaveCursor in_;
     uint32_t numScripts_ = 0;
+    bool aMade_[GAMECHRONICLE_MAXSCRIPTS] = {};
 };
 
 }  // namespace
@@ -388,6 +401,7 @@ int MainSequence::CheckMainFile(const char* pFolder) const
     long size = -1;
     if (stdFile_Seek(f, 0, SEEK_END)) size = stdFile_Tell(f);
     const bool at = size >= 0 && stdFile_Seek(f, 0, SEEK_SET);
+    const MainSaveReading reading(pPath);
     MainFileCheck c(f, size < 0 ? 0 : size);
     if (!at) c.In().Fail("the file does not read");
     const bool ok = at && c.Header(saveVersion) && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
