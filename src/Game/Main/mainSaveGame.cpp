@@ -159,9 +159,10 @@ void RefuseRestore(const char* pFile, const char* pSection, const char* pWhat)
 
 // Walks every section of the main file as its reader reads it, with the
 // bounds and refusals the readers have, and keeps none of it: a saved game
-// this refuses is refused while the running game still runs. What only making
-// the things can show (a member whose record holds what its kind cannot
-// take) is left to the readers.
+// this refuses is refused while the running game still runs. The readers'
+// lookups are made too (a member's template and the kind it makes, the
+// scripts that can be made, the quests' names as their table finds them);
+// the body of a thing record past its head is left to the readers.
 class MainFileCheck {
     // The tags of the sections whose modules keep them to themselves.
     static constexpr uint32_t PLAYER_TAG = 9, THINGS_TAG = 10, PARTY_TAG = 12;
@@ -619,9 +620,12 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
         return 0;
     }
-    // What only making its things can show is found once the running game
-    // has ended: for that alone the running game is put aside first, and
-    // given back from it when the saved one is refused.
+    // What the check leaves to the readers is found once the running game
+    // has ended: a thing record damaged past its head (a member's, or one in
+    // the file of the location entered), a place whose level or scene the
+    // data no longer has, a location file that cannot be copied. For those
+    // alone the running game is put aside first, and given back from it when
+    // the saved one is refused.
     const bool bRunning = gameChronicle.bActive && bSceneActive && std::strcmp(slot, UNDO_DIR) != 0;
     mainSave_bDurable = 0;
     const bool bPutAside = !bRunning || SaveInto(UNDO_DIR);
