@@ -7,6 +7,8 @@
 // thing needs (the save writer's kind templates, things, effects); the file
 // layer is not started, so a metafile or script the file names is missing.
 
+#include <cstring>
+
 #include "Game/Codex/codexMain.h"
 #include "Game/Gamelib/gameChronicle.h"
 #include "Game/Gamelib/gamePlayer.h"
@@ -33,6 +35,9 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     const int checked = mainSequence.CheckMainFile("fz");
     const int read = mainSequence.ReadMainFile("fz");
     FUZZ_CHECK(checked || !read);
+    // What the check leaves to the reader is only the body of a member's
+    // thing record: a file it passes is refused, if at all, in the party.
+    if (checked && !read) FUZZ_CHECK(std::strstr(mainSave_lastError, "!main.ksg: party: ") != nullptr);
     if (read) {
         FUZZ_CHECK(gameChronicle.numLocations > 0 && gameChronicle.curLocation < gameChronicle.numLocations);
         FUZZ_CHECK(gameThing_PeekNextGUID() != 0);

@@ -918,6 +918,15 @@ void codexMain_CopyString(JNIEnv* env, jstring s, char* out, size_t size)
 
 // ---- instances ----
 
+bool codexMain_CanMakeScript(const char* pClassName, const CodexNamer* pNamer)
+{
+    if (!codexMain_bStartup || !pClassName) return false;
+    CodexClass* c = codexMain_LoadClass(pClassName, pNamer);
+    if (!c) return false;
+    codexMain_ReleaseClass(c);
+    return true;
+}
+
 CodexScript* codexMain_CreateScript(const char* pClassName, const CodexNamer* pNamer)
 {
     // A stopped host (no Java machine here) makes no scripts, and says so once.

@@ -189,6 +189,9 @@ struct CodexNamer {
 };
 CodexClass* codexMain_LoadClass(const char* name, const CodexNamer* pNamer = nullptr);
 void codexMain_ReleaseClass(CodexClass* pClass);
+// Whether codexMain_CreateScript would make a script of the class: the class
+// is loaded (and kept loaded while any script holds it), no script made.
+bool codexMain_CanMakeScript(const char* pClassName, const CodexNamer* pNamer = nullptr);
 int codexMain_ReflectClass(CodexClass* pClass);
 // Registers a native table on the class; 0 for no class or a refusal (logged).
 int codexMain_RegisterNatives(jclass classRef, const JNINativeMethod* pTable, int count);

@@ -1058,7 +1058,7 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
-bool gameSave_CheckThing(GameSaveCursor& in)
+bool gameSave_CheckThing(GameSaveCursor& in, bool bMade)
 {
     const uint32_t kind = in.U32();
     uint32_t length = 0;
@@ -1070,6 +1070,12 @@ bool gameSave_CheckThing(GameSaveCursor& in)
     if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
     if (rec.Ok()) rec.Name(name, 32);
     if (!rec.Ok()) return in.Fail(rec.Error());
+    if (bMade) {
+        // The reader's own lookups, in its order, with its words.
+        const GameTemplate* tpl = gameutilTemplate_Find(name);
+        const int made = tpl && tpl->aModifiers ? gameTemplate_KindOf(tpl) : -1;
+        if (made < 0 || static_cast<uint32_t>(made) != kind) return in.Fail("a member that cannot be made again");
+    }
     if (!stdFile_Seek(in.File(), end, 0)) return in.Fail("the file cannot be read on");
     return in.Ok();
 }

@@ -136,8 +136,11 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
 // Passes over one thing record by its length, its head checked as
 // gameSave_RestoreThing checks it (a kind the program knows, a GUID, a
 // template name that ends in its field); nothing is made. False with the
-// reason on the cursor.
-bool gameSave_CheckThing(GameSaveCursor& in);
+// reason on the cursor. With bMade, a record the reader would pass over
+// (its template gone, or making nothing, or another kind now) is refused as
+// well, as readers that cannot do without the thing refuse it; the template
+// is looked up, nothing made of it.
+bool gameSave_CheckThing(GameSaveCursor& in, bool bMade = false);
 // Makes the attachments the read has met (carriers and things found by
 // GUID, wherever they were read), then the world's visuals and restored
 // events.

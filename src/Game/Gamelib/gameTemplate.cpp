@@ -581,6 +581,17 @@ GameThing* gameTemplate_CreateThing(const GameTemplate* pTemplate, GameWorld* pW
     return t;
 }
 
+int gameTemplate_KindOf(const GameTemplate* pTemplate) {
+    if (!pTemplate || !pTemplate->aModifiers || pTemplate->numModifiers == 0) return -1;
+    const GameTemplateModifier* merged[MAX_TEMPLATE_MODIFIERS];
+    const uint32_t total = MergeOf(pTemplate, pTemplate->aModifiers, merged, pTemplate->numModifiers, 0);
+    const GameTemplateModifier* type = total ? gameTemplate_FindModifier(TEMPLATE_MOD_TYPE, merged, total) : nullptr;
+    if (!type) return -1;
+    const int32_t kind = type->IntValue();
+    if (kind < 0 || kind >= static_cast<int32_t>(THING_TYPE_NUMTYPES) || kind == static_cast<int32_t>(THING_TYPE_BASE)) return -1;
+    return kind;
+}
+
 // ---------------------------------------------------------------------------
 // Apply steps.
 

@@ -74,6 +74,9 @@ int gameTemplate_FindModifierType(const char* pName);
 
 GameThing* gameTemplate_CreateThing(const GameTemplate* pTemplate, GameWorld* pWorld);
 GameThing* gameTemplate_MakeThing(const GameTemplateModifier* aModifiers, uint32_t count, GameWorld* pWorld);
+// The kind of thing gameTemplate_CreateThing makes of the template, found
+// without making it; -1 when it makes nothing.
+int gameTemplate_KindOf(const GameTemplate* pTemplate);
 // The template whose thing is being made while its modifiers apply (the one
 // asked for), or null.
 const char* gameTemplate_MakingName();

@@ -159,9 +159,10 @@ void RefuseRestore(const char* pFile, const char* pSection, const char* pWhat)
 
 // Walks every section of the main file as its reader reads it, with the
 // bounds and refusals the readers have, and keeps none of it: a saved game
-// this refuses is refused while the running game still runs. What only making
-// the things can show (a member whose record holds what its kind cannot
-// take) is left to the readers.
+// this refuses is refused while the running game still runs. The readers'
+// lookups are made too (a member's template and the kind it makes, the
+// scripts that can be made, the quests' names as their table finds them);
+// the body of a thing record past its head is left to the readers.
 class MainFileCheck {
     // The tags of the sections whose modules keep them to themselves.
     static constexpr uint32_t PLAYER_TAG = 9, THINGS_TAG = 10, PARTY_TAG = 12;
@@ -222,8 +223,14 @@ public:
         if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTS)) return false;
         numScripts_ = in_.U32();
         if (in_.Ok() && numScripts_ > GAMECHRONICLE_MAXSCRIPTS) return in_.Fail("more scripts than a chronicle holds");
-        for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i)
-            if (!in_.Name(name, 32) || !Script()) return false;
+        // Which scripts the reader makes decides which GUIDs it holds to
+        // being given, and once.
+        const CodexNamer namer{mainSave_ReadingName(), 0, "the saved game"};
+        for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i) {
+            if (!in_.Name(name, 32)) return false;
+            aMade_[i] = codexMain_CanMakeScript(name, &namer);
+            if (!Script()) return false;
+        }
         return in_.Ok();
     }
 
@@ -274,7 +281,7 @@ public:
             const uint32_t kind = in_.U32();
             if (!in_.Ok() || !stdFile_Seek(f_, at, SEEK_SET)) return in_.Fail("the file does not seek");
             if (kind != THING_TYPE_PLAYER) return in_.Fail("a member that is no player");
-            if (!gameSave_CheckThing(in_)) return false;
+            if (!gameSave_CheckThing(in_, true)) return false;
         }
         return in_.Ok();
     }
@@ -286,10 +293,15 @@ public:
         if (!in_.Tag(GAMECHRONICLE_SAVETAG_SCRIPTGUIDS)) return false;
         const uint32_t count = in_.U32();
         if (in_.Ok() && count != numScripts_) return in_.Fail("the count of script GUIDs is not the count of scripts");
-        // Whether each is given once the reader sees, knowing which scripts
-        // could be made.
-        if (!Skip(static_cast<size_t>(count) * 4)) return false;
+        uint32_t guids[GAMECHRONICLE_MAXSCRIPTS] = {};
+        for (uint32_t i = 0; i < count && in_.Ok(); ++i) guids[i] = in_.U32();
         if (!in_.Ok()) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!aMade_[i]) continue;
+            bool bad = guids[i] == 0;
+            for (uint32_t k = 0; k < i && !bad; ++k) bad = aMade_[k] && guids[k] == guids[i];
+            if (bad) return in_.Fail("a script GUID that is none, or given twice");
+        }
         section = "end";
         return in_.Left() == 0 || in_.Fail("bytes follow the last section");
     }
@@ -321,8 +333,9 @@ private:
             if (!in_.Tag(RPGQUEST_SAVETAG_QUEST) || !in_.Name(name, RPGQUEST_NAMELEN)) return false;
             aTaken[slot] = true;
             if (!stdPath_IsPlainName(name, RPGQUEST_NAMELEN)) return in_.Fail("a quest's name is not a plain name");
+            // The quests' table finds names without regard to case.
             for (const std::string& other : names)
-                if (other == name) return in_.Fail("two quests of one name");
+                if (stdString_CompareNoCase(other.c_str(), name) == 0) return in_.Fail("two quests of one name");
             names.emplace_back(name);
             char key[RPGQUEST_NAMELEN];
             if (!in_.Name(key, RPGQUEST_NAMELEN) || !in_.Name(key, RPGQUEST_NAMELEN)) return false;
@@ -372,6 +385,7 @@ private:
     StdFileHandle f_;
     GameSaveCursor in_;
     uint32_t numScripts_ = 0;
+    bool aMade_[GAMECHRONICLE_MAXSCRIPTS] = {};
 };
 
 }  // namespace
@@ -388,6 +402,7 @@ int MainSequence::CheckMainFile(const char* pFolder) const
     long size = -1;
     if (stdFile_Seek(f, 0, SEEK_END)) size = stdFile_Tell(f);
     const bool at = size >= 0 && stdFile_Seek(f, 0, SEEK_SET);
+    const MainSaveReading reading(pPath);
     MainFileCheck c(f, size < 0 ? 0 : size);
     if (!at) c.In().Fail("the file does not read");
     const bool ok = at && c.Header(saveVersion) && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
@@ -605,9 +620,12 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
         return 0;
     }
-    // What only making its things can show is found once the running game
-    // has ended: for that alone the running game is put aside first, and
-    // given back from it when the saved one is refused.
+    // What the check leaves to the readers is found once the running game
+    // has ended: a thing record damaged past its head (a member's, or one in
+    // the file of the location entered), a place whose level or scene the
+    // data no longer has, a location file that cannot be copied. For those
+    // alone the running game is put aside first, and given back from it when
+    // the saved one is refused.
     const bool bRunning = gameChronicle.bActive && bSceneActive && std::strcmp(slot, UNDO_DIR) != 0;
     mainSave_bDurable = 0;
     const bool bPutAside = !bRunning || SaveInto(UNDO_DIR);

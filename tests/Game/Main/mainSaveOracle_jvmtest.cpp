@@ -12,6 +12,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +50,7 @@
 #include "Game/World/worldSave.h"
 #include "Gameutil/gameString.h"
 #include "Gameutil/gameutilTemplate.h"
+#include "support/kqdWriter.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
 #include "UI/uiTextBox.h"
@@ -593,6 +595,39 @@ void Poke(const std::string& path, long at, uint32_t value)
     std::fclose(f);
 }
 
+std::string Slurp(const std::string& path)
+{
+    std::string bytes(std::filesystem::file_size(path), 0);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    std::fclose(f);
+    return bytes;
+}
+
+void PokeBytes(const std::string& path, long at, const void* p, size_t n)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(p, 1, n, f), n);
+    std::fclose(f);
+}
+
+// Where the first party member's record starts in a main file: the party's
+// tag and its fixed fields, then the member's kind.
+long FirstMember(const std::string& bytes)
+{
+    const std::string tag("\x0c\0\0\0", 4);
+    const size_t fixed = 4 + 4 * (5 + MAX_PARTY_SIZE);
+    long party = -1;
+    for (size_t i = bytes.find(tag); i != std::string::npos; i = bytes.find(tag, i + 1))
+        if (i + fixed + 8 < bytes.size() && bytes[i + fixed + 8] == THING_TYPE_PLAYER &&
+            static_cast<uint8_t>(bytes[i + fixed]) == rpgParty.numMembers)
+            party = static_cast<long>(i + fixed + 8);
+    return party;
+}
+
 // A saved game refused, whichever of its files is at fault and however, is
 // refused whole before the running game is touched: the live state after it
 // is the live state before it, field by field, with the message still
@@ -621,20 +656,72 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
         // The party's section, the last but one, given a member of no kind.
         {"a main file with a damaged party", "!main.ksg",
          [](const std::string& p) {
-             std::FILE* f = std::fopen(p.c_str(), "rb");
-             std::string bytes(std::filesystem::file_size(p), 0);
-             ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+             const long member = FirstMember(Slurp(p));
+             ASSERT_GE(member, 0);
+             Poke(p, member, 200);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // Whole records the reader refuses only on looking further: a member
+        // whose template this game no longer has, ...
+        {"a party member whose template is gone", "!main.ksg",
+         [](const std::string& p) {
+             const long member = FirstMember(Slurp(p));
+             ASSERT_GE(member, 0);
+             char name[32] = "no_such_template";
+             // kind, length, the base tag and the GUID come before it
+             PokeBytes(p, member + 16, name, sizeof name);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // ... two quests whose names differ only in case, ...
+        {"two quests of one name but for case", "!main.ksg",
+         [](const std::string& p) {
+             // The stretch of play takes no quest: the empty section, before
+             // the chronicle's scripts, is given two quests in its place.
+             std::string bytes = Slurp(p);
+             const std::string empty("\x04\0\0\0\0\0\0\0\x07\0\0\0", 12);
+             const size_t at = bytes.find(empty);
+             ASSERT_NE(at, std::string::npos);
+             ASSERT_EQ(bytes.find(empty, at + 1), std::string::npos);
+             std::vector<SaveQuestRecord> quests(2);
+             quests[0].name = "crypt";
+             quests[1].name = "Crypt";
+             quests[1].slot = quests[1].guid = 1;
+             for (SaveQuestRecord& q : quests) q.nameKey = q.descKey = "crypt";
+             const std::vector<uint8_t> section = kqdWriter_SaveSection(quests);
+             bytes.replace(at, 8, reinterpret_cast<const char*>(section.data()), section.size());
+             std::FILE* f = std::fopen(p.c_str(), "wb");
+             ASSERT_NE(f, nullptr);
+             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
              std::fclose(f);
-             // The party's tag and its fixed fields, then the first member's kind.
-             const std::string tag("\x0c\0\0\0", 4);
-             size_t party = std::string::npos;
-             for (size_t i = bytes.find(tag); i != std::string::npos; i = bytes.find(tag, i + 1))
-                 if (i + 4 + 4 * (5 + MAX_PARTY_SIZE) + 8 < bytes.size() &&
-                     bytes[i + 4 + 4 * (5 + MAX_PARTY_SIZE) + 8] == THING_TYPE_PLAYER &&
-                     static_cast<uint8_t>(bytes[i + 4 + 4 * (5 + MAX_PARTY_SIZE)]) == rpgParty.numMembers)
-                     party = i;
-             ASSERT_NE(party, std::string::npos);
-             Poke(p, static_cast<long>(party + 4 + 4 * (5 + MAX_PARTY_SIZE) + 8), 200);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // ... and a chronicle script's GUID given to two of them: the
+        // chronicle's one script is there twice, under one GUID.
+        {"a script GUID given twice", "!main.ksg",
+         [](const std::string& p) {
+             ASSERT_EQ(gameChronicle.numScripts, 1u);
+             ASSERT_NE(gameChronicle.aScripts[0], nullptr);
+             std::string bytes = Slurp(p);
+             // No quests, then the scripts' tag and their count of one; the
+             // teleporters' tag and their count follow the script.
+             const std::string head("\x04\0\0\0\0\0\0\0\x07\0\0\0\x01\0\0\0", 16);
+             const std::string next("\x08\0\0\0\x10\0\0\0", 8);
+             const size_t at = bytes.find(head);
+             ASSERT_NE(at, std::string::npos);
+             const size_t from = at + head.size(), to = bytes.find(next, from);
+             ASSERT_NE(to, std::string::npos);
+             const std::string script = bytes.substr(from, to - from);
+             // The GUIDs' section is last: its tag, its count, the one GUID.
+             const std::string guids("\x0d\0\0\0\x01\0\0\0", 8);
+             ASSERT_EQ(bytes.compare(bytes.size() - 12, 8, guids), 0);
+             const std::string guid = bytes.substr(bytes.size() - 4);
+             bytes.replace(bytes.size() - 12, 12, std::string("\x0d\0\0\0\x02\0\0\0", 8) + guid + guid);
+             bytes.insert(to, script);
+             bytes[at + 12] = 2;
+             std::FILE* f = std::fopen(p.c_str(), "wb");
+             ASSERT_NE(f, nullptr);
+             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+             std::fclose(f);
          },
          "SPLOADSAVE_WHYDAMAGED"},
         {"a damaged file of another location", "location_1.ksw",

@@ -260,9 +260,10 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
 
 // A saved game that cannot be read leaves the player in the game that ran,
 // told which save it was, as the load screen names it, and why, in the
-// player's words. A fault that only making its things shows (a member whose
-// template is gone, its record whole) is found once the running game has
-// ended; when the game that ran cannot be taken back either (here a
+// player's words: a torn file, and a whole one whose member's template is
+// gone, are both refused while the game runs, nothing of it touched. Only
+// entering the saved place shows that its level is missing from the data;
+// when the game that ran cannot be taken back after that either (here a
 // hand-made bad value in it), the player stands at the main menu, with a box
 // that says so, never in a game that is gone.
 TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
@@ -285,13 +286,27 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     stdString_Copy(cuiSpSave_szTitle, sizeof cuiSpSave_szTitle, "Before the bridge");
     mainSequence.RequestSave(1);
     Frames(1);
+    auto bytesOf = [&] {
+        std::string bytes(std::filesystem::file_size(main), 0);
+        std::FILE* f = std::fopen(main.c_str(), "rb");
+        if (f && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+        if (f) std::fclose(f);
+        return bytes;
+    };
+    auto poke = [&](size_t at, const char* pName) {
+        char what[32] = {};
+        stdString_Copy(what, sizeof what, pName);
+        std::FILE* f = std::fopen(main.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fseek(f, static_cast<long>(at), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(what, 1, sizeof what, f), sizeof what);
+        std::fclose(f);
+    };
+    const std::string whole = bytesOf();
     {
         // The first member's template name, after the party's fixed fields
         // and the record's kind, length, base tag and GUID.
-        std::FILE* f = std::fopen(main.c_str(), "r+b");
-        ASSERT_NE(f, nullptr);
-        std::string bytes(std::filesystem::file_size(main), 0);
-        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        const std::string bytes = whole;
         const size_t fixed = 4 + 4 * (5 + MAX_PARTY_SIZE);
         size_t party = std::string::npos;
         for (size_t i = bytes.find(std::string("\x0c\0\0\0", 4)); i != std::string::npos;
@@ -300,11 +315,38 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
                 bytes[i + fixed + 8] == THING_TYPE_PLAYER && bytes[i + fixed + 16] == 30)
                 party = i;
         ASSERT_NE(party, std::string::npos);
-        const char gone[32] = "nosuchtemplate";
-        ASSERT_EQ(std::fseek(f, static_cast<long>(party + fixed + 8 + 16), SEEK_SET), 0);
-        ASSERT_EQ(std::fwrite(gone, 1, sizeof gone, f), sizeof gone);
-        std::fclose(f);
+        poke(party + fixed + 8 + 16, "nosuchtemplate");
     }
+    const uint32_t portalEntry = gameChronicle.portalEntry;
+    GamePlayer* const leader = rpgParty.pCurrent;
+    const uint32_t members = rpgParty.numMembers;
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(Told(failed.c_str()), 2);
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+    EXPECT_EQ(rpgParty.pCurrent, leader) << "the party was made again";
+    EXPECT_EQ(rpgParty.numMembers, members);
+    EXPECT_EQ(gameChronicle.portalEntry, portalEntry);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
+
+    {
+        // The saved game whole again, but the level of the place it stands
+        // in named as one the data does not have.
+        std::FILE* f = std::fopen(main.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), f), whole.size());
+        std::fclose(f);
+        char level[32] = {};
+        stdString_Copy(level, sizeof level, gameChronicle.aLocations[gameChronicle.curLocation].levelFile);
+        ASSERT_NE(level[0], 0);
+        const size_t at = whole.find(std::string(level, sizeof level));
+        ASSERT_NE(at, std::string::npos);
+        poke(at, "nosuchlevel.klv");
+    }
+    const std::string placeMissing =
+        "Slot 1 \"Before the bridge\" could not be loaded: a place it needs is missing from the game's data.";
     gameChronicle.portalEntry = 99;
     mainSequence.RequestRestore(1);
     Frames(1);
@@ -317,7 +359,7 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     std::string text;
     for (UiTextItem* i = cuiDialog_pMessageBox->pTextBox->pFirstItem; i; i = i->pNext)
         text += std::string(i->pText ? i->pText : "") + "\n";
-    EXPECT_NE(text.find(failed), std::string::npos) << text;
+    EXPECT_NE(text.find(placeMissing), std::string::npos) << text;
     EXPECT_NE(text.find(gameString_Get("SPLOADSAVE_RUNNINGLOST")), std::string::npos) << text;
     EXPECT_NE(text.find("!main.ksg"), std::string::npos) << text;
     // The box closes with OK, and a new game starts from the menu.
