@@ -666,6 +666,28 @@ void cui_Update()
     cuiEdgeScroll_bActive = 0;
 }
 
+// On a screen that is not 4:3 the world's view ends above the status bar
+// across the whole width, but the bar, kept in its proportions, is narrower
+// (or shorter) than the screen: nothing draws the corners beside and below
+// it, which kept what the opening, or any earlier frame, left there. They
+// are cleared to black each frame, as the menus' frame is.
+static void cui_ClearBesideBar()
+{
+    UiMenu* pBar = pStatusBar ? pStatusBar->pCurMenu : nullptr;
+    if (!funcMain_Clear || !funcMain_SetClipRect || !pBar || !pBar->IsOpen()) return;
+    const int32_t w = static_cast<int32_t>(renderOptions.screenWidth), h = static_cast<int32_t>(renderOptions.screenHeight);
+    const int32_t top = static_cast<int32_t>(uiMain_ToScreenY(480.0f * CUI_VIEW_HEIGHT_WITH_BAR));
+    const int32_t left = static_cast<int32_t>(uiMain_ToScreenX(0.0f)), right = static_cast<int32_t>(uiMain_ToScreenX(640.0f));
+    const int32_t bottom = static_cast<int32_t>(uiMain_ToScreenY(480.0f));
+    const int32_t strips[3][4] = {{0, top, left, h}, {right, top, w, h}, {left, bottom, right, h}};
+    for (const auto& r : strips) {
+        if (r[2] <= r[0] || r[3] <= r[1]) continue;
+        funcMain_SetClipRect(r[0], r[1], r[2], r[3]);
+        funcMain_Clear(0, 0);
+    }
+    funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
+}
+
 void cui_Render()
 {
     if (funcMain_SetClipRect) funcMain_SetClipRect(0, 0, renderOptions.screenWidth, renderOptions.screenHeight);
@@ -674,7 +696,10 @@ void cui_Render()
     // the head while a new character is advanced showed the creation
     // screen's Create button and figures. The frame starts black.
     if (mainSequence.mode == MAINSEQUENCE_MODE_MENU && funcMain_Clear) funcMain_Clear(0, 0);
-    if (InGame()) cuiEffects_Draw();
+    if (InGame()) {
+        cui_ClearBesideBar();
+        cuiEffects_Draw();
+    }
     uiMain_Draw();
     uiCursor_Draw();
 }

@@ -25,6 +25,7 @@
 
 #include "support/testProgram.h"
 #include "support/testTempDir.h"
+#include "support/testXSample.h"
 #include "support/testXDisplay.h"
 #include "support/testXSide.h"
 
@@ -37,71 +38,17 @@ constexpr int kViewH = kScreenH * 758 / 1000;
 // camera behind her once she has talked to the townsman.
 constexpr TestXPoint kDoorway{247, 300};
 
-// The middle of the pixels of one colour in the view above the status bar,
-// if enough of them show, and the lowest of them (near the feet). The
-// brigand's clothes are green and the townsman's purple, lit or in the
-// shadow: nothing else in the hall or the cellar is either.
-bool Brigand(int r, int g, int b) { return g >= 18 && 5 * g > 8 * std::max(r, b) + 15; }
-bool Townsman(int r, int g, int b) { return std::min(r, b) >= 30 && 5 * std::min(r, b) > 8 * g + 40; }
 bool Find(const TestXScreen& s, bool (*is)(int, int, int), int* x, int* y, int* low)
 {
-    long sx = 0, sy = 0, n = 0;
-    int lowest = 0;
-    const int bottom = s.h < kViewH ? s.h : kViewH;  // the status bar, below, has green bars of its own
-    for (int j = 0; j < bottom; ++j)
-        for (int i = 0; i < s.w; ++i) {
-            const unsigned char* p = s.At(i, j);
-            if (is(p[0], p[1], p[2])) {
-                sx += i;
-                sy += j;
-                ++n;
-                lowest = j;
-            }
-        }
-    if (n < 25) return false;
-    // The pixel of the colour nearest their middle: the middle itself may
-    // fall between the legs, on the floor.
-    const int mx = static_cast<int>(sx / n), my = static_cast<int>(sy / n);
-    long best = -1;
-    for (int j = 0; j < bottom; ++j)
-        for (int i = 0; i < s.w; ++i) {
-            const unsigned char* p = s.At(i, j);
-            const long d = static_cast<long>(i - mx) * (i - mx) + static_cast<long>(j - my) * (j - my);
-            if (is(p[0], p[1], p[2]) && (best < 0 || d < best)) {
-                best = d;
-                *x = i;
-                *y = j;
-            }
-        }
-    *low = lowest;
-    return true;
+    return testX_FindColour(s, is, kViewH, x, y, low);
 }
-
-// Light text pixels in a box of the screen.
 int TextPixels(const TestXScreen& s, int left, int top, int right, int bottom)
 {
-    int n = 0;
-    for (int y = top; y < bottom && y < s.h; ++y)
-        for (int x = left; x < right && x < s.w; ++x) {
-            const unsigned char* p = s.At(x, y);
-            if (p[0] > 170 && p[1] > 170 && p[2] > 150) ++n;
-        }
-    return n;
+    return testX_TextPixels(s, left, top, right, bottom);
 }
-
-// The conversation pane's grey, a shade of blue in it, at the top of the
-// screen: the answers stand on it.
-int PanePixels(const TestXScreen& s)
-{
-    int n = 0;
-    for (int y = 0; y < kViewH / 2 && y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x) {
-            const unsigned char* p = s.At(x, y);
-            const int r = p[0], g = p[1], b = p[2];
-            if (std::abs(r - g) <= 3 && b - r >= 5 && b - r <= 14 && r >= 65 && r <= 100) ++n;
-        }
-    return n;
-}
+int PanePixels(const TestXScreen& s) { return testX_PanePixels(s, kViewH / 2); }
+constexpr auto Brigand = testX_Brigand;
+constexpr auto Townsman = testX_Townsman;
 
 // A folder named by CORVANE_E2E_KEEP keeps each step's screen for a look
 // afterwards.
