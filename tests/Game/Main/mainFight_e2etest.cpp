@@ -136,7 +136,12 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
             lastX = x;
             lastY = low + 6 < kViewH - 2 ? low + 6 : kViewH - 2;
         } else if (++unseen >= 6 && lastX >= 0) {
-            mouse.ClickAt(lastX, lastY);
+            // Out of sight a while (behind the doorway's wall, a companion or
+            // past the edge of the view): go after him to where he was last
+            // seen, and the next time turn the camera (keypad 4), as the
+            // walk-through does; chasing alone can take her down the stair.
+            if (chases % 2 == 0) mouse.ClickAt(lastX, lastY);
+            else testX_Run(display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
             ++chases;
             unseen = 0;
         }
