@@ -14,7 +14,6 @@ class GameItem;
 class GameThing;
 class UiElement;
 class UiIcon;
-class UiMenu;
 struct RpgDisciplineInstance;
 struct RpgEffectInstance;
 
