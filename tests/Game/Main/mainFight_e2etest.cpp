@@ -35,8 +35,8 @@ constexpr int kViewH = kScreenH * 758 / 1000;
 // camera at the start.
 constexpr int kDoorwayX = 235, kDoorwayY = 245;
 
-// The middle of the brigand's green clothes above the status bar, if enough
-// of him shows, and the lowest of them (near his feet). Green is well above
+// Where to click on the brigand's green clothes above the status bar, if
+// enough of him shows, and the lowest of them (near his feet). Green is well above
 // both red and blue in them whatever the light: lit, or standing in the
 // cellar's doorway with the cellar's light behind him, where the side turned
 // to the hall is barely brighter than black. Nothing else in the hall or
@@ -58,10 +58,79 @@ bool FindBrigand(const TestXScreen& s, int* x, int* y, int* low)
             }
         }
     if (n < 25) return false;
-    *x = static_cast<int>(sx / n);
-    *y = static_cast<int>(sy / n);
+    // Where a click goes: the middle of the lower half of his clothes. What
+    // stands behind him shows above him on the screen (the stairs down to the
+    // crypt are a click away behind him in the cellar's far corner); below
+    // him is the floor nearer the camera. A click that misses because he
+    // moved meanwhile lands on the floor by him, and she only walks there.
+    const int middle = static_cast<int>(sy / n);
+    long hx = 0, hy = 0, hn = 0;
+    for (int j = (middle + lowest) / 2; j <= lowest; ++j)
+        for (int i = 0; i < s.w; ++i) {
+            const unsigned char* p = &s.rgb[(static_cast<size_t>(j) * s.w + i) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            if (g >= 18 && 5 * g > 8 * std::max(r, b) + 15) {
+                hx += i;
+                hy += j;
+                ++hn;
+            }
+        }
+    const int mx = static_cast<int>(hn ? hx / hn : sx / n), my = hn ? static_cast<int>(hy / hn) : middle;
+    // The middle of what shows of him may fall on what hides the rest (seen
+    // on both sides of the crate in the hall, the middle was the crate, and
+    // a click on it opens the hall's stores): the click goes to the pixel of
+    // his clothes nearest to it.
+    long best = -1;
+    for (int j = (middle + lowest) / 2; j <= lowest; ++j)
+        for (int i = 0; i < s.w; ++i) {
+            const unsigned char* p = &s.rgb[(static_cast<size_t>(j) * s.w + i) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            const long d = static_cast<long>(i - mx) * (i - mx) + static_cast<long>(j - my) * (j - my);
+            if (g >= 18 && 5 * g > 8 * std::max(r, b) + 15 && (best < 0 || d < best)) {
+                best = d;
+                *x = i;
+                *y = j;
+            }
+        }
+    if (best < 0) {
+        *x = mx;
+        *y = my;
+    }
     *low = lowest;
     return true;
+}
+
+// Waits until the world's view stands still: two looks half a second apart
+// that differ in under one pixel in a hundred (townsfolk stroll in the hall,
+// so not none), at most the time given. The camera swings round behind her
+// once the opening is over, and on a slow machine it takes longer: a click
+// on the doorway before it stands finds whatever the moving camera shows
+// there (the crate that opens the hall's stores).
+bool WaitForStillView(const std::string& display, const std::string& shot, int seconds)
+{
+    TestXScreen before;
+    bool have = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        TestXScreen now;
+        if (testX_Grab(display, shot, &now)) {
+            if (have && now.w == before.w && now.h == before.h) {
+                long changed = 0;
+                const int bottom = now.h < kViewH ? now.h : kViewH;
+                for (int j = 0; j < bottom; ++j)
+                    for (int i = 0; i < now.w; ++i) {
+                        const unsigned char* a = now.At(i, j);
+                        const unsigned char* b = before.At(i, j);
+                        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++changed;
+                    }
+                if (changed * 100 < static_cast<long>(bottom) * now.w) return true;
+            }
+            before = std::move(now);
+            have = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
 }
 
 size_t Find(const std::string& text, const std::string& what, size_t from = 0)
@@ -113,14 +182,15 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
         if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(ready) << testProgram_ReadFile(out) << testProgram_ReadFile(err);
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the camera settles behind her
+    const std::string shot = dir.File("screen.ppm");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(WaitForStillView(display.name, shot, 60)) << "the camera never came to rest behind her";
 
     TestXMouse mouse(display.name, kScreenW / 2, kScreenH / 2);
     mouse.ClickAt(kDoorwayX, kDoorwayY);
-    // Look, and click on him whenever he shows. Badly hurt he runs; when he
-    // has been out of sight for a while she goes after him, to the floor at
-    // his feet where he was last seen, and the camera turns with her.
-    const std::string shot = dir.File("screen.ppm");
+    // Look, and click on him whenever he shows standing. Badly hurt he runs;
+    // when he has been out of sight for a while she goes after him, to the
+    // floor at his feet where he was last seen, or the camera turns.
     bool dead = false;
     int clicks = 0, looks = 0, unseen = 0, chases = 0;
     int lastX = -1, lastY = -1;
@@ -130,18 +200,34 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
         int x = 0, y = 0, low = 0;
         ++looks;
         if (testX_Grab(display.name, shot, &s) && FindBrigand(s, &x, &y, &low)) {
-            mouse.ClickAt(x, y);
-            ++clicks;
+            // A click lands where he was when the screen was read; on a slow
+            // machine he may have gone on by then, and a click past him can
+            // find the stairs down to the crypt behind him. So he is clicked
+            // only where a second look finds him still (fighting, not
+            // running), and otherwise looked at again.
+            TestXScreen again;
+            int x2 = 0, y2 = 0, low2 = 0;
+            const bool still = testX_Grab(display.name, shot, &again) && FindBrigand(again, &x2, &y2, &low2) &&
+                               std::abs(x2 - x) <= 16 && std::abs(y2 - y) <= 16;
             unseen = 0;
-            lastX = x;
-            lastY = low + 6 < kViewH - 2 ? low + 6 : kViewH - 2;
-        } else if (++unseen >= 6 && lastX >= 0) {
+            if (!still) continue;
+            mouse.ClickAt(x2, y2);
+            ++clicks;
+            lastX = x2;
+            lastY = low2 + 6 < kViewH - 2 ? low2 + 6 : kViewH - 2;
+        } else if (++unseen >= 6) {
             // Out of sight a while (behind the doorway's wall, a companion or
-            // past the edge of the view): go after him to where he was last
-            // seen, and the next time turn the camera (keypad 4), as the
-            // walk-through does; chasing alone can take her down the stair.
-            if (chases % 2 == 0) mouse.ClickAt(lastX, lastY);
+            // past the edge of the view): she goes after him once, to the
+            // floor at his feet where he was last seen; after that the
+            // camera turns (keypad 4) to look for him, as the walk-through
+            // does. The place on the screen is only where he was while the
+            // camera stood as it did then: clicked again after she moved or
+            // the camera turned, it would send her anywhere, down the stair
+            // to the crypt. Never seen yet, he may be at her side round the
+            // doorway's corner, fighting her out of the picture.
+            if (lastX >= 0) mouse.ClickAt(lastX, lastY);
             else testX_Run(display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
+            lastX = -1;
             ++chases;
             unseen = 0;
         }
@@ -176,7 +262,8 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     // as well, and a heavy blow of theirs turns him on them until a heavy one
     // of hers turns him back.
     const size_t swing = Find(text, "Anna swings.");
-    ASSERT_NE(swing, std::string::npos) << text;
+    ASSERT_NE(swing, std::string::npos) << clicks << " clicks on him and " << chases << " after him in " << looks
+                                        << " looks\n" << text;
     const size_t lands = Find(text, "Anna's blow lands:", swing);
     ASSERT_NE(lands, std::string::npos) << text;
     const size_t hurt = Find(text, "The brigand is hurt", swing);
