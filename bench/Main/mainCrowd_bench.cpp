@@ -74,7 +74,12 @@ struct Sample {
 
     explicit Sample(const char* driver)
     {
-        if (std::string(driver) == "recorddriver.dll" && !recorder.Open()) return;
+        if (std::string(driver) == "recorddriver.dll") {
+            if (!recorder.Open()) return;
+            // The driver counts the calls and keeps none: formatting each
+            // call as a line of text is the driver's work, not the program's.
+            recorder.SetQuiet(1);
+        }
         std::error_code ec;
         std::filesystem::copy(benchSampleTree_Path(""), dir.Path(), std::filesystem::copy_options::recursive, ec);
         if (ec) return;
@@ -110,6 +115,7 @@ struct Sample {
     ~Sample()
     {
         if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
+        if (recorder.Reset) recorder.Reset();
         mainPlatform_bChronicleArg = 0;
         platTime_SetSource(nullptr);
         if (window) {
@@ -120,8 +126,7 @@ struct Sample {
         std::filesystem::current_path("/", ec);
     }
 
-    // Seconds a frame, over n frames, and the things the last one drew. The
-    // recording driver's list of calls is emptied after each, untimed.
+    // Seconds a frame, over n frames, and the things the last one drew.
     double Frames(int n, uint32_t* pThings, double* pCpu = nullptr, uint32_t frameMs = kFrameMs) const
     {
         const double cpu0 = ProcessCpuSeconds();
@@ -131,7 +136,6 @@ struct Sample {
             const auto t0 = Clock::now();
             mainSequence.Frame(0);
             t += Clock::now() - t0;
-            if (recorder.Reset) recorder.Reset();
         }
         *pThings = worldRender_stats.numThings;
         if (pCpu) *pCpu = (ProcessCpuSeconds() - cpu0) / n;
