@@ -40,6 +40,45 @@ uint32_t worldRender_numDeferred = 0;
 // The things of the sector being drawn, in the order they are drawn.
 std::vector<GameThing*> worldRender_drawOrder;
 
+namespace {
+
+bool CarriesLight(const GameThing* t)
+{
+    return (t->flags & THING_FLAG_LIGHTON) && t->pDynamicLight && t->pDynamicLight->light.intensity > 0.0f;
+}
+
+// The lights the things of each visible sector carry, gathered once for a
+// pass of things: every thing drawn weighs them all, and a crowd's sector
+// would otherwise be walked whole for each of its things. Index i of the
+// visible list holds aLights[aStart[i]] up to aStart[i + 1].
+struct CarriedLights {
+    bool bGathered = false;
+    std::vector<RenderLight*> aLights;
+    std::vector<uint32_t> aStart;
+
+    void Gather()
+    {
+        aLights.clear();
+        aStart.clear();
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
+            aStart.push_back(static_cast<uint32_t>(aLights.size()));
+            for (GameThing* t = worldRender_visibleSectors.aSectors[i].pSector->pThings; t; t = t->pNextInSector)
+                if (CarriesLight(t)) aLights.push_back(&t->pDynamicLight->light);
+        }
+        aStart.push_back(static_cast<uint32_t>(aLights.size()));
+        bGathered = true;
+    }
+    void Forget()
+    {
+        bGathered = false;
+        aLights.clear();
+        aStart.clear();
+    }
+};
+CarriedLights worldRender_carriedLights;
+
+}  // namespace
+
 // Whether the current frame's draw takes mirrors over (a mirror group is then
 // left to the overlay); kept for the sector draws of one frame.
 bool worldRender_ReflectionsOn()
@@ -218,12 +257,14 @@ void worldRender_DrawReflections(GameWorld* pWorld, const WorldRenderView* pCame
         GameVisibleSector& v = worldRender_reflectionSectors.aSectors[i];
         v.pSector->DrawClipped(pCamera, v.rect);
     }
+    worldRender_carriedLights.Gather();
     for (uint32_t i = 0; i < worldRender_reflectionSectors.numSectors; ++i) {
         GameVisibleSector& v = worldRender_reflectionSectors.aSectors[i];
         v.pSector->DrawThings(pCamera, v.rect, 1);
     }
     simParticle_DrawEmitters();
     worldRender_DrawDeferredThings();
+    worldRender_carriedLights.Forget();
 
     funcMain_Clear(0, 1);
     renderMain_ClearStateFlags(WORLDRENDER_STATE_MIRROR);
@@ -359,8 +400,7 @@ struct LightChooser {
     void ConsiderThingsOf(GameSector* s)
     {
         for (GameThing* t = s->pThings; t; t = t->pNextInSector)
-            if ((t->flags & THING_FLAG_LIGHTON) && t->pDynamicLight && t->pDynamicLight->light.intensity > 0.0f)
-                Consider(&t->pDynamicLight->light);
+            if (CarriesLight(t)) Consider(&t->pDynamicLight->light);
     }
 };
 
@@ -379,10 +419,25 @@ void worldRender_ChooseThingLights(GameThing* pThing, uint32_t maxLights)
                               (renderOptions.renderFlags & RENDER_FLAG_NOPRELIT);
     if (staticLights && sector->aLights)
         for (uint32_t i = 0; i < sector->numLights; ++i) c.Consider(&sector->aLights[i]);
-    c.ConsiderThingsOf(sector);
-    for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
-        GameSector* s = worldRender_visibleSectors.aSectors[i].pSector;
-        if (s != sector) c.ConsiderThingsOf(s);
+    CarriedLights& carried = worldRender_carriedLights;
+    if (carried.bGathered && carried.aStart.size() == worldRender_visibleSectors.numSectors + 1u) {
+        // The same lights in the same order as walking the sectors' things.
+        auto considerSector = [&c, &carried](uint32_t i) {
+            for (uint32_t k = carried.aStart[i]; k < carried.aStart[i + 1]; ++k) c.Consider(carried.aLights[k]);
+        };
+        uint32_t own = worldRender_visibleSectors.numSectors;
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors && own == worldRender_visibleSectors.numSectors; ++i)
+            if (worldRender_visibleSectors.aSectors[i].pSector == sector) own = i;
+        if (own < worldRender_visibleSectors.numSectors) considerSector(own);
+        else c.ConsiderThingsOf(sector);
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i)
+            if (worldRender_visibleSectors.aSectors[i].pSector != sector) considerSector(i);
+    } else {
+        c.ConsiderThingsOf(sector);
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
+            GameSector* s = worldRender_visibleSectors.aSectors[i].pSector;
+            if (s != sector) c.ConsiderThingsOf(s);
+        }
     }
     if ((sector->flags & SECTOR_WORLDLIGHT) && staticLights && sector->pWorld &&
         worldRender_numChosenLights < maxLights)
@@ -561,6 +616,7 @@ void worldRender_DrawDeferredThings()
 
 void worldRender_ForgetWorld(const GameWorld* pWorld)
 {
+    worldRender_carriedLights.Forget();
     for (GameVisibleSectors* l : {&worldRender_visibleSectors, &worldRender_reflectionSectors}) {
         bool ours = false;
         for (uint32_t i = 0; i < l->numSectors && !ours; ++i)
@@ -616,11 +672,13 @@ void worldRender_Draw(GameWorld* pWorld, const WorldRenderView* pCamera)
     cam->ResetClip();
 
     if (mainPlatform_debugFlags & WORLDRENDER_DEBUG_DRAWTHINGS) {
+        worldRender_carriedLights.Gather();
         for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
             GameVisibleSector& v = worldRender_visibleSectors.aSectors[i];
             v.pSector->DrawThings(pCamera, v.rect, 0);
         }
         worldRender_DrawDeferredThings();
+        worldRender_carriedLights.Forget();
     }
     funcDraw_SortedGroups(0, 0, 0);
     simParticle_UpdateEmitters();
