@@ -21,7 +21,7 @@
 // frame would bring them more of it, each frame slower than the last.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,15 +48,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 40;       // frames timed at each size
+constexpr int kRecordFrames = 200;  // the same through the recording driver, whose frames are short
 constexpr uint32_t kCrowd = 400;  // things drawn in the crowd
 
-// Processor time of the whole process (the rasterizer's threads too).
+// Processor time of the whole process (the rasterizer's threads too), from
+// the scheduler's own count: the tick-sampled figures of getrusage are too
+// coarse for frames of a millisecond.
 double ProcessCpuSeconds()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 uint32_t g_clockMs = 100000;
@@ -154,7 +156,7 @@ struct Sample {
     }
 };
 
-void Run(benchmark::State& state, const char* driver)
+void Run(benchmark::State& state, const char* driver, int frames)
 {
     if (!std::filesystem::exists(benchSampleTree_Path("Chronicles/sample.ksc"))) {
         state.SkipWithError("needs the sample tree (a full build)");
@@ -172,12 +174,12 @@ void Run(benchmark::State& state, const char* driver)
         double live = 0, liveCpu = 0, drawn = 0, drawnCpu = 0;
         uint32_t things = 0;
     } hall, crowd;
-    auto time = [&s](Timing* t) {
-        t->live = s.Frames(kFrames, &t->things, &t->liveCpu);
+    auto time = [&s, frames](Timing* t) {
+        t->live = s.Frames(frames, &t->things, &t->liveCpu);
         cui_HoldPause(CUIPAUSE_KEY);
         uint32_t things = 0;
         s.Frames(2, &things);
-        t->drawn = s.Frames(kFrames, &things, &t->drawnCpu);
+        t->drawn = s.Frames(frames, &things, &t->drawnCpu);
         cui_ReleasePause(CUIPAUSE_KEY);
     };
     for (auto _ : state) {
@@ -217,7 +219,7 @@ void BM_HallCrowdFrameRatio(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    Run(state, "gfxcore.dll");
+    Run(state, "gfxcore.dll", kFrames);
 }
 BENCHMARK(BM_HallCrowdFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -227,7 +229,7 @@ void BM_HallCrowdCpuPerActor(benchmark::State& state)
         state.SkipWithError("needs the recording driver (built with the tests)");
         return;
     }
-    Run(state, "recorddriver.dll");
+    Run(state, "recorddriver.dll", kRecordFrames);
 }
 BENCHMARK(BM_HallCrowdCpuPerActor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

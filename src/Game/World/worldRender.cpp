@@ -40,8 +40,6 @@ uint32_t worldRender_numDeferred = 0;
 // The things of the sector being drawn, in the order they are drawn.
 std::vector<GameThing*> worldRender_drawOrder;
 
-namespace {
-
 bool CarriesLight(const GameThing* t)
 {
     return (t->flags & THING_FLAG_LIGHTON) && t->pDynamicLight && t->pDynamicLight->light.intensity > 0.0f;
@@ -76,8 +74,6 @@ struct CarriedLights {
     }
 };
 CarriedLights worldRender_carriedLights;
-
-}  // namespace
 
 // Whether the current frame's draw takes mirrors over (a mirror group is then
 // left to the overlay); kept for the sector draws of one frame.
@@ -149,6 +145,15 @@ void worldRender_DefaultShadowLight(const GameThing* t, RenderLight* l)
     l->position[2] = t->matrix.pos.z + 100.0f;
     l->range = 350.0f;
     l->falloff = 1.0f;
+}
+
+// Whether the thing may cast a shadow this frame (one that needs its lights).
+bool worldRender_MayCastShadow(const WorldRenderView* pCamera, const GameThing* t)
+{
+    if (!renderOptions.maxThingShadows || !renderOptions.shadowMode) return false;
+    if (!(t->renderFlags & (THING_RENDER_SHADOW | THING_RENDER_FULLSHADOW))) return false;
+    if (!pCamera || !pCamera->pRenderCamera) return false;
+    return !(worldRender_Distance(pCamera->pRenderCamera->matrix.pos, t->matrix.pos) > renderOptions.shadowMaxDist);
 }
 
 void worldRender_CastShadows(const WorldRenderView* pCamera, GameThing* t)
@@ -278,6 +283,44 @@ void worldRender_DrawReflections(GameWorld* pWorld, const WorldRenderView* pCame
 }
 
 }  // namespace
+
+bool worldRender_InViewCone(const RenderCamera* cam, const GameThing* t, const Matrix34& m)
+{
+    const RenderModelInstance* inst = t->pRenderModel;
+    if (!cam || !inst || !inst->pModel || !inst->pBoneStates || !inst->pModel->numBones) return true;
+    // The model's box where its draw places it: through its root bone's
+    // pose, as the draw's own test takes it.
+    Matrix34 M = m;
+    if (inst->flags & RENDERINSTANCE_SCALED) mathMatrix_PostScale(&M, inst->scale);
+    Matrix34 root = M;
+    if (inst->pMixer) {
+        Matrix34 posed;
+        mathMatrix_Multiply(&posed, M, inst->pBoneStates[0].animated);
+        mathMatrix_Multiply(&root, posed, inst->pModel->pBones[0].bind);
+    }
+    Vector3 corners[8];
+    mathMatrix_TransformPoints(root, inst->pModel->aCorners, corners, 8);
+    Vector3 centre = {0.0f, 0.0f, 0.0f};
+    for (const Vector3& c : corners) centre = mathVector_Sum3(centre, c);
+    centre = mathVector_Scaled3(centre, 0.125f);
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = std::max(radius, mathVector_Length3(mathVector_Diff3(c, centre)));
+    if (!std::isfinite(radius) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return true;
+    radius = radius * 1.001f + 0.01f;  // room for rounding
+    // The sides of the view as planes of the combined matrix's rows (x, y
+    // and z each between -w and w): a sphere wholly behind one is unseen.
+    const float* c = cam->combined.m;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            const float a = c[3] + sign * c[axis], b = c[7] + sign * c[4 + axis], e = c[11] + sign * c[8 + axis],
+                        d = c[15] + sign * c[12 + axis];
+            const float len = std::sqrt(a * a + b * b + e * e);
+            if (!(len > 0.0f)) continue;
+            if (a * centre.x + b * centre.y + e * centre.z + d < -radius * len) return false;
+        }
+    return true;
+}
 
 // ---- numeric helpers -------------------------------------------------------------
 
@@ -574,10 +617,16 @@ void GameThing::Render(const WorldRenderView* pCamera, uint32_t renderPassFlags)
         if ((renderFlags & THING_RENDER_TRANSLUCENT) || pRenderModel->fAlpha < 1.0f) {
             if (worldRender_numDeferred < WORLDRENDER_MAX_DEFERRED) worldRender_apDeferred[worldRender_numDeferred++] = this;
         } else {
-            worldRender_LightThing(this);
             const Matrix34& m = pMotionPartner && pMotionPartner != this ? pMotionPartner->matrix : matrix;
-            worldRender_DrawModel(this, m);
-            worldRender_CastShadows(pCamera, this);
+            // Out of the view, nothing of the model goes to the driver; but a
+            // shadow thrown from out of view may fall in it, so one that may
+            // cast a shadow still chooses its lights and casts it.
+            const bool seen = worldRender_InViewCone(renderMain_pCurrentCamera, this, m);
+            if (seen || worldRender_MayCastShadow(pCamera, this)) {
+                worldRender_LightThing(this);
+                if (seen) worldRender_DrawModel(this, m);
+                worldRender_CastShadows(pCamera, this);
+            }
         }
     }
     if (pRenderModel && (pRenderModel->flags & WORLDRENDER_INSTANCE_NOATTACH)) return;
@@ -608,6 +657,7 @@ void worldRender_DrawDeferredThings()
     for (uint32_t i = worldRender_numDeferred; i-- > 0;) {
         GameThing* t = worldRender_apDeferred[i];
         if (!t->pRenderModel) continue;
+        if (!worldRender_InViewCone(cam, t, t->matrix)) continue;
         if (!worldRender_HasBakedLighting(t->pRenderModel)) worldRender_LightThing(t);
         worldRender_DrawModel(t, t->matrix);
     }
