@@ -10,10 +10,12 @@
 //   without a display): crowd_over_hall, the crowd's frame over the hall's
 //   (aim <= 2), and crowd_fps (aim >= 60);
 // - BM_HallCrowdCpuPerActor: the same through the recording driver, which
-//   draws nothing, so that what is timed is the program's own work:
+//   draws nothing and, told to be quiet, only counts the calls (keeping
+//   none as text), so that what is timed is the program's own work:
 //   drawn_us_per_actor, the drawn frame's growth over the actors added (aim
 //   <= 5), drawn_cpu_us_per_actor the same in processor time (which a
-//   loaded machine inflates less), and us_per_actor live.
+//   loaded machine inflates less), and us_per_actor and cpu_us_per_actor
+//   live.
 // *_cpu_ms is the processor time of a frame in every thread of the process
 // (the rasterizer's too). The frames run unpaced on a clock of the
 // benchmark's own that moves 16 ms (a frame at 60 a second) each frame: the
@@ -210,6 +212,7 @@ void Run(benchmark::State& state, const char* driver, int frames)
         state.counters["us_per_actor"] = (crowd.live - hall.live) * 1e6 / added;
         state.counters["drawn_us_per_actor"] = (crowd.drawn - hall.drawn) * 1e6 / added;
         state.counters["drawn_cpu_us_per_actor"] = (crowd.drawnCpu - hall.drawnCpu) * 1e6 / added;
+        state.counters["cpu_us_per_actor"] = (crowd.liveCpu - hall.liveCpu) * 1e6 / added;
     }
 }
 
