@@ -10,10 +10,12 @@
 //   without a display): crowd_over_hall, the crowd's frame over the hall's
 //   (aim <= 2), and crowd_fps (aim >= 60);
 // - BM_HallCrowdCpuPerActor: the same through the recording driver, which
-//   draws nothing, so that what is timed is the program's own work:
+//   draws nothing and, told to be quiet, only counts the calls (keeping
+//   none as text), so that what is timed is the program's own work:
 //   drawn_us_per_actor, the drawn frame's growth over the actors added (aim
 //   <= 5), drawn_cpu_us_per_actor the same in processor time (which a
-//   loaded machine inflates less), and us_per_actor live.
+//   loaded machine inflates less), and us_per_actor and cpu_us_per_actor
+//   live.
 // *_cpu_ms is the processor time of a frame in every thread of the process
 // (the rasterizer's too). The frames run unpaced on a clock of the
 // benchmark's own that moves 16 ms (a frame at 60 a second) each frame: the
@@ -21,7 +23,7 @@
 // frame would bring them more of it, each frame slower than the last.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,15 +50,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 40;       // frames timed at each size
+constexpr int kRecordFrames = 200;  // the same through the recording driver, whose frames are short
 constexpr uint32_t kCrowd = 400;  // things drawn in the crowd
 
-// Processor time of the whole process (the rasterizer's threads too).
+// Processor time of the whole process (the rasterizer's threads too), from
+// the scheduler's own count: the tick-sampled figures of getrusage are too
+// coarse for frames of a millisecond.
 double ProcessCpuSeconds()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 uint32_t g_clockMs = 100000;
@@ -74,7 +78,12 @@ struct Sample {
 
     explicit Sample(const char* driver)
     {
-        if (std::string(driver) == "recorddriver.dll" && !recorder.Open()) return;
+        if (std::string(driver) == "recorddriver.dll") {
+            if (!recorder.Open()) return;
+            // The driver counts the calls and keeps none: formatting each
+            // call as a line of text is the driver's work, not the program's.
+            recorder.SetQuiet(1);
+        }
         std::error_code ec;
         std::filesystem::copy(benchSampleTree_Path(""), dir.Path(), std::filesystem::copy_options::recursive, ec);
         if (ec) return;
@@ -110,6 +119,7 @@ struct Sample {
     ~Sample()
     {
         if (mainSequence.bGameOpened || renderMain_bStartup) mainSequence.Shutdown();
+        if (recorder.Reset) recorder.Reset();
         mainPlatform_bChronicleArg = 0;
         platTime_SetSource(nullptr);
         if (window) {
@@ -120,8 +130,7 @@ struct Sample {
         std::filesystem::current_path("/", ec);
     }
 
-    // Seconds a frame, over n frames, and the things the last one drew. The
-    // recording driver's list of calls is emptied after each, untimed.
+    // Seconds a frame, over n frames, and the things the last one drew.
     double Frames(int n, uint32_t* pThings, double* pCpu = nullptr, uint32_t frameMs = kFrameMs) const
     {
         const double cpu0 = ProcessCpuSeconds();
@@ -131,7 +140,6 @@ struct Sample {
             const auto t0 = Clock::now();
             mainSequence.Frame(0);
             t += Clock::now() - t0;
-            if (recorder.Reset) recorder.Reset();
         }
         *pThings = worldRender_stats.numThings;
         if (pCpu) *pCpu = (ProcessCpuSeconds() - cpu0) / n;
@@ -150,7 +158,7 @@ struct Sample {
     }
 };
 
-void Run(benchmark::State& state, const char* driver)
+void Run(benchmark::State& state, const char* driver, int frames)
 {
     if (!std::filesystem::exists(benchSampleTree_Path("Chronicles/sample.ksc"))) {
         state.SkipWithError("needs the sample tree (a full build)");
@@ -168,12 +176,12 @@ void Run(benchmark::State& state, const char* driver)
         double live = 0, liveCpu = 0, drawn = 0, drawnCpu = 0;
         uint32_t things = 0;
     } hall, crowd;
-    auto time = [&s](Timing* t) {
-        t->live = s.Frames(kFrames, &t->things, &t->liveCpu);
+    auto time = [&s, frames](Timing* t) {
+        t->live = s.Frames(frames, &t->things, &t->liveCpu);
         cui_HoldPause(CUIPAUSE_KEY);
         uint32_t things = 0;
         s.Frames(2, &things);
-        t->drawn = s.Frames(kFrames, &things, &t->drawnCpu);
+        t->drawn = s.Frames(frames, &things, &t->drawnCpu);
         cui_ReleasePause(CUIPAUSE_KEY);
     };
     for (auto _ : state) {
@@ -204,6 +212,7 @@ void Run(benchmark::State& state, const char* driver)
         state.counters["us_per_actor"] = (crowd.live - hall.live) * 1e6 / added;
         state.counters["drawn_us_per_actor"] = (crowd.drawn - hall.drawn) * 1e6 / added;
         state.counters["drawn_cpu_us_per_actor"] = (crowd.drawnCpu - hall.drawnCpu) * 1e6 / added;
+        state.counters["cpu_us_per_actor"] = (crowd.liveCpu - hall.liveCpu) * 1e6 / added;
     }
 }
 
@@ -213,7 +222,7 @@ void BM_HallCrowdFrameRatio(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    Run(state, "gfxcore.dll");
+    Run(state, "gfxcore.dll", kFrames);
 }
 BENCHMARK(BM_HallCrowdFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -223,7 +232,7 @@ void BM_HallCrowdCpuPerActor(benchmark::State& state)
         state.SkipWithError("needs the recording driver (built with the tests)");
         return;
     }
-    Run(state, "recorddriver.dll");
+    Run(state, "recorddriver.dll", kRecordFrames);
 }
 BENCHMARK(BM_HallCrowdCpuPerActor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -35,11 +35,13 @@ bool RecordDriverControl::Open()
     recordDriverControl_Bind(h, "recordDriver_SetFailStartup", SetFailStartup);
     recordDriverControl_Bind(h, "recordDriver_SetFailOpen", SetFailOpen);
     recordDriverControl_Bind(h, "recordDriver_SetShutdownHook", SetShutdownHook);
+    recordDriverControl_Bind(h, "recordDriver_SetQuiet", SetQuiet);
+    recordDriverControl_Bind(h, "recordDriver_NumQuietCalls", NumQuietCalls);
     recordDriverControl_Bind(h, "recordDriver_Reset", Reset);
     recordDriverControl_Bind(h, "recordDriver_NumCalls", NumCalls);
     recordDriverControl_Bind(h, "recordDriver_GetCall", GetCall);
-    if (!SetVersion || !SetNullEntry || !SetFailStartup || !SetFailOpen || !SetShutdownHook || !Reset || !NumCalls ||
-        !GetCall)
+    if (!SetVersion || !SetNullEntry || !SetFailStartup || !SetFailOpen || !SetShutdownHook || !SetQuiet ||
+        !NumQuietCalls || !Reset || !NumCalls || !GetCall)
         return false;
     Reset();
     return true;

@@ -15,6 +15,8 @@ struct RecordDriverControl
     void (*SetFailStartup)(uint32_t) = nullptr;
     void (*SetFailOpen)(uint32_t) = nullptr;
     void (*SetShutdownHook)(void (*)()) = nullptr;
+    void (*SetQuiet)(uint32_t) = nullptr;
+    uint32_t (*NumQuietCalls)() = nullptr;
     void (*Reset)() = nullptr;
     uint32_t (*NumCalls)() = nullptr;
     const char* (*GetCall)(uint32_t) = nullptr;

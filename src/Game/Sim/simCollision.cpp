@@ -290,6 +290,7 @@ uint32_t simCollision_NewVisit(GameWorld* pWorld)
 void SimCollision::Reset()
 {
     numHits = 0;
+    bFarHeap = false;
     flags = 0;
     length = 0.0f;
     kindMask = 0;
@@ -297,6 +298,32 @@ void SimCollision::Reset()
     word0 = 0;
     word1 = 0;
 }
+
+namespace {
+
+// The order of the far heap: hit a above hit b when it is farther, or as far
+// and earlier. A distance that is not a number is never the farthest.
+bool FartherHit(const SimCollisionHit* aHits, uint8_t a, uint8_t b)
+{
+    const float da = aHits[a].distance, db = aHits[b].distance;
+    const float ka = da == da ? da : -HUGE_VALF, kb = db == db ? db : -HUGE_VALF;
+    return ka > kb || (ka == kb && a < b);
+}
+
+void SiftFarHeap(const SimCollisionHit* aHits, uint8_t* heap, uint32_t at, uint32_t n)
+{
+    for (;;) {
+        uint32_t top = at;
+        const uint32_t l = 2 * at + 1, r = l + 1;
+        if (l < n && FartherHit(aHits, heap[l], heap[top])) top = l;
+        if (r < n && FartherHit(aHits, heap[r], heap[top])) top = r;
+        if (top == at) return;
+        std::swap(heap[at], heap[top]);
+        at = top;
+    }
+}
+
+}  // namespace
 
 void SimCollision::AddHit(uint32_t hitFlags, void* pObj, const Vector3& point, float distance)
 {
@@ -306,17 +333,23 @@ void SimCollision::AddHit(uint32_t hitFlags, void* pObj, const Vector3& point, f
         h.pObject = pObj;
         h.point = point;
         h.distance = distance;
+        bFarHeap = false;
         return;
     }
-    // Full: replace the farthest of those farther than the new hit.
-    SimCollisionHit* pFar = nullptr;
-    for (uint32_t i = 0; i < SIMCOLLISION_MAX_HITS; ++i)
-        if (aHits[i].distance > distance && (!pFar || aHits[i].distance > pFar->distance)) pFar = &aHits[i];
-    if (!pFar) return;
+    // Full: replace the farthest of those farther than the new hit (the
+    // earliest of equals), which is the farthest of all when it is farther.
+    if (!bFarHeap) {
+        for (uint32_t i = 0; i < SIMCOLLISION_MAX_HITS; ++i) aFarHeap[i] = static_cast<uint8_t>(i);
+        for (uint32_t i = SIMCOLLISION_MAX_HITS / 2; i-- > 0;) SiftFarHeap(aHits, aFarHeap, i, SIMCOLLISION_MAX_HITS);
+        bFarHeap = true;
+    }
+    SimCollisionHit* pFar = &aHits[aFarHeap[0]];
+    if (!(pFar->distance > distance)) return;
     pFar->flags = hitFlags;
     pFar->pObject = pObj;
     pFar->point = point;
     pFar->distance = distance;
+    SiftFarHeap(aHits, aFarHeap, 0, SIMCOLLISION_MAX_HITS);
 }
 
 SimCollisionHit* SimCollision::PeekNearestHit()
@@ -374,6 +407,30 @@ uint32_t SimCollision::SectorsInSphere(const Vector3& centre, float r, GameSecto
     return numHits;
 }
 
+float simCollision_ThingReach(const GameThing* t)
+{
+    if (t->collide != 3) return t->radius;
+    const Vector3* axes[3] = {&t->matrix.x, &t->matrix.y, &t->matrix.z};
+    float reach = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        reach += mathVector_Length3(*axes[i]) * std::max(std::fabs(t->box[i]), std::fabs(t->box[3 + i]));
+    return reach;
+}
+
+namespace {
+
+// Whether a thing stands too far across the floor from a point for a query
+// of radius r there to meet it (with room for rounding): a cheap test
+// before the shape's own.
+bool OutOfReach(const GameThing* t, const Vector3& p, float r)
+{
+    const float dx = t->matrix.pos.x - p.x, dy = t->matrix.pos.y - p.y;
+    const float reach = r + simCollision_ThingReach(t) + 1.0f;
+    return dx * dx + dy * dy > reach * reach * 1.001f;
+}
+
+}  // namespace
+
 uint32_t SimCollision::ThingsInSphere(const Vector3& centre, float r, GameSector* S)
 {
     SimCollision sectors;
@@ -384,6 +441,7 @@ uint32_t SimCollision::ThingsInSphere(const Vector3& centre, float r, GameSector
     for (uint32_t i = 0; i < sectors.numHits; ++i) {
         for (GameThing* t = sectors.aHits[i].pSector->pThings; t; t = t->pNextInSector) {
             if (!PassesFilter(t)) continue;
+            if (OutOfReach(t, centre, r)) continue;
             float d = 0.0f;
             bool hit = false;
             switch (t->collide) {
@@ -412,6 +470,7 @@ uint32_t SimCollision::ThingsInCylinder(const Vector3& base, float r, float h, G
                 STD_ASSERT(t->pRenderModel);
                 STD_ASSERT(t->pRenderModel && t->pRenderModel->pModel);
             }
+            if (OutOfReach(t, base, r)) continue;
             float d = 0.0f;
             if (simCollision_CylinderMeetsThing(base, r, h, t, &d)) AddHit(SIMCOLLISION_HIT_THING, t, {0, 0, 0}, d);
         }
@@ -494,15 +553,22 @@ GameThing* SimCollision::FindBlockingThing(GameThing* pWalker, const Vector3& p)
     else
         return nullptr;
     const Vector3 walk = mathVector_Diff3(p, pWalker->matrix.pos);
-    while (SimCollisionHit* h = PopNearestHit()) {
-        if (!(h->flags & SIMCOLLISION_HIT_THING)) continue;
-        GameThing* t = h->pThing;
-        if (t->flags & THING_FLAG_NOBLOCKWALK) continue;
-        if (gameActor_IsDead(t)) continue;
-        if (mathVector_Dot3(mathVector_Diff3(NearestPointToWalker(t, pWalker), pWalker->matrix.pos), walk) > 0.0f)
-            return t;
+    // The nearest hit that blocks, found in one pass; the hits nearer than
+    // it (and it) are then taken, as taking them one by one leaves them.
+    SimCollisionHit* best = FindNearestHit([pWalker, &walk](const SimCollisionHit& h) {
+        if (!(h.flags & SIMCOLLISION_HIT_THING)) return false;
+        GameThing* t = h.pThing;
+        if (t->flags & THING_FLAG_NOBLOCKWALK) return false;
+        if (gameActor_IsDead(t)) return false;
+        return mathVector_Dot3(mathVector_Diff3(NearestPointToWalker(t, pWalker), pWalker->matrix.pos), walk) > 0.0f;
+    });
+    const uint32_t n = numHits < SIMCOLLISION_MAX_HITS ? numHits : SIMCOLLISION_MAX_HITS;
+    for (uint32_t i = 0; i < n; ++i) {
+        SimCollisionHit& h = aHits[i];
+        if (!best || h.distance < best->distance || (h.distance == best->distance && &h <= best))
+            h.flags |= SIMCOLLISION_HIT_TAKEN;
     }
-    return nullptr;
+    return best ? best->pThing : nullptr;
 }
 
 uint32_t SimCollision::SurfacesInSphere(const Vector3& c, float r, GameSector* S)

@@ -63,12 +63,22 @@ struct SimCollision {
     uint32_t numHits;
     uint32_t word1;
     uint32_t kindMask;  // a thing of type k is never reported when bit (1 << k) is set
+    // Once the list is full: the hits' indices as a heap, farthest on top (on
+    // equal distances the earlier hit), so that a nearer hit replaces the
+    // farthest without a scan of the list. Built when the list first fills.
+    uint8_t aFarHeap[SIMCOLLISION_MAX_HITS];
+    bool bFarHeap = false;
 
     void Reset();
     SimCollisionHit* PopNearestHit();
     SimCollisionHit* PeekNearestHit();
     // Adds a hit; a full list keeps the nearest.
     void AddHit(uint32_t hitFlags, void* pObject, const Vector3& point, float distance);
+    // The nearest hit not yet taken that the test accepts (on equal distances
+    // the earlier one), without taking any: what popping hits until one is
+    // accepted returns, in one pass.
+    template <typename Accept>
+    SimCollisionHit* FindNearestHit(Accept accept);
 
     uint32_t SectorsInSphere(const Vector3& centre, float r, GameSector* pStart);
     uint32_t ThingsInSphere(const Vector3& centre, float r, GameSector* pStart);
@@ -85,6 +95,25 @@ struct SimCollision {
 
     bool PassesFilter(GameThing* pThing) const;
 };
+
+template <typename Accept>
+SimCollisionHit* SimCollision::FindNearestHit(Accept accept)
+{
+    SimCollisionHit* best = nullptr;
+    const uint32_t n = numHits < SIMCOLLISION_MAX_HITS ? numHits : SIMCOLLISION_MAX_HITS;
+    for (uint32_t i = 0; i < n; ++i) {
+        SimCollisionHit& h = aHits[i];
+        if (h.flags & SIMCOLLISION_HIT_TAKEN) continue;
+        if (best && !(h.distance < best->distance)) continue;
+        if (accept(h)) best = &h;
+    }
+    return best;
+}
+
+// How far from its position a thing's collision shape reaches across the
+// floor, at most (a box by its extents along its axes): a query of radius r
+// about a point farther than r plus this from the thing cannot meet it.
+float simCollision_ThingReach(const GameThing* pThing);
 
 // The plane of a surface (in its own sector), or null when it has none.
 const GamePlane* simCollision_SurfacePlane(const GameSurface* pSurface);

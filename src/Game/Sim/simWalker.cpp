@@ -178,9 +178,13 @@ public:
         GatherNodes(x0 + w, y0 + hgt);
         GatherThings(x0 + 0.5f * w, y0 + 0.5f * hgt, 0.5f * std::sqrt(w * w + hgt * hgt));
 
-        std::vector<uint8_t> free(static_cast<size_t>(nx) * ny);
+        // Each thing marks the cells it blocks, among those within its reach
+        // (a crowd's things each test a few cells, not the whole grid).
+        std::vector<uint8_t> free(static_cast<size_t>(nx) * ny, 1);
+        for (size_t k = 0; k < things.size(); ++k) MarkBlocked(k, &free);
         for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i) free[Index(i, j)] = Free(CellX(i), CellY(j)) ? 1 : 0;
+            for (int i = 0; i < nx; ++i)
+                if (free[Index(i, j)] && !OnFloor(CellX(i), CellY(j))) free[Index(i, j)] = 0;
         const int startCell = CellOf(start);
         int goalCell = CellOf(goal);
         if (startCell < 0 || goalCell < 0) return false;
@@ -332,18 +336,53 @@ private:
             GameThing* o = q.aHits[k].flags & SIMCOLLISION_HIT_THING ? q.aHits[k].pThing : nullptr;
             if (!o || (o->flags & THING_FLAG_NOBLOCKWALK) || gameActor_IsDead(o)) continue;
             things.push_back(o);
+            reaches.push_back(simCollision_ThingReach(o));
         }
     }
 
+    bool OnFloor(float x, float y) const
+    {
+        return std::any_of(nodes.begin(), nodes.end(), [&](const GamePathNode* n) { return InNode(n, x, y); });
+    }
+
+    // How far across the floor from thing k the grown body can meet it, at
+    // most (with room for rounding).
+    float Reach(size_t k) const { return r + kClearance + reaches[k] + 1.0f; }
+
     bool Free(float x, float y) const
     {
-        if (std::none_of(nodes.begin(), nodes.end(), [&](const GamePathNode* n) { return InNode(n, x, y); }))
-            return false;
+        if (!OnFloor(x, y)) return false;
         const Vector3 p = {x, y, z};
         const float rr = r + kClearance;
-        for (const GameThing* t : things)
-            if (simCollision_CylinderMeetsThing(p, rr, h, t, nullptr)) return false;
+        for (size_t k = 0; k < things.size(); ++k) {
+            const float dx = things[k]->matrix.pos.x - x, dy = things[k]->matrix.pos.y - y, reach = Reach(k);
+            if (dx * dx + dy * dy > reach * reach * 1.001f) continue;
+            if (simCollision_CylinderMeetsThing(p, rr, h, things[k], nullptr)) return false;
+        }
         return true;
+    }
+
+    // Clears the cells whose grown body meets thing k: those within its
+    // reach, each with the shape's own test.
+    void MarkBlocked(size_t k, std::vector<uint8_t>* free) const
+    {
+        const GameThing* t = things[k];
+        const float rr = r + kClearance, reach = Reach(k);
+        const float tx = t->matrix.pos.x, ty = t->matrix.pos.y;
+        int i0 = 0, i1 = nx - 1, j0 = 0, j1 = ny - 1;
+        if (std::isfinite(tx) && std::isfinite(ty) && std::isfinite(reach)) {
+            const auto lo = [this](float v) { return static_cast<int>(std::clamp(std::floor(v / cell), -1.0f, 1e6f)); };
+            const auto hi = [this](float v) { return static_cast<int>(std::clamp(std::ceil(v / cell), -1.0f, 1e6f)); };
+            i0 = std::max(i0, lo(tx - reach - x0));
+            i1 = std::min(i1, hi(tx + reach - x0));
+            j0 = std::max(j0, lo(ty - reach - y0));
+            j1 = std::min(j1, hi(ty + reach - y0));
+        }
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                uint8_t& f = (*free)[Index(i, j)];
+                if (f && simCollision_CylinderMeetsThing({CellX(i), CellY(j), z}, rr, h, t, nullptr)) f = 0;
+            }
     }
 
     bool SegmentClear(const Vector3& a, const Vector3& b) const
@@ -371,6 +410,7 @@ private:
     GamePathNode* startNode;
     std::vector<const GamePathNode*> nodes;
     std::vector<const GameThing*> things;
+    std::vector<float> reaches;  // simCollision_ThingReach of each of things
     float r = 0.0f, h = 0.0f, z = 0.0f;
     float x0 = 0.0f, y0 = 0.0f, cell = 8.0f;
     int nx = 0, ny = 0;

@@ -40,6 +40,41 @@ uint32_t worldRender_numDeferred = 0;
 // The things of the sector being drawn, in the order they are drawn.
 std::vector<GameThing*> worldRender_drawOrder;
 
+bool CarriesLight(const GameThing* t)
+{
+    return (t->flags & THING_FLAG_LIGHTON) && t->pDynamicLight && t->pDynamicLight->light.intensity > 0.0f;
+}
+
+// The lights the things of each visible sector carry, gathered once for a
+// pass of things: every thing drawn weighs them all, and a crowd's sector
+// would otherwise be walked whole for each of its things. Index i of the
+// visible list holds aLights[aStart[i]] up to aStart[i + 1].
+struct CarriedLights {
+    bool bGathered = false;
+    std::vector<RenderLight*> aLights;
+    std::vector<uint32_t> aStart;
+
+    void Gather()
+    {
+        aLights.clear();
+        aStart.clear();
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
+            aStart.push_back(static_cast<uint32_t>(aLights.size()));
+            for (GameThing* t = worldRender_visibleSectors.aSectors[i].pSector->pThings; t; t = t->pNextInSector)
+                if (CarriesLight(t)) aLights.push_back(&t->pDynamicLight->light);
+        }
+        aStart.push_back(static_cast<uint32_t>(aLights.size()));
+        bGathered = true;
+    }
+    void Forget()
+    {
+        bGathered = false;
+        aLights.clear();
+        aStart.clear();
+    }
+};
+CarriedLights worldRender_carriedLights;
+
 // Whether the current frame's draw takes mirrors over (a mirror group is then
 // left to the overlay); kept for the sector draws of one frame.
 bool worldRender_ReflectionsOn()
@@ -110,6 +145,15 @@ void worldRender_DefaultShadowLight(const GameThing* t, RenderLight* l)
     l->position[2] = t->matrix.pos.z + 100.0f;
     l->range = 350.0f;
     l->falloff = 1.0f;
+}
+
+// Whether the thing may cast a shadow this frame (one that needs its lights).
+bool worldRender_MayCastShadow(const WorldRenderView* pCamera, const GameThing* t)
+{
+    if (!renderOptions.maxThingShadows || !renderOptions.shadowMode) return false;
+    if (!(t->renderFlags & (THING_RENDER_SHADOW | THING_RENDER_FULLSHADOW))) return false;
+    if (!pCamera || !pCamera->pRenderCamera) return false;
+    return !(worldRender_Distance(pCamera->pRenderCamera->matrix.pos, t->matrix.pos) > renderOptions.shadowMaxDist);
 }
 
 void worldRender_CastShadows(const WorldRenderView* pCamera, GameThing* t)
@@ -218,12 +262,14 @@ void worldRender_DrawReflections(GameWorld* pWorld, const WorldRenderView* pCame
         GameVisibleSector& v = worldRender_reflectionSectors.aSectors[i];
         v.pSector->DrawClipped(pCamera, v.rect);
     }
+    worldRender_carriedLights.Gather();
     for (uint32_t i = 0; i < worldRender_reflectionSectors.numSectors; ++i) {
         GameVisibleSector& v = worldRender_reflectionSectors.aSectors[i];
         v.pSector->DrawThings(pCamera, v.rect, 1);
     }
     simParticle_DrawEmitters();
     worldRender_DrawDeferredThings();
+    worldRender_carriedLights.Forget();
 
     funcMain_Clear(0, 1);
     renderMain_ClearStateFlags(WORLDRENDER_STATE_MIRROR);
@@ -237,6 +283,44 @@ void worldRender_DrawReflections(GameWorld* pWorld, const WorldRenderView* pCame
 }
 
 }  // namespace
+
+bool worldRender_InViewCone(const RenderCamera* cam, const GameThing* t, const Matrix34& m)
+{
+    const RenderModelInstance* inst = t->pRenderModel;
+    if (!cam || !inst || !inst->pModel || !inst->pBoneStates || !inst->pModel->numBones) return true;
+    // The model's box where its draw places it: through its root bone's
+    // pose, as the draw's own test takes it.
+    Matrix34 M = m;
+    if (inst->flags & RENDERINSTANCE_SCALED) mathMatrix_PostScale(&M, inst->scale);
+    Matrix34 root = M;
+    if (inst->pMixer) {
+        Matrix34 posed;
+        mathMatrix_Multiply(&posed, M, inst->pBoneStates[0].animated);
+        mathMatrix_Multiply(&root, posed, inst->pModel->pBones[0].bind);
+    }
+    Vector3 corners[8];
+    mathMatrix_TransformPoints(root, inst->pModel->aCorners, corners, 8);
+    Vector3 centre = {0.0f, 0.0f, 0.0f};
+    for (const Vector3& c : corners) centre = mathVector_Sum3(centre, c);
+    centre = mathVector_Scaled3(centre, 0.125f);
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = std::max(radius, mathVector_Length3(mathVector_Diff3(c, centre)));
+    if (!std::isfinite(radius) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return true;
+    radius = radius * 1.001f + 0.01f;  // room for rounding
+    // The sides of the view as planes of the combined matrix's rows (x, y
+    // and z each between -w and w): a sphere wholly behind one is unseen.
+    const float* c = cam->combined.m;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            const float a = c[3] + sign * c[axis], b = c[7] + sign * c[4 + axis], e = c[11] + sign * c[8 + axis],
+                        d = c[15] + sign * c[12 + axis];
+            const float len = std::sqrt(a * a + b * b + e * e);
+            if (!(len > 0.0f)) continue;
+            if (a * centre.x + b * centre.y + e * centre.z + d < -radius * len) return false;
+        }
+    return true;
+}
 
 // ---- numeric helpers -------------------------------------------------------------
 
@@ -359,8 +443,7 @@ struct LightChooser {
     void ConsiderThingsOf(GameSector* s)
     {
         for (GameThing* t = s->pThings; t; t = t->pNextInSector)
-            if ((t->flags & THING_FLAG_LIGHTON) && t->pDynamicLight && t->pDynamicLight->light.intensity > 0.0f)
-                Consider(&t->pDynamicLight->light);
+            if (CarriesLight(t)) Consider(&t->pDynamicLight->light);
     }
 };
 
@@ -379,10 +462,25 @@ void worldRender_ChooseThingLights(GameThing* pThing, uint32_t maxLights)
                               (renderOptions.renderFlags & RENDER_FLAG_NOPRELIT);
     if (staticLights && sector->aLights)
         for (uint32_t i = 0; i < sector->numLights; ++i) c.Consider(&sector->aLights[i]);
-    c.ConsiderThingsOf(sector);
-    for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
-        GameSector* s = worldRender_visibleSectors.aSectors[i].pSector;
-        if (s != sector) c.ConsiderThingsOf(s);
+    CarriedLights& carried = worldRender_carriedLights;
+    if (carried.bGathered && carried.aStart.size() == worldRender_visibleSectors.numSectors + 1u) {
+        // The same lights in the same order as walking the sectors' things.
+        auto considerSector = [&c, &carried](uint32_t i) {
+            for (uint32_t k = carried.aStart[i]; k < carried.aStart[i + 1]; ++k) c.Consider(carried.aLights[k]);
+        };
+        uint32_t own = worldRender_visibleSectors.numSectors;
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors && own == worldRender_visibleSectors.numSectors; ++i)
+            if (worldRender_visibleSectors.aSectors[i].pSector == sector) own = i;
+        if (own < worldRender_visibleSectors.numSectors) considerSector(own);
+        else c.ConsiderThingsOf(sector);
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i)
+            if (worldRender_visibleSectors.aSectors[i].pSector != sector) considerSector(i);
+    } else {
+        c.ConsiderThingsOf(sector);
+        for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
+            GameSector* s = worldRender_visibleSectors.aSectors[i].pSector;
+            if (s != sector) c.ConsiderThingsOf(s);
+        }
     }
     if ((sector->flags & SECTOR_WORLDLIGHT) && staticLights && sector->pWorld &&
         worldRender_numChosenLights < maxLights)
@@ -519,10 +617,16 @@ void GameThing::Render(const WorldRenderView* pCamera, uint32_t renderPassFlags)
         if ((renderFlags & THING_RENDER_TRANSLUCENT) || pRenderModel->fAlpha < 1.0f) {
             if (worldRender_numDeferred < WORLDRENDER_MAX_DEFERRED) worldRender_apDeferred[worldRender_numDeferred++] = this;
         } else {
-            worldRender_LightThing(this);
             const Matrix34& m = pMotionPartner && pMotionPartner != this ? pMotionPartner->matrix : matrix;
-            worldRender_DrawModel(this, m);
-            worldRender_CastShadows(pCamera, this);
+            // Out of the view, nothing of the model goes to the driver; but a
+            // shadow thrown from out of view may fall in it, so one that may
+            // cast a shadow still chooses its lights and casts it.
+            const bool seen = worldRender_InViewCone(renderMain_pCurrentCamera, this, m);
+            if (seen || worldRender_MayCastShadow(pCamera, this)) {
+                worldRender_LightThing(this);
+                if (seen) worldRender_DrawModel(this, m);
+                worldRender_CastShadows(pCamera, this);
+            }
         }
     }
     if (pRenderModel && (pRenderModel->flags & WORLDRENDER_INSTANCE_NOATTACH)) return;
@@ -553,6 +657,7 @@ void worldRender_DrawDeferredThings()
     for (uint32_t i = worldRender_numDeferred; i-- > 0;) {
         GameThing* t = worldRender_apDeferred[i];
         if (!t->pRenderModel) continue;
+        if (!worldRender_InViewCone(cam, t, t->matrix)) continue;
         if (!worldRender_HasBakedLighting(t->pRenderModel)) worldRender_LightThing(t);
         worldRender_DrawModel(t, t->matrix);
     }
@@ -561,6 +666,7 @@ void worldRender_DrawDeferredThings()
 
 void worldRender_ForgetWorld(const GameWorld* pWorld)
 {
+    worldRender_carriedLights.Forget();
     for (GameVisibleSectors* l : {&worldRender_visibleSectors, &worldRender_reflectionSectors}) {
         bool ours = false;
         for (uint32_t i = 0; i < l->numSectors && !ours; ++i)
@@ -616,11 +722,13 @@ void worldRender_Draw(GameWorld* pWorld, const WorldRenderView* pCamera)
     cam->ResetClip();
 
     if (mainPlatform_debugFlags & WORLDRENDER_DEBUG_DRAWTHINGS) {
+        worldRender_carriedLights.Gather();
         for (uint32_t i = 0; i < worldRender_visibleSectors.numSectors; ++i) {
             GameVisibleSector& v = worldRender_visibleSectors.aSectors[i];
             v.pSector->DrawThings(pCamera, v.rect, 0);
         }
         worldRender_DrawDeferredThings();
+        worldRender_carriedLights.Forget();
     }
     funcDraw_SortedGroups(0, 0, 0);
     simParticle_UpdateEmitters();

@@ -16,6 +16,7 @@
 #include "math/mathVector.h"
 
 struct GameWorld;
+struct Matrix34;
 struct RenderCamera;
 class GameThing;
 
@@ -101,6 +102,11 @@ void worldRender_DrawDeferredThings();
 // draws again) let go of its sectors.
 void worldRender_ForgetWorld(const GameWorld* pWorld);
 void worldRender_ChooseThingLights(GameThing* pThing, uint32_t maxLights);
+// Whether any of a thing's model drawn with matrix m may show in the
+// camera's view: false only when a sphere about its box, placed as its draw
+// places it, lies wholly outside one side of the view. True without a camera
+// or a model.
+bool worldRender_InViewCone(const RenderCamera* cam, const GameThing* pThing, const Matrix34& m);
 // qsort-style order of chosen lights: constant lights last, then stronger first.
 int worldRender_CompareLights(const WorldChosenLight* a, const WorldChosenLight* b);
 // The weight of one light for a thing at p with radius r; 0 or below: unused.

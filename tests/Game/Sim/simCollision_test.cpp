@@ -20,6 +20,8 @@
 #include "Render/renderMaterial.h"
 #include "base/stdDebug.h"
 #include "support/kilWriter.h"
+#include "math/mathIntersect.h"
+#include "math/mathMatrix.h"
 #include "support/simCollisionOracle.h"
 
 namespace {
@@ -231,6 +233,58 @@ TEST_F(SimCollisionTest, ThingsInASphereComeFromBothRoomsNearestFirstThroughTheF
     EXPECT_FLOAT_EQ(hits[1]->distance, 12.0f);
 }
 
+// The list as it was kept with a scan of every hit for the one to replace.
+struct ScannedHits {
+    std::vector<std::pair<const void*, float>> hits;
+    void Add(const void* p, float d)
+    {
+        if (hits.size() < SIMCOLLISION_MAX_HITS) {
+            hits.push_back({p, d});
+            return;
+        }
+        std::pair<const void*, float>* far = nullptr;
+        for (auto& h : hits)
+            if (h.second > d && (!far || h.second > far->second)) far = &h;
+        if (far) *far = {p, d};
+    }
+};
+
+TEST(SimCollisionHits, AFullListReplacesTheHitsAScanOfThemAllWould)
+{
+    // Orders of adding (each hit's distance by its number), with many equal
+    // distances, so that which of equals goes shows; and a distance that is
+    // not a number among them.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float (*distance)(int i, std::mt19937& rng);
+    } cases[] = {
+        {"nearer and nearer", [](int i, std::mt19937&) { return 1000.0f - static_cast<float>(i); }},
+        {"farther and farther", [](int i, std::mt19937&) { return static_cast<float>(i); }},
+        {"all alike", [](int, std::mt19937&) { return 7.0f; }},
+        {"random with ties",
+         [](int, std::mt19937& rng) { return static_cast<float>(std::uniform_int_distribution<int>(0, 40)(rng)); }},
+        {"random", [](int, std::mt19937& rng) { return std::uniform_real_distribution<float>(0.0f, 500.0f)(rng); }},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(5);
+        SimCollision q;
+        q.Reset();
+        ScannedHits scanned;
+        static int objs[1200];
+        for (int i = 0; i < 1200; ++i) {
+            float d = c.distance(i, rng);
+            if (i == 300 || i == 301) d = nan;
+            q.AddHit(SIMCOLLISION_HIT_THING, &objs[i], {0, 0, 0}, d);
+            scanned.Add(&objs[i], d);
+            if (i % 50 && i != 1199) continue;
+            ASSERT_EQ(q.numHits, scanned.hits.size()) << c.name;
+            for (uint32_t k = 0; k < q.numHits; ++k)
+                ASSERT_EQ(q.aHits[k].pObject, scanned.hits[k].first) << c.name << ", hit " << k << " after " << i;
+        }
+    }
+}
+
 TEST_F(SimCollisionTest, AWalkerIsBlockedOnlyByLivingThingsAhead)
 {
     GameActor* walker = Put<GameActor>(A, {50, 50, 0}, 2, 5, 20);
@@ -259,6 +313,122 @@ TEST_F(SimCollisionTest, AWalkerIsBlockedOnlyByLivingThingsAhead)
     q.Reset();
     q.pIgnore = walker;
     EXPECT_EQ(q.CheckThingAt(walker, {50, 50, 0}, A), 2u);  // the actor beside and the item it touches
+}
+
+// In a crowd (more things about a big walker than the list holds, some dead,
+// some that never block), the blocking thing found in one pass is the one
+// that taking the hits nearest first gives, and the same hits are taken.
+TEST_F(SimCollisionTest, TheBlockingThingInACrowdIsTheNearestAheadAsTakingTheHitsInTurnFindsIt)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> xy(5.0f, 95.0f), dir(-1.0f, 1.0f);
+    std::vector<GameActor*> crowd;
+    for (int i = 0; i < 320; ++i) {
+        GameActor* a = Put<GameActor>(A, {xy(rng), xy(rng), 0}, 2, 4, 20);
+        if (i % 7 == 0) a->actorFlags |= ACTOR_FLAG_DEAD;
+        if (i % 11 == 0) a->flags |= THING_FLAG_NOBLOCKWALK;
+        // Some stand on the same spot as another, at the same distance.
+        if (i % 13 == 0 && !crowd.empty()) a->matrix.pos = crowd.back()->matrix.pos;
+        crowd.push_back(a);
+    }
+    int blocked = 0;
+    for (int k = 0; k < 200; ++k) {
+        GameActor* walker = crowd[static_cast<size_t>(k) % crowd.size()];
+        const float radius = k % 2 ? 4.0f : 80.0f;  // a walker as wide as the room meets most of them
+        walker->radius = radius;
+        const Vector3 p = {walker->matrix.pos.x + 3.0f * dir(rng), walker->matrix.pos.y + 3.0f * dir(rng), 0};
+        SimCollision q;
+        q.Reset();
+        GameThing* got = q.FindBlockingThing(walker, p);
+
+        SimCollision r;
+        r.Reset();
+        r.pIgnore = walker;
+        r.kindMask = SIMCOLLISION_NONBLOCKING_KINDS;
+        r.ThingsInCylinder(p, radius, walker->height, A);
+        const Vector3 walk = mathVector_Diff3(p, walker->matrix.pos);
+        GameThing* expect = nullptr;
+        while (SimCollisionHit* h = r.PopNearestHit()) {
+            GameThing* t = h->pThing;
+            if ((t->flags & THING_FLAG_NOBLOCKWALK) || gameActor_IsDead(t)) continue;
+            if (mathVector_Dot3(mathVector_Diff3(t->matrix.pos, walker->matrix.pos), walk) > 0.0f) {
+                expect = t;
+                break;
+            }
+        }
+        EXPECT_EQ(got, expect) << "walk " << k;
+        ASSERT_EQ(q.numHits, r.numHits) << "walk " << k;
+        for (uint32_t i = 0; i < q.numHits; ++i) {
+            EXPECT_EQ(q.aHits[i].pObject, r.aHits[i].pObject) << "walk " << k << ", hit " << i;
+            EXPECT_EQ(q.aHits[i].flags, r.aHits[i].flags) << "walk " << k << ", hit " << i;
+        }
+        if (got) ++blocked;
+        walker->radius = 4.0f;
+    }
+    EXPECT_GT(blocked, 50);
+    EXPECT_LT(blocked, 200);
+}
+
+// A thing is passed over by its distance across the floor before its shape
+// is tested; what is met is what the shape's own test meets, a box turned
+// about its middle, a sphere and a cylinder alike.
+TEST_F(SimCollisionTest, VolumeQueriesMeetWhatTheShapesMeet)
+{
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> xy(5.0f, 95.0f), z(0.0f, 60.0f), size(1.0f, 12.0f), turn(0.0f, 360.0f);
+    for (int i = 0; i < 60; ++i) {
+        GameThing* t = nullptr;
+        switch (i % 3) {
+        case 0: t = Put<GameProp>(A, {xy(rng), xy(rng), z(rng)}, 1, size(rng)); break;
+        case 1: t = Put<GameProp>(A, {xy(rng), xy(rng), z(rng)}, 2, size(rng), 2.0f * size(rng)); break;
+        default: {
+            t = Put<GameProp>(A, {xy(rng), xy(rng), z(rng)}, 3, 0.0f);
+            const Vector3 pos = t->matrix.pos;
+            mathMatrix_FromAngles(&t->matrix, Angles3{0.0f, 0.0f, turn(rng)});
+            t->matrix.pos = pos;
+            const float a = size(rng), b = size(rng), c = size(rng);
+            const float box[6] = {-a, -b, 0.0f, a, 2.0f * b, c};
+            std::copy(box, box + 6, t->box);
+            break;
+        }
+        }
+    }
+    auto sphereMeets = [](const Vector3& c, float r, const GameThing* t) {
+        const BoundingBox box = {{t->box[0], t->box[1], t->box[2]}, {t->box[3], t->box[4], t->box[5]}};
+        switch (t->collide) {
+        case 1: return mathIntersect_SphereSphere(t->matrix.pos, t->radius, c, r, nullptr);
+        case 2: return mathIntersect_SphereCylinder(c, r, t->matrix.pos, t->radius, t->height, nullptr);
+        default: return mathIntersect_SphereBox(c, r, t->matrix, box);
+        }
+    };
+    int met = 0;
+    for (int k = 0; k < 300; ++k) {
+        const Vector3 c = {xy(rng), xy(rng), z(rng)};
+        const float radius = size(rng), height = 3.0f * size(rng);
+        const bool cylinder = k % 2 != 0;
+        // Boxes are tested by sphere queries here (a cylinder's test of a box
+        // wants its model).
+        for (const auto& t : things)
+            if (t->collide == 3) t->flags = cylinder ? THING_FLAG_NOCOLLIDE : 0;
+        SimCollision q;
+        q.Reset();
+        if (cylinder) q.ThingsInCylinder(c, radius, height, A);
+        else q.ThingsInSphere(c, radius, A);
+        std::vector<GameThing*> got, expect;
+        for (uint32_t i = 0; i < q.numHits; ++i) got.push_back(q.aHits[i].pThing);
+        for (const auto& t : things) {
+            if (t->flags & THING_FLAG_NOCOLLIDE) continue;
+            if (cylinder ? simCollision_CylinderMeetsThing(c, radius, height, t.get(), nullptr)
+                         : sphereMeets(c, radius, t.get()))
+                expect.push_back(t.get());
+        }
+        std::sort(got.begin(), got.end());
+        std::sort(expect.begin(), expect.end());
+        EXPECT_EQ(got, expect) << (cylinder ? "cylinder " : "sphere ") << k;
+        met += static_cast<int>(got.size());
+    }
+    EXPECT_GT(met, 100);
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
 TEST_F(SimCollisionTest, SpheresFindTheSurfacesTheyTouch)

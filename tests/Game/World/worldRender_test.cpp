@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -486,4 +488,168 @@ TEST_F(WorldRenderTest, AThingTheControlledActorCannotPerceiveIsNotDrawn)
     world->aSectors[0].pThings = nullptr;
     hidden.pRenderModel->Destroy(1);
     hidden.pRenderModel = nullptr;
+}
+
+namespace {
+
+std::vector<std::vector<RenderLight*>> worldRenderTest_lights;
+int RecordLights(RenderModelInstance*, RenderModelInstance*, uint32_t)
+{
+    std::vector<RenderLight*> chosen;
+    for (uint32_t i = 0; i < worldRender_numChosenLights; ++i) chosen.push_back(worldRender_aChosenLights[i].pLight);
+    worldRenderTest_lights.push_back(chosen);
+    return 1;
+}
+
+}  // namespace
+
+// The lights carried by the things of the visible sectors are gathered once
+// for the pass; each thing drawn chooses from them what it would choose
+// walking the sectors' things itself, ties and all.
+TEST_F(WorldRenderTest, ThingsDrawnChooseTheCarriedLightsTheyWouldFindThemselves)
+{
+    Load(0x1000, 0x1000);
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> x(5.0f, 195.0f), yz(5.0f, 95.0f);
+    std::uniform_int_distribution<int> strength(1, 4);
+    constexpr int kTorches = 30, kProps = 12;
+    GameThing torches[kTorches], props[kProps];
+    auto link = [this](GameThing& t, const Vector3& p) {
+        t.matrix = mathMatrix_identity;
+        t.matrix.pos = p;
+        GameSector* s = &world->aSectors[p.x < 100.0f ? 0 : 1];
+        t.pSector = s;
+        t.pNextInSector = s->pThings;
+        s->pThings = &t;
+    };
+    for (int i = 0; i < kTorches; ++i) {
+        GameThing& t = torches[i];
+        link(t, {x(rng), yz(rng), yz(rng)});
+        t.pDynamicLight = new GameDynamicLight;
+        RenderLight& l = t.pDynamicLight->light;
+        l.type = RENDER_LIGHT_POINT;
+        l.baseIntensity = l.intensity = 100.0f * static_cast<float>(strength(rng));  // many alike
+        l.intensity = i % 5 ? l.intensity : 0.0f;                                       // some out
+        l.falloff = 0.0f;
+        l.range = 1000.0f;
+        for (int k = 0; k < 3; ++k) l.position[k] = (&t.matrix.pos.x)[k];
+        if (i % 4) t.flags |= THING_FLAG_LIGHTON;
+    }
+    for (int i = 0; i < kProps; ++i) {
+        GameThing& t = props[i];
+        t.type = THING_TYPE_PROP;
+        link(t, {x(rng) * 0.5f + 30.0f, yz(rng), yz(rng)});
+        t.pRenderModel = Strip();
+        ASSERT_NE(t.pRenderModel, nullptr);
+    }
+    renderOptions.maxThingLights = 3;
+    const auto savedDraw = funcModel_Draw;
+    funcModel_Draw = RecordLights;
+    worldRenderTest_lights.clear();
+    Draw();
+    funcModel_Draw = savedDraw;
+    ASSERT_EQ(worldRender_visibleSectors.numSectors, 2u);
+    ASSERT_EQ(worldRenderTest_lights.size(), static_cast<size_t>(worldRender_stats.numThings));
+    ASSERT_GT(worldRender_stats.numThings, 3u);
+    // The same things in their draw order: nearest the eye first.
+    std::vector<GameThing*> drawn;
+    for (GameThing& t : props) drawn.push_back(&t);
+    const Matrix34& v = camera->view;
+    auto depth = [&v](const GameThing* t) {
+        const Vector3& p = t->matrix.pos;
+        return v.x.z * p.x + v.y.z * p.y + v.z.z * p.z + v.pos.z;
+    };
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [&depth](const GameThing* a, const GameThing* b) { return depth(a) < depth(b); });
+    size_t k = 0;
+    for (GameThing* t : drawn) {
+        if (!worldRender_InViewCone(camera, t, t->matrix)) continue;
+        ASSERT_LT(k, worldRenderTest_lights.size());
+        worldRender_ChooseThingLights(t, 3);
+        std::vector<RenderLight*> alone;
+        for (uint32_t i = 0; i < worldRender_numChosenLights; ++i) alone.push_back(worldRender_aChosenLights[i].pLight);
+        EXPECT_EQ(worldRenderTest_lights[k], alone) << "thing " << k;
+        EXPECT_EQ(alone.size(), 3u);
+        ++k;
+    }
+    EXPECT_EQ(k, worldRenderTest_lights.size());
+    world->aSectors[0].pThings = world->aSectors[1].pThings = nullptr;
+    for (GameThing& t : torches) t.ClearDynamicLight();
+    for (GameThing& t : props) {
+        t.pRenderModel->Destroy(1);
+        t.pRenderModel = nullptr;
+    }
+}
+
+// Against every point of a thing's box that the camera sees (a grid through
+// the box, each point put through the camera's matrix): a thing with any
+// such point is never out of the view cone, from cameras turned every way.
+TEST_F(WorldRenderTest, NothingOfAThingInViewIsLeftOutByTheViewCone)
+{
+    Load(0x1000, 0x1000);
+    RenderModelInstance* model = Strip();
+    ASSERT_NE(model, nullptr);
+    Vector3 lo = model->pModel->aCorners[0], hi = lo;
+    for (const Vector3& c : model->pModel->aCorners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+    }
+    GameThing t;
+    t.type = THING_TYPE_PROP;
+    t.pRenderModel = model;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), turn(0.0f, 360.0f);
+    int seen = 0, culled = 0;
+    for (int k = 0; k < 400; ++k) {
+        Vector3 look = {unit(rng), unit(rng), 0.5f * unit(rng)};
+        if (!(mathVector_Length3(look) > 0.1f)) continue;
+        Matrix34 m;
+        mathMatrix_FromDirection(&m, look);
+        m.pos = {50.0f + 40.0f * unit(rng), 50.0f + 40.0f * unit(rng), 50.0f + 40.0f * unit(rng)};
+        camera->SetMatrix(m);
+        mathMatrix_FromAngles(&t.matrix, Angles3{20.0f * unit(rng), 20.0f * unit(rng), turn(rng)});
+        t.matrix.pos = {m.pos.x + 150.0f * unit(rng), m.pos.y + 150.0f * unit(rng), m.pos.z + 60.0f * unit(rng)};
+        bool visible = false;
+        const float* c = camera->combined.m;
+        for (int i = 0; i <= 6 && !visible; ++i)
+            for (int j = 0; j <= 6 && !visible; ++j)
+                for (int l = 0; l <= 6 && !visible; ++l) {
+                    const Vector3 local = {lo.x + (hi.x - lo.x) * i / 6.0f, lo.y + (hi.y - lo.y) * j / 6.0f,
+                                           lo.z + (hi.z - lo.z) * l / 6.0f};
+                    Vector3 p;
+                    mathMatrix_RotateVector(&p, local, t.matrix);
+                    p = mathVector_Sum3(p, t.matrix.pos);
+                    float q[4];
+                    for (int r = 0; r < 4; ++r) q[r] = c[r] * p.x + c[4 + r] * p.y + c[8 + r] * p.z + c[12 + r];
+                    visible = q[3] > 0.0f && std::fabs(q[0]) < q[3] && std::fabs(q[1]) < q[3] && std::fabs(q[2]) < q[3];
+                }
+        const bool inCone = worldRender_InViewCone(camera, &t, t.matrix);
+        if (visible) {
+            EXPECT_TRUE(inCone) << "view " << k;
+        }
+        seen += visible;
+        culled += !inCone;
+    }
+    EXPECT_GT(seen, 40);
+    EXPECT_GT(culled, 100);
+
+    // A thing behind the camera sends nothing to the driver; shadows off.
+    Matrix34 m;
+    mathMatrix_FromDirection(&m, Vector3{1, 0, 0});
+    m.pos = {20, 50, 50};
+    camera->SetMatrix(m);
+    t.matrix = mathMatrix_identity;
+    t.pSector = &world->aSectors[0];
+    world->aSectors[0].pThings = &t;
+    for (const float x : {60.0f, 5.0f}) {
+        t.matrix.pos = {x, 50, 40};
+        const std::vector<std::string> calls = Draw();
+        const size_t n = x > 20.0f ? 1u : 0u;
+        EXPECT_EQ(Starting(calls, "funcLight_NewModel").size(), n) << x;
+        EXPECT_EQ(Starting(calls, "funcLight_ClearLights").size(), n) << x;
+        EXPECT_EQ(worldRender_stats.numThings, n) << x;
+    }
+    world->aSectors[0].pThings = nullptr;
+    model->Destroy(1);
+    t.pRenderModel = nullptr;
 }

@@ -21,6 +21,10 @@ uint32_t g_nullEntry = 0;
 uint32_t g_failStartup = 0;
 uint32_t g_failOpen = 0;
 void (*g_shutdownHook)() = nullptr;
+// Quiet: calls are only counted, not written out (a benchmark times the
+// program through this driver, not the driver's formatting).
+uint32_t g_quiet = 0;
+uint32_t g_numQuiet = 0;
 uint32_t g_frame = 1;
 uint32_t g_nextHandle = 1;
 RasterDeviceInfo g_device;
@@ -28,6 +32,10 @@ std::vector<uint8_t> g_frameBuffer;
 
 __attribute__((format(printf, 1, 2))) void rec(const char* fmt, ...)
 {
+    if (g_quiet) {
+        ++g_numQuiet;
+        return;
+    }
     char buf[1024];
     va_list ap;
     va_start(ap, fmt);
@@ -196,6 +204,8 @@ RD_EXPORT void recordDriver_SetNullEntry(uint32_t entry) { g_nullEntry = entry; 
 RD_EXPORT void recordDriver_SetFailStartup(uint32_t bFail) { g_failStartup = bFail; }
 RD_EXPORT void recordDriver_SetFailOpen(uint32_t bFail) { g_failOpen = bFail; }
 RD_EXPORT void recordDriver_SetShutdownHook(void (*hook)()) { g_shutdownHook = hook; }
+RD_EXPORT void recordDriver_SetQuiet(uint32_t bQuiet) { g_quiet = bQuiet; }
+RD_EXPORT uint32_t recordDriver_NumQuietCalls() { return g_numQuiet; }
 RD_EXPORT void recordDriver_Reset()
 {
     g_calls.clear();
@@ -204,6 +214,8 @@ RD_EXPORT void recordDriver_Reset()
     g_failStartup = 0;
     g_failOpen = 0;
     g_shutdownHook = nullptr;
+    g_quiet = 0;
+    g_numQuiet = 0;
     g_frame = 1;
     g_nextHandle = 1;
 }

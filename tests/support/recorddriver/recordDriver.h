@@ -17,6 +17,10 @@ void recordDriver_SetFailStartup(uint32_t bFail);
 void recordDriver_SetFailOpen(uint32_t bFail);
 // funcMain_Shutdown calls this (to raise an assertion inside the shutdown).
 void recordDriver_SetShutdownHook(void (*hook)());
+// While set, calls are counted (recordDriver_NumQuietCalls) and not kept:
+// what is timed through the driver is then the program's own work.
+void recordDriver_SetQuiet(uint32_t bQuiet);
+uint32_t recordDriver_NumQuietCalls();
 // Forget the calls and set every answer back to its default.
 void recordDriver_Reset();
 uint32_t recordDriver_NumCalls();
