@@ -100,6 +100,22 @@ bool FindBrigand(const TestXScreen& s, int* x, int* y, int* low)
     return true;
 }
 
+// The share, in thousandths, of the world's view that differs between two
+// looks at the screen.
+int ViewChange(const TestXScreen& a, const TestXScreen& b)
+{
+    if (a.w != b.w || a.h != b.h || a.w == 0) return 1000;
+    long changed = 0;
+    const int bottom = a.h < kViewH ? a.h : kViewH;
+    for (int j = 0; j < bottom; ++j)
+        for (int i = 0; i < a.w; ++i) {
+            const unsigned char* p = a.At(i, j);
+            const unsigned char* q = b.At(i, j);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++changed;
+        }
+    return static_cast<int>(changed * 1000 / (static_cast<long>(bottom) * a.w));
+}
+
 // Waits until the world's view stands still: two looks half a second apart
 // that differ in under one pixel in a hundred (townsfolk stroll in the hall,
 // so not none), at most the time given. The camera swings round behind her
@@ -114,17 +130,7 @@ bool WaitForStillView(const std::string& display, const std::string& shot, int s
     while (std::chrono::steady_clock::now() < until) {
         TestXScreen now;
         if (testX_Grab(display, shot, &now)) {
-            if (have && now.w == before.w && now.h == before.h) {
-                long changed = 0;
-                const int bottom = now.h < kViewH ? now.h : kViewH;
-                for (int j = 0; j < bottom; ++j)
-                    for (int i = 0; i < now.w; ++i) {
-                        const unsigned char* a = now.At(i, j);
-                        const unsigned char* b = before.At(i, j);
-                        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++changed;
-                    }
-                if (changed * 100 < static_cast<long>(bottom) * now.w) return true;
-            }
+            if (have && ViewChange(now, before) < 10) return true;
             before = std::move(now);
             have = true;
         }
@@ -194,6 +200,8 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     bool dead = false;
     int clicks = 0, looks = 0, unseen = 0, chases = 0;
     int lastX = -1, lastY = -1;
+    TestXScreen lastSeen;
+    std::string log = "looks:";  // what the test did, and when, for a failure's message
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (!dead && running() && std::chrono::steady_clock::now() < until) {
         TestXScreen s;
@@ -201,20 +209,24 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
         ++looks;
         if (testX_Grab(display.name, shot, &s) && FindBrigand(s, &x, &y, &low)) {
             // A click lands where he was when the screen was read; on a slow
-            // machine he may have gone on by then, and a click past him can
-            // find the stairs down to the crypt behind him. So he is clicked
-            // only where a second look finds him still (fighting, not
-            // running), and otherwise looked at again.
+            // machine he may have gone on by then, or the camera swung round
+            // behind her as she turned, and a click there can find the
+            // stairs down to the crypt. So he is clicked only where a second
+            // look finds him, and the picture about him, still (fighting,
+            // not running, the camera at rest), and otherwise looked at
+            // again.
             TestXScreen again;
             int x2 = 0, y2 = 0, low2 = 0;
             const bool still = testX_Grab(display.name, shot, &again) && FindBrigand(again, &x2, &y2, &low2) &&
-                               std::abs(x2 - x) <= 16 && std::abs(y2 - y) <= 16;
+                               std::abs(x2 - x) <= 12 && std::abs(y2 - y) <= 12 && ViewChange(s, again) < 30;
             unseen = 0;
             if (!still) continue;
             mouse.ClickAt(x2, y2);
             ++clicks;
+            log += " click@" + std::to_string(looks);
             lastX = x2;
             lastY = low2 + 6 < kViewH - 2 ? low2 + 6 : kViewH - 2;
+            lastSeen = std::move(again);
         } else if (++unseen >= 6) {
             // Out of sight a while (behind the doorway's wall, a companion or
             // past the edge of the view): she goes after him once, to the
@@ -225,8 +237,16 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
             // the camera turned, it would send her anywhere, down the stair
             // to the crypt. Never seen yet, he may be at her side round the
             // doorway's corner, fighting her out of the picture.
-            if (lastX >= 0) mouse.ClickAt(lastX, lastY);
-            else testX_Run(display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
+            // The floor there is clicked only while the picture is still
+            // the one he was last seen in, but for him and the others who
+            // move: the camera stands as it stood then.
+            if (lastX >= 0 && ViewChange(s, lastSeen) < 100) {
+                mouse.ClickAt(lastX, lastY);
+                log += " chase@" + std::to_string(looks);
+            } else {
+                testX_Run(display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
+                log += " turn@" + std::to_string(looks);
+            }
             lastX = -1;
             ++chases;
             unseen = 0;
@@ -252,7 +272,7 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
         EXPECT_NE(entry.path().filename().string().rfind("sanitizer", 0), 0u)
             << "a sanitizer report was written: " << testProgram_ReadFile(entry.path().string());
     ASSERT_TRUE(dead) << clicks << " clicks on him and " << chases << " after him in " << looks << " looks\n"
-                      << text << errors;
+                      << log << "\n" << text << errors;
 
     // The road in its order: she swings (her attack started and she came into
     // reach), her blow lands and his health falls (told once the blow is
@@ -263,7 +283,7 @@ TEST(TheFight, ALeftClickOnTheBrigandThroughXFightsHimToHisDeath)
     // of hers turns him back.
     const size_t swing = Find(text, "Anna swings.");
     ASSERT_NE(swing, std::string::npos) << clicks << " clicks on him and " << chases << " after him in " << looks
-                                        << " looks\n" << text;
+                                        << " looks\n" << log << "\n" << text;
     const size_t lands = Find(text, "Anna's blow lands:", swing);
     ASSERT_NE(lands, std::string::npos) << text;
     const size_t hurt = Find(text, "The brigand is hurt", swing);
