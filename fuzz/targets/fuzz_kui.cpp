@@ -26,6 +26,7 @@
 #include "UI/uiTextListBox.h"
 #include "base/stdBitmap.h"
 #include "base/stdFile.h"
+#include "base/stdFont.h"
 #include "base/stdInput.h"
 #include "fuzzTarget.h"
 #include "platform/platClipboard.h"
@@ -77,13 +78,23 @@ void AddFiles()
     for (const MadeFile& f : Files()) platFile_AddMemoryFile(f.name.c_str(), f.bytes.data(), f.bytes.size());
 }
 
-// The pictures held as materials for the whole run, as a running game holds
-// the ones its screens share: a layout's quads find them made instead of
-// reading each picture again for every input.
-void HoldMaterials()
+// The pictures held for the whole run, as materials and as the elements'
+// bitmaps, as a running game holds the ones its screens share: a layout's
+// quads and elements find them made instead of reading each picture again
+// for every input. The alternate skin names a quad's picture without its
+// extension and with "md" after it ("panelmd" for "panel.tga"), a name of
+// its own in the material table: held too, as is the name without its
+// extension, which finds the same file.
+void HoldPictures()
 {
-    for (const MadeFile& f : Files())
-        if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".tga") == 0) (void)uiResource_LoadMaterial(f.name.c_str());
+    for (const MadeFile& f : Files()) {
+        if (f.name.size() <= 4 || f.name.compare(f.name.size() - 4, 4, ".tga") != 0) continue;
+        const std::string stem = f.name.substr(0, f.name.size() - 4);
+        for (const std::string& name : {f.name, stem, stem + "md"}) (void)uiResource_LoadMaterial(name.c_str());
+        // The elements' own pictures (a button's states, a static's), in the
+        // pixels every menu of the run asks for.
+        (void)uiResource_LoadBitmap(f.name.c_str(), uiMain_GetCanvasPixelType());
+    }
 }
 
 }  // namespace
@@ -96,10 +107,14 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     // stays in a cache, where it would never show as a leak).
     static const bool bStarted = [] {
         stdFile_Startup();
+        // Every input starts and stops the interface, which reads its fonts:
+        // they are read once for the run and copied after that.
+        static StdFontCache fonts;
+        stdFont_SetCache(&fonts);
         stdBitmap_Startup();
         renderBitmap_Startup();
         AddFiles();
-        HoldMaterials();
+        HoldPictures();
         return true;
     }();
     (void)bStarted;

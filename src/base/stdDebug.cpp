@@ -61,6 +61,16 @@ void stdDebug_Printf(const char* file, int line, const char* format, ...)
     std::fprintf(stderr, "%s(%d): %s", name, line, text);
 }
 
+void stdDebug_PrintfNamed(const char* shownName, int line, const char* format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s(%d): %s", shownName ? shownName : "", line, text);
+}
+
 void stdDebug_ReportMissingFile(const char* pName, const char* pCategory)
 {
     char name[512];

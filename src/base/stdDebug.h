@@ -30,6 +30,10 @@ void stdDebug_Assert(const char* expression, const char* file, int line);
 // as this system names it; with no file, "corvane: message". The message is
 // formatted from the caller's own format; texts from files go in as arguments only.
 void stdDebug_Printf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same for a file whose name for messages the caller has made already
+// (stdPath_CopyForMessage), as a reader telling of many lines of one file
+// does: finding a file's name on disk once is enough.
+void stdDebug_PrintfNamed(const char* shownName, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Says on the error stream that a data file the program needs is missing or
 // cannot be read, with the data category it was looked for in. A missing file

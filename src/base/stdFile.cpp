@@ -278,6 +278,8 @@ StdFileHandle stdFile_Open(const char* name, const char* mode, int category)
     if (!STD_ASSERT(category >= 0 && category < FILE_CATEGORY_COUNT)) return 0;
     stdFile_bUseCDRoot = (category == FILE_CATEGORY_LEVELS || category == FILE_CATEGORY_VIDEO ||
                           category == FILE_CATEGORY_STREAMS);
+    // One lookup: each folder below a root is looked at once for all the names tried.
+    PlatFileLookup lookup;
     StdFileHandle h = 0;
     const StdFileCategory& c = stdFile_aCategories[category];
     for (uint32_t i = 0; i < c.numFolders && !h; ++i) {

@@ -24,7 +24,31 @@ struct StdFontRamp {
 };
 StdHashtable* stdFont_pRamps = nullptr;
 std::vector<std::unique_ptr<StdFontRamp>> stdFont_aRampStore;
+StdFontCache* stdFont_pCache = nullptr;
 }  // namespace
+
+// A font made: the colour ramps are kept while any is loaded.
+static void stdFont_CountIn()
+{
+    if (stdFont_numFonts == 0 && !stdFont_pRamps) stdFont_pRamps = stdHashtable_Create(512, "stdFont");
+    ++stdFont_numFonts;
+}
+
+// A copy of a font with a bitmap of its own; null when memory runs out.
+static StdFont* stdFont_Copy(const StdFont* pFrom)
+{
+    StdFont* f = static_cast<StdFont*>(std::malloc(sizeof(StdFont)));
+    if (!f) return nullptr;
+    std::memcpy(f, pFrom, sizeof *f);
+    const size_t bytes = static_cast<size_t>(pFrom->numRows) * pFrom->pitch;
+    f->pBitmap = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+    if (!f->pBitmap) {
+        std::free(f);
+        return nullptr;
+    }
+    if (bytes) std::memcpy(f->pBitmap, pFrom->pBitmap, bytes);
+    return f;
+}
 
 uint32_t stdFont_GetNumRamps()
 {
@@ -71,8 +95,7 @@ StdFont* stdFont_Read(StdByteReader& file, const char* pName)
         std::free(f);
         return nullptr;
     }
-    if (stdFont_numFonts == 0 && !stdFont_pRamps) stdFont_pRamps = stdHashtable_Create(512, "stdFont");
-    ++stdFont_numFonts;
+    stdFont_CountIn();
     return f;
 }
 
@@ -84,9 +107,61 @@ StdFont* stdFont_Load(const char* name)
     if (!stdPath_ChangeExtension(path, sizeof path, "kfd")) return nullptr;
     std::vector<uint8_t> bytes;
     if (!stdFile_LoadFile(path, FILE_CATEGORY_UI, bytes)) return nullptr;
+    if (stdFont_pCache) {
+        if (StdFont* f = stdFont_pCache->Find(bytes)) {
+            stdFont_CountIn();
+            return f;
+        }
+    }
     StdByteReader file(bytes);
-    return stdFont_Read(file, path);
+    StdFont* f = stdFont_Read(file, path);
+    if (f && stdFont_pCache) stdFont_pCache->Keep(bytes, f);
+    return f;
 }
+
+// ---------------------------------------------------------------- cache
+
+namespace {
+// A run's fonts are a handful; names looked up at random must not grow it.
+constexpr size_t STDFONT_CACHE_MAX = 16;
+}  // namespace
+
+struct StdFontCache::Entry {
+    std::vector<uint8_t> bytes;
+    StdFont* pFont;  // not counted among the loaded fonts
+    ~Entry()
+    {
+        std::free(pFont->pBitmap);
+        std::free(pFont);
+    }
+};
+
+StdFontCache::StdFontCache() = default;
+
+StdFontCache::~StdFontCache()
+{
+    if (stdFont_pCache == this) stdFont_pCache = nullptr;
+}
+
+StdFont* StdFontCache::Find(const std::vector<uint8_t>& bytes) const
+{
+    for (const auto& e : entries_)
+        if (e->bytes == bytes) return stdFont_Copy(e->pFont);
+    return nullptr;
+}
+
+void StdFontCache::Keep(const std::vector<uint8_t>& bytes, const StdFont* pFont)
+{
+    if (!pFont || entries_.size() >= STDFONT_CACHE_MAX) return;
+    for (const auto& e : entries_)
+        if (e->bytes == bytes) return;
+    StdFont* pCopy = stdFont_Copy(pFont);
+    if (!pCopy) return;
+    entries_.push_back(std::unique_ptr<Entry>(new Entry{bytes, pCopy}));
+}
+
+void stdFont_SetCache(StdFontCache* pCache) { stdFont_pCache = pCache; }
+StdFontCache* stdFont_GetCache() { return stdFont_pCache; }
 
 void stdFont_Free(StdFont* f)
 {

@@ -7,6 +7,8 @@
 // like bitmap rows: row j of a glyph lands on target row y + y offset + j.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class StdByteReader;
 struct StdBitmap;
@@ -40,6 +42,34 @@ struct StdFont {
 extern StdFont* stdFont_pCurFont;
 extern StdFont* stdFont_pDefaultFont;
 extern uint32_t stdFont_numFonts;
+
+// Fonts already read, kept by the bytes of their files, for a caller that
+// starts and stops the interface many times over the same files (a fuzz run
+// over layouts): its fonts are read once, not at every start. The caller
+// owns the cache and hands it to stdFont_SetCache; a load then compares the
+// file's bytes with the fonts kept and copies a match instead of reading it.
+// A file that does not read is never kept, so its refusal is told each time.
+class StdFontCache {
+public:
+    StdFontCache();
+    StdFontCache(const StdFontCache&) = delete;
+    StdFontCache& operator=(const StdFontCache&) = delete;
+    ~StdFontCache();  // no longer used by loads, if it was
+
+    // The font read from these bytes, a copy the caller owns; null when none is kept.
+    StdFont* Find(const std::vector<uint8_t>& bytes) const;
+    // Keeps a copy of a font read from these bytes (up to a few).
+    void Keep(const std::vector<uint8_t>& bytes, const StdFont* pFont);
+    size_t Size() const { return entries_.size(); }
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// The cache stdFont_Load looks in; null (the default): every load reads its file.
+void stdFont_SetCache(StdFontCache* pCache);
+StdFontCache* stdFont_GetCache();
 
 // The name (31 characters) with its extension replaced by "kfd", in the
 // interface category. Null when it does not open or does not read.

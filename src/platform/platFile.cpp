@@ -147,7 +147,84 @@ std::string ParentOf(const std::string& resolved)
     return resolved.substr(0, slash);
 }
 
-void Invalidate(const std::string& resolved) { Cache().erase(ParentOf(resolved)); }
+// Inside a lookup (PlatFileLookup) each folder is looked at once: the
+// folders a search of several data folders and roots checks are mostly the
+// same one, the root that has none of them. A stat that failed is not kept.
+int g_lookupDepth = 0;
+std::vector<std::pair<std::string, struct stat>>& LookupSeen()
+{
+    static auto* seen = new std::vector<std::pair<std::string, struct stat>>;
+    return *seen;
+}
+
+// A folder we changed is looked at again, inside a lookup too.
+void Invalidate(const std::string& resolved)
+{
+    Cache().erase(ParentOf(resolved));
+    LookupSeen().clear();
+}
+
+// ---- misses ----
+
+// A name opened for reading that is not there, kept with the listings that
+// told so. While none of those folders has changed (the listing cache's own
+// test: the same folder, the same modification time, read well after it),
+// the name is still not there: looking again costs a stat of each folder
+// instead of an open and a walk through the listings. A search through
+// several roots and data folders misses far more often than it finds.
+struct MissStamp {
+    std::string folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+};
+
+// The listings a lookup read; bTrusted stays true while every one was read
+// well after its folder last changed.
+struct MissStamps {
+    std::vector<MissStamp> folders;
+    bool bTrusted = true;
+    void Add(const std::string& folder, const FolderCache* fc)
+    {
+        if (!fc->bStable) bTrusted = false;
+        if (bTrusted) folders.push_back({folder, fc->dev, fc->ino, fc->mtime});
+    }
+};
+
+// Never destroyed, like the listing cache.
+std::unordered_map<std::string, std::vector<MissStamp>>& Misses()
+{
+    static auto* misses = new std::unordered_map<std::string, std::vector<MissStamp>>;
+    return *misses;
+}
+
+// Names looked for at random (a fuzzed layout's) must not make the table
+// grow without end: past this many it starts again.
+const size_t MAX_MISSES = 4096;
+
+bool StatFolder(const std::string& folder, struct stat& st)
+{
+    if (g_lookupDepth > 0)
+        for (const auto& seen : LookupSeen())
+            if (seen.first == folder) {
+                st = seen.second;
+                return true;
+            }
+    if (stat(folder.c_str(), &st) != 0) return false;
+    if (g_lookupDepth > 0) LookupSeen().emplace_back(folder, st);
+    return true;
+}
+
+bool StillMissing(const std::vector<MissStamp>& folders)
+{
+    for (const MissStamp& m : folders) {
+        struct stat st;
+        if (!StatFolder(m.folder, st) || st.st_dev != m.dev || st.st_ino != m.ino ||
+            st.st_mtim.tv_sec != m.mtime.tv_sec || st.st_mtim.tv_nsec != m.mtime.tv_nsec)
+            return false;
+    }
+    return true;
+}
 
 void Append(std::string& cur, const std::string& e)
 {
@@ -163,17 +240,19 @@ void Append(std::string& cur, const std::string& e)
 
 std::string MemoryKey(const char* path)
 {
-    std::string p(path ? path : "");
-    for (char& c : p) c = (c == '\\') ? '/' : Fold(c);
-    std::string out = (!p.empty() && p[0] == '/') ? "/" : "";
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos) j = p.size();
-        std::string e = p.substr(i, j - i);
-        if (!e.empty() && e != ".") {
+    // One pass, one string: every open for reading asks for a memory file
+    // first, most of them for a name that is not one.
+    const char* p = path ? path : "";
+    const size_t n = std::strlen(p);
+    std::string out;
+    out.reserve(n + 1);
+    if (n && (p[0] == '/' || p[0] == '\\')) out = "/";
+    for (size_t i = 0; i <= n;) {
+        size_t j = i;
+        while (j < n && p[j] != '/' && p[j] != '\\') ++j;
+        if (j > i && !(j - i == 1 && p[i] == '.')) {
             if (!out.empty() && out.back() != '/') out += '/';
-            out += e;
+            for (size_t k = i; k < j; ++k) out += Fold(p[k]);
         }
         i = j + 1;
     }
@@ -377,7 +456,7 @@ namespace {
 // listing order, so two folders whose names differ only in case are both
 // looked in. At most max results.
 void Variants(const std::string& cur, const std::vector<std::string>& elems, size_t k, size_t end,
-              std::vector<std::string>& out, size_t max)
+              std::vector<std::string>& out, size_t max, MissStamps* pStamps = nullptr)
 {
     if (out.size() >= max) return;
     if (k == end) {
@@ -386,8 +465,14 @@ void Variants(const std::string& cur, const std::vector<std::string>& elems, siz
     }
     const std::string& e = elems[k];
     if (e == "..") return;  // never climbs: callers hand in contained names
-    const FolderCache* fc = GetFolder(cur.empty() ? "." : cur);
-    if (!fc) return;
+    static const std::string kHere = ".";
+    const std::string& folder = cur.empty() ? kHere : cur;
+    const FolderCache* fc = GetFolder(folder);
+    if (!fc) {
+        if (pStamps) pStamps->bTrusted = false;
+        return;
+    }
+    if (pStamps) pStamps->Add(folder, fc);
     auto it = fc->folded.find(FoldText(e));
     if (it == fc->folded.end()) return;
     // Copied: a nested listing read may move the cache's entries.
@@ -401,7 +486,7 @@ void Variants(const std::string& cur, const std::vector<std::string>& elems, siz
             struct stat st;
             if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         }
-        Variants(next, elems, k + 1, end, out, max);
+        Variants(next, elems, k + 1, end, out, max, pStamps);
         if (out.size() >= max) return;
     }
 }
@@ -442,6 +527,14 @@ PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char
     bool bWrite = IsWrite(mode);
     if (!bWrite)
         if (PlatFile* f = OpenMemory(joined.c_str())) return f;
+    if (!bWrite) {
+        auto& misses = Misses();
+        auto it = misses.find(joined);
+        if (it != misses.end()) {
+            if (StillMissing(it->second)) return nullptr;
+            misses.erase(it);
+        }
+    }
     std::string m = StdioMode(mode);
     if (m.empty()) return nullptr;
 
@@ -459,7 +552,13 @@ PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char
         if (fp) {
             found.push_back(joined);
         } else if (errno == ENOENT || errno == ENOTDIR) {
-            Variants(top, elems, 0, elems.size(), found, MAX_SPELLINGS);
+            MissStamps stamps;
+            Variants(top, elems, 0, elems.size(), found, MAX_SPELLINGS, &stamps);
+            if (found.empty() && stamps.bTrusted && !stamps.folders.empty()) {
+                auto& misses = Misses();
+                if (misses.size() >= MAX_MISSES) misses.clear();
+                misses[joined] = std::move(stamps.folders);
+            }
             for (const std::string& f : found)
                 if ((fp = std::fopen(f.c_str(), m.c_str()))) {
                     found = {f};
@@ -849,4 +948,15 @@ void platFile_InjectFailure(uint32_t ops, uint32_t nth, bool bSticky)
 
 void platFile_ClearFailure() { g_injection = Injection{}; }
 uint32_t platFile_GetOpCount() { return g_injection.count; }
-void platFile_FlushCache() { Cache().clear(); }
+PlatFileLookup::PlatFileLookup() { ++g_lookupDepth; }
+
+PlatFileLookup::~PlatFileLookup()
+{
+    if (--g_lookupDepth == 0) LookupSeen().clear();
+}
+
+void platFile_FlushCache()
+{
+    Cache().clear();
+    Misses().clear();
+}

@@ -1,13 +1,13 @@
 #pragma once
 // Files and folders, in place of the Windows file functions.
 //
-// Game paths use "\" and any case. Every path given here has "\" turned into
-// "/", and each of its elements is matched to what is on disk without regard
-// to case (ASCII folding); an exact match wins over a case variant. A cache of
-// each folder's names, checked against the folder's modification time, means
-// that repeated lookups do not read the folder again. A file or folder we
-// create keeps the case it was given; only the elements that already exist
-// are matched.
+// Game paths use "\" and any case. Every path given here has "\" turned into "/", and each of its
+// elements is matched to what is on disk without regard to case (ASCII folding); an exact match wins
+// over a case variant. A cache of each folder's names, checked against the folder's modification time,
+// means that repeated lookups do not read the folder again; a name opened for reading that is not there
+// is remembered with the listings that told so, and is looked for again only once one of those folders
+// has changed. A file or folder we create keeps the case it was given; only the elements that already
+// exist are matched.
 //
 // Folder searches match "*" and "?" without regard to case, with the Windows
 // rule that a pattern ending in ".*" also matches names without a dot, and
@@ -113,5 +113,17 @@ constexpr uint32_t PLATFILE_OP_ALL = 0x7;
 void platFile_InjectFailure(uint32_t ops, uint32_t nth, bool bSticky);
 void platFile_ClearFailure();
 uint32_t platFile_GetOpCount();
-// Forgets every cached folder listing.
+// Forgets every cached folder listing and every remembered miss.
 void platFile_FlushCache();
+
+// One lookup of a name through several folders and roots (a data category's
+// search): while one is held, a folder a remembered miss depends on is
+// looked at once, not once for each name tried in it. The lookup sees the
+// folders as they were when it first looked, as a quicker one would have.
+class PlatFileLookup {
+public:
+    PlatFileLookup();
+    ~PlatFileLookup();
+    PlatFileLookup(const PlatFileLookup&) = delete;
+    PlatFileLookup& operator=(const PlatFileLookup&) = delete;
+};

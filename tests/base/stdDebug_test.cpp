@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/stdDebug.h"
+#include "base/stdPath.h"
 #include "platform/platMessageBox.h"
 #include "support/testTempDir.h"
 
@@ -71,4 +72,21 @@ TEST(StdDebug, AFileThatIsThereIsNamedInItsFoldersCase)
               "Ui/escapeMenu.kui(4): a line dropped\n"
               "Levels/level01.kil(0): a sector too many\n"
               "corvane: missing or unreadable data file \"ui/feedBar.kui\" (ui)\n");
+}
+
+// A reader telling of many lines of one file finds its name once and hands
+// it in made: the line carries it as it stands, and nothing else differs.
+TEST(StdDebug, ALineUnderANameMadeAlreadyCarriesItAsItStands)
+{
+    TestTempDir dir;
+    ASSERT_EQ(mkdir(dir.File("Ui").c_str(), 0755), 0);
+    ASSERT_TRUE(dir.Write("Ui/escapeMenu.kui", "name=escapeMenu\n"));
+    TestScopedCwd cwd(dir.Path());
+    char shown[512];
+    stdPath_CopyForMessage(shown, sizeof shown, "ui\\escapeMenu.kui");
+    testing::internal::CaptureStderr();
+    stdDebug_Printf("ui\\escapeMenu.kui", 4, "key \"%s\" refused\n", "x=1");
+    stdDebug_PrintfNamed(shown, 4, "key \"%s\" refused\n", "x=1");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "Ui/escapeMenu.kui(4): key \"x=1\" refused\nUi/escapeMenu.kui(4): key \"x=1\" refused\n");
 }

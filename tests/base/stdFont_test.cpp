@@ -269,3 +269,47 @@ TEST(StdFont, LoadsByNameWithTheExtensionReplacedFromTheInterfaceFolders)
     platFile_ClearMemoryFiles();
     stdFile_Shutdown();
 }
+
+// A cache the caller holds: a load of the same bytes under another name gets
+// a copy of the font read first, counted like a font read, and a file that
+// does not read is refused each time and never kept.
+TEST(StdFont, ACacheHandsOutCopiesOfFontsReadFromTheSameBytes)
+{
+    stdFile_Startup();
+    const std::vector<uint8_t> bytes = kfdWriter_Write(Fixture());
+    platFile_AddMemoryFile("Ui/One.kfd", bytes.data(), bytes.size());
+    platFile_AddMemoryFile("Ui/Two.kfd", bytes.data(), bytes.size());
+    const std::vector<uint8_t> shortBytes(bytes.begin(), bytes.begin() + 6000);
+    platFile_AddMemoryFile("Ui/Short.kfd", shortBytes.data(), shortBytes.size());
+    {
+        StdFontCache cache;
+        stdFont_SetCache(&cache);
+        StdFont* first = stdFont_Load("one.kfd");
+        StdFont* second = stdFont_Load("two.kfd");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(cache.Size(), 1u);
+        EXPECT_NE(first, second);
+        EXPECT_NE(first->pBitmap, second->pBitmap);
+        EXPECT_EQ(std::memcmp(first->aGlyphs, second->aGlyphs, sizeof first->aGlyphs), 0);
+        EXPECT_EQ(std::memcmp(first->pBitmap, second->pBitmap, size_t{first->numRows} * first->pitch), 0);
+        EXPECT_EQ(stdFont_GetStringWidth(second, "AB"), 7);
+        EXPECT_EQ(stdFont_numFonts, 2u);
+        stdFont_Free(first);
+        stdFont_Free(second);
+        for (int i = 0; i < 2; ++i) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(stdFont_Load("short.kfd"), nullptr);
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log.rfind("short.kfd(0): font refused: ", 0), 0u) << log;
+        }
+        EXPECT_EQ(cache.Size(), 1u);
+    }
+    // The cache gone, loads read their files again.
+    EXPECT_EQ(stdFont_GetCache(), nullptr);
+    StdFont* f = stdFont_Load("one.kfd");
+    ASSERT_NE(f, nullptr);
+    stdFont_Free(f);
+    EXPECT_EQ(stdFont_numFonts, 0u);
+    platFile_ClearMemoryFiles();
+    stdFile_Shutdown();
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,40 @@ TEST(PlatFile, TheFolderCacheSeesFilesAddedAfterALookup)
     tree.WriteText("Misc/b.txt", "b");  // written behind the layer's back
     EXPECT_TRUE(platFile_ResolvePath((tree.Path() + "/misc/B.TXT").c_str(), real));
     EXPECT_EQ(real, tree.Path() + "/Misc/b.txt");
+}
+
+// A name not there is remembered as missing only while the folders that told
+// so are unchanged: a file written behind the layer's back after the miss, in
+// any case and in a folder that was not there either, is found.
+TEST(PlatFile, AMissIsForgottenOnceTheFolderThatToldItChanges)
+{
+    struct Case {
+        const char* lookedFor;
+        const char* written;
+    } cases[] = {
+        {"Ui\\x.kfd", "Ui/x.kfd"},
+        {"Ui\\Materials\\y.tga", "Ui/Materials/y.tga"},
+        {"z.txt", "Z.TXT"},
+        {"New\\w.txt", "New/w.txt"},
+    };
+    TempDataTree tree;
+    tree.MakeDir("Ui");
+    int age = 3600;
+    for (const Case& c : cases) {
+        // Folders last changed long ago: their listings, and so the miss, are trusted.
+        for (const char* folder : {"", "Ui"}) {
+            timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, tree.Abs(folder).c_str(), times, 0), 0);
+        }
+        age += 60;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(platFile_OpenWithin(tree.Path().c_str(), c.lookedFor, "rb"), nullptr) << c.lookedFor;
+        ASSERT_TRUE(tree.WriteText(c.written, "there"));
+        PlatFile* f = platFile_OpenWithin(tree.Path().c_str(), c.lookedFor, "rb");
+        ASSERT_NE(f, nullptr) << c.lookedFor;
+        EXPECT_EQ(ReadAllText(f), "there");
+        platFile_Close(f);
+    }
 }
 
 TEST(PlatFile, WildcardsMatchWithoutCase)

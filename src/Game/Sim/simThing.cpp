@@ -11,6 +11,7 @@
 #include "Game/Services/netServices.h"
 #include "Game/Sim/simCollision.h"
 #include "Game/Sim/simControl.h"
+#include "Game/Sim/simWalker.h"
 #include "Render/renderModel.h"
 #include "base/stdClock.h"
 #include "base/stdDebug.h"
@@ -67,13 +68,7 @@ bool GameThing::UpdateStart()
     // A carried thing is placed by its carrier, never by its own move type;
     // one in no sector (in an inventory) has nowhere to move.
     if (!pAttachedTo && pSector) {
-        const float dt = stdClock.gameDeltaSec;
-        switch (moveType) {
-        case THING_MOVE_WALK: UpdateWalk(dt); break;
-        case THING_MOVE_TRACK: UpdateTrack(dt); break;
-        case THING_MOVE_PHYSICS: UpdatePhysics(dt); break;
-        default: break;
-        }
+        simWalker_Update(this, stdClock.gameDeltaSec);
         // A script hearing of the move may have destroyed the thing.
         if (IsDestroyed()) {
             Delete();

@@ -1,6 +1,7 @@
-// Things that move by their move type, once a frame: walkers walk straight or
-// along a route and get round what blocks them, track movers glide to a
-// frame or swing about a pivot, physics things fall, spin and hit.
+// The walk, track and physics steps of things: the module's own step and the
+// GameThing members it runs (see simWalker.h).
+
+#include "Game/Sim/simWalker.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -417,6 +418,17 @@ private:
 };
 
 }  // namespace
+
+void simWalker_Update(GameThing* pThing, float seconds)
+{
+    if (!STD_ASSERT(pThing != nullptr)) return;
+    switch (pThing->moveType) {
+    case THING_MOVE_WALK: pThing->UpdateWalk(seconds); break;
+    case THING_MOVE_TRACK: pThing->UpdateTrack(seconds); break;
+    case THING_MOVE_PHYSICS: pThing->UpdatePhysics(seconds); break;
+    default: break;
+    }
+}
 
 void SimWalkState::Clear()
 {

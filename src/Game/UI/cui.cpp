@@ -185,26 +185,47 @@ int AltSkinToken(const char* pToken, char* pOut, size_t outSize)
     return 1;
 }
 
+// The layout's name as its messages give it, found on disk at the first
+// message and kept for the others: a layout of many refused lines looked its
+// name up again for each.
+class LayoutName {
+public:
+    explicit LayoutName(const char* pFileName) : pFileName_(pFileName) {}
+    const char* Shown()
+    {
+        if (!bMade_) {
+            stdPath_CopyForMessage(shown_, sizeof shown_, pFileName_);
+            bMade_ = true;
+        }
+        return shown_;
+    }
+
+private:
+    const char* pFileName_;
+    char shown_[512] = "";
+    bool bMade_ = false;
+};
+
 // A layout line left out of its menu: the program's output names the file
 // and the line, and the first such line is kept for the screen.
-__attribute__((format(printf, 3, 4))) void DropLine(const char* pFileName, int line, const char* pFormat, ...)
+__attribute__((format(printf, 3, 4))) void DropLine(LayoutName& file, int line, const char* pFormat, ...)
 {
     char text[CUI_LINE_LEN + 128];
     va_list args;
     va_start(args, pFormat);
     std::vsnprintf(text, sizeof text, pFormat, args);
     va_end(args);
-    stdDebug_Printf(pFileName, line, "%s\n", text);
+    stdDebug_PrintfNamed(file.Shown(), line, "%s\n", text);
     // A long one is cut to the box's line; the output has it whole.
     if (cui_numDroppedLines++ == 0) {
         char name[128];
-        stdPath_CopyForMessage(name, sizeof name, pFileName);
+        stdString_Copy(name, sizeof name, file.Shown());
         if (std::snprintf(cui_szFirstDroppedLine, sizeof cui_szFirstDroppedLine, "%s(%d): %s", name, line, text) < 0)
             cui_szFirstDroppedLine[0] = '\0';
     }
 }
 
-void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const char* pFileName, int line)
+void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, LayoutName& file, int line)
 {
     auto* pQuad = new UiQuad();
     for (int i = 1; i < n; ++i) {
@@ -215,7 +236,7 @@ void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const cha
             std::snprintf(token, sizeof token, "%s", apTokens[i]);
         }
         if (!uiMenu_ParseQuadKey(pQuad, token)) {
-            DropLine(pFileName, line, "quad key \"%s\" refused, line dropped", token);
+            DropLine(file, line, "quad key \"%s\" refused, line dropped", token);
             uiResource_ReleaseMaterial(pQuad->pBitmap);
             delete pQuad;
             return;
@@ -227,25 +248,26 @@ void ReadQuadLine(UiMenu* pMenu, char** apTokens, int n, int bAltSkin, const cha
     }
 }
 
-void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileName, int line)
+void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, LayoutName& file, int line)
 {
     UiElement* pElement = n > 1 ? NewElement(apTokens[1]) : nullptr;
     if (!pElement) {
-        DropLine(pFileName, line, "unknown element type \"%s\", line dropped", n > 1 ? apTokens[1] : "");
+        DropLine(file, line, "unknown element type \"%s\", line dropped", n > 1 ? apTokens[1] : "");
         return;
     }
     pElement->pMenu = pMenu;
     for (int i = 2; i < n; ++i) {
         if (pElement->ParseKey(apTokens[i], pMenu)) continue;
         if (IsFileKey(apTokens[i])) {
-            stdDebug_Printf(pFileName, line, "\"%s\" names a file that does not load; the default is used\n", apTokens[i]);
+            stdDebug_PrintfNamed(file.Shown(), line, "\"%s\" names a file that does not load; the default is used\n",
+                                 apTokens[i]);
             continue;
         }
         if (!std::strncmp(apTokens[i], "size=", 5))
-            DropLine(pFileName, line, "element key \"%s\" refused (an element is at most %d x %d), line dropped",
+            DropLine(file, line, "element key \"%s\" refused (an element is at most %d x %d), line dropped",
                      apTokens[i], UIELEMENT_MAX_WIDTH, UIELEMENT_MAX_HEIGHT);
         else
-            DropLine(pFileName, line, "element key \"%s\" refused, line dropped", apTokens[i]);
+            DropLine(file, line, "element key \"%s\" refused, line dropped", apTokens[i]);
         delete pElement;
         return;
     }
@@ -258,14 +280,14 @@ void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileNam
         if (own > pixels) pixels = own;
     }
     if (cui_menuSurfacePixels + pixels > CUI_MENU_SURFACE_BUDGET) {
-        DropLine(pFileName, line, "element \"%s\" past the menu's %u pixels of surfaces, line dropped",
+        DropLine(file, line, "element \"%s\" past the menu's %u pixels of surfaces, line dropped",
                  pElement->name, static_cast<unsigned>(CUI_MENU_SURFACE_BUDGET));
         delete pElement;
         return;
     }
     cui_menuSurfacePixels += pixels;
     if (!(pElement->flags & UIELEMENT_IN_TABLE) && !pMenu->AddElement(nullptr, pElement)) {
-        DropLine(pFileName, line, "element \"%s\" not added, line dropped", pElement->name);
+        DropLine(file, line, "element \"%s\" not added, line dropped", pElement->name);
         delete pElement;
         return;
     }
@@ -273,7 +295,7 @@ void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, const char* pFileNam
     pElement->Refresh();
 }
 
-void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, const char* pFileName, int line)
+void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, LayoutName& file, int line)
 {
     if (pLine[0] == ';') return;
     // Lower-cased by ASCII alone: names in layouts are case-insensitive.
@@ -285,11 +307,11 @@ void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, const char* pFileName, i
     int n = SplitLine(pLine, apTokens, static_cast<int>(sizeof apTokens / sizeof apTokens[0]));
     if (n == 0) return;
     if (!std::strcmp(apTokens[0], "quad")) {
-        ReadQuadLine(pMenu, apTokens, n, bAltSkin, pFileName, line);
+        ReadQuadLine(pMenu, apTokens, n, bAltSkin, file, line);
     } else if (!std::strcmp(apTokens[0], "element")) {
-        ReadElementLine(pMenu, apTokens, n, pFileName, line);
+        ReadElementLine(pMenu, apTokens, n, file, line);
     } else if (!pMenu->ParseKey(apTokens[0])) {
-        DropLine(pFileName, line, "menu key \"%s\" refused", apTokens[0]);
+        DropLine(file, line, "menu key \"%s\" refused", apTokens[0]);
     }
 }
 
@@ -408,19 +430,20 @@ UiMenu* cui_LoadMenu(const char* pFileName, int bAltSkin)
     cui_menuSurfacePixels = 0;
     char line[kLineBuffer];
     LayoutLines lines(h);
+    LayoutName file(pFileName);
     bool bLong = false, bNul = false;
     for (int lineNo = 1; lines.Next(line, sizeof line, bLong, bNul); ++lineNo) {
         if (bLong) {
             // Longer than a line may be: refused whole, never read as two.
-            DropLine(pFileName, lineNo, "a line longer than %d characters dropped", CUI_LINE_LEN);
+            DropLine(file, lineNo, "a line longer than %d characters dropped", CUI_LINE_LEN);
             continue;
         }
         if (bNul) {
             // Everything after the NUL would be lost without a word.
-            DropLine(pFileName, lineNo, "a NUL byte in the line, line dropped");
+            DropLine(file, lineNo, "a NUL byte in the line, line dropped");
             continue;
         }
-        ReadLine(pMenu, line, bAltSkin, pFileName, lineNo);
+        ReadLine(pMenu, line, bAltSkin, file, lineNo);
     }
     stdFile_Close(h);
     pMenu->pfnMusic = cuiSound_MenuMusic;

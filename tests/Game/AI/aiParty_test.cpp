@@ -7,7 +7,9 @@
 #include <initializer_list>
 
 #include "Game/AI/aiFixture.h"
+#include "Game/Net/netGame.h"
 #include "Game/RPG/rpgParty.h"
+#include "Game/Sim/simWalker.h"
 
 namespace {
 
@@ -289,6 +291,41 @@ TEST_F(AiParty, OnlyACharacterInTheWayHasThePartyMakeWay)
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
+
+// The walkers' own step, called straight: the lead, walking into a stranger
+// on her line, asks the party to make way on a host, and asks no one on a
+// network client, whose host decides how its walkers get round.
+TEST_F(AiParty, TheWalkersStepAsksThePartyToMakeWayOnlyOffANetworkClient)
+{
+    for (const bool bClient : {false, true}) {
+        mathMisc_SRand(5);
+        ASSERT_NO_FATAL_FAILURE(Form(60.7f, 121.3f, 71.4f, 192.2f));
+        GameActor* in = Put<GameActor>("walker", 142.9f, 131.6f);
+        ASSERT_TRUE(in && in->pAIState);
+        in->pAIState->SetMode(AIMODE_DONOTHING, 0);
+        Frames(2);
+        const Vector3 goal = {225.2f, 141.9f, 0};
+        GameSurface* floor = lead->FindFloor(goal);
+        ASSERT_NE(floor, nullptr);
+        ASSERT_TRUE(lead->SendToPos(goal, floor, lead->walkSpeed));
+        NetPlayerSlot& local = netGame.Local();
+        const auto role = local.role;
+        const auto state = local.state;
+        if (bClient) {
+            local.role = NETPLAYER_ROLE_CLIENT;
+            local.state = NETPLAYER_STATE_INGAME;
+            ASSERT_TRUE(netGame.IsClient());
+        }
+        ASSERT_NE(stdClock.gameTime, 0u);
+        for (int i = 0; i < 30 * 3 && lead->pAIState->pathBlockedTime == 0; ++i)
+            simWalker_Update(lead, 1.0f / 30.0f);
+        local.role = role;
+        local.state = state;
+        EXPECT_EQ(lead->pAIState->pathBlockedTime != 0, !bClient) << (bClient ? "client" : "host");
+        Disband({in});
+    }
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
 // A walker comes up against a pet standing on its line, the pet's master
 // near it: the lead's hound steps aside for her companion and for a peer's
 // character walking among the party (one not of it, as in a network game),
