@@ -125,14 +125,15 @@ int8_t gfxModel_BoneTurn(const RenderModelInstance* inst, uint32_t bone)
 
 // The faces of one mesh state as triangles; false when nothing can be drawn.
 // Each vertex is carried and lit once, then its faces are put together from
-// the vertices. A one-sided mesh (its material not two-sided) whose faces all
-// turn one way (the mesh's facing, from its normals) leaves out the faces
-// that turn their back to the eye; a face that reaches behind the eye, or
+// the vertices. Where bMayCull (the faces cover what they are drawn over), a
+// one-sided mesh (its material not two-sided) whose faces all turn one way
+// (the mesh's facing, from its normals) leaves out the faces that turn their
+// back to the eye; a face that reaches behind the eye, or
 // faces of a mesh whose bones turn it different ways or whose detail was
 // lowered (collapsed faces may turn over), are all kept. *pOpaque tells
 // whether every vertex's colour came out fully opaque.
 bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshState& s, const float* base, float push,
-                            bool bLit, bool* pOpaque = nullptr)
+                            bool bLit, bool bMayCull = false, bool* pOpaque = nullptr)
 {
     g_modelTris.clear();
     const RenderModelMesh* mesh = s.pMesh;
@@ -161,7 +162,7 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
         turn = turn == 2 || turn == bt ? bt : 0;
     }
     if (pOpaque) *pOpaque = opaque;
-    const bool bOneSided = !(s.pMaterial && (s.pMaterial->flags & RENDERMATERIAL_TWOSIDED));
+    const bool bOneSided = bMayCull && !(s.pMaterial && (s.pMaterial->flags & RENDERMATERIAL_TWOSIDED));
     const bool bWhole = !mesh->pCollapse || s.vertexLimit >= numVertices;
     // Faces whose corners go round one way on the screen (the sign of the
     // determinant of their x, y, w rows, which is the sign of their area where
@@ -258,12 +259,15 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
     int drawn = 0;
     for (const uint32_t k : order) {
         const RenderMeshState& s = inst->pMeshStates[k];
+        // Faces drawn over what is there keep their backs: a see-through or
+        // glowing mesh shows its far side through its near one.
+        uint32_t meshFlags = gfxDraw_MaterialFlags(s.pMaterial, faceFlags);
         bool bOpaqueColors = false;
-        if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true, &bOpaqueColors)) continue;
+        const bool bCovers = !(meshFlags & GFX_BLENDING_FLAGS);
+        if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true, bCovers, &bOpaqueColors)) continue;
         const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
         gfxMaterial_SlideFirstLayer(s.pMaterial, g_modelTris.data(), n);
         gfxMaterial_GlowFirstLayer(s.pMaterial, g_modelTris.data(), n);
-        uint32_t meshFlags = gfxDraw_MaterialFlags(s.pMaterial, faceFlags);
         // A material counts as masked when its bitmap has an alpha channel, even
         // one that is opaque throughout; with opaque colours as well its alpha
         // test would leave nothing out, and without it the faces may be tested

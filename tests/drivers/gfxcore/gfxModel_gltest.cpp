@@ -585,15 +585,18 @@ TEST_F(GfxModelTest, AOneSidedMeshShowsOnlyTheFacesTurnedToTheEye)
         RenderModelInstance* inst;
         const Matrix34* world;
         uint32_t materialFlags;
+        float alpha;
         bool bShown;
     } cases[] = {
-        {"one-sided, facing", plain, &facing, 0, true},
-        {"one-sided, turned away", plain, &away, 0, false},
-        {"one-sided, mirrored", plain, &mirrored, 0, true},
-        {"two-sided, turned away", plain, &away, RENDERMATERIAL_TWOSIDED, true},
-        {"wound both ways, turned away", both, &away, 0, true},
-        {"wound clockwise, facing", cw, &facing, 0, true},
-        {"wound clockwise, turned away", cw, &away, 0, false},
+        {"one-sided, facing", plain, &facing, 0, 1.0f, true},
+        {"one-sided, turned away", plain, &away, 0, 1.0f, false},
+        {"one-sided, mirrored", plain, &mirrored, 0, 1.0f, true},
+        {"two-sided, turned away", plain, &away, RENDERMATERIAL_TWOSIDED, 1.0f, true},
+        // A see-through mesh shows its far side through its near one.
+        {"one-sided see-through, turned away", plain, &away, 0, 0.9f, true},
+        {"wound both ways, turned away", both, &away, 0, 1.0f, true},
+        {"wound clockwise, facing", cw, &facing, 0, 1.0f, true},
+        {"wound clockwise, turned away", cw, &away, 0, 1.0f, false},
     };
     auto whiteAt = [](const std::vector<uint8_t>& f, int x, int y) {
         const uint8_t* p = &f[(static_cast<size_t>(y) * W + x) * 3];
@@ -602,6 +605,7 @@ TEST_F(GfxModelTest, AOneSidedMeshShowsOnlyTheFacesTurnedToTheEye)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mat->flags = c.materialFlags;
+        c.inst->fAlpha = c.alpha;
         funcMain_Clear(0, 0);
         c.inst->Draw(*c.world, 0);
         const std::vector<uint8_t> f = Frame();
