@@ -123,6 +123,36 @@ void ReadMeshRecords(StdByteReader& r, RenderModel* m)
     }
 }
 
+// Which way a mesh's faces turn (RenderModelMesh::facing): each face's own
+// normal, (c1 - c0) x (c2 - c0), against the sum of its corners' normals. A
+// face too small or too nearly edge-on to its normals to tell counts for
+// neither side; one face against the rest makes the mesh mixed.
+int8_t MeshFacing(const RenderModelMesh& mesh)
+{
+    uint32_t out = 0, in = 0;
+    for (uint32_t f = 0; f < mesh.numFaces; ++f) {
+        const RenderModelVertex* c[3];
+        for (int k = 0; k < 3; ++k) c[k] = &mesh.pVertices[mesh.pFaces[f].v[k]];
+        float e1[3], e2[3], n[3];
+        for (int k = 0; k < 3; ++k) {
+            e1[k] = c[1]->pos[k] - c[0]->pos[k];
+            e2[k] = c[2]->pos[k] - c[0]->pos[k];
+            n[k] = c[0]->normal[k] + c[1]->normal[k] + c[2]->normal[k];
+        }
+        const float g[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float gl = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        const float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const float dot = g[0] * n[0] + g[1] * n[1] + g[2] * n[2];
+        if (!(gl > 0.0f) || !(nl > 0.0f) || !std::isfinite(dot)) continue;
+        const float cosine = dot / (gl * nl);
+        if (cosine > 0.05f) ++out;
+        else if (cosine < -0.05f) ++in;
+    }
+    if (out && !in) return 1;
+    if (in && !out) return -1;
+    return 0;
+}
+
 // Links each mesh to its slice of the arrays and checks it against them: the
 // slices must fit the totals, faces must index the mesh's own vertices, and
 // collapse entries must lead strictly downward so that collapsing ends.
@@ -143,6 +173,7 @@ bool LinkMeshes(RenderModel* m)
         if (mesh.pCollapse)
             for (uint32_t v = 1; v < mesh.numVertices; ++v)
                 if (mesh.pCollapse[v] >= v) return false;
+        mesh.facing = MeshFacing(mesh);
         mesh.pMaterial = (mesh.materialIndex >= 0 && mesh.materialIndex < m->numMaterials)
                              ? m->pMaterials[mesh.materialIndex]
                              : nullptr;

@@ -93,6 +93,10 @@ struct RenderModelMesh {
     uint16_t numVertices;
     uint16_t minVertices;  // at the lowest detail
     uint8_t nameIndex;
+    // How the faces turn, from their vertices' normals: +1 every face wound
+    // counter-clockwise seen from the side its normals point to, -1 every one
+    // clockwise, 0 mixed or not known. Set at load.
+    int8_t facing;
     int32_t materialIndex; // as in the file
 };
 

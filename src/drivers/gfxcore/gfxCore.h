@@ -29,6 +29,7 @@ struct GfxTexture
     uint32_t pixelType = 0xFFFFFFFFu;
     bool bUsed = false;
     bool bDynamic = false;  // re-cached at least once: its level 0 alone is drawn
+    bool bOpaque = false;   // every texel fully opaque: an alpha test of it leaves nothing out
 };
 
 // One vertex of the driver's batches: clip space, texture, colour 0..1.
@@ -136,6 +137,10 @@ bool gfxState_Startup();  // after the programs and the vertex buffer exist
 void gfxState_Shutdown();
 void gfxState_Invalidate();
 void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
+// The same for triangles that may be drawn in any order among others like them
+// (opaque, depth written, no alpha test; anything else is queued in order):
+// held back by key while nothing else comes, then drawn one key after another.
+void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
 void gfxState_Flush();
 // The texture of the triangles queued and not yet drawn; 0 with none queued.
 GLuint gfxState_PendingTexture();
@@ -154,6 +159,10 @@ uint32_t gfxDraw_MaterialFlags(const RenderMaterial* pMaterial, uint32_t flags);
 void gfxDraw_Shutdown();
 void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
                        bool bClampEdges = false);
+// World triangles that may be drawn in any order among others like them
+// (gfxState_SubmitSolid) where their flags make them opaque, depth written
+// and not masked; queued in order otherwise.
+void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags);
 // World point to clip space through the current camera; false without one.
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut);
 void gfxDraw_Fill(RasterLib* pLib);
@@ -171,6 +180,9 @@ void gfxTexture_Delete(GLuint id);  // after whatever queued drew with it
 // use (and again after a restart). 0 for none.
 GLuint gfxTexture_OfBitmap(RenderBitmap* pBitmap);
 GLuint gfxTexture_OfMaterial(const RenderMaterial* pMaterial);
+// Whether every texel of what the material shows now is fully opaque (false
+// without a texture).
+bool gfxTexture_MaterialOpaque(const RenderMaterial* pMaterial);
 void gfxTexture_ReleaseAll();
 void gfxTexture_Fill(RasterLib* pLib);
 

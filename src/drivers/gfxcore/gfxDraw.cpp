@@ -505,10 +505,10 @@ bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
     return true;
 }
 
-void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
-                       bool bClampEdges)
+namespace {
+
+GfxBatchKey batchKey(GLuint texture, uint32_t flags, bool b3D, bool bClampEdges)
 {
-    if (!gfxMain_Ready() || !pVerts || count < 3) return;
     GfxBatchKey k;
     k.texture = texture ? texture : gfx.whiteTex;
     std::memcpy(k.scissor, gfx.clip, sizeof k.scissor);
@@ -545,7 +545,22 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
         k.fog[1] = gfx.fogEnd;
         std::memcpy(k.fogColor, gfx.fogColor, sizeof k.fogColor);
     }
-    gfxState_Submit(k, pVerts, count);
+    return k;
+}
+
+}  // namespace
+
+void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
+                       bool bClampEdges)
+{
+    if (!gfxMain_Ready() || !pVerts || count < 3) return;
+    gfxState_Submit(batchKey(texture, flags, b3D, bClampEdges), pVerts, count);
+}
+
+void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags)
+{
+    if (!gfxMain_Ready() || !pVerts || count < 3) return;
+    gfxState_SubmitSolid(batchKey(texture, flags, true, false), pVerts, count);
 }
 
 void gfxDraw_Fill(RasterLib* pLib)

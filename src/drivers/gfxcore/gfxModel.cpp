@@ -18,6 +18,9 @@ namespace {
 
 std::vector<GfxVertex> g_modelTris;
 std::vector<uint32_t> g_meshOrder;
+std::vector<GfxVertex> g_meshVerts;  // a mesh's vertices in clip space, lit
+std::vector<uint8_t> g_meshVertOk;
+std::vector<int8_t> g_boneTurn;  // per bone: gfxModel_BoneTurn, 2 not yet taken
 
 float gfxModel_Unit(float v)
 {
@@ -98,34 +101,89 @@ void gfxModel_Light(const RenderModelInstance* inst, const RenderModelVertex& v,
     for (int i = 0; i < 3; ++i) rgb[i] = gfxModel_Unit(rgb[i]);
 }
 
+// Whether a bone's clip transform keeps the turn of what it carries (+1) or
+// mirrors it (-1): the sign of its determinant, 0 when it flattens. Where w
+// is above 0 a face keeps or loses its turn on the screen by this sign.
+int8_t gfxModel_BoneTurn(const RenderModelInstance* inst, uint32_t bone)
+{
+    const float* m = inst->pBoneStates[bone].clip.m;
+    auto at = [m](int r, int c) { return static_cast<double>(m[c * 4 + r]); };
+    double det = 0.0;
+    for (int c = 0; c < 4; ++c) {
+        // The minor of row 0, column c.
+        int cols[3], n = 0;
+        for (int k = 0; k < 4; ++k)
+            if (k != c) cols[n++] = k;
+        const double minor = at(1, cols[0]) * (at(2, cols[1]) * at(3, cols[2]) - at(2, cols[2]) * at(3, cols[1])) -
+                             at(1, cols[1]) * (at(2, cols[0]) * at(3, cols[2]) - at(2, cols[2]) * at(3, cols[0])) +
+                             at(1, cols[2]) * (at(2, cols[0]) * at(3, cols[1]) - at(2, cols[1]) * at(3, cols[0]));
+        det += ((c & 1) ? -1.0 : 1.0) * at(0, c) * minor;
+    }
+    if (!std::isfinite(det) || det == 0.0) return 0;
+    return det > 0.0 ? 1 : -1;
+}
+
 // The faces of one mesh state as triangles; false when nothing can be drawn.
+// Each vertex is carried and lit once, then its faces are put together from
+// the vertices. Where bMayCull (the faces cover what they are drawn over), a
+// one-sided mesh (its material not two-sided) whose faces all turn one way
+// (the mesh's facing, from its normals) leaves out the faces that turn their
+// back to the eye; a face that reaches behind the eye, or
+// faces of a mesh whose bones turn it different ways or whose detail was
+// lowered (collapsed faces may turn over), are all kept. *pOpaque tells
+// whether every vertex's colour came out fully opaque.
 bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshState& s, const float* base, float push,
-                            bool bLit)
+                            bool bLit, bool bMayCull = false, bool* pOpaque = nullptr)
 {
     g_modelTris.clear();
     const RenderModelMesh* mesh = s.pMesh;
     if (!mesh || !s.pFaces) return false;
+    const uint32_t numVertices = mesh->numVertices;
+    g_meshVerts.resize(numVertices);
+    g_meshVertOk.resize(numVertices);
+    g_boneTurn.assign(inst->pModel->numBones ? inst->pModel->numBones : 1, 2);
+    int turn = 2;  // not yet known
+    bool opaque = true;
+    for (uint32_t i = 0; i < numVertices; ++i) {
+        const RenderModelVertex& v = mesh->pVertices[i];
+        GfxVertex& out = g_meshVerts[i];
+        g_meshVertOk[i] = gfxModel_Vertex(inst, v, push, &out);
+        float c[4] = {base[0], base[1], base[2], base[3]};
+        if (bLit && !gfx.aLights.empty()) gfxModel_Light(inst, v, c);
+        if (bLit) {
+            gfxModel_Color(v.color, c);
+            if (s.pLighting) gfxModel_Color(s.pLighting[i] | 0xFF000000u, c);
+        }
+        out.r = c[0], out.g = c[1], out.b = c[2], out.a = c[3];
+        opaque = opaque && c[3] >= 1.0f;
+        const uint32_t bone = v.bone < inst->pModel->numBones ? v.bone : 0;
+        int8_t& bt = g_boneTurn[bone];
+        if (bt == 2) bt = gfxModel_BoneTurn(inst, bone);
+        turn = turn == 2 || turn == bt ? bt : 0;
+    }
+    if (pOpaque) *pOpaque = opaque;
+    const bool bOneSided = bMayCull && !(s.pMaterial && (s.pMaterial->flags & RENDERMATERIAL_TWOSIDED));
+    const bool bWhole = !mesh->pCollapse || s.vertexLimit >= numVertices;
+    // Faces whose corners go round one way on the screen (the sign of the
+    // determinant of their x, y, w rows, which is the sign of their area where
+    // every w is above 0) look at the eye; the others are left out.
+    const double back = bOneSided && bWhole && turn != 2 ? static_cast<double>(mesh->facing * turn) : 0.0;
     for (uint32_t f = 0; f < s.numFacesDrawn && f < mesh->numFaces; ++f) {
         const RenderModelFace& face = s.pFaces[f];
-        GfxVertex tri[3];
-        bool ok = true;
-        for (int k = 0; k < 3 && ok; ++k) {
-            uint16_t i = face.v[k];
-            if (i >= mesh->numVertices) {
-                ok = false;
-                break;
-            }
-            const RenderModelVertex& v = mesh->pVertices[i];
-            ok = gfxModel_Vertex(inst, v, push, &tri[k]);
-            float c[4] = {base[0], base[1], base[2], base[3]};
-            if (bLit && !gfx.aLights.empty()) gfxModel_Light(inst, v, c);
-            if (bLit) {
-                gfxModel_Color(v.color, c);
-                if (s.pLighting) gfxModel_Color(s.pLighting[i] | 0xFF000000u, c);
-            }
-            tri[k].r = c[0], tri[k].g = c[1], tri[k].b = c[2], tri[k].a = c[3];
+        if (face.v[0] >= numVertices || face.v[1] >= numVertices || face.v[2] >= numVertices) continue;
+        if (!g_meshVertOk[face.v[0]] || !g_meshVertOk[face.v[1]] || !g_meshVertOk[face.v[2]]) continue;
+        const GfxVertex& a = g_meshVerts[face.v[0]];
+        const GfxVertex& b = g_meshVerts[face.v[1]];
+        const GfxVertex& c = g_meshVerts[face.v[2]];
+        if (back != 0.0 && a.w > 0.0f && b.w > 0.0f && c.w > 0.0f) {
+            const double det = static_cast<double>(a.x) * (static_cast<double>(b.y) * c.w - static_cast<double>(c.y) * b.w) -
+                               static_cast<double>(a.y) * (static_cast<double>(b.x) * c.w - static_cast<double>(c.x) * b.w) +
+                               static_cast<double>(a.w) * (static_cast<double>(b.x) * c.y - static_cast<double>(c.x) * b.y);
+            if (det * back > 0.0) continue;
         }
-        if (ok) g_modelTris.insert(g_modelTris.end(), tri, tri + 3);
+        g_modelTris.push_back(a);
+        g_modelTris.push_back(b);
+        g_modelTris.push_back(c);
     }
     return g_modelTris.size() >= 3;
 }
@@ -201,12 +259,25 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
     int drawn = 0;
     for (const uint32_t k : order) {
         const RenderMeshState& s = inst->pMeshStates[k];
-        if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true)) continue;
+        // Faces drawn over what is there keep their backs: a see-through or
+        // glowing mesh shows its far side through its near one.
+        uint32_t meshFlags = gfxDraw_MaterialFlags(s.pMaterial, faceFlags);
+        bool bOpaqueColors = false;
+        const bool bCovers = !(meshFlags & GFX_BLENDING_FLAGS);
+        if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true, bCovers, &bOpaqueColors)) continue;
         const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
         gfxMaterial_SlideFirstLayer(s.pMaterial, g_modelTris.data(), n);
         gfxMaterial_GlowFirstLayer(s.pMaterial, g_modelTris.data(), n);
-        gfxDraw_Triangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial),
-                          gfxDraw_MaterialFlags(s.pMaterial, faceFlags), true);
+        // A material counts as masked when its bitmap has an alpha channel, even
+        // one that is opaque throughout; with opaque colours as well its alpha
+        // test would leave nothing out, and without it the faces may be tested
+        // for depth before they are shaded.
+        if ((meshFlags & RASTER_FACE_TEXALPHA) && bOpaqueColors && gfxTexture_MaterialOpaque(s.pMaterial))
+            meshFlags &= ~RASTER_FACE_TEXALPHA;
+        // Opaque faces go with those of the same texture of the models drawn
+        // before and after this one (nothing between): a crowd of one model is
+        // a draw or two.
+        gfxDraw_SolidTriangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial), meshFlags);
         // The material's other layers and its glow; a model has no light map.
         gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
         gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);

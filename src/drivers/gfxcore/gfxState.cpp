@@ -31,6 +31,17 @@ struct Shadow {
 Shadow g_gl;
 GfxBatchKey g_key;
 std::vector<GfxVertex> g_batch;
+// Opaque triangles that write depth and test no alpha, held back by their key
+// while nothing else is drawn: such triangles cover what they cover in any
+// order, so a run of model meshes drawn one by one goes to OpenGL as one draw
+// for each texture. Anything else queued, and every flush, draws them first,
+// in the order their keys came.
+struct Bin {
+    GfxBatchKey key;
+    std::vector<GfxVertex> verts;
+};
+std::vector<Bin> g_bins;
+size_t g_numBins = 0;
 // Unfiltered and filtered, repeating; then the same two stopping at the edges.
 GLuint g_samplers[4] = {0, 0, 0, 0};
 size_t g_streamBytes = 0, g_streamOffset = 0;
@@ -144,14 +155,35 @@ void gfxState_Shutdown()
     if (g_samplers[0]) glDeleteSamplers(4, g_samplers);
     for (GLuint& s : g_samplers) s = 0;
     g_batch = std::vector<GfxVertex>();
+    g_bins = std::vector<Bin>();
+    g_numBins = 0;
     g_key = GfxBatchKey{};
     g_streamBytes = g_streamOffset = 0;
     g_gl = Shadow{};
 }
 
-void gfxState_Invalidate() { g_gl.bKnown = false; }
+namespace {
 
-void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
+void queue(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
+
+// The held-back triangles into the queue, bin by bin.
+void drainBins()
+{
+    const size_t n = g_numBins;
+    g_numBins = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Bin& b = g_bins[i];
+        if (g_batch.empty()) {
+            g_key = b.key;
+            g_batch.swap(b.verts);
+        } else {
+            queue(b.key, b.verts.data(), static_cast<uint32_t>(b.verts.size()));
+        }
+        b.verts.clear();
+    }
+}
+
+void queue(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
 {
     if (!g_batch.empty() && !(key == g_key)) {
         gfxState_Flush();
@@ -161,6 +193,31 @@ void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t c
     g_batch.insert(g_batch.end(), pVerts, pVerts + count);
 }
 
+}  // namespace
+
+void gfxState_Invalidate() { g_gl.bKnown = false; }
+
+void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
+{
+    if (key.blend != GFX_BLEND_NONE || !key.depthTest || !key.depthWrite || key.alphaRef > 0.0f) {
+        gfxState_Submit(key, pVerts, count);
+        return;
+    }
+    size_t i = 0;
+    while (i < g_numBins && !(g_bins[i].key == key)) ++i;
+    if (i == g_numBins) {
+        if (g_numBins == g_bins.size()) g_bins.emplace_back();
+        g_bins[g_numBins++].key = key;
+    }
+    g_bins[i].verts.insert(g_bins[i].verts.end(), pVerts, pVerts + count);
+}
+
+void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
+{
+    if (g_numBins) drainBins();
+    queue(key, pVerts, count);
+}
+
 GLuint gfxState_PendingTexture()
 {
     return g_batch.empty() ? 0 : g_key.texture;
@@ -168,6 +225,7 @@ GLuint gfxState_PendingTexture()
 
 void gfxState_Flush()
 {
+    if (g_numBins) drainBins();
     if (g_batch.empty()) return;
     if (!gfxMain_Ready()) {
         g_batch.clear();

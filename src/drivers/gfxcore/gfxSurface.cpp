@@ -116,6 +116,11 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     // whichever is drawn first.
     if (mode == MODE_SEETHROUGH) flags |= RASTER_FACE_BLEND | RASTER_FACE_TEXALPHA;
     if (mode == MODE_MIRROR) flags |= RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE;
+    // A bitmap with an alpha channel that is opaque throughout has no holes:
+    // without the alpha test that would leave nothing out, the wall may be
+    // tested for depth before it is shaded.
+    if ((flags & RASTER_FACE_TEXALPHA) && alpha >= 1.0f && gfxTexture_MaterialOpaque(pGroup->pMaterial))
+        flags &= ~RASTER_FACE_TEXALPHA;
     // A sliding material moves its texels over the wall (water, lava); the
     // light map stays where it lies.
     gfxMaterial_SlideFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));

@@ -57,6 +57,38 @@ const PixelFormat& formatOf(uint32_t type)
     return k[type];
 }
 
+// Whether every pixel of a bitmap's level 0 is fully opaque; the levels below
+// it are averages of it, so they are too. Types without alpha always are.
+bool allOpaque(const RenderBitmap& b)
+{
+    const size_t n = static_cast<size_t>(b.width) * b.height;
+    switch (b.pixelType) {
+    case RENDER_BITMAP_ARGB4444:
+    case RENDER_BITMAP_ARGB1555: {
+        const uint16_t mask = b.pixelType == RENDER_BITMAP_ARGB4444 ? 0xF000 : 0x8000;
+        uint16_t all = mask;
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t p;
+            std::memcpy(&p, b.pPixels + i * 2, 2);
+            all &= p;
+        }
+        return all == mask;
+    }
+    case RENDER_BITMAP_ARGB8888: {
+        uint8_t all = 0xFF;
+        for (size_t i = 0; i < n; ++i) all &= b.pPixels[i * 4 + 3];
+        return all == 0xFF;
+    }
+    case RENDER_BITMAP_ALPHA8: {
+        uint8_t all = 0xFF;
+        for (size_t i = 0; i < n; ++i) all &= b.pPixels[i];
+        return all == 0xFF;
+    }
+    default:
+        return true;
+    }
+}
+
 GfxTexture* lookup(RasterTextureHandle h)
 {
     if ((h >> 16) != g_epoch) return nullptr;
@@ -92,6 +124,7 @@ bool upload(GfxTexture& t, const RenderBitmap& b)
     t.width = b.width;
     t.height = b.height;
     t.pixelType = b.pixelType;
+    t.bOpaque = allOpaque(b);
     t.bytes = static_cast<uint32_t>(static_cast<size_t>(b.width) * b.height * f.bytes);
     return true;
 }
@@ -173,6 +206,15 @@ GLuint gfxTexture_OfBitmap(RenderBitmap* b)
 GLuint gfxTexture_OfMaterial(const RenderMaterial* m)
 {
     return m ? gfxTexture_OfBitmap(m->CurrentBitmap()) : 0;
+}
+
+bool gfxTexture_MaterialOpaque(const RenderMaterial* m)
+{
+    if (!m || !gfx.bStartup) return false;
+    RenderBitmap* b = m->CurrentBitmap();
+    if (!b || !gfxTexture_OfBitmap(b)) return false;
+    const GfxTexture* t = lookup(b->hTexture);
+    return t && t->pBitmap == b && t->bOpaque;
 }
 
 void gfxTexture_Startup()

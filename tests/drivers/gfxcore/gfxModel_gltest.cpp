@@ -10,6 +10,7 @@
 #include "support/gfxDeviceTest.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Render/renderCamera.h"
@@ -450,11 +451,11 @@ TEST_F(GfxModelTest, AMeshTakesItsMaterialsSubtractionAndGlowRamp)
     mat->Release();
 }
 
-// The meshes of an opaque model go to the rasterizer by material, the
-// material already being drawn first, so that a crowd of one model shares
-// batches: four overlapping quads at four depths in two materials, in turn,
-// drawn as two instances side by side, look exactly as each mesh drawn on
-// its own in the model's order, and take two changes of state, not seven.
+// The opaque meshes of models drawn one after another go to the rasterizer
+// by material, so that a crowd of one model shares its batches: four
+// overlapping quads at four depths in two materials, in turn, drawn as two
+// instances side by side, look exactly as each mesh drawn and flushed on its
+// own in the model's order, and take one change of state, not seven.
 TEST_F(GfxModelTest, AnOpaqueModelsMeshesDrawnByMaterialLookAsDrawnInTheirOrder)
 {
     KodModel m;
@@ -516,6 +517,7 @@ TEST_F(GfxModelTest, AnOpaqueModelsMeshesDrawnByMaterialLookAsDrawnInTheirOrder)
         for (uint32_t k = 0; k < 4; ++k) {
             for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = j == k ? 0 : RENDERMESH_HIDDEN;
             ASSERT_EQ(inst->Draw(*w, 0), 1);
+            funcDraw_FlushCache(0);
         }
     const std::vector<uint8_t> oneByOne = Frame();
 
@@ -524,8 +526,9 @@ TEST_F(GfxModelTest, AnOpaqueModelsMeshesDrawnByMaterialLookAsDrawnInTheirOrder)
     RasterStats before = {}, after = {};
     funcMain_GetStats(&before, 0);
     for (const Matrix34* w : {&left, &right}) ASSERT_EQ(inst->Draw(*w, 0), 1);
+    funcDraw_FlushCache(0);
     funcMain_GetStats(&after, 0);
-    EXPECT_EQ(after.numStateChanges - before.numStateChanges, 2u);
+    EXPECT_EQ(after.numStateChanges - before.numStateChanges, 1u);
     const std::vector<uint8_t> together = Frame();
     ASSERT_EQ(together.size(), oneByOne.size());
     size_t differ = 0, lit = 0;
@@ -541,4 +544,197 @@ TEST_F(GfxModelTest, AnOpaqueModelsMeshesDrawnByMaterialLookAsDrawnInTheirOrder)
     cloth->aLayers[0].pBitmap = skin->aLayers[0].pBitmap = nullptr;
     cloth->Release();
     skin->Release();
+}
+
+// Faces turned away from the eye are left out of a one-sided mesh (its faces
+// all wound one way about their normals), whichever way the placing matrix
+// turns it; a two-sided material's faces, and those of a mesh wound both
+// ways, are drawn from behind too.
+TEST_F(GfxModelTest, AOneSidedMeshShowsOnlyTheFacesTurnedToTheEye)
+{
+    uint8_t whitePx[4] = {255, 255, 255, 255};
+    RenderBitmap white;
+    gfxDeviceTest_Bitmap(white, whitePx, 1, 1);
+    RenderMaterial* mat = new RenderMaterial();
+    mat->aLayers[0].pBitmap = &white;
+    KodModel mixed = Quad(-10, 10);
+    std::swap(mixed.faces[1][1], mixed.faces[1][2]);  // the second face wound the other way
+    KodModel inward = Quad(-10, 10);
+    for (auto& face : inward.faces) std::swap(face[1], face[2]);  // clockwise about the normals
+    for (const auto& [name, model] :
+         {std::pair{"plain", Quad(-10, 10)}, std::pair{"mixed", mixed}, std::pair{"inward", inward}}) {
+        std::vector<uint8_t> kod = kodWriter_Write(model);
+        platFile_AddMemoryFile((std::string("3D/Models/") + name + ".kod").c_str(), kod.data(), kod.size());
+    }
+    RenderModelInstance* plain = renderModel_CreateInstanceByName("plain");
+    RenderModelInstance* both = renderModel_CreateInstanceByName("mixed");
+    RenderModelInstance* cw = renderModel_CreateInstanceByName("inward");
+    ASSERT_TRUE(plain && both && cw);
+    EXPECT_EQ(plain->pModel->pMeshes[0].facing, 1);
+    EXPECT_EQ(both->pModel->pMeshes[0].facing, 0);
+    EXPECT_EQ(cw->pModel->pMeshes[0].facing, -1);
+    plain->pMeshStates[0].pMaterial = both->pMeshStates[0].pMaterial = cw->pMeshStates[0].pMaterial = mat;
+
+    Matrix34 facing = mathMatrix_identity, away = mathMatrix_identity, mirrored = mathMatrix_identity;
+    facing.pos = away.pos = mirrored.pos = Vector3{0, 50, 0};
+    away.x = Vector3{-1, 0, 0};  // turned half round about the upright axis
+    away.y = Vector3{0, -1, 0};
+    mirrored.x = Vector3{-1, 0, 0};  // left for right: the faces wind the other way on the screen
+    const struct {
+        const char* name;
+        RenderModelInstance* inst;
+        const Matrix34* world;
+        uint32_t materialFlags;
+        float alpha;
+        bool bShown;
+    } cases[] = {
+        {"one-sided, facing", plain, &facing, 0, 1.0f, true},
+        {"one-sided, turned away", plain, &away, 0, 1.0f, false},
+        {"one-sided, mirrored", plain, &mirrored, 0, 1.0f, true},
+        {"two-sided, turned away", plain, &away, RENDERMATERIAL_TWOSIDED, 1.0f, true},
+        // A see-through mesh shows its far side through its near one.
+        {"one-sided see-through, turned away", plain, &away, 0, 0.9f, true},
+        {"wound both ways, turned away", both, &away, 0, 1.0f, true},
+        {"wound clockwise, facing", cw, &facing, 0, 1.0f, true},
+        {"wound clockwise, turned away", cw, &away, 0, 1.0f, false},
+    };
+    auto whiteAt = [](const std::vector<uint8_t>& f, int x, int y) {
+        const uint8_t* p = &f[(static_cast<size_t>(y) * W + x) * 3];
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mat->flags = c.materialFlags;
+        c.inst->fAlpha = c.alpha;
+        funcMain_Clear(0, 0);
+        c.inst->Draw(*c.world, 0);
+        const std::vector<uint8_t> f = Frame();
+        // Both faces of the quad: right of the middle below, left above.
+        EXPECT_EQ(whiteAt(f, W / 2 + 4, H / 2 + 4), c.bShown);
+        EXPECT_EQ(whiteAt(f, W / 2 - 4, H / 2 - 4), c.bShown);
+    }
+    plain->Destroy(1);
+    both->Destroy(1);
+    cw->Destroy(1);
+    funcTexture_UncacheMipMap(&white);
+    mat->aLayers[0].pBitmap = nullptr;
+    mat->Release();
+}
+
+// A masked material (its bitmap with an alpha channel) whose texels are all
+// opaque draws exactly as the same texels without the mask; one texel clear
+// still leaves a hole, in colour and in depth, and so does a faint vertex
+// colour over opaque texels.
+TEST_F(GfxModelTest, AMaskedMaterialOfOpaqueTexelsDrawsAsUnmaskedAndOneWithHolesStillMasks)
+{
+    // Red on the left, green on the right; the right one clear in "holed".
+    uint8_t opaquePx[8] = {0, 0, 255, 255, 0, 255, 0, 255}, holedPx[8] = {0, 0, 255, 255, 0, 255, 0, 0};
+    RenderBitmap opaque, holed;
+    gfxDeviceTest_Bitmap(opaque, opaquePx, 2, 1);
+    gfxDeviceTest_Bitmap(holed, holedPx, 2, 1);
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
+    platFile_AddMemoryFile("3D/Models/sheet.kod", kod.data(), kod.size());
+    // A blue wall behind the sheet, drawn after it: it shows only through holes.
+    std::vector<uint8_t> wallKod = kodWriter_Write(Quad(-40, 40));
+    platFile_AddMemoryFile("3D/Models/wall.kod", wallKod.data(), wallKod.size());
+    RenderModelInstance* sheet = renderModel_CreateInstanceByName("sheet");
+    RenderModelInstance* wall = renderModel_CreateInstanceByName("wall");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(wall, nullptr);
+    uint8_t bluePx[4] = {255, 0, 0, 255};
+    RenderBitmap blue;
+    gfxDeviceTest_Bitmap(blue, bluePx, 1, 1);
+    RenderMaterial* wallMat = new RenderMaterial();
+    wallMat->aLayers[0].pBitmap = &blue;
+    wall->pMeshStates[0].pMaterial = wallMat;
+    RenderMaterial* mat = new RenderMaterial();
+    sheet->pMeshStates[0].pMaterial = mat;
+    Matrix34 near = mathMatrix_identity, far = mathMatrix_identity;
+    near.pos = Vector3{0, 50, 0};
+    far.pos = Vector3{0, 60, 0};
+
+    auto draw = [&](RenderBitmap* b, uint32_t flags, uint32_t vertexAlpha) {
+        for (uint32_t i = 0; i < sheet->pModel->numVertices; ++i)
+            sheet->pModel->pVertices[i].color = (vertexAlpha << 24) | 0xFFFFFFu;
+        mat->aLayers[0].pBitmap = b;
+        mat->flags = flags;
+        funcMain_Clear(0, 0);
+        sheet->Draw(near, 0);
+        wall->Draw(far, 0);
+        return Frame();
+    };
+    const std::vector<uint8_t> plain = draw(&opaque, 0, 0xFF);
+    EXPECT_TRUE(Red(plain, W / 2 - 6, H / 2));
+    EXPECT_EQ(draw(&opaque, RENDERMATERIAL_TEXALPHA, 0xFF), plain);
+    EXPECT_EQ(draw(&opaque, RENDERMATERIAL_MASKED, 0xFF), plain);
+
+    auto blueAt = [](const std::vector<uint8_t>& f, int x, int y) {
+        const uint8_t* p = &f[(static_cast<size_t>(y) * W + x) * 3];
+        return p[2] > 200 && p[0] < 40 && p[1] < 40;
+    };
+    const std::vector<uint8_t> holes = draw(&holed, RENDERMATERIAL_TEXALPHA, 0xFF);
+    EXPECT_TRUE(Red(holes, W / 2 - 6, H / 2));
+    EXPECT_TRUE(blueAt(holes, W / 2 + 6, H / 2));  // the wall behind, through the clear texel
+    // Opaque texels under a vertex colour a quarter opaque: masked out.
+    const std::vector<uint8_t> faint = draw(&opaque, RENDERMATERIAL_TEXALPHA, 0x40);
+    EXPECT_TRUE(blueAt(faint, W / 2 - 6, H / 2));
+    EXPECT_TRUE(blueAt(faint, W / 2 + 6, H / 2));
+
+    sheet->Destroy(1);
+    wall->Destroy(1);
+    for (RenderBitmap* b : {&opaque, &holed, &blue}) funcTexture_UncacheMipMap(b);
+    mat->aLayers[0].pBitmap = wallMat->aLayers[0].pBitmap = nullptr;
+    mat->Release();
+    wallMat->Release();
+}
+
+// Opaque meshes held back to share a batch are drawn before anything else
+// that comes after them: a half see-through model drawn in front of an opaque
+// one blends over it, and an opaque one drawn after both stays behind.
+TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
+{
+    uint8_t redPx[4] = {0, 0, 255, 255}, greenPx[4] = {0, 255, 0, 255};
+    RenderBitmap red, green;
+    gfxDeviceTest_Bitmap(red, redPx, 1, 1);
+    gfxDeviceTest_Bitmap(green, greenPx, 1, 1);
+    RenderMaterial* redMat = new RenderMaterial();
+    RenderMaterial* greenMat = new RenderMaterial();
+    redMat->aLayers[0].pBitmap = &red;
+    greenMat->aLayers[0].pBitmap = &green;
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
+    platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
+    RenderModelInstance* back = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* glass = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* behind = renderModel_CreateInstanceByName("pane");
+    ASSERT_TRUE(back && glass && behind);
+    back->pMeshStates[0].pMaterial = behind->pMeshStates[0].pMaterial = redMat;
+    glass->pMeshStates[0].pMaterial = greenMat;
+    glass->fAlpha = 0.5f;
+    Matrix34 mid = mathMatrix_identity, near = mathMatrix_identity, far = mathMatrix_identity;
+    mid.pos = Vector3{0, 50, 0};
+    near.pos = Vector3{0, 40, 0};
+    far.pos = Vector3{0, 60, 0};
+    mid.pos.x = -8;  // the opaque pane covers the left of the middle only
+    far.pos.x = 8;   // the one drawn last lies behind the glass on the right
+
+    funcMain_Clear(0, 0);
+    back->Draw(mid, 0);
+    glass->Draw(near, 0);
+    behind->Draw(far, 0);
+    const std::vector<uint8_t> f = Frame();
+    const uint8_t* left = &f[(static_cast<size_t>(H / 2) * W + W / 2 - 14) * 3];
+    const uint8_t* right = &f[(static_cast<size_t>(H / 2) * W + W / 2 + 14) * 3];
+    // On the left the glass over the red pane: both show.
+    EXPECT_GT(left[0], 100);
+    EXPECT_GT(left[1], 100);
+    // On the right the red pane drawn after the glass, behind it: it shows
+    // through the glass, which wrote no depth, and covers its green.
+    EXPECT_GT(right[0], 200);
+    EXPECT_LT(right[1], 40);
+
+    for (RenderModelInstance* i : {back, glass, behind}) i->Destroy(1);
+    for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
+    redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
+    redMat->Release();
+    greenMat->Release();
 }

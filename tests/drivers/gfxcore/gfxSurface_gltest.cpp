@@ -263,6 +263,44 @@ TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
     grate->Release();
 }
 
+// A masked material whose bitmap has no clear texel covers the wall behind it
+// exactly as the same texels unmasked do, in colour and in depth.
+TEST_F(GfxSurfaceTest, AMaskedMaterialWithoutHolesDrawsAsUnmasked)
+{
+    RenderBitmap* tiles = renderBitmap_CreateBlank(2, 2, RENDER_BITMAP_ARGB1555);
+    ASSERT_NE(tiles, nullptr);
+    const uint16_t texels[4] = {0xFC00, 0x83E0, 0x801F, 0xFFFF};  // red, green, blue, white; all opaque
+    std::memcpy(tiles->pPixels, texels, sizeof texels);
+    RenderMaterial* floor = new RenderMaterial();
+    floor->aLayers[0].pBitmap = tiles;
+    floor->aLayers[0].bOwnsBitmap = 1;
+    GameSurfaceGroup& group = OneSurfaceFillingTheView(floor);
+
+    const float wallPos[] = {-400, 200, -400, 400, 200, -400, 400, 200, 400, -400, 200, 400};
+    const float grey[] = {90, 90, 90, 255, 90, 90, 90, 255, 90, 90, 90, 255, 90, 90, 90, 255};
+    std::vector<std::vector<int>> frames;
+    for (uint32_t flags : {0u, RENDERMATERIAL_MASKED, RENDERMATERIAL_TEXALPHA}) {
+        SCOPED_TRACE(flags);
+        floor->flags = flags;
+        LookNorth(0, 0, 0);
+        funcMain_Clear(0, 0);
+        funcDraw_SetVertexPool(viewPool, 4);
+        ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+        funcDraw_Face(4, wallPos, 0, 0, nullptr, grey, 0);
+        std::vector<int> f;
+        for (int y = 2; y < H; y += 5)
+            for (int x = 2; x < W; x += 5) {
+                const Rgb c = At(x, y);
+                f.insert(f.end(), {c.r, c.g, c.b});
+                EXPECT_FALSE(c.r == 90 && c.g == 90 && c.b == 90) << x << "," << y;  // the wall shows nowhere
+            }
+        frames.push_back(f);
+    }
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_EQ(frames[2], frames[0]);
+    floor->Release();
+}
+
 // A sliding material: half a texture's width of slide moves a red-and-blue
 // wall's halves over each other.
 TEST_F(GfxSurfaceTest, ASlidingMaterialMovesItsTexelsOverTheWall)
