@@ -1,10 +1,12 @@
 #!/bin/bash
 # Holds the floors of the code (see ARCHITECTURE.md) by their includes:
 #  - the rules, the simulation, the world, the AI and the script library
-#    (src/Game/{Gamelib,World,Sim,RPG,AI,Codex}) reach the screens and the
-#    network only through the services floor, src/Game/Services: no header of
-#    src/Game/UI or src/Game/Net is included there;
-#  - the services floor includes nothing of the screens or the network;
+#    (src/Game/{Gamelib,World,Sim,RPG,AI,Codex}) reach the screens, the
+#    network and the scripts' natives only through the services floor,
+#    src/Game/Services: no header of src/Game/UI, src/Game/Net or
+#    src/Game/Script is included there;
+#  - the services floor includes nothing of the screens, the network or the
+#    natives;
 #  - the engine library (src/math, src/base, src/Render, src/UI,
 #    src/Gameutil) includes nothing of the game;
 #  - the raster driver (src/drivers) sees only src/Render and its own files.
@@ -34,15 +36,15 @@ includes() {
 
 while read -r file line inc; do
   case "$inc" in
-    Game/UI/* | Game/Net/* | ../UI/* | ../Net/* | */Game/UI/* | */Game/Net/*)
-      report "$file" "$line" "$inc" "the rules reach the screens and the network through Game/Services" ;;
+    Game/UI/* | Game/Net/* | Game/Script/* | ../UI/* | ../Net/* | ../Script/* | */Game/UI/* | */Game/Net/* | */Game/Script/*)
+      report "$file" "$line" "$inc" "the rules reach the screens, the network and the natives through Game/Services" ;;
   esac
 done < <(includes Game/Gamelib Game/World Game/Sim Game/RPG Game/AI Game/Codex)
 
 while read -r file line inc; do
   case "$inc" in
-    Game/UI/* | Game/Net/* | ../UI/* | ../Net/*)
-      report "$file" "$line" "$inc" "the services floor declares, it does not include the screens or the network" ;;
+    Game/UI/* | Game/Net/* | Game/Script/* | ../UI/* | ../Net/* | ../Script/*)
+      report "$file" "$line" "$inc" "the services floor declares, it does not include the screens, the network or the natives" ;;
   esac
 done < <(includes Game/Services)
 

@@ -10,10 +10,12 @@ status=0
 
 tree() {  # a fresh tree that keeps every floor
   rm -rf "$work/src"
-  mkdir -p "$work/src"/{Game/RPG,Game/Sim,Game/Services,Game/UI,Game/Net,base,Render,drivers/gfxcore}
+  mkdir -p "$work/src"/{Game/RPG,Game/Sim,Game/Codex,Game/Services,Game/UI,Game/Net,Game/Script,base,Render,drivers/gfxcore}
   printf '#include "Game/Services/cuiServices.h"\n#include "UI/uiTextBox.h"\n#include "base/stdFile.h"\n' >"$work/src/Game/RPG/rpgDamage.cpp"
   printf '#include "Game/Services/netServices.h"\n#include "Game/Gamelib/gameThing.h"\n' >"$work/src/Game/Sim/simThing.cpp"
   printf '#pragma once\n#include <cstdint>\n' >"$work/src/Game/Services/cuiServices.h"
+  printf '#include "Game/Services/scriptServices.h"\n#include "Game/Gamelib/gameThing.h"\n' >"$work/src/Game/Codex/codexMain.cpp"
+  printf '#include "Game/Codex/codexMain.h"\n#include "Game/UI/cui.h"\n#include "Game/Services/scriptServices.h"\n' >"$work/src/Game/Script/script.cpp"
   printf '#include "Game/Net/netGame.h"\n#include "Game/UI/cui.h"\n' >"$work/src/Game/UI/cuiStatusBar.cpp"
   printf '#include "base/stdFile.h"\n#include "platform/platformFile.h"\n' >"$work/src/Render/renderMain.cpp"
   printf '#include "gfxCore.h"\n#include "Render/rasterLib.h"\n' >"$work/src/drivers/gfxcore/gfxCore.cpp"
@@ -46,6 +48,9 @@ for c in "Game/RPG/rpgDamage.cpp Game/UI/cuiStatusBar.h" \
          "Game/Sim/simThing.cpp Game/Net/netGame.h" \
          "Game/Sim/simThing.cpp ../UI/cuiCharacter.h" \
          "Game/Services/cuiServices.h Game/UI/cuiStatusBar.h" \
+         "Game/RPG/rpgDamage.cpp Game/Script/script.h" \
+         "Game/Codex/codexMain.cpp ../Script/script.h" \
+         "Game/Services/cuiServices.h Game/Script/script.h" \
          "base/stdFile.cpp Game/Gamelib/gameThing.h" \
          "Render/renderMain.cpp Game/Net/netGame.h" \
          "drivers/gfxcore/gfxCore.cpp base/stdFile.h" \

@@ -688,8 +688,12 @@ int mainPlatform_Run(void* hInstance, const char* pCmdLine)
     stdPlatform_SetMainWindow(mainPlatform_hWnd);
     stdPlatform_SetInstance(mainPlatform_hInstance);
 
-    if (!mainSequence.Startup()) return 1;
+    // The pointer's mode before the start-up, which takes a while with the
+    // window up: motion that comes meanwhile (the window shown under the
+    // pointer) is read as the pointer's place in a window, not as counts,
+    // which put the cursor in the screen's far corner.
     mainPlatform_ApplyPointerSettings();
+    if (!mainSequence.Startup()) return 1;
     mainPlatform_ApplyFrameSettings();
     mainPlatform_FindDefaultChronicle();
     // The raster driver shows the window when it sets the display mode; a

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Services/scriptServices.h"
+
 class GameThing;
 class StdByteReader;
 struct GameWorld;
@@ -16,8 +18,6 @@ constexpr int32_t SCRIPT_CURRENT_WORLD = 12345678;
 
 // Runs the 18 registrars; 1.
 int script_RegisterAllNatives();
-// Forgets what was registered (the machine keeps its bindings for the next start).
-void script_Shutdown();
 
 int script_RegisterConsoleNatives();
 int script_RegisterSystemNatives();
@@ -60,7 +60,6 @@ GameThing* script_ProjectileOf(JNIEnv* env, jobject o);
 GameThing* script_PropOf(JNIEnv* env, jobject o);
 GameThing* script_RegionOf(JNIEnv* env, jobject o);
 GameWorld* script_WorldOf(JNIEnv* env, jobject o);
-GameWorld* script_FindWorld(GameThing* pThing, uint32_t scriptGuid);
 
 // A String argument copied into a fixed buffer (cut to fit, always ended);
 // null gives "". A float[] argument's first three elements; 0 for a null
@@ -68,7 +67,3 @@ GameWorld* script_FindWorld(GameThing* pThing, uint32_t scriptGuid);
 void script_CopyString(JNIEnv* env, jstring s, char* out, size_t size);
 int script_GetVector(JNIEnv* env, jfloatArray a, float out[3]);
 jfloatArray script_NewVector(JNIEnv* env, const float v[3]);
-
-// The streams of the save and restore events, set only while one runs.
-extern std::vector<uint8_t>* script_pSaveStream;
-extern StdByteReader* script_pRestoreStream;

@@ -213,6 +213,11 @@ void simControl_ProcessInput()
     bool bEdgeScrolled = false;
     if (uiMain_pFocusMenu) {
         if (!cam || cam->mode != SIMCAMERA_MODE_FIRSTPERSON) {
+            // The edges are looked for where the cursor is after this poll's
+            // motion, as over the world: a cursor that leaves an edge in one
+            // jump (the pointer put elsewhere) turned the view by the whole
+            // jump, the wrong way.
+            MoveCursor();
             if (cam && cam->mode == SIMCAMERA_MODE_THIRDPERSON) {
                 // Under a menu that holds the game (the escape menu and the
                 // screens it opens) the view holds too: the cursor reaching
@@ -224,7 +229,6 @@ void simControl_ProcessInput()
                 if (!bHeld) cuiEdgeScroll_Update();
                 bEdgeScrolled = true;
             }
-            MoveCursor();
         }
     } else if (mainSequence.mode != MAINSEQUENCE_MODE_GAME && mainSequence.mode != MAINSEQUENCE_MODE_MOVIE) {
         // Outside the game a screen need not cover the whole display (the

@@ -65,53 +65,25 @@ int cui_PreloadMenu(const char* pLayoutName);
 // The per-frame pick and the drawing of every open menu and the cursor.
 void cui_Update();
 void cui_Render();
-// Fits the world view to the open bar and side panes: the bar takes the
-// bottom of the screen, a left or right pane half its width; with both
-// panes open the world is not drawn at all.
-void cui_UpdateViewport();
 // A location has been entered: the status bar is made for it and opened;
 // the side panes and the bar are made again when the chronicle's skin is
 // not the one they have.
 void cui_EnterGame();
 // 1 when a chronicle's flags word asks for the alternate skin.
 int cui_ChronicleSkin(uint32_t chronicleFlags);
-// Fills the description boxes again for what lies under the mouse: the
-// hovered element's hint, else the rollover of the thing under the mouse.
-// Called when that thing or item changes.
-void cui_RefreshRollover();
 // Clears the status bar's message box.
 void cui_ResetStatusBar();
 // Pops the top menu layer; in game the world view is fitted again.
 void cui_PopLayer();
-// Closes every side pane and fits the world view.
-void cui_CloseSidePanes();
-// In game: the character, inventory and vault panes show the actor again
-// after its stats or items changed.
-void cui_RefreshPanes(GameActor* pActor);
-// Closes every in-game pane before a screen that takes the whole game opens:
-// the side panes, the map, the escape menu, a running trade, the save
-// screen, the console and the subtitle box's timer; the camera leaves first
-// person and the cursor shows, as the default cursor or with the dragged
-// item it keeps.
-void cui_CloseGamePanes(int bDefaultCursor);
 // The screen changed size: the toolkit's scale, the interface canvas, the
 // world view and every loaded screen follow it.
 void cui_ResetScreenSize();
-void cui_ResetCursor();
 
 // The pause of game time outside network games, one service for every
 // screen and the Pause key: game time stands still while anything holds it,
 // so a pause the player asked for survives the screens opened and closed
 // over it, and a screen's close never lets time run under another's hold.
 extern uint32_t cui_pauseHolders;
-// The holder holds the pause, unless a network game runs (its time is the
-// host's to stop); 1 when it holds it now. Each holder counts once in the
-// clock's pause count; a count cleared from outside (a scene's start) leaves
-// no holder.
-int cui_HoldPause(uint32_t holder);
-// The holder lets go; time runs again when no other holder holds it.
-void cui_ReleasePause(uint32_t holder);
-int cui_IsPauseHeld(uint32_t holder);
 
 // The thing under a screen point: the nearest one the player may see along
 // a ray from the world camera, unless a wall stands before it; null for

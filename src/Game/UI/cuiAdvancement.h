@@ -3,11 +3,11 @@
 // beside each attribute of the character pane, an OK that accepts and a reset
 // that undoes, through the advancement rules; game time stands meanwhile.
 
+#include "Game/Services/cuiServices.h"
+
 class UiMenu;
 
 extern UiMenu* cuiAdvancement_pMenu;
 extern int cuiAdvancement_bOpen;
-void cuiAdvancement_Open();
-void cuiAdvancement_Close(int bFinish);
 void cuiAdvancement_Accept();
 void cuiAdvancement_Shutdown();

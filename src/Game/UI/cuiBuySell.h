@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class GameItem;
 class UiButton;
 class UiElement;
@@ -31,18 +33,8 @@ extern UiButton* cuiBuySell_pSellButton;
 extern GameItem* cuiBuySell_pSellItem;
 extern RpgTreasureProto* cuiBuySell_pBuyRecord;
 
-// Opens the pane for a trade with the store's title; 0 when it is open
-// already (nothing changes then).
-int cuiBuySell_Open(const char* pStoreName);
-// The trade ended: the pane closes and the view goes on.
-void cuiBuySell_Close();
-// Lists the open store's wares again, priced for its customer; the first
-// ware is chosen.
-void cuiBuySell_Refresh();
 // An item of the customer picked in the inventory pane for selling: 1 when
 // it is chosen, 0 (and the negative cursor) when the store will not buy it.
 int cuiBuySell_SelectSellItem(UiIcon* pIcon);
 int cuiBuySell_SelectSellThing(GameItem* pItem);
-// An item that goes away stops being the selection.
-void cuiBuySell_ForgetItem(const GameItem* pItem);
 void cuiBuySell_Shutdown();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class GameActor;
 class UiElement;
 class UiMenu;
@@ -23,15 +25,8 @@ void cuiChar_Shutdown();
 bool cuiChar_IsOpen();
 void cuiChar_Open();
 void cuiChar_Close();
-void cuiChar_Toggle();
 // The actor the pane shows, or null (also when it has gone).
 GameActor* cuiChar_GetDisplayedActor();
-void cuiChar_Refresh(GameActor* pActor);
-void cuiChar_RefreshHealth(GameActor* pActor);
-void cuiChar_RefreshStat(GameActor* pActor, int statIndex);
-void cuiChar_RefreshSoak(GameActor* pActor, int soakIndex);
-void cuiChar_RefreshWeapon(GameActor* pActor);
-void cuiChar_RefreshExperience(GameActor* pActor);
 // The hint of a raise button: the raise's cost, red when the player cannot
 // pay it.
 void cuiChar_RaiseStatHint(UiElement* pElement, UiTextBox* pTextBox, int argument);

@@ -24,6 +24,7 @@
 #include "Game/Sim/simControl.h"
 #include "Game/UI/cui.h"
 #include "Game/UI/cuiFps.h"
+#include "Game/UI/cuiOptions.h"
 #include "Game/UI/cuiStatusBar.h"
 #include "Gameutil/gameutilTemplate.h"
 #include "Render/renderCamera.h"
@@ -355,7 +356,9 @@ int Gamma(const char* pArgs)
 {
     float g = 1.0f;
     if (!ReadFloat(pArgs, &g)) g = 1.0f;
-    if (funcMain_SetGamma) funcMain_SetGamma(g, g, g);
+    // The option, not only the driver: the options screen and a screenshot
+    // must agree with what the screen shows.
+    cuiOptionsDisplay_SetGamma(g);
     return 1;
 }
 

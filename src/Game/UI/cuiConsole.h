@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 struct StdHashtable;
 class UiEdit;
 class UiMenu;
@@ -39,18 +41,10 @@ int cuiConsole_Startup();
 void cuiConsole_Shutdown();
 int cuiConsole_AddCheat(const char* pWord, CuiConsoleFunc pFunc);
 int cuiConsole_AddCommand(const char* pWord, CuiConsoleFunc pFunc);
-// Runs one console line: 1 when a command ran (or the line went out as
-// chat), 0 for an empty line or an unknown word outside a network game.
-int cuiConsole_Execute(const char* pLine);
 // Runs a player command (the text after a chat line's "*").
 int cuiConsole_ExecutePlayerCommand(const char* pLine);
 // The entry line's key handling: Escape and "`" close, "[" and "]" walk the
 // history, Tab completes the command word.
 void cuiConsole_OnKey(UiElement* pElement, int c);
-// Opens the console with its entry line focused (player control's console key).
-void cuiConsole_Open();
 void cuiConsole_Close();
 bool cuiConsole_IsOpen();
-// True while the console takes the keyboard: open, or in the input frame
-// after it closed, whose pressed keys were typed into it.
-bool cuiConsole_HoldsKeys();

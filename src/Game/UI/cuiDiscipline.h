@@ -44,22 +44,12 @@ extern DisciplinePane* cuiDiscipline_pPane;
 
 void cuiDiscipline_Open();
 void cuiDiscipline_Close();
-void cuiDiscipline_Toggle();
 bool cuiDiscipline_IsOpen();
-// Rebuilds the pane for the actor (null: empty); the rules call it when an
-// actor's disciplines change.
-void cuiDiscipline_Refresh(GameActor* pActor);
 // While the pane is open, shows it again for its actor, and refreshes the
 // status bar's hot slots.
 void cuiDiscipline_RefreshSlots();
-// Before an instance goes away: every slot that shows it is emptied, and a
-// drag of its icon ends.
-void cuiDiscipline_RemoveDiscipline(RpgDisciplineInstance* pInstance);
 // The hint of every discipline slot (the pane's and the status bar's).
 void cuiDiscipline_SlotHint(UiElement* pElement, UiTextBox* pSmall, int argument);
-// A discipline's icon put down: on a hot slot it binds the discipline to
-// that slot's key; anywhere else the drag just ends.
-void cuiDiscipline_OnIconDrop(UiElement* pElement, int argument);
 // Scrolls the current tab's rows and the tabs (the pane's scroll buttons).
 void cuiDiscipline_ScrollRows(int delta);
 void cuiDiscipline_ScrollTabs(int delta);

@@ -3,6 +3,8 @@
 // screen: the top and bottom strips pitch it (when the MousePitch option is
 // on), the left and right strips turn it.
 
+#include "Game/Services/cuiServices.h"
+
 struct CuiEdgeStrip {
     int x, y, width, height;  // UI units, edges inclusive
 };
@@ -20,5 +22,3 @@ extern int cuiEdgeScroll_bActive;
 
 void cuiEdgeScroll_Startup();
 void cuiEdgeScroll_Shutdown();
-// Per frame from player control's input step, in third-person mode.
-void cuiEdgeScroll_Update();

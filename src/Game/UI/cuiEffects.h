@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 struct RpgEffectInstance;
 
 // Icon places in UI units (y down the screen).
@@ -22,5 +24,3 @@ constexpr float CUIEFFECTS_ROW_STEP = 36.0f;
 int cuiEffects_Layout(RpgEffectInstance** apInstances, float* pX, float* pY, int max);
 // Draws the icons (in the game modes, from the interface's drawing).
 void cuiEffects_Draw();
-// The instance whose icon lies under the mouse, or null.
-RpgEffectInstance* cuiEffects_HitTest();

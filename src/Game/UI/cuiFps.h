@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 extern uint32_t cuiFps_bShow;
 extern uint32_t cuiNet_bShow;
 
@@ -14,4 +16,3 @@ void cuiFps_Update();
 void cuiFps_Reset();
 // Switches the readout; the count starts afresh when it comes on.
 void cuiFps_Show(uint32_t bShow);
-void cuiNet_Show(uint32_t bShow);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class GameActor;
 class UiElement;
 class UiIcon;
@@ -32,10 +34,6 @@ int cuiInv_Startup(int bSkin);
 void cuiInv_Shutdown();
 // The status bar's quick-use slot becomes the pane's eleventh grid.
 void cuiInv_SetQuickUseGrid(UiElement* pElement);
-// The grids show the actor's items where its inventory puts them, and the
-// cash shows the controlled actor's.
-void cuiInv_Refresh(GameActor* pActor);
-void cuiInv_RefreshCash();
 // The grids show the controlled actor's items again when control has moved
 // to another actor (or the shown one is gone); the status bar's frame runs it
 // so that its quick-use slot follows too.
@@ -46,10 +44,8 @@ void cuiInv_ForgetShown();
 // The wear slot that holds the icon's item under its current grid id.
 weargrid* cuiInv_FindWearSlot(UiIcon* pIcon);
 void cuiInv_OnCashButton(UiElement* pElement, int argument);
-bool cuiInv_IsOpen();
 void cuiInv_Open();
 void cuiInv_Close();
-void cuiInv_Toggle();
 
 // Mouse handling of item icons and the grids that take them.
 void cuiItem_OnGridPress(UiElement* pGrid, int argument);
@@ -59,8 +55,6 @@ void cuiItem_OnUse(UiElement* pIcon, int argument);
 void cuiItem_IconHint(UiElement* pIcon, UiTextBox* pTextBox, int argument);
 // The hint of a wear slot: its item's, or none while it is empty.
 void cuiItem_WearSlotHint(UiElement* pSlot, UiTextBox* pTextBox, int argument);
-// Takes an icon out of the grid or wear slot that holds it.
-void cuiItem_RemoveIcon(UiIcon* pIcon);
 // Puts the icon into the grid at a cell and the item into the actor's place
 // of that grid (worn for a wear slot): 1 when the item went, else nothing
 // changed.

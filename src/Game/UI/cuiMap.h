@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class UiElement;
 class UiMenu;
 class UiTextBox;
@@ -14,7 +16,6 @@ constexpr uint32_t CUIMAP_LOCATION_KNOWN = 0x8;
 constexpr uint32_t CUIMAP_LOCATION_HAVEN = 0x10;
 constexpr uint32_t CUIMAP_LOCATION_ABYSS = 0x400000;
 
-void cuiMap_Open();
 void cuiMap_Close();
 void cuiMap_OnKey(UiMenu* pMenu);
 void cuiMap_Update(UiMenu* pMenu);

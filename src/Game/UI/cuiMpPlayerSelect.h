@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/Net/netPlayer.h"
+#include "Game/Services/cuiServices.h"
 #include "math/mathMatrix.h"
 
 class GamePlayer;
@@ -30,7 +31,6 @@ constexpr uint8_t CUIMPPLAYER_KIND_GHOUL = 1;
 constexpr uint8_t CUIMPPLAYER_KIND_HUMAN = 2;
 
 void cuiMpPlayerSelect_Open();
-void cuiMpPlayerSelect_Refresh();
 void cuiMpPlayerSelect_ResetPreview();
 void cuiMpPlayerSelect_Shutdown();
 int cuiMpPlayerSelect_LoadCharacter(const char* pFileName);

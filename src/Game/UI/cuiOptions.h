@@ -38,6 +38,9 @@ void cuiOptionsDisplay_OnOk(UiElement* pElement, int argument);
 void cuiOptionsDisplay_OnCancel(UiElement* pElement, int argument);
 // Fills the mode list for a device of the driver's device record.
 void cuiOptionsDisplay_FillModes(uint32_t device);
+// The gamma option, held to its range, and the driver given it: the screen
+// shows it and a screenshot is written with it (the scroll bar, the console).
+void cuiOptionsDisplay_SetGamma(float gamma);
 void cuiOptionsDisplay_SetGammaFromScroll(int32_t value);
 void cuiOptionsDisplayAdv_Open();
 void cuiOptionsDisplayAdv_Close();

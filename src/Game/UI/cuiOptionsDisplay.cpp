@@ -414,11 +414,13 @@ void cuiOptionsDisplay_FillModes(uint32_t device)
     if (line > 0) l->Select(current >= 0 ? current : 0, 0);
 }
 
-void cuiOptionsDisplay_SetGammaFromScroll(int32_t value)
+void cuiOptionsDisplay_SetGamma(float gamma)
 {
-    renderOptions.gamma = cuiOptions_ClampGamma(static_cast<float>(value) * 0.1f);
+    renderOptions.gamma = cuiOptions_ClampGamma(gamma);
     SendGamma(renderOptions.gamma);
 }
+
+void cuiOptionsDisplay_SetGammaFromScroll(int32_t value) { cuiOptionsDisplay_SetGamma(static_cast<float>(value) * 0.1f); }
 
 void cuiOptionsDisplay_OnOk(UiElement*, int)
 {

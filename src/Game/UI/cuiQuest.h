@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class UiElement;
 class UiMenu;
 class UiTextBox;
@@ -33,9 +35,5 @@ extern CuiQuestLine cuiQuest_aLines[MAX_QUEST_ITEMS];
 // Loads "ui\questPane.kui" in the skin given; 0 when it cannot be had.
 int cuiQuest_Startup(int bSkin);
 void cuiQuest_Shutdown();
-void cuiQuest_Refresh();
 void cuiQuest_Open();
 void cuiQuest_Close();
-// Opens the pane when it is closed, else closes it.
-void cuiQuest_Toggle();
-bool cuiQuest_IsOpen();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 struct GameSound;
 class UiMenu;
 class UiTextBox;
@@ -17,9 +19,6 @@ extern UiTextBox* cuiRead_pTitle;
 extern GameSound* cuiRead_pSound;
 extern uint32_t cuiRead_channel;
 
-// 0 when a reading box is open already, the document does not exist or the
-// box's layout cannot be had; 1 when it shows.
-int cuiRead_Open(uint32_t scriptGUID, uint32_t readerGUID, int32_t extra, const char* pName);
 // Closes the box (the script's end, a new game); nothing when none is open.
 void cuiRead_Close();
 bool cuiRead_IsOpen();

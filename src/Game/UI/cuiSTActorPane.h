@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class UiButton;
 class UiMenu;
 class UiTextBox;
@@ -21,9 +23,6 @@ extern UiTextBox* cuiSTActorPane_pCurrent;
 // Loads "ui\stActorPane.kui" closed; 0 when it cannot be read.
 int cuiSTActorPane_Startup();
 void cuiSTActorPane_Shutdown();
-// Draws the list again when the pane is loaded and open, keeping the
-// selected character and the scroll.
-void cuiSTActorPane_Refresh();
 // The GUID of the selected row's character (0 for none).
 uint32_t cuiSTActorPane_Selected();
 // The buttons' actions on the selected character.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Services/cuiServices.h"
 #include "Gameutil/gameutilTemplate.h"
 
 class UiCheckBox;
@@ -47,18 +48,10 @@ struct CuiSTTemplateEntry {
 // The kind a template of an editor category is listed under, 0 for none.
 uint32_t cuiSTObjectPane_KindOfCategory(uint32_t category);
 
-// Frees the tree and builds it again from every loaded template.
-void cuiSTObjectPane_BuildTemplateTree();
-void cuiSTObjectPane_FreeTemplateTree();
 // The entries of the tree, in name order without regard to case; a name is
 // there once.
 uint32_t cuiSTObjectPane_NumTemplates();
 const CuiSTTemplateEntry* cuiSTObjectPane_FindTemplate(const char* pName);
-// Clears every short-list mark and marks the templates the file names ("kst"
-// added when the name has none; a plain name of the chronicles' folder).
-// 1 when the file was read; 0 for no name, no tree or a file that does not
-// open.
-int cuiSTObjectPane_ReadShortList(const char* pName);
 
 // Reads a storyteller list file of the chronicles' folder line by line: the
 // name must be a plain file name; pExt is added when the name has no

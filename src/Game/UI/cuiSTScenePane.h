@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class UiElement;
 class UiMenu;
 class UiTextListBox;
@@ -24,11 +26,6 @@ struct CuiSTSceneEntry {
     char name[CUISTSCENE_NAMELEN] = {};  // a string key
 };
 
-// Empties the list; the current index goes back to -1.
-void cuiSTScenePane_ClearScenes();
-// Empties the list and reads it from the file (the name's extension replaced
-// by "KSS"; a plain name of the chronicles' folder). 1 when the file opened.
-int cuiSTScenePane_ReadSceneList(const char* pName);
 // The scripts' view of the current scene: -1 on a machine that is not a
 // network host; setting takes an index of the list only.
 int32_t cuiSTScenePane_GetIndex();

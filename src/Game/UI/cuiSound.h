@@ -13,7 +13,7 @@ struct GameSound;
 class UiElement;
 class UiMenu;
 
-// The modes (CUISOUND_...) are the screens' services.
+// The modes (CUISOUND_...) and their play are the screens' services.
 
 extern GameFoleySet* cuiSound_pFoleySet;
 extern GameSound* cuiSound_pMusic;
@@ -21,8 +21,6 @@ extern GameSound* cuiSound_pMusic;
 // Gets the foley set; without it the interface is silent (reported once).
 int cuiSound_Startup();
 void cuiSound_Shutdown();
-// Plays that mode of the set; nothing when the set is not loaded.
-void cuiSound_Play(uint32_t sound, uint32_t flags);
 // The music hook of every loaded layout: the named music starts unless it
 // is playing already.
 void cuiSound_MenuMusic(UiMenu* pMenu, const char* pMusic);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/RPG/rpgParty.h"
+#include "Game/Services/cuiServices.h"
 
 class GameActor;
 class GameThing;
@@ -145,8 +146,6 @@ extern UiCheckBox* cuiStatusBarSP_pNeutralRadio;
 extern UiCheckBox* cuiStatusBarSP_pDefenseRadio;
 extern UiElement* cuiStatusBarSP_pRegroupButton;
 UiMenu* cuiStatusBarSP_Open(int bSkin);
-// Checks the one stance radio: 0 attack, 1 neutral, 2 defense.
-void cuiStatusBarSP_SetStance(int stance);
 void cuiStatusBarSP_Close();
 // The key handler of the bar and of every side pane: keys of advancement
 // mode, the vault's Escape, else player control's hot keys.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class UiMenu;
 class UiTextBox;
 
@@ -27,12 +29,6 @@ extern int cuiSubtitle_bAltColour;
 // Loads "ui\subtitle.kui" once; 0 when it or its text box is missing.
 int cuiSubtitle_Startup();
 void cuiSubtitle_Shutdown();
-// Places the box high (timed) or low (until closed) and opens it, cleared,
-// when it is not open.
-void cuiSubtitle_Open(int bHigh);
-// A nonzero time starts the timer with it; 0 closes the box.
-void cuiSubtitle_SetDuration(int32_t ms);
 void cuiSubtitle_AddLine(const char* pText);
 // Opens the box high and adds the line with its speaking time.
 void cuiSubtitle_AddTimedLine(const char* pText);
-bool cuiSubtitle_IsOpen();

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "Game/Services/cuiServices.h"
+
 class GameActor;
 class UiMenu;
 
 extern UiMenu* cuiVault_pMenu;
 extern int cuiVault_bOpen;
-void cuiVault_Open(uint32_t playerGuid, int bFromNetwork, int bSkin);
 void cuiVault_Close();
-void cuiVault_Refresh(GameActor* pActor);

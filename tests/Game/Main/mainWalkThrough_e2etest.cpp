@@ -35,8 +35,9 @@ constexpr int kScreenW = 640, kScreenH = 480;  // the game's window at its defau
 // The world's view above the status bar.
 constexpr int kViewH = kScreenH * 758 / 1000;
 // Where the floor in the cellar's doorway, at (262, 128), is seen from the
-// camera behind her once she has talked to the townsman.
-constexpr TestXPoint kDoorway{247, 300};
+// camera behind her once she has talked to the townsman (he stands ahead of
+// her, so the camera has not turned since the start).
+constexpr TestXPoint kDoorway{240, 260};
 
 bool Find(const TestXScreen& s, bool (*is)(int, int, int), int* x, int* y, int* low)
 {
@@ -114,14 +115,21 @@ TEST(TheWalkThrough, TheQuestFromTheTownsmanInTheHallThenTheBrigandMetInTheCella
     int tx = 0, ty = 0, tlow = 0;
     ASSERT_TRUE(Find(before, Townsman, &tx, &ty, &tlow)) << "the townsman is not in sight\n" << side.Story();
     // Brother Ivo walking by may stand in front of him as the click comes:
-    // as a player would, click on him again where he is seen now.
+    // as a player would, click on him again where he is seen now, waiting
+    // while he is hidden; a few clicks at most.
     bool talking = false;
-    for (int i = 0; i < 3 && !talking; ++i) {
-        if (i > 0) {
+    int talkClicks = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!talking && talkClicks < 3 && std::chrono::steady_clock::now() < giveUp) {
+        if (talkClicks > 0) {
             TestXScreen now;
-            if (!side.Grab(&now) || !Find(now, Townsman, &tx, &ty, &tlow)) continue;
+            if (!side.Grab(&now) || !Find(now, Townsman, &tx, &ty, &tlow)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                continue;
+            }
         }
         side.Click({tx, ty});
+        ++talkClicks;
         talking = testX_WaitFor(
             [&] {
                 TestXScreen now;
@@ -163,7 +171,7 @@ TEST(TheWalkThrough, TheQuestFromTheTownsmanInTheHallThenTheBrigandMetInTheCella
     side.Click(kDoorway);
     const std::string shot = side.dir.File("screen.ppm");
     bool dead = false, seen = false;
-    int clicks = 0, looks = 0, unseen = 0, chases = 0;
+    int clicks = 0, looks = 0, unseen = 0, chases = 0, turns = 0;
     int lastX = -1, lastY = -1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!dead && side.Running() && std::chrono::steady_clock::now() < until) {
@@ -186,6 +194,13 @@ TEST(TheWalkThrough, TheQuestFromTheTownsmanInTheHallThenTheBrigandMetInTheCella
             else testX_Run(side.display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
             ++chases;
             unseen = 0;
+        } else if (unseen >= 6 && lastX < 0 && said("The brigand swings at ")) {
+            // The fight is heard but he has not been seen (he fights her
+            // from round the doorway's corner): as a player would, turn the
+            // camera to look for him.
+            testX_Run(side.display.name, "xdotool", {"keydown", "KP_Left", "sleep", "0.4", "keyup", "KP_Left"});
+            ++turns;
+            unseen = 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         dead = said("The brigand falls dead.");
@@ -205,7 +220,8 @@ TEST(TheWalkThrough, TheQuestFromTheTownsmanInTheHallThenTheBrigandMetInTheCella
     for (const auto& entry : std::filesystem::directory_iterator(side.dir.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("sanitizer", 0), 0u)
             << "a sanitizer report was written: " << testProgram_ReadFile(entry.path().string());
-    ASSERT_TRUE(dead) << clicks << " clicks on him and " << chases << " after him in " << looks << " looks\n"
+    ASSERT_TRUE(dead) << clicks << " clicks on him, " << chases << " after him and " << turns << " turns to find him in "
+                      << looks << " looks\n"
                       << text << errors;
     // She meets him first, her companions behind her: his first swing is at
     // her; and the fight is told in its order.

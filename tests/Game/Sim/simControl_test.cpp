@@ -348,6 +348,41 @@ TEST_F(SimControlTest, TheScreenEdgeTurnsNothingUnderAMenuThatHoldsTheGame)
     cuiEdgeScroll_Shutdown();
 }
 
+// The edges are looked for where the cursor is once it has moved: a cursor
+// put away from an edge in one jump (a window's pointer moved elsewhere,
+// over a pane or over the world) turns nothing, and one put against an edge
+// turns the view by the motion that took it there.
+TEST_F(SimControlTest, ACursorThatLeavesAnEdgeInOneJumpTurnsNothing)
+{
+    cuiEdgeScroll_Startup();
+    cam.mode = SIMCAMERA_MODE_THIRDPERSON;
+    UiMenu pane;
+    struct Case {
+        const char* what;
+        UiMenu* focus;
+        UiVec2 from;
+        int dx, dy;
+        float yawSpeed;
+    } cases[] = {{"off the corner, over a pane", &pane, {639.0f, 479.0f}, -319, -419, 0.0f},
+                 {"off the left edge, over a pane", &pane, {0.0f, 200.0f}, 300, 0, 0.0f},
+                 {"off the corner, over the world", nullptr, {639.0f, 479.0f}, -319, -419, 0.0f},
+                 {"onto the right edge, over a pane", &pane, {600.0f, 200.0f}, 39, 0, -39.0f}};
+    for (const Case& c : cases) {
+        uiMain_pFocusMenu = c.focus;  // in no layer: the hover pass forgets it
+        cam.yawSpeed = cam.pitchSpeed = 0.0f;
+        uiCursor_vPos = c.from;
+        MouseMove(c.dx, c.dy);
+        Frame({});
+        EXPECT_FLOAT_EQ(uiCursor_vPos.x, c.from.x + static_cast<float>(c.dx)) << c.what;
+        EXPECT_FLOAT_EQ(uiCursor_vPos.y, c.from.y + static_cast<float>(c.dy)) << c.what;
+        EXPECT_FLOAT_EQ(cam.yawSpeed, c.yawSpeed) << c.what;
+        EXPECT_FLOAT_EQ(cam.pitchSpeed, 0.0f) << c.what;
+        cuiEdgeScroll_bActive = 0;
+    }
+    uiMain_pFocusMenu = nullptr;
+    cuiEdgeScroll_Shutdown();
+}
+
 TEST_F(SimControlTest, FreeCameraFliesOnTheRealClockEvenWhenPaused)
 {
     cam.mode = SIMCAMERA_MODE_FREE;

@@ -15,6 +15,7 @@
 #include "Game/UI/cuiConsole.h"
 #include "Game/UI/cuiFps.h"
 #include "Game/UI/cuiStatusBar.h"
+#include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "UI/uiEdit.h"
 #include "UI/uiMenu.h"
@@ -334,6 +335,42 @@ TEST_F(ConsoleTest, NetstatReportsTheMessageLayersTraffic)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0], "Network tx=100.000000, rx=0.000000, queue=0.");
     netMessage_Reset();
+}
+
+// "gamma" sets the option as the options screen's scroll bar does, held to
+// its range, and the driver is given the same value: what the screen shows,
+// the options screen and a screenshot all agree.
+double g_driverGamma[3] = {};
+int g_driverGammaCalls = 0;
+void RecordGamma(double r, double g, double b)
+{
+    g_driverGamma[0] = r;
+    g_driverGamma[1] = g;
+    g_driverGamma[2] = b;
+    ++g_driverGammaCalls;
+}
+
+TEST_F(ConsoleTest, GammaSetsTheOptionAndTheDriverAlike)
+{
+    const auto savedDriver = funcMain_SetGamma;
+    funcMain_SetGamma = RecordGamma;
+    struct Case {
+        const char* line;
+        float gamma;
+    };
+    const Case cases[] = {
+        {"gamma 1.8", 1.8f}, {"gamma 0.75", 0.75f}, {"gamma 5", 2.0f},  {"gamma 0.1", 0.5f},
+        {"gamma -1", 0.5f},  {"gamma", 1.0f},       {"gamma abc", 1.0f},
+    };
+    for (const Case& c : cases) {
+        renderOptions.gamma = 1.4f;
+        g_driverGammaCalls = 0;
+        Run(c.line);
+        EXPECT_FLOAT_EQ(renderOptions.gamma, c.gamma) << c.line;
+        ASSERT_EQ(g_driverGammaCalls, 1) << c.line;
+        for (double g : g_driverGamma) EXPECT_FLOAT_EQ(static_cast<float>(g), c.gamma) << c.line;
+    }
+    funcMain_SetGamma = savedDriver;
 }
 
 TEST_F(ConsoleTest, RenderNumbersAreStoredWithinTheirLimits)
