@@ -229,7 +229,7 @@ public:
         for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i) {
             if (!in_.Name(name, 32)) return false;
             aMade_[i] = codexMain_CanMakeScript(name, &namer);
-            if (!Script()) return false;
+            if (!gameSave_CheckScript(in_)) return false;
         }
         return in_.Ok();
     }
@@ -359,27 +359,6 @@ private:
             }
         }
         return in_.Ok();
-    }
-    bool Script()
-    {
-        if (!in_.Tag(CODEX_SAVETAG_SCRIPT)) return false;
-        in_.U32();
-        const uint32_t count = in_.U32();
-        if (in_.Ok() && count > CODEX_MAX_PARAMS) return in_.Fail("a saved script has more parameters than a script holds");
-        for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
-            const uint32_t kind = in_.U32();
-            if (kind != CODEX_PARAM_TEXT) {
-                Skip(12);
-                continue;
-            }
-            const uint32_t length = in_.U32();
-            if (in_.Ok() && length > CODEX_TEXT_MAXSIZE) return in_.Fail("a saved script's parameter is too long");
-            Skip(length);
-        }
-        if (!in_.Tag(CODEX_SAVETAG_SCRIPTDATA)) return false;
-        const uint32_t length = in_.U32();
-        if (in_.Ok() && length > (1u << 24)) return in_.Fail("a script's saved block is too long");
-        return Skip(length) && in_.Tag(CODEX_SAVETAG_SCRIPTDATA);
     }
 
     StdFileHandle f_;

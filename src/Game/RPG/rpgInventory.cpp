@@ -798,7 +798,7 @@ void GameItem::FreeRestrictionList()
 
 namespace {
 
-constexpr uint32_t RPGINVENTORY_MAXSAVED = 256;
+constexpr uint32_t RPGINVENTORY_MAXSAVED = GAMESAVE_MAX_CARRIED;
 
 bool WriteBytes(const StdByteWriter& w, uint32_t file)
 {
