@@ -1303,7 +1303,7 @@ bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried)
     if (!walked) rec.Fail("refused");
     if (!rec.Ok()) {
         char what[128];
-        std::snprintf(what, sizeof what, "thing record: %s", rec.Error());
+        std::snprintf(what, sizeof what, "thing record%s: %s", bRead ? "" : " its template would pass over", rec.Error());
         return in.Fail(what);
     }
     if (!stdFile_Seek(in.File(), end, 0)) return in.Fail("the file cannot be read on");

@@ -261,11 +261,12 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
 // A saved game that cannot be read leaves the player in the game that ran,
 // told which save it was, as the load screen names it, and why, in the
 // player's words: a torn file, and a whole one whose member's template is
-// gone, are both refused while the game runs, nothing of it touched. Only
-// entering the saved place shows that its level is missing from the data;
-// when the game that ran cannot be taken back after that either (here a
-// hand-made bad value in it), the player stands at the main menu, with a box
-// that says so, never in a game that is gone.
+// gone, and one whose place has a level missing from the data, are all
+// refused while the game runs, nothing of it touched. Only entering the
+// saved place shows that its state no longer fits its level (here a sector
+// more than the level has); the game that ran has ended by then, and the
+// player stands at the main menu, with a box that says so, never in a game
+// that is gone.
 TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
 {
     const std::string failed = "Slot 1 \"Before the bridge\" could not be loaded: its file is damaged or cut short.";
@@ -347,7 +348,39 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     }
     const std::string placeMissing =
         "Slot 1 \"Before the bridge\" could not be loaded: a place it needs is missing from the game's data.";
-    gameChronicle.portalEntry = 99;
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(Told(placeMissing.c_str()), 1);
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+    EXPECT_EQ(rpgParty.pCurrent, leader) << "the party was made again";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
+
+    {
+        // The main file whole again; the state of the place it stands in
+        // given one sector record more than its level has, in front.
+        std::FILE* f = std::fopen(main.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), f), whole.size());
+        std::fclose(f);
+    }
+    const std::string state =
+        dir.File("SaveGames/SP1/location_" + std::to_string(gameChronicle.curLocation) + ".ksw");
+    {
+        std::string bytes(std::filesystem::file_size(state), 0);
+        std::FILE* f = std::fopen(state.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        // The file's tag and version, the sectors' tag, then the first sector.
+        ASSERT_EQ(bytes.compare(8, 8, std::string("\x15\0\0\0\x16\0\0\0", 8)), 0);
+        bytes.insert(12, std::string("\x16\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
+        f = std::fopen(state.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
     mainSequence.RequestRestore(1);
     Frames(1);
     EXPECT_EQ(mainSequence.bSceneActive, 0u);
@@ -359,9 +392,10 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     std::string text;
     for (UiTextItem* i = cuiDialog_pMessageBox->pTextBox->pFirstItem; i; i = i->pNext)
         text += std::string(i->pText ? i->pText : "") + "\n";
-    EXPECT_NE(text.find(placeMissing), std::string::npos) << text;
+    EXPECT_NE(text.find(failed), std::string::npos) << text;
     EXPECT_NE(text.find(gameString_Get("SPLOADSAVE_RUNNINGLOST")), std::string::npos) << text;
-    EXPECT_NE(text.find("!main.ksg"), std::string::npos) << text;
+    EXPECT_NE(text.find("location_"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
     // The box closes with OK, and a new game starts from the menu.
     cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
     EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
