@@ -40,6 +40,15 @@
 #include "base/stdString.h"
 #include "platform/platFile.h"
 
+// The places a saved game's chronicle names: each location's level and
+// scene, and the location the game stands in.
+struct MainSavedPlaces {
+    uint32_t current = 0;
+    uint32_t count = 0;
+    char levels[GAMECHRONICLE_MAXLOCATIONS][32] = {};
+    char scenes[GAMECHRONICLE_MAXLOCATIONS][32] = {};
+};
+
 namespace {
 
 constexpr const char* MAIN_TAG = "KSG";
@@ -169,6 +178,7 @@ class MainFileCheck {
 public:
     MainFileCheck(StdFileHandle f, long size) : f_(f), in_(f, size) {}
     const char* section = "header";
+    MainSavedPlaces places;
     GameSaveCursor& In() { return in_; }
 
     bool Header(uint32_t version)
@@ -197,16 +207,16 @@ public:
         if (n == 0 || n > GAMECHRONICLE_MAXLOCATIONS || cur >= n || portal >= n || revive >= n ||
             portalEntry >= GAMELOCATION_MAXEXITS || reviveEntry >= GAMELOCATION_MAXEXITS)
             return in_.Fail("too many locations, or a location named outside them");
+        places.current = cur;
+        places.count = n;
         for (uint32_t i = 0; i < n; ++i) {
             in_.U32();
             char level[32], scene[32];
             if (!in_.Name(name, 128) || !in_.Name(level, 32) || !in_.Name(scene, 32) || !in_.Name(name, 32) ||
                 !in_.Name(name, 32))
                 return false;
-            if (i == cur) {
-                std::memcpy(level_, level, sizeof level_);
-                std::memcpy(scene_, scene, sizeof scene_);
-            }
+            std::memcpy(places.levels[i], level, sizeof level);
+            std::memcpy(places.scenes[i], scene, sizeof scene);
             in_.U32();
             const uint32_t exits = in_.U32();
             if (in_.Ok() && exits > GAMELOCATION_MAXEXITS) return in_.Fail("a location with more exits than it holds");
@@ -367,20 +377,13 @@ private:
 
     StdFileHandle f_;
     GameSaveCursor in_;
-
-public:
-    // The level and scene of the location the saved game stands in.
-    char level_[32] = "";
-    char scene_[32] = "";
-
-private:
     uint32_t numScripts_ = 0;
     bool aMade_[GAMECHRONICLE_MAXSCRIPTS] = {};
 };
 
 }  // namespace
 
-int MainSequence::CheckMainFile(const char* pFolder, char* pLevel, char* pScene) const
+int MainSequence::CheckMainFile(const char* pFolder, MainSavedPlaces* pPlaces) const
 {
     char pPath[160];
     MainPath(pPath, sizeof pPath, pFolder);
@@ -398,8 +401,7 @@ int MainSequence::CheckMainFile(const char* pFolder, char* pLevel, char* pScene)
     const bool ok = at && c.Header(saveVersion) && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
                     c.Party() && c.ScriptGuids();
     stdFile_Close(f);
-    if (ok && pLevel) std::memcpy(pLevel, c.level_, sizeof c.level_);
-    if (ok && pScene) std::memcpy(pScene, c.scene_, sizeof c.scene_);
+    if (ok && pPlaces) *pPlaces = c.places;
     if (ok) return 1;
     mainSave_Refuse(pPath, c.section, c.In().Ok() ? "refused" : c.In().Error());
     return 0;
@@ -407,15 +409,22 @@ int MainSequence::CheckMainFile(const char* pFolder, char* pLevel, char* pScene)
 
 namespace {
 
+// The file a location's level is loaded from: the name it gives, as a
+// level file.
+void LevelFileName(char* out, size_t size, const char* pLevel)
+{
+    stdString_Copy(out, size, pLevel);
+    if (char* dot = std::strrchr(out, '.')) *dot = 0;
+    std::strncat(out, ".KIL", size - std::strlen(out) - 1);
+}
+
 // The level a location names, and its scene when it names one, are files of
 // the game's data.
 bool PlaceInData(const char* pLevel, const char* pScene)
 {
     if (!pLevel[0] || !stdPath_IsPlainName(pLevel, 31)) return false;
     char name[40];
-    stdString_Copy(name, sizeof name, pLevel);
-    if (char* dot = std::strrchr(name, '.')) *dot = 0;
-    std::strncat(name, ".KIL", sizeof name - std::strlen(name) - 1);
+    LevelFileName(name, sizeof name, pLevel);
     if (!stdFile_Exists(name, FILE_CATEGORY_LEVELS)) return false;
     return !pScene[0] || (stdPath_IsPlainName(pScene, 31) && stdFile_Exists(pScene, FILE_CATEGORY_SCENES));
 }
@@ -624,24 +633,10 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             return 0;
         }
     }
-    // Every location file the slot holds is checked too: one found damaged
-    // only when the party got there would start that place afresh.
-    for (uint32_t i = 0; i < GAMECHRONICLE_MAXLOCATIONS; ++i) {
-        char path[160];
-        LocationPath(path, sizeof path, slot, i);
-        if (!stdFile_ExistsPath(path)) continue;
-        if (!worldSave_Check(path)) {
-            restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
-            char why[sizeof mainSave_lastError];
-            stdString_Copy(why, sizeof why, mainSave_lastError);
-            stdDebug_Printf(path, 0, "restore refused: %s\n", why);
-            return 0;
-        }
-    }
     // The main file is read whole the same way: a saved game refused here
     // leaves the running game exactly as it was, nothing of it ended.
-    char level[32] = "", scene[32] = "";
-    if (!CheckMainFile(slot, level, scene)) {
+    MainSavedPlaces places;
+    if (!CheckMainFile(slot, &places)) {
         restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
         char why[sizeof mainSave_lastError];
         stdString_Copy(why, sizeof why, mainSave_lastError);
@@ -650,12 +645,29 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     }
     // The place the saved game stands in must be in the data: its level, and
     // its scene when it names one.
-    if (!PlaceInData(level, scene)) {
+    if (!PlaceInData(places.levels[places.current], places.scenes[places.current])) {
         restoreRefusedWhy = "SPLOADSAVE_WHYPLACE";
         char path[160];
         MainPath(path, sizeof path, slot);
         RefuseRestore(path, "chronicle", "the saved location's level or scene is not in the game's data");
         return 0;
+    }
+    // Every location file the slot holds is checked too: one found damaged
+    // only when the party got there would start that place afresh. A file
+    // whose level is in the data must have that level's count of sectors.
+    for (uint32_t i = 0; i < GAMECHRONICLE_MAXLOCATIONS; ++i) {
+        char path[160];
+        LocationPath(path, sizeof path, slot, i);
+        if (!stdFile_ExistsPath(path)) continue;
+        char level[40] = "";
+        if (i < places.count && stdPath_IsPlainName(places.levels[i], 31)) LevelFileName(level, sizeof level, places.levels[i]);
+        if (!worldSave_Check(path, level[0] ? gameWorld_PeekSectorCount(level) : -1)) {
+            restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
+            char why[sizeof mainSave_lastError];
+            stdString_Copy(why, sizeof why, mainSave_lastError);
+            stdDebug_Printf(path, 0, "restore refused: %s\n", why);
+            return 0;
+        }
     }
     // The slot's location files are copied beside the working folder first;
     // a copy that fails leaves the running game and its folder as they were.

@@ -187,9 +187,9 @@ struct MainSequence {
     int ReadMainFile(const char* pFolder);
     // Checks the main file of the folder whole, every section as its reader
     // refuses it, and keeps nothing of it. 0 with the reason given to
-    // mainSave_Refuse. pLevel and pScene (32 bytes each, when given) take
-    // the level and scene of the location the saved game stands in.
-    int CheckMainFile(const char* pFolder, char* pLevel = nullptr, char* pScene = nullptr) const;
+    // mainSave_Refuse. pPlaces, when given, takes the levels and scenes of
+    // the locations the chronicle names.
+    int CheckMainFile(const char* pFolder, struct MainSavedPlaces* pPlaces = nullptr) const;
     // Writes the running game into the slot folder given, all or nothing.
     int SaveInto(const char* pSlotDir);
     // Reads the slot folder into the game. The whole slot is checked first, and

@@ -430,7 +430,7 @@ bool SkipPoints(GameSaveCursor& in, uint32_t recordBytes, uint32_t sectors)
 
 }  // namespace
 
-int worldSave_Check(const char* pPath)
+int worldSave_Check(const char* pPath, int32_t levelSectors)
 {
     if (!STD_ASSERT(pPath)) return 0;
     const StdFileHandle f = stdFile_OpenFullPath(pPath, "rb");
@@ -464,6 +464,8 @@ int worldSave_Check(const char* pPath)
         for (uint32_t i = 0; i < n && in.Ok(); ++i) in.U32();
     }
     if (in.Ok() && tag != TAG_STARTS) in.Fail("the start points do not follow the sectors");
+    if (in.Ok() && levelSectors >= 0 && sectors != static_cast<uint32_t>(levelSectors))
+        in.Fail("a count of sectors that is not its level's");
     if (!in.Ok()) return refuse("sectors");
     // Every point names its sector as the reader finds it in the level, whose
     // count of sectors is the file's own.

@@ -780,6 +780,19 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
              Poke(p, static_cast<long>(at) + 4, 99);
          },
          "SPLOADSAVE_WHYDAMAGED"},
+        // ... a location file with one sector more than its level has, ...
+        {"a sector more than the level has", "location_0.ksw",
+         [](const std::string& p) {
+             std::string bytes = Slurp(p);
+             // The file's tag and version, the sectors' tag, then the first sector.
+             ASSERT_EQ(bytes.compare(8, 8, std::string("\x15\0\0\0\x16\0\0\0", 8)), 0);
+             bytes.insert(12, std::string("\x16\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
+             std::FILE* f = std::fopen(p.c_str(), "wb");
+             ASSERT_NE(f, nullptr);
+             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+             std::fclose(f);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
         // ... a place whose level, or scene, the data does not have, ...
         {"a level the data lacks", "!main.ksg", [](const std::string& p) { RenamePlace(p, 0, "nosuchlevel.kil"); },
          "SPLOADSAVE_WHYPLACE"},

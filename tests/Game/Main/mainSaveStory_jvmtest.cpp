@@ -262,11 +262,10 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
 // told which save it was, as the load screen names it, and why, in the
 // player's words: a torn file, and a whole one whose member's template is
 // gone, and one whose place has a level missing from the data, are all
-// refused while the game runs, nothing of it touched. Only entering the
-// saved place shows that its state no longer fits its level (here a sector
-// more than the level has); the game that ran has ended by then, and the
-// player stands at the main menu, with a box that says so, never in a game
-// that is gone.
+// refused while the game runs, nothing of it touched. Only loading the
+// saved place shows that its level in the data is damaged past its header;
+// the game that ran has ended by then, and the player stands at the main
+// menu, with a box that says so, never in a game that is gone.
 TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
 {
     const std::string failed = "Slot 1 \"Before the bridge\" could not be loaded: its file is damaged or cut short.";
@@ -357,29 +356,28 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     EXPECT_EQ(rpgParty.pCurrent, leader) << "the party was made again";
     EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
 
+    std::string level, levelBytes;
     {
-        // The main file whole again; the state of the place it stands in
-        // given one sector record more than its level has, in front.
+        // The main file whole again; the level of the place it stands in cut
+        // to half its length in the data, its header whole.
         std::FILE* f = std::fopen(main.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), f), whole.size());
         std::fclose(f);
-    }
-    const std::string state =
-        dir.File("SaveGames/SP1/location_" + std::to_string(gameChronicle.curLocation) + ".ksw");
-    {
-        std::string bytes(std::filesystem::file_size(state), 0);
-        std::FILE* f = std::fopen(state.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-        std::fclose(f);
-        // The file's tag and version, the sectors' tag, then the first sector.
-        ASSERT_EQ(bytes.compare(8, 8, std::string("\x15\0\0\0\x16\0\0\0", 8)), 0);
-        bytes.insert(12, std::string("\x16\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
-        f = std::fopen(state.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-        std::fclose(f);
+        std::string name = gameChronicle.aLocations[gameChronicle.curLocation].levelFile;
+        name = name.substr(0, name.rfind('.')) + ".kil";
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (e.is_regular_file() && !strcasecmp(e.path().filename().c_str(), name.c_str())) level = e.path().string();
+        ASSERT_FALSE(level.empty()) << name;
+        const int32_t sectors = gameWorld_PeekSectorCount(name.c_str());
+        ASSERT_GT(sectors, 0);
+        levelBytes.resize(std::filesystem::file_size(level));
+        std::FILE* g = std::fopen(level.c_str(), "rb");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(std::fread(levelBytes.data(), 1, levelBytes.size(), g), levelBytes.size());
+        std::fclose(g);
+        std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+        ASSERT_EQ(gameWorld_PeekSectorCount(name.c_str()), sectors) << "the header was cut";
     }
     mainSequence.RequestRestore(1);
     Frames(1);
@@ -392,11 +390,18 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     std::string text;
     for (UiTextItem* i = cuiDialog_pMessageBox->pTextBox->pFirstItem; i; i = i->pNext)
         text += std::string(i->pText ? i->pText : "") + "\n";
-    EXPECT_NE(text.find(failed), std::string::npos) << text;
+    EXPECT_NE(text.find(placeMissing), std::string::npos) << text;
     EXPECT_NE(text.find(gameString_Get("SPLOADSAVE_RUNNINGLOST")), std::string::npos) << text;
-    EXPECT_NE(text.find("location_"), std::string::npos) << text;
+    EXPECT_NE(text.find("!main.ksg"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
     // The box closes with OK, and a new game starts from the menu.
+    {
+        // The level whole again in the data.
+        std::FILE* f = std::fopen(level.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(levelBytes.data(), 1, levelBytes.size(), f), levelBytes.size());
+        std::fclose(f);
+    }
     cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
     EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
     Frames(2);
