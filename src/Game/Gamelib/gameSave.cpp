@@ -47,7 +47,7 @@ int (*gameSave_pCheckActorEffects)(GameSaveCursor& in) = nullptr;
 GameSaveCursor::GameSaveCursor(uint32_t file, long end) : file_(file), end_(end) {}
 
 GameSaveCursor::GameSaveCursor(GameSaveCursor& outer, long end)
-    : file_(outer.file_), end_(end), pLinks_(outer.pLinks_), version_(outer.version_)
+    : file_(outer.file_), end_(end), pLinks_(outer.pLinks_), pScene_(outer.pScene_), version_(outer.version_)
 {
 }
 
@@ -134,6 +134,21 @@ bool GameSaveCursor::Count(uint32_t& out, uint32_t recordSize, uint32_t limit)
     return true;
 }
 
+const std::vector<uint8_t>* GameSaveCursor::SceneFile(const char* pName)
+{
+    if (!pName[0] || !stdPath_IsPlainName(pName, 31)) return nullptr;
+    char name[40];
+    stdString_Copy(name, sizeof name, pName);
+    if (!std::strchr(name, '.')) std::strncat(name, ".ksd", sizeof name - std::strlen(name) - 1);
+    SceneBytes& s = *pScene_;
+    if (std::strcmp(name, s.name) != 0) {
+        s = SceneBytes{};
+        if (!stdFile_LoadFile(name, FILE_CATEGORY_SCENES, s.bytes)) return nullptr;
+        stdString_Copy(s.name, sizeof s.name, name);
+    }
+    return &s.bytes;
+}
+
 namespace {
 
 bool WriteAll(const StdByteWriter& w, uint32_t file)
@@ -207,28 +222,6 @@ constexpr uint32_t RESTORED_ACTION_FLAG = 0x800;
 constexpr float RESTORED_ACTION_RATE = 30.0f;
 constexpr size_t LINK_RECORD_BYTES = 4 + 4 + 4 + 48;
 
-// The scene file a thing's model or lighting is read from again: the one
-// read last is kept while a world is read, since its things share it.
-struct SceneBytes {
-    char name[40] = "";
-    std::vector<uint8_t> bytes;
-};
-SceneBytes g_scene;
-
-const std::vector<uint8_t>* SceneFile(const char* pName)
-{
-    if (!pName[0] || !stdPath_IsPlainName(pName, 31)) return nullptr;
-    char name[40];
-    stdString_Copy(name, sizeof name, pName);
-    if (!std::strchr(name, '.')) std::strncat(name, ".ksd", sizeof name - std::strlen(name) - 1);
-    if (std::strcmp(name, g_scene.name) != 0) {
-        g_scene = SceneBytes{};
-        if (!stdFile_LoadFile(name, FILE_CATEGORY_SCENES, g_scene.bytes)) return nullptr;
-        stdString_Copy(g_scene.name, sizeof g_scene.name, name);
-    }
-    return &g_scene.bytes;
-}
-
 // A model the scene file holds itself (it has no name of its own to load by).
 bool IsSceneModel(const GameThing* t)
 {
@@ -239,10 +232,10 @@ bool IsSceneModel(const GameThing* t)
 
 // The baked lighting the scene gave the model, read from the scene file
 // again; a model whose lighting cannot be had loses its lighting flag.
-void ReadSceneLighting(GameThing* t, const char* pScene, uint32_t count, uint32_t offset)
+void ReadSceneLighting(GameThing* t, GameSaveCursor& in, const char* pScene, uint32_t count, uint32_t offset)
 {
     RenderModelInstance* m = t->pRenderModel;
-    const std::vector<uint8_t>* file = count ? SceneFile(pScene) : nullptr;
+    const std::vector<uint8_t>* file = count ? in.SceneFile(pScene) : nullptr;
     bool lit = false;
     if (file && offset <= file->size()) {
         StdByteReader r(file->data() + offset, file->size() - offset);
@@ -318,7 +311,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         const uint32_t lightAt = in.U32();
         const uint32_t modelAt = in.U32();
         if (!in.Ok()) return false;
-        const std::vector<uint8_t>* file = SceneFile(scene);
+        const std::vector<uint8_t>* file = in.SceneFile(scene);
         if (!file || modelAt >= file->size()) return in.Fail("its model's scene file is gone or shorter");
         StdByteReader r(file->data() + modelAt, file->size() - modelAt);
         RenderModelInstance* m = renderModel_LoadFromFile(r, 0);
@@ -327,7 +320,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         t->pRenderModel = m;
         t->sceneModelOffset = modelAt;
         m->flags = flags | RENDERINSTANCE_FROMLEVEL;
-        ReadSceneLighting(t, scene, count, lightAt);
+        ReadSceneLighting(t, in, scene, count, lightAt);
         return true;
     }
     if (form != MODEL_FORM_NAMED) return in.Fail("an unknown model form");
@@ -353,7 +346,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         t->pRenderModel->flags = 0;
     }
     RenderModelInstance* m = t->pRenderModel;
-    if (m->flags & RENDERINSTANCE_LIGHTING || lightCount) ReadSceneLighting(t, scene, lightCount, lightAt);
+    if (m->flags & RENDERINSTANCE_LIGHTING || lightCount) ReadSceneLighting(t, in, scene, lightCount, lightAt);
     if (bAction && anim[0] && stdPath_IsPlainName(anim, 31) && (m->pMixer || m->CreateMixer(t->GetGUID()))) {
         if (RenderKeyframe* k = renderKeyframe_Get(anim, 0)) {
             m->pMixer->SetAction(k, RESTORED_ACTION_RATE, actionFlags | RESTORED_ACTION_FLAG);
@@ -497,7 +490,6 @@ void RelinkPending(std::vector<GameSaveLink>& links)
         simAttachment_PlaceAttached(thing, carrier->pFirstAttachment);
     }
     links.clear();
-    g_scene = SceneBytes{};
 }
 
 }  // namespace
@@ -1092,7 +1084,7 @@ bool CheckModel(GameSaveCursor& in)
         if (!in.Ok()) return false;
         // The model is made from the scene file's bytes only when read; that
         // the file is there and reaches it is what can be known beforehand.
-        const std::vector<uint8_t>* file = SceneFile(name);
+        const std::vector<uint8_t>* file = in.SceneFile(name);
         if (!file || modelAt >= file->size()) return in.Fail("its model's scene file is gone or shorter");
         return true;
     }
@@ -1315,8 +1307,6 @@ bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried)
 bool gameSave_CheckThing(GameSaveCursor& in, bool bMade) { return CheckRecord(in, bMade, false); }
 
 void gameSave_RelinkPending(GameSaveCursor& in) { RelinkPending(in.Links()); }
-
-void gameSave_ForgetScene() { g_scene = SceneBytes{}; }
 
 int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore, GameSaveCursor& in)
 {

@@ -109,12 +109,23 @@ public:
     // The attachments the read has met and not yet made: the outermost
     // cursor of a read keeps them, and they go with it.
     std::vector<GameSaveLink>& Links() { return *pLinks_; }
+    // The scene file a thing's model or lighting is read from again (a plain
+    // name of the scenes category), null when it is not there. The one read
+    // last is kept by the outermost cursor for the whole read, since the
+    // things of one read share it.
+    const std::vector<uint8_t>* SceneFile(const char* pName);
 
 private:
     uint32_t file_;
     long end_;
     std::vector<GameSaveLink> ownLinks_;
     std::vector<GameSaveLink>* pLinks_ = &ownLinks_;
+    struct SceneBytes {
+        char name[40] = "";
+        std::vector<uint8_t> bytes;
+    };
+    SceneBytes ownScene_;
+    SceneBytes* pScene_ = &ownScene_;
     uint32_t version_ = GAMESAVE_STREAM_VERSION;
     bool ok_ = true;
     char error_[96] = "";
@@ -154,8 +165,6 @@ int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore, GameSaveCursor& in);
 // Makes the attachments the read has met, for things read outside any world
 // (a character file, the party).
 void gameSave_RelinkPending(GameSaveCursor& in);
-// Drops the scene file kept while things were read for their parameters.
-void gameSave_ForgetScene();
 
 // A hook for the role-playing rules' effect instances in the actor stream:
 // the writer writes the effects section's body (after its tag), the reader

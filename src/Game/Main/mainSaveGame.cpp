@@ -689,7 +689,6 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
     const bool bRunning = gameChronicle.bActive && bSceneActive;
     restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
     EndRunningGame();
-    gameSave_ForgetScene();
     mainSave_bRestoring = 1;
     bool ok = ReadMainFile(slot) != 0;
     if (ok) {
