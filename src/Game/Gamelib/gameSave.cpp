@@ -1060,7 +1060,9 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
 
 namespace {
 
-bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried);
+// carrier: the GUID of the actor whose carried items the record is among
+// (bCarried: one of its list, not the hand's), 0 for none.
+bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried, uint32_t carrier);
 
 bool Skip(GameSaveCursor& in, size_t n)
 {
@@ -1197,7 +1199,7 @@ bool CheckKind(uint32_t kind, GameSaveCursor& in)
 }
 
 // The body of a record past its head, as GameThing::Load reads it.
-bool CheckBody(uint32_t kind, GameSaveCursor& in)
+bool CheckBody(uint32_t kind, uint32_t guid, GameSaveCursor& in)
 {
     // Projectiles and explosions keep nothing past their head.
     if (kind == THING_TYPE_PROJECTILE || kind == THING_TYPE_EXPLOSION) return true;
@@ -1233,12 +1235,12 @@ bool CheckBody(uint32_t kind, GameSaveCursor& in)
     if (!in.Ok()) return false;
     if (hasHand > 1) return in.Fail("a hand holds one item at most");
     for (uint32_t k = 0; k < count; ++k) {
-        if (!CheckRecord(in, false, true)) return false;
+        if (!CheckRecord(in, false, true, guid)) return false;
         if (!Skip(in, 4 + 4 + 4)) return false;
         uint32_t ids = 0;
         if (!in.Count(ids, 4, 64) || !Skip(in, ids * 4u)) return false;
     }
-    return !hasHand || CheckRecord(in, false, false);
+    return !hasHand || CheckRecord(in, false, false, guid);
 }
 
 }  // namespace
@@ -1267,7 +1269,7 @@ bool gameSave_CheckScript(GameSaveCursor& in)
 
 namespace {
 
-bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried)
+bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried, uint32_t carrier)
 {
     const uint32_t kind = in.U32();
     uint32_t length = 0;
@@ -1276,7 +1278,8 @@ bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried)
     GameSaveCursor rec(in, end);
     char name[32];
     if (kind >= THING_TYPE_NUMTYPES) rec.Fail("a thing of no kind the program knows");
-    if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
+    uint32_t guid = 0;
+    if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !(guid = rec.U32()) && rec.Ok()) rec.Fail("a thing without a GUID");
     if (rec.Ok()) rec.Name(name, 32);
     if (!rec.Ok()) return in.Fail(rec.Error());
     // The reader's own lookups, in its order, with its words.
@@ -1286,11 +1289,12 @@ bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried)
     if (bMade && !bRead) return in.Fail("a member that cannot be made again");
     const bool bItem = kind == THING_TYPE_ITEM || kind == THING_TYPE_WEAPON || kind == THING_TYPE_ARMOR;
     if (bCarried && bRead && !bItem) return in.Fail("a carried thing that is no item");
+    if (carrier && bRead && guid == carrier) return in.Fail("a carried thing with its carrier's GUID");
     // A record the reader would pass over by its template is walked all the
     // same: the templates a restore finds are not all loaded while the
     // running game still runs, and a body damaged past its head is damage
     // whatever its template.
-    const bool walked = CheckBody(kind, rec);
+    const bool walked = CheckBody(kind, guid, rec);
     if (walked && stdFile_Tell(in.File()) != end) rec.Fail("the record's length does not match what it holds");
     if (!walked) rec.Fail("refused");
     if (!rec.Ok()) {
@@ -1304,7 +1308,7 @@ bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried)
 
 }  // namespace
 
-bool gameSave_CheckThing(GameSaveCursor& in, bool bMade) { return CheckRecord(in, bMade, false); }
+bool gameSave_CheckThing(GameSaveCursor& in, bool bMade) { return CheckRecord(in, bMade, false, 0); }
 
 void gameSave_RelinkPending(GameSaveCursor& in) { RelinkPending(in.Links()); }
 

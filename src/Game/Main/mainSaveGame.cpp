@@ -419,13 +419,13 @@ void LevelFileName(char* out, size_t size, const char* pLevel)
 }
 
 // The level a location names, and its scene when it names one, are files of
-// the game's data.
+// the game's data; the level's header reads.
 bool PlaceInData(const char* pLevel, const char* pScene)
 {
     if (!pLevel[0] || !stdPath_IsPlainName(pLevel, 31)) return false;
     char name[40];
     LevelFileName(name, sizeof name, pLevel);
-    if (!stdFile_Exists(name, FILE_CATEGORY_LEVELS)) return false;
+    if (gameWorld_PeekSectorCount(name) < 0) return false;
     return !pScene[0] || (stdPath_IsPlainName(pScene, 31) && stdFile_Exists(pScene, FILE_CATEGORY_SCENES));
 }
 
