@@ -6,6 +6,7 @@
 // Each target gets a folder of small files: a minimum file, one of each kind
 // of record, and counts at their limits.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "base/stdBytes.h"
 #include "base/stdIni.h"
 #include "Game/Gamelib/gameMixer.h"
+#include "Game/Gamelib/gameSave.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Net/netActor.h"
 #include "Game/Net/netCombat.h"
@@ -1553,6 +1555,31 @@ void Saves()
     SaveKswThing gone = f.things[2];
     gone.templateName = "no_such_template";
     Put("thing", "templategone", saveWriter_Thing(gone));
+    // The actor carrying the item, both as the current stream has them: the
+    // item's whole record, then its place, in the actor's carried items.
+    SaveKswThing carrier = f.things[0], carried = f.things[1];
+    carrier.kindSection = saveWriter_ActorSection(42.0f, "glow", {}, GAMESAVE_STREAM_VERSION);
+    carried.kindSection = saveWriter_ItemSection(0, 3, GAMESAVE_STREAM_VERSION);
+    std::vector<uint8_t>& k = carrier.kindSection;
+    const uint8_t none[12] = {42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (k.size() >= 12 && std::equal(none, none + 12, k.end() - 12)) {
+        k.resize(k.size() - 12);
+        StdByteWriter w;
+        w.U32(42);
+        w.U32(1);
+        w.U32(0);
+        const std::vector<uint8_t> item = saveWriter_Thing(carried, GAMESAVE_STREAM_VERSION);
+        w.Bytes(item.data(), item.size());
+        w.U32(0);
+        w.I32(-1);
+        w.I32(-1);
+        w.U32(0);
+        k.insert(k.end(), w.Data().begin(), w.Data().end());
+        Put("thing", "carrier", saveWriter_Thing(carrier, GAMESAVE_STREAM_VERSION));
+    } else {
+        std::fprintf(stderr, "the actor's record ends in no empty carried items\n");
+        ++g_failures;
+    }
 
     SaveChronicleSection c = saveWriter_TwoLocations();
     const std::vector<uint8_t> r = saveWriter_ClockRecord(3723000);

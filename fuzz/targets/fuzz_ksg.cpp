@@ -18,6 +18,7 @@
 #include "Game/Main/mainSequence.h"
 #include "Game/RPG/rpgParty.h"
 #include "base/stdClock.h"
+#include "base/stdString.h"
 #include "platform/platFile.h"
 #include "saveFuzzWorld.h"
 
@@ -31,13 +32,16 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     platFile_AddMemoryFile("fz/!main.ksg", data, size);
     mainSave_bRestoring = 1;
     // The check a restore makes before the running game ends reads what the
-    // reader reads: a file it refuses, the reader must refuse too.
+    // reader reads. A file it passes, the reader reads without refusing.
+    // A file it refuses, the reader refuses too, but for the body of a
+    // carried thing record the reader passes over by its template, which the
+    // check walks all the same and refuses damaged.
     const int checked = mainSequence.CheckMainFile("fz");
+    char why[sizeof mainSave_lastError];
+    stdString_Copy(why, sizeof why, mainSave_lastError);
     const int read = mainSequence.ReadMainFile("fz");
-    FUZZ_CHECK(checked || !read);
-    // What the check leaves to the reader is only the body of a member's
-    // thing record: a file it passes is refused, if at all, in the party.
-    if (checked && !read) FUZZ_CHECK(std::strstr(mainSave_lastError, "!main.ksg: party: ") != nullptr);
+    FUZZ_CHECK(!checked || read);
+    if (read && !checked) FUZZ_CHECK(std::strstr(why, "its template would pass over") != nullptr);
     if (read) {
         FUZZ_CHECK(gameChronicle.numLocations > 0 && gameChronicle.curLocation < gameChronicle.numLocations);
         FUZZ_CHECK(gameThing_PeekNextGUID() != 0);

@@ -40,13 +40,14 @@
 
 void (*gameSave_pWriteActorEffects)(const GameActor* pActor, StdByteWriter& w) = nullptr;
 int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in) = nullptr;
+int (*gameSave_pCheckActorEffects)(GameSaveCursor& in) = nullptr;
 
 // --- the cursor -------------------------------------------------------------------
 
 GameSaveCursor::GameSaveCursor(uint32_t file, long end) : file_(file), end_(end) {}
 
 GameSaveCursor::GameSaveCursor(GameSaveCursor& outer, long end)
-    : file_(outer.file_), end_(end), pLinks_(outer.pLinks_), version_(outer.version_)
+    : file_(outer.file_), end_(end), pLinks_(outer.pLinks_), pScene_(outer.pScene_), version_(outer.version_)
 {
 }
 
@@ -133,6 +134,21 @@ bool GameSaveCursor::Count(uint32_t& out, uint32_t recordSize, uint32_t limit)
     return true;
 }
 
+const std::vector<uint8_t>* GameSaveCursor::SceneFile(const char* pName)
+{
+    if (!pName[0] || !stdPath_IsPlainName(pName, 31)) return nullptr;
+    char name[40];
+    stdString_Copy(name, sizeof name, pName);
+    if (!std::strchr(name, '.')) std::strncat(name, ".ksd", sizeof name - std::strlen(name) - 1);
+    SceneBytes& s = *pScene_;
+    if (std::strcmp(name, s.name) != 0) {
+        s = SceneBytes{};
+        if (!stdFile_LoadFile(name, FILE_CATEGORY_SCENES, s.bytes)) return nullptr;
+        stdString_Copy(s.name, sizeof s.name, name);
+    }
+    return &s.bytes;
+}
+
 namespace {
 
 bool WriteAll(const StdByteWriter& w, uint32_t file)
@@ -206,28 +222,6 @@ constexpr uint32_t RESTORED_ACTION_FLAG = 0x800;
 constexpr float RESTORED_ACTION_RATE = 30.0f;
 constexpr size_t LINK_RECORD_BYTES = 4 + 4 + 4 + 48;
 
-// The scene file a thing's model or lighting is read from again: the one
-// read last is kept while a world is read, since its things share it.
-struct SceneBytes {
-    char name[40] = "";
-    std::vector<uint8_t> bytes;
-};
-SceneBytes g_scene;
-
-const std::vector<uint8_t>* SceneFile(const char* pName)
-{
-    if (!pName[0] || !stdPath_IsPlainName(pName, 31)) return nullptr;
-    char name[40];
-    stdString_Copy(name, sizeof name, pName);
-    if (!std::strchr(name, '.')) std::strncat(name, ".ksd", sizeof name - std::strlen(name) - 1);
-    if (std::strcmp(name, g_scene.name) != 0) {
-        g_scene = SceneBytes{};
-        if (!stdFile_LoadFile(name, FILE_CATEGORY_SCENES, g_scene.bytes)) return nullptr;
-        stdString_Copy(g_scene.name, sizeof g_scene.name, name);
-    }
-    return &g_scene.bytes;
-}
-
 // A model the scene file holds itself (it has no name of its own to load by).
 bool IsSceneModel(const GameThing* t)
 {
@@ -238,10 +232,10 @@ bool IsSceneModel(const GameThing* t)
 
 // The baked lighting the scene gave the model, read from the scene file
 // again; a model whose lighting cannot be had loses its lighting flag.
-void ReadSceneLighting(GameThing* t, const char* pScene, uint32_t count, uint32_t offset)
+void ReadSceneLighting(GameThing* t, GameSaveCursor& in, const char* pScene, uint32_t count, uint32_t offset)
 {
     RenderModelInstance* m = t->pRenderModel;
-    const std::vector<uint8_t>* file = count ? SceneFile(pScene) : nullptr;
+    const std::vector<uint8_t>* file = count ? in.SceneFile(pScene) : nullptr;
     bool lit = false;
     if (file && offset <= file->size()) {
         StdByteReader r(file->data() + offset, file->size() - offset);
@@ -317,7 +311,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         const uint32_t lightAt = in.U32();
         const uint32_t modelAt = in.U32();
         if (!in.Ok()) return false;
-        const std::vector<uint8_t>* file = SceneFile(scene);
+        const std::vector<uint8_t>* file = in.SceneFile(scene);
         if (!file || modelAt >= file->size()) return in.Fail("its model's scene file is gone or shorter");
         StdByteReader r(file->data() + modelAt, file->size() - modelAt);
         RenderModelInstance* m = renderModel_LoadFromFile(r, 0);
@@ -326,7 +320,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         t->pRenderModel = m;
         t->sceneModelOffset = modelAt;
         m->flags = flags | RENDERINSTANCE_FROMLEVEL;
-        ReadSceneLighting(t, scene, count, lightAt);
+        ReadSceneLighting(t, in, scene, count, lightAt);
         return true;
     }
     if (form != MODEL_FORM_NAMED) return in.Fail("an unknown model form");
@@ -352,7 +346,7 @@ bool ReadModel(GameThing* t, GameSaveCursor& in)
         t->pRenderModel->flags = 0;
     }
     RenderModelInstance* m = t->pRenderModel;
-    if (m->flags & RENDERINSTANCE_LIGHTING || lightCount) ReadSceneLighting(t, scene, lightCount, lightAt);
+    if (m->flags & RENDERINSTANCE_LIGHTING || lightCount) ReadSceneLighting(t, in, scene, lightCount, lightAt);
     if (bAction && anim[0] && stdPath_IsPlainName(anim, 31) && (m->pMixer || m->CreateMixer(t->GetGUID()))) {
         if (RenderKeyframe* k = renderKeyframe_Get(anim, 0)) {
             m->pMixer->SetAction(k, RESTORED_ACTION_RATE, actionFlags | RESTORED_ACTION_FLAG);
@@ -496,7 +490,6 @@ void RelinkPending(std::vector<GameSaveLink>& links)
         simAttachment_PlaceAttached(thing, carrier->pFirstAttachment);
     }
     links.clear();
-    g_scene = SceneBytes{};
 }
 
 }  // namespace
@@ -1058,7 +1051,225 @@ GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScen
     return t;
 }
 
-bool gameSave_CheckThing(GameSaveCursor& in, bool bMade)
+// --- whole records walked, nothing made ------------------------------------------
+//
+// The walk follows the readers above field by field with their bounds and
+// refusals and keeps nothing: a record it passes, the reader reads without
+// refusing it (given the same templates and data). A change to a reader's
+// stream is a change here too; the fuzz targets hold the two together.
+
+namespace {
+
+// carrier: the GUID of the actor whose carried items the record is among
+// (bCarried: one of its list, not the hand's), 0 for none.
+bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried, uint32_t carrier);
+
+bool Skip(GameSaveCursor& in, size_t n)
+{
+    if (in.Ok() && static_cast<uint64_t>(in.Left()) < n) return in.Fail("the record ends early");
+    return in.Ok() && (n == 0 || stdFile_Seek(in.File(), static_cast<long>(n), SEEK_CUR));
+}
+
+bool CheckModel(GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_MODEL)) return false;
+    const uint32_t form = in.U32();
+    if (!in.Ok()) return false;
+    if (form == MODEL_FORM_NONE) return true;
+    char name[32];
+    if (form == MODEL_FORM_SCENE) {
+        in.U32();
+        if (!in.Name(name, 32)) return false;
+        in.U32();
+        in.U32();
+        const uint32_t modelAt = in.U32();
+        if (!in.Ok()) return false;
+        // The model is made from the scene file's bytes only when read; that
+        // the file is there and reaches it is what can be known beforehand.
+        const std::vector<uint8_t>* file = in.SceneFile(name);
+        if (!file || modelAt >= file->size()) return in.Fail("its model's scene file is gone or shorter");
+        return true;
+    }
+    if (form != MODEL_FORM_NAMED) return in.Fail("an unknown model form");
+    in.U32();
+    if (in.U32() && (!in.Name(name, 32) || !Skip(in, 8))) return false;
+    if (!in.Name(name, 32)) return false;
+    if (in.U32() && (!in.Name(name, 32) || !Skip(in, 4))) return false;
+    return in.Ok();
+}
+
+bool CheckLight(GameSaveCursor& in)
+{
+    const uint32_t has = in.U32();
+    if (!in.Ok()) return false;
+    if (has > 1) return in.Fail("a light flag that is neither 0 nor 1");
+    if (!has) return true;
+    char material[32];
+    in.U32();
+    if (!in.Name(material, 32)) return false;
+    in.U32();
+    const uint32_t style = in.U32();
+    if (!Skip(in, sizeof(RenderLight{}.color) + 3 * 4 + 4 + 3 * 4 + 4)) return false;
+    return style < 32 || in.Fail("a light style out of range");
+}
+
+bool CheckLinks(GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_LINKS)) return false;
+    in.U32();
+    uint32_t n = 0;
+    if (!in.Count(n, LINK_RECORD_BYTES, GAMESAVE_MAX_RECORD)) return false;
+    return Skip(in, static_cast<size_t>(n) * LINK_RECORD_BYTES);
+}
+
+bool CheckActor(GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_ACTOR)) return false;
+    in.U32();
+    const uint32_t state = in.U32();
+    if (!Skip(in, 1 + 1 + 4 + 4)) return false;
+    uint32_t auraLen = 0;
+    if (!in.Count(auraLen, 1, 255) || !Skip(in, auraLen)) return false;
+    if (in.Version() >= 5) {
+        char clan[32];
+        if (in.U32() && !in.Name(clan, 32)) return false;
+        if ((state & ACTOR_STATE_OWNNAME) && !Skip(in, ACTOR_SAVED_NAME_BYTES)) return false;
+    }
+    constexpr size_t stats = sizeof(GameActor::baseStats) + sizeof(GameActor::baseSoaks) + sizeof(GameActor::stats) +
+                             sizeof(GameActor::soaks);
+    if (!Skip(in, 1 + 1 + 6 * 4 + 4 + stats + 4) || !in.Tag(GAMESAVE_TAG_ACTOREMPTY)) return false;
+    if (in.Version() < 2) return true;
+    if (!in.Tag(GAMESAVE_TAG_EFFECTS)) return false;
+    if (gameSave_pCheckActorEffects) {
+        if (!gameSave_pCheckActorEffects(in) || !in.Ok()) return false;
+    } else if (in.U32() != 0) {
+        return in.Fail("its effects need the role-playing rules");
+    }
+    if (in.Version() < 4) return in.Ok();
+    if (!in.Tag(GAMESAVE_TAG_DISCIPLINES) || !rpgDiscipline_CheckInstances(in) || !in.Ok()) return false;
+    if (in.Version() < 5) return true;
+    if (!in.Tag(GAMESAVE_TAG_HELD)) return false;
+    char shift[32];
+    if (in.U32() && (!in.Name(shift, 32) || !Skip(in, 4))) return false;
+    return in.Ok();
+}
+
+bool CheckItem(GameSaveCursor& in)
+{
+    if (!in.Tag(GAMESAVE_TAG_ITEM) || !Skip(in, 6 * 4)) return false;
+    if (in.Version() < 5) return true;
+    uint32_t n = 0;
+    if (!in.Count(n, 8, ITEM_MAX_SAVED_LIST) || !Skip(in, static_cast<size_t>(n) * 8)) return false;
+    if (!in.Count(n, 32 + 16, ITEM_MAX_SAVED_LIST)) return false;
+    char name[32];
+    for (uint32_t k = 0; k < n; ++k)
+        if (!in.Name(name, 32) || !Skip(in, 16)) return false;
+    return in.Ok();
+}
+
+bool CheckKind(uint32_t kind, GameSaveCursor& in)
+{
+    char name[32];
+    switch (kind) {
+        case THING_TYPE_ACTOR: return CheckActor(in);
+        case THING_TYPE_PLAYER:
+            if (!CheckActor(in) || !in.Tag(GAMESAVE_TAG_PLAYER) || !in.Name(name, 32)) return false;
+            in.U32();
+            if (in.Version() >= 5) {
+                in.U32();
+                if (in.U32() && !in.Name(name, 32)) return false;
+            }
+            return in.Name(name, 32);
+        case THING_TYPE_ITEM: return CheckItem(in);
+        case THING_TYPE_WEAPON: {
+            if (!CheckItem(in) || !in.Tag(GAMESAVE_TAG_WEAPON)) return false;
+            const uint8_t modes = in.U8();
+            if (modes > 2) return in.Fail("a weapon with more than two modes");
+            if (!Skip(in, modes * 4u)) return false;
+            const uint8_t cur = in.U8();
+            if (in.Ok() && modes && cur >= modes) return in.Fail("a weapon mode out of range");
+            return in.Ok();
+        }
+        case THING_TYPE_ARMOR: return CheckItem(in) && in.Tag(GAMESAVE_TAG_ARMOR) && Skip(in, 8);
+        case THING_TYPE_PROP: return in.Tag(GAMESAVE_TAG_PROP) && Skip(in, 8);
+        case THING_TYPE_REGION: return in.Tag(GAMESAVE_TAG_REGION) && Skip(in, 4);
+        case THING_TYPE_CONTAINER: return in.Tag(GAMESAVE_TAG_CONTAINER) && Skip(in, 12);
+        default: return true;
+    }
+}
+
+// The body of a record past its head, as GameThing::Load reads it.
+bool CheckBody(uint32_t kind, uint32_t guid, GameSaveCursor& in)
+{
+    // Projectiles and explosions keep nothing past their head.
+    if (kind == THING_TYPE_PROJECTILE || kind == THING_TYPE_EXPLOSION) return true;
+    char name[32];
+    if (!in.Name(name, 32) || !Skip(in, 4 + 4 + 4 + 2 * 48 + 4 * 4 + 3 * 4 + sizeof(GameThing::box))) return false;
+    const uint32_t mt = in.U32();
+    if (!in.Ok()) return false;
+    if (mt > THING_MOVE_PHYSICS) return in.Fail("an unknown move type");
+    if (mt == THING_MOVE_TRACK && !Skip(in, sizeof(SimTrackState))) return false;
+    if (mt == THING_MOVE_PHYSICS && !Skip(in, sizeof(GamePhysicsState))) return false;
+    uint32_t n = 0;
+    if (!in.Count(n, sizeof(GameFrame), GAMESAVE_MAX_RECORD) || !Skip(in, static_cast<size_t>(n) * sizeof(GameFrame)))
+        return false;
+    if (in.U32() && !in.Name(name, 32)) return false;
+    in.U32();
+    if (!CheckModel(in)) return false;
+    if (!in.Tag(GAMESAVE_TAG_EMPTY1) || !in.Tag(GAMESAVE_TAG_EMPTY2)) return false;
+    if (in.Version() >= 5 && !CheckLight(in)) return false;
+    if (!CheckLinks(in) || !in.Tag(GAMESAVE_TAG_SCRIPT)) return false;
+    if (in.U32()) {
+        if (!in.Name(name, 32)) return false;
+        in.U32();
+        if (!in.Ok()) return false;
+        if (!gameSave_CheckScript(in)) return false;
+    }
+    if (!CheckKind(kind, in) || !in.Ok()) return false;
+    if (!(kind == THING_TYPE_ACTOR || kind == THING_TYPE_PLAYER) || in.Version() < 3) return true;
+    // The carried items, each a whole record of its own.
+    if (!in.Tag(GAMESAVE_TAG_INVENTORY)) return false;
+    uint32_t count = 0;
+    if (!in.Count(count, 8, GAMESAVE_MAX_CARRIED)) return false;
+    const uint32_t hasHand = in.U32();
+    if (!in.Ok()) return false;
+    if (hasHand > 1) return in.Fail("a hand holds one item at most");
+    for (uint32_t k = 0; k < count; ++k) {
+        if (!CheckRecord(in, false, true, guid)) return false;
+        if (!Skip(in, 4 + 4 + 4)) return false;
+        uint32_t ids = 0;
+        if (!in.Count(ids, 4, 64) || !Skip(in, ids * 4u)) return false;
+    }
+    return !hasHand || CheckRecord(in, false, false, guid);
+}
+
+}  // namespace
+
+bool gameSave_CheckScript(GameSaveCursor& in)
+{
+    if (!in.Tag(CODEX_SAVETAG_SCRIPT)) return false;
+    in.U32();
+    const uint32_t count = in.U32();
+    if (in.Ok() && count > CODEX_MAX_PARAMS) return in.Fail("a saved script has more parameters than a script holds");
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        const uint32_t kind = in.U32();
+        if (kind != CODEX_PARAM_TEXT) {
+            Skip(in, 12);
+            continue;
+        }
+        const uint32_t length = in.U32();
+        if (in.Ok() && length > CODEX_TEXT_MAXSIZE) return in.Fail("a saved script's parameter is too long");
+        Skip(in, length);
+    }
+    if (!in.Tag(CODEX_SAVETAG_SCRIPTDATA)) return false;
+    const uint32_t length = in.U32();
+    if (in.Ok() && length > (1u << 24)) return in.Fail("a script's saved block is too long");
+    return Skip(in, length) && in.Tag(CODEX_SAVETAG_SCRIPTDATA);
+}
+
+namespace {
+
+bool CheckRecord(GameSaveCursor& in, bool bMade, bool bCarried, uint32_t carrier)
 {
     const uint32_t kind = in.U32();
     uint32_t length = 0;
@@ -1067,22 +1278,39 @@ bool gameSave_CheckThing(GameSaveCursor& in, bool bMade)
     GameSaveCursor rec(in, end);
     char name[32];
     if (kind >= THING_TYPE_NUMTYPES) rec.Fail("a thing of no kind the program knows");
-    if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !rec.U32() && rec.Ok()) rec.Fail("a thing without a GUID");
+    uint32_t guid = 0;
+    if (rec.Ok() && rec.Tag(GAMESAVE_TAG_BASE) && !(guid = rec.U32()) && rec.Ok()) rec.Fail("a thing without a GUID");
     if (rec.Ok()) rec.Name(name, 32);
     if (!rec.Ok()) return in.Fail(rec.Error());
-    if (bMade) {
-        // The reader's own lookups, in its order, with its words.
-        const GameTemplate* tpl = gameutilTemplate_Find(name);
-        const int made = tpl && tpl->aModifiers ? gameTemplate_KindOf(tpl) : -1;
-        if (made < 0 || static_cast<uint32_t>(made) != kind) return in.Fail("a member that cannot be made again");
+    // The reader's own lookups, in its order, with its words.
+    const GameTemplate* tpl = gameutilTemplate_Find(name);
+    const int made = tpl && tpl->aModifiers ? gameTemplate_KindOf(tpl) : -1;
+    const bool bRead = made >= 0 && static_cast<uint32_t>(made) == kind;
+    if (bMade && !bRead) return in.Fail("a member that cannot be made again");
+    const bool bItem = kind == THING_TYPE_ITEM || kind == THING_TYPE_WEAPON || kind == THING_TYPE_ARMOR;
+    if (bCarried && bRead && !bItem) return in.Fail("a carried thing that is no item");
+    if (carrier && bRead && guid == carrier) return in.Fail("a carried thing with its carrier's GUID");
+    // A record the reader would pass over by its template is walked all the
+    // same: the templates a restore finds are not all loaded while the
+    // running game still runs, and a body damaged past its head is damage
+    // whatever its template.
+    const bool walked = CheckBody(kind, guid, rec);
+    if (walked && stdFile_Tell(in.File()) != end) rec.Fail("the record's length does not match what it holds");
+    if (!walked) rec.Fail("refused");
+    if (!rec.Ok()) {
+        char what[128];
+        std::snprintf(what, sizeof what, "thing record%s: %s", bRead ? "" : " its template would pass over", rec.Error());
+        return in.Fail(what);
     }
     if (!stdFile_Seek(in.File(), end, 0)) return in.Fail("the file cannot be read on");
     return in.Ok();
 }
 
-void gameSave_RelinkPending(GameSaveCursor& in) { RelinkPending(in.Links()); }
+}  // namespace
 
-void gameSave_ForgetScene() { g_scene = SceneBytes{}; }
+bool gameSave_CheckThing(GameSaveCursor& in, bool bMade) { return CheckRecord(in, bMade, false, 0); }
+
+void gameSave_RelinkPending(GameSaveCursor& in) { RelinkPending(in.Links()); }
 
 int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore, GameSaveCursor& in)
 {

@@ -51,6 +51,8 @@ constexpr uint32_t GAMESAVE_TAG_CONTAINER = 49;
 // A thing record carries no more than this (its frames and script data
 // included); a longer length is refused.
 constexpr uint32_t GAMESAVE_MAX_RECORD = 1u << 24;
+// An actor's record carries no more items than this.
+constexpr uint32_t GAMESAVE_MAX_CARRIED = 256;
 
 // An attachment read from a record, made once every thing of the read is
 // there (the attached thing's record may come later).
@@ -107,12 +109,23 @@ public:
     // The attachments the read has met and not yet made: the outermost
     // cursor of a read keeps them, and they go with it.
     std::vector<GameSaveLink>& Links() { return *pLinks_; }
+    // The scene file a thing's model or lighting is read from again (a plain
+    // name of the scenes category), null when it is not there. The one read
+    // last is kept by the outermost cursor for the whole read, since the
+    // things of one read share it.
+    const std::vector<uint8_t>* SceneFile(const char* pName);
 
 private:
     uint32_t file_;
     long end_;
     std::vector<GameSaveLink> ownLinks_;
     std::vector<GameSaveLink>* pLinks_ = &ownLinks_;
+    struct SceneBytes {
+        char name[40] = "";
+        std::vector<uint8_t> bytes;
+    };
+    SceneBytes ownScene_;
+    SceneBytes* pScene_ = &ownScene_;
     uint32_t version_ = GAMESAVE_STREAM_VERSION;
     bool ok_ = true;
     char error_[96] = "";
@@ -133,14 +146,18 @@ int gameSave_WriteThing(GameThing* pThing, uint32_t file);
 // is passed over by its length and gives null with *pSkipped set; a record
 // that is not well formed fails the cursor.
 GameThing* gameSave_RestoreThing(GameSaveCursor& in, GameWorld* pWorld, GameScene* pScene, int* pSkipped);
-// Passes over one thing record by its length, its head checked as
-// gameSave_RestoreThing checks it (a kind the program knows, a GUID, a
-// template name that ends in its field); nothing is made. False with the
-// reason on the cursor. With bMade, a record the reader would pass over
-// (its template gone, or making nothing, or another kind now) is refused as
-// well, as readers that cannot do without the thing refuse it; the template
-// is looked up, nothing made of it.
+// Walks one whole thing record as gameSave_RestoreThing reads it, every
+// section of its kind and the records it carries included, with the
+// reader's bounds and refusals; nothing is made. False with the reason on
+// the cursor. A record the reader would pass over by its template is walked
+// all the same, its damage refused. With bMade, a record the reader would
+// pass over (its template gone, or making nothing, or another kind now) is
+// refused as well, as readers that cannot do without the thing refuse it;
+// the template is looked up, nothing made of it.
 bool gameSave_CheckThing(GameSaveCursor& in, bool bMade = false);
+// Walks a script record (its parameters and its saved block) as the script
+// reader reads it, nothing made.
+bool gameSave_CheckScript(GameSaveCursor& in);
 // Makes the attachments the read has met (carriers and things found by
 // GUID, wherever they were read), then the world's visuals and restored
 // events.
@@ -148,8 +165,6 @@ int gameSave_RelinkWorld(GameWorld* pWorld, int bRestore, GameSaveCursor& in);
 // Makes the attachments the read has met, for things read outside any world
 // (a character file, the party).
 void gameSave_RelinkPending(GameSaveCursor& in);
-// Drops the scene file kept while things were read for their parameters.
-void gameSave_ForgetScene();
 
 // A hook for the role-playing rules' effect instances in the actor stream:
 // the writer writes the effects section's body (after its tag), the reader
@@ -159,3 +174,5 @@ class GameActor;
 class StdByteWriter;
 extern void (*gameSave_pWriteActorEffects)(const GameActor* pActor, StdByteWriter& w);
 extern int (*gameSave_pReadActorEffects)(GameActor* pActor, GameSaveCursor& in);
+// Walks the section's body as the reader would, nothing made.
+extern int (*gameSave_pCheckActorEffects)(GameSaveCursor& in);

@@ -357,6 +357,26 @@ GameWorld* gameWorld_Load(const char* fileName, uint32_t loadFlags, uint32_t loc
     return gameWorld_LoadFromMemory(bytes.data(), bytes.size(), fileName, loadFlags, locationNumber);
 }
 
+int32_t gameWorld_PeekSectorCount(const char* fileName)
+{
+    if (!STD_ASSERT(fileName)) return -1;
+    std::vector<uint8_t> bytes;
+    if (!stdFile_LoadFile(fileName, FILE_CATEGORY_LEVELS, bytes)) return -1;
+    // The header as gameWorld_LoadFromMemory reads it, up to the count.
+    StdByteReader r(bytes.data(), bytes.size());
+    r.U32();
+    if (r.U32() != KIL_VERSION || !r.Ok()) return -1;
+    RenderLight light{};
+    gameSector_ReadLight(r, &light);
+    r.Skip(3 * 4);
+    const uint32_t numMaterials = r.U32();
+    if (!r.Ok() || !r.CanHold(numMaterials, MATERIAL_NAME_BYTES)) return -1;
+    r.Skip(static_cast<size_t>(numMaterials) * MATERIAL_NAME_BYTES);
+    const uint32_t numSectors = r.U32();
+    if (!r.Ok() || numSectors >= WORLD_MAX_SECTORS || !r.CanHold(numSectors, SECTOR_MIN_BYTES)) return -1;
+    return static_cast<int32_t>(numSectors);
+}
+
 void GameWorld::Destroy()
 {
     FreeScenesAndThings(this);

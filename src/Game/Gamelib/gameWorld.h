@@ -152,6 +152,10 @@ struct GameWorld {
 // Loads a level from the levels data category; null when it cannot be read
 // or is malformed. loadFlags bit 0 or 1 skips the static scene.
 GameWorld* gameWorld_Load(const char* fileName, uint32_t loadFlags, uint32_t locationNumber);
+// The count of sectors a level file of the levels data category holds, read
+// from its header with nothing made; -1 when the file is not there or its
+// header does not read.
+int32_t gameWorld_PeekSectorCount(const char* fileName);
 // The same from the bytes of a level file already in memory; name is the
 // file's name (its base name becomes the world's name).
 GameWorld* gameWorld_LoadFromMemory(const void* data, size_t size, const char* name, uint32_t loadFlags,

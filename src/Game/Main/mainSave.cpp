@@ -1,7 +1,5 @@
 #include "Game/Main/mainSave.h"
 
-#include "Game/Gamelib/gameSave.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,7 +68,6 @@ int mainSave_Startup()
 int mainSave_Shutdown()
 {
     g_bStarted = 0;
-    gameSave_ForgetScene();
     mainSave_bRestoring = 0;
     mainSave_bLoadingLocation = 0;
     mainSave_bRestoredEntry = 0;

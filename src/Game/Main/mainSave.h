@@ -75,8 +75,8 @@ int mainSave_SlotExists(uint32_t slot);
 const char* mainSave_ReadTitle(const char* pFolder);
 
 // Files written while this is set are flushed to the disk before they are
-// closed (the default); the running game put aside during a restore lives
-// only as long as the restore and is written without it.
+// closed (the default); a caller whose files live only as long as one step
+// of its own may clear it for them.
 extern uint32_t mainSave_bDurable;
 // Flushes a file written for a save, to the disk when mainSave_bDurable is set.
 int mainSave_Sync(uint32_t file);

@@ -40,10 +40,18 @@
 #include "base/stdString.h"
 #include "platform/platFile.h"
 
+// The places a saved game's chronicle names: each location's level and
+// scene, and the location the game stands in.
+struct MainSavedPlaces {
+    uint32_t current = 0;
+    uint32_t count = 0;
+    char levels[GAMECHRONICLE_MAXLOCATIONS][32] = {};
+    char scenes[GAMECHRONICLE_MAXLOCATIONS][32] = {};
+};
+
 namespace {
 
 constexpr const char* MAIN_TAG = "KSG";
-constexpr const char* UNDO_DIR = "SaveGames\\__Undo__";
 constexpr size_t HEADER_BYTES = MAINSAVE_TITLE_SIZE + 4 + 4 + 4 + 4 + 32;
 
 void MainPath(char* out, size_t size, const char* pFolder)
@@ -161,8 +169,8 @@ void RefuseRestore(const char* pFile, const char* pSection, const char* pWhat)
 // bounds and refusals the readers have, and keeps none of it: a saved game
 // this refuses is refused while the running game still runs. The readers'
 // lookups are made too (a member's template and the kind it makes, the
-// scripts that can be made, the quests' names as their table finds them);
-// the body of a thing record past its head is left to the readers.
+// scripts that can be made, the quests' names as their table finds them),
+// and every member's thing record is walked whole.
 class MainFileCheck {
     // The tags of the sections whose modules keep them to themselves.
     static constexpr uint32_t PLAYER_TAG = 9, THINGS_TAG = 10, PARTY_TAG = 12;
@@ -170,6 +178,7 @@ class MainFileCheck {
 public:
     MainFileCheck(StdFileHandle f, long size) : f_(f), in_(f, size) {}
     const char* section = "header";
+    MainSavedPlaces places;
     GameSaveCursor& In() { return in_; }
 
     bool Header(uint32_t version)
@@ -198,11 +207,16 @@ public:
         if (n == 0 || n > GAMECHRONICLE_MAXLOCATIONS || cur >= n || portal >= n || revive >= n ||
             portalEntry >= GAMELOCATION_MAXEXITS || reviveEntry >= GAMELOCATION_MAXEXITS)
             return in_.Fail("too many locations, or a location named outside them");
+        places.current = cur;
+        places.count = n;
         for (uint32_t i = 0; i < n; ++i) {
             in_.U32();
-            if (!in_.Name(name, 128) || !in_.Name(name, 32) || !in_.Name(name, 32) || !in_.Name(name, 32) ||
+            char level[32], scene[32];
+            if (!in_.Name(name, 128) || !in_.Name(level, 32) || !in_.Name(scene, 32) || !in_.Name(name, 32) ||
                 !in_.Name(name, 32))
                 return false;
+            std::memcpy(places.levels[i], level, sizeof level);
+            std::memcpy(places.scenes[i], scene, sizeof scene);
             in_.U32();
             const uint32_t exits = in_.U32();
             if (in_.Ok() && exits > GAMELOCATION_MAXEXITS) return in_.Fail("a location with more exits than it holds");
@@ -229,7 +243,7 @@ public:
         for (uint32_t i = 0; i < numScripts_ && in_.Ok(); ++i) {
             if (!in_.Name(name, 32)) return false;
             aMade_[i] = codexMain_CanMakeScript(name, &namer);
-            if (!Script()) return false;
+            if (!gameSave_CheckScript(in_)) return false;
         }
         return in_.Ok();
     }
@@ -360,27 +374,6 @@ private:
         }
         return in_.Ok();
     }
-    bool Script()
-    {
-        if (!in_.Tag(CODEX_SAVETAG_SCRIPT)) return false;
-        in_.U32();
-        const uint32_t count = in_.U32();
-        if (in_.Ok() && count > CODEX_MAX_PARAMS) return in_.Fail("a saved script has more parameters than a script holds");
-        for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
-            const uint32_t kind = in_.U32();
-            if (kind != CODEX_PARAM_TEXT) {
-                Skip(12);
-                continue;
-            }
-            const uint32_t length = in_.U32();
-            if (in_.Ok() && length > CODEX_TEXT_MAXSIZE) return in_.Fail("a saved script's parameter is too long");
-            Skip(length);
-        }
-        if (!in_.Tag(CODEX_SAVETAG_SCRIPTDATA)) return false;
-        const uint32_t length = in_.U32();
-        if (in_.Ok() && length > (1u << 24)) return in_.Fail("a script's saved block is too long");
-        return Skip(length) && in_.Tag(CODEX_SAVETAG_SCRIPTDATA);
-    }
 
     StdFileHandle f_;
     GameSaveCursor in_;
@@ -390,7 +383,7 @@ private:
 
 }  // namespace
 
-int MainSequence::CheckMainFile(const char* pFolder) const
+int MainSequence::CheckMainFile(const char* pFolder, MainSavedPlaces* pPlaces) const
 {
     char pPath[160];
     MainPath(pPath, sizeof pPath, pFolder);
@@ -408,12 +401,55 @@ int MainSequence::CheckMainFile(const char* pFolder) const
     const bool ok = at && c.Header(saveVersion) && c.Chronicle() && c.Teleporters() && c.Player() && c.Treasure() && c.Shops() && c.Effects() &&
                     c.Party() && c.ScriptGuids();
     stdFile_Close(f);
+    if (ok && pPlaces) *pPlaces = c.places;
     if (ok) return 1;
     mainSave_Refuse(pPath, c.section, c.In().Ok() ? "refused" : c.In().Error());
     return 0;
 }
 
 namespace {
+
+// The file a location's level is loaded from: the name it gives, as a
+// level file.
+void LevelFileName(char* out, size_t size, const char* pLevel)
+{
+    stdString_Copy(out, size, pLevel);
+    if (char* dot = std::strrchr(out, '.')) *dot = 0;
+    std::strncat(out, ".KIL", size - std::strlen(out) - 1);
+}
+
+// The level a location names, and its scene when it names one, are files of
+// the game's data; the level's header reads.
+bool PlaceInData(const char* pLevel, const char* pScene)
+{
+    if (!pLevel[0] || !stdPath_IsPlainName(pLevel, 31)) return false;
+    char name[40];
+    LevelFileName(name, sizeof name, pLevel);
+    if (gameWorld_PeekSectorCount(name) < 0) return false;
+    return !pScene[0] || (stdPath_IsPlainName(pScene, 31) && stdFile_Exists(pScene, FILE_CATEGORY_SCENES));
+}
+
+// Copies every location file of the slot into a folder of its own, made
+// afresh; the reason goes to mainSave_Refuse when one cannot be copied.
+bool StageLocations(const char* pSlot, const char* pStaged)
+{
+    if (!mainSave_RemoveTree(pStaged) || !platFile_CreateFolder(pStaged)) {
+        mainSave_Refuse(pStaged, "copy", "a folder for the location files cannot be made");
+        return false;
+    }
+    for (uint32_t i = 0; i < GAMECHRONICLE_MAXLOCATIONS; ++i) {
+        char from[160], to[192];
+        LocationPath(from, sizeof from, pSlot, i);
+        if (!stdFile_ExistsPath(from)) continue;
+        LocationPath(to, sizeof to, pStaged, i);
+        if (!mainSave_CopyFile(from, to)) {
+            mainSave_Refuse(from, "copy", "the location file cannot be copied");
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int MainSequence::WriteMainFile(const char* pFolder)
@@ -597,13 +633,35 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             return 0;
         }
     }
+    // The main file is read whole the same way: a saved game refused here
+    // leaves the running game exactly as it was, nothing of it ended.
+    MainSavedPlaces places;
+    if (!CheckMainFile(slot, &places)) {
+        restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
+        char why[sizeof mainSave_lastError];
+        stdString_Copy(why, sizeof why, mainSave_lastError);
+        stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
+        return 0;
+    }
+    // The place the saved game stands in must be in the data: its level, and
+    // its scene when it names one.
+    if (!PlaceInData(places.levels[places.current], places.scenes[places.current])) {
+        restoreRefusedWhy = "SPLOADSAVE_WHYPLACE";
+        char path[160];
+        MainPath(path, sizeof path, slot);
+        RefuseRestore(path, "chronicle", "the saved location's level or scene is not in the game's data");
+        return 0;
+    }
     // Every location file the slot holds is checked too: one found damaged
-    // only when the party got there would start that place afresh.
+    // only when the party got there would start that place afresh. A file
+    // whose level is in the data must have that level's count of sectors.
     for (uint32_t i = 0; i < GAMECHRONICLE_MAXLOCATIONS; ++i) {
         char path[160];
         LocationPath(path, sizeof path, slot, i);
         if (!stdFile_ExistsPath(path)) continue;
-        if (!worldSave_Check(path)) {
+        char level[40] = "";
+        if (i < places.count && stdPath_IsPlainName(places.levels[i], 31)) LevelFileName(level, sizeof level, places.levels[i]);
+        if (!worldSave_Check(path, level[0] ? gameWorld_PeekSectorCount(level) : -1)) {
             restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
             char why[sizeof mainSave_lastError];
             stdString_Copy(why, sizeof why, mainSave_lastError);
@@ -611,51 +669,39 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
             return 0;
         }
     }
-    // The main file is read whole the same way: a saved game refused here
-    // leaves the running game exactly as it was, nothing of it ended.
-    if (!CheckMainFile(slot)) {
-        restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
+    // The slot's location files are copied beside the working folder first;
+    // a copy that fails leaves the running game and its folder as they were.
+    char cur[128], staged[160];
+    stdString_Copy(cur, sizeof cur, mainSave_GetCurrentDir());
+    std::snprintf(staged, sizeof staged, "%s.new", cur);
+    if (!StageLocations(slot, staged)) {
+        restoreRefusedWhy = "SPLOADSAVE_WHYMISSING";
         char why[sizeof mainSave_lastError];
         stdString_Copy(why, sizeof why, mainSave_lastError);
         stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
+        mainSave_RemoveTree(staged);
         return 0;
     }
-    // What the check leaves to the readers is found once the running game
-    // has ended: a thing record damaged past its head (a member's, or one in
-    // the file of the location entered), a place whose level or scene the
-    // data no longer has, a location file that cannot be copied. For those
-    // alone the running game is put aside first, and given back from it when
-    // the saved one is refused.
-    const bool bRunning = gameChronicle.bActive && bSceneActive && std::strcmp(slot, UNDO_DIR) != 0;
-    mainSave_bDurable = 0;
-    const bool bPutAside = !bRunning || SaveInto(UNDO_DIR);
-    mainSave_bDurable = 1;
-    if (!bPutAside) {
-        restoreRefusedWhy = "SPLOADSAVE_WHYPUTASIDE";
-        RefuseRestore(slot, nullptr, "the running game could not be put aside");
-        return 0;
-    }
+    // Every check passed: only now does the running game end. What can still
+    // go wrong past here is the data itself (a level that no longer matches
+    // the state saved of it, a model in it that does not read); the player
+    // is told, and the game that ran is gone.
+    const bool bRunning = gameChronicle.bActive && bSceneActive;
     restoreRefusedWhy = "SPLOADSAVE_WHYDAMAGED";
     EndRunningGame();
-    gameSave_ForgetScene();
     mainSave_bRestoring = 1;
     bool ok = ReadMainFile(slot) != 0;
     if (ok) {
-        mainSave_ResetCurrent();
-        char cur[128];
-        stdString_Copy(cur, sizeof cur, mainSave_GetCurrentDir());
-        for (uint32_t i = 0; ok && i < gameChronicle.numLocations; ++i) {
-            char from[160], to[160];
-            LocationPath(from, sizeof from, slot, i);
-            if (!stdFile_ExistsPath(from)) continue;
-            LocationPath(to, sizeof to, cur, i);
-            if (!mainSave_CopyFile(from, to)) {
-                restoreRefusedWhy = "SPLOADSAVE_WHYMISSING";
-                mainSave_Refuse(from, "copy", "the location file cannot be copied");
-                ok = false;
-            }
+        // The staged folder takes the working folder's place whole; one that
+        // will not move there is copied into it file by file.
+        mainSave_RemoveTree(cur);
+        if (!platFile_Rename(staged, cur) && !StageLocations(staged, cur)) {
+            restoreRefusedWhy = "SPLOADSAVE_WHYMISSING";
+            ok = false;
         }
+        platFile_FlushCache();
     }
+    mainSave_RemoveTree(staged);
     mainSave_bRestoring = 0;
     if (ok && bEnter) {
         mainSave_lastError[0] = 0;
@@ -664,8 +710,8 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         ok = EnterLocation(gameChronicle.curLocation, -1, 1, -1, 0) != 0 && !mainSave_lastError[0];
         mainSave_restoredSlot[0] = 0;
         mainSave_bRestoredEntry = 0;
-        // The location the main file names would not open (a level or scene
-        // name the tree does not have): the main file is the one at fault.
+        // The location the main file names would not open: the main file is
+        // the one at fault.
         if (!ok && !mainSave_lastError[0]) {
             restoreRefusedWhy = "SPLOADSAVE_WHYPLACE";
             char path[160];
@@ -677,19 +723,15 @@ int MainSequence::RestoreFrom(const char* pSlotDir, int bEnter)
         char why[sizeof mainSave_lastError];
         stdString_Copy(why, sizeof why, mainSave_lastError[0] ? mainSave_lastError : "refused");
         const char* pWhyForPlayer = restoreRefusedWhy;
-        stdDebug_Printf(slot, 0, "restore refused: %s\n", why);
+        stdDebug_Printf(slot, 0, "restore refused after the running game ended%s: %s\n", bRunning ? "" : " (none ran)",
+                        why);
         EndRunningGame();
         mainSave_ResetCurrent();
-        if (bRunning) {
-            RestoreFrom(UNDO_DIR, 1);
-            mainSave_RemoveTree(UNDO_DIR);
-        }
         stdString_Copy(mainSave_lastError, sizeof mainSave_lastError, why);
         restoreRefusedWhy = pWhyForPlayer;
         return 0;
     }
     restoreRefusedWhy = nullptr;
-    if (bRunning) mainSave_RemoveTree(UNDO_DIR);
     if (bEnter) SetMode(MAINSEQUENCE_MODE_GAME);
     return 1;
 }
@@ -700,10 +742,10 @@ int MainSequence::RestoreGame()
     return RestoreFrom(mainSave_GetSlotDir(restoreSlotRequested), 1);
 }
 
-// A running game given back goes on, with a line that says the saved game
-// was refused. With no game to go on with (none ran, or the one put aside was
-// refused on its way back too) the player stands at the main menu, with a box
-// that says what happened and why.
+// A running game the refusal left as it was goes on, with a line that says
+// the saved game was refused. With no game to go on with (none ran, or the
+// data failed the saved game only once the running one had ended) the player
+// stands at the main menu, with a box that says what happened and why.
 const char* MainSequence::RestoreRefusedText(uint32_t slot) const
 {
     char name[MAINSAVE_TITLE_SIZE + 96];

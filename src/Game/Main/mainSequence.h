@@ -187,12 +187,15 @@ struct MainSequence {
     int ReadMainFile(const char* pFolder);
     // Checks the main file of the folder whole, every section as its reader
     // refuses it, and keeps nothing of it. 0 with the reason given to
-    // mainSave_Refuse.
-    int CheckMainFile(const char* pFolder) const;
+    // mainSave_Refuse. pPlaces, when given, takes the levels and scenes of
+    // the locations the chronicle names.
+    int CheckMainFile(const char* pFolder, struct MainSavedPlaces* pPlaces = nullptr) const;
     // Writes the running game into the slot folder given, all or nothing.
     int SaveInto(const char* pSlotDir);
-    // Reads the slot folder into the game; on a refusal the game that ran
-    // before is taken back. bEnter: enter the saved location afterwards.
+    // Reads the slot folder into the game. The whole slot is checked first, and
+    // a slot refused then leaves the running game as it was; the running game
+    // ends only once every check has passed. bEnter: enter the saved location
+    // afterwards.
     int RestoreFrom(const char* pSlotDir, int bEnter);
     // Tells the player that the saved game asked for was refused (bWasRunning:
     // a game ran when it was asked for).

@@ -919,7 +919,13 @@ void rpgDiscipline_SaveInstances(const GameActor* a, StdByteWriter& w)
     w.FixedString(named ? cur->pEntry->name : kNoCurrent, DISCIPLINE_NAMELEN);
 }
 
-int rpgDiscipline_RestoreInstances(GameActor* a, GameSaveCursor& in)
+namespace {
+
+// The section as the stream has it, each instance handed to apply once its
+// bounds are checked: the reader and the check walk it through this one
+// routine, so what one takes the other takes.
+template <typename Apply>
+int WalkInstances(GameSaveCursor& in, Apply apply)
 {
     uint32_t count = 0;
     if (!in.Count(count, kSavedRecord, 0xFFFFFFFFu)) return 0;
@@ -934,17 +940,36 @@ int rpgDiscipline_RestoreInstances(GameActor* a, GameSaveCursor& in)
         if (!in.Ok()) return 0;
         if (level < -1 || level > DISCIPLINE_MAXLEVEL) return in.Fail("a discipline level out of range"), 0;
         if (slot < -1 || slot >= DISCIPLINE_NUMHOTSLOTS) return in.Fail("a discipline hot-key slot out of range"), 0;
+        apply(name, flags, level, slot, uses, scriptGuid);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int rpgDiscipline_RestoreInstances(GameActor* a, GameSaveCursor& in)
+{
+    const int walked = WalkInstances(in, [a](const char* name, uint32_t flags, int32_t level, int32_t slot, uint32_t uses,
+                                             uint32_t scriptGuid) {
         RpgDisciplineInstance* d = a->AddDiscipline(name, 0);
-        if (!d) continue;  // a discipline the tables no longer have
+        if (!d) return;  // a discipline the tables no longer have
         a->SetDisciplineLevel(name, level, 0);
         d->flags = (d->flags & ~kSavedFlags) | (flags & kSavedFlags);
         d->slot = slot;
         d->useCount = uses;
         if (d->pCodex && scriptGuid) codexMain_SetGuid(d->pCodex, scriptGuid);
-    }
+    });
+    if (!walked) return 0;
     char current[DISCIPLINE_NAMELEN];
     if (!in.Name(current, sizeof current)) return 0;
     if (std::strcmp(current, kNoCurrent) != 0)
         if (RpgDisciplineInstance* d = a->FindDiscipline(current)) a->SetCurrentDiscipline(d);
     return in.Ok() ? 1 : 0;
+}
+
+int rpgDiscipline_CheckInstances(GameSaveCursor& in)
+{
+    if (!WalkInstances(in, [](const char*, uint32_t, int32_t, int32_t, uint32_t, uint32_t) {})) return 0;
+    char current[DISCIPLINE_NAMELEN];
+    return in.Name(current, sizeof current) && in.Ok() ? 1 : 0;
 }

@@ -183,3 +183,5 @@ void rpgDiscipline_SaveInstances(const GameActor* pActor, StdByteWriter& w);
 // known is passed over; a level, slot or name out of its bounds refuses the
 // record. 1 when read.
 int rpgDiscipline_RestoreInstances(GameActor* pActor, GameSaveCursor& in);
+// Walks the same section with the same bounds and refusals, nothing made.
+int rpgDiscipline_CheckInstances(GameSaveCursor& in);

@@ -128,11 +128,11 @@ void WriteActorEffects(const GameActor* pActor, StdByteWriter& w)
     rpgEffects_SaveInstances(pActor, w);
 }
 
-// An actor record's effects section, gathered from the record whole and then
-// read as one: every length in it is bounded by what the record has left.
-int ReadActorEffects(GameActor* pActor, GameSaveCursor& in)
+// An actor record's effects section, gathered from the record whole: every
+// length in it is bounded by what the record has left. What this gathers,
+// the instances' reader reads without refusing.
+bool GatherActorEffects(GameSaveCursor& in, std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes;
     auto take = [&](size_t n) -> const uint8_t* {
         if (static_cast<long>(n) > in.Left()) return in.Fail("its effects run past the record"), nullptr;
         const size_t at = bytes.size();
@@ -141,24 +141,37 @@ int ReadActorEffects(GameActor* pActor, GameSaveCursor& in)
     };
     auto word = [](const uint8_t* p) { return StdByteReader(p, 4).U32(); };
     const uint8_t* p = take(4);
-    if (!p) return 0;
+    if (!p) return false;
     const uint32_t count = word(p);
     constexpr size_t kRecord = EFFECT_NAMELEN + 11 * 4;
     if (count > static_cast<uint64_t>(in.Left()) / kRecord) return in.Fail("its effects run past the record");
     for (uint32_t n = 0; n < count; ++n) {
         const uint8_t* rec = take(kRecord);
-        if (!rec) return 0;
+        if (!rec) return false;
         if (!word(rec + kRecord - 4)) continue;   // no script state follows
-        if (!take(EFFECT_NAMELEN + 4)) return 0;
+        if (!take(EFFECT_NAMELEN + 4)) return false;
         const uint8_t* size = take(4);
-        if (!size) return 0;
+        if (!size) return false;
         const uint32_t stateSize = word(size);
         if (stateSize > EFFECT_MAXSCRIPTSTATE) return in.Fail("an effect's script state is too long");
-        if (!take(stateSize)) return 0;
+        if (!take(stateSize)) return false;
     }
+    return true;
+}
+
+int ReadActorEffects(GameActor* pActor, GameSaveCursor& in)
+{
+    std::vector<uint8_t> bytes;
+    if (!GatherActorEffects(in, bytes)) return 0;
     StdByteReader r(bytes);
     if (!rpgEffects_LoadInstances(pActor, r)) return in.Fail("its effects");
     return 1;
+}
+
+int CheckActorEffects(GameSaveCursor& in)
+{
+    std::vector<uint8_t> bytes;
+    return GatherActorEffects(in, bytes) ? 1 : 0;
 }
 
 }  // namespace
@@ -168,6 +181,7 @@ int rpgEffects_Startup()
     rpgEffects_FreeAll();
     gameSave_pWriteActorEffects = WriteActorEffects;
     gameSave_pReadActorEffects = ReadActorEffects;
+    gameSave_pCheckActorEffects = CheckActorEffects;
     g_table.reserve(64);
     rpgEffects_nNextId = 1;
     rpgEffects_bStartup = 1;
@@ -185,6 +199,7 @@ void rpgEffects_Shutdown()
     rpgEffects_FreeAll();
     gameSave_pWriteActorEffects = nullptr;
     gameSave_pReadActorEffects = nullptr;
+    gameSave_pCheckActorEffects = nullptr;
     rpgEffects_nNextId = 1;
     rpgEffects_bStartup = 0;
 }

@@ -798,7 +798,7 @@ void GameItem::FreeRestrictionList()
 
 namespace {
 
-constexpr uint32_t RPGINVENTORY_MAXSAVED = 256;
+constexpr uint32_t RPGINVENTORY_MAXSAVED = GAMESAVE_MAX_CARRIED;
 
 bool WriteBytes(const StdByteWriter& w, uint32_t file)
 {
@@ -818,6 +818,15 @@ bool WriteItemPlace(GameItem* i, uint32_t file)
     w.U32(n);
     for (GameItemEffect* e = i->pItemEffects; e; e = e->pNext) w.U32(e->word);
     return WriteBytes(w, file);
+}
+
+// A carried record of its carrier's own GUID took the number from it while
+// it was read: the record is damage, refused with the thing read.
+bool CarrierKeepsItsGuid(GameActor* a, GameThing* t, GameSaveCursor& in)
+{
+    if (!t || a->GetGUID()) return true;
+    t->Delete();
+    return in.Fail("a carried thing with its carrier's GUID");
 }
 
 }  // namespace
@@ -854,6 +863,7 @@ int rpgInventory_RestoreItems(GameActor* a, GameSaveCursor& in)
         int skipped = 0;
         GameThing* t = gameSave_RestoreThing(in, nullptr, nullptr, &skipped);
         if (!t && !skipped) return 0;
+        if (!CarrierKeepsItsGuid(a, t, in)) return 0;
         const uint32_t location = in.U32();
         const int32_t x = in.I32(), y = in.I32();
         uint32_t numIds = 0;
@@ -920,6 +930,7 @@ int rpgInventory_RestoreItems(GameActor* a, GameSaveCursor& in)
         int skipped = 0;
         GameThing* t = gameSave_RestoreThing(in, nullptr, nullptr, &skipped);
         if (!t && !skipped) return 0;
+        if (!CarrierKeepsItsGuid(a, t, in)) return 0;
         if (t && (!t->IsItem() || !a->SetHeldItem(static_cast<GameItem*>(t)))) t->Delete();
     }
     return in.Ok() ? 1 : 0;

@@ -413,9 +413,24 @@ bool SkipRecords(GameSaveCursor& in, uint32_t recordBytes, uint32_t limit)
     return in.Bytes(bytes.data(), bytes.size());
 }
 
+// A counted list of points passed over, each one's sector -1 (none) or one
+// of the level's.
+bool SkipPoints(GameSaveCursor& in, uint32_t recordBytes, uint32_t sectors)
+{
+    uint32_t n = 0;
+    if (!in.Count(n, recordBytes, MAX_POINTS)) return false;
+    std::vector<uint8_t> rest(recordBytes - 4);
+    for (uint32_t i = 0; i < n; ++i) {
+        const int32_t s = in.I32();
+        if (in.Ok() && s != -1 && (s < 0 || static_cast<uint32_t>(s) >= sectors)) return in.Fail("a sector index out of range");
+        if (!in.Bytes(rest.data(), rest.size())) return false;
+    }
+    return in.Ok();
+}
+
 }  // namespace
 
-int worldSave_Check(const char* pPath)
+int worldSave_Check(const char* pPath, int32_t levelSectors)
 {
     if (!STD_ASSERT(pPath)) return 0;
     const StdFileHandle f = stdFile_OpenFullPath(pPath, "rb");
@@ -436,10 +451,11 @@ int worldSave_Check(const char* pPath)
     const uint32_t version = in.U32();
     if (in.Ok() && (version < 1 || version > WORLDSAVE_VERSION)) in.Fail("a format this program does not read");
     if (!in.Ok()) return refuse("format");
+    in.SetVersion(version);
     // The sector count is the level's: the records run up to the next tag.
     if (!in.Tag(TAG_SECTORS)) return refuse("sectors");
-    uint32_t tag = in.U32();
-    for (uint32_t sectors = 0; in.Ok() && tag == TAG_SECTOR; tag = in.U32(), ++sectors) {
+    uint32_t tag = in.U32(), sectors = 0;
+    for (; in.Ok() && tag == TAG_SECTOR; tag = in.U32(), ++sectors) {
         in.U32();
         in.U32();
         const uint32_t n = in.U32() & 0xFFFF;
@@ -448,10 +464,13 @@ int worldSave_Check(const char* pPath)
         for (uint32_t i = 0; i < n && in.Ok(); ++i) in.U32();
     }
     if (in.Ok() && tag != TAG_STARTS) in.Fail("the start points do not follow the sectors");
+    if (in.Ok() && levelSectors >= 0 && sectors != static_cast<uint32_t>(levelSectors))
+        in.Fail("a count of sectors that is not its level's");
     if (!in.Ok()) return refuse("sectors");
-    if (!SkipRecords(in, START_BYTES, MAX_POINTS) || !SkipRecords(in, START_BYTES, MAX_POINTS))
-        return refuse("start points");
-    if (!in.Tag(TAG_PLACED) || !SkipRecords(in, PLACED_BYTES, MAX_POINTS)) return refuse("placed points");
+    // Every point names its sector as the reader finds it in the level, whose
+    // count of sectors is the file's own.
+    if (!SkipPoints(in, START_BYTES, sectors) || !SkipPoints(in, START_BYTES, sectors)) return refuse("start points");
+    if (!in.Tag(TAG_PLACED) || !SkipPoints(in, PLACED_BYTES, sectors)) return refuse("placed points");
     for (int i = 0; i < 2; ++i) {
         if (!in.Tag(TAG_SCENE)) return refuse("scenes");
         const uint32_t present = in.U32();

@@ -23,9 +23,11 @@ int worldSave_Write(const char* pPath, GameWorld* pWorld, int bSaveGame);
 int worldSave_Read(const char* pPath, GameWorld* pWorld);
 int worldSave_ShouldSaveThing(GameThing* pThing);
 // Checks a state file's shape without a world to read it into: its format,
-// every section in order, each thing record's head and length, nothing
-// after the last section. 0 with the reason given to mainSave_Refuse.
-int worldSave_Check(const char* pPath);
+// every section in order, each thing record walked whole, nothing after the
+// last section. levelSectors, when not -1, is the count of sectors its level
+// has, which the file must have too. 0 with the reason given to
+// mainSave_Refuse.
+int worldSave_Check(const char* pPath, int32_t levelSectors = -1);
 
 struct GameSector;
 // The sector of a loaded location of the running chronicle from its id

@@ -31,6 +31,7 @@
 #include "Render/renderKeyframe.h"
 #include "Render/renderMaterial.h"
 #include "Render/renderModel.h"
+#include "base/stdBytes.h"
 #include "base/stdClock.h"
 #include "base/stdFile.h"
 #include "platform/platFile.h"
@@ -241,3 +242,60 @@ TEST(MainSaveChronicle, ARefusedChronicleSaysWhatWasWrong)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, MainSaveCorrupt, testing::ValuesIn(kReaders), testCorrupt_TestName);
+
+namespace {
+
+// An actor carrying an item, both as this program saves them now; the item
+// given the GUID asked for.
+std::vector<uint8_t> CarrierRecord(uint32_t itemGuid)
+{
+    const std::vector<SaveKswThing> kinds = saveWriter_ThingOfEveryKind(100);
+    SaveKswThing actor = kinds[0], item = kinds[1];
+    item.guid = itemGuid;
+    item.kindSection = saveWriter_ItemSection(0, 3, GAMESAVE_STREAM_VERSION);
+    std::vector<uint8_t> section = saveWriter_ActorSection(42.0f, "glow", {}, GAMESAVE_STREAM_VERSION);
+    section.resize(section.size() - 8);  // the carried items' tag stays; their count and the hand's go
+    StdByteWriter w;
+    w.U32(1);
+    w.U32(0);
+    const std::vector<uint8_t> carried = saveWriter_Thing(item, GAMESAVE_STREAM_VERSION);
+    w.Bytes(carried.data(), carried.size());
+    w.U32(0);  // its place: none, and no effect words
+    w.I32(-1);
+    w.I32(-1);
+    w.U32(0);
+    section.insert(section.end(), w.Data().begin(), w.Data().end());
+    actor.kindSection = section;
+    return saveWriter_Thing(actor, GAMESAVE_STREAM_VERSION);
+}
+
+bool CheckThing(const std::vector<uint8_t>& bytes, std::string* pWhy)
+{
+    CorruptWorld d;
+    platFile_AddMemoryFile("dmg.thing", bytes.data(), bytes.size());
+    const StdFileHandle f = stdFile_OpenFullPath("dmg.thing", "rb");
+    EXPECT_NE(f, 0u);
+    GameSaveCursor in(f, static_cast<long>(bytes.size()));
+    const bool ok = gameSave_CheckThing(in);
+    *pWhy = in.Error();
+    stdFile_Close(f);
+    platFile_RemoveMemoryFile("dmg.thing");
+    return ok;
+}
+
+}  // namespace
+
+// A carried item is a record inside its carrier's, walked whole by the check
+// a restore makes as the reader reads it: an item of its carrier's own GUID,
+// which would take the number from the actor being read, is refused by both.
+TEST(MainSaveCarried, AnItemOfItsCarriersGuidIsRefusedByTheReaderAndTheCheck)
+{
+    std::string why;
+    EXPECT_TRUE(ReadThing(CarrierRecord(101)));
+    EXPECT_TRUE(CheckThing(CarrierRecord(101), &why)) << why;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadThing(CarrierRecord(100)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a carried thing with its carrier's GUID"), std::string::npos);
+    EXPECT_FALSE(CheckThing(CarrierRecord(100), &why));
+    EXPECT_NE(why.find("a carried thing with its carrier's GUID"), std::string::npos) << why;
+}

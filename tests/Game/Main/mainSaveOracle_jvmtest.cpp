@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -614,6 +615,25 @@ void PokeBytes(const std::string& path, long at, const void* p, size_t n)
     std::fclose(f);
 }
 
+// The level (at 0) or scene (at 32) of the location the party stands in,
+// named anew in the main file: the two lie side by side in its record.
+void RenamePlace(const std::string& path, long at, const char* pName)
+{
+    const GameLocation& l = gameChronicle.aLocations[gameChronicle.curLocation];
+    char place[64] = {};
+    stdString_Copy(place, 32, l.levelFile);
+    stdString_Copy(place + 32, 32, l.sceneFile);
+    ASSERT_NE(place[0], 0);
+    ASSERT_NE(place[32], 0);
+    const std::string bytes = Slurp(path);
+    const size_t found = bytes.find(std::string(place, sizeof place));
+    ASSERT_NE(found, std::string::npos);
+    ASSERT_EQ(bytes.find(std::string(place, sizeof place), found + 1), std::string::npos);
+    char name[32] = {};
+    stdString_Copy(name, sizeof name, pName);
+    PokeBytes(path, static_cast<long>(found) + at, name, sizeof name);
+}
+
 // Where the first party member's record starts in a main file: the party's
 // tag and its fixed fields, then the member's kind.
 long FirstMember(const std::string& bytes)
@@ -643,6 +663,8 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
         const char* file;
         void (*damage)(const std::string& path);
         const char* why;
+        // Set just before the load and cleared after it.
+        void (*arm)() = nullptr;
     };
     const Case cases[] = {
         {"a main file cut short", "!main.ksg",
@@ -729,6 +751,56 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
          "SPLOADSAVE_WHYDAMAGED"},
         {"a current location's file of another format", "location_0.ksw", [](const std::string& p) { Poke(p, 4, 99); },
          "SPLOADSAVE_WHYDAMAGED"},
+        // Records damaged past their heads, deep inside: a thing the lead
+        // carries, ...
+        {"a party member's carried thing damaged", "!main.ksg",
+         [](const std::string& p) {
+             const std::string bytes = Slurp(p);
+             const long member = FirstMember(bytes);
+             ASSERT_GE(member, 0);
+             uint32_t length = 0;
+             std::memcpy(&length, bytes.data() + member + 4, 4);
+             const long end = member + 8 + static_cast<long>(length);
+             // The member's own pair of empty tags, then its first carried item's.
+             const std::string empty("\x21\0\0\0\x22\0\0\0", 8);
+             const size_t own = bytes.find(empty, static_cast<size_t>(member));
+             ASSERT_NE(own, std::string::npos);
+             const size_t carried = bytes.find(empty, own + 1);
+             ASSERT_NE(carried, std::string::npos);
+             ASSERT_LT(static_cast<long>(carried), end) << "the lead carries nothing";
+             Poke(p, static_cast<long>(carried) + 4, 99);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // ... the last thing of the location the party stands in, ...
+        {"a thing of the current location damaged", "location_0.ksw",
+         [](const std::string& p) {
+             const std::string empty("\x21\0\0\0\x22\0\0\0", 8);
+             const size_t at = Slurp(p).rfind(empty);
+             ASSERT_NE(at, std::string::npos);
+             Poke(p, static_cast<long>(at) + 4, 99);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // ... a location file with one sector more than its level has, ...
+        {"a sector more than the level has", "location_0.ksw",
+         [](const std::string& p) {
+             std::string bytes = Slurp(p);
+             // The file's tag and version, the sectors' tag, then the first sector.
+             ASSERT_EQ(bytes.compare(8, 8, std::string("\x15\0\0\0\x16\0\0\0", 8)), 0);
+             bytes.insert(12, std::string("\x16\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
+             std::FILE* f = std::fopen(p.c_str(), "wb");
+             ASSERT_NE(f, nullptr);
+             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+             std::fclose(f);
+         },
+         "SPLOADSAVE_WHYDAMAGED"},
+        // ... a place whose level, or scene, the data does not have, ...
+        {"a level the data lacks", "!main.ksg", [](const std::string& p) { RenamePlace(p, 0, "nosuchlevel.kil"); },
+         "SPLOADSAVE_WHYPLACE"},
+        {"a scene the data lacks", "!main.ksg", [](const std::string& p) { RenamePlace(p, 32, "nosuchscene.ksd"); },
+         "SPLOADSAVE_WHYPLACE"},
+        // ... and a location file that cannot be copied: every write fails.
+        {"a location file that cannot be copied", "location_0.ksw", [](const std::string&) {}, "SPLOADSAVE_WHYMISSING",
+         [] { platFile_InjectFailure(PLATFILE_OP_WRITE, 0, true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -746,7 +818,9 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
         const uint32_t lastGuid = gameThing_PeekNextGUID();
         // The load the request runs, between two frames.
         mainSequence.restoreSlotRequested = 4;
+        if (c.arm) c.arm();
         EXPECT_EQ(mainSequence.RestoreGame(), 0);
+        platFile_ClearFailure();
         EXPECT_EQ(mainSequence.bSceneActive, 1u);
         EXPECT_EQ(Differences(was, Take()), "");
         EXPECT_EQ(Messages(), waiting);
@@ -763,6 +837,7 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
         EXPECT_TRUE(Files(slot) == slotFiles) << "the slot changed";
         EXPECT_TRUE(Files(dir.File("SaveGames/__Current__")) == currentFiles) << "the working folder changed";
         EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Current__.new")));
     }
     // The same slot saved again loads, and what it brings back is the game.
     mainSequence.RequestSave(4);
@@ -771,6 +846,19 @@ TEST_F(SaveOracle, ARefusedLoadLeavesTheRunningGameAndEverySlotAsTheyWere)
     mainSequence.RequestRestore(4);
     Frames(1);
     EXPECT_EQ(Differences(saved, Take()), "") << "after a load";
+    // A staged folder that will not be renamed into the working folder's
+    // place is copied into it instead.
+    platFile_InjectFailure(PLATFILE_OP_RENAME, 0, true);
+    mainSequence.RequestRestore(4);
+    Frames(1);
+    platFile_ClearFailure();
+    EXPECT_EQ(Differences(saved, Take()), "") << "after a load that could not rename";
+    const auto working = Files(dir.File("SaveGames/__Current__"));
+    for (const auto& [name, bytes] : Files(dir.File("SaveGames/SP4")))
+        if (name.rfind("location_", 0) == 0) {
+            EXPECT_TRUE(working.count(name) && working.at(name) == bytes) << name;
+        }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Current__.new")));
 }
 
 }  // namespace

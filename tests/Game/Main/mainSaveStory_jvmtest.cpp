@@ -261,11 +261,11 @@ TEST_F(SampleStory, TheChroniclesScriptKeepsItsTimerAndItsCaptureThroughLoads)
 // A saved game that cannot be read leaves the player in the game that ran,
 // told which save it was, as the load screen names it, and why, in the
 // player's words: a torn file, and a whole one whose member's template is
-// gone, are both refused while the game runs, nothing of it touched. Only
-// entering the saved place shows that its level is missing from the data;
-// when the game that ran cannot be taken back after that either (here a
-// hand-made bad value in it), the player stands at the main menu, with a box
-// that says so, never in a game that is gone.
+// gone, and one whose place has a level missing from the data, are all
+// refused while the game runs, nothing of it touched. Only loading the
+// saved place shows that its level in the data is damaged past its header;
+// the game that ran has ended by then, and the player stands at the main
+// menu, with a box that says so, never in a game that is gone.
 TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
 {
     const std::string failed = "Slot 1 \"Before the bridge\" could not be loaded: its file is damaged or cut short.";
@@ -347,7 +347,38 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     }
     const std::string placeMissing =
         "Slot 1 \"Before the bridge\" could not be loaded: a place it needs is missing from the game's data.";
-    gameChronicle.portalEntry = 99;
+    mainSequence.RequestRestore(1);
+    Frames(1);
+    EXPECT_EQ(mainSequence.bSceneActive, 1u);
+    EXPECT_EQ(mainSequence.mode, MAINSEQUENCE_MODE_GAME);
+    EXPECT_EQ(Told(placeMissing.c_str()), 1);
+    EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
+    EXPECT_EQ(rpgParty.pCurrent, leader) << "the party was made again";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
+
+    std::string level, levelBytes;
+    {
+        // The main file whole again; the level of the place it stands in cut
+        // to half its length in the data, its header whole.
+        std::FILE* f = std::fopen(main.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), f), whole.size());
+        std::fclose(f);
+        std::string name = gameChronicle.aLocations[gameChronicle.curLocation].levelFile;
+        name = name.substr(0, name.rfind('.')) + ".kil";
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (e.is_regular_file() && !strcasecmp(e.path().filename().c_str(), name.c_str())) level = e.path().string();
+        ASSERT_FALSE(level.empty()) << name;
+        const int32_t sectors = gameWorld_PeekSectorCount(name.c_str());
+        ASSERT_GT(sectors, 0);
+        levelBytes.resize(std::filesystem::file_size(level));
+        std::FILE* g = std::fopen(level.c_str(), "rb");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(std::fread(levelBytes.data(), 1, levelBytes.size(), g), levelBytes.size());
+        std::fclose(g);
+        std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+        ASSERT_EQ(gameWorld_PeekSectorCount(name.c_str()), sectors) << "the header was cut";
+    }
     mainSequence.RequestRestore(1);
     Frames(1);
     EXPECT_EQ(mainSequence.bSceneActive, 0u);
@@ -362,7 +393,15 @@ TEST_F(SampleStory, ARefusedLoadSaysSoAndWithNoGameLeftTheMainMenuComes)
     EXPECT_NE(text.find(placeMissing), std::string::npos) << text;
     EXPECT_NE(text.find(gameString_Get("SPLOADSAVE_RUNNINGLOST")), std::string::npos) << text;
     EXPECT_NE(text.find("!main.ksg"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SaveGames/__Undo__")));
     // The box closes with OK, and a new game starts from the menu.
+    {
+        // The level whole again in the data.
+        std::FILE* f = std::fopen(level.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(levelBytes.data(), 1, levelBytes.size(), f), levelBytes.size());
+        std::fclose(f);
+    }
     cuiDialog_End(cuiDialog_pMessageBox, CUIDIALOG_RESULT_OK);
     EXPECT_EQ(cuiDialog_pMessageBox, nullptr);
     Frames(2);

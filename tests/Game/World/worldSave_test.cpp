@@ -69,7 +69,6 @@ protected:
     {
         gameChronicle.Reset();
         gameThing_FreePending();
-        gameSave_ForgetScene();
         EXPECT_EQ(stdDebug_nAssertions, 0u);
         EXPECT_EQ(worldModules_Shutdown(), 0u);
         gameString_Shutdown();
