@@ -817,6 +817,9 @@ bool NearestOnPolygon(const GameSurface* surf, const double* n, double D, const 
     const uint32_t nv = surf->numVertices;
     bool inside = true;
     double best = INFINITY;
+    // The foot stands until an edge's point is nearer: edges whose distance
+    // is no number (a degenerate face) never are, and out is never left unset.
+    for (int k = 0; k < 3; ++k) out[k] = foot[k];
     for (uint32_t i = 0; i < nv; ++i) {
         const Vector3& Vf = sec->aVertices[surf->pVertexRecords[i].vertexIndex];
         const Vector3& Wf = sec->aVertices[surf->pVertexRecords[(i + 1) % nv].vertexIndex];
