@@ -22,9 +22,24 @@ bool testX_FindColour(const TestXScreen& s, bool (*is)(int, int, int), int botto
             }
         }
     if (n < 25) return false;
-    const int mx = static_cast<int>(sx / n), my = static_cast<int>(sy / n);
+    // The aim is the middle of the lower half: what stands behind the one
+    // looked for shows above it on the screen, the floor nearer the camera
+    // below, so a click that misses because it moved meanwhile lands on the
+    // floor by it.
+    const int middle = static_cast<int>(sy / n), top = (middle + lowest) / 2;
+    long hx = 0, hy = 0, hn = 0;
+    for (int j = top; j <= lowest; ++j)
+        for (int i = 0; i < s.w; ++i) {
+            const unsigned char* p = s.At(i, j);
+            if (is(p[0], p[1], p[2])) {
+                hx += i;
+                hy += j;
+                ++hn;
+            }
+        }
+    const int mx = static_cast<int>(hn ? hx / hn : sx / n), my = hn ? static_cast<int>(hy / hn) : middle;
     long best = -1;
-    for (int j = 0; j < bottom; ++j)
+    for (int j = top; j <= lowest; ++j)
         for (int i = 0; i < s.w; ++i) {
             const unsigned char* p = s.At(i, j);
             const long d = static_cast<long>(i - mx) * (i - mx) + static_cast<long>(j - my) * (j - my);

@@ -13,8 +13,9 @@ bool testX_Townsman(int r, int g, int b);
 
 // Where one colour shows in the rows above bottom (the view over the status
 // bar, which has green bars of its own), if enough of it does: the pixel of
-// the colour nearest the middle of them (the middle itself may fall between
-// the legs, on the floor) and the lowest row of them (near the feet).
+// the colour nearest the middle of the lower half of them (the middle itself
+// may fall between the legs, on the floor, or on what hides part of them; what
+// stands behind shows above) and the lowest row of them (near the feet).
 bool testX_FindColour(const TestXScreen& s, bool (*is)(int, int, int), int bottom, int* x, int* y, int* low);
 
 // Light text pixels in a box of the screen.

@@ -25,6 +25,7 @@
 #include "support/testProgram.h"
 #include "support/testTempDir.h"
 #include "support/testXDisplay.h"
+#include "support/testXSample.h"
 
 namespace {
 
@@ -35,68 +36,15 @@ constexpr int kViewH = kScreenH * 758 / 1000;
 // camera at the start.
 constexpr int kDoorwayX = 235, kDoorwayY = 245;
 
-// A pixel of the brigand's green clothes. Green is well above both red and
-// blue in them whatever the light: lit, or standing in the cellar's doorway
-// with the cellar's light behind him, where the side turned to the hall is
-// barely brighter than black. Nothing else in the hall or the cellar is
-// green.
-bool Clothes(const unsigned char* p)
-{
-    const int r = p[0], g = p[1], b = p[2];
-    return g >= 18 && 5 * g > 8 * std::max(r, b) + 15;
-}
-
-// Where to click on the brigand's clothes above the status bar, if enough of
-// him shows, and the lowest of them (near his feet).
+// Where to click on the brigand's green clothes above the status bar, if
+// enough of him shows, and the lowest of them (near his feet). A click low
+// on him that misses because he moved lands on the floor by him, not on the
+// stairs down to the crypt, which are a click away behind him in the
+// cellar's far corner; the middle of what shows of him may fall on the crate
+// that hides the rest, and a click on it opens the hall's stores.
 bool FindBrigand(const TestXScreen& s, int* x, int* y, int* low)
 {
-    long sx = 0, sy = 0, n = 0;
-    int lowest = 0;
-    const int bottom = s.h < kViewH ? s.h : kViewH;  // the status bar, below, has a green bar of its own
-    for (int j = 0; j < bottom; ++j)
-        for (int i = 0; i < s.w; ++i)
-            if (Clothes(s.At(i, j))) {
-                sx += i;
-                sy += j;
-                ++n;
-                lowest = j;
-            }
-    if (n < 25) return false;
-    // Where a click goes: the middle of the lower half of his clothes. What
-    // stands behind him shows above him on the screen (the stairs down to the
-    // crypt are a click away behind him in the cellar's far corner); below
-    // him is the floor nearer the camera. A click that misses because he
-    // moved meanwhile lands on the floor by him, and she only walks there.
-    const int middle = static_cast<int>(sy / n);
-    long hx = 0, hy = 0, hn = 0;
-    for (int j = (middle + lowest) / 2; j <= lowest; ++j)
-        for (int i = 0; i < s.w; ++i)
-            if (Clothes(s.At(i, j))) {
-                hx += i;
-                hy += j;
-                ++hn;
-            }
-    const int mx = static_cast<int>(hn ? hx / hn : sx / n), my = hn ? static_cast<int>(hy / hn) : middle;
-    // The middle of what shows of him may fall on what hides the rest (seen
-    // on both sides of the crate in the hall, the middle was the crate, and
-    // a click on it opens the hall's stores): the click goes to the pixel of
-    // his clothes nearest to it.
-    long best = -1;
-    for (int j = (middle + lowest) / 2; j <= lowest; ++j)
-        for (int i = 0; i < s.w; ++i) {
-            const long d = static_cast<long>(i - mx) * (i - mx) + static_cast<long>(j - my) * (j - my);
-            if (Clothes(s.At(i, j)) && (best < 0 || d < best)) {
-                best = d;
-                *x = i;
-                *y = j;
-            }
-        }
-    if (best < 0) {
-        *x = mx;
-        *y = my;
-    }
-    *low = lowest;
-    return true;
+    return testX_FindColour(s, testX_Brigand, kViewH, x, y, low);
 }
 
 // The share, in thousandths, of the world's view that differs between two
