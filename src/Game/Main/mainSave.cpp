@@ -22,7 +22,6 @@ uint32_t mainSave_bRestoredEntry = 0;
 uint32_t mainSave_bTimersPending = 0;
 char mainSave_lastError[256] = "";
 char mainSave_restoredSlot[128] = "";
-uint32_t mainSave_bDurable = 1;
 const char* mainSave_pReading = nullptr;
 
 namespace {
@@ -74,7 +73,6 @@ int mainSave_Shutdown()
     mainSave_bTimersPending = 0;
     mainSave_lastError[0] = 0;
     mainSave_restoredSlot[0] = 0;
-    mainSave_bDurable = 1;
     mainSave_pReading = nullptr;
     g_path[0] = 0;
     g_title[0] = 0;
@@ -168,7 +166,7 @@ void mainSave_Refuse(const char* pFile, const char* pSection, const char* pWhat)
 
 int mainSave_Sync(uint32_t file)
 {
-    return mainSave_bDurable ? stdFile_Sync(file) : stdFile_Flush(file);
+    return stdFile_Sync(file);
 }
 
 const char* mainSave_GetCurrentDir()
@@ -241,7 +239,7 @@ int mainSave_CommitFolder(const char* pNew, const char* pSlot)
 {
     char old[160];
     std::snprintf(old, sizeof old, "%s.old", pSlot);
-    if (mainSave_bDurable) platFile_SyncFolder(pNew);
+    platFile_SyncFolder(pNew);
     mainSave_RemoveTree(old);
     const bool bHadSlot = platFile_IsFolder(pSlot);
     if (bHadSlot && !platFile_Rename(pSlot, old)) return 0;
@@ -251,7 +249,7 @@ int mainSave_CommitFolder(const char* pNew, const char* pSlot)
         platFile_FlushCache();
         return 0;
     }
-    if (mainSave_bDurable) platFile_SyncFolder(SAVE_ROOT);
+    platFile_SyncFolder(SAVE_ROOT);
     mainSave_RemoveTree(old);
     platFile_FlushCache();
     return 1;

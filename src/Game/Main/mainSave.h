@@ -74,11 +74,7 @@ int mainSave_SlotExists(uint32_t slot);
 // The title of "!main.ksg" in the folder, or a message when it does not open.
 const char* mainSave_ReadTitle(const char* pFolder);
 
-// Files written while this is set are flushed to the disk before they are
-// closed (the default); a caller whose files live only as long as one step
-// of its own may clear it for them.
-extern uint32_t mainSave_bDurable;
-// Flushes a file written for a save, to the disk when mainSave_bDurable is set.
+// Flushes a file written for a save to the disk before it is closed.
 int mainSave_Sync(uint32_t file);
 
 // Folder helpers of the save and restore sequences.

@@ -227,14 +227,12 @@ int worldSave_Write(const char* pPath, GameWorld* w, int bSaveGame)
         return 0;
     }
     platFile_FlushCache();
-    if (mainSave_bDurable) {
-        char* slash = nullptr;
-        for (char* c = target; *c; ++c)
-            if (*c == '/' || *c == '\\') slash = c;
-        if (slash) {
-            *slash = 0;
-            platFile_SyncFolder(target);
-        }
+    char* slash = nullptr;
+    for (char* c = target; *c; ++c)
+        if (*c == '/' || *c == '\\') slash = c;
+    if (slash) {
+        *slash = 0;
+        platFile_SyncFolder(target);
     }
     return 1;
 }
