@@ -44,31 +44,41 @@ void stdDebug_Assert(const char* expression, const char* file, int line)
     std::exit(1);
 }
 
-void stdDebug_Printf(const char* file, int line, const char* format, ...)
+namespace {
+
+void PrintLine(const char* shownName, int line, const char* format, va_list args)
 {
     char text[2048];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::fprintf(stderr, "%s(%d): %s", shownName ? shownName : "", line, text);
+}
+
+}  // namespace
+
+void stdDebug_Printf(const char* file, int line, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     // A line about no file of the data is the program's own word.
     if (!file) {
+        char text[2048];
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
         std::fprintf(stderr, "corvane: %s", text);
         return;
     }
     char name[512];
     stdPath_CopyForMessage(name, sizeof name, file);
-    std::fprintf(stderr, "%s(%d): %s", name, line, text);
+    PrintLine(name, line, format, args);
+    va_end(args);
 }
 
 void stdDebug_PrintfNamed(const char* shownName, int line, const char* format, ...)
 {
-    char text[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    PrintLine(shownName, line, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s(%d): %s", shownName ? shownName : "", line, text);
 }
 
 void stdDebug_ReportMissingFile(const char* pName, const char* pCategory)
