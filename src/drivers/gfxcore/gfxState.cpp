@@ -42,6 +42,13 @@ struct Bin {
 };
 std::vector<Bin> g_bins;
 size_t g_numBins = 0;
+// How much is drawn before what is queued is handed to OpenGL to start on.
+// A software rasterizer (and some hardware drivers) begins on a frame's
+// triangles only at a flush: without one, the whole frame is put together
+// first and only then drawn, each waiting on the other. Held-back opaque
+// triangles go out once this many are held, for the same reason.
+constexpr size_t GFX_HANDOFF_VERTS = 12288;
+size_t g_heldVerts = 0, g_sinceHandOff = 0;
 // Unfiltered and filtered, repeating; then the same two stopping at the edges.
 GLuint g_samplers[4] = {0, 0, 0, 0};
 size_t g_streamBytes = 0, g_streamOffset = 0;
@@ -158,6 +165,7 @@ void gfxState_Shutdown()
     g_bins = std::vector<Bin>();
     g_numBins = 0;
     g_key = GfxBatchKey{};
+    g_heldVerts = g_sinceHandOff = 0;
     g_streamBytes = g_streamOffset = 0;
     g_gl = Shadow{};
 }
@@ -171,6 +179,7 @@ void drainBins()
 {
     const size_t n = g_numBins;
     g_numBins = 0;
+    g_heldVerts = 0;
     for (size_t i = 0; i < n; ++i) {
         Bin& b = g_bins[i];
         if (g_batch.empty()) {
@@ -210,6 +219,8 @@ void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint3
         g_bins[g_numBins++].key = key;
     }
     g_bins[i].verts.insert(g_bins[i].verts.end(), pVerts, pVerts + count);
+    g_heldVerts += count;
+    if (g_heldVerts >= GFX_HANDOFF_VERTS) gfxState_Flush();
 }
 
 void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
@@ -246,6 +257,11 @@ void gfxState_Flush()
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g_streamOffset), static_cast<GLsizeiptr>(bytes), g_batch.data());
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(g_streamOffset / sizeof(GfxVertex)), static_cast<GLsizei>(g_batch.size()));
     g_streamOffset += bytes;
+    g_sinceHandOff += g_batch.size();
+    if (g_sinceHandOff >= GFX_HANDOFF_VERTS) {
+        glFlush();
+        g_sinceHandOff = 0;
+    }
     g_batch.clear();
 }
 

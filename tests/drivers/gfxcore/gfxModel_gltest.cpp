@@ -507,37 +507,48 @@ TEST_F(GfxModelTest, AnOpaqueModelsMeshesDrawnByMaterialLookAsDrawnInTheirOrder)
     cloth->aLayers[0].pBitmap = &red;
     skin->aLayers[0].pBitmap = &green;
     for (uint32_t k = 0; k < 4; ++k) inst->pMeshStates[k].pMaterial = k % 2 ? skin : cloth;
-    Matrix34 left = mathMatrix_identity, right = mathMatrix_identity;
-    left.pos = Vector3{-10, 32, 0};
-    right.pos = Vector3{12, 38, 3};
+    // Two placings, and a crowd of them: more held-back faces than the driver
+    // keeps before it hands them on, so they go out in several runs.
+    for (const uint32_t count : {2u, 1500u}) {
+        SCOPED_TRACE(count);
+        std::vector<Matrix34> placings(count, mathMatrix_identity);
+        placings[0].pos = Vector3{-10, 32, 0};
+        placings[1].pos = Vector3{12, 38, 3};
+        for (uint32_t i = 2; i < count; ++i)
+            placings[i].pos = Vector3{-14.0f + static_cast<float>(i % 13) * 2.3f,
+                                      30.0f + static_cast<float>(i % 7) * 1.9f,
+                                      -4.0f + static_cast<float>(i % 5) * 2.1f};
 
-    // Each mesh on its own, the others hidden, in the model's order.
-    funcMain_Clear(0, 0);
-    for (const Matrix34* w : {&left, &right})
-        for (uint32_t k = 0; k < 4; ++k) {
-            for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = j == k ? 0 : RENDERMESH_HIDDEN;
-            ASSERT_EQ(inst->Draw(*w, 0), 1);
-            funcDraw_FlushCache(0);
+        // Each mesh on its own, the others hidden, in the model's order.
+        funcMain_Clear(0, 0);
+        for (const Matrix34& w : placings)
+            for (uint32_t k = 0; k < 4; ++k) {
+                for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = j == k ? 0 : RENDERMESH_HIDDEN;
+                ASSERT_EQ(inst->Draw(w, 0), 1);
+                funcDraw_FlushCache(0);
+            }
+        const std::vector<uint8_t> oneByOne = Frame();
+
+        for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = 0;
+        funcMain_Clear(0, 0);
+        RasterStats before = {}, after = {};
+        funcMain_GetStats(&before, 0);
+        for (const Matrix34& w : placings) ASSERT_EQ(inst->Draw(w, 0), 1);
+        funcDraw_FlushCache(0);
+        funcMain_GetStats(&after, 0);
+        if (count == 2) {
+            EXPECT_EQ(after.numStateChanges - before.numStateChanges, 1u);
         }
-    const std::vector<uint8_t> oneByOne = Frame();
-
-    for (uint32_t j = 0; j < 4; ++j) inst->pMeshStates[j].flags = 0;
-    funcMain_Clear(0, 0);
-    RasterStats before = {}, after = {};
-    funcMain_GetStats(&before, 0);
-    for (const Matrix34* w : {&left, &right}) ASSERT_EQ(inst->Draw(*w, 0), 1);
-    funcDraw_FlushCache(0);
-    funcMain_GetStats(&after, 0);
-    EXPECT_EQ(after.numStateChanges - before.numStateChanges, 1u);
-    const std::vector<uint8_t> together = Frame();
-    ASSERT_EQ(together.size(), oneByOne.size());
-    size_t differ = 0, lit = 0;
-    for (size_t i = 0; i < together.size(); ++i) {
-        differ += together[i] != oneByOne[i];
-        lit += together[i] != 0;
+        const std::vector<uint8_t> together = Frame();
+        ASSERT_EQ(together.size(), oneByOne.size());
+        size_t differ = 0, lit = 0;
+        for (size_t i = 0; i < together.size(); ++i) {
+            differ += together[i] != oneByOne[i];
+            lit += together[i] != 0;
+        }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(lit, together.size() / 4);  // the quads fill much of the frame
     }
-    EXPECT_EQ(differ, 0u);
-    EXPECT_GT(lit, together.size() / 4);  // the quads fill much of the frame
 
     inst->Destroy(1);
     for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
