@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Render/renderMaterial.h"
@@ -54,51 +55,132 @@ void gfxModel_Color(uint32_t argb, float* rgba)
     rgba[3] *= ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-// The light falling on one vertex: the ambient level plus every light added
-// since the last clear. Point and spot lights fade linearly to nothing at
-// their range and follow the angle to the surface; a spot light also needs
-// the vertex inside its cone; an inverse-square light divides by 1 + falloff
-// x distance squared; a constant light falls everywhere alike.
-void gfxModel_Light(const RenderModelInstance* inst, const RenderModelVertex& v, float* rgb)
+// The light falling on every vertex of a mesh: the ambient level plus every
+// light added since the last clear. Point and spot lights fade linearly to
+// nothing at their range and follow the angle to the surface; a spot light
+// also needs the vertex inside its cone; an inverse-square light divides by
+// 1 + falloff x distance squared; a constant light falls everywhere alike.
+// The vertices are carried into the world first, then each light is taken
+// over all of them in a loop without branches, so that the compiler works
+// on several vertices at once: a crowd lights thousands of vertices a frame.
+// The result is left in g_litR, g_litG and g_litB, held to 0..1.
+std::vector<float> g_lit;
+const float* g_litR = nullptr;
+const float* g_litG = nullptr;
+const float* g_litB = nullptr;
+
+// A light's colour channel, 0..255, as a level of 0..1. One that is no
+// number lights nothing: the lights' loops multiply it by 0 where they do
+// not reach, which would leave NaN on every vertex.
+float gfxModel_Channel(float c) { return std::isfinite(c) ? c / 255.0f : 0.0f; }
+
+// One point, spot or inverse-square light over the n vertices carried into
+// the world (g_lit's arrays), added into their light. Each kind is a loop of
+// its own, without branches.
+template <bool InvSquare, bool Ranged, bool Spot>
+void gfxModel_AddLight(const RenderLight& L, uint32_t n, const float* __restrict px, const float* __restrict py,
+                       const float* __restrict pz, const float* __restrict nx, const float* __restrict ny,
+                       const float* __restrict nz, const float* __restrict hasNormal, float* __restrict r,
+                       float* __restrict g, float* __restrict b)
 {
-    uint32_t bone = v.bone < inst->pModel->numBones ? v.bone : 0;
-    const Matrix34& m = inst->pBoneStates[bone].boneToWorld;
-    float p[3], n[3];
-    for (int i = 0; i < 3; ++i) {
-        p[i] = m.x[i] * v.pos[0] + m.y[i] * v.pos[1] + m.z[i] * v.pos[2] + m.pos[i];
-        n[i] = m.x[i] * v.normal[0] + m.y[i] * v.normal[1] + m.z[i] * v.normal[2];
-    }
-    float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (nl > 0.0f)
-        for (float& c : n) c /= nl;
-    for (int i = 0; i < 3; ++i) rgb[i] = gfx.ambient[i] > 1.0f ? gfx.ambient[i] / 255.0f : gfx.ambient[i];
-    for (const RenderLight& L : gfx.aLights) {
-        float k = L.intensity;
-        if (L.type != RENDER_LIGHT_CONSTANT) {
-            float d[3] = {L.position[0] - p[0], L.position[1] - p[1], L.position[2] - p[2]};
-            float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            if (dist > 0.0f)
-                for (float& c : d) c /= dist;
-            float facing = nl > 0.0f ? n[0] * d[0] + n[1] * d[1] + n[2] * d[2] : 1.0f;
-            if (facing <= 0.0f) continue;
-            k *= facing;
-            if (L.type == RENDER_LIGHT_INVSQUARE) {
-                k /= 1.0f + L.falloff * dist * dist;
-            } else {
-                if (L.range > 0.0f) {
-                    if (dist >= L.range) continue;
-                    k *= 1.0f - dist / L.range;
-                }
-                if (L.type == RENDER_LIGHT_SPOT) {
-                    float cone = -(d[0] * L.direction[0] + d[1] * L.direction[1] + d[2] * L.direction[2]);
-                    if (cone < L.coneThreshold) continue;
-                }
-            }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float lr = gfxModel_Channel(L.color[0]), lg = gfxModel_Channel(L.color[1]), lb = gfxModel_Channel(L.color[2]);
+    const float intensity = L.intensity, falloff = L.falloff, range = L.range, threshold = L.coneThreshold;
+    const float lx = L.position[0], ly = L.position[1], lz = L.position[2];
+    const float dirX = L.direction[0], dirY = L.direction[1], dirZ = L.direction[2];
+    for (uint32_t i = 0; i < n; ++i) {
+        float dx = lx - px[i], dy = ly - py[i], dz = lz - pz[i];
+        const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float inv = 1.0f / (dist > 0.0f ? dist : 1.0f);
+        dx *= inv;
+        dy *= inv;
+        dz *= inv;
+        const float dot = nx[i] * dx + ny[i] * dy + nz[i] * dz;
+        const float facing = hasNormal[i] > 0.0f ? dot : 1.0f;
+        // Each test that fails sets k to 0; the compiler turns the choices
+        // into masks and works on several vertices at once. A NaN facing is
+        // not turned away here; its k fails the last test.
+        float k = intensity * facing;
+        k = facing <= 0.0f ? 0.0f : k;
+        if constexpr (InvSquare) k /= 1.0f + falloff * dist * dist;
+        if constexpr (Ranged) {
+            k *= 1.0f - dist / range;
+            k = dist < range ? k : 0.0f;
         }
-        if (!std::isfinite(k) || k <= 0.0f) continue;
-        for (int i = 0; i < 3; ++i) rgb[i] += L.color[i] / 255.0f * k;
+        if constexpr (Spot) k = -(dx * dirX + dy * dirY + dz * dirZ) < threshold ? 0.0f : k;
+        // NaN and infinity fail both tests and add nothing.
+        k = (k > 0.0f && k < kInf) ? k : 0.0f;
+        r[i] += lr * k;
+        g[i] += lg * k;
+        b[i] += lb * k;
     }
-    for (int i = 0; i < 3; ++i) rgb[i] = gfxModel_Unit(rgb[i]);
+}
+
+void gfxModel_LightMesh(const RenderModelInstance* inst, const RenderModelMesh* mesh, uint32_t n)
+{
+    g_lit.resize(static_cast<size_t>(n) * 10);
+    float* const px = g_lit.data();
+    float* const py = px + n;
+    float* const pz = py + n;
+    float* const nx = pz + n;
+    float* const ny = nx + n;
+    float* const nz = ny + n;
+    float* const hasNormal = nz + n;  // 1 where the normal has a length, else 0
+    float* const r = hasNormal + n;
+    float* const g = r + n;
+    float* const b = g + n;
+    const uint32_t numBones = inst->pModel->numBones;
+    for (uint32_t i = 0; i < n; ++i) {
+        const RenderModelVertex& v = mesh->pVertices[i];
+        const Matrix34& m = inst->pBoneStates[v.bone < numBones ? v.bone : 0].boneToWorld;
+        px[i] = m.x[0] * v.pos[0] + m.y[0] * v.pos[1] + m.z[0] * v.pos[2] + m.pos[0];
+        py[i] = m.x[1] * v.pos[0] + m.y[1] * v.pos[1] + m.z[1] * v.pos[2] + m.pos[1];
+        pz[i] = m.x[2] * v.pos[0] + m.y[2] * v.pos[1] + m.z[2] * v.pos[2] + m.pos[2];
+        float x = m.x[0] * v.normal[0] + m.y[0] * v.normal[1] + m.z[0] * v.normal[2];
+        float y = m.x[1] * v.normal[0] + m.y[1] * v.normal[1] + m.z[1] * v.normal[2];
+        float z = m.x[2] * v.normal[0] + m.y[2] * v.normal[1] + m.z[2] * v.normal[2];
+        const float len = std::sqrt(x * x + y * y + z * z);
+        const bool has = len > 0.0f;
+        const float inv = 1.0f / (has ? len : 1.0f);
+        nx[i] = x * inv;
+        ny[i] = y * inv;
+        nz[i] = z * inv;
+        hasNormal[i] = has ? 1.0f : 0.0f;
+    }
+    float ambient[3];
+    for (int c = 0; c < 3; ++c) ambient[c] = gfx.ambient[c] > 1.0f ? gfx.ambient[c] / 255.0f : gfx.ambient[c];
+    for (uint32_t i = 0; i < n; ++i) r[i] = ambient[0], g[i] = ambient[1], b[i] = ambient[2];
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const RenderLight& L : gfx.aLights) {
+        if (L.type == RENDER_LIGHT_CONSTANT) {
+            const float lr = gfxModel_Channel(L.color[0]), lg = gfxModel_Channel(L.color[1]);
+            const float lb = gfxModel_Channel(L.color[2]);
+            const float intensity = L.intensity;
+            // NaN and infinity fail both tests and add nothing.
+            if (!(intensity > 0.0f && intensity < kInf)) continue;
+            for (uint32_t i = 0; i < n; ++i) {
+                r[i] += lr * intensity;
+                g[i] += lg * intensity;
+                b[i] += lb * intensity;
+            }
+            continue;
+        }
+        const bool ranged = L.range > 0.0f;
+        auto* add = gfxModel_AddLight<false, false, false>;
+        if (L.type == RENDER_LIGHT_INVSQUARE) add = gfxModel_AddLight<true, false, false>;
+        else if (L.type == RENDER_LIGHT_SPOT && ranged) add = gfxModel_AddLight<false, true, true>;
+        else if (L.type == RENDER_LIGHT_SPOT) add = gfxModel_AddLight<false, false, true>;
+        else if (ranged) add = gfxModel_AddLight<false, true, false>;
+        add(L, n, px, py, pz, nx, ny, nz, hasNormal, r, g, b);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        r[i] = gfxModel_Unit(r[i]);
+        g[i] = gfxModel_Unit(g[i]);
+        b[i] = gfxModel_Unit(b[i]);
+    }
+    g_litR = r;
+    g_litG = g;
+    g_litB = b;
 }
 
 // Whether a bone's clip transform keeps the turn of what it carries (+1) or
@@ -144,12 +226,14 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
     g_boneTurn.assign(inst->pModel->numBones ? inst->pModel->numBones : 1, 2);
     int turn = 2;  // not yet known
     bool opaque = true;
+    const bool bLights = bLit && !gfx.aLights.empty();
+    if (bLights) gfxModel_LightMesh(inst, mesh, numVertices);
     for (uint32_t i = 0; i < numVertices; ++i) {
         const RenderModelVertex& v = mesh->pVertices[i];
         GfxVertex& out = g_meshVerts[i];
         g_meshVertOk[i] = gfxModel_Vertex(inst, v, push, &out);
         float c[4] = {base[0], base[1], base[2], base[3]};
-        if (bLit && !gfx.aLights.empty()) gfxModel_Light(inst, v, c);
+        if (bLights) c[0] = g_litR[i], c[1] = g_litG[i], c[2] = g_litB[i];
         if (bLit) {
             gfxModel_Color(v.color, c);
             if (s.pLighting) gfxModel_Color(s.pLighting[i] | 0xFF000000u, c);

@@ -9,7 +9,9 @@
 
 #include "support/gfxDeviceTest.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -748,4 +750,105 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
     redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
     redMat->Release();
     greenMat->Release();
+}
+
+// Every kind of light on a quad facing the camera, one light at a time,
+// against the lighting worked out here vertex by vertex: the centre of the
+// quad lies on the edge its two faces share, halfway between two corners, so
+// it shows the mean of their light. Lights that fall on nothing (turned away,
+// outside a cone, past their range, of no number) leave the ambient level.
+TEST_F(GfxModelTest, EachKindOfLightShadesTheVerticesAsItsFormulaSays)
+{
+    KodModel m = Quad(-10, 10);
+    std::vector<uint8_t> kod = kodWriter_Write(m);
+    platFile_AddMemoryFile("3D/Models/lightquad.kod", kod.data(), kod.size());
+    RenderModelInstance* inst = renderModel_CreateInstanceByName("lightquad");
+    ASSERT_NE(inst, nullptr);
+    Matrix34 world = mathMatrix_identity;
+    world.pos = Vector3{0, 50, 0};
+    const float ambient = 0.1f;
+
+    // The light at a point with the normal (0, -1, 0), as the formula goes.
+    auto expected = [&](const RenderLight& L, const float* p) {
+        std::array<float, 3> rgb = {ambient, ambient, ambient};
+        float k = L.intensity;
+        if (L.type != RENDER_LIGHT_CONSTANT) {
+            float d[3] = {L.position[0] - p[0], L.position[1] - p[1], L.position[2] - p[2]};
+            const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (float& c : d) c /= dist;
+            const float facing = -d[1];
+            if (facing <= 0.0f) return rgb;
+            k *= facing;
+            if (L.type == RENDER_LIGHT_INVSQUARE) {
+                k /= 1.0f + L.falloff * dist * dist;
+            } else {
+                if (L.range > 0.0f) {
+                    if (dist >= L.range) return rgb;
+                    k *= 1.0f - dist / L.range;
+                }
+                if (L.type == RENDER_LIGHT_SPOT &&
+                    -(d[0] * L.direction[0] + d[1] * L.direction[1] + d[2] * L.direction[2]) < L.coneThreshold)
+                    return rgb;
+            }
+        }
+        if (!std::isfinite(k) || k <= 0.0f) return rgb;
+        for (int i = 0; i < 3; ++i) {
+            const float level = std::isfinite(L.color[i]) ? L.color[i] / 255.0f : 0.0f;
+            rgb[i] = std::min(1.0f, rgb[i] + level * k);
+        }
+        return rgb;
+    };
+    auto light = [](uint32_t type, std::array<float, 3> color, float intensity, std::array<float, 3> pos, float range) {
+        RenderLight L = {};
+        L.type = type;
+        for (int i = 0; i < 3; ++i) L.color[i] = color[i], L.position[i] = pos[i];
+        L.intensity = L.baseIntensity = intensity;
+        L.range = range;
+        return L;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        RenderLight L;
+    };
+    std::vector<Case> cases = {
+        {"a point light reaching 40", light(RENDER_LIGHT_POINT, {255, 0, 0}, 1.0f, {-15, 45, -10}, 40)},
+        {"a point light of no range", light(RENDER_LIGHT_POINT, {0, 255, 0}, 0.5f, {5, 40, 5}, 0)},
+        {"a point light out of reach", light(RENDER_LIGHT_POINT, {255, 255, 255}, 1.0f, {0, 20, 0}, 25)},
+        {"a point light behind the quad", light(RENDER_LIGHT_POINT, {255, 255, 255}, 1.0f, {0, 70, 0}, 0)},
+        {"a spot light turned to the quad", light(RENDER_LIGHT_SPOT, {0, 0, 255}, 1.0f, {3, 30, -4}, 60)},
+        {"a spot light turned away", light(RENDER_LIGHT_SPOT, {0, 0, 255}, 1.0f, {3, 30, -4}, 60)},
+        {"an inverse-square light", light(RENDER_LIGHT_INVSQUARE, {255, 255, 255}, 2.0f, {10, 35, 10}, 0)},
+        {"a constant light", light(RENDER_LIGHT_CONSTANT, {255, 128, 0}, 0.3f, {0, 0, 0}, 0)},
+        {"a light of no intensity", light(RENDER_LIGHT_POINT, {255, 255, 255}, nan, {0, 40, 0}, 0)},
+        {"a light with a channel of no number", light(RENDER_LIGHT_POINT, {nan, 200, 100}, 1.0f, {-5, 38, 2}, 0)},
+    };
+    cases[4].L.direction[1] = 1.0f, cases[4].L.coneThreshold = 0.5f;
+    cases[5].L.direction[1] = -1.0f, cases[5].L.coneThreshold = 0.5f;
+    cases[6].L.falloff = 0.002f;
+
+    const float grey[3] = {ambient, ambient, ambient};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        funcLight_ClearLights();
+        funcLight_SetAmbient(grey);
+        funcLight_AddLight(camera, &c.L, 0);
+        funcMain_Clear(0, 0);
+        ASSERT_EQ(inst->Draw(world, 0), 1);
+        std::vector<uint8_t> f = Frame();
+        // Corners 0 and 3, at (-10, 50, -20) and (10, 50, 20).
+        const float p0[3] = {-10, 50, -20}, p3[3] = {10, 50, 20};
+        const std::array<float, 3> a = expected(c.L, p0), b = expected(c.L, p3);
+        // The four pixels about the frame's centre, whose mean is the light there.
+        for (int i = 0; i < 3; ++i) {
+            float sum = 0;
+            for (int y = H / 2 - 1; y <= H / 2; ++y)
+                for (int x = W / 2 - 1; x <= W / 2; ++x) sum += f[(static_cast<size_t>(y) * W + x) * 3 + i];
+            EXPECT_NEAR(sum / 4, (a[i] + b[i]) * 0.5f * 255.0f, 3.0f) << "channel " << i;
+        }
+    }
+    funcLight_ClearLights();
+    float none[3] = {0, 0, 0};
+    funcLight_SetAmbient(none);
+    inst->Destroy(1);
 }
