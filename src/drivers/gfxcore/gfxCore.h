@@ -32,15 +32,29 @@ struct GfxTexture
     bool bOpaque = false;   // every texel fully opaque: an alpha test of it leaves nothing out
 };
 
-// One vertex of the driver's batches: clip space, texture, colour 0..1.
+// One vertex of the driver's batches: clip space, texture, colour 0..1, and
+// the light map's coordinates, read by the lit face programs alone.
 struct GfxVertex
 {
     float x, y, z, w;
     float u, v;
     float r, g, b, a;
+    float lu = 0.0f, lv = 0.0f;
 };
 
 constexpr uint32_t GFX_MAX_LIGHTS = 64;
+
+// A program that draws faces: masked (texels below the alpha reference left
+// out) or solid (no alpha test, so that depth may be tested before shading),
+// each plain or lit (a light map on texture unit 1, at the vertices' second
+// coordinates, multiplied into the texels in the same pass).
+constexpr int GFX_PROGRAM_MASKED = 1;
+constexpr int GFX_PROGRAM_LIT = 2;
+struct GfxFaceProgram
+{
+    GLuint id = 0;
+    GLint uAlphaRef = -1, uFogMode = -1, uFog = -1, uFogColor = -1;
+};
 
 struct GfxState
 {
@@ -56,11 +70,9 @@ struct GfxState
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
 
     GLuint vao = 0, vbo = 0;
-    GLuint faceProgram = 0, blitProgram = 0;
-    GLint uFaceTex = -1, uFaceAlphaRef = -1, uFaceFogMode = -1, uFaceFog = -1, uFaceFogColor = -1;
-    // The face program without the alpha test, for faces that mask nothing.
-    GLuint solidProgram = 0;
-    GLint uSolidTex = -1, uSolidFogMode = -1, uSolidFog = -1, uSolidFogColor = -1;
+    // The face programs, by GFX_PROGRAM_MASKED and GFX_PROGRAM_LIT.
+    GfxFaceProgram aFacePrograms[4];
+    GLuint blitProgram = 0;
     GLint uBlitTex = -1, uBlitRamp = -1;
     GLuint whiteTex = 0;
     GLuint rampTex = 0;  // the gamma ramp the copy to the window looks levels up in
@@ -121,6 +133,7 @@ constexpr uint8_t GFX_BLEND_SUBTRACT = 5;
 
 struct GfxBatchKey {
     GLuint texture = 0;
+    GLuint lightMap = 0;  // multiplied into the texels in the same pass (unit 1); 0 for none
     uint8_t blend = GFX_BLEND_NONE;
     bool depthTest = false, depthWrite = false, filter = false;
     bool clampEdges = false;  // texture coordinates stop at the edges instead of repeating
@@ -163,6 +176,11 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
 // (gfxState_SubmitSolid) where their flags make them opaque, depth written
 // and not masked; queued in order otherwise.
 void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags);
+// World triangles of a texture with a light map multiplied into it in the one
+// pass (at the vertices' light-map coordinates, filtered, repeating), fog
+// laid on as a pass of each leaves it: the texels fade to the fog's colour,
+// the light map to white. The flags must not blend.
+void gfxDraw_LitTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, GLuint lightMap, uint32_t flags);
 // World point to clip space through the current camera; false without one.
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut);
 void gfxDraw_Fill(RasterLib* pLib);

@@ -25,21 +25,28 @@ const char* kFaceVS = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLightUV;
 out vec2 vUV;
+out vec2 vLightUV;
 out vec4 vColor;
 out float vDepth;
-void main() { gl_Position = aPos; vUV = aUV; vColor = aColor; vDepth = aPos.w; }
+void main() { gl_Position = aPos; vUV = aUV; vLightUV = aLightUV; vColor = aColor; vDepth = aPos.w; }
 )";
 
 // The face program comes in two: masked, for faces whose texels below the
 // alpha reference are left out, and solid, for every other face. The solid
 // one has no discard, so that a rasterizer may test depth before it shades
-// and skip the fragments already hidden (a crowd drawn nearest first).
+// and skip the fragments already hidden (a crowd drawn nearest first). Either
+// comes lit too: a wall's first layer and its light map in one pass, the
+// product a pass of each leaves (the texels fogged toward the fog's colour,
+// the light map toward white, so that a fully fogged wall shows the fog).
 const char* kFaceFSBody = R"(
 in vec2 vUV;
+in vec2 vLightUV;
 in vec4 vColor;
 in float vDepth;
 uniform sampler2D uTex;
+uniform sampler2D uLightMap;
 uniform float uAlphaRef;
 uniform int uFogMode;
 uniform vec2 uFog;
@@ -51,10 +58,19 @@ void main() {
     // Masked texels are left out altogether: neither colour nor depth.
     if (c.a < uAlphaRef) discard;
 #endif
+#ifdef LIT
+    vec4 light = texture(uLightMap, vLightUV);
+#endif
     if (uFogMode != 0) {
         float f = clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f);
+#ifdef LIT
+        light.rgb = mix(light.rgb, vec3(1.0), f);
+#endif
     }
+#ifdef LIT
+    c *= light;
+#endif
     oColor = c;
 }
 )";
@@ -423,24 +439,29 @@ uint32_t gfxDraw_MaterialFlags(const RenderMaterial* m, uint32_t flags)
 
 bool gfxDraw_Startup()
 {
-    const std::string maskedFS = std::string("#version 330 core\n#define MASKED\n") + kFaceFSBody;
-    const std::string solidFS = std::string("#version 330 core\n") + kFaceFSBody;
-    gfx.faceProgram = link(kFaceVS, maskedFS.c_str());
-    gfx.solidProgram = link(kFaceVS, solidFS.c_str());
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        std::string fs = "#version 330 core\n";
+        if (i & GFX_PROGRAM_MASKED) fs += "#define MASKED\n";
+        if (i & GFX_PROGRAM_LIT) fs += "#define LIT\n";
+        fs += kFaceFSBody;
+        GfxFaceProgram& p = gfx.aFacePrograms[i];
+        p.id = link(kFaceVS, fs.c_str());
+        ok = ok && p.id;
+        if (!p.id) continue;
+        p.uAlphaRef = glGetUniformLocation(p.id, "uAlphaRef");
+        p.uFogMode = glGetUniformLocation(p.id, "uFogMode");
+        p.uFog = glGetUniformLocation(p.id, "uFog");
+        p.uFogColor = glGetUniformLocation(p.id, "uFogColor");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
+        if (i & GFX_PROGRAM_LIT) glUniform1i(glGetUniformLocation(p.id, "uLightMap"), 1);
+    }
     gfx.blitProgram = link(kBlitVS, kBlitFS);
-    if (!gfx.faceProgram || !gfx.solidProgram || !gfx.blitProgram) {
+    if (!ok || !gfx.blitProgram) {
         gfxDraw_Shutdown();
         return false;
     }
-    gfx.uFaceTex = glGetUniformLocation(gfx.faceProgram, "uTex");
-    gfx.uFaceAlphaRef = glGetUniformLocation(gfx.faceProgram, "uAlphaRef");
-    gfx.uFaceFogMode = glGetUniformLocation(gfx.faceProgram, "uFogMode");
-    gfx.uFaceFog = glGetUniformLocation(gfx.faceProgram, "uFog");
-    gfx.uFaceFogColor = glGetUniformLocation(gfx.faceProgram, "uFogColor");
-    gfx.uSolidTex = glGetUniformLocation(gfx.solidProgram, "uTex");
-    gfx.uSolidFogMode = glGetUniformLocation(gfx.solidProgram, "uFogMode");
-    gfx.uSolidFog = glGetUniformLocation(gfx.solidProgram, "uFog");
-    gfx.uSolidFogColor = glGetUniformLocation(gfx.solidProgram, "uFogColor");
     gfx.uBlitTex = glGetUniformLocation(gfx.blitProgram, "uTex");
     gfx.uBlitRamp = glGetUniformLocation(gfx.blitProgram, "uRamp");
 
@@ -451,9 +472,11 @@ bool gfxDraw_Startup()
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
+    glEnableVertexAttribArray(3);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, u)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, r)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), reinterpret_cast<void*>(offsetof(GfxVertex, lu)));
 
     glGenTextures(1, &gfx.rampTex);
     glBindTexture(GL_TEXTURE_2D, gfx.rampTex);
@@ -466,10 +489,6 @@ bool gfxDraw_Startup()
     glGenTextures(1, &gfx.whiteTex);
     glBindTexture(GL_TEXTURE_2D, gfx.whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glUseProgram(gfx.faceProgram);
-    glUniform1i(gfx.uFaceTex, 0);
-    glUseProgram(gfx.solidProgram);
-    glUniform1i(gfx.uSolidTex, 0);
     glDepthFunc(GL_LEQUAL);
     if (!gfxState_Startup()) {
         gfxDraw_Shutdown();
@@ -481,14 +500,16 @@ bool gfxDraw_Startup()
 void gfxDraw_Shutdown()
 {
     gfxState_Shutdown();
-    if (gfx.faceProgram) glDeleteProgram(gfx.faceProgram);
-    if (gfx.solidProgram) glDeleteProgram(gfx.solidProgram);
+    for (GfxFaceProgram& p : gfx.aFacePrograms) {
+        if (p.id) glDeleteProgram(p.id);
+        p = GfxFaceProgram{};
+    }
     if (gfx.blitProgram) glDeleteProgram(gfx.blitProgram);
     if (gfx.vbo) glDeleteBuffers(1, &gfx.vbo);
     if (gfx.vao) glDeleteVertexArrays(1, &gfx.vao);
     if (gfx.whiteTex) glDeleteTextures(1, &gfx.whiteTex);
     if (gfx.rampTex) glDeleteTextures(1, &gfx.rampTex);
-    gfx.faceProgram = gfx.solidProgram = gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
+    gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
 }
 
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
@@ -561,6 +582,14 @@ void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint text
 {
     if (!gfxMain_Ready() || !pVerts || count < 3) return;
     gfxState_SubmitSolid(batchKey(texture, flags, true, false), pVerts, count);
+}
+
+void gfxDraw_LitTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, GLuint lightMap, uint32_t flags)
+{
+    if (!gfxMain_Ready() || !pVerts || count < 3) return;
+    GfxBatchKey k = batchKey(texture, flags, true, false);
+    k.lightMap = lightMap;
+    gfxState_Submit(k, pVerts, count);
 }
 
 void gfxDraw_Fill(RasterLib* pLib)

@@ -19,6 +19,7 @@ constexpr size_t GFX_STREAM_BYTES = 4u << 20;
 struct Shadow {
     bool bKnown = false;
     GLuint fbo = 0, program = 0, vao = 0, texture = 0, sampler = 0;
+    GLuint lightMap = 0, lightSampler = 0;  // on unit 1
     bool blend = false, depthTest = false, depthMask = true, scissor = false;
     GLenum blendSrc = GL_ONE, blendDst = GL_ZERO, blendEquation = GL_FUNC_ADD;
     GLint viewport[4] = {0, 0, 0, 0};
@@ -77,17 +78,16 @@ void apply(const GfxBatchKey& k)
     gfxState_BindFramebuffer(gfx.fbo);
     // Uniforms belong to their program: a change of program sends them again.
     const bool masked = k.alphaRef > 0.0f;
-    const GLuint program = masked ? gfx.faceProgram : gfx.solidProgram;
-    if (!g_gl.bKnown || g_gl.program != program) {
-        glUseProgram(g_gl.program = program);
+    const GfxFaceProgram& prog =
+        gfx.aFacePrograms[(masked ? GFX_PROGRAM_MASKED : 0) | (k.lightMap ? GFX_PROGRAM_LIT : 0)];
+    if (!g_gl.bKnown || g_gl.program != prog.id) {
+        glUseProgram(g_gl.program = prog.id);
         g_gl.alphaRef = -1.0f;
         g_gl.fogMode = -1;
         g_gl.fog[0] = g_gl.fog[1] = -1.0f;
         g_gl.fogColor[0] = g_gl.fogColor[1] = g_gl.fogColor[2] = -1.0f;
     }
-    const GLint uFogMode = masked ? gfx.uFaceFogMode : gfx.uSolidFogMode;
-    const GLint uFog = masked ? gfx.uFaceFog : gfx.uSolidFog;
-    const GLint uFogColor = masked ? gfx.uFaceFogColor : gfx.uSolidFogColor;
+    const GLint uFogMode = prog.uFogMode, uFog = prog.uFog, uFogColor = prog.uFogColor;
     if (!g_gl.bKnown || g_gl.vao != gfx.vao) glBindVertexArray(g_gl.vao = gfx.vao);
     gfxState_Viewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
     gfxState_Scissor(k.scissor);
@@ -109,8 +109,16 @@ void apply(const GfxBatchKey& k)
     gfxState_BindTexture(k.texture);
     const GLuint sampler = g_samplers[(k.filter ? 1 : 0) + (k.clampEdges ? 2 : 0)];
     if (!g_gl.bKnown || g_gl.sampler != sampler) glBindSampler(0, g_gl.sampler = sampler);
+    // A light map is filtered and repeats, as it would drawn in a pass of its own.
+    if (k.lightMap && (!g_gl.bKnown || g_gl.lightMap != k.lightMap)) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, g_gl.lightMap = k.lightMap);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    if (k.lightMap && (!g_gl.bKnown || g_gl.lightSampler != g_samplers[1]))
+        glBindSampler(1, g_gl.lightSampler = g_samplers[1]);
     if (masked && (!g_gl.bKnown || g_gl.alphaRef != k.alphaRef))
-        glUniform1f(gfx.uFaceAlphaRef, g_gl.alphaRef = k.alphaRef);
+        glUniform1f(prog.uAlphaRef, g_gl.alphaRef = k.alphaRef);
     if (!g_gl.bKnown || g_gl.fogMode != k.fogMode) glUniform1i(uFogMode, g_gl.fogMode = k.fogMode);
     if (k.fogMode) {
         if (!g_gl.bKnown || std::memcmp(g_gl.fog, k.fog, sizeof k.fog) != 0) {
@@ -129,8 +137,9 @@ void apply(const GfxBatchKey& k)
 
 bool GfxBatchKey::operator==(const GfxBatchKey& o) const
 {
-    return texture == o.texture && blend == o.blend && depthTest == o.depthTest && depthWrite == o.depthWrite &&
-           filter == o.filter && clampEdges == o.clampEdges && alphaRef == o.alphaRef && fogMode == o.fogMode &&
+    return texture == o.texture && lightMap == o.lightMap && blend == o.blend && depthTest == o.depthTest &&
+           depthWrite == o.depthWrite && filter == o.filter && clampEdges == o.clampEdges && alphaRef == o.alphaRef &&
+           fogMode == o.fogMode &&
            std::memcmp(viewport, o.viewport, sizeof viewport) == 0 && std::memcmp(scissor, o.scissor, sizeof scissor) == 0 &&
            (!fogMode || (std::memcmp(fog, o.fog, sizeof fog) == 0 && std::memcmp(fogColor, o.fogColor, sizeof fogColor) == 0));
 }

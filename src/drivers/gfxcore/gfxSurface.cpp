@@ -6,7 +6,9 @@
 // vertex record's drawing data (f32 u, v, lu, lv). A group is drawn in
 // passes at the same depth: the material's first layer (its current frame),
 // then the group's light maps, the first multiplied over the texels and any
-// further one added to them as more light; then the material's other layers,
+// further one added to them as more light (where the first layer covers what
+// is behind it, it and the first light map are drawn in one pass that
+// multiplies them); then the material's other layers,
 // each with its own bitmap, slide and the blend of its pass type (a layer
 // that names the light map draws the group's light map of its index there,
 // and the light maps are then drawn only where the material names them);
@@ -39,13 +41,19 @@ float Read(const GameSectorVert& r, int index)
     return std::isfinite(f) ? f : 0.0f;
 }
 
+// The texture of the group's light map of one layer; 0 for none.
+GLuint LightMapTexture(const GameSurfaceGroup* pGroup, uint32_t index)
+{
+    if (index >= pGroup->numLayers || index >= SECTOR_MAX_LAYERS) return 0;
+    const RenderMaterial* lightMap = pGroup->layers[index].pLightMap;
+    return lightMap && lightMap->numLayers ? gfxTexture_OfBitmap(lightMap->aLayers[0].pBitmap) : 0;
+}
+
 // Draws the group's light map of one layer over what is there: multiplied
 // (the light that falls there) or added (more light on top).
 void DrawLightMap(const GameSurfaceGroup* pGroup, uint32_t index, bool bAdd)
 {
-    if (index >= pGroup->numLayers || index >= SECTOR_MAX_LAYERS) return;
-    const RenderMaterial* lightMap = pGroup->layers[index].pLightMap;
-    const GLuint tex = lightMap && lightMap->numLayers ? gfxTexture_OfBitmap(lightMap->aLayers[0].pBitmap) : 0;
+    const GLuint tex = LightMapTexture(pGroup, index);
     if (!tex || g_light.empty()) return;
     // Fog was laid on by the first pass; a multiplied light map fades to
     // white with it, so a fully fogged wall keeps the fog's colour, and an
@@ -94,11 +102,13 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
             v.v = 1.0f - Read(r, 1);
             v.r = v.g = v.b = 1.0f;
             v.a = alpha;
+            v.lu = Read(r, 2);
+            v.lv = 1.0f - Read(r, 3);
             g_poly.push_back(v);
             // The light-map pass keeps the texture pass's place; only its
             // coordinates differ.
-            v.u = Read(r, 2);
-            v.v = 1.0f - Read(r, 3);
+            v.u = v.lu;
+            v.v = v.lv;
             v.a = 1.0f;
             g_polyLight.push_back(v);
         }
@@ -118,23 +128,33 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     if (mode == MODE_MIRROR) flags |= RASTER_FACE_BLEND | RASTER_FACE_NODEPTHWRITE;
     // A bitmap with an alpha channel that is opaque throughout has no holes:
     // without the alpha test that would leave nothing out, the wall may be
-    // tested for depth before it is shaded.
+    // tested for depth before it is shaded. Seen through, it covers what is
+    // behind it all the same (blending by an alpha of 1 leaves the texels as
+    // they are), so it is drawn as an opaque wall, light map and all.
     if ((flags & RASTER_FACE_TEXALPHA) && alpha >= 1.0f && gfxTexture_MaterialOpaque(pGroup->pMaterial))
-        flags &= ~RASTER_FACE_TEXALPHA;
+        flags &= ~(RASTER_FACE_TEXALPHA | (mode == MODE_SEETHROUGH ? RASTER_FACE_BLEND : 0u));
     // A sliding material moves its texels over the wall (water, lava); the
     // light map stays where it lies.
     gfxMaterial_SlideFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
     gfxMaterial_GlowFirstLayer(pGroup->pMaterial, g_texels.data(), static_cast<uint32_t>(g_texels.size()));
-    gfxDraw_Triangles(g_texels.data(), static_cast<uint32_t>(g_texels.size()), gfxTexture_OfMaterial(pGroup->pMaterial),
-                      flags, true);
     const RenderMaterial* m = pGroup->pMaterial;
     // A material whose passes name the light map has it drawn there.
     bool bLightNamed = false;
     if (m && (m->flags & RENDERMATERIAL_PASSES))
         for (uint32_t i = 0; i < m->numLayers && i < RENDERMATERIAL_MAX_LAYERS; ++i)
             bLightNamed |= m->aLayers[i].source != RENDERMATERIAL_SOURCE_BITMAP;
+    // Where the first light map would be multiplied straight over texels
+    // that cover (not blended, not a mirror's), the two are multiplied in
+    // one pass: the rasterizer shades the wall once. A masked wall's holes
+    // then show what lies behind them as it is, unlit by this wall.
+    const GLuint firstLight = bLightNamed || (flags & GFX_BLENDING_FLAGS) ? 0 : LightMapTexture(pGroup, 0);
+    const GLuint texture = gfxTexture_OfMaterial(pGroup->pMaterial);
+    const uint32_t count = static_cast<uint32_t>(g_texels.size());
+    if (firstLight) gfxDraw_LitTriangles(g_texels.data(), count, texture, firstLight, flags);
+    else gfxDraw_Triangles(g_texels.data(), count, texture, flags, true);
     if (!bLightNamed)
-        for (uint32_t i = 0; i < pGroup->numLayers && i < SECTOR_MAX_LAYERS; ++i) DrawLightMap(pGroup, i, i > 0);
+        for (uint32_t i = firstLight ? 1 : 0; i < pGroup->numLayers && i < SECTOR_MAX_LAYERS; ++i)
+            DrawLightMap(pGroup, i, i > 0);
     // A mirror's own surface is laid over its reflection at half strength
     // by its first layer alone.
     if (m && mode != MODE_MIRROR) {

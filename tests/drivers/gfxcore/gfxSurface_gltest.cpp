@@ -5,7 +5,9 @@
 
 #include "support/gfxDeviceTest.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -420,6 +422,222 @@ TEST_F(GfxSurfaceTest, EveryLayerOfTheMaterialTheGroupsLightMapsAndTheGlowAreDra
     wall->Release();
     half->Release();
     reddish->Release();
+}
+
+// A 2 x 2 bitmap of four opaque colours, the first row first.
+RenderBitmap* Four(const uint8_t (&rgb)[4][3])
+{
+    RenderBitmap* p = renderBitmap_CreateBlank(2, 2, RENDER_BITMAP_ARGB8888);
+    if (p)
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t texel[4] = {rgb[i][2], rgb[i][1], rgb[i][0], 255};
+            std::memcpy(p->pPixels + 4 * i, texel, sizeof texel);
+        }
+    return p;
+}
+
+uint32_t StateChanges()
+{
+    RasterStats s = {};
+    funcMain_GetStats(&s, 0);
+    return s.numStateChanges;
+}
+
+// A wall whose first layer has the group's light map multiplied over it is
+// drawn in one pass that multiplies the two texels, seen through too where
+// every texel is opaque; a material whose second pass names the light map
+// still has it multiplied in a pass of its own, the way every wall was once
+// drawn. Read back, the two agree within one level (two blended passes round
+// to 8 bits twice, one pass once; here the fogged walls differ by one), with
+// and without fog, the light map laid by its own coordinates across the
+// texture's.
+TEST_F(GfxSurfaceTest, AWallLitInOnePassMatchesTheTwoPassesItReplaces)
+{
+    struct Case {
+        const char* what;
+        uint8_t texels[4][3], light[4][3];
+        float fogStart, fogEnd;  // no fog when both are 0; the wall lies 100 away
+        float fogColor[3];
+    };
+    const Case cases[] = {
+        {"one colour under one light", {{200, 100, 30}, {200, 100, 30}, {200, 100, 30}, {200, 100, 30}},
+         {{128, 255, 64}, {128, 255, 64}, {128, 255, 64}, {128, 255, 64}}, 0, 0, {0, 0, 0}},
+        {"white under a dim light", {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}},
+         {{3, 17, 90}, {3, 17, 90}, {3, 17, 90}, {3, 17, 90}}, 0, 0, {0, 0, 0}},
+        {"four texels under four lights", {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}},
+         {{255, 255, 255}, {128, 128, 128}, {40, 200, 90}, {250, 5, 128}}, 0, 0, {0, 0, 0}},
+        {"half fogged", {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}},
+         {{255, 255, 255}, {128, 128, 128}, {40, 200, 90}, {250, 5, 128}}, 0, 200, {0.2f, 0.6f, 1.0f}},
+        {"a quarter fogged", {{90, 160, 20}, {10, 20, 30}, {250, 250, 0}, {77, 1, 200}},
+         {{60, 60, 60}, {255, 128, 0}, {9, 99, 199}, {180, 180, 255}}, 60, 220, {1.0f, 0.0f, 0.5f}},
+        {"all fog", {{90, 160, 20}, {10, 20, 30}, {250, 250, 0}, {77, 1, 200}},
+         {{60, 60, 60}, {255, 128, 0}, {9, 99, 199}, {180, 180, 255}}, 10, 50, {0.3f, 0.3f, 0.9f}},
+        {"fog beginning beyond the wall", {{200, 100, 30}, {200, 100, 30}, {200, 100, 30}, {200, 100, 30}},
+         {{128, 255, 64}, {128, 255, 64}, {128, 255, 64}, {128, 255, 64}}, 150, 300, {1.0f, 1.0f, 1.0f}},
+    };
+    // The light map flipped upside down, twice across the wall and a quarter
+    // of its width along.
+    const float lightUV[4][2] = {{0.25f, 1}, {2.25f, 1}, {2.25f, 0}, {0.25f, 0}};
+    const float black[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderMaterial* onePass = new RenderMaterial();
+        onePass->aLayers[0].pBitmap = Four(c.texels);
+        onePass->aLayers[0].bOwnsBitmap = 1;
+        RenderMaterial* twoPasses = new RenderMaterial();
+        twoPasses->aLayers[0].pBitmap = onePass->aLayers[0].pBitmap;
+        twoPasses->numLayers = 2;
+        twoPasses->flags |= RENDERMATERIAL_PASSES;
+        twoPasses->aLayers[1].source = RENDERMATERIAL_SOURCE_LIGHTMAP;
+        RenderMaterial* light = new RenderMaterial();
+        light->aLayers[0].pBitmap = Four(c.light);
+        light->aLayers[0].bOwnsBitmap = 1;
+
+        // The wall in one pass, opaque and seen through (its texels covering
+        // all the same), and in two.
+        const struct {
+            RenderMaterial* material;
+            uint32_t mode;
+            uint32_t stateChanges;  // one batch for the one pass; the light map's own pass is a second
+        } draws[] = {{onePass, 0, 0}, {onePass, 0x20, 0}, {twoPasses, 0, 1}};
+        std::vector<Rgb> frames[3];
+        for (int d = 0; d < 3; ++d) {
+            SCOPED_TRACE(d);
+            GameSurfaceGroup& group = OneSurfaceFillingTheView(draws[d].material);
+            for (int i = 0; i < 4; ++i) {
+                const float lu = lightUV[i][0], lv = lightUV[i][1];
+                std::memcpy(viewRecords[i].aData + 8, &lu, sizeof lu);
+                std::memcpy(viewRecords[i].aData + 12, &lv, sizeof lv);
+            }
+            group.numLayers = 1;
+            group.layers[0].pLightMap = light;
+            LookNorth(0, 0, 0);
+            funcMode_SetFog(c.fogEnd > 0 ? 1 : 0, c.fogStart, c.fogEnd, c.fogColor);
+            funcMain_Clear(0, 0);
+            funcDraw_SetVertexPool(viewPool, 4);
+            const uint32_t changesBefore = StateChanges();
+            ASSERT_EQ(funcDraw_SurfaceGroup(&group, draws[d].mode), 1);
+            funcDraw_FlushCache(1);
+            EXPECT_EQ(StateChanges() - changesBefore, draws[d].stateChanges);
+            for (int y = 1; y < H; y += 3)
+                for (int x = 1; x < W; x += 3) frames[d].push_back(At(x, y));
+        }
+        funcMode_SetFog(0, 0, 0, black);
+        for (int d = 0; d < 2; ++d) {
+            int worst = 0;
+            for (size_t i = 0; i < frames[d].size(); ++i) {
+                const Rgb a = frames[d][i], b = frames[2][i];
+                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+            EXPECT_LE(worst, 1) << d;
+        }
+        // Where the wall is one colour under one light, the levels are the
+        // product itself: the texel fogged toward the fog, the light toward
+        // white.
+        if (std::memcmp(c.texels[0], c.texels[3], 3) == 0) {
+            const float f = c.fogEnd > 0 ? std::clamp((100.0f - c.fogStart) / (c.fogEnd - c.fogStart), 0.0f, 1.0f) : 0.0f;
+            const Rgb got = frames[0][frames[0].size() / 2];
+            const int want[3] = {
+                static_cast<int>(std::lround((c.texels[0][0] / 255.0f * (1 - f) + c.fogColor[0] * f) *
+                                             (c.light[0][0] / 255.0f * (1 - f) + f) * 255.0f)),
+                static_cast<int>(std::lround((c.texels[0][1] / 255.0f * (1 - f) + c.fogColor[1] * f) *
+                                             (c.light[0][1] / 255.0f * (1 - f) + f) * 255.0f)),
+                static_cast<int>(std::lround((c.texels[0][2] / 255.0f * (1 - f) + c.fogColor[2] * f) *
+                                             (c.light[0][2] / 255.0f * (1 - f) + f) * 255.0f)),
+            };
+            EXPECT_NEAR(got.r, want[0], 1);
+            EXPECT_NEAR(got.g, want[1], 1);
+            EXPECT_NEAR(got.b, want[2], 1);
+        }
+        twoPasses->aLayers[0].pBitmap = nullptr;  // the one-pass material's
+        twoPasses->Release();
+        onePass->Release();
+        light->Release();
+    }
+}
+
+// A masked wall's holes show what lies behind them as it is, whether that
+// was drawn before the wall or after it: the wall's light map falls on its
+// bars alone.
+TEST_F(GfxSurfaceTest, AMaskedLitWallsHolesShowWhatIsBehindThemUnlit)
+{
+    RenderBitmap* bars = renderBitmap_CreateBlank(2, 2, RENDER_BITMAP_ARGB1555);
+    ASSERT_NE(bars, nullptr);
+    const uint16_t texels[4] = {0xFFFF, 0x0000, 0x0000, 0xFFFF};
+    std::memcpy(bars->pPixels, texels, sizeof texels);
+    RenderMaterial* grate = new RenderMaterial();
+    grate->aLayers[0].pBitmap = bars;
+    grate->aLayers[0].bOwnsBitmap = 1;
+    grate->flags |= RENDERMATERIAL_MASKED;
+    RenderMaterial* half = SolidMaterial(128, 128, 128);
+    GameSurfaceGroup& group = OneSurfaceFillingTheView(grate);
+    group.numLayers = 1;
+    group.layers[0].pLightMap = half;
+
+    const float wallPos[] = {-400, 200, -400, 400, 200, -400, 400, 200, 400, -400, 200, 400};
+    const float red[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    // The bars unlit first: filtering mixes a little of the holes into them.
+    LookNorth(0, 0, 0);
+    funcMain_Clear(0, 0);
+    funcDraw_SetVertexPool(viewPool, 4);
+    group.numLayers = 0;
+    ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+    const int unlit = std::max(At(16, 12).g, At(48, 12).g);
+    EXPECT_GT(unlit, 220);
+    group.numLayers = 1;
+    for (bool wallFirst : {true, false}) {
+        SCOPED_TRACE(wallFirst ? "the wall behind drawn first" : "the wall behind drawn after");
+        LookNorth(0, 0, 0);
+        funcMain_Clear(0, 0);
+        funcDraw_SetVertexPool(viewPool, 4);
+        if (wallFirst) funcDraw_Face(4, wallPos, 0, 0, nullptr, red, 0);
+        ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+        if (!wallFirst) funcDraw_Face(4, wallPos, 0, 0, nullptr, red, 0);
+        const Rgb q[4] = {At(16, 12), At(48, 12), At(16, 36), At(48, 36)};
+        const Rgb hole = q[0].g < q[1].g ? q[0] : q[1];
+        const Rgb bar = q[0].g < q[1].g ? q[1] : q[0];
+        EXPECT_EQ(hole.r, 255);
+        EXPECT_EQ(hole.g, 0);
+        EXPECT_EQ(hole.b, 0);
+        // White bars under half the light.
+        const int lit = (unlit * 128 + 127) / 255;
+        EXPECT_NEAR(bar.r, lit, 1);
+        EXPECT_NEAR(bar.g, lit, 1);
+        EXPECT_NEAR(bar.b, lit, 1);
+    }
+    grate->Release();
+    half->Release();
+}
+
+// Walls of one material under different light maps, drawn one after the
+// other with nothing read between them, each show their own light map.
+TEST_F(GfxSurfaceTest, OneMaterialUnderTwoLightMapsShowsEach)
+{
+    RenderMaterial* white = SolidMaterial(255, 255, 255);
+    RenderMaterial* redLight = SolidMaterial(200, 0, 0);
+    RenderMaterial* blueLight = SolidMaterial(0, 0, 200);
+    GameSurfaceGroup& group = OneSurfaceFillingTheView(white);
+    group.numLayers = 1;
+    LookNorth(0, 0, 0);
+    funcDraw_SetVertexPool(viewPool, 4);
+    // Every texture made first, so that nothing is uploaded (and the queue
+    // drawn) between the two walls below.
+    for (RenderMaterial* light : {redLight, blueLight}) {
+        group.layers[0].pLightMap = light;
+        funcMain_Clear(0, 0);
+        ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+        funcDraw_FlushCache(1);
+    }
+    funcMain_Clear(0, 0);
+    group.layers[0].pLightMap = redLight;
+    ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+    // The same wall again, at the same depth, under the other light.
+    group.layers[0].pLightMap = blueLight;
+    ASSERT_EQ(funcDraw_SurfaceGroup(&group, 0), 1);
+    gfxDeviceTest_ExpectRgb(At(W / 2, H / 2), 0, 0, 200, "the second light map");
+    white->Release();
+    redLight->Release();
+    blueLight->Release();
 }
 
 }  // namespace
