@@ -224,19 +224,27 @@ TEST_F(GfxSurfaceTest, AMirrorKeepsTheReflectionDrawnBeforeItsDepthIsCleared)
     EXPECT_GT(mirror.b, overBlack.b + 40);
 }
 
-// A grate: a 2 x 2 checker of solid and empty texels over a hand-made group
-// of one surface filling the view 100 ahead, with a red wall 200 ahead drawn
-// after it.
-TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
+// A masked material of a 2 x 2 checker of solid white and empty texels.
+RenderMaterial* Grate()
 {
     RenderBitmap* bars = renderBitmap_CreateBlank(2, 2, RENDER_BITMAP_ARGB1555);
-    ASSERT_NE(bars, nullptr);
+    if (!bars) return nullptr;
     const uint16_t texels[4] = {0xFFFF, 0x0000, 0x0000, 0xFFFF};
     std::memcpy(bars->pPixels, texels, sizeof texels);
     RenderMaterial* grate = new RenderMaterial();
     grate->aLayers[0].pBitmap = bars;
     grate->aLayers[0].bOwnsBitmap = 1;
     grate->flags |= RENDERMATERIAL_MASKED;
+    return grate;
+}
+
+// A grate: a 2 x 2 checker of solid and empty texels over a hand-made group
+// of one surface filling the view 100 ahead, with a red wall 200 ahead drawn
+// after it.
+TEST_F(GfxSurfaceTest, AMaskedGrateShowsTheWallDrawnBehindItThroughItsHoles)
+{
+    RenderMaterial* grate = Grate();
+    ASSERT_NE(grate, nullptr);
 
     GameSurfaceGroup& group = OneSurfaceFillingTheView(grate);
 
@@ -561,14 +569,8 @@ TEST_F(GfxSurfaceTest, AWallLitInOnePassMatchesTheTwoPassesItReplaces)
 // bars alone.
 TEST_F(GfxSurfaceTest, AMaskedLitWallsHolesShowWhatIsBehindThemUnlit)
 {
-    RenderBitmap* bars = renderBitmap_CreateBlank(2, 2, RENDER_BITMAP_ARGB1555);
-    ASSERT_NE(bars, nullptr);
-    const uint16_t texels[4] = {0xFFFF, 0x0000, 0x0000, 0xFFFF};
-    std::memcpy(bars->pPixels, texels, sizeof texels);
-    RenderMaterial* grate = new RenderMaterial();
-    grate->aLayers[0].pBitmap = bars;
-    grate->aLayers[0].bOwnsBitmap = 1;
-    grate->flags |= RENDERMATERIAL_MASKED;
+    RenderMaterial* grate = Grate();
+    ASSERT_NE(grate, nullptr);
     RenderMaterial* half = SolidMaterial(128, 128, 128);
     GameSurfaceGroup& group = OneSurfaceFillingTheView(grate);
     group.numLayers = 1;
