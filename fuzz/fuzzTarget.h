@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 [[noreturn]] inline void fuzz_Fail(const char* expression, const char* file, int line)
 {
     std::fprintf(stderr, "%s(%d): round trip check failed: %s\n", file, line, expression);
+    std::fflush(stderr);  // a target may buffer its output
     std::abort();
 }
 
@@ -36,6 +37,7 @@ public:
     {
         if (stdDebug_nAssertions == before_) return;
         std::fprintf(stderr, "an assertion failed on this input: the reader must refuse it with a check of its own\n");
+        std::fflush(stderr);
         std::abort();
     }
     FuzzNoAssertions(const FuzzNoAssertions&) = delete;

@@ -29,6 +29,12 @@ run_one() {
   local work=build-fuzz/fuzz-work/$format
   rm -rf "$work"
   mkdir -p "$work/corpus"
+  : >"$work/log.txt"
+  # The folder's time is set back: the file layer trusts a folder's listing
+  # only once the folder is two seconds old, and a new one would have every
+  # name looked up in it read the listing again for the first two seconds of
+  # the run. Anything made in it later gives it a time of its own again.
+  touch -m -d '1 hour ago' "$work"
   local dict=()
   [ -f "fuzz/dict/$format.dict" ] && dict=(-dict="fuzz/dict/$format.dict")
   # The targets work in a folder of their own: nothing they look up on disk

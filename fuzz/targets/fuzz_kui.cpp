@@ -6,6 +6,7 @@
 // a second menu and back, some are destroyed from their own callbacks, and
 // both menus go.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ const std::vector<MadeFile>& Files()
         font.glyphs[' '].advance = 6;
         std::vector<uint8_t> bytes = kfdWriter_Write(font);
         for (const char* n : {"font.kfd", "defaultfont", "DefaultFont.kfd"}) out.push_back({n, bytes});
+        // The interface's first default font where the game's data has it
+        // too: each start of the interface finds it at the first place it
+        // looks. (The other default fonts stay missing, as they always were
+        // here: the interface does without them.)
+        out.push_back({"Ui\\DefaultFont.kfd", bytes});
         struct Image { const char* name; int w, h; uint32_t argb; };
         const Image images[] = {
             {"a.tga", 8, 8, 0xFF102030}, {"b.tga", 16, 4, 0x00FFFFFF}, {"panel.tga", 64, 64, 0xFF000000}, {"panelmd.tga", 64, 64, 0xFF808080},
@@ -106,6 +112,13 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     // started once. Each input must give back every bitmap it took (one kept
     // stays in a cache, where it would never show as a leak).
     static const bool bStarted = [] {
+        // The reader's lines about refused keys (a score of them for an
+        // input) go out together when the input is done, not each in a write
+        // of its own, which took a good part of the run. An input that
+        // crashes loses its lines (a failed check prints them before it
+        // stops); the crash report names where it stopped.
+        static char stderrBuffer[1 << 16];
+        std::setvbuf(stderr, stderrBuffer, _IOFBF, sizeof stderrBuffer);
         stdFile_Startup();
         // Every input starts and stops the interface, which reads its fonts:
         // they are read once for the run and copied after that.
@@ -122,6 +135,10 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     std::memset(stdInput_aKeys, 0, sizeof stdInput_aKeys);
     uiMain_Startup();
 
+    // The layout's file is made once and its bytes replaced by each input's,
+    // not made and removed again for each: a new name among the memory files
+    // would have every name the file layer knows to be missing looked for
+    // among them once more.
     platFile_AddMemoryFile("ui\\fuzz.kui", data, size);
     UiMenu* pAlt = cui_LoadMenu("ui\\fuzz.kui", 1);
     delete pAlt;
@@ -169,7 +186,7 @@ int fuzz_TestOneInput(const uint8_t* data, size_t size)
     uiMenu_PopAllLayers();
     uiMenu_FlushDeleted();
     uiMain_Shutdown();
-    platFile_RemoveMemoryFile("ui\\fuzz.kui");
+    std::fflush(stderr);
     FUZZ_CHECK(renderBitmap_numBitmaps == bitmapsBefore && stdBitmap_numBitmaps == picturesBefore);
     return 0;
 }

@@ -546,26 +546,31 @@ int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
     }
     if (pParent && uiElement_Depth(pParent) + 1 + uiElement_SubtreeHeight(pElement) > UIELEMENT_MAX_DEPTH) return 0;
     UiMenu* pOld = pElement->pMenu;
-    std::vector<UiElement*> subtree;
-    subtree.push_back(pElement);
+    // The moved elements with the tables they were in before the move, in
+    // one list (one allocation for the usual element without children).
+    struct Moved {
+        UiElement* e;
+        bool bInTable, bInRing;
+    };
+    auto moved = [](UiElement* e) {
+        return Moved{e, (e->flags & UIELEMENT_IN_TABLE) != 0, (e->flags & UIELEMENT_IN_TABRING) != 0};
+    };
+    std::vector<Moved> subtree;
+    subtree.push_back(moved(pElement));
     for (size_t i = 0; i < subtree.size(); ++i) {
-        for (UiElement* c = subtree[i]->pFirstChild; c; c = c->pNext) subtree.push_back(c);
+        for (UiElement* c = subtree[i].e->pFirstChild; c; c = c->pNext) subtree.push_back(moved(c));
     }
-    std::vector<bool> inTable(subtree.size()), inRing(subtree.size());
     size_t numNames = 0;
-    for (size_t i = 0; i < subtree.size(); ++i) {
-        UiElement* e = subtree[i];
-        inTable[i] = (e->flags & UIELEMENT_IN_TABLE) != 0;
-        inRing[i] = (e->flags & UIELEMENT_IN_TABRING) != 0;
-        if (pOld == this || !inTable[i]) continue;
-        if (!e->name[0] || FindElement(e->name)) return 0;
+    for (const Moved& m : subtree) {
+        if (pOld == this || !m.bInTable) continue;
+        if (!m.e->name[0] || FindElement(m.e->name)) return 0;
         ++numNames;
     }
     if (pOld != this && numNames && pElementTable && pElementTable->numEntries + numNames > UIMENU_MAX_ELEMENTS) return 0;
 
     // Out of the old menu: focus, tab ring, table, then the tree.
-    for (size_t i = 0; i < subtree.size(); ++i) {
-        UiElement* e = subtree[i];
+    for (const Moved& m : subtree) {
+        UiElement* e = m.e;
         if (pOld && pOld != this) {
             if (pOld->pFocusElement == e) {
                 e->OnFocusLost();
@@ -573,7 +578,7 @@ int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
             }
             if (pOld->pMainElement == e) pOld->pMainElement = nullptr;
             e->RemoveFromTabRing();
-            if (inTable[i]) pOld->RemoveElement(e);
+            if (m.bInTable) pOld->RemoveElement(e);
         }
     }
     // A top-level element drew into the old menu's panel: what it leaves
@@ -590,15 +595,15 @@ int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
 
     // Into this one.
     if (pOld != this) {
-        for (size_t i = 0; i < subtree.size(); ++i) {
-            if (inTable[i]) InsertName(subtree[i]);  // checked above: the name is free
+        for (const Moved& m : subtree) {
+            if (m.bInTable) InsertName(m.e);  // checked above: the name is free
         }
     }
     if (pParent) pParent->AddChild(pElement);
     else LinkTopLevel(pElement);
     if (pOld != this) {
-        for (size_t i = 0; i < subtree.size(); ++i) {
-            if (inRing[i]) AddToTabRing(subtree[i]);
+        for (const Moved& m : subtree) {
+            if (m.bInRing) AddToTabRing(m.e);
         }
         // One that takes the panel under it as its ground takes this menu's.
         if (!pParent && (pElement->flags & UIELEMENT_CAPTURE_RESTORE)) pElement->Refresh();
@@ -609,8 +614,9 @@ int UiMenu::MoveElement(UiElement* pParent, UiElement* pElement)
 void UiMenu::RemoveElement(UiElement* pElement)
 {
     if (!pElement) return;
-    if (pElementTable && stdHashtable_Find(pElementTable, pElement->name) == pElement) {
-        stdHashtable_Remove(pElementTable, pElement->name);
+    if (pElementTable) {
+        StdHashtableNode* pNode = stdHashtable_FindNode(pElementTable, pElement->name);
+        if (pNode && pNode->pValue == pElement) stdHashtable_RemoveNode(pElementTable, pNode);
     }
     pElement->flags &= ~UIELEMENT_IN_TABLE;
 }

@@ -40,7 +40,7 @@ static UiResourceEntry* uiResource_Find(const char* pName)
 static int uiResource_Add(const char* pKey, UiResourceKind kind, void* pObject)
 {
     if (!uiResource_pHashtable || !pKey || !pKey[0]) return 0;
-    if (uiResource_Find(pKey)) return 0;
+    // A name already taken is refused by the insert.
     auto* pEntry = static_cast<UiResourceEntry*>(std::malloc(sizeof(UiResourceEntry)));
     if (!pEntry) return 0;
     pEntry->kind = kind;
@@ -54,9 +54,11 @@ static int uiResource_Add(const char* pKey, UiResourceKind kind, void* pObject)
 
 static void uiResource_Remove(const char* pKey, void* pObject)
 {
-    UiResourceEntry* pEntry = uiResource_Find(pKey);
+    if (!uiResource_pHashtable || !pKey) return;
+    StdHashtableNode* pNode = stdHashtable_FindNode(uiResource_pHashtable, pKey);
+    auto* pEntry = pNode ? static_cast<UiResourceEntry*>(pNode->pValue) : nullptr;
     if (!pEntry || pEntry->pObject != pObject) return;
-    stdHashtable_Remove(uiResource_pHashtable, pKey);
+    stdHashtable_RemoveNode(uiResource_pHashtable, pNode);
     std::free(pEntry);
 }
 
@@ -81,11 +83,13 @@ int uiResource_Shutdown()
         uiResource_apFonts[i] = nullptr;
     }
     // Entries still registered (fonts a screen kept, elements of live
-    // menus) lose their names with the table.
-    for (uint32_t b = 0; b < uiResource_pHashtable->numBuckets; ++b) {
+    // menus) lose their names with the table; the walk ends at the last one.
+    uint32_t left = uiResource_pHashtable->numEntries;
+    for (uint32_t b = 0; b < uiResource_pHashtable->numBuckets && left; ++b) {
         for (StdHashtableNode* pNode = uiResource_pHashtable->apBuckets[b]; pNode; pNode = pNode->pNext) {
             std::free(pNode->pValue);
             pNode->pValue = nullptr;
+            --left;
         }
     }
     stdHashtable_Destroy(uiResource_pHashtable);

@@ -296,9 +296,19 @@ StdBitmap* stdBitmap_CreateFilled(int width, int height, int r, int g, int b, in
     bm->flags = STDBITMAP_FLAG_NOTCACHED;
     uint32_t bpp = stdBitmap_BytesPerPixel(pixelType);
     uint32_t value = stdBitmap_ConvertColor(r, g, b, a, pixelType);
-    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * bpp;
+    // The block comes cleared: a fill of zero is done. Any other value is
+    // stored once and the filled part copied onto the rest, doubling, so
+    // that a screen-sized surface takes a score of copies, not a store for
+    // each of its pixels.
+    if (value == 0 || bytes == 0) return bm;
     uint8_t* p = bm->pPixels;
-    for (size_t i = 0; i < count; ++i, p += bpp) stdBitmap_StorePixel(p, value, bpp);
+    stdBitmap_StorePixel(p, value, bpp);
+    for (size_t done = bpp; done < bytes;) {
+        const size_t n = done < bytes - done ? done : bytes - done;
+        std::memcpy(p + done, p, n);
+        done += n;
+    }
     return bm;
 }
 
@@ -349,6 +359,13 @@ static void stdBitmap_BlitBpp(StdBitmap* dst, int x, int y, int width, int heigh
     if (!stdBitmap_ClipBlit(&r, dst->width, dst->height, src->width, src->height)) return;
     const size_t dstPitch = static_cast<size_t>(dst->width) * bpp;
     const size_t srcPitch = static_cast<size_t>(src->width) * bpp;
+    if (mode == BLIT_COPY && r.x == 0 && r.sx == 0 && r.width == static_cast<int>(dst->width) &&
+        dst->width == src->width) {
+        // Whole rows of the same width: one copy of the block.
+        std::memmove(dst->pPixels + static_cast<size_t>(r.y) * dstPitch, src->pPixels + static_cast<size_t>(r.sy) * srcPitch,
+                     static_cast<size_t>(r.height) * dstPitch);
+        return;
+    }
     for (int j = 0; j < r.height; ++j) {
         uint8_t* d = dst->pPixels + static_cast<size_t>(r.y + j) * dstPitch + static_cast<size_t>(r.x) * bpp;
         const uint8_t* s = src->pPixels + static_cast<size_t>(r.sy + j) * srcPitch + static_cast<size_t>(r.sx) * bpp;

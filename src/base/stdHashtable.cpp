@@ -15,7 +15,18 @@ const uint32_t kPrimes[] = {23,   53,   79,   101,  151,  211,  251,  307,  353,
 const int HASH_CHARS = 127;
 const int COMPARE_CHARS = 128;
 
-inline int FoldAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+// Each byte as keys compare it: A-Z folded to a-z, every other byte itself.
+// Looked up, not tested: names are hashed and compared at every find.
+struct FoldTable {
+    uint8_t to[256];
+    constexpr FoldTable() : to()
+    {
+        for (int c = 0; c < 256; ++c) to[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+};
+constexpr FoldTable kFold;
+
+inline uint8_t Fold(char c) { return kFold.to[static_cast<unsigned char>(c)]; }
 
 bool IsPrime(uint32_t n)
 {
@@ -28,21 +39,25 @@ bool IsPrime(uint32_t n)
 
 bool KeysEqual(const char* a, const char* b)
 {
+    if (a == b) return true;  // a key looked up by the text it was entered with
     for (int i = 0; i < COMPARE_CHARS; ++i) {
-        int ca = FoldAscii(static_cast<unsigned char>(a[i]));
-        int cb = FoldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return false;
+        const uint8_t ca = Fold(a[i]);
+        if (ca != Fold(b[i])) return false;
         if (ca == 0) return true;
     }
     return true;
 }
 
-StdHashtableNode* FindNode(StdHashtable* table, const char* key, uint32_t* bucketOut)
+// A text node keeps its key's hash, so a search compares the texts of the
+// nodes whose hash is the same only. hashOut: the key's hash.
+StdHashtableNode* FindNode(StdHashtable* table, const char* key, uint32_t* bucketOut, uint32_t* hashOut = nullptr)
 {
-    uint32_t b = stdHashtable_HashText(key) % table->numBuckets;
+    const uint32_t h = stdHashtable_HashText(key);
+    uint32_t b = h % table->numBuckets;
     if (bucketOut) *bucketOut = b;
+    if (hashOut) *hashOut = h;
     for (StdHashtableNode* n = table->apBuckets[b]; n; n = n->pNext)
-        if (n->pKey && KeysEqual(n->pKey, key)) return n;
+        if (n->pKey && n->keyInt == h && KeysEqual(n->pKey, key)) return n;
     return nullptr;
 }
 
@@ -101,10 +116,11 @@ uint32_t stdHashtable_GetBucketCount(uint32_t n)
 uint32_t stdHashtable_HashText(const char* key)
 {
     uint32_t h = 0;
-    for (int i = 0; i < HASH_CHARS && key[i]; ++i) {
+    // The length found first: the loop then tests its count alone.
+    const size_t n = strnlen(key, HASH_CHARS);
+    for (size_t i = 0; i < n; ++i) {
         // Characters count as signed bytes, so bytes above 127 subtract.
-        int32_t c = static_cast<int8_t>(key[i]);
-        c = FoldAscii(c);
+        const int32_t c = static_cast<int8_t>(Fold(key[i]));
         h += static_cast<uint32_t>(c) * static_cast<uint32_t>(i + 1);
     }
     return h;
@@ -130,11 +146,15 @@ StdHashtable* stdHashtable_Create(uint32_t requestedSize, const char* name)
 void stdHashtable_Destroy(StdHashtable* table)
 {
     if (!table) return;
-    for (uint32_t b = 0; b < table->numBuckets; ++b) {
+    // The walk ends at the last node: a large table that is nearly empty (as
+    // most are when they go) costs no look at each of its buckets.
+    uint32_t left = table->numEntries;
+    for (uint32_t b = 0; b < table->numBuckets && left; ++b) {
         StdHashtableNode* n = table->apBuckets[b];
         while (n) {
             StdHashtableNode* next = n->pNext;
             std::free(n);
+            --left;
             n = next;
         }
     }
@@ -145,9 +165,9 @@ void stdHashtable_Destroy(StdHashtable* table)
 int stdHashtable_Insert(StdHashtable* table, const char* key, void* value)
 {
     if (!STD_ASSERT(table && key)) return 0;
-    uint32_t bucket;
-    if (FindNode(table, key, &bucket)) return 0;
-    return LinkNew(table, bucket, key, 0, value);
+    uint32_t bucket, hash;
+    if (FindNode(table, key, &bucket, &hash)) return 0;
+    return LinkNew(table, bucket, key, hash, value);
 }
 
 int stdHashtable_InsertInt(StdHashtable* table, uint32_t key, void* value)
@@ -180,6 +200,18 @@ int stdHashtable_Remove(StdHashtable* table, const char* key)
     if (!n) return 0;
     Unlink(table, bucket, n);
     return 1;
+}
+
+StdHashtableNode* stdHashtable_FindNode(StdHashtable* table, const char* key)
+{
+    if (!STD_ASSERT(table && key)) return nullptr;
+    return FindNode(table, key, nullptr);
+}
+
+void stdHashtable_RemoveNode(StdHashtable* table, StdHashtableNode* node)
+{
+    if (!STD_ASSERT(table && node && node->pKey)) return;
+    Unlink(table, node->keyInt % table->numBuckets, node);
 }
 
 int stdHashtable_RemoveInt(StdHashtable* table, uint32_t key)

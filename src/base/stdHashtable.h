@@ -13,7 +13,7 @@ struct StdHashtableNode {
     StdHashtableNode* pNext;
     StdHashtableNode* pPrev;
     const char* pKey;   // null for an integer key
-    uint32_t keyInt;    // 0 for a text key
+    uint32_t keyInt;    // the integer key; for a text key, its hash (stdHashtable_HashText)
     void* pValue;
 };
 
@@ -38,5 +38,10 @@ int stdHashtable_InsertInt(StdHashtable* table, uint32_t key, void* value);
 void* stdHashtable_Find(StdHashtable* table, const char* key);
 void* stdHashtable_FindInt(StdHashtable* table, uint32_t key);
 int stdHashtable_Remove(StdHashtable* table, const char* key);
+// The node of a text key, or null; with stdHashtable_RemoveNode, a look at
+// what a key holds and its removal take one search of the table, not two.
+StdHashtableNode* stdHashtable_FindNode(StdHashtable* table, const char* key);
+// Removes a node stdHashtable_FindNode gave (and frees it).
+void stdHashtable_RemoveNode(StdHashtable* table, StdHashtableNode* node);
 int stdHashtable_RemoveInt(StdHashtable* table, uint32_t key);
 void stdHashtable_Dump(StdHashtable* table);

@@ -189,6 +189,8 @@ bool stdPath_IsContainedPath(std::string_view path)
 {
     if (path.empty() || stdPath_IsSeparator(path[0])) return false;
     if (path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    // Without two dots together no element can be "..".
+    if (path.find("..") == std::string_view::npos) return true;
     size_t p = 0;
     while (p <= path.size()) {
         size_t e = p;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,6 +45,43 @@ public:
 namespace {
 
 inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Tables keyed by text that are looked in with text built on the stack: a
+// lookup of a name that is not there then costs no allocation.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// A path built in place when it fits, as most do.
+class PathText {
+public:
+    bool Fits() const { return n_ < sizeof text_; }
+    void Add(const char* p, size_t n)
+    {
+        if (n_ + n < sizeof text_) std::memcpy(text_ + n_, p, n);
+        n_ += n;
+    }
+    void Add(char c) { Add(&c, 1); }
+    // The text so far, ended; only when it fits.
+    const char* CStr()
+    {
+        text_[n_] = '\0';
+        return text_;
+    }
+    std::string_view View() const { return {text_, n_}; }
+    void Replace(char from, char to)
+    {
+        char* const pEnd = text_ + n_;
+        for (char* p = text_; (p = static_cast<char*>(std::memchr(p, from, static_cast<size_t>(pEnd - p))));) *p++ = to;
+    }
+
+private:
+    char text_[512];
+    size_t n_ = 0;
+};
 
 std::string FoldText(const std::string& s)
 {
@@ -192,9 +230,18 @@ struct MissStamps {
 };
 
 // Never destroyed, like the listing cache.
-std::unordered_map<std::string, std::vector<MissStamp>>& Misses()
+// Memory files made under a name not taken before: a miss remembered since
+// the last of them is no memory file either, and is not looked for as one.
+uint64_t g_memoryNamesMade = 0;
+
+struct Miss {
+    std::vector<MissStamp> folders;
+    uint64_t memoryNamesMade = 0;  // g_memoryNamesMade when last found missing
+};
+
+TextMap<Miss>& Misses()
 {
-    static auto* misses = new std::unordered_map<std::string, std::vector<MissStamp>>;
+    static auto* misses = new TextMap<Miss>;
     return *misses;
 }
 
@@ -238,39 +285,71 @@ void Append(std::string& cur, const std::string& e)
 
 // ---- memory files ----
 
-std::string MemoryKey(const char* path)
+// A memory file's key: the path's elements folded to small letters, "."
+// elements left out, one separator between them. Into out, which is either
+// a std::string or a PathText.
+template <typename Out>
+void MemoryKeyInto(const char* path, Out& out)
 {
-    // One pass, one string: every open for reading asks for a memory file
-    // first, most of them for a name that is not one.
+    // One pass: every open for reading asks for a memory file first, most of
+    // them for a name that is not one.
     const char* p = path ? path : "";
     const size_t n = std::strlen(p);
-    std::string out;
-    out.reserve(n + 1);
-    if (n && (p[0] == '/' || p[0] == '\\')) out = "/";
+    bool bAny = false;
+    if (n && (p[0] == '/' || p[0] == '\\')) {
+        out.Add('/');
+        bAny = true;
+    }
+    bool bAtSeparator = true;
     for (size_t i = 0; i <= n;) {
         size_t j = i;
         while (j < n && p[j] != '/' && p[j] != '\\') ++j;
         if (j > i && !(j - i == 1 && p[i] == '.')) {
-            if (!out.empty() && out.back() != '/') out += '/';
-            for (size_t k = i; k < j; ++k) out += Fold(p[k]);
+            if (bAny && !bAtSeparator) out.Add('/');
+            for (size_t k = i; k < j; ++k) out.Add(Fold(p[k]));
+            bAny = true;
+            bAtSeparator = false;
         }
         i = j + 1;
     }
-    return out;
+}
+
+struct StringOut {
+    std::string& s;
+    void Add(char c) { s += c; }
+};
+
+std::string MemoryKey(const char* path)
+{
+    std::string key;
+    StringOut out{key};
+    MemoryKeyInto(path, out);
+    return key;
 }
 
 struct MemoryFiles {
-    std::unordered_map<std::string, MemBytes*> map;
+    TextMap<MemBytes*> map;
     ~MemoryFiles()
     {
         for (auto& kv : map) Release(kv.second);
     }
 };
 
-std::unordered_map<std::string, MemBytes*>& Memory()
+TextMap<MemBytes*>& Memory()
 {
     static MemoryFiles files;
     return files.map;
+}
+
+// The memory file at path, or the end of the table.
+TextMap<MemBytes*>::iterator FindMemory(const char* path)
+{
+    auto& mem = Memory();
+    if (mem.empty()) return mem.end();
+    PathText key;
+    MemoryKeyInto(path, key);
+    if (key.Fits()) return mem.find(key.View());
+    return mem.find(MemoryKey(path));
 }
 
 // ---- failure injection ----
@@ -382,10 +461,8 @@ namespace {
 
 PlatFile* OpenMemory(const char* path)
 {
-    auto& mem = Memory();
-    if (mem.empty()) return nullptr;
-    auto it = mem.find(MemoryKey(path));
-    if (it == mem.end()) return nullptr;
+    auto it = FindMemory(path);
+    if (it == Memory().end()) return nullptr;
     PlatFile* f = new PlatFile;
     f->mem = it->second;
     f->mem->refs++;
@@ -522,19 +599,40 @@ void platFile_SpellingsWithin(const char* root, const char* relative, std::vecto
 PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char* mode)
 {
     if (!root || !*root || !relative || !*relative || !mode || !*mode) return nullptr;
-    std::string joined = std::strcmp(root, ".") ? std::string(root) + "/" + relative : std::string(relative);
-    std::replace(joined.begin(), joined.end(), '\\', '/');
+    // The joined path is built in place where it fits: a name that is no
+    // memory file and was missing when last looked for, the most common
+    // lookup of a search through several folders, costs no allocation.
+    const bool bInRoot = std::strcmp(root, ".") != 0;
+    PathText quick;
+    if (bInRoot) {
+        quick.Add(root, std::strlen(root));
+        quick.Add('/');
+    }
+    quick.Add(relative, std::strlen(relative));
+    std::string joined;
+    if (quick.Fits()) {
+        quick.Replace('\\', '/');
+    } else {
+        joined = bInRoot ? std::string(root) + "/" + relative : std::string(relative);
+        std::replace(joined.begin(), joined.end(), '\\', '/');
+    }
+    const bool bQuick = quick.Fits();
     bool bWrite = IsWrite(mode);
-    if (!bWrite)
-        if (PlatFile* f = OpenMemory(joined.c_str())) return f;
     if (!bWrite) {
         auto& misses = Misses();
-        auto it = misses.find(joined);
+        auto it = misses.find(bQuick ? quick.View() : std::string_view(joined));
+        const bool bNoNewMemory = it != misses.end() && it->second.memoryNamesMade == g_memoryNamesMade;
+        if (!bNoNewMemory)
+            if (PlatFile* f = OpenMemory(bQuick ? quick.CStr() : joined.c_str())) return f;
         if (it != misses.end()) {
-            if (StillMissing(it->second)) return nullptr;
+            if (StillMissing(it->second.folders)) {
+                it->second.memoryNamesMade = g_memoryNamesMade;
+                return nullptr;
+            }
             misses.erase(it);
         }
     }
+    if (bQuick) joined.assign(quick.View());
     std::string m = StdioMode(mode);
     if (m.empty()) return nullptr;
 
@@ -557,7 +655,7 @@ PlatFile* platFile_OpenWithin(const char* root, const char* relative, const char
             if (found.empty() && stamps.bTrusted && !stamps.folders.empty()) {
                 auto& misses = Misses();
                 if (misses.size() >= MAX_MISSES) misses.clear();
-                misses[joined] = std::move(stamps.folders);
+                misses[joined] = Miss{std::move(stamps.folders), g_memoryNamesMade};
             }
             for (const std::string& f : found)
                 if ((fp = std::fopen(f.c_str(), m.c_str()))) {
@@ -778,7 +876,7 @@ bool platFile_IsMemory(PlatFile* file) { return file && !file->fp; }
 int platFile_Exists(const char* path)
 {
     if (!path || !*path) return 0;
-    if (!Memory().empty() && Memory().count(MemoryKey(path))) return 1;
+    if (FindMemory(path) != Memory().end()) return 1;
     std::string resolved;
     return platFile_ResolvePath(path, resolved) ? 1 : 0;
 }
@@ -922,9 +1020,10 @@ void platFile_AddMemoryFile(const char* path, const void* data, size_t size)
 {
     MemBytes* bytes = new MemBytes;
     if (size) bytes->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    MemBytes*& slot = Memory()[MemoryKey(path)];
-    Release(slot);
-    slot = bytes;
+    auto [it, bNew] = Memory().try_emplace(MemoryKey(path), nullptr);
+    if (bNew) ++g_memoryNamesMade;
+    Release(it->second);
+    it->second = bytes;
 }
 
 void platFile_RemoveMemoryFile(const char* path)

@@ -81,6 +81,37 @@ TEST(StdHashtable, RemoveKeepsTheRestOfAChainReachable)
     stdHashtable_Destroy(t);
 }
 
+// A node found by its key is removed without a second search, from the
+// middle of its chain too; a key of the same hash but another text is not
+// its node.
+TEST(StdHashtable, ANodeFoundByItsKeyIsRemovedAndItsChainStays)
+{
+    // With 23 buckets "ad" and "cc" (both hash to 297) and "q" (113) share a chain.
+    ASSERT_EQ(stdHashtable_HashText("ad"), 297u);
+    ASSERT_EQ(stdHashtable_HashText("CC"), 297u);
+    StdHashtable* t = stdHashtable_Create(0, "texts");
+    int v[4] = {1, 2, 3, 4};
+    ASSERT_EQ(stdHashtable_Insert(t, "ad", &v[0]), 1);
+    ASSERT_EQ(stdHashtable_Insert(t, "cc", &v[1]), 1);
+    ASSERT_EQ(stdHashtable_Insert(t, "q", &v[2]), 1);
+    ASSERT_EQ(stdHashtable_Insert(t, "elsewhere", &v[3]), 1);
+    StdHashtableNode* n = stdHashtable_FindNode(t, "CC");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->pValue, &v[1]);
+    EXPECT_EQ(n->keyInt, 297u);
+    EXPECT_EQ(stdHashtable_FindNode(t, "da"), nullptr);  // 294: no node
+    stdHashtable_RemoveNode(t, n);  // the middle of the chain
+    EXPECT_EQ(stdHashtable_Find(t, "cc"), nullptr);
+    EXPECT_EQ(stdHashtable_Find(t, "AD"), &v[0]);
+    EXPECT_EQ(stdHashtable_Find(t, "q"), &v[2]);
+    EXPECT_EQ(stdHashtable_Find(t, "elsewhere"), &v[3]);
+    EXPECT_EQ(t->numEntries, 3u);
+    stdHashtable_RemoveNode(t, stdHashtable_FindNode(t, "q"));  // the chain's first node
+    EXPECT_EQ(stdHashtable_Find(t, "ad"), &v[0]);
+    EXPECT_EQ(t->numEntries, 2u);
+    stdHashtable_Destroy(t);
+}
+
 TEST(StdHashtable, ManyTextKeysRoundTripAndDestroyLeavesThemAlone)
 {
     StdHashtable* t = stdHashtable_Create(53, "many");

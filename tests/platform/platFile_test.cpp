@@ -125,6 +125,34 @@ TEST(PlatFile, AMissIsForgottenOnceTheFolderThatToldItChanges)
     }
 }
 
+// A name remembered as missing on disk is still looked for among the memory
+// files made after the miss, and a memory file's bytes replaced under its
+// name are the ones read.
+TEST(PlatFile, AMemoryFileMadeAfterAMissIsFound)
+{
+    TempDataTree tree;
+    tree.MakeDir("Ui");
+    for (const char* folder : {"", "Ui"}) {
+        timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, tree.Abs(folder).c_str(), times, 0), 0);
+    }
+    const std::string inUi = tree.Path() + "/Ui/Late.kfd";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(platFile_OpenWithin(tree.Path().c_str(), "Ui\\late.kfd", "rb"), nullptr);
+    platFile_AddMemoryFile(inUi.c_str(), "one", 3);
+    PlatFile* f = platFile_OpenWithin(tree.Path().c_str(), "Ui\\late.kfd", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAllText(f), "one");
+    platFile_Close(f);
+    platFile_AddMemoryFile(inUi.c_str(), "two", 3);
+    f = platFile_OpenWithin(tree.Path().c_str(), "UI/LATE.KFD", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAllText(f), "two");
+    platFile_Close(f);
+    platFile_RemoveMemoryFile(inUi.c_str());
+    EXPECT_EQ(platFile_OpenWithin(tree.Path().c_str(), "Ui\\late.kfd", "rb"), nullptr);
+    platFile_ClearMemoryFiles();
+}
+
 TEST(PlatFile, WildcardsMatchWithoutCase)
 {
     const struct { const char *pattern, *name; bool match; } cases[] = {

@@ -143,21 +143,48 @@ UiElement* NewElement(const char* pType)
     return nullptr;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// What parts a line's tokens.
+constexpr const char* kBlanks = " \t\r\n";
 
-// Splits a line in place into at most maxTokens tokens.
+// Splits a line in place into at most maxTokens tokens. The runs are found by
+// the library's span searches: a layout is read a token at a time, not a
+// character at a time.
 int SplitLine(char* pLine, char** apTokens, int maxTokens)
 {
     int n = 0;
     char* p = pLine;
-    while (*p && n < maxTokens) {
-        while (*p && IsBlank(*p)) ++p;
+    while (n < maxTokens) {
+        p += std::strspn(p, kBlanks);
         if (!*p) break;
         apTokens[n++] = p;
-        while (*p && !IsBlank(*p)) ++p;
+        p += std::strcspn(p, kBlanks);
         if (*p) *p++ = '\0';
     }
     return n;
+}
+
+// Lower-cases the n bytes at p by ASCII alone, eight at a time, with no test
+// of each byte: a byte is a capital when its low seven bits are at least 'A'
+// and at most 'Z' and its top bit is clear, which adding to the low bits of
+// all eight bytes at once shows in each byte's top bit (no sum carries into
+// the next byte).
+void LowerAscii(char* p, size_t n)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        const uint64_t low = w & (0x7F * kOnes);
+        const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+        const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+        const uint64_t capitals = atLeastA & ~aboveZ & ~w & (0x80 * kOnes);
+        w |= capitals >> 2;  // 0x80 in a byte becomes 0x20, the case bit
+        std::memcpy(p + i, &w, sizeof w);
+    }
+    for (; i < n; ++i) {
+        if (p[i] >= 'A' && p[i] <= 'Z') p[i] = static_cast<char>(p[i] - 'A' + 'a');
+    }
 }
 
 // Keys that name a file: when that file does not load, the element keeps
@@ -298,10 +325,8 @@ void ReadElementLine(UiMenu* pMenu, char** apTokens, int n, LayoutName& file, in
 void ReadLine(UiMenu* pMenu, char* pLine, int bAltSkin, LayoutName& file, int line)
 {
     if (pLine[0] == ';') return;
-    // Lower-cased by ASCII alone: names in layouts are case-insensitive.
-    for (char* p = pLine; *p; ++p) {
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-    }
+    // Names in layouts are case-insensitive.
+    LowerAscii(pLine, std::strlen(pLine));
     // A 511-character line holds at most 256 tokens.
     char* apTokens[CUI_LINE_LEN / 2 + 1];
     int n = SplitLine(pLine, apTokens, static_cast<int>(sizeof apTokens / sizeof apTokens[0]));
@@ -385,34 +410,51 @@ public:
     explicit LayoutLines(StdFileHandle h) : h_(h) {}
     // The next line without its end, cut to capacity - 1 characters; false at
     // the end of the file. bLong: the line had more; bNul: it held a NUL byte.
+    // A line is taken a run of the buffer at a time, up to the end found by
+    // the library's byte searches.
     bool Next(char* pLine, size_t capacity, bool& bLong, bool& bNul)
     {
         bLong = bNul = false;
-        int c = Get();
-        if (c < 0) return false;
+        if (!Fill()) return false;
         size_t n = 0;
-        for (; c >= 0 && c != '\n' && c != '\r'; c = Get()) {
-            if (c == 0) bNul = true;
-            if (n + 1 < capacity) pLine[n++] = static_cast<char>(c);
-            else bLong = true;
-        }
+        bool bEnded = false;
+        do {
+            const uint8_t* p = buf_ + at_;
+            const size_t avail = have_ - at_;
+            const uint8_t* pEnd = FindEnd(p, avail);
+            const size_t run = pEnd ? static_cast<size_t>(pEnd - p) : avail;
+            if (std::memchr(p, 0, run)) bNul = true;
+            const size_t room = capacity - 1 - n;
+            const size_t take = run < room ? run : room;
+            std::memcpy(pLine + n, p, take);
+            n += take;
+            if (take < run) bLong = true;
+            at_ += run;
+            bEnded = pEnd != nullptr;
+        } while (!bEnded && Fill());
         pLine[n] = '\0';
-        if (c == '\r') {
-            c = Get();
-            if (c >= 0 && c != '\n') --at_;  // a lone CR: the byte begins the next line
-        }
+        // A line feed ends the line; so does a carriage return, with the
+        // line feed after it if there is one (a lone CR: the byte after it
+        // begins the next line).
+        if (bEnded && buf_[at_++] == '\r' && Fill() && buf_[at_] == '\n') ++at_;
         return true;
     }
 
 private:
-    int Get()
+    // False at the end of the file; else bytes wait at at_.
+    bool Fill()
     {
-        if (at_ == have_) {
-            have_ = stdFile_Read(buf_, 1, sizeof buf_, h_);
-            at_ = 0;
-            if (!have_) return -1;
-        }
-        return buf_[at_++];
+        if (at_ < have_) return true;
+        have_ = stdFile_Read(buf_, 1, sizeof buf_, h_);
+        at_ = 0;
+        return have_ != 0;
+    }
+    // The first line feed or carriage return of the n bytes at p, or null.
+    static const uint8_t* FindEnd(const uint8_t* p, size_t n)
+    {
+        const auto* pLf = static_cast<const uint8_t*>(std::memchr(p, '\n', n));
+        const auto* pCr = static_cast<const uint8_t*>(std::memchr(p, '\r', pLf ? static_cast<size_t>(pLf - p) : n));
+        return pCr ? pCr : pLf;
     }
     StdFileHandle h_;
     uint8_t buf_[4096];

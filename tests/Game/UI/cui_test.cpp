@@ -232,6 +232,43 @@ TEST_F(CuiLayoutTest, LinesEndAtAnyLineEndAndANulIsReported)
         << cui_szFirstDroppedLine;
 }
 
+// The reader takes the file in blocks of 4096 bytes: a line that runs across
+// the end of one, or a CRLF split by it, reads as any other; capitals are
+// folded whatever their place in the line.
+TEST_F(CuiLayoutTest, LinesAcrossTheReadersBlocksAndCapitalsReadAsAnyOther)
+{
+    const std::string crossing = "ELEMENT Static NAME=CrossingTheBlockEdge SIZE=8,8";
+    for (int shift : {-30, -1, 0, 1, 2, 30}) {
+        // Comments up to the byte where the crossing line starts.
+        const size_t start = static_cast<size_t>(4096 - static_cast<int>(crossing.size()) - 1 + shift);
+        std::string text;
+        while (text.size() + 120 < start) text += "; " + std::string(97, 'x') + "\n";
+        text += "; " + std::string(start - text.size() - 3, 'y') + "\n";
+        ASSERT_EQ(text.size(), start);
+        const size_t before = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        text += crossing + "\r\nelement BUTTON name=AfterIt size=8,8\r\nelement NoSuchKind\r\n";
+        SCOPED_TRACE(shift);  // 0: the CR is the block's last byte, its LF the next block's first
+        cui_numDroppedLines = 0;
+        ASSERT_NE(Load(text), nullptr);
+        // The lines are counted as the file has them: a CRLF split by the
+        // block's end is one line end.
+        EXPECT_EQ(cui_numDroppedLines, 1u);
+        EXPECT_NE(std::string(cui_szFirstDroppedLine).find("test.kui(" + std::to_string(before + 3) + "): unknown element type"),
+                  std::string::npos)
+            << cui_szFirstDroppedLine;
+        UiElement* pCrossing = pMenu->FindElement("crossingtheblockedge");
+        ASSERT_NE(pCrossing, nullptr);
+        EXPECT_STREQ(pCrossing->name, "crossingtheblockedge");
+        EXPECT_EQ(pCrossing->width, 8);
+        UiElement* pAfter = pMenu->FindElement("afterit");
+        ASSERT_NE(pAfter, nullptr);
+        EXPECT_STREQ(pAfter->name, "afterit");
+        EXPECT_EQ(pAfter->type, UIELEMENTTYPE_BUTTON);
+    }
+    cui_numDroppedLines = 0;
+    cui_szFirstDroppedLine[0] = '\0';
+}
+
 // An element is held to the interface's 640 x 480 and a menu's surfaces to
 // four screens of it: past either the line is refused with its number.
 TEST_F(CuiLayoutTest, ElementsAreHeldToTheInterfacesSpaceAndAMenusBudget)
