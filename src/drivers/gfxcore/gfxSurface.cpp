@@ -32,7 +32,8 @@ namespace {
 constexpr uint32_t MODE_SEETHROUGH = 0x20;
 constexpr uint32_t MODE_MIRROR = 0xC0;
 
-std::vector<GfxVertex> g_texels, g_light, g_poly, g_polyLight;
+std::vector<GfxVertex> g_texels, g_light, g_poly;
+bool g_bLightMade = false;  // g_light holds the group's light-map triangles
 
 float Read(const GameSectorVert& r, int index)
 {
@@ -49,12 +50,30 @@ GLuint LightMapTexture(const GameSurfaceGroup* pGroup, uint32_t index)
     return lightMap && lightMap->numLayers ? gfxTexture_OfBitmap(lightMap->aLayers[0].pBitmap) : 0;
 }
 
+// The light-map passes' triangles: the texture pass's, in their place, at
+// the light map's coordinates and in white. Made from them when a pass first
+// needs them, so a wall lit in one pass makes none.
+const std::vector<GfxVertex>& LightTriangles()
+{
+    if (!g_bLightMade) {
+        g_light.assign(g_texels.begin(), g_texels.end());
+        for (GfxVertex& v : g_light) {
+            v.u = v.lu;
+            v.v = v.lv;
+            v.r = v.g = v.b = v.a = 1.0f;
+        }
+        g_bLightMade = true;
+    }
+    return g_light;
+}
+
 // Draws the group's light map of one layer over what is there: multiplied
 // (the light that falls there) or added (more light on top).
 void DrawLightMap(const GameSurfaceGroup* pGroup, uint32_t index, bool bAdd)
 {
     const GLuint tex = LightMapTexture(pGroup, index);
-    if (!tex || g_light.empty()) return;
+    if (!tex) return;
+    const std::vector<GfxVertex>& tris = LightTriangles();
     // Fog was laid on by the first pass; a multiplied light map fades to
     // white with it, so a fully fogged wall keeps the fog's colour, and an
     // added one fades to black.
@@ -63,7 +82,7 @@ void DrawLightMap(const GameSurfaceGroup* pGroup, uint32_t index, bool bAdd)
     const float to = bAdd ? 0.0f : 1.0f;
     gfx.fogColor[0] = gfx.fogColor[1] = gfx.fogColor[2] = to;
     const uint32_t blend = bAdd ? RASTER_FACE_BLEND | RASTER_FACE_ADDITIVE : RASTER_FACE_MODULATE;
-    gfxDraw_Triangles(g_light.data(), static_cast<uint32_t>(g_light.size()), tex,
+    gfxDraw_Triangles(tris.data(), static_cast<uint32_t>(tris.size()), tex,
                       RASTER_FACE_FILTER | blend | RASTER_FACE_NODEPTHWRITE, true);
     std::memcpy(gfx.fogColor, fog, sizeof fog);
 }
@@ -85,13 +104,12 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
     const float alpha = mode == MODE_MIRROR ? 0.5f : 1.0f;
 
     g_texels.clear();
-    g_light.clear();
+    g_bLightMade = false;
     int faces = 0;
     for (uint32_t i = 0; i < pGroup->numSurfaces; ++i) {
         GameSurface& surface = pGroup->pSurfaces[i];
         if (surface.numVertices < 3 || !surface.pVertexRecords) continue;
         g_poly.clear();
-        g_polyLight.clear();
         bool ok = true;
         for (uint32_t k = 0; k < surface.numVertices && ok; ++k) {
             const GameSectorVert& r = surface.pVertexRecords[k];
@@ -105,16 +123,9 @@ int gfxSurface_DrawGroup(GameSurfaceGroup* pGroup, uint32_t mode)
             v.lu = Read(r, 2);
             v.lv = 1.0f - Read(r, 3);
             g_poly.push_back(v);
-            // The light-map pass keeps the texture pass's place; only its
-            // coordinates differ.
-            v.u = v.lu;
-            v.v = v.lv;
-            v.a = 1.0f;
-            g_polyLight.push_back(v);
         }
         if (!ok) continue;
         gfxDraw_Fan(g_poly, g_texels);
-        gfxDraw_Fan(g_polyLight, g_light);
         surface.drawnFrame = gfx.frameNum;
         ++faces;
     }
