@@ -295,20 +295,15 @@ void MemoryKeyInto(const char* path, Out& out)
     // them for a name that is not one.
     const char* p = path ? path : "";
     const size_t n = std::strlen(p);
-    bool bAny = false;
-    if (n && (p[0] == '/' || p[0] == '\\')) {
-        out.Add('/');
-        bAny = true;
-    }
-    bool bAtSeparator = true;
+    if (n && (p[0] == '/' || p[0] == '\\')) out.Add('/');
+    bool bElement = false;  // an element is written: the next one goes after a separator
     for (size_t i = 0; i <= n;) {
         size_t j = i;
         while (j < n && p[j] != '/' && p[j] != '\\') ++j;
         if (j > i && !(j - i == 1 && p[i] == '.')) {
-            if (bAny && !bAtSeparator) out.Add('/');
+            if (bElement) out.Add('/');
             for (size_t k = i; k < j; ++k) out.Add(Fold(p[k]));
-            bAny = true;
-            bAtSeparator = false;
+            bElement = true;
         }
         i = j + 1;
     }
