@@ -101,6 +101,10 @@ struct GfxState
     bool bLocked = false;
 
     RasterStats stats = {};
+    // Moves whenever something is queued to be drawn in its order (blended,
+    // masked, flat, or not writing depth: anything but the opaque faces held
+    // back by texture) and at every clear.
+    uint32_t orderedEpoch = 0;
 };
 
 extern GfxState gfx;
@@ -176,6 +180,9 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
 // (gfxState_SubmitSolid) where their flags make them opaque, depth written
 // and not masked; queued in order otherwise.
 void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags);
+// The state triangles drawn with these flags and texture go to OpenGL under
+// (3D: through the current camera, into its clip rectangle).
+GfxBatchKey gfxDraw_Key(GLuint texture, uint32_t flags, bool b3D, bool bClampEdges = false);
 // World triangles of a texture with a light map multiplied into it in the one
 // pass (at the vertices' light-map coordinates, filtered, repeating), fog
 // laid on as a pass of each leaves it: the texels fade to the fog's colour,
@@ -243,6 +250,9 @@ void gfxMaterial_DrawOverlay(const RenderMaterial* pMaterial, std::vector<GfxVer
 
 // gfxModel: a model instance through its bone states (funcModel_Draw).
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);
+// Forgets the meshes drawn lately: the frame was cleared, or (bFree) the
+// driver stops and the memory they took goes too.
+void gfxModel_ForgetDrawn(bool bFree = false);
 
 // gfxMain
 // A level (0..255) of one channel as the window shows it at a gamma.

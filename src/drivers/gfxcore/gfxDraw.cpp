@@ -526,9 +526,7 @@ bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
     return true;
 }
 
-namespace {
-
-GfxBatchKey batchKey(GLuint texture, uint32_t flags, bool b3D, bool bClampEdges)
+GfxBatchKey gfxDraw_Key(GLuint texture, uint32_t flags, bool b3D, bool bClampEdges)
 {
     GfxBatchKey k;
     k.texture = texture ? texture : gfx.whiteTex;
@@ -569,25 +567,23 @@ GfxBatchKey batchKey(GLuint texture, uint32_t flags, bool b3D, bool bClampEdges)
     return k;
 }
 
-}  // namespace
-
 void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
                        bool bClampEdges)
 {
     if (!gfxMain_Ready() || !pVerts || count < 3) return;
-    gfxState_Submit(batchKey(texture, flags, b3D, bClampEdges), pVerts, count);
+    gfxState_Submit(gfxDraw_Key(texture, flags, b3D, bClampEdges), pVerts, count);
 }
 
 void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags)
 {
     if (!gfxMain_Ready() || !pVerts || count < 3) return;
-    gfxState_SubmitSolid(batchKey(texture, flags, true, false), pVerts, count);
+    gfxState_SubmitSolid(gfxDraw_Key(texture, flags, true, false), pVerts, count);
 }
 
 void gfxDraw_LitTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, GLuint lightMap, uint32_t flags)
 {
     if (!gfxMain_Ready() || !pVerts || count < 3) return;
-    GfxBatchKey k = batchKey(texture, flags, true, false);
+    GfxBatchKey k = gfxDraw_Key(texture, flags, true, false);
     k.lightMap = lightMap;
     gfxState_Submit(k, pVerts, count);
 }

@@ -262,6 +262,8 @@ void Main_Shutdown()
     Main_Close();
     gfxTexture_ReleaseAll();
     gfxDraw_Shutdown();
+    gfxModel_ForgetDrawn(true);
+    gfx.orderedEpoch = 0;
     SDL_GL_MakeCurrent(window(), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gfx.pContext));
     gfx.pContext = nullptr;
@@ -328,6 +330,8 @@ void Main_Clear(uint32_t color, uint32_t word)
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, 1.0f);
     gfxState_DepthMask(true);
     glClear((word & 1) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ++gfx.orderedEpoch;
+    gfxModel_ForgetDrawn();
 }
 
 uint32_t Main_Swap(uint32_t word)
@@ -339,6 +343,7 @@ uint32_t Main_Swap(uint32_t word)
     gfx.stats.numFaces = 0;
     gfx.stats.numScreenFaces = 0;
     gfx.stats.numStateChanges = 0;
+    ++gfx.orderedEpoch;
     if (!gfxMain_Ready()) return gfx.frameNum;
     gfxState_Flush();
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -272,6 +273,48 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
     return g_modelTris.size() >= 3;
 }
 
+// The opaque meshes drawn lately, as they went to the batches. A mesh that
+// would be drawn exactly as one of them was (the same triangles, colours,
+// texture and state), with nothing but opaque faces drawn between, changes no
+// pixel: each of its fragments lies at the depth of the earlier one's, where
+// only an opaque face at that very depth could have drawn since. So it is
+// left out. Things standing in one spot in one pose (a crowd put down at one
+// place, which does not step apart) are drawn once, not once each.
+struct GfxDrawnMesh {
+    GfxBatchKey key;
+    const RenderMaterial* pMaterial = nullptr;
+    uint32_t epoch = 0;
+    std::vector<GfxVertex> verts;
+};
+constexpr size_t GFX_DRAWN_MESHES = 64;
+GfxDrawnMesh g_drawn[GFX_DRAWN_MESHES];
+size_t g_numDrawn = 0, g_nextDrawn = 0;
+
+bool gfxModel_SameVerts(const std::vector<GfxVertex>& a, const GfxVertex* b, size_t n)
+{
+    return a.size() == n && std::memcmp(a.data(), b, n * sizeof(GfxVertex)) == 0;
+}
+
+// Whether the mesh's triangles repeat a mesh drawn lately; if not, they are
+// remembered (when opaque and written to depth) for the meshes after.
+bool gfxModel_Repeats(const GfxBatchKey& key, const RenderMaterial* pMaterial, const GfxVertex* pVerts, size_t n)
+{
+    if (key.blend != GFX_BLEND_NONE || !key.depthTest || !key.depthWrite || key.alphaRef > 0.0f) return false;
+    for (size_t i = 0; i < g_numDrawn; ++i) {
+        const GfxDrawnMesh& d = g_drawn[i];
+        if (d.epoch == gfx.orderedEpoch && d.pMaterial == pMaterial && d.key == key && gfxModel_SameVerts(d.verts, pVerts, n))
+            return true;
+    }
+    GfxDrawnMesh& d = g_drawn[g_nextDrawn];
+    g_nextDrawn = (g_nextDrawn + 1) % GFX_DRAWN_MESHES;
+    g_numDrawn = std::max(g_numDrawn, g_nextDrawn == 0 ? GFX_DRAWN_MESHES : g_nextDrawn);
+    d.key = key;
+    d.pMaterial = pMaterial;
+    d.epoch = gfx.orderedEpoch;
+    d.verts.assign(pVerts, pVerts + n);
+    return false;
+}
+
 // The rollover glow's additive colour at strength glow: the highlight colour
 // (ARGB) the UI chose, or, with none chosen, a plain grey brightening.
 void gfxModel_GlowColor(uint32_t argb, float glow, float* rgba)
@@ -287,6 +330,13 @@ void gfxModel_GlowColor(uint32_t argb, float glow, float* rgba)
 }
 
 }  // namespace
+
+void gfxModel_ForgetDrawn(bool bFree)
+{
+    if (bFree)
+        for (GfxDrawnMesh& d : g_drawn) d = GfxDrawnMesh{};
+    g_numDrawn = g_nextDrawn = 0;
+}
 
 int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t)
 {
@@ -358,15 +408,18 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         // for depth before they are shaded.
         if ((meshFlags & RASTER_FACE_TEXALPHA) && bOpaqueColors && gfxTexture_MaterialOpaque(s.pMaterial))
             meshFlags &= ~RASTER_FACE_TEXALPHA;
-        // Opaque faces go with those of the same texture of the models drawn
-        // before and after this one (nothing between): a crowd of one model is
-        // a draw or two.
-        gfxDraw_SolidTriangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial), meshFlags);
-        // The material's other layers and its glow; a model has no light map.
-        gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
-        gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
-        gfx.stats.numFaces += n / 3;
+        const GLuint texture = gfxTexture_OfMaterial(s.pMaterial);
         ++drawn;
+        if (!gfxModel_Repeats(gfxDraw_Key(texture, meshFlags, true), s.pMaterial, g_modelTris.data(), n)) {
+            // Opaque faces go with those of the same texture of the models drawn
+            // before and after this one (nothing between): a crowd of one model is
+            // a draw or two.
+            gfxDraw_SolidTriangles(g_modelTris.data(), n, texture, meshFlags);
+            // The material's other layers and its glow; a model has no light map.
+            gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
+            gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
+            gfx.stats.numFaces += n / 3;
+        }
         if (bGlow && gfxModel_MeshTriangles(inst, s, glowRGB, 0.0f, false)) {
             // A chosen colour lies evenly over the mesh, so that dark texels
             // take the tint too; masked and see-through textures keep their

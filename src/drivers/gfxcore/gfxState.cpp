@@ -234,6 +234,7 @@ void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint3
 
 void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
 {
+    ++gfx.orderedEpoch;
     if (g_numBins) drainBins();
     queue(key, pVerts, count);
 }

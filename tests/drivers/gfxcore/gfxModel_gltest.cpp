@@ -752,6 +752,101 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
     greenMat->Release();
 }
 
+// A model drawn again exactly where and as it was drawn, with only opaque
+// faces drawn between, changes no pixel and is not sent again: a crowd put
+// down at one spot is drawn once. Anything drawn in its order between (a
+// see-through pane), or a clear, makes the next copy count again, and is
+// drawn over as before.
+TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
+{
+    uint8_t redPx[8] = {0, 0, 255, 255, 0, 0, 128, 255}, greenPx[4] = {0, 255, 0, 255};
+    RenderBitmap red, green;
+    gfxDeviceTest_Bitmap(red, redPx, 2, 1);
+    gfxDeviceTest_Bitmap(green, greenPx, 1, 1);
+    RenderMaterial* redMat = new RenderMaterial();
+    RenderMaterial* greenMat = new RenderMaterial();
+    redMat->aLayers[0].pBitmap = &red;
+    greenMat->aLayers[0].pBitmap = &green;
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
+    platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
+    RenderModelInstance* pane = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* twin = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* other = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* glass = renderModel_CreateInstanceByName("pane");
+    ASSERT_TRUE(pane && twin && other && glass);
+    pane->pMeshStates[0].pMaterial = twin->pMeshStates[0].pMaterial = redMat;
+    other->pMeshStates[0].pMaterial = glass->pMeshStates[0].pMaterial = greenMat;
+    glass->fAlpha = 0.5f;
+    Matrix34 mid = mathMatrix_identity, near = mathMatrix_identity, far = mathMatrix_identity;
+    mid.pos = Vector3{-8, 50, 0};
+    near.pos = Vector3{0, 40, 0};
+    far.pos = Vector3{8, 60, 3};
+    // A light, so that each vertex has a shade of its own.
+    RenderLight lamp = {};
+    lamp.type = RENDER_LIGHT_POINT;
+    lamp.color[0] = lamp.color[1] = lamp.color[2] = 255.0f;
+    lamp.intensity = 1.0f;
+    lamp.position[0] = -30, lamp.position[1] = 20, lamp.position[2] = 10;
+
+    struct Step {
+        RenderModelInstance* inst;
+        const Matrix34* at;
+    };
+    // Draws the steps on a cleared frame; the frame and the faces sent.
+    auto draw = [&](std::initializer_list<Step> steps, bool bClearDepthBetween = false) {
+        funcMain_Clear(0, 0);
+        funcLight_ClearLights();
+        funcLight_AddLight(camera, &lamp, 0);
+        RasterStats before = {}, after = {};
+        funcMain_GetStats(&before, 0);
+        bool first = true;
+        for (const Step& st : steps) {
+            if (!first && bClearDepthBetween) funcMain_Clear(0, 1);
+            first = false;
+            st.inst->Draw(*st.at, 0);
+        }
+        funcDraw_FlushCache(0);
+        funcMain_GetStats(&after, 0);
+        return std::pair{Frame(), after.numFaces - before.numFaces};
+    };
+    const auto [once, onceFaces] = draw({{pane, &mid}});
+    ASSERT_GT(onceFaces, 0u);
+    const auto [withOther, withOtherFaces] = draw({{pane, &mid}, {other, &far}});
+    const auto [glassThenPane, glassThenPaneFaces] = draw({{glass, &near}, {pane, &mid}});
+
+    // Copies in one spot, of the instance and of another of the same model.
+    const auto [copies, copiesFaces] =
+        draw({{pane, &mid}, {pane, &mid}, {twin, &mid}, {pane, &mid}, {twin, &mid}, {pane, &mid}});
+    EXPECT_TRUE(copies == once);
+    EXPECT_EQ(copiesFaces, onceFaces);
+    // Opaque faces between the copies.
+    const auto [between, betweenFaces] = draw({{pane, &mid}, {other, &far}, {twin, &mid}, {pane, &mid}});
+    EXPECT_TRUE(between == withOther);
+    EXPECT_EQ(betweenFaces, withOtherFaces);
+    // A see-through pane in front between them: the copy is drawn again, over
+    // it, as if the first had not been drawn.
+    const auto [overGlass, overGlassFaces] = draw({{pane, &mid}, {glass, &near}, {pane, &mid}});
+    EXPECT_TRUE(overGlass == glassThenPane);
+    EXPECT_EQ(overGlassFaces, glassThenPaneFaces + onceFaces);
+    // A clear of the depth between them: sent again.
+    const auto [cleared, clearedFaces] = draw({{pane, &mid}, {pane, &mid}}, true);
+    EXPECT_TRUE(cleared == once);
+    EXPECT_EQ(clearedFaces, 2 * onceFaces);
+    // Moved a little, it is another picture and is drawn.
+    Matrix34 nudged = mid;
+    nudged.pos.z += 2.0f;
+    const auto [moved, movedFaces] = draw({{pane, &mid}, {pane, &nudged}});
+    EXPECT_EQ(movedFaces, 2 * onceFaces);
+    EXPECT_TRUE(moved != once);
+
+    funcLight_ClearLights();
+    for (RenderModelInstance* i : {pane, twin, other, glass}) i->Destroy(1);
+    for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
+    redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
+    redMat->Release();
+    greenMat->Release();
+}
+
 // Every kind of light on a quad facing the camera, one light at a time,
 // against the lighting worked out here vertex by vertex: the centre of the
 // quad lies on the edge its two faces share, halfway between two corners, so
