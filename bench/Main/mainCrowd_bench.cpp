@@ -147,7 +147,10 @@ struct Sample {
     }
 
     // Adds townsfolk at the player, as many as make kCrowd things with those
-    // the hall's last frame drew, and lets them step apart as they stroll.
+    // the hall's last frame drew, and lets three seconds of the game go by.
+    // Put down in one spot, nearly all of them stay in it, each inside the
+    // others (a walker blocked on every side waits), so the player sees the
+    // hall's own things, a few that got away, and one figure for the rest.
     void FillHall(uint32_t hallThings) const
     {
         std::string names;
