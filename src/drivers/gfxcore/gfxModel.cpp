@@ -273,46 +273,103 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
     return g_modelTris.size() >= 3;
 }
 
-// The opaque meshes drawn lately, as they went to the batches. A mesh that
-// would be drawn exactly as one of them was (the same triangles, colours,
-// texture and state), with nothing but opaque faces drawn between, changes no
-// pixel: each of its fragments lies at the depth of the earlier one's, where
-// only an opaque face at that very depth could have drawn since. So it is
-// left out. Things standing in one spot in one pose (a crowd put down at one
-// place, which does not step apart) are drawn once, not once each.
-struct GfxDrawnMesh {
+// The instances drawn lately, and what each was drawn with. An instance whose
+// meshes all cover what they are drawn over (none blends, all write depth),
+// drawn with exactly what one of them was drawn with (its model, each mesh's
+// state and baked light, each bone's placing, its colour, the lights and the
+// view), with nothing drawn in its order since (only opaque faces, held back
+// by texture), changes no pixel: each of its fragments would land where the
+// earlier one's lies, at its depth, over what only an opaque face at that
+// very depth could have drawn since. So it is left out before any vertex is
+// carried or lit: things standing in one spot in one pose (a crowd put down
+// at one place, which does not step apart) are drawn once, not once each.
+// A glow or a shell would add to what is there, so an instance with either is
+// drawn.
+struct GfxDrawnInstance {
+    const RenderModel* pModel = nullptr;
     GfxBatchKey key;
-    const RenderMaterial* pMaterial = nullptr;
     uint32_t epoch = 0;
-    std::vector<GfxVertex> verts;
+    float base[4] = {0, 0, 0, 0};
+    float ambient[3] = {0, 0, 0};
+    std::vector<Matrix44> clips;
+    std::vector<Matrix34> toWorld;
+    std::vector<RenderMeshState> meshes;
+    std::vector<uint32_t> lighting;  // every mesh's baked light, one after another
+    std::vector<RenderLight> lights;
 };
-constexpr size_t GFX_DRAWN_MESHES = 64;
-GfxDrawnMesh g_drawn[GFX_DRAWN_MESHES];
-size_t g_numDrawn = 0, g_nextDrawn = 0;
+constexpr size_t GFX_DRAWN_INSTANCES = 8;
+GfxDrawnInstance g_drawnInstances[GFX_DRAWN_INSTANCES];
+size_t g_numDrawnInstances = 0, g_nextDrawnInstance = 0;
 
-bool gfxModel_SameVerts(const std::vector<GfxVertex>& a, const GfxVertex* b, size_t n)
+bool gfxModel_SameMeshState(const RenderMeshState& a, const RenderMeshState& b)
 {
-    return a.size() == n && std::memcmp(a.data(), b, n * sizeof(GfxVertex)) == 0;
+    return a.pMesh == b.pMesh && a.pMaterial == b.pMaterial && a.pFaces == b.pFaces && a.flags == b.flags &&
+           a.numFacesDrawn == b.numFacesDrawn && a.vertexLimit == b.vertexLimit && !a.pLighting == !b.pLighting;
 }
 
-// Whether the mesh's triangles repeat a mesh drawn lately; if not, they are
-// remembered (when opaque and written to depth) for the meshes after.
-bool gfxModel_Repeats(const GfxBatchKey& key, const RenderMaterial* pMaterial, const GfxVertex* pVerts, size_t n)
+// Whether d holds what the instance is drawn with now.
+bool gfxModel_SameInstance(const GfxDrawnInstance& d, const RenderModelInstance* inst, const GfxBatchKey& key,
+                           const float* base)
 {
-    if (key.blend != GFX_BLEND_NONE || !key.depthTest || !key.depthWrite || key.alphaRef > 0.0f) return false;
-    for (size_t i = 0; i < g_numDrawn; ++i) {
-        const GfxDrawnMesh& d = g_drawn[i];
-        if (d.epoch == gfx.orderedEpoch && d.pMaterial == pMaterial && d.key == key && gfxModel_SameVerts(d.verts, pVerts, n))
-            return true;
+    const RenderModel* m = inst->pModel;
+    if (d.epoch != gfx.orderedEpoch || d.pModel != m || !(d.key == key)) return false;
+    if (std::memcmp(d.base, base, sizeof d.base) != 0 || std::memcmp(d.ambient, gfx.ambient, sizeof d.ambient) != 0)
+        return false;
+    if (d.lights.size() != gfx.aLights.size() ||
+        (!d.lights.empty() &&
+         std::memcmp(d.lights.data(), gfx.aLights.data(), d.lights.size() * sizeof(RenderLight)) != 0))
+        return false;
+    if (d.clips.size() != m->numBones || d.meshes.size() != m->numMeshes) return false;
+    for (uint32_t b = 0; b < m->numBones; ++b)
+        if (std::memcmp(&d.clips[b], &inst->pBoneStates[b].clip, sizeof(Matrix44)) != 0 ||
+            std::memcmp(&d.toWorld[b], &inst->pBoneStates[b].boneToWorld, sizeof(Matrix34)) != 0)
+            return false;
+    size_t lit = 0;
+    for (uint32_t k = 0; k < m->numMeshes; ++k) {
+        const RenderMeshState& s = inst->pMeshStates[k];
+        if (!gfxModel_SameMeshState(d.meshes[k], s)) return false;
+        if (!s.pLighting || !s.pMesh) continue;
+        const size_t n = s.pMesh->numVertices;
+        if (lit + n > d.lighting.size() || std::memcmp(&d.lighting[lit], s.pLighting, n * sizeof(uint32_t)) != 0)
+            return false;
+        lit += n;
     }
-    GfxDrawnMesh& d = g_drawn[g_nextDrawn];
-    g_nextDrawn = (g_nextDrawn + 1) % GFX_DRAWN_MESHES;
-    g_numDrawn = std::max(g_numDrawn, g_nextDrawn == 0 ? GFX_DRAWN_MESHES : g_nextDrawn);
-    d.key = key;
-    d.pMaterial = pMaterial;
-    d.epoch = gfx.orderedEpoch;
-    d.verts.assign(pVerts, pVerts + n);
+    return true;
+}
+
+bool gfxModel_RepeatsInstance(const RenderModelInstance* inst, const GfxBatchKey& key, const float* base)
+{
+    for (size_t i = 0; i < g_numDrawnInstances; ++i)
+        if (gfxModel_SameInstance(g_drawnInstances[i], inst, key, base)) return true;
     return false;
+}
+
+// Remembers what the instance was drawn with, once it is drawn.
+void gfxModel_NoteInstance(const RenderModelInstance* inst, const GfxBatchKey& key, const float* base)
+{
+    GfxDrawnInstance& d = g_drawnInstances[g_nextDrawnInstance];
+    g_nextDrawnInstance = (g_nextDrawnInstance + 1) % GFX_DRAWN_INSTANCES;
+    g_numDrawnInstances =
+        std::max(g_numDrawnInstances, g_nextDrawnInstance == 0 ? GFX_DRAWN_INSTANCES : g_nextDrawnInstance);
+    const RenderModel* m = inst->pModel;
+    d.pModel = m;
+    d.key = key;
+    d.epoch = gfx.orderedEpoch;
+    std::memcpy(d.base, base, sizeof d.base);
+    std::memcpy(d.ambient, gfx.ambient, sizeof d.ambient);
+    d.lights.assign(gfx.aLights.begin(), gfx.aLights.end());
+    d.clips.resize(m->numBones);
+    d.toWorld.resize(m->numBones);
+    for (uint32_t b = 0; b < m->numBones; ++b) {
+        d.clips[b] = inst->pBoneStates[b].clip;
+        d.toWorld[b] = inst->pBoneStates[b].boneToWorld;
+    }
+    d.meshes.assign(inst->pMeshStates, inst->pMeshStates + m->numMeshes);
+    d.lighting.clear();
+    for (uint32_t k = 0; k < m->numMeshes; ++k) {
+        const RenderMeshState& s = inst->pMeshStates[k];
+        if (s.pLighting && s.pMesh) d.lighting.insert(d.lighting.end(), s.pLighting, s.pLighting + s.pMesh->numVertices);
+    }
 }
 
 // The rollover glow's additive colour at strength glow: the highlight colour
@@ -334,8 +391,8 @@ void gfxModel_GlowColor(uint32_t argb, float glow, float* rgba)
 void gfxModel_ForgetDrawn(bool bFree)
 {
     if (bFree)
-        for (GfxDrawnMesh& d : g_drawn) d = GfxDrawnMesh{};
-    g_numDrawn = g_nextDrawn = 0;
+        for (GfxDrawnInstance& d : g_drawnInstances) d = GfxDrawnInstance{};
+    g_numDrawnInstances = g_nextDrawnInstance = 0;
 }
 
 int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t)
@@ -390,6 +447,10 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
     }
 
+    const bool bRepeatable = bSolid && !bGlow && !shell && !order.empty();
+    const GfxBatchKey instanceKey = bRepeatable ? gfxDraw_Key(0, faceFlags, true) : GfxBatchKey{};
+    if (bRepeatable && gfxModel_RepeatsInstance(inst, instanceKey, base)) return 1;
+
     int drawn = 0;
     for (const uint32_t k : order) {
         const RenderMeshState& s = inst->pMeshStates[k];
@@ -408,18 +469,15 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         // for depth before they are shaded.
         if ((meshFlags & RASTER_FACE_TEXALPHA) && bOpaqueColors && gfxTexture_MaterialOpaque(s.pMaterial))
             meshFlags &= ~RASTER_FACE_TEXALPHA;
-        const GLuint texture = gfxTexture_OfMaterial(s.pMaterial);
+        // Opaque faces go with those of the same texture of the models drawn
+        // before and after this one (nothing between): a crowd of one model is
+        // a draw or two.
+        gfxDraw_SolidTriangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial), meshFlags);
+        // The material's other layers and its glow; a model has no light map.
+        gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
+        gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
+        gfx.stats.numFaces += n / 3;
         ++drawn;
-        if (!gfxModel_Repeats(gfxDraw_Key(texture, meshFlags, true), s.pMaterial, g_modelTris.data(), n)) {
-            // Opaque faces go with those of the same texture of the models drawn
-            // before and after this one (nothing between): a crowd of one model is
-            // a draw or two.
-            gfxDraw_SolidTriangles(g_modelTris.data(), n, texture, meshFlags);
-            // The material's other layers and its glow; a model has no light map.
-            gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
-            gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
-            gfx.stats.numFaces += n / 3;
-        }
         if (bGlow && gfxModel_MeshTriangles(inst, s, glowRGB, 0.0f, false)) {
             // A chosen colour lies evenly over the mesh, so that dark texels
             // take the tint too; masked and see-through textures keep their
@@ -439,5 +497,6 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
                                   RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);
         }
     }
+    if (bRepeatable && drawn) gfxModel_NoteInstance(inst, instanceKey, base);
     return drawn ? 1 : 0;
 }

@@ -752,11 +752,12 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
     greenMat->Release();
 }
 
-// A model drawn again exactly where and as it was drawn, with only opaque
-// faces drawn between, changes no pixel and is not sent again: a crowd put
-// down at one spot is drawn once. Anything drawn in its order between (a
-// see-through pane), or a clear, makes the next copy count again, and is
-// drawn over as before.
+// A model drawn again exactly where and as it was drawn (the same instance or
+// another of the model), with only opaque faces drawn between, changes no
+// pixel and is not sent again: a crowd put down at one spot is drawn once.
+// Anything drawn in its order between (a see-through pane), or a clear, makes
+// the next copy count again, and it is drawn over as before; a see-through
+// copy blends again, so it is always sent.
 TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
 {
     uint8_t redPx[8] = {0, 0, 255, 255, 0, 0, 128, 255}, greenPx[4] = {0, 255, 0, 255};
@@ -832,6 +833,11 @@ TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
     const auto [cleared, clearedFaces] = draw({{pane, &mid}, {pane, &mid}}, true);
     EXPECT_TRUE(cleared == once);
     EXPECT_EQ(clearedFaces, 2 * onceFaces);
+    // See-through copies: each blends over the one before.
+    const auto [glassOnce, glassOnceFaces] = draw({{glass, &near}});
+    const auto [glassTwice, glassTwiceFaces] = draw({{glass, &near}, {glass, &near}});
+    EXPECT_EQ(glassTwiceFaces, 2 * glassOnceFaces);
+    EXPECT_TRUE(glassTwice != glassOnce);
     // Moved a little, it is another picture and is drawn.
     Matrix34 nudged = mid;
     nudged.pos.z += 2.0f;
