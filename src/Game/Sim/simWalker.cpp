@@ -163,7 +163,7 @@ public:
     // goal itself among them only when keepGoal (a point on the way to a
     // farther one); false when there is none, or when the straight way to
     // a goal left out is clear already.
-    bool Plan(const Vector3& goal, bool keepGoal, std::vector<Vector3>* corners)
+    bool Plan(const Vector3& goal, bool keepGoal, std::vector<Vector3>* corners, bool wholeGrid)
     {
         if (!(r > 0.0f) || !startNode || !startNode->numPlanes || !walker->pSector) return false;
         const Vector3 start = walker->matrix.pos;
@@ -179,33 +179,35 @@ public:
         GatherNodes(x0 + w, y0 + hgt);
         GatherThings(x0 + 0.5f * w, y0 + 0.5f * hgt, 0.5f * std::sqrt(w * w + hgt * hgt));
 
-        // Each thing marks the cells it blocks, among those within its reach
-        // (a crowd's things each test a few cells, not the whole grid).
-        std::vector<uint8_t> free(static_cast<size_t>(nx) * ny, 1);
-        for (size_t k = 0; k < things.size(); ++k) MarkBlocked(k, &free);
-        for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i)
-                if (free[Index(i, j)] && !OnFloor(CellX(i), CellY(j))) free[Index(i, j)] = 0;
+        // A cell is judged when the search first asks for it: a walker
+        // hemmed in by a crowd asks for the few cells about it, where the
+        // whole grid took each thing's test at every cell within its reach.
+        // Judged whole, as a check, each thing marks the cells it blocks.
+        Judge(wholeGrid);
+        auto free = [this](int c) { return IsFree(c); };
         const int startCell = CellOf(start);
         int goalCell = CellOf(goal);
         if (startCell < 0 || goalCell < 0) return false;
-        if (!free[goalCell]) {
+        if (!free(goalCell)) {
             // The goal against a thing (an item lying by a crate): the free
             // cell nearest it, within a girth or two.
             float best = 4.0f * r;
             goalCell = -1;
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
-                    if (!free[Index(i, j)]) continue;
-                    const float d = std::hypot(CellX(i) - goal.x, CellY(j) - goal.y);
+                    // A cell as far as the best across or along is no nearer
+                    // (the distance is never less than either): not judged.
+                    const float dx = CellX(i) - goal.x, dy = CellY(j) - goal.y;
+                    if (!(std::fabs(dx) < best && std::fabs(dy) < best) || !free(Index(i, j))) continue;
+                    const float d = std::hypot(dx, dy);
                     if (d < best) best = d, goalCell = Index(i, j);
                 }
             if (goalCell < 0) return false;
         }
 
         // A* over the cells, eight ways, never cutting a blocked corner.
-        std::vector<float> g(free.size(), 3.4e38f);
-        std::vector<int> parent(free.size(), -1);
+        std::vector<float> g(cells.size(), 3.4e38f);
+        std::vector<int> parent(cells.size(), -1);
         using Entry = std::pair<float, int>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
         const int gi = goalCell % nx, gj = goalCell / nx;
@@ -229,8 +231,8 @@ public:
                 for (int di = -1; di <= 1; ++di) {
                     if (!di && !dj) continue;
                     const int i = ci + di, j = cj + dj;
-                    if (i < 0 || j < 0 || i >= nx || j >= ny || !free[Index(i, j)]) continue;
-                    if (di && dj && (!free[Index(ci + di, cj)] || !free[Index(ci, cj + dj)])) continue;
+                    if (i < 0 || j < 0 || i >= nx || j >= ny || !free(Index(i, j))) continue;
+                    if (di && dj && (!free(Index(ci + di, cj)) || !free(Index(ci, cj + dj)))) continue;
                     const int n = Index(i, j);
                     const float step = (di && dj) ? 1.41421356f * cell : cell;
                     if (g[c] + step < g[n]) {
@@ -245,7 +247,7 @@ public:
         for (int c = goalCell; c >= 0; c = parent[c]) way.push_back({CellX(c % nx), CellY(c / nx), z});
         std::reverse(way.begin(), way.end());
         way.front() = start;
-        if (free[CellOf(goal)]) way.back() = {goal.x, goal.y, z};
+        if (free(CellOf(goal))) way.back() = {goal.x, goal.y, z};
         // Pulled straight: from each corner, the farthest point of the way
         // that a clear straight walk reaches.
         corners->clear();
@@ -363,27 +365,98 @@ private:
         return true;
     }
 
-    // Clears the cells whose grown body meets thing k: those within its
-    // reach, each with the shape's own test.
-    void MarkBlocked(size_t k, std::vector<uint8_t>* free) const
+    // The cells within thing k's reach, clamped to the grid (the whole grid
+    // for a thing placed where no reach can be taken); empty when i0 > i1
+    // or j0 > j1.
+    struct CellBox {
+        int i0, i1, j0, j1;
+    };
+    CellBox BoxOf(size_t k) const
     {
         const GameThing* t = things[k];
-        const float rr = r + kClearance, reach = Reach(k);
+        const float reach = Reach(k);
         const float tx = t->matrix.pos.x, ty = t->matrix.pos.y;
-        int i0 = 0, i1 = nx - 1, j0 = 0, j1 = ny - 1;
+        CellBox b{0, nx - 1, 0, ny - 1};
         if (std::isfinite(tx) && std::isfinite(ty) && std::isfinite(reach)) {
             const auto lo = [this](float v) { return static_cast<int>(std::clamp(std::floor(v / cell), -1.0f, 1e6f)); };
             const auto hi = [this](float v) { return static_cast<int>(std::clamp(std::ceil(v / cell), -1.0f, 1e6f)); };
-            i0 = std::max(i0, lo(tx - reach - x0));
-            i1 = std::min(i1, hi(tx + reach - x0));
-            j0 = std::max(j0, lo(ty - reach - y0));
-            j1 = std::min(j1, hi(ty + reach - y0));
+            b.i0 = std::max(b.i0, lo(tx - reach - x0));
+            b.i1 = std::min(b.i1, hi(tx + reach - x0));
+            b.j0 = std::max(b.j0, lo(ty - reach - y0));
+            b.j1 = std::min(b.j1, hi(ty + reach - y0));
         }
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                uint8_t& f = (*free)[Index(i, j)];
-                if (f && simCollision_CylinderMeetsThing({CellX(i), CellY(j), z}, rr, h, t, nullptr)) f = 0;
+        return b;
+    }
+
+    // Whether the grown body at cell (i, j) meets thing k.
+    bool Meets(size_t k, int i, int j) const
+    {
+        return simCollision_CylinderMeetsThing({CellX(i), CellY(j), z}, r + kClearance, h, things[k], nullptr);
+    }
+
+    // Each cell's state: not judged yet, free, or blocked (by a thing whose
+    // reach holds it, or off the floor). The things are listed by the
+    // blocks of kBlock x kBlock cells their reach covers, so a cell is
+    // judged against the few things near it.
+    enum : uint8_t { CELL_UNJUDGED, CELL_FREE, CELL_BLOCKED };
+    static constexpr int kBlock = 4;
+
+    void Judge(bool wholeGrid)
+    {
+        cells.assign(static_cast<size_t>(nx) * ny, CELL_UNJUDGED);
+        boxes.resize(things.size());
+        for (size_t k = 0; k < things.size(); ++k) boxes[k] = BoxOf(k);
+        if (wholeGrid) {
+            // Each thing marks the cells it blocks, among those within its
+            // reach; then the free cells off the floor are blocked.
+            for (size_t k = 0; k < things.size(); ++k)
+                for (int j = boxes[k].j0; j <= boxes[k].j1; ++j)
+                    for (int i = boxes[k].i0; i <= boxes[k].i1; ++i) {
+                        uint8_t& c = cells[Index(i, j)];
+                        if (c != CELL_BLOCKED && Meets(k, i, j)) c = CELL_BLOCKED;
+                    }
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    uint8_t& c = cells[Index(i, j)];
+                    if (c != CELL_BLOCKED) c = OnFloor(CellX(i), CellY(j)) ? CELL_FREE : CELL_BLOCKED;
+                }
+            return;
+        }
+        bx = (nx + kBlock - 1) / kBlock;
+        by = (ny + kBlock - 1) / kBlock;
+        blockStart.assign(static_cast<size_t>(bx) * by + 1, 0);
+        auto eachBlock = [this](const CellBox& b, auto&& f) {
+            if (b.i0 > b.i1 || b.j0 > b.j1) return;
+            for (int q = b.j0 / kBlock; q <= b.j1 / kBlock; ++q)
+                for (int p = b.i0 / kBlock; p <= b.i1 / kBlock; ++p) f(static_cast<size_t>(q) * bx + p);
+        };
+        for (size_t k = 0; k < things.size(); ++k) eachBlock(boxes[k], [this](size_t b) { ++blockStart[b + 1]; });
+        for (size_t b = 1; b < blockStart.size(); ++b) blockStart[b] += blockStart[b - 1];
+        blockThings.resize(blockStart.back());
+        std::vector<uint32_t> fill(blockStart.begin(), blockStart.end() - 1);
+        for (size_t k = 0; k < things.size(); ++k)
+            eachBlock(boxes[k], [&](size_t b) { blockThings[fill[b]++] = static_cast<uint32_t>(k); });
+    }
+
+    bool IsFree(int c)
+    {
+        uint8_t& s = cells[static_cast<size_t>(c)];
+        if (s == CELL_UNJUDGED) {
+            const int i = c % nx, j = c / nx;
+            const size_t b = static_cast<size_t>(j / kBlock) * bx + i / kBlock;
+            s = CELL_FREE;
+            for (uint32_t n = blockStart[b]; n < blockStart[b + 1]; ++n) {
+                const size_t k = blockThings[n];
+                const CellBox& B = boxes[k];
+                if (i < B.i0 || i > B.i1 || j < B.j0 || j > B.j1) continue;
+                if (Meets(k, i, j)) {
+                    s = CELL_BLOCKED;
+                    break;
+                }
             }
+            if (s == CELL_FREE && !OnFloor(CellX(i), CellY(j))) s = CELL_BLOCKED;
+        }
+        return s == CELL_FREE;
     }
 
     bool SegmentClear(const Vector3& a, const Vector3& b) const
@@ -412,12 +485,23 @@ private:
     std::vector<const GamePathNode*> nodes;
     std::vector<const GameThing*> things;
     std::vector<float> reaches;  // simCollision_ThingReach of each of things
+    std::vector<CellBox> boxes;  // the cells within the reach of each of things
+    std::vector<uint8_t> cells;  // each cell's state
+    std::vector<uint32_t> blockStart, blockThings;  // the things of each block of cells, by block
+    int bx = 0, by = 0;          // blocks across and down
     float r = 0.0f, h = 0.0f, z = 0.0f;
     float x0 = 0.0f, y0 = 0.0f, cell = 8.0f;
     int nx = 0, ny = 0;
 };
 
 }  // namespace
+
+bool simWalker_PlanWayRound(GameThing* pWalker, GamePathNode* pNode, const Vector3& goal, bool bKeepGoal,
+                            std::vector<Vector3>* pCorners, bool bWholeGrid)
+{
+    if (!STD_ASSERT(pWalker && pCorners)) return false;
+    return WayRound(pWalker, pNode).Plan(goal, bKeepGoal, pCorners, bWholeGrid);
+}
 
 void simWalker_Update(GameThing* pThing, float seconds)
 {
@@ -630,7 +714,7 @@ bool GameThing::Detour(const Vector3&)
         else
             node = nullptr;
     }
-    if (node && goalSurf->pPathNode && WayRound(this, node).Plan(aim, beyond, &corners)) {
+    if (node && goalSurf->pPathNode && simWalker_PlanWayRound(this, node, aim, beyond, &corners)) {
         GameSurface* last = FindFloor(corners.back());
         if (!last) last = pFloor;
         w.Free();

@@ -1,4 +1,8 @@
 #pragma once
+#include <vector>
+
+#include "math/mathVector.h"
+
 // Things that move by their move type, once a frame: walkers walk straight or
 // along a route and get round what blocks them, track movers glide to a frame
 // or swing about a pivot, physics things fall, spin and hit.
@@ -12,6 +16,7 @@
 // start or shutdown.
 
 class GameThing;
+struct GamePathNode;
 
 // The per-frame step of a thing by its move type, over the given seconds of
 // game time: a walker's walk, a track mover's glide or swing, a physics
@@ -20,3 +25,13 @@ class GameThing;
 // state told (AIState::OnPathBlocked), unless the game is a network client,
 // whose host decides how its walkers get round.
 void simWalker_Update(GameThing* pThing, float seconds);
+
+// The way round what blocks a walker standing on path node pNode (the floor
+// about it planned as a grid of cells, the things there blocking cells): the
+// corners of a way from where it stands to the goal, the goal among them only
+// when bKeepGoal. False when there is none, or when the straight way to a
+// goal left out is clear already. The cells are judged as the search reaches
+// them; bWholeGrid judges every cell first, which finds the same way (a check
+// for the tests).
+bool simWalker_PlanWayRound(GameThing* pWalker, GamePathNode* pNode, const Vector3& goal, bool bKeepGoal,
+                            std::vector<Vector3>* pCorners, bool bWholeGrid = false);

@@ -16,6 +16,7 @@
 #include "Game/Gamelib/sampleLevelFixture.h"
 #include "Game/Sim/simControl.h"
 #include "Game/Sim/simThing.h"
+#include "Game/Sim/simWalker.h"
 #include "Render/renderModel.h"
 #include "math/mathMisc.h"
 #include "support/kilWriter.h"
@@ -771,6 +772,87 @@ TEST_F(SampleLevel, WalkersMeetingALongBoxAslantNeverWalkIntoIt)
     door->pRenderModel = nullptr;
     EXPECT_GT(walks, 40);
     EXPECT_EQ(arrived, walks) << "each walker gets round the box";
+    EXPECT_EQ(stdDebug_nAssertions, 0u);
+}
+
+// The way round a crowd is planned over a grid whose cells are judged as the
+// search reaches them: the way found (or none) is the one the grid judged
+// whole first gives, corner for corner. Crowds of walkers and crates, sparse
+// and packed, about walkers standing among them, with goals in the open, in
+// the corridor beyond the doorway and against a crate or a walker.
+TEST_F(SampleLevel, AWayRoundACrowdIsTheSameWhenEachCellIsJudgedAsTheSearchReachesIt)
+{
+    std::mt19937 rng(86);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int found = 0, none = 0, plans = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int count = (round % 3 == 0) ? 12 : (round % 3 == 1 ? 60 : 150);
+        const float spread = (round % 2) ? 100.0f : 40.0f;
+        const float cx = 60.0f + 136.0f * u(rng), cy = 60.0f + 136.0f * u(rng);
+        std::vector<GameThing*> crowd;
+        for (int i = 0; i < count; ++i) {
+            const float x = std::clamp(cx + spread * (u(rng) - 0.5f), 20.0f, 236.0f);
+            const float y = std::clamp(cy + spread * (u(rng) - 0.5f), 20.0f, 236.0f);
+            if (GameThing* t = Place(i % 9 == 4 ? "crate" : "walker", x, y)) crowd.push_back(t);
+        }
+        simThing_FindFloors(w);
+        // Walkers about the crowd, each with a goal across it.
+        std::vector<GameThing*> outside;
+        for (int k = 0; k < 4; ++k) {
+            const float a = 6.2831853f * u(rng), R = 0.5f * spread + 24.0f + 16.0f * u(rng);
+            const float x = cx + R * std::cos(a), y = cy + R * std::sin(a);
+            if (x < 20 || x > 236 || y < 20 || y > 236) continue;
+            if (GameThing* t = Place("walker", x, y)) outside.push_back(t);
+        }
+        simThing_FindFloors(w);
+        for (int k = 0; k < 12; ++k) {
+            GameThing* walker = k < static_cast<int>(outside.size()) ? outside[static_cast<size_t>(k)]
+                                                                     : crowd[static_cast<size_t>(k * 7 + round) % crowd.size()];
+            if (!walker->IsActor() || !walker->pFloor || !walker->pFloor->pPathNode) continue;
+            Vector3 goal;
+            bool keepGoal = false;
+            switch (k < 4 ? 0 : k % 4) {
+            case 0:
+                goal = {std::clamp(2.0f * cx - walker->matrix.pos.x, 20.0f, 236.0f),
+                        std::clamp(2.0f * cy - walker->matrix.pos.y, 20.0f, 236.0f), 0.0f};
+                break;
+            case 1:
+                goal = {300.0f + 100.0f * u(rng), 100.0f + 56.0f * u(rng), 0.0f};
+                keepGoal = true;
+                break;
+            default: {
+                const GameThing* near = crowd[static_cast<size_t>(u(rng) * static_cast<float>(crowd.size())) % crowd.size()];
+                goal = {near->matrix.pos.x + 4.0f * (u(rng) - 0.5f), near->matrix.pos.y + 4.0f * (u(rng) - 0.5f), 0.0f};
+                break;
+            }
+            }
+            SCOPED_TRACE(testing::Message() << "walker " << k << " at " << walker->matrix.pos.x << ", "
+                                            << walker->matrix.pos.y << " to " << goal.x << ", " << goal.y);
+            std::vector<Vector3> whole, asReached;
+            const bool a = simWalker_PlanWayRound(walker, walker->pFloor->pPathNode, goal, keepGoal, &whole, true);
+            const bool b = simWalker_PlanWayRound(walker, walker->pFloor->pPathNode, goal, keepGoal, &asReached, false);
+            ++plans;
+            ASSERT_EQ(a, b);
+            if (!a) {
+                ++none;
+                continue;
+            }
+            ++found;
+            ASSERT_EQ(whole.size(), asReached.size());
+            for (size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(whole[i].x, asReached[i].x) << "corner " << i;
+                EXPECT_EQ(whole[i].y, asReached[i].y) << "corner " << i;
+                EXPECT_EQ(whole[i].z, asReached[i].z) << "corner " << i;
+            }
+        }
+        for (GameThing* t : crowd) t->Delete();
+        for (GameThing* t : outside) t->Delete();
+        Frame(1.0f / 30.0f);
+    }
+    EXPECT_GT(plans, 80);
+    EXPECT_GT(found, 10) << none << " of " << plans << " found none";
+    EXPECT_GT(none, 10) << found << " of " << plans << " found a way";
     EXPECT_EQ(stdDebug_nAssertions, 0u);
 }
 
