@@ -239,8 +239,8 @@ struct Sample {
     // them, each then put on a spot of its own over the hall's floor: the
     // widest grid that has a spot for each (the hall has spots for some
     // forty of them a width apart, so four hundred stand closer than their
-    // width, as in a packed square), nearest the player first. Returns how many stand on a
-    // spot and sets *pSpacing to the grid's.
+    // width, as in a packed square), nearest the player first. Returns how
+    // many stand on a spot and sets *pSpacing to the grid's.
     uint32_t SpreadHall(uint32_t hallThings, float* pSpacing) const
     {
         *pSpacing = 0.0f;
@@ -262,7 +262,7 @@ struct Sample {
         std::vector<GameThing*> crowd;
         crowd.push_back(gameThing_Spawn(pPlayer, pTemplate, 1));
         if (!crowd[0]) return 0;
-        // From two and a half widths apart, closer a tenth at a time.
+        // From a width and a quarter apart, closer a tenth at a time.
         std::vector<Spot> spots;
         const float width = 2.0f * std::max(crowd[0]->radius, 1.0f);
         for (float spacing = 1.25f * width; spacing > 0.25f * width; spacing *= 0.9f) {
