@@ -16,6 +16,15 @@
 //   <= 5), drawn_cpu_us_per_actor the same in processor time (which a
 //   loaded machine inflates less), and us_per_actor and cpu_us_per_actor
 //   live.
+// The crowd added at the player stands nearly all on one spot, each inside
+// the others (a walker blocked on every side waits). Two more benchmarks,
+// BM_HallSpreadCrowdFrameRatio and BM_HallSpreadCrowdCpuPerActor, time the
+// same two ways a crowd as a town or a battle has one: each townsman put on
+// a spot of his own on the hall's floor, on a grid about the player, in the
+// camera's view. Their crowd counters carry a spread_ prefix
+// (spread_crowd_over_hall, spread_crowd_fps, spread_drawn_cpu_us_per_actor,
+// ...); spread_placed counts the townsfolk on a spot and spread_spacing is
+// the grid's (the sample hall is small: 400 stand closer than their width).
 // *_cpu_ms is the processor time of a frame in every thread of the process
 // (the rasterizer's too). The frames run unpaced on a clock of the
 // benchmark's own that moves 16 ms (a frame at 60 a second) each frame: the
@@ -25,19 +34,32 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Game/Gamelib/gameActor.h"
 #include "Game/Gamelib/gameCheats.h"
+#include "Game/Gamelib/gameThing.h"
+#include "Game/Gamelib/gameWorld.h"
 #include "Game/Main/mainPlatform.h"
 #include "Game/Main/mainSequence.h"
+#include "Game/Sim/simCamera.h"
+#include "Game/Sim/simCollision.h"
+#include "Game/Sim/simControl.h"
+#include "Game/Sim/simThing.h"
 #include "Game/UI/cui.h"
 #include "Game/World/worldRender.h"
+#include "Gameutil/gameutilTemplate.h"
 #include "Render/renderMain.h"
 #include "Render/renderOptions.h"
 #include "base/stdIni.h"
 #include "base/stdPlatform.h"
+#include "math/mathMatrix.h"
+#include "math/mathVector.h"
 #include "platform/platTime.h"
 #include "platform/platWindow.h"
 #include "benchSampleTree.h"
@@ -52,6 +74,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 40;       // frames timed at each size
 constexpr int kRecordFrames = 200;  // the same through the recording driver, whose frames are short
 constexpr uint32_t kCrowd = 400;  // things drawn in the crowd
+// How far from the player a spread crowd's spots are looked for (the hall
+// is smaller than that).
+constexpr float kSpreadReach = 512.0f;
+// At most this many frames of kSettleMs for the camera to come to rest.
+constexpr int kCameraSettleFrames = 100;
 
 // Processor time of the whole process (the rasterizer's threads too), from
 // the scheduler's own count: the tick-sampled figures of getrusage are too
@@ -159,9 +186,111 @@ struct Sample {
         uint32_t things = 0;
         Frames(kSettleFrames, &things, nullptr, kSettleMs);
     }
+
+    // A spot of the spread crowd: on the floor, in the sector over it.
+    struct Spot {
+        GameSector* pSector;
+        Matrix34 matrix;
+    };
+
+    // The spots of a grid of the given spacing about the player, nearest
+    // rings first, each where the hall's floor lies under it, the way from
+    // the player meets no wall (the next room's floor lies under a spot
+    // behind a wall all the same), the probe thing stood there would show
+    // in the camera's view and none of the hall's own things stands.
+    static std::vector<Spot> SpreadSpots(GameActor* pPlayer, GameThing* pProbe, float spacing)
+    {
+        std::vector<Spot> spots;
+        GameWorld* pWorld = pPlayer->pWorld;
+        const RenderCamera* pCamera = simCamera_pWorldCamera->pRenderCamera;
+        const Vector3 centre = pPlayer->matrix.pos;
+        const int rings = static_cast<int>(kSpreadReach / spacing);
+        for (int ring = 0; ring <= rings; ++ring) {
+            // Ring r: the cells r out along one axis and at most r along the other.
+            for (int gy = -ring; gy <= ring; ++gy) {
+                for (int gx = -ring; gx <= ring; ++gx) {
+                    if (std::max(std::abs(gx), std::abs(gy)) != ring) continue;
+                    const Vector3 above = {centre.x + static_cast<float>(gx) * spacing,
+                                           centre.y + static_cast<float>(gy) * spacing, centre.z + 60.0f};
+                    Vector3 onFloor;
+                    GameSurface* pFloor =
+                        simCollision_FindFloorSurface(above, pPlayer->pFloor, pPlayer->pSector, 120.0f, &onFloor);
+                    if (!pFloor || !pFloor->pGroup || !pFloor->pGroup->pSector) continue;
+                    GameSector* pSector =
+                        pWorld->FindSectorOfPoint({onFloor.x, onFloor.y, onFloor.z + SIMTHING_FEET_LIFT});
+                    if (!pSector || !simCollision_ClearWayFrom(pPlayer, onFloor)) continue;
+                    // Each faces a way of its own.
+                    Vector3 dir;
+                    mathVector_RotateZ(&dir, {0.0f, 1.0f, 0.0f}, static_cast<float>((spots.size() * 137u) % 360u));
+                    Spot spot{pSector, {}};
+                    mathMatrix_FromDirection(&spot.matrix, dir);
+                    spot.matrix.pos = onFloor;
+                    if (!worldRender_InViewCone(pCamera, pProbe, spot.matrix)) continue;
+                    SimCollision q;
+                    q.Reset();
+                    q.flags = SIMCOLLISION_SKIPDEAD;
+                    q.pIgnore = pProbe;
+                    if (q.CheckThingAt(pProbe, onFloor, pSector)) continue;
+                    spots.push_back(spot);
+                }
+            }
+        }
+        return spots;
+    }
+
+    // The same townsfolk as FillHall, made as the console's "addthing" makes
+    // them, each then put on a spot of its own over the hall's floor: the
+    // widest grid that has a spot for each (the hall has spots for some
+    // forty of them a width apart, so four hundred stand closer than their
+    // width, as in a packed square), nearest the player first. Returns how
+    // many stand on a spot and sets *pSpacing to the grid's.
+    uint32_t SpreadHall(uint32_t hallThings, float* pSpacing) const
+    {
+        *pSpacing = 0.0f;
+        GameActor* pPlayer = GetCurrentControl();
+        GameTemplate* pTemplate = gameutilTemplate_Find("townsfolk");
+        if (!pPlayer || !pPlayer->pWorld || !pPlayer->pSector || !pTemplate || !simCamera_pWorldCamera ||
+            hallThings >= kCrowd)
+            return 0;
+        const uint32_t count = kCrowd - hallThings;
+        // The camera glides to its place over the opening's first seconds
+        // (still on its way through the hall's frames when they are few):
+        // the spots are chosen in the view it will hold.
+        for (int i = 0; i < kCameraSettleFrames; ++i) {
+            const Vector3 was = simCamera_pWorldCamera->matrix.pos;
+            uint32_t things = 0;
+            Frames(1, &things, nullptr, kSettleMs);
+            if (mathVector_Distance3(was, simCamera_pWorldCamera->matrix.pos) < 0.01f) break;
+        }
+        std::vector<GameThing*> crowd;
+        crowd.push_back(gameThing_Spawn(pPlayer, pTemplate, 1));
+        if (!crowd[0]) return 0;
+        // From a width and a quarter apart, closer a tenth at a time.
+        std::vector<Spot> spots;
+        const float width = 2.0f * std::max(crowd[0]->radius, 1.0f);
+        for (float spacing = 1.25f * width; spacing > 0.25f * width; spacing *= 0.9f) {
+            spots = SpreadSpots(pPlayer, crowd[0], spacing);
+            *pSpacing = spacing;
+            if (spots.size() >= count) break;
+        }
+        while (crowd.size() < count) crowd.push_back(gameThing_Spawn(pPlayer, pTemplate, 1));
+        uint32_t placed = 0;
+        for (size_t i = 0; i < crowd.size() && i < spots.size(); ++i) {
+            // TeleportTo's own floor search finds the floor it stands on.
+            if (crowd[i] && crowd[i]->TeleportTo(pPlayer->pWorld, GamePlacement{spots[i].pSector, spots[i].matrix}) &&
+                crowd[i]->pFloor)
+                ++placed;
+        }
+        uint32_t things = 0;
+        Frames(kSettleFrames, &things, nullptr, kSettleMs);
+        return placed;
+    }
 };
 
-void Run(benchmark::State& state, const char* driver, int frames)
+// A spread crowd's counters take the prefix; the hall's are the same either way.
+enum class Crowd { Stacked, Spread };
+
+void Run(benchmark::State& state, const char* driver, int frames, Crowd kind = Crowd::Stacked)
 {
     if (!std::filesystem::exists(benchSampleTree_Path("Chronicles/sample.ksc"))) {
         state.SkipWithError("needs the sample tree (a full build)");
@@ -179,6 +308,8 @@ void Run(benchmark::State& state, const char* driver, int frames)
         double live = 0, liveCpu = 0, drawn = 0, drawnCpu = 0;
         uint32_t things = 0;
     } hall, crowd;
+    uint32_t placed = 0;
+    float spacing = 0.0f;
     auto time = [&s, frames](Timing* t) {
         t->live = s.Frames(frames, &t->things, &t->liveCpu);
         cui_HoldPause(CUIPAUSE_KEY);
@@ -192,30 +323,37 @@ void Run(benchmark::State& state, const char* driver, int frames)
         uint32_t things = 0;
         s.Frames(kSettleFrames, &things, nullptr, kSettleMs);
         time(&hall);
-        s.FillHall(hall.things);
+        if (kind == Crowd::Spread) placed = s.SpreadHall(hall.things, &spacing);
+        else s.FillHall(hall.things);
         time(&crowd);
     }
+    const std::string prefix = kind == Crowd::Spread ? "spread_" : "";
+    auto name = [&prefix](const char* n) { return prefix + n; };
+    if (kind == Crowd::Spread) {
+        state.counters["spread_placed"] = placed;
+        state.counters["spread_spacing"] = spacing;
+    }
     state.counters["hall_ms"] = hall.live * 1000.0;
-    state.counters["crowd_ms"] = crowd.live * 1000.0;
+    state.counters[name("crowd_ms")] = crowd.live * 1000.0;
     state.counters["hall_things"] = hall.things;
-    state.counters["crowd_things"] = crowd.things;
-    state.counters["crowd_over_hall"] = hall.live > 0 ? crowd.live / hall.live : 0;
-    state.counters["crowd_fps"] = crowd.live > 0 ? 1.0 / crowd.live : 0;
+    state.counters[name("crowd_things")] = crowd.things;
+    state.counters[name("crowd_over_hall")] = hall.live > 0 ? crowd.live / hall.live : 0;
+    state.counters[name("crowd_fps")] = crowd.live > 0 ? 1.0 / crowd.live : 0;
     // The same, paused: the drawing alone.
-    state.counters["drawn_crowd_over_hall"] = hall.drawn > 0 ? crowd.drawn / hall.drawn : 0;
-    state.counters["drawn_crowd_fps"] = crowd.drawn > 0 ? 1.0 / crowd.drawn : 0;
+    state.counters[name("drawn_crowd_over_hall")] = hall.drawn > 0 ? crowd.drawn / hall.drawn : 0;
+    state.counters[name("drawn_crowd_fps")] = crowd.drawn > 0 ? 1.0 / crowd.drawn : 0;
     // The processor time a frame takes in every thread: what the frame costs
     // the machine, which its load changes less than the frame's time.
     state.counters["hall_cpu_ms"] = hall.liveCpu * 1000.0;
-    state.counters["crowd_cpu_ms"] = crowd.liveCpu * 1000.0;
+    state.counters[name("crowd_cpu_ms")] = crowd.liveCpu * 1000.0;
     state.counters["drawn_hall_cpu_ms"] = hall.drawnCpu * 1000.0;
-    state.counters["drawn_crowd_cpu_ms"] = crowd.drawnCpu * 1000.0;
+    state.counters[name("drawn_crowd_cpu_ms")] = crowd.drawnCpu * 1000.0;
     if (crowd.things > hall.things) {
         const double added = crowd.things - hall.things;
-        state.counters["us_per_actor"] = (crowd.live - hall.live) * 1e6 / added;
-        state.counters["drawn_us_per_actor"] = (crowd.drawn - hall.drawn) * 1e6 / added;
-        state.counters["drawn_cpu_us_per_actor"] = (crowd.drawnCpu - hall.drawnCpu) * 1e6 / added;
-        state.counters["cpu_us_per_actor"] = (crowd.liveCpu - hall.liveCpu) * 1e6 / added;
+        state.counters[name("us_per_actor")] = (crowd.live - hall.live) * 1e6 / added;
+        state.counters[name("drawn_us_per_actor")] = (crowd.drawn - hall.drawn) * 1e6 / added;
+        state.counters[name("drawn_cpu_us_per_actor")] = (crowd.drawnCpu - hall.drawnCpu) * 1e6 / added;
+        state.counters[name("cpu_us_per_actor")] = (crowd.liveCpu - hall.liveCpu) * 1e6 / added;
     }
 }
 
@@ -238,5 +376,25 @@ void BM_HallCrowdCpuPerActor(benchmark::State& state)
     Run(state, "recorddriver.dll", kRecordFrames);
 }
 BENCHMARK(BM_HallCrowdCpuPerActor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HallSpreadCrowdFrameRatio(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Run(state, "gfxcore.dll", kFrames, Crowd::Spread);
+}
+BENCHMARK(BM_HallSpreadCrowdFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HallSpreadCrowdCpuPerActor(benchmark::State& state)
+{
+    if (!std::filesystem::exists(RecordDriverControl::Path())) {
+        state.SkipWithError("needs the recording driver (built with the tests)");
+        return;
+    }
+    Run(state, "recorddriver.dll", kRecordFrames, Crowd::Spread);
+}
+BENCHMARK(BM_HallSpreadCrowdCpuPerActor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
