@@ -85,6 +85,32 @@ KodModel Quad(float x0, float x1)
     return m;
 }
 
+// A red and a green material over bitmaps of their own (the red one of
+// redWidth texels: red, then dark red), and the model "pane" (a white quad
+// facing the camera) to put them on.
+struct PaneKit {
+    uint8_t redPx[8] = {0, 0, 255, 255, 0, 0, 128, 255}, greenPx[4] = {0, 255, 0, 255};
+    RenderBitmap red, green;
+    RenderMaterial* redMat = new RenderMaterial();
+    RenderMaterial* greenMat = new RenderMaterial();
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
+    explicit PaneKit(int redWidth)
+    {
+        gfxDeviceTest_Bitmap(red, redPx, redWidth, 1);
+        gfxDeviceTest_Bitmap(green, greenPx, 1, 1);
+        redMat->aLayers[0].pBitmap = &red;
+        greenMat->aLayers[0].pBitmap = &green;
+        platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
+    }
+    ~PaneKit()
+    {
+        for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
+        redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
+        redMat->Release();
+        greenMat->Release();
+    }
+};
+
 class GfxModelTest : public GfxDeviceTest {
 protected:
     void SetUp() override
@@ -706,16 +732,9 @@ TEST_F(GfxModelTest, AMaskedMaterialOfOpaqueTexelsDrawsAsUnmaskedAndOneWithHoles
 // one blends over it, and an opaque one drawn after both stays behind.
 TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
 {
-    uint8_t redPx[4] = {0, 0, 255, 255}, greenPx[4] = {0, 255, 0, 255};
-    RenderBitmap red, green;
-    gfxDeviceTest_Bitmap(red, redPx, 1, 1);
-    gfxDeviceTest_Bitmap(green, greenPx, 1, 1);
-    RenderMaterial* redMat = new RenderMaterial();
-    RenderMaterial* greenMat = new RenderMaterial();
-    redMat->aLayers[0].pBitmap = &red;
-    greenMat->aLayers[0].pBitmap = &green;
-    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
-    platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
+    PaneKit kit(1);
+    RenderMaterial* redMat = kit.redMat;
+    RenderMaterial* greenMat = kit.greenMat;
     RenderModelInstance* back = renderModel_CreateInstanceByName("pane");
     RenderModelInstance* glass = renderModel_CreateInstanceByName("pane");
     RenderModelInstance* behind = renderModel_CreateInstanceByName("pane");
@@ -746,10 +765,6 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
     EXPECT_LT(right[1], 40);
 
     for (RenderModelInstance* i : {back, glass, behind}) i->Destroy(1);
-    for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
-    redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
-    redMat->Release();
-    greenMat->Release();
 }
 
 // A model drawn again exactly where and as it was drawn (the same instance or
@@ -760,16 +775,9 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
 // copy blends again, so it is always sent.
 TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
 {
-    uint8_t redPx[8] = {0, 0, 255, 255, 0, 0, 128, 255}, greenPx[4] = {0, 255, 0, 255};
-    RenderBitmap red, green;
-    gfxDeviceTest_Bitmap(red, redPx, 2, 1);
-    gfxDeviceTest_Bitmap(green, greenPx, 1, 1);
-    RenderMaterial* redMat = new RenderMaterial();
-    RenderMaterial* greenMat = new RenderMaterial();
-    redMat->aLayers[0].pBitmap = &red;
-    greenMat->aLayers[0].pBitmap = &green;
-    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
-    platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
+    PaneKit kit(2);
+    RenderMaterial* redMat = kit.redMat;
+    RenderMaterial* greenMat = kit.greenMat;
     RenderModelInstance* pane = renderModel_CreateInstanceByName("pane");
     RenderModelInstance* twin = renderModel_CreateInstanceByName("pane");
     RenderModelInstance* other = renderModel_CreateInstanceByName("pane");
@@ -847,10 +855,6 @@ TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
 
     funcLight_ClearLights();
     for (RenderModelInstance* i : {pane, twin, other, glass}) i->Destroy(1);
-    for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
-    redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
-    redMat->Release();
-    greenMat->Release();
 }
 
 // Every kind of light on a quad facing the camera, one light at a time,
