@@ -103,7 +103,8 @@ struct GfxState
     RasterStats stats = {};
     // Moves whenever something is queued to be drawn in its order (blended,
     // masked, flat, or not writing depth: anything but the opaque faces held
-    // back by texture) and at every clear.
+    // back by texture), at every clear and swap, when the frame is written
+    // through a lock, and when a texture takes new texels.
     uint32_t orderedEpoch = 0;
 };
 
@@ -250,7 +251,7 @@ void gfxMaterial_DrawOverlay(const RenderMaterial* pMaterial, std::vector<GfxVer
 
 // gfxModel: a model instance through its bone states (funcModel_Draw).
 int gfxModel_Draw(RenderModelInstance* pInstance, RenderModelInstance* pTop, uint32_t flags);
-// Forgets the meshes drawn lately: the frame was cleared, or (bFree) the
+// Forgets the instances drawn lately: the frame was cleared, or (bFree) the
 // driver stops and the memory they took goes too.
 void gfxModel_ForgetDrawn(bool bFree = false);
 

@@ -466,6 +466,8 @@ void Main_UnlockBuffer()
 {
     if (!gfxMain_Ready() || !gfx.bLocked) return;
     gfx.bLocked = false;
+    // What was written into the frame lies over whatever was drawn there.
+    ++gfx.orderedEpoch;
     const size_t w = gfx.width, h = gfx.height;
     const size_t bpp = gfx.depth == 16 ? 2 : 4;
     if (gfx.lockBuffer.size() != w * h * bpp) return;

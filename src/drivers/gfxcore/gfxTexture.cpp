@@ -105,8 +105,10 @@ bool upload(GfxTexture& t, const RenderBitmap& b)
     if (b.pixelType > RENDER_BITMAP_XRGB8888) return false;
     PixelFormat f = formatOf(b.pixelType);
     if (f.internal == GL_RGB565 && !g_bStore565) f.internal = GL_RGB8;
-    // Whatever is queued was drawn with the old texels.
+    // Whatever is queued was drawn with the old texels, and a model drawn
+    // again with the new ones would not look as it did.
     gfxState_Flush();
+    ++gfx.orderedEpoch;
     const bool fresh = t.id == 0;
     if (fresh) glGenTextures(1, &t.id);
     gfxState_BindTexture(t.id);

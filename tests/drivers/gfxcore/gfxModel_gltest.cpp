@@ -770,9 +770,9 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
 // A model drawn again exactly where and as it was drawn (the same instance or
 // another of the model), with only opaque faces drawn between, changes no
 // pixel and is not sent again: a crowd put down at one spot is drawn once.
-// Anything drawn in its order between (a see-through pane), or a clear, makes
-// the next copy count again, and it is drawn over as before; a see-through
-// copy blends again, so it is always sent.
+// Anything drawn in its order between (a see-through pane), new texels for
+// its texture, or a clear, makes the next copy count again, and it is drawn
+// as before; a see-through copy blends again, so it is always sent.
 TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
 {
     PaneKit kit(2);
@@ -841,6 +841,28 @@ TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
     const auto [cleared, clearedFaces] = draw({{pane, &mid}, {pane, &mid}}, true);
     EXPECT_TRUE(cleared == once);
     EXPECT_EQ(clearedFaces, 2 * onceFaces);
+    // New texels between them: the copy shows them, as the pane drawn once
+    // with them does.
+    const auto [plain, plainFaces] = draw({{pane, &mid}});
+    std::pair<std::vector<uint8_t>, uint32_t> recoloured;
+    {
+        funcMain_Clear(0, 0);
+        RasterStats s0 = {}, s1 = {};
+        funcMain_GetStats(&s0, 0);
+        pane->Draw(mid, 0);
+        kit.redPx[1] = 200;  // red to yellow
+        ASSERT_NE(funcTexture_PreCacheMipMap(&kit.red), 0u);
+        pane->Draw(mid, 0);
+        funcDraw_FlushCache(0);
+        funcMain_GetStats(&s1, 0);
+        recoloured = {Frame(), s1.numFaces - s0.numFaces};
+    }
+    const auto [yellow, yellowFaces] = draw({{pane, &mid}});
+    EXPECT_TRUE(yellow != plain);
+    EXPECT_TRUE(recoloured.first == yellow);
+    EXPECT_EQ(recoloured.second, 2 * plainFaces);
+    kit.redPx[1] = 0;
+    ASSERT_NE(funcTexture_PreCacheMipMap(&kit.red), 0u);
     // See-through copies: each blends over the one before.
     const auto [glassOnce, glassOnceFaces] = draw({{glass, &near}});
     const auto [glassTwice, glassTwiceFaces] = draw({{glass, &near}, {glass, &near}});
