@@ -87,13 +87,14 @@ KodModel Quad(float x0, float x1)
 
 // A red and a green material over bitmaps of their own (the red one of
 // redWidth texels: red, then dark red), and the model "pane" (a white quad
-// facing the camera) to put them on.
+// facing the camera) to put them on; the panes made go with the kit.
 struct PaneKit {
     uint8_t redPx[8] = {0, 0, 255, 255, 0, 0, 128, 255}, greenPx[4] = {0, 255, 0, 255};
     RenderBitmap red, green;
     RenderMaterial* redMat = new RenderMaterial();
     RenderMaterial* greenMat = new RenderMaterial();
     std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
+    std::vector<RenderModelInstance*> panes;
     explicit PaneKit(int redWidth)
     {
         gfxDeviceTest_Bitmap(red, redPx, redWidth, 1);
@@ -102,8 +103,19 @@ struct PaneKit {
         greenMat->aLayers[0].pBitmap = &green;
         platFile_AddMemoryFile("3D/Models/pane.kod", kod.data(), kod.size());
     }
+    // A pane of the material, faded to alpha; null when the model does not load.
+    RenderModelInstance* Pane(RenderMaterial* pMaterial, float alpha = 1.0f)
+    {
+        RenderModelInstance* inst = renderModel_CreateInstanceByName("pane");
+        if (!inst) return nullptr;
+        inst->pMeshStates[0].pMaterial = pMaterial;
+        inst->fAlpha = alpha;
+        panes.push_back(inst);
+        return inst;
+    }
     ~PaneKit()
     {
+        for (RenderModelInstance* i : panes) i->Destroy(1);
         for (RenderBitmap* b : {&red, &green}) funcTexture_UncacheMipMap(b);
         redMat->aLayers[0].pBitmap = greenMat->aLayers[0].pBitmap = nullptr;
         redMat->Release();
@@ -733,15 +745,10 @@ TEST_F(GfxModelTest, AMaskedMaterialOfOpaqueTexelsDrawsAsUnmaskedAndOneWithHoles
 TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
 {
     PaneKit kit(1);
-    RenderMaterial* redMat = kit.redMat;
-    RenderMaterial* greenMat = kit.greenMat;
-    RenderModelInstance* back = renderModel_CreateInstanceByName("pane");
-    RenderModelInstance* glass = renderModel_CreateInstanceByName("pane");
-    RenderModelInstance* behind = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* back = kit.Pane(kit.redMat);
+    RenderModelInstance* glass = kit.Pane(kit.greenMat, 0.5f);
+    RenderModelInstance* behind = kit.Pane(kit.redMat);
     ASSERT_TRUE(back && glass && behind);
-    back->pMeshStates[0].pMaterial = behind->pMeshStates[0].pMaterial = redMat;
-    glass->pMeshStates[0].pMaterial = greenMat;
-    glass->fAlpha = 0.5f;
     Matrix34 mid = mathMatrix_identity, near = mathMatrix_identity, far = mathMatrix_identity;
     mid.pos = Vector3{0, 50, 0};
     near.pos = Vector3{0, 40, 0};
@@ -764,7 +771,6 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
     EXPECT_GT(right[0], 200);
     EXPECT_LT(right[1], 40);
 
-    for (RenderModelInstance* i : {back, glass, behind}) i->Destroy(1);
 }
 
 // A model drawn again exactly where and as it was drawn (the same instance or
@@ -776,16 +782,11 @@ TEST_F(GfxModelTest, WhatIsDrawnAfterOpaqueModelsIsDrawnOverThem)
 TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
 {
     PaneKit kit(2);
-    RenderMaterial* redMat = kit.redMat;
-    RenderMaterial* greenMat = kit.greenMat;
-    RenderModelInstance* pane = renderModel_CreateInstanceByName("pane");
-    RenderModelInstance* twin = renderModel_CreateInstanceByName("pane");
-    RenderModelInstance* other = renderModel_CreateInstanceByName("pane");
-    RenderModelInstance* glass = renderModel_CreateInstanceByName("pane");
+    RenderModelInstance* pane = kit.Pane(kit.redMat);
+    RenderModelInstance* twin = kit.Pane(kit.redMat);
+    RenderModelInstance* other = kit.Pane(kit.greenMat);
+    RenderModelInstance* glass = kit.Pane(kit.greenMat, 0.5f);
     ASSERT_TRUE(pane && twin && other && glass);
-    pane->pMeshStates[0].pMaterial = twin->pMeshStates[0].pMaterial = redMat;
-    other->pMeshStates[0].pMaterial = glass->pMeshStates[0].pMaterial = greenMat;
-    glass->fAlpha = 0.5f;
     Matrix34 mid = mathMatrix_identity, near = mathMatrix_identity, far = mathMatrix_identity;
     mid.pos = Vector3{-8, 50, 0};
     near.pos = Vector3{0, 40, 0};
@@ -876,7 +877,6 @@ TEST_F(GfxModelTest, AModelDrawnAgainWhereItStandsIsSentOnceAndLooksTheSame)
     EXPECT_TRUE(moved != once);
 
     funcLight_ClearLights();
-    for (RenderModelInstance* i : {pane, twin, other, glass}) i->Destroy(1);
 }
 
 // Every kind of light on a quad facing the camera, one light at a time,
