@@ -69,7 +69,7 @@ struct GfxState
     uint32_t width = 0, height = 0, depth = 16;
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
 
-    GLuint vao = 0, vbo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;  // ibo: the corners of triangles that share vertices
     // The face programs, by GFX_PROGRAM_MASKED and GFX_PROGRAM_LIT.
     GfxFaceProgram aFacePrograms[4];
     GLuint blitProgram = 0;
@@ -155,10 +155,16 @@ bool gfxState_Startup();  // after the programs and the vertex buffer exist
 void gfxState_Shutdown();
 void gfxState_Invalidate();
 void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
+// The same for triangles whose corners index the vertices given, three
+// corners a triangle. A list whose corners are not whole triangles, or name a
+// vertex past those given, is left out whole.
+void gfxState_SubmitIndexed(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t numVerts,
+                            const uint32_t* pCorners, uint32_t numCorners);
 // The same for triangles that may be drawn in any order among others like them
 // (opaque, depth written, no alpha test; anything else is queued in order):
 // held back by key while nothing else comes, then drawn one key after another.
-void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
+void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t numVerts,
+                          const uint32_t* pCorners, uint32_t numCorners);
 void gfxState_Flush();
 // The texture of the triangles queued and not yet drawn; 0 with none queued.
 GLuint gfxState_PendingTexture();
@@ -177,10 +183,12 @@ uint32_t gfxDraw_MaterialFlags(const RenderMaterial* pMaterial, uint32_t flags);
 void gfxDraw_Shutdown();
 void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags, bool b3D,
                        bool bClampEdges = false);
-// World triangles that may be drawn in any order among others like them
-// (gfxState_SubmitSolid) where their flags make them opaque, depth written
-// and not masked; queued in order otherwise.
-void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags);
+// World triangles, three corners each into the vertices, that may be drawn
+// in any order among others like them (gfxState_SubmitSolid) where their
+// flags make them opaque, depth written and not masked; queued in order
+// otherwise.
+void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t numVerts, const uint32_t* pCorners, uint32_t numCorners,
+                            GLuint texture, uint32_t flags);
 // The state triangles drawn with these flags and texture go to OpenGL under
 // (3D: through the current camera, into its clip rectangle).
 GfxBatchKey gfxDraw_Key(GLuint texture, uint32_t flags, bool b3D, bool bClampEdges = false);
@@ -240,6 +248,8 @@ void gfxMaterial_DrawUpperLayers(const RenderMaterial* pMaterial, const GfxVerte
 // Adds the material's glow bitmap (flag "glow") over the triangles at the
 // glow colour, or at the glow ramp's level.
 void gfxMaterial_DrawGlowBitmap(const RenderMaterial* pMaterial, const GfxVertex* pTris, uint32_t count);
+// Whether either of the two above may draw anything for the material.
+bool gfxMaterial_HasOverlays(const RenderMaterial* pMaterial);
 // Scales triangles' colours by the glow level of the material's first layer.
 void gfxMaterial_GlowFirstLayer(const RenderMaterial* pMaterial, GfxVertex* pVerts, uint32_t count);
 // Every layer of a material over 3D triangles laid on what is drawn (decals,

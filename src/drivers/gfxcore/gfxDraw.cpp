@@ -467,6 +467,7 @@ bool gfxDraw_Startup()
 
     glGenVertexArrays(1, &gfx.vao);
     glGenBuffers(1, &gfx.vbo);
+    glGenBuffers(1, &gfx.ibo);
     glBindVertexArray(gfx.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
     glEnableVertexAttribArray(0);
@@ -506,10 +507,11 @@ void gfxDraw_Shutdown()
     }
     if (gfx.blitProgram) glDeleteProgram(gfx.blitProgram);
     if (gfx.vbo) glDeleteBuffers(1, &gfx.vbo);
+    if (gfx.ibo) glDeleteBuffers(1, &gfx.ibo);
     if (gfx.vao) glDeleteVertexArrays(1, &gfx.vao);
     if (gfx.whiteTex) glDeleteTextures(1, &gfx.whiteTex);
     if (gfx.rampTex) glDeleteTextures(1, &gfx.rampTex);
-    gfx.blitProgram = gfx.vbo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
+    gfx.blitProgram = gfx.vbo = gfx.ibo = gfx.vao = gfx.whiteTex = gfx.rampTex = 0;
 }
 
 bool gfxDraw_ToClip(const float* pWorld, GfxVertex* pOut)
@@ -574,10 +576,11 @@ void gfxDraw_Triangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, 
     gfxState_Submit(gfxDraw_Key(texture, flags, b3D, bClampEdges), pVerts, count);
 }
 
-void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, uint32_t flags)
+void gfxDraw_SolidTriangles(const GfxVertex* pVerts, uint32_t numVerts, const uint32_t* pCorners, uint32_t numCorners,
+                            GLuint texture, uint32_t flags)
 {
-    if (!gfxMain_Ready() || !pVerts || count < 3) return;
-    gfxState_SubmitSolid(gfxDraw_Key(texture, flags, true, false), pVerts, count);
+    if (!gfxMain_Ready() || !pVerts || !pCorners || numCorners < 3) return;
+    gfxState_SubmitSolid(gfxDraw_Key(texture, flags, true, false), pVerts, numVerts, pCorners, numCorners);
 }
 
 void gfxDraw_LitTriangles(const GfxVertex* pVerts, uint32_t count, GLuint texture, GLuint lightMap, uint32_t flags)

@@ -211,6 +211,11 @@ void gfxMaterial_DrawUpperLayers(const RenderMaterial* m, const GfxVertex* pTris
     }
 }
 
+bool gfxMaterial_HasOverlays(const RenderMaterial* m)
+{
+    return m && (m->numLayers > 1 || ((m->flags & RENDERMATERIAL_GLOW) && m->pGlow));
+}
+
 void gfxMaterial_DrawGlowBitmap(const RenderMaterial* m, const GfxVertex* pTris, uint32_t count)
 {
     if (!m || !pTris || !count || !(m->flags & RENDERMATERIAL_GLOW) || !m->pGlow) return;

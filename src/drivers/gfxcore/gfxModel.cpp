@@ -18,10 +18,17 @@
 
 namespace {
 
+// A mesh's faces as drawn: the vertices they use, each once, and three
+// corners a face into them; as whole triangles (g_modelTris) only for the
+// passes laid over them.
+std::vector<GfxVertex> g_modelVerts;
+std::vector<uint32_t> g_modelCorners;
 std::vector<GfxVertex> g_modelTris;
 std::vector<uint32_t> g_meshOrder;
 std::vector<GfxVertex> g_meshVerts;  // a mesh's vertices in clip space, lit
 std::vector<uint8_t> g_meshVertOk;
+std::vector<uint32_t> g_meshVertSlot;  // per mesh vertex: its place in g_modelVerts, or kNoSlot
+constexpr uint32_t kNoSlot = ~0u;
 std::vector<int8_t> g_boneTurn;  // per bone: gfxModel_BoneTurn, 2 not yet taken
 
 float gfxModel_Unit(float v)
@@ -206,9 +213,10 @@ int8_t gfxModel_BoneTurn(const RenderModelInstance* inst, uint32_t bone)
     return det > 0.0 ? 1 : -1;
 }
 
-// The faces of one mesh state as triangles; false when nothing can be drawn.
-// Each vertex is carried and lit once, then its faces are put together from
-// the vertices. Where bMayCull (the faces cover what they are drawn over), a
+// The faces of one mesh state as corners into the vertices they use
+// (g_modelCorners, g_modelVerts); false when nothing can be drawn. Each
+// vertex is carried and lit once, then its faces are put together from the
+// vertices. Where bMayCull (the faces cover what they are drawn over), a
 // one-sided mesh (its material not two-sided) whose faces all turn one way
 // (the mesh's facing, from its normals) leaves out the faces that turn their
 // back to the eye; a face that reaches behind the eye, or
@@ -218,12 +226,14 @@ int8_t gfxModel_BoneTurn(const RenderModelInstance* inst, uint32_t bone)
 bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshState& s, const float* base, float push,
                             bool bLit, bool bMayCull = false, bool* pOpaque = nullptr)
 {
-    g_modelTris.clear();
+    g_modelVerts.clear();
+    g_modelCorners.clear();
     const RenderModelMesh* mesh = s.pMesh;
     if (!mesh || !s.pFaces) return false;
     const uint32_t numVertices = mesh->numVertices;
     g_meshVerts.resize(numVertices);
     g_meshVertOk.resize(numVertices);
+    g_meshVertSlot.assign(numVertices, kNoSlot);
     g_boneTurn.assign(inst->pModel->numBones ? inst->pModel->numBones : 1, 2);
     int turn = 2;  // not yet known
     bool opaque = true;
@@ -266,11 +276,24 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
                                static_cast<double>(a.w) * (static_cast<double>(b.x) * c.y - static_cast<double>(c.x) * b.y);
             if (det * back > 0.0) continue;
         }
-        g_modelTris.push_back(a);
-        g_modelTris.push_back(b);
-        g_modelTris.push_back(c);
+        for (const uint16_t v : face.v) {
+            uint32_t& slot = g_meshVertSlot[v];
+            if (slot == kNoSlot) {
+                slot = static_cast<uint32_t>(g_modelVerts.size());
+                g_modelVerts.push_back(g_meshVerts[v]);
+            }
+            g_modelCorners.push_back(slot);
+        }
     }
-    return g_modelTris.size() >= 3;
+    return g_modelCorners.size() >= 3;
+}
+
+// The faces just put together as whole triangles, in g_modelTris.
+uint32_t gfxModel_WholeTriangles()
+{
+    g_modelTris.clear();
+    for (const uint32_t c : g_modelCorners) g_modelTris.push_back(g_modelVerts[c]);
+    return static_cast<uint32_t>(g_modelTris.size());
 }
 
 // The instances drawn lately, and what each was drawn with. An instance whose
@@ -460,9 +483,10 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         bool bOpaqueColors = false;
         const bool bCovers = !(meshFlags & GFX_BLENDING_FLAGS);
         if (!gfxModel_MeshTriangles(inst, s, base, 0.0f, true, bCovers, &bOpaqueColors)) continue;
-        const uint32_t n = static_cast<uint32_t>(g_modelTris.size());
-        gfxMaterial_SlideFirstLayer(s.pMaterial, g_modelTris.data(), n);
-        gfxMaterial_GlowFirstLayer(s.pMaterial, g_modelTris.data(), n);
+        const uint32_t numVerts = static_cast<uint32_t>(g_modelVerts.size());
+        const uint32_t numCorners = static_cast<uint32_t>(g_modelCorners.size());
+        gfxMaterial_SlideFirstLayer(s.pMaterial, g_modelVerts.data(), numVerts);
+        gfxMaterial_GlowFirstLayer(s.pMaterial, g_modelVerts.data(), numVerts);
         // A material counts as masked when its bitmap has an alpha channel, even
         // one that is opaque throughout; with opaque colours as well its alpha
         // test would leave nothing out, and without it the faces may be tested
@@ -472,13 +496,18 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         // Opaque faces go with those of the same texture of the models drawn
         // before and after this one (nothing between): a crowd of one model is
         // a draw or two.
-        gfxDraw_SolidTriangles(g_modelTris.data(), n, gfxTexture_OfMaterial(s.pMaterial), meshFlags);
+        gfxDraw_SolidTriangles(g_modelVerts.data(), numVerts, g_modelCorners.data(), numCorners,
+                               gfxTexture_OfMaterial(s.pMaterial), meshFlags);
         // The material's other layers and its glow; a model has no light map.
-        gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
-        gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
-        gfx.stats.numFaces += n / 3;
+        if (gfxMaterial_HasOverlays(s.pMaterial)) {
+            const uint32_t n = gfxModel_WholeTriangles();
+            gfxMaterial_DrawUpperLayers(s.pMaterial, g_modelTris.data(), n, nullptr);
+            gfxMaterial_DrawGlowBitmap(s.pMaterial, g_modelTris.data(), n);
+        }
+        gfx.stats.numFaces += numCorners / 3;
         ++drawn;
         if (bGlow && gfxModel_MeshTriangles(inst, s, glowRGB, 0.0f, false)) {
+            gfxModel_WholeTriangles();
             // A chosen colour lies evenly over the mesh, so that dark texels
             // take the tint too; masked and see-through textures keep their
             // holes. The plain glow brightens the texture.
@@ -491,7 +520,7 @@ int gfxModel_Draw(RenderModelInstance* inst, RenderModelInstance* pTop, uint32_t
         if (shell) {
             // The shell sits a little outside the surface, along the normals.
             const float c[4] = {1.0f, 1.0f, 1.0f, gfxModel_Unit(inst->fShellAlpha)};
-            if (gfxModel_MeshTriangles(inst, s, c, 0.02f, false))
+            if (gfxModel_MeshTriangles(inst, s, c, 0.02f, false) && gfxModel_WholeTriangles())
                 gfxDraw_Triangles(g_modelTris.data(), static_cast<uint32_t>(g_modelTris.size()),
                                   gfxTexture_OfMaterial(inst->pShellMaterial),
                                   RASTER_FACE_FILTER | RASTER_FACE_ADDITIVE | RASTER_FACE_NODEPTHWRITE, true);

@@ -5,7 +5,8 @@
 // scissor and fog) stays the same, and drawn in one call when it changes,
 // at a flush of the cache, and before anything reads or writes the frame or
 // a texture outside this layer. Vertices stream through one buffer written
-// front to back and orphaned when full; texture filtering and edge
+// front to back and orphaned when full, and so do the corners of triangles
+// that share their vertices (a model's); texture filtering and edge
 // addressing live in four sampler objects, not in per-draw texture parameters.
 #include "gfxCore.h"
 
@@ -31,28 +32,56 @@ struct Shadow {
 
 Shadow g_gl;
 GfxBatchKey g_key;
-std::vector<GfxVertex> g_batch;
+// Triangles come as vertices alone, each three a triangle, or as vertices
+// and the corners that index them: a model's faces share their vertices, and
+// each vertex shared is carried through the rasterizer's front end once. A
+// draw is of one kind or the other; corners are kept relative to the draw's
+// first vertex.
+struct GfxTriangles {
+    std::vector<GfxVertex> verts;
+    std::vector<uint32_t> corners;  // none for whole triangles
+    bool Empty() const { return verts.empty(); }
+    bool Indexed() const { return !corners.empty(); }
+    void Clear()
+    {
+        verts.clear();
+        corners.clear();
+    }
+    // Triangles of the kind already held (any kind when empty).
+    void Append(const GfxVertex* pVerts, uint32_t numVerts, const uint32_t* pCorners, uint32_t numCorners)
+    {
+        const uint32_t base = static_cast<uint32_t>(verts.size());
+        verts.insert(verts.end(), pVerts, pVerts + numVerts);
+        if (pCorners)
+            for (uint32_t i = 0; i < numCorners; ++i) corners.push_back(base + pCorners[i]);
+    }
+    // The corners drawn: one a vertex without corners.
+    size_t Count() const { return Indexed() ? corners.size() : verts.size(); }
+};
+GfxTriangles g_batch;
 // Opaque triangles that write depth and test no alpha, held back by their key
 // while nothing else is drawn: such triangles cover what they cover in any
 // order, so a run of model meshes drawn one by one goes to OpenGL as one draw
-// for each texture. Anything else queued, and every flush, draws them first,
+// for each texture. They come with corners. Anything else queued, and every flush, draws them first,
 // in the order their keys came.
 struct Bin {
     GfxBatchKey key;
-    std::vector<GfxVertex> verts;
+    GfxTriangles tris;
 };
 std::vector<Bin> g_bins;
 size_t g_numBins = 0;
-// How much is drawn before what is queued is handed to OpenGL to start on.
-// A software rasterizer (and some hardware drivers) begins on a frame's
-// triangles only at a flush: without one, the whole frame is put together
-// first and only then drawn, each waiting on the other. Held-back opaque
-// triangles go out once this many are held, for the same reason.
-constexpr size_t GFX_HANDOFF_VERTS = 12288;
+// How much is drawn (corners of triangles) before what is queued is handed
+// to OpenGL to start on. A software rasterizer (and some hardware drivers)
+// begins on a frame's triangles only at a flush: without one, the whole frame
+// is put together first and only then drawn, each waiting on the other.
+// Held-back opaque triangles go out once this many are held, for the same
+// reason.
+constexpr size_t GFX_HANDOFF_VERTS = 24576;
 size_t g_heldVerts = 0, g_sinceHandOff = 0;
 // Unfiltered and filtered, repeating; then the same two stopping at the edges.
 GLuint g_samplers[4] = {0, 0, 0, 0};
 size_t g_streamBytes = 0, g_streamOffset = 0;
+size_t g_cornerBytes = 0, g_cornerOffset = 0;
 
 void blendFor(uint8_t mode, GLenum* src, GLenum* dst)
 {
@@ -158,10 +187,16 @@ bool gfxState_Startup()
     g_streamBytes = GFX_STREAM_BYTES;
     g_streamOffset = 0;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
+    // The corners' buffer belongs to the vertex array, bound once here.
+    glBindVertexArray(gfx.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gfx.ibo);
+    g_cornerBytes = GFX_STREAM_BYTES / 4;
+    g_cornerOffset = 0;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_cornerBytes), nullptr, GL_STREAM_DRAW);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_batch.clear();
-    g_batch.reserve(GFX_STREAM_BYTES / sizeof(GfxVertex) / 4);
+    g_batch.Clear();
+    g_batch.verts.reserve(GFX_STREAM_BYTES / sizeof(GfxVertex) / 4);
     gfxState_Invalidate();
     return g_samplers[0] && g_samplers[1] && g_samplers[2] && g_samplers[3];
 }
@@ -170,18 +205,20 @@ void gfxState_Shutdown()
 {
     if (g_samplers[0]) glDeleteSamplers(4, g_samplers);
     for (GLuint& s : g_samplers) s = 0;
-    g_batch = std::vector<GfxVertex>();
+    g_batch = GfxTriangles();
     g_bins = std::vector<Bin>();
     g_numBins = 0;
     g_key = GfxBatchKey{};
     g_heldVerts = g_sinceHandOff = 0;
     g_streamBytes = g_streamOffset = 0;
+    g_cornerBytes = g_cornerOffset = 0;
     g_gl = Shadow{};
 }
 
 namespace {
 
-void queue(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count);
+void queue(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t numVerts, const uint32_t* pCorners,
+           uint32_t numCorners);
 
 // The held-back triangles into the queue, bin by bin.
 void drainBins()
@@ -191,44 +228,61 @@ void drainBins()
     g_heldVerts = 0;
     for (size_t i = 0; i < n; ++i) {
         Bin& b = g_bins[i];
-        if (g_batch.empty()) {
+        if (g_batch.Empty()) {
             g_key = b.key;
-            g_batch.swap(b.verts);
+            std::swap(g_batch, b.tris);
         } else {
-            queue(b.key, b.verts.data(), static_cast<uint32_t>(b.verts.size()));
+            queue(b.key, b.tris.verts.data(), static_cast<uint32_t>(b.tris.verts.size()), b.tris.corners.data(),
+                  static_cast<uint32_t>(b.tris.corners.size()));
         }
-        b.verts.clear();
+        b.tris.Clear();
     }
 }
 
-void queue(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
+void queue(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t numVerts, const uint32_t* pCorners,
+           uint32_t numCorners)
 {
-    if (!g_batch.empty() && !(key == g_key)) {
+    if (!g_batch.Empty() && !(key == g_key)) {
         gfxState_Flush();
         ++gfx.stats.numStateChanges;
+    } else if (!g_batch.Empty() && g_batch.Indexed() != (pCorners != nullptr)) {
+        gfxState_Flush();
     }
-    if (g_batch.empty()) g_key = key;
-    g_batch.insert(g_batch.end(), pVerts, pVerts + count);
+    if (g_batch.Empty()) g_key = key;
+    g_batch.Append(pVerts, numVerts, pCorners, numCorners);
+}
+
+// Whether there are corners, they make whole triangles and each names one of
+// the vertices: a list that does not would draw what lies past it, or turn
+// the triangles queued after it.
+bool cornersInside(const uint32_t* pCorners, uint32_t numCorners, uint32_t numVerts)
+{
+    if (!pCorners || numCorners < 3 || numCorners % 3 != 0) return false;
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < numCorners; ++i) most = pCorners[i] > most ? pCorners[i] : most;
+    return most < numVerts;
 }
 
 }  // namespace
 
 void gfxState_Invalidate() { g_gl.bKnown = false; }
 
-void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t count)
+void gfxState_SubmitSolid(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t numVerts,
+                          const uint32_t* pCorners, uint32_t numCorners)
 {
     if (key.blend != GFX_BLEND_NONE || !key.depthTest || !key.depthWrite || key.alphaRef > 0.0f) {
-        gfxState_Submit(key, pVerts, count);
+        gfxState_SubmitIndexed(key, pVerts, numVerts, pCorners, numCorners);
         return;
     }
+    if (!pVerts || !cornersInside(pCorners, numCorners, numVerts)) return;
     size_t i = 0;
     while (i < g_numBins && !(g_bins[i].key == key)) ++i;
     if (i == g_numBins) {
         if (g_numBins == g_bins.size()) g_bins.emplace_back();
         g_bins[g_numBins++].key = key;
     }
-    g_bins[i].verts.insert(g_bins[i].verts.end(), pVerts, pVerts + count);
-    g_heldVerts += count;
+    g_bins[i].tris.Append(pVerts, numVerts, pCorners, numCorners);
+    g_heldVerts += numCorners;
     if (g_heldVerts >= GFX_HANDOFF_VERTS) gfxState_Flush();
 }
 
@@ -236,24 +290,33 @@ void gfxState_Submit(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t c
 {
     ++gfx.orderedEpoch;
     if (g_numBins) drainBins();
-    queue(key, pVerts, count);
+    queue(key, pVerts, count, nullptr, 0);
+}
+
+void gfxState_SubmitIndexed(const GfxBatchKey& key, const GfxVertex* pVerts, uint32_t numVerts,
+                            const uint32_t* pCorners, uint32_t numCorners)
+{
+    if (!pVerts || !cornersInside(pCorners, numCorners, numVerts)) return;
+    ++gfx.orderedEpoch;
+    if (g_numBins) drainBins();
+    queue(key, pVerts, numVerts, pCorners, numCorners);
 }
 
 GLuint gfxState_PendingTexture()
 {
-    return g_batch.empty() ? 0 : g_key.texture;
+    return g_batch.Empty() ? 0 : g_key.texture;
 }
 
 void gfxState_Flush()
 {
     if (g_numBins) drainBins();
-    if (g_batch.empty()) return;
+    if (g_batch.Empty()) return;
     if (!gfxMain_Ready()) {
-        g_batch.clear();
+        g_batch.Clear();
         return;
     }
     apply(g_key);
-    const size_t bytes = g_batch.size() * sizeof(GfxVertex);
+    const size_t bytes = g_batch.verts.size() * sizeof(GfxVertex);
     glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
     if (bytes > g_streamBytes) {
         while (g_streamBytes < bytes) g_streamBytes *= 2;
@@ -264,15 +327,35 @@ void gfxState_Flush()
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
         g_streamOffset = 0;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g_streamOffset), static_cast<GLsizeiptr>(bytes), g_batch.data());
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(g_streamOffset / sizeof(GfxVertex)), static_cast<GLsizei>(g_batch.size()));
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g_streamOffset), static_cast<GLsizeiptr>(bytes),
+                    g_batch.verts.data());
+    const GLint first = static_cast<GLint>(g_streamOffset / sizeof(GfxVertex));
+    if (g_batch.corners.empty()) {
+        glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(g_batch.verts.size()));
+    } else {
+        const size_t cornerBytes = g_batch.corners.size() * sizeof(uint32_t);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gfx.ibo);
+        if (cornerBytes > g_cornerBytes) {
+            while (g_cornerBytes < cornerBytes) g_cornerBytes *= 2;
+            g_cornerOffset = g_cornerBytes;
+        }
+        if (g_cornerOffset + cornerBytes > g_cornerBytes) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_cornerBytes), nullptr, GL_STREAM_DRAW);
+            g_cornerOffset = 0;
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(g_cornerOffset),
+                        static_cast<GLsizeiptr>(cornerBytes), g_batch.corners.data());
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(g_batch.corners.size()), GL_UNSIGNED_INT,
+                                 reinterpret_cast<void*>(g_cornerOffset), first);
+        g_cornerOffset += cornerBytes;
+    }
     g_streamOffset += bytes;
-    g_sinceHandOff += g_batch.size();
+    g_sinceHandOff += g_batch.Count();
     if (g_sinceHandOff >= GFX_HANDOFF_VERTS) {
         glFlush();
         g_sinceHandOff = 0;
     }
-    g_batch.clear();
+    g_batch.Clear();
 }
 
 void gfxState_BindFramebuffer(GLuint fbo)

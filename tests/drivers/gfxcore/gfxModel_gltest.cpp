@@ -739,6 +739,52 @@ TEST_F(GfxModelTest, AMaskedMaterialOfOpaqueTexelsDrawsAsUnmaskedAndOneWithHoles
     wallMat->Release();
 }
 
+// A model's faces go to OpenGL as corners into its vertices, other faces as
+// whole triangles; drawn one after the other under one state (a masked model
+// and a masked face of its bitmap), each still shows, in either order.
+TEST_F(GfxModelTest, AMaskedModelAndAMaskedFaceOfItsBitmapBothShowInEitherOrder)
+{
+    // Red on the left, clear green on the right.
+    uint8_t holedPx[8] = {0, 0, 255, 255, 0, 255, 0, 0};
+    RenderBitmap holed;
+    gfxDeviceTest_Bitmap(holed, holedPx, 2, 1);
+    std::vector<uint8_t> kod = kodWriter_Write(Quad(-20, 20));
+    platFile_AddMemoryFile("3D/Models/sheet.kod", kod.data(), kod.size());
+    RenderModelInstance* sheet = renderModel_CreateInstanceByName("sheet");
+    ASSERT_NE(sheet, nullptr);
+    RenderMaterial* mat = new RenderMaterial();
+    mat->aLayers[0].pBitmap = &holed;
+    mat->flags = RENDERMATERIAL_TEXALPHA;
+    sheet->pMeshStates[0].pMaterial = mat;
+    Matrix34 at = mathMatrix_identity;
+    at.pos = Vector3{0, 50, 0};
+    // A square left of the sheet, at its distance, over the red texel.
+    const float square[12] = {-45, 50, -10, -25, 50, -10, -25, 50, 10, -45, 50, 10};
+    const float uvs[8] = {0.25f, 0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, 0.5f};
+    auto face = [&] {
+        funcDraw_Face(4, square, RASTER_FACE_FILTER | RASTER_FACE_TEXALPHA, holed.hTexture, uvs, nullptr, 0);
+    };
+    const int faceX = W / 2 - 22, sheetLeftX = W / 2 - 6, sheetRightX = W / 2 + 6;
+    for (const bool faceFirst : {true, false}) {
+        SCOPED_TRACE(faceFirst ? "the face first" : "the model first");
+        funcMain_Clear(0, 0);
+        for (int round = 0; round < 2; ++round) {
+            if (faceFirst) face();
+            sheet->Draw(at, 0);
+            if (!faceFirst) face();
+        }
+        const std::vector<uint8_t> f = Frame();
+        EXPECT_TRUE(Red(f, faceX, H / 2));
+        EXPECT_TRUE(Red(f, sheetLeftX, H / 2));
+        const uint8_t* p = &f[(static_cast<size_t>(H / 2) * W + sheetRightX) * 3];
+        EXPECT_LT(p[0] + p[1] + p[2], 40);  // the clear texel leaves the black behind
+    }
+    sheet->Destroy(1);
+    funcTexture_UncacheMipMap(&holed);
+    mat->aLayers[0].pBitmap = nullptr;
+    mat->Release();
+}
+
 // Opaque meshes held back to share a batch are drawn before anything else
 // that comes after them: a half see-through model drawn in front of an opaque
 // one blends over it, and an opaque one drawn after both stays behind.
