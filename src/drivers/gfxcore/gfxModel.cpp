@@ -55,12 +55,24 @@ bool gfxModel_Vertex(const RenderModelInstance* inst, const RenderModelVertex& s
     return std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z) && std::isfinite(out->w);
 }
 
+// Each level of a byte as a level of 0..1, divided out once: every vertex of
+// a crowd takes two colours apart.
+struct GfxByteLevels {
+    float level[256];
+    GfxByteLevels()
+    {
+        for (int i = 0; i < 256; ++i) level[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+const GfxByteLevels g_byteLevels;
+
 void gfxModel_Color(uint32_t argb, float* rgba)
 {
-    rgba[0] *= ((argb >> 16) & 0xFF) / 255.0f;
-    rgba[1] *= ((argb >> 8) & 0xFF) / 255.0f;
-    rgba[2] *= (argb & 0xFF) / 255.0f;
-    rgba[3] *= ((argb >> 24) & 0xFF) / 255.0f;
+    const float* level = g_byteLevels.level;
+    rgba[0] *= level[(argb >> 16) & 0xFF];
+    rgba[1] *= level[(argb >> 8) & 0xFF];
+    rgba[2] *= level[argb & 0xFF];
+    rgba[3] *= level[(argb >> 24) & 0xFF];
 }
 
 // The light falling on every vertex of a mesh: the ambient level plus every
