@@ -28,6 +28,7 @@ std::vector<uint32_t> g_meshOrder;
 std::vector<GfxVertex> g_meshVerts;  // a mesh's vertices in clip space, lit
 std::vector<uint8_t> g_meshVertOk;
 std::vector<uint32_t> g_meshVertSlot;  // per mesh vertex: its place in g_modelVerts, or kNoSlot
+std::vector<double> g_meshVertXYW;     // per mesh vertex: its clip x, y and w, for the faces' turn
 constexpr uint32_t kNoSlot = ~0u;
 std::vector<int8_t> g_boneTurn;  // per bone: gfxModel_BoneTurn, 2 not yet taken
 
@@ -275,6 +276,14 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
     // determinant of their x, y, w rows, which is the sign of their area where
     // every w is above 0) look at the eye; the others are left out.
     const double back = bOneSided && bWhole && turn != 2 ? static_cast<double>(mesh->facing * turn) : 0.0;
+    if (back != 0.0) {
+        g_meshVertXYW.resize(static_cast<size_t>(numVertices) * 3);
+        for (uint32_t i = 0; i < numVertices; ++i) {
+            g_meshVertXYW[i * 3] = g_meshVerts[i].x;
+            g_meshVertXYW[i * 3 + 1] = g_meshVerts[i].y;
+            g_meshVertXYW[i * 3 + 2] = g_meshVerts[i].w;
+        }
+    }
     for (uint32_t f = 0; f < s.numFacesDrawn && f < mesh->numFaces; ++f) {
         const RenderModelFace& face = s.pFaces[f];
         if (face.v[0] >= numVertices || face.v[1] >= numVertices || face.v[2] >= numVertices) continue;
@@ -283,9 +292,11 @@ bool gfxModel_MeshTriangles(const RenderModelInstance* inst, const RenderMeshSta
         const GfxVertex& b = g_meshVerts[face.v[1]];
         const GfxVertex& c = g_meshVerts[face.v[2]];
         if (back != 0.0 && a.w > 0.0f && b.w > 0.0f && c.w > 0.0f) {
-            const double det = static_cast<double>(a.x) * (static_cast<double>(b.y) * c.w - static_cast<double>(c.y) * b.w) -
-                               static_cast<double>(a.y) * (static_cast<double>(b.x) * c.w - static_cast<double>(c.x) * b.w) +
-                               static_cast<double>(a.w) * (static_cast<double>(b.x) * c.y - static_cast<double>(c.x) * b.y);
+            const double* pa = &g_meshVertXYW[face.v[0] * 3];
+            const double* pb = &g_meshVertXYW[face.v[1] * 3];
+            const double* pc = &g_meshVertXYW[face.v[2] * 3];
+            const double det = pa[0] * (pb[1] * pc[2] - pc[1] * pb[2]) - pa[1] * (pb[0] * pc[2] - pc[0] * pb[2]) +
+                               pa[2] * (pb[0] * pc[1] - pc[0] * pb[1]);
             if (det * back > 0.0) continue;
         }
         for (const uint16_t v : face.v) {
