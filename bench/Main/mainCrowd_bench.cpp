@@ -83,12 +83,16 @@ constexpr int kCameraSettleFrames = 100;
 // Processor time of the whole process (the rasterizer's threads too), from
 // the scheduler's own count: the tick-sampled figures of getrusage are too
 // coarse for frames of a millisecond.
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+// The drawing thread's own: the part of a frame the rasterizer's threads
+// cannot take from it.
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 uint32_t g_clockMs = 100000;
 uint32_t BenchClock() { return g_clockMs; }
@@ -157,10 +161,12 @@ struct Sample {
         std::filesystem::current_path("/", ec);
     }
 
-    // Seconds a frame, over n frames, and the things the last one drew.
-    double Frames(int n, uint32_t* pThings, double* pCpu = nullptr, uint32_t frameMs = kFrameMs) const
+    // Seconds a frame, over n frames, and the things the last one drew; the
+    // processor time a frame of every thread and of this one.
+    double Frames(int n, uint32_t* pThings, double* pCpu = nullptr, uint32_t frameMs = kFrameMs,
+                  double* pThreadCpu = nullptr) const
     {
-        const double cpu0 = ProcessCpuSeconds();
+        const double cpu0 = ProcessCpuSeconds(), threadCpu0 = ThreadCpuSeconds();
         Clock::duration t{};
         for (int i = 0; i < n; ++i) {
             g_clockMs += frameMs;
@@ -170,6 +176,7 @@ struct Sample {
         }
         *pThings = worldRender_stats.numThings;
         if (pCpu) *pCpu = (ProcessCpuSeconds() - cpu0) / n;
+        if (pThreadCpu) *pThreadCpu = (ThreadCpuSeconds() - threadCpu0) / n;
         return std::chrono::duration<double>(t).count() / n;
     }
 
@@ -305,17 +312,17 @@ void Run(benchmark::State& state, const char* driver, int frames, Crowd kind = C
     // "pause"): nothing walks, thinks or animates then, and what is left is
     // the drawing.
     struct Timing {
-        double live = 0, liveCpu = 0, drawn = 0, drawnCpu = 0;
+        double live = 0, liveCpu = 0, liveMainCpu = 0, drawn = 0, drawnCpu = 0, drawnMainCpu = 0;
         uint32_t things = 0;
     } hall, crowd;
     uint32_t placed = 0;
     float spacing = 0.0f;
     auto time = [&s, frames](Timing* t) {
-        t->live = s.Frames(frames, &t->things, &t->liveCpu);
+        t->live = s.Frames(frames, &t->things, &t->liveCpu, kFrameMs, &t->liveMainCpu);
         cui_HoldPause(CUIPAUSE_KEY);
         uint32_t things = 0;
         s.Frames(2, &things);
-        t->drawn = s.Frames(frames, &things, &t->drawnCpu);
+        t->drawn = s.Frames(frames, &things, &t->drawnCpu, kFrameMs, &t->drawnMainCpu);
         cui_ReleasePause(CUIPAUSE_KEY);
     };
     for (auto _ : state) {
@@ -348,6 +355,12 @@ void Run(benchmark::State& state, const char* driver, int frames, Crowd kind = C
     state.counters[name("crowd_cpu_ms")] = crowd.liveCpu * 1000.0;
     state.counters["drawn_hall_cpu_ms"] = hall.drawnCpu * 1000.0;
     state.counters[name("drawn_crowd_cpu_ms")] = crowd.drawnCpu * 1000.0;
+    // The drawing thread's alone: with a software rasterizer, the frame is
+    // this and the rasterizing it does not overlap.
+    state.counters["hall_main_cpu_ms"] = hall.liveMainCpu * 1000.0;
+    state.counters[name("crowd_main_cpu_ms")] = crowd.liveMainCpu * 1000.0;
+    state.counters["drawn_hall_main_cpu_ms"] = hall.drawnMainCpu * 1000.0;
+    state.counters[name("drawn_crowd_main_cpu_ms")] = crowd.drawnMainCpu * 1000.0;
     if (crowd.things > hall.things) {
         const double added = crowd.things - hall.things;
         state.counters[name("us_per_actor")] = (crowd.live - hall.live) * 1e6 / added;
