@@ -62,8 +62,8 @@ GfxTriangles g_batch;
 // Opaque triangles that write depth and test no alpha, held back by their key
 // while nothing else is drawn: such triangles cover what they cover in any
 // order, so a run of model meshes drawn one by one goes to OpenGL as one draw
-// for each texture. They come with corners. Anything else queued, and every flush, draws them first,
-// in the order their keys came.
+// for each texture. They come with corners. Anything else queued, and every
+// flush, draws them first, in the order their keys came.
 struct Bin {
     GfxBatchKey key;
     GfxTriangles tris;
@@ -187,7 +187,8 @@ bool gfxState_Startup()
     g_streamBytes = GFX_STREAM_BYTES;
     g_streamOffset = 0;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
-    // The corners' buffer belongs to the vertex array, bound once here.
+    // The corners' buffer is part of the vertex array's state: bound with
+    // that array bound, as it is again each time it is written.
     glBindVertexArray(gfx.vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gfx.ibo);
     g_cornerBytes = GFX_STREAM_BYTES / 4;
