@@ -26,10 +26,11 @@
 // ...); spread_placed counts the townsfolk on a spot and spread_spacing is
 // the grid's (the sample hall is small: 400 stand closer than their width).
 // *_cpu_ms is the processor time of a frame in every thread of the process
-// (the rasterizer's too). The frames run unpaced on a clock of the
-// benchmark's own that moves 16 ms (a frame at 60 a second) each frame: the
-// walkers' work goes with the game's time, and on the real clock a slow
-// frame would bring them more of it, each frame slower than the last.
+// (the rasterizer's too); *_main_cpu_ms the drawing thread's alone. The
+// frames run unpaced on a clock of the benchmark's own that moves 16 ms (a
+// frame at 60 a second) each frame: the walkers' work goes with the game's
+// time, and on the real clock a slow frame would bring them more of it, each
+// frame slower than the last.
 #include <benchmark/benchmark.h>
 
 #include <time.h>

@@ -80,8 +80,39 @@ constexpr size_t GFX_HANDOFF_VERTS = 24576;
 size_t g_heldVerts = 0, g_sinceHandOff = 0;
 // Unfiltered and filtered, repeating; then the same two stopping at the edges.
 GLuint g_samplers[4] = {0, 0, 0, 0};
-size_t g_streamBytes = 0, g_streamOffset = 0;
-size_t g_cornerBytes = 0, g_cornerOffset = 0;
+// A buffer written front to back, each draw's data after the last's, and
+// orphaned when the next would not fit: the draws still reading the old
+// storage keep it. It grows to hold the largest draw.
+struct GfxStream {
+    GLenum target = 0;
+    size_t bytes = 0, offset = 0;
+    void Start(GLenum t, GLuint buffer, size_t size)
+    {
+        target = t;
+        bytes = size;
+        offset = 0;
+        glBindBuffer(target, buffer);
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    }
+    // Binds the buffer, writes the data into it and returns where it lies.
+    size_t Write(GLuint buffer, const void* pData, size_t size)
+    {
+        glBindBuffer(target, buffer);
+        if (size > bytes) {
+            while (bytes < size) bytes *= 2;
+            offset = bytes;  // re-specified below
+        }
+        if (offset + size > bytes) {
+            glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+            offset = 0;
+        }
+        glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), pData);
+        const size_t at = offset;
+        offset += size;
+        return at;
+    }
+};
+GfxStream g_vertexStream, g_cornerStream;
 
 void blendFor(uint8_t mode, GLenum* src, GLenum* dst)
 {
@@ -183,17 +214,11 @@ bool gfxState_Startup()
         glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(g_samplers[i], GL_TEXTURE_WRAP_T, wrap);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
-    g_streamBytes = GFX_STREAM_BYTES;
-    g_streamOffset = 0;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
+    g_vertexStream.Start(GL_ARRAY_BUFFER, gfx.vbo, GFX_STREAM_BYTES);
     // The corners' buffer is part of the vertex array's state: bound with
     // that array bound, as it is again each time it is written.
     glBindVertexArray(gfx.vao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gfx.ibo);
-    g_cornerBytes = GFX_STREAM_BYTES / 4;
-    g_cornerOffset = 0;
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_cornerBytes), nullptr, GL_STREAM_DRAW);
+    g_cornerStream.Start(GL_ELEMENT_ARRAY_BUFFER, gfx.ibo, GFX_STREAM_BYTES / 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     g_batch.Clear();
@@ -211,8 +236,8 @@ void gfxState_Shutdown()
     g_numBins = 0;
     g_key = GfxBatchKey{};
     g_heldVerts = g_sinceHandOff = 0;
-    g_streamBytes = g_streamOffset = 0;
-    g_cornerBytes = g_cornerOffset = 0;
+    g_vertexStream = GfxStream{};
+    g_cornerStream = GfxStream{};
     g_gl = Shadow{};
 }
 
@@ -317,40 +342,17 @@ void gfxState_Flush()
         return;
     }
     apply(g_key);
-    const size_t bytes = g_batch.verts.size() * sizeof(GfxVertex);
-    glBindBuffer(GL_ARRAY_BUFFER, gfx.vbo);
-    if (bytes > g_streamBytes) {
-        while (g_streamBytes < bytes) g_streamBytes *= 2;
-        g_streamOffset = g_streamBytes;  // re-specified below
-    }
-    if (g_streamOffset + bytes > g_streamBytes) {
-        // Orphaned: the draws still reading the old storage keep it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
-        g_streamOffset = 0;
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g_streamOffset), static_cast<GLsizeiptr>(bytes),
-                    g_batch.verts.data());
-    const GLint first = static_cast<GLint>(g_streamOffset / sizeof(GfxVertex));
+    const size_t vertexAt =
+        g_vertexStream.Write(gfx.vbo, g_batch.verts.data(), g_batch.verts.size() * sizeof(GfxVertex));
+    const GLint first = static_cast<GLint>(vertexAt / sizeof(GfxVertex));
     if (g_batch.corners.empty()) {
         glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(g_batch.verts.size()));
     } else {
-        const size_t cornerBytes = g_batch.corners.size() * sizeof(uint32_t);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gfx.ibo);
-        if (cornerBytes > g_cornerBytes) {
-            while (g_cornerBytes < cornerBytes) g_cornerBytes *= 2;
-            g_cornerOffset = g_cornerBytes;
-        }
-        if (g_cornerOffset + cornerBytes > g_cornerBytes) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_cornerBytes), nullptr, GL_STREAM_DRAW);
-            g_cornerOffset = 0;
-        }
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(g_cornerOffset),
-                        static_cast<GLsizeiptr>(cornerBytes), g_batch.corners.data());
+        const size_t cornerAt =
+            g_cornerStream.Write(gfx.ibo, g_batch.corners.data(), g_batch.corners.size() * sizeof(uint32_t));
         glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(g_batch.corners.size()), GL_UNSIGNED_INT,
-                                 reinterpret_cast<void*>(g_cornerOffset), first);
-        g_cornerOffset += cornerBytes;
+                                 reinterpret_cast<void*>(cornerAt), first);
     }
-    g_streamOffset += bytes;
     g_sinceHandOff += g_batch.Count();
     if (g_sinceHandOff >= GFX_HANDOFF_VERTS) {
         glFlush();
